@@ -1,0 +1,57 @@
+#pragma once
+// Shared fixture of the memory tests: messages are recorded, the error log
+// goes to a temporary folder, and the allocation failure seam is reset.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory.h"
+#include "engine/foundation/report.h"
+#include "engine/windows/ui_services.h"
+#include "tests/support/temp_dir.h"
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
+    engine_call_nesting = 0;
+    clear_shown_messages();
+  }
+  void TearDown() override {
+    mem_failure_hook = nullptr;
+    free_memory_globals();
+  }
+
+  // Texts shown at a level, in order.
+  static std::vector<std::string> shown_at(int level) {
+    std::vector<std::string> out;
+    for (const auto& m : shown_messages())
+      if (m.level == level) out.push_back(m.text);
+    return out;
+  }
+  static bool shown_starting(int level, const std::string& start) {
+    for (const auto& text : shown_at(level))
+      if (text.rfind(start, 0) == 0) return true;
+    return false;
+  }
+
+  // Runs `body`, which must end in a fatal message; returns the level thrown.
+  template <class F>
+  static int fatal_level(F&& body) {
+    try {
+      body();
+    } catch (const engine_recovery& r) {
+      return r.level;
+    }
+    return 0;
+  }
+
+  delvo_test::temp_dir log_dir;
+  delvo_test::scoped_env log_env{"TREVIKERROR", log_dir.path()};
+};
+
+// Allocation failure seam: every allocation fails while set.
+inline bool fail_every_allocation(size_t) { return true; }

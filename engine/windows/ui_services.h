@@ -1,0 +1,52 @@
+#pragma once
+// What the engine asks of its windows and dialogs: message display, questions,
+// code-page choice, progress. The engine's window layer answers these; until
+// it exists, and always in tests, a headless form answers them: questions take
+// their default answers and every message shown is recorded for inspection.
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Shows a message: levels below 6 go to the message output, 6 to 10 would be
+// message boxes. Returns the box's answer or 0.
+int show_message_by_level(int level, const char* label, const char* text);
+
+// Answers 1 yes, 0 no. In the non-interactive mode reports the question at
+// level 0 (message 1884 as format) and answers 1.
+int ask_yes_no(const char* format, ...);
+// 1 yes, 0 no, -1 cancel.
+int ask_yes_no_cancel(const char* format, ...);
+// The entered text, or null when cancelled.
+const char* ask_user_text(const char* prompt, const char* default_text);
+// Index of the chosen entry of the code-page list, -1 when cancelled. With
+// flag 0 the list has one entry before the code pages.
+int choose_codepage(const char* title, int flag);
+// The Windows code page of a code-page list entry (indices outside 1..19 give
+// the first entry, UTF-8).
+uint32_t codepage_of_choice(int index);
+// Code -100 only lets pending window work run; any other code sets the
+// progress or status text.
+int progress_status(int code, const char* format, ...);
+// Prints the equation being processed into the message window.
+void echo_equation_to_messages();
+
+// ---- the headless side ----
+struct shown_message {
+  int level;
+  std::string label;
+  std::string text;
+};
+// Everything shown since the last clear, in order.
+const std::vector<shown_message>& shown_messages();
+void clear_shown_messages();
+// Non-interactive: questions answer by default and boxes do not wait.
+extern bool engine_non_interactive;
+// Scripted answers for tests: when set, called with the question text.
+extern std::function<int(const std::string& question)> question_responder;
+extern std::function<int(const char* title)> codepage_responder;
+extern std::function<const char*(const char* prompt, const char* default_text)> text_responder;
+// When set, messages shown are also written to this stream (the engine's
+// standard error in command-line hosts).
+extern FILE* message_echo_stream;

@@ -1,0 +1,95 @@
+// Whole-file reads and replace-by-rename writes.
+#include "platform/files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+bool plat_read_file(const std::string& native_path, std::string& bytes) {
+  bytes.clear();
+  int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes, int mode) {
+  static std::atomic<unsigned> counter{0};
+  size_t cut = native_path.find_last_of('/');
+  std::string folder = cut == std::string::npos ? std::string() : native_path.substr(0, cut + 1);
+  std::string base = cut == std::string::npos ? native_path : native_path.substr(cut + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  struct stat st;
+  if (stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      close(fd);
+      unlink(temp.c_str());
+      errno = error;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 || rename(temp.c_str(), native_path.c_str()) != 0) {
+    int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+bool plat_make_folders(const std::string& native_path, int mode) {
+  if (native_path.empty()) return false;
+  std::string partial;
+  size_t pos = 0;
+  while (pos < native_path.size()) {
+    size_t end = native_path.find('/', pos);
+    if (end == std::string::npos) end = native_path.size();
+    partial = native_path.substr(0, end);
+    if (!partial.empty()) {
+      struct stat st;
+      if (stat(partial.c_str(), &st) != 0) {
+        if (mkdir(partial.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+      }
+    }
+    pos = end + 1;
+  }
+  struct stat st;
+  return stat(native_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Whole-file reading, and replacing a file safely: the new contents go to a
+// temporary name in the same folder, which is then renamed over the old one,
+// so a crash never leaves a half-written file in its place.
+#include <string>
+#include <string_view>
+
+// Reads a native path. False (errno set) when it cannot be read.
+bool plat_read_file(const std::string& native_path, std::string& bytes);
+// Writes `bytes` to a native path through a temporary file and rename. A new
+// file gets `mode` (less the umask); a replaced file keeps its own mode.
+bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes,
+                               int mode = 0644);
+// Creates a native folder and its missing parents; the ones it creates get
+// `mode`. True when the folder exists afterwards.
+bool plat_make_folders(const std::string& native_path, int mode = 0700);

@@ -1,0 +1,242 @@
+// Path resolution: Windows spellings in, native paths out, one component at
+// a time, matching names without regard to case when the exact one is absent.
+#include "platform/files/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/text/casefold.h"
+
+namespace {
+
+enum class resolve_mode { existing, create, lenient };
+
+std::mutex cwd_mutex;
+std::string& cwd_storage() {
+  static std::string folder;
+  return folder;
+}
+
+// The entry of `folder` equal to `name` without regard to case; the first
+// in byte order when several are.
+bool find_nocase(const std::string& folder, std::string_view name, std::string& match) {
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return false;
+  std::string wanted = plat_fold_utf8(name);
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == "..") continue;
+    if (plat_fold_utf8(entry_name) != wanted) continue;
+    if (!found || entry_name < std::string_view(match)) {
+      match.assign(entry_name);
+      found = true;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void split_into(std::string_view text, std::vector<std::string>& parts) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('/', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(pos, end - pos);
+    if (part.empty() || part == ".") {
+      // nothing
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.emplace_back(part);
+    }
+    pos = end + 1;
+  }
+}
+
+std::string resolve(std::string_view path, resolve_mode mode) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return {};
+  }
+  if (path.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  std::string text(path);
+  for (char& ch : text)
+    if (ch == '\\') ch = '/';
+  std::string_view view = text;
+  if (view.starts_with("//?/")) view.remove_prefix(4);
+  bool absolute = false;
+  if (view.size() >= 2 && std::isalpha(static_cast<unsigned char>(view[0])) && view[1] == ':') {
+    view.remove_prefix(2);  // the only drive; "C:" alone and "C:x" are at its root
+    absolute = true;
+  }
+  if (!view.empty() && view[0] == '/') absolute = true;
+
+  std::vector<std::string> parts;
+  if (!absolute) split_into(plat_current_directory(), parts);
+  split_into(view, parts);
+
+  // Too long as a whole fails before any lookup, whatever exists.
+  size_t joined = 0;
+  for (auto& part : parts) joined += part.size() + 1;
+  if (joined >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+
+  std::string out;
+  bool keep_rest = false;  // lenient: a missing component and all after it as written
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    std::string candidate = out + "/" + part;
+    if (candidate.size() >= PATH_MAX) {
+      errno = ENAMETOOLONG;
+      return {};
+    }
+    if (keep_rest) {
+      out = std::move(candidate);
+      continue;
+    }
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) == 0) {
+      out = std::move(candidate);
+      continue;
+    }
+    int error = errno;
+    if (error == ENOENT) {
+      std::string match;
+      if (find_nocase(out, part, match)) {
+        out += "/" + match;
+        continue;
+      }
+      if (mode == resolve_mode::lenient || (mode == resolve_mode::create && last)) {
+        out = std::move(candidate);
+        keep_rest = mode == resolve_mode::lenient;
+        continue;
+      }
+      errno = ENOENT;
+      return {};
+    }
+    if (error == EACCES) {  // cannot look: take the name as written
+      out = std::move(candidate);
+      continue;
+    }
+    if (mode == resolve_mode::lenient && error == ENOTDIR) {
+      out = std::move(candidate);
+      keep_rest = true;
+      continue;
+    }
+    errno = error;
+    return {};
+  }
+  if (out.empty()) out = "/";
+  return out;
+}
+
+std::string last_written_component(std::string_view path) {
+  size_t cut = path.find_last_of("/\\");
+  std::string_view base = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (cut == std::string_view::npos && base.size() >= 2 && base[1] == ':') base.remove_prefix(2);
+  return std::string(base);
+}
+
+}  // namespace
+
+std::string plat_native_path(std::string_view path, bool for_create) {
+  return resolve(path, for_create ? resolve_mode::create : resolve_mode::existing);
+}
+
+std::string plat_full_path(std::string_view path) { return resolve(path, resolve_mode::lenient); }
+
+std::string plat_current_directory() {
+  std::lock_guard<std::mutex> lock(cwd_mutex);
+  std::string& folder = cwd_storage();
+  if (folder.empty()) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (getcwd(buffer.data(), buffer.size()))
+      folder = buffer.data();
+    else
+      folder = "/";
+    if (folder.back() != '/') folder += '/';
+  }
+  return folder;
+}
+
+bool plat_set_current_directory(std::string_view path) {
+  std::string native = plat_native_path(path);
+  if (native.empty()) return false;
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  if (native.back() != '/') native += '/';
+  std::lock_guard<std::mutex> lock(cwd_mutex);
+  cwd_storage() = native;
+  return true;
+}
+
+FILE* plat_fopen(std::string_view path, const char* mode) {
+  if (!mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  bool create = strchr(mode, 'w') || strchr(mode, 'a');
+  std::string native = plat_native_path(path, create);
+  if (native.empty()) return nullptr;
+  return fopen(native.c_str(), mode);
+}
+
+int plat_open(std::string_view path, int flags, int mode) {
+  std::string native = plat_native_path(path, (flags & O_CREAT) != 0);
+  if (native.empty()) return -1;
+  return open(native.c_str(), flags, mode);
+}
+
+bool plat_file_exists(std::string_view path) { return !plat_native_path(path).empty(); }
+
+bool plat_is_directory(std::string_view path) {
+  std::string native = plat_native_path(path);
+  struct stat st;
+  return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool plat_create_directory(std::string_view path) {
+  std::string native = plat_native_path(path, true);
+  return !native.empty() && mkdir(native.c_str(), 0777) == 0;
+}
+
+bool plat_remove_file(std::string_view path) {
+  std::string native = plat_native_path(path);
+  return !native.empty() && unlink(native.c_str()) == 0;
+}
+
+bool plat_rename_file(std::string_view from, std::string_view to) {
+  std::string source = plat_native_path(from);
+  if (source.empty()) return false;
+  std::string target = plat_native_path(to, true);
+  if (target.empty()) return false;
+  if (source == target) {
+    // Only the case changes ("a.txt" to "A.TXT"): rename to the name as written.
+    std::string written = last_written_component(to);
+    size_t cut = target.find_last_of('/');
+    if (written.empty() || written == "." || written == ".." || written == target.substr(cut + 1))
+      return true;
+    target = target.substr(0, cut + 1) + written;
+  }
+  return rename(source.c_str(), target.c_str()) == 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Windows-style paths on a Linux file system. Paths may use "\" or "/", may
+// carry a drive letter ("C:\x" is "/x"), and each component is matched without
+// regard to case when the exact name does not exist. Relative paths resolve
+// against the layer's own current folder, never the process's.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The native path for `path`. With `for_create` the last component need not
+// exist (it is written as given when no case-insensitive match exists).
+// Empty result: a path that cannot be resolved (too long, a missing folder).
+//
+// Details: "." and ".." are taken lexically ("C:\.." is "/"); "C:" alone and
+// "C:\" are "/", and "C:x" is "/x"; "\\?\" in front is dropped. A result of
+// PATH_MAX (4096) bytes or more, or an input that long, fails: a path is never
+// cut. Components are looked up one by one: the exact name when an entry of
+// that name exists, else the first (in byte order) entry of that folder whose
+// name is equal without regard to case (plat_equal_nocase). The result has no
+// trailing "/" (except "/" itself). On failure errno is ENAMETOOLONG (too
+// long), ENOENT (a component is missing) or ENOTDIR (a component that must
+// be a folder is not one).
+std::string plat_native_path(std::string_view path, bool for_create = false);
+
+// Like plat_native_path, but never fails for a missing component: the first
+// component that does not exist and everything after it is kept as written
+// (GetFullPathName). Empty only when the path is empty or too long.
+std::string plat_full_path(std::string_view path);
+
+// The layer's current folder (native form, with a trailing "/"). At first use
+// it is the process's working folder; the process's own is never changed.
+std::string plat_current_directory();
+// False when the folder does not exist.
+bool plat_set_current_directory(std::string_view path);
+
+// fopen(3) on the resolved path: modes with "w" or "a" create the file (as
+// written, when no other case of it exists in that folder). nullptr on
+// failure, with errno set.
+FILE* plat_fopen(std::string_view path, const char* mode);
+// POSIX open(2) on a resolved path; -1 on failure. O_CREAT creates the last
+// component as written when no other case of it exists.
+int plat_open(std::string_view path, int flags, int mode = 0644);
+// True for anything that exists there, file or folder.
+bool plat_file_exists(std::string_view path);
+bool plat_is_directory(std::string_view path);
+// Creates one folder (its parent must exist), as CreateDirectory: false when
+// something of that name (in any case) already exists (errno EEXIST).
+bool plat_create_directory(std::string_view path);
+// Removes a file (not a folder).
+bool plat_remove_file(std::string_view path);
+// Renames, replacing an existing target (MoveFileEx with replace). A rename
+// that changes only the case of the name does so.
+bool plat_rename_file(std::string_view from, std::string_view to);

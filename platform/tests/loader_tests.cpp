@@ -1,0 +1,163 @@
+// Loading libraries by their Windows names; the test plug-in libPlugTestU.so
+// is built beside the tests.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+
+#include "platform/files/paths.h"
+#include "platform/loader/loader.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/error.h"
+#include "platform/win32/loader.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using delvo_test::scoped_current_directory;
+using delvo_test::temp_dir;
+
+std::string program_path() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string program_folder() {
+  std::string path = program_path();
+  return path.substr(0, path.find_last_of('/') + 1);
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+using answer_fn = int (*)();
+using own_path_fn = int (*)(char*, int);
+
+TEST(Loader, LoadsByWindowsName) {
+  HMODULE module = plat_load_library("PLUGTESTU.DLL");
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  auto answer = reinterpret_cast<answer_fn>(plat_get_proc_address(module, "plug_test_answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(plat_module_path(module), program_folder() + "libPlugTestU.so");
+
+  // The plug-in finds itself through the same layer.
+  auto own_path = reinterpret_cast<own_path_fn>(plat_get_proc_address(module, "plug_test_own_path"));
+  ASSERT_NE(own_path, nullptr);
+  char buffer[PATH_MAX];
+  own_path(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer), program_folder() + "libPlugTestU.so");
+  EXPECT_EQ(plat_module_folder_of(reinterpret_cast<const void*>(answer)), program_folder());
+
+  // Another spelling is the same library, one more reference.
+  HMODULE again = plat_load_library("plugtestu.dll");
+  EXPECT_EQ(again, module);
+  EXPECT_TRUE(plat_free_library(again));
+  EXPECT_NE(plat_get_proc_address(module, "plug_test_answer"), nullptr);
+  EXPECT_TRUE(plat_free_library(module));
+  EXPECT_FALSE(plat_free_library(module));  // no longer known
+}
+
+TEST(Loader, NameTable) {
+  std::string bin = program_folder();
+  std::string windows_bin = "C:" + bin;
+  for (char& ch : windows_bin)
+    if (ch == '/') ch = '\\';
+  const std::string names[] = {
+      "PlugTestU.dll",
+      "PLUGTESTU",            // no extension
+      "PlugTestU.anything",   // any extension
+      windows_bin + "PlugTestU.DLL",
+      bin + "plugtestu.dll",
+      bin + "libPlugTestU.so",  // a file name as it is
+  };
+  for (const auto& name : names) {
+    HMODULE module = plat_load_library(name);
+    ASSERT_NE(module, nullptr) << name << ": " << plat_load_error();
+    EXPECT_NE(plat_get_proc_address(module, "plug_test_answer"), nullptr) << name;
+    EXPECT_TRUE(plat_free_library(module));
+  }
+}
+
+TEST(Loader, CallersFolderAndOtherFolders) {
+  // The caller's folder: an address inside the platform library, which sits
+  // beside the plug-in.
+  const void* inside_platform = reinterpret_cast<const void*>(&plat_load_library);
+  EXPECT_TRUE(ends_with(plat_module_path_of(inside_platform), "/libdelvoplatform.so"));
+  HMODULE module = plat_load_library("PlugTestU.DLL", inside_platform);
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  EXPECT_TRUE(plat_free_library(module));
+
+  // A copy under another case in another folder, found through that folder.
+  temp_dir t;
+  {
+    std::ifstream in(program_folder() + "libPlugTestU.so", std::ios::binary);
+    std::ofstream out(t.file("LIBplugtestu.so"), std::ios::binary);
+    out << in.rdbuf();
+  }
+  module = plat_load_library(t.path() + "PlugTestU.dll");
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  EXPECT_EQ(plat_module_path(module), t.file("LIBplugtestu.so"));
+  EXPECT_TRUE(plat_free_library(module));
+  // A relative folder resolves against the layer's current folder.
+  scoped_current_directory here(t.path());
+  module = plat_load_library(".\\PLUGTESTU.DLL");
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  EXPECT_EQ(plat_module_path(module), t.file("LIBplugtestu.so"));
+  EXPECT_TRUE(plat_free_library(module));
+}
+
+TEST(Loader, PlainNamesAndFailures) {
+  HMODULE libm = plat_load_library("libm.so.6");  // through dlopen's own search
+  ASSERT_NE(libm, nullptr) << plat_load_error();
+  EXPECT_NE(plat_get_proc_address(libm, "cos"), nullptr);
+  EXPECT_TRUE(plat_free_library(libm));
+
+  EXPECT_EQ(plat_load_library("NoSuchLibrary.dll"), nullptr);
+  EXPECT_FALSE(plat_load_error().empty());
+  EXPECT_EQ(plat_load_library(""), nullptr);
+  EXPECT_EQ(plat_get_proc_address(nullptr, "x"), nullptr);
+}
+
+TEST(Loader, ProgramPaths) {
+  EXPECT_EQ(plat_module_path_of(nullptr), program_path());
+  EXPECT_EQ(plat_module_path_of(reinterpret_cast<const void*>(&program_path)), program_path());
+  EXPECT_EQ(plat_module_folder_of(reinterpret_cast<const void*>(&program_path)), program_folder());
+  EXPECT_EQ(plat_module_path(nullptr), program_path());
+}
+
+TEST(Loader, Win32Wrappers) {
+  HMODULE module = LoadLibraryW(u"PlugTestU.DLL");  // the test program's folder is the caller's
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  FARPROC proc = GetProcAddress(module, "plug_test_answer");
+  ASSERT_NE(proc, nullptr);
+  EXPECT_EQ(reinterpret_cast<answer_fn>(proc)(), 42);
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(module, "no_such_export"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(1))), nullptr);  // ordinal
+
+  char16_t buffer[PATH_MAX];
+  std::string expected = program_folder() + "libPlugTestU.so";
+  DWORD n = GetModuleFileNameW(module, buffer, PATH_MAX);
+  EXPECT_EQ(n, expected.size());
+  EXPECT_EQ(plat_utf16_to_utf8(buffer), expected);
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(module, buffer, 5), 5u);  // cut, terminated, size returned
+  EXPECT_EQ(plat_utf16_to_utf8(buffer), expected.substr(0, 4));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  n = GetModuleFileNameW(nullptr, buffer, PATH_MAX);
+  EXPECT_EQ(plat_utf16_to_utf8(buffer), program_path());
+
+  EXPECT_TRUE(FreeLibrary(module));
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"NoSuchLibrary.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace

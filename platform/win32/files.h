@@ -1,0 +1,41 @@
+#pragma once
+// Win32 file and folder functions over the platform's path resolution
+// (platform/files/paths.h): "\" or "/", drive letters, names matched without
+// regard to case, relative paths against the layer's current folder. Paths
+// come back in native form ("/home/x/file", "/" separators), which every
+// function here accepts again. Failures set GetLastError.
+#include "platform/win32/types.h"
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x4;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+
+// The current folder without a trailing "/" (except "/"): the length, or the
+// size needed (terminator included) when `size` is too small.
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+BOOL SetCurrentDirectoryW(LPCWSTR path);
+// The full native path (components that do not exist kept as written);
+// *file_part, when asked for, points at the last component in `buffer`.
+DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* file_part);
+// ERROR_ALREADY_EXISTS when the name exists in any case, ERROR_PATH_NOT_FOUND
+// when the parent does not.
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
+// Removes an empty folder.
+BOOL RemoveDirectoryW(LPCWSTR path);
+BOOL DeleteFileW(LPCWSTR path);
+// Without MOVEFILE_REPLACE_EXISTING an existing target fails with
+// ERROR_ALREADY_EXISTS. Moves between file systems fail (ERROR_NOT_SAME_DEVICE).
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// FILE_ATTRIBUTE_DIRECTORY for folders; for files FILE_ATTRIBUTE_READONLY
+// when not writable, FILE_ATTRIBUTE_HIDDEN for names starting with ".", else
+// FILE_ATTRIBUTE_NORMAL. INVALID_FILE_ATTRIBUTES when missing.
+DWORD GetFileAttributesW(LPCWSTR path);
