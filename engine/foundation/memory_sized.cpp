@@ -58,7 +58,7 @@ void* mem_sized_realloc(void* block, size_t bytes, uint32_t stored) {
 void* mem_calloc(size_t size) {
   uint32_t rounded = size > SIZED_MAX ? 0 : mem_round4(static_cast<uint32_t>(size));
   void* block = rounded ? mem_sized_alloc(rounded, rounded) : nullptr;
-  if (!block) report_numbered(LEVEL_FATAL, MSG_MEM_CALLOC, static_cast<unsigned>(rounded ? rounded : size));
+  if (!block) report_numbered(LEVEL_FATAL, MSG_MEM_CALLOC, rounded ? rounded : 0xFFFFFFFFu);
   return block;
 }
 
@@ -71,8 +71,7 @@ void* mem_realloc(void* block, size_t size) {
   uint32_t rounded = size > SIZED_MAX ? 0 : mem_round4(static_cast<uint32_t>(size));
   void* moved = rounded ? mem_sized_realloc(block, rounded, rounded) : nullptr;
   if (!moved) {
-    report_numbered(LEVEL_FATAL, block ? MSG_MEM_REALLOC : MSG_MEM_CALLOC,
-                    static_cast<unsigned>(rounded ? rounded : size));
+    report_numbered(LEVEL_FATAL, block ? MSG_MEM_REALLOC : MSG_MEM_CALLOC, rounded ? rounded : 0xFFFFFFFFu);
   }
   return moved;
 }

@@ -3,7 +3,10 @@
 //           s text, d int, u unsigned, x hex unsigned, g double, c char, p pointer
 //   <text>  the rest of the line after one blank, with the escapes \n \t \\ \"
 // The printf conversions of the text must take exactly the declared arguments,
-// in order, because the engine passes them to printf as they are.
+// in order, because the engine passes them to printf as they are. Flags,
+// width and precision are allowed; a "*" width or precision takes a d
+// argument; an "l" before d i u x X f g e G E is accepted and left out of the
+// stored text; "%%" is a percent sign.
 #include <cctype>
 #include <cstring>
 
@@ -145,8 +148,8 @@ std::string check_conversions(const std::string& text, const std::string& types,
                                    "\" is not allowed (allowed: s d i u x X f g e G E c p, flags, width, "
                                    "precision, an l before d i u x X f g e G E, and %%)");
     take(type, spec);
-    // The `l` is dropped: integer arguments are 32-bit ints, and "%ld" would
-    // read 64 bits of them on this platform.
+    // The `l` is dropped: the engine passes 32-bit ints, which "%ld" would
+    // read as 64 bits here; before a floating conversion it means nothing.
     out += kept;
     out += c;
   }

@@ -89,10 +89,10 @@ void close_block(catalogue& cat, const open_block& block) {
 
 void read_source(catalogue& cat, const source_text& source) {
   const std::string& text = source.text;
-  size_t at = 0;
+  // A byte-order mark that an editor put at the start is no part of line 1.
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int line_number = 0;
   bool in_block = false;
-  bool block_failed = false;
   open_block block;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -108,11 +108,11 @@ void read_source(catalogue& cat, const source_text& source) {
         std::vector<std::string> words = split_words(line);
         if (words.size() == 1 && words[0] == "end") {
           in_block = false;
-          if (!block_failed) close_block(cat, block);
-        } else if (!words.empty() && is_block_keyword(words[0])) {
-          in_block = false;
-          throw compile_error(block.head.pos, block.keyword + " has no \"end\" before line " +
-                                                  std::to_string(line_number));
+          close_block(cat, block);
+        } else if (is_block_keyword(words[0])) {
+          cat.errors.push_back(where(block.head.pos) + ": " + block.keyword + " has no \"end\" before line " +
+                               std::to_string(line_number));
+          block = open_block{{line, pos}, words[0], {}};
         } else {
           block.body.push_back({line, pos});
         }
@@ -126,7 +126,6 @@ void read_source(catalogue& cat, const source_text& source) {
       if (is_block_keyword(words[0])) {
         block = open_block{{line, pos}, words[0], {}};
         in_block = true;
-        block_failed = false;
       } else if (is_table_rule(words[0])) {
         read_table_rule(cat.tables, words, pos);
       } else if (line[0] == '|' || words[0] == "end" || words[0] == "item" || words[0] == "colour") {
@@ -138,8 +137,6 @@ void read_source(catalogue& cat, const source_text& source) {
       }
     } catch (const compile_error& e) {
       cat.errors.push_back(e.what());
-      // A block with a bad line is skipped as a whole, so one mistake is told once.
-      if (in_block) block_failed = true;
     }
   }
   if (in_block) cat.errors.push_back(where(block.head.pos) + ": " + block.keyword + " has no \"end\"");

@@ -152,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "class code 19 is outside 0 to 18"},
         refused_case{"dialog 1 at 0 0 size 9 9 caption 0\nend\n", "needs at, size and style"},
         refused_case{"dialog 1 at 0 0 size 9 9 caption 0 style WS_POPUP\n", "t.txt:1: dialog has no \"end\""},
+        refused_case{"dialog 1 at 0 0 size 9 9 caption 0 style WS_POPUP\ncursor 2 hotspot 0 0\n|.|\nend\n",
+                     "t.txt:1: dialog has no \"end\" before line 2"},
         refused_case{"bitmap 1 bits 1\ncolour . FFFFFF\ncolour # 000000\ncolour o 00FF00\n|.#o|\nend\n",
                      "3 colours do not fit 1 bits"},
         refused_case{"bitmap 1 bits 4\ncolour . FFFFFF\n|..|\n|...|\nend\n", "t.txt:4: row of 3 pixels"},

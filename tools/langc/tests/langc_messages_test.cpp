@@ -70,13 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         conversion_case{"10x - text", "starts with its number and a blank"}));
 
 // The texts as they land in the file: escapes resolved, `l` removed from
-// conversions, one blank after the argument list taken as the separator.
+// conversions, one blank after the argument list taken as the separator; a
+// byte-order mark and CR LF line ends are no part of any text.
 TEST(message_text, escapes_and_conversions_are_normalised) {
   langc::catalogue cat;
   langc::read_source(cat, {"t.txt",
+                           "\xEF\xBB\xBF"  // a byte-order mark before line 1
                            "1 d,g %ld items of %lg\n"
                            "2 -  two leading blanks keep one\n"
-                           "3 - tab\\there\\nquote \\\" backslash \\\\\n"
+                           "3 - tab\\there\\nquote \\\" backslash \\\\\r\n"
                            "4 -\n"});
   ASSERT_TRUE(cat.errors.empty()) << cat.errors[0];
   EXPECT_EQ(cat.messages.at(1).text, "%d items of %g");
