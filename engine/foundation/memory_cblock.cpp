@@ -135,14 +135,6 @@ uint32_t* grow_items(handle_block block, uint32_t* w, uint32_t n, bool free_grow
   return moved;
 }
 
-const char* stable_text(const uint32_t* w, const char* text, std::string& keep) {
-  if (w && text >= reinterpret_cast<const char*>(w) &&
-      text < reinterpret_cast<const char*>(w + w[HB_CAPACITY_WORD])) {
-    keep = text;
-    return keep.c_str();
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -285,7 +277,7 @@ uint32_t cblock_item_size(handle_block block, uint32_t index) {
 uint32_t cblock_add_string(handle_block block, const char* text, uint32_t extra) {
   if (!text || !*text) return 0;
   std::string keep;
-  text = stable_text(hblock_words(block), text, keep);
+  text = stable_text(block, text, keep);
   size_t length = strlen(text);
   uint64_t size = uint64_t{length} + extra;
   // Too long for any item: the item allocation refuses it with its message.
@@ -302,7 +294,7 @@ uint32_t cblock_replace_string(handle_block block, uint32_t index, const char* t
   }
   if (index == 0) return cblock_add_string(block, text, extra);
   std::string keep;
-  text = stable_text(hblock_words(block), text, keep);
+  text = stable_text(block, text, keep);
   size_t length = strlen(text);
   uint32_t size = cblock_item_size(block, index);
   if (uint64_t{length} + extra < size) {

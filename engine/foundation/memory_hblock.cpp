@@ -70,6 +70,9 @@ uint32_t* append_block_words(handle_block block, bool paged) {
   return w;
 }
 
+
+}  // namespace
+
 // Copies a text that lies inside the block's own array, which may move.
 const char* stable_text(handle_block block, const char* text, std::string& keep) {
   const uint32_t* w = hblock_words(block);
@@ -80,8 +83,6 @@ const char* stable_text(handle_block block, const char* text, std::string& keep)
   }
   return text;
 }
-
-}  // namespace
 
 handle_block master_slot_take(uint32_t* words) {
   for (;;) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Shared internals of the memory layers: the raw allocation underneath them
 // all, the master pointer slots of handle blocks and the item-block layout.
 #include <bit>
@@ -47,6 +48,9 @@ constexpr uint64_t mem_round_grain(uint64_t n) { return n == 0 ? MEM_GRAIN : ((n
 // ---- master pointer slots ----
 // Takes a free slot for `words`; failure is fatal (message 207).
 handle_block master_slot_take(uint32_t* words);
+// A text that lies inside the block's own array is copied into `keep` first,
+// because the array may move while the block grows.
+const char* stable_text(handle_block block, const char* text, std::string& keep);
 void master_slot_set(handle_block block, uint32_t* words);
 void master_slot_release(handle_block block);
 void master_slots_free_all();

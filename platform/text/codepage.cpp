@@ -95,13 +95,7 @@ bool decode(UINT cp, std::string_view in, std::u16string& out, bool& invalid) {
     size_t pos = 0;
     while (pos < in.size()) {
       char32_t c = plat_utf8_decode(in, pos, &invalid);
-      if (c >= 0x10000) {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-      } else {
-        out += static_cast<char16_t>(c);
-      }
+      plat_utf16_append(out, c);
     }
     return true;
   }

@@ -96,15 +96,19 @@ std::u16string plat_utf8_to_utf16(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t c = plat_utf8_decode(text, pos);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
+    plat_utf16_append(out, c);
   }
   return out;
+}
+
+void plat_utf16_append(std::u16string& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
 }
 
 std::string plat_utf16_to_utf8(std::u16string_view text) {

@@ -19,6 +19,8 @@ bool plat_utf8_valid(std::string_view text);
 char32_t plat_utf8_decode(std::string_view text, size_t& pos, bool* malformed = nullptr);
 // Appends `c` in UTF-8; surrogates and values past U+10FFFF append U+FFFD.
 void plat_utf8_append(std::string& out, char32_t c);
+// Appends one code point as UTF-16 (a surrogate pair from U+10000).
+void plat_utf16_append(std::u16string& out, char32_t c);
 // A NUL-terminated UTF-16 text as a view (empty for nullptr).
 inline std::u16string_view plat_wview(const char16_t* text) {
   return text ? std::u16string_view(text, plat_wcslen(text)) : std::u16string_view();
