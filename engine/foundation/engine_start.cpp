@@ -5,6 +5,9 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/settings_fonts.h"
+#include "engine/foundation/settings_icons.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/windows/ui_services.h"
@@ -30,6 +33,7 @@ int engine_process_detach() { return engine_shutdown(0); }
 
 int engine_start_up(int, const char*) {
   engine_folder();  // records the engine's own folder before anything needs it
+  set_default_settings();
 
   if (!lang_file_load(0, nullptr)) {
     report_message(LEVEL_RECOVER, "Reinstall Trevik");
@@ -37,6 +41,10 @@ int engine_start_up(int, const char*) {
   }
   if (error_log_control(LOG_CREATE) <= 0) return 0;
   error_log_control(LOG_CLOSE);
+
+  set_default_fonts();
+  compute_icon_metrics();
+  engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
   progress_status(10, "");
   engine_status_flags |= STATUS_RUNNING;
@@ -70,7 +78,10 @@ int engine_ensure_started() {
     engine_start_state = 1;
     return result;
   }
-  if (result == -1) engine_shutdown(0);
+  if (result == -1)
+    engine_shutdown(0);
+  else
+    free_engine_settings();
   scratch_release_all();
   engine_start_failed = true;
   engine_start_state = 0;
@@ -83,6 +94,7 @@ int engine_shutdown(int) {
   if (started_instance) {
     lang_file_load(1, nullptr);
     vfile_close_all();
+    free_engine_settings();
     engine_call_nesting = 0;
     free_memory_globals();
   }

@@ -188,8 +188,6 @@ std::string lang_file_default_name() {
   return name;
 }
 
-std::string lang_file_setting() { return {}; }
-
 void lang_file_set_change_hook(void (*hook)()) { change_hook = hook; }
 
 int lang_file_load(int mode, const char* file_name) {

@@ -39,7 +39,7 @@ std::string lang_file_default_name();
 int lang_file_load(int mode, const char* file_name);
 bool lang_file_loaded();
 // The value of the LangFile setting, which names a replacement language
-// file; empty until the settings table exists.
+// file; empty while no settings file named one (settings_file.cpp).
 std::string lang_file_setting();
 // Called after every successful load or replacement, so that texts taken from
 // messages (the keyword texts of the symbol table) can be rebuilt.

@@ -1,126 +1,161 @@
-// Disk files behind small integer slots.
+// The virtual file layer's handle interface: opening, creating, reading,
+// writing, seeking and closing slots of the three kinds.
 #include "engine/foundation/vfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <cstring>
 
-#include "platform/files/paths.h"
+#include "engine/foundation/vfile_internal.h"
 
-namespace {
-
-struct vfile_slot {
-  bool in_use = false;
-  int fd = -1;
-};
-
-constexpr size_t SLOT_GROWTH = 10;
-
-std::vector<vfile_slot>& slots() {
-  static std::vector<vfile_slot> table;
-  return table;
-}
-
-int take_slot(int fd) {
-  auto& table = slots();
-  for (size_t i = 0; i < table.size(); ++i)
-    if (!table[i].in_use) {
-      table[i] = {true, fd};
-      return static_cast<int>(i);
-    }
-  size_t first = table.size();
-  table.resize(first + SLOT_GROWTH);
-  table[first] = {true, fd};
-  return static_cast<int>(first);
-}
-
-vfile_slot* slot_of(int slot) {
-  auto& table = slots();
-  if (slot < 0 || static_cast<size_t>(slot) >= table.size() || !table[slot].in_use) return nullptr;
-  return &table[slot];
-}
-
-int posix_flags(int mode) {
-  int flags = (mode & 3) ? O_RDWR : O_RDONLY;
-  if (mode & VF_APPEND) flags |= O_APPEND;
-  return flags | O_CLOEXEC;
-}
-
-}  // namespace
-
-int vfile_open_ex(const char* path, int mode, int direct) {
-  if (!path || !*path) return -1;
-  int fd = plat_open(path, posix_flags(mode));
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return direct ? fd : take_slot(fd);
-}
+using namespace vfile_detail;
 
 int vfile_open(const char* path, int mode) { return vfile_open_ex(path, mode, 0); }
 
-int vfile_create(const char* path, int) {
+int vfile_open_ex(const char* path, int mode, int direct) {
   if (!path || !*path) return -1;
-  int fd = plat_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd < 0 ? -1 : take_slot(fd);
+  std::string canonical = canonical_string(nullptr, path);
+  if (direct) return disk_open(canonical, mode, 1);
+  bool found;
+  int position = directory_find(canonical.c_str(), &found);
+  if (!found) return disk_open(canonical, mode, 0);
+  uint32_t item = directory_item(position);
+  member_entry e = entry_load(item);
+  if (e.kind == VF_KIND_MEMORY) return memory_open(item, mode);
+  if (mode & 3) return -1;  // members are read-only
+  int index = slot_take();
+  slot* s = slot_get(index);
+  s->kind = VF_KIND_MEMBER;
+  s->start = e.start;
+  s->size = e.size;
+  s->reserved = e.reserved;
+  std::memcpy(s->key, e.key, 4);
+  s->entry = item;
+  s->fd = table_get().container_fd;
+  s->position = 0;
+  return index;
 }
 
-int32_t vfile_read(int slot, void* buffer, int32_t count) {
-  vfile_slot* s = slot_of(slot);
-  if (!s || count <= 0) return 0;
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = read(s->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n <= 0) break;
-    done += static_cast<int32_t>(n);
+int vfile_create(const char* path, int memory) {
+  if (!path || !*path) return -1;
+  std::string canonical = canonical_string(nullptr, path);
+  bool in_memory = memory_file_mode != 0 || memory != 0;
+  if (in_memory) {
+    // A memory file with content is reused: opened read-write, emptied.
+    bool found;
+    int position = directory_find(canonical.c_str(), &found);
+    uint32_t item = found ? directory_item(position) : 0;
+    if (item) {
+      member_entry e = entry_load(item);
+      if (e.kind == VF_KIND_MEMORY && e.size > 0) {
+        int index = memory_open(item, VF_RDWR);
+        std::memset(e.block, 0, mem_block_size(e.block));
+        slot_get(index)->size = 0;
+        return index;
+      }
+    }
   }
-  return done;
+  // The old file is not removed: a disk file is written under a temporary
+  // name and renamed over it on close, a memory file replaces it when it is
+  // committed or flushed.
+  bool replaceable = prepare_path_for_replacing(canonical, 1);
+  if (in_memory) return memory_create(canonical, disk_file_exists(canonical));
+  if (!replaceable) return -1;
+  return disk_create(canonical);
 }
 
-int32_t vfile_write(int slot, const void* buffer, int32_t count) {
-  vfile_slot* s = slot_of(slot);
-  if (!s || count <= 0) return 0;
-  int32_t done = 0;
-  while (done < count) {
-    ssize_t n = write(s->fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n <= 0) break;
-    done += static_cast<int32_t>(n);
+int32_t vfile_read(int index, void* buffer, int32_t count) {
+  slot* s = slot_get(index);
+  if (!s || !buffer || count <= 0) return 0;
+  switch (s->kind) {
+    case VF_KIND_DISK:
+      return disk_read(*s, buffer, count);
+    case VF_KIND_MEMBER:
+      return member_read(*s, buffer, count);
+    case VF_KIND_MEMORY:
+      return memory_read(*s, buffer, count);
+    default:
+      return 0;
   }
-  return done;
 }
 
-int64_t vfile_seek(int slot, int64_t offset, int origin) {
-  vfile_slot* s = slot_of(slot);
+int32_t vfile_write(int index, const void* buffer, int32_t count) {
+  slot* s = slot_get(index);
+  if (!s || !buffer || count <= 0) return 0;
+  switch (s->kind) {
+    case VF_KIND_DISK:
+      return disk_write(*s, buffer, count);
+    case VF_KIND_MEMORY:
+      return memory_write(*s, buffer, count);
+    default:
+      return 0;  // members and detached slots accept nothing
+  }
+}
+
+int64_t vfile_seek(int index, int64_t offset, int origin) {
+  slot* s = slot_get(index);
   if (!s) return -1;
-  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-  return lseek(s->fd, offset, whence);
+  switch (s->kind) {
+    case VF_KIND_DISK:
+      return lseek(s->fd, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
+    case VF_KIND_MEMBER:
+      return member_seek(*s, offset, origin);
+    case VF_KIND_MEMORY:
+      return memory_seek(*s, offset, origin);
+    default:
+      return -1;
+  }
 }
 
-int vfile_close(int slot) {
-  vfile_slot* s = slot_of(slot);
+int vfile_set_size(int index, int64_t size) {
+  slot* s = slot_get(index);
+  if (!s || s->kind != VF_KIND_DISK || size < 0) return -1;
+  return ftruncate(s->fd, size) == 0 ? 0 : -1;
+}
+
+int vfile_close(int index) {
+  slot* s = slot_get(index);
   if (!s) return 0;
-  int rc = close(s->fd);
-  *s = {};
-  return rc == 0 ? 1 : 0;
+  bool ok = true;
+  if (s->kind == VF_KIND_DISK)
+    ok = disk_close(*s);
+  else if (s->kind == VF_KIND_MEMORY)
+    memory_close(*s);
+  slot_free(index);
+  return ok ? 1 : 0;
+}
+
+int vfile_discard(int index) {
+  slot* s = slot_get(index);
+  if (!s) return 0;
+  if (s->kind != VF_KIND_DISK || s->temp_path.empty()) return vfile_close(index);
+  disk_abandon(*s);
+  slot_free(index);
+  return 1;
 }
 
 void vfile_close_all() {
-  for (auto& s : slots())
-    if (s.in_use) close(s.fd);
-  slots().clear();
+  table* t = table_if_exists();
+  if (!t) return;
+  for (slot& s : t->slots)
+    if (s.in_use && s.kind == VF_KIND_DISK) disk_abandon(s);
+  directory_remove_kind(VF_KIND_MEMORY);
+  directory_remove_kind(VF_KIND_MEMBER);
+  container_close();
+  table_drop();
 }
 
-int vfile_exists(const char* path, int) {
-  if (!path || !*path) return 0;
-  return plat_file_exists(path) && !plat_is_directory(path) ? 1 : 0;
-}
-
-std::string canonical_path(const char* path) {
-  if (!path || !*path) return {};
-  return plat_native_path(path, true);
+int vfile_exists(const char* path, int disk_only) {
+  if (!path || !*path) return VF_ABSENT;
+  std::string canonical = canonical_string(nullptr, path);
+  if (!disk_only) {
+    bool found;
+    int position = directory_find(canonical.c_str(), &found);
+    if (found) {
+      int kind = entry_load(directory_item(position)).kind;
+      if (kind == VF_KIND_MEMORY) return VF_IN_MEMORY;
+      if (kind == VF_KIND_MEMBER) return VF_IN_CONTAINER;
+    }
+  }
+  return disk_file_exists(canonical) ? VF_ON_DISK : VF_ABSENT;
 }

@@ -1,28 +1,202 @@
 #pragma once
-// The engine's files behind small integer handles. This first form holds disk
-// files only; packaged container members and memory files come with the
-// model-file layer.
+// The virtual file layer: every binary file the engine reads or
+// writes goes through small integer handles, slots of one table. A slot is
+//   kind 0  a disk file,
+//   kind 1  a member of the mounted packaged container (read-only, its bytes
+//           descrambled as they are read),
+//   kind 3  a memory file that stands for the disk file of its path until it
+//           is committed or flushed.
+// Paths are UTF-8. Every function that takes a path makes it canonical first
+// (canonical_path below), except utf8_access, utf8_remove_file and
+// utf8_rename_file. The layer raises nothing itself: failures are results
+// (-1, 0 or null), and the messages and questions named below.
+//
+// Files that replace other files are written under a temporary name in the
+// same folder and renamed over the old file when complete (vfile_create's
+// slots when they are closed, text_file_open's "w" streams when
+// text_file_close closes them), so a crash never loses the old file.
 #include <cstdint>
+
+#include "engine/foundation/extension_table.h"
+#include <cstdio>
 #include <string>
 
-// Open flags (C run-time values).
+#include "engine/foundation/container_format.h"
+
+// Open flags (C run-time values): the two low bits give the access (0 read,
+// non-zero read and write), 8 appends; the binary flag changes nothing.
 constexpr int VF_RDONLY = 0;
 constexpr int VF_RDWR = 2;
 constexpr int VF_APPEND = 8;
 constexpr int VF_BINARY = 0x8000;
 
+// Slot kinds.
+constexpr int VF_KIND_DISK = 0;
+constexpr int VF_KIND_MEMBER = 1;
+constexpr int VF_KIND_MEMORY = 3;
+
+// vfile_exists results.
+constexpr int VF_ABSENT = 0;
+constexpr int VF_ON_DISK = 1;
+constexpr int VF_IN_MEMORY = 2;
+constexpr int VF_IN_CONTAINER = 3;
+
+// File types of the extension table that the layer itself names.
+constexpr int FILE_TYPE_RUN = FT_QDF;
+constexpr int FILE_TYPE_MODEL = FT_QMF;
+constexpr int FILE_TYPE_MODEL_TEXT = FT_MDL;
+constexpr int FILE_TYPE_PACKAGED_MODEL = FT_QPM;
+constexpr int FILE_TYPE_PACKAGED_DATA = FT_QPA;
+
+// Set by FILE>MEMFILE 1, cleared by any other argument: vfile_create makes
+// memory files while it is non-zero.
+extern int memory_file_mode;
+
+// ---- slots ----
+// A slot, or -1. A path in the directory (member or memory file) opens that;
+// any other path the disk file (which must exist). With `direct` the disk
+// file's bare descriptor is returned instead, without a slot.
 int vfile_open(const char* path, int mode);
 int vfile_open_ex(const char* path, int mode, int direct);
+// Creates or truncates for writing: a memory file when memory_file_mode is set
+// or `memory` is non-zero, else a disk file (written under a temporary name
+// that vfile_close renames over the old file). -1 on failure.
 int vfile_create(const char* path, int memory);
+// Bytes read: 0 at the end or on failure.
 int32_t vfile_read(int slot, void* buffer, int32_t count);
+// Bytes written: 0 for a member or a memory file opened for reading.
 int32_t vfile_write(int slot, const void* buffer, int32_t count);
+// New position; origin 0 begin, 1 current, 2 end. -1 for a bad slot or one of
+// unknown kind (a slot whose file was dropped or unmounted while open).
 int64_t vfile_seek(int slot, int64_t offset, int origin);
+// Disk files only: 0 success, -1 otherwise.
+int vfile_set_size(int slot, int64_t size);
+// 1 on success; 0 for a bad slot or a failed close (for a created disk file
+// also a failed rename over the old file, which then stays as it was).
 int vfile_close(int slot);
+// Closes a slot without finishing a replacement: a disk file made by
+// vfile_create is dropped (its temporary file removed) and the old file stays
+// as it was. Other slots close as with vfile_close. 1, or 0 for a bad slot.
+// For writers that fail half-way.
+int vfile_discard(int slot);
+// Frees memory files, closes the container and every slot, drops the table.
+// Disk files created and still open are abandoned: their temporary files are
+// removed and the old files stay.
 void vfile_close_all();
-// 0 absent, 1 disk file.
+// VF_ABSENT, VF_ON_DISK, or (unless disk_only) VF_IN_MEMORY, VF_IN_CONTAINER.
 int vfile_exists(const char* path, int disk_only);
 
-// The one canonical form of a path: absolute (against the platform's current
-// folder), separators made "/", "." and ".." resolved, and every existing
-// component spelt as it is on disk. Empty for a path that cannot be made.
+// ---- memory files ----
+// Writes the memory file of `path` to disk (ask: -1 no questions, keep an
+// identical disk file and back a different one up; 0 keep an existing disk
+// file; positive ask before replacing). The path written (scratch memory), or
+// null; a failed write reports it and keeps the memory file.
+const char* vfile_commit(const char* path, int ask);
+// The canonical path; with a non-zero `commit` a memory file is committed
+// first with that value as vfile_commit's ask.
+const char* vfile_disk_path(const char* path, int commit);
+// which -1: write every memory file; -2: drop them all unwritten; >= 0: write
+// the entry at that directory position. Files written; -1 when there is no
+// table or that position holds no memory file.
+int vfile_flush_memory_files(int which);
+// 1 copied, 0 failed, -1 when source and target are the same path. With a
+// null target the bytes go to `slot` (which stays open).
+int vfile_copy(const char* source, const char* target, int slot);
+// 1 when the virtual file and the disk file have the same bytes.
+int vfile_same_as_disk(const char* path);
+// Directory entries (members and memory files) of file type `type` directly
+// in the current directory: their names without extension, in scratch memory.
+int vfile_list_members(int type, char*** out_names);
+
+// ---- packaged containers ----
+// Mounts a container: the primary member's path (scratch memory), "" for a
+// data container without a model member, or null (message 574 with a detail,
+// or nothing when the password question was cancelled).
+const char* vfile_mount_container(const char* path, const char* password);
+int vfile_unmount_container();
+// The 4-byte member key of a password (an obfuscation key, see
+// container_format.h), least significant byte first. Inline, so that the
+// container writer of the tests derives keys with this very function.
+inline void password_key(const char* password, uint8_t out[4]) {
+  uint32_t h = container_password_hash(password);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(h >> (8 * i));
+}
+
+// ---- paths ----
+// The canonical form of `name` (with this project's separator):
+// "%VAR%" expanded at the start; relative names put after `base` (else the
+// current model's folder, else the current directory); "./" dropped and
+// "../" resolved lexically; every "\" made "/" and runs of separators made
+// one, except a leading "//" (a network path). A new text in scratch memory.
+char* canonical_path(const char* base, const char* name);
+// The disk form of a path: absolute against the platform's current folder,
+// "/" separators, "." and ".." resolved, every existing component spelt as it
+// is on disk. Empty for a path that cannot be made.
 std::string canonical_path(const char* path);
+
+// ---- removing, backing up, probing ----
+// ask: -2 only drop a memory file; -1 disk file only; 0 no questions;
+// positive ask (message 564) before a read-only file is made writable.
+// 1 when something was removed and the path no longer exists.
+int prepare_file_for_write(const char* path, int ask);
+// Whether `path` can be written (a member never, a memory file always). Asks
+// message 564 for a read-only disk file and closes a loaded run using the
+// file. Probes without deleting anything: an existing file is left as it is
+// and a file the probe had to create is removed again.
+int ensure_file_writable(const char* path);
+// Gives `name` the run-file extension and makes sure it can be written,
+// asking for another name when not. 0 a new file (or a memory file), 1 an
+// existing file that may be replaced, -1 cancelled.
+int choose_writable_run_file(std::string& name, int quiet);
+// Renames `path` to `path` + ".bak" (an old backup is removed). 1 renamed.
+int make_backup_file(const char* path);
+
+// ---- stdio text files and the C run-time calls on UTF-8 paths ----
+// A mode beginning with "w" writes under a temporary name; text_file_close
+// renames it over the old file (close such streams only with text_file_close).
+FILE* text_file_open(const char* path, const char* mode);
+// 0 success, EOF on failure (the old file then stays).
+int text_file_close(FILE* stream);
+// access(2) on the path as given (how: 0 exists, 2 write, 4 read): 0 or -1.
+int utf8_access(const char* path, int how);
+// 0 removed, -1 not.
+int utf8_remove_file(const char* path);
+// 1 renamed; 0 when it fails or the new name exists (as the C run-time does).
+int utf8_rename_file(const char* old_path, const char* new_path);
+
+// ---- services of other parts ----
+// The layer calls these parts of the engine through this table; each entry is
+// null until its part installs it. Null means: no loaded runs; the file
+// dialog is cancelled.
+struct vfile_services {
+  // The loaded run whose run file is `path` (-1 none), closing it,
+  // closing its file while its memory file is written out (its handle -2),
+  // and re-opening that file for reading (0 when it cannot).
+  int (*find_loaded_run)(const char* path);
+  int (*close_loaded_run)(int index);
+  void (*suspend_run_file)(int index);
+  int (*resume_run_file)(int index, const char* path);
+  // The file dialog (title, proposed name, file type) -> chosen name,
+  // null or "" when cancelled.
+  const char* (*file_dialog)(const char* title, const char* proposed, int file_type);
+};
+extern vfile_services vfile_links;
+
+// ---- inspection (tests and diagnostics) ----
+struct vfile_slot_info {
+  int kind;  // -1 for a slot of unknown kind
+  int32_t size;
+  int32_t capacity;
+  int64_t position;
+  bool writable;
+};
+// False for a free or bad slot.
+bool vfile_inspect_slot(int slot, vfile_slot_info* out);
+// Directory entries in path order (members and memory files).
+int vfile_directory_count();
+// The path of directory position `position` (null when out of range), and
+// the byte size of a memory file's block (0 for members).
+const char* vfile_directory_path(int position);
+uint32_t vfile_directory_block_bytes(int position);
+// True while a container is mounted.
+bool vfile_container_mounted();

@@ -1,0 +1,179 @@
+// Token strings: the stored text of an equation, read token by token without
+// ever leaving its bytes, rendered back to text, built and byte-swapped.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/foundation/expr.h"
+#include "engine/foundation/memory_internal.h"
+#include "engine/foundation/model_display.h"
+#include "engine/foundation/report.h"
+
+namespace {
+
+uint32_t get_u32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool has_word_operand(token_form form) {
+  return form == TOKEN_INDEX || form == TOKEN_MARKED_INDEX || form == TOKEN_NUMBER || form == TOKEN_OPERAND;
+}
+bool has_text(token_form form) {
+  return form == TOKEN_COMMENT || form == TOKEN_LITERAL || form == TOKEN_LINES;
+}
+bool has_byte(token_form form) { return form == TOKEN_CHAR || form == TOKEN_BLANKS; }
+
+std::string format_number(uint32_t bits) {
+  if (bits == NA_BITS) return ":NA:";
+  return format_text("%g", static_cast<double>(std::bit_cast<float>(bits)));
+}
+
+}  // namespace
+
+bool token_next(token_cursor* cursor, expr_token* token) {
+  uint32_t at = cursor->position;
+  if (!cursor->bytes || at >= cursor->length) return false;
+  uint8_t code = cursor->bytes[at];
+  if (code == 0) return false;
+  token_form form = node_token_form(code);
+  *token = expr_token{code, form, 0, nullptr};
+  uint32_t next = at + 1;
+  if (has_word_operand(form)) {
+    if (cursor->length - next < 4) return false;
+    token->operand = get_u32(cursor->bytes + next);
+    next += 4;
+  } else if (has_byte(form)) {
+    if (next >= cursor->length) return false;
+    token->operand = cursor->bytes[next];
+    next += 1;
+  } else if (has_text(form)) {
+    const void* end = std::memchr(cursor->bytes + next, 0, cursor->length - next);
+    if (!end) return false;
+    token->text = reinterpret_cast<const char*>(cursor->bytes + next);
+    next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - cursor->bytes) + 1;
+  }
+  cursor->position = next;
+  return true;
+}
+
+const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {
+  *length = 0;
+  const uint32_t* m = hblock_words(model);
+  if (!m || index == 0) return nullptr;
+  handle_block store = m[MDB_TOKENS];
+  const uint32_t* w = hblock_words(store);
+  if (!w || index < CB_FIRST_ITEM || index >= w[HB_CAPACITY_WORD]) return nullptr;
+  uint64_t size = cb_size(w, index);
+  // Never further than the store's own end.
+  uint64_t room = (uint64_t{w[HB_CAPACITY_WORD]} - index) * 4;
+  *length = static_cast<uint32_t>(std::min(size, room));
+  return reinterpret_cast<const uint8_t*>(w + index);
+}
+
+std::string token_string_text(model_db model, const uint8_t* bytes, uint32_t length) {
+  std::string out;
+  token_cursor cursor{bytes, length, 0};
+  expr_token token{};
+  while (token_next(&cursor, &token)) {
+    switch (token.form) {
+      case TOKEN_INDEX:
+        out += variable_display_name(model, static_cast<int32_t>(token.operand), NAME_QUOTES_KEEP);
+        break;
+      case TOKEN_MARKED_INDEX: {
+        int32_t saved = display_name_quoting;
+        display_name_quoting = 1;
+        out += variable_display_name(model, static_cast<int32_t>(token.operand), NAME_QUOTES_KEEP);
+        display_name_quoting = saved;
+        break;
+      }
+      case TOKEN_NUMBER:
+        out += format_number(token.operand);
+        break;
+      case TOKEN_OPERAND:
+        break;  // carried for the byte order only
+      case TOKEN_COMMENT:
+      case TOKEN_LINES:
+        out += token.text;
+        break;
+      case TOKEN_LITERAL:
+        out += '\'';
+        for (const char* p = token.text; *p; ++p) {
+          if (*p == '\'') out += '\\';
+          out += *p;
+        }
+        out += '\'';
+        break;
+      case TOKEN_CHAR:
+        out += static_cast<char>(token.operand);
+        break;
+      case TOKEN_BLANKS:
+        out.append(token.operand, ' ');
+        break;
+      case TOKEN_END:
+        return out;
+      case TOKEN_PLAIN:
+        out += node_code_text(token.code);
+        break;
+    }
+  }
+  return out;
+}
+
+std::string token_store_text(model_db model, uint32_t index) {
+  uint32_t length = 0;
+  const uint8_t* bytes = token_string_bytes(model, index, &length);
+  // The store may move while display names are made; work on a copy.
+  std::vector<uint8_t> copy(bytes, bytes + length);
+  return token_string_text(model, copy.data(), length);
+}
+
+// ---- building ----
+
+void token_add_code(std::string* tokens, uint8_t code) { tokens->push_back(static_cast<char>(code)); }
+
+void token_add_index(std::string* tokens, uint8_t code, int32_t variable) {
+  tokens->push_back(static_cast<char>(code));
+  for (int i = 0; i < 4; ++i) tokens->push_back(static_cast<char>(static_cast<uint32_t>(variable) >> (8 * i)));
+}
+
+void token_add_number(std::string* tokens, float value) {
+  token_add_index(tokens, NC_NUMBER, static_cast<int32_t>(std::bit_cast<uint32_t>(value)));
+}
+
+void token_add_text(std::string* tokens, uint8_t code, const char* text) {
+  tokens->push_back(static_cast<char>(code));
+  tokens->append(text ? text : "");
+  tokens->push_back('\0');
+}
+
+void token_add_byte(std::string* tokens, uint8_t code, uint8_t value) {
+  tokens->push_back(static_cast<char>(code));
+  tokens->push_back(static_cast<char>(value));
+}
+
+uint32_t token_store(model_db model, const std::string& tokens) {
+  const uint32_t* m = hblock_words(model);
+  if (!m || tokens.empty()) return 0;
+  handle_block store = m[MDB_TOKENS];
+  uint32_t index = cblock_alloc_item(store, static_cast<uint32_t>(tokens.size() + 1), true, 0);
+  if (index) {
+    char* at = hblock_at(store, index);
+    std::memcpy(at, tokens.data(), tokens.size());
+    at[tokens.size()] = 0;
+  }
+  return index;
+}
+
+bool token_string_swap(uint8_t* bytes, uint32_t length) {
+  token_cursor cursor{bytes, length, 0};
+  expr_token token{};
+  for (;;) {
+    uint32_t at = cursor.position;
+    if (at >= length || bytes[at] == 0) return true;
+    if (!token_next(&cursor, &token)) return false;
+    if (has_word_operand(token.form)) {
+      std::swap(bytes[at + 1], bytes[at + 4]);
+      std::swap(bytes[at + 2], bytes[at + 3]);
+    }
+  }
+}

@@ -1,0 +1,200 @@
+// Walking expression trees: the navigation every walker uses (pass-through
+// nodes stay invisible), its bounds-checked form for records read from files,
+// the record check and the byte-order conversion.
+#include <bit>
+#include <vector>
+
+#include "engine/foundation/expr.h"
+#include "engine/foundation/memory_internal.h"
+
+namespace {
+
+bool is_passthrough(const expr_node* node) {
+  uint16_t code = node_code(node);
+  return code == NC_COMMENT || code == NC_IGNORE;
+}
+
+// The number of whole nodes a record of `size_bytes` holds.
+uint32_t node_capacity(uint32_t size_bytes) {
+  return size_bytes < EXPR_HEADER_BYTES ? 0 : (size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+}
+
+// Node number of `node` inside the span, or -1 when it is not a whole node there.
+int64_t node_number_in(const expr_span& span, const expr_node* node) {
+  if (!span.record || !node) return -1;
+  std::ptrdiff_t words = node - expr_root(span.record);
+  if (words < 0 || words % EXPR_NODE_WORDS != 0) return -1;
+  int64_t number = words / EXPR_NODE_WORDS;
+  return number < node_capacity(span.size_bytes) ? number : -1;
+}
+
+// The node `offset` nodes behind `node` when the offset points forward and
+// stays inside the span; null otherwise.
+const expr_node* forward_in(const expr_span& span, const expr_node* node, int64_t offset) {
+  int64_t from = node_number_in(span, node);
+  if (from < 0 || offset <= 0) return nullptr;
+  int64_t to = from + offset;
+  if (to >= node_capacity(span.size_bytes)) return nullptr;
+  return expr_root(span.record) + to * EXPR_NODE_WORDS;
+}
+
+// A text literal at byte offset `offset` from node `number`: inside the
+// record, behind the node, with its NUL before the record ends.
+bool text_inside(const uint32_t* record, uint32_t size_bytes, uint32_t number, int32_t offset) {
+  int64_t at = int64_t{EXPR_HEADER_BYTES} + int64_t{number} * EXPR_NODE_BYTES + offset;
+  if (offset < static_cast<int32_t>(EXPR_NODE_BYTES) || at >= size_bytes) return false;
+  const char* bytes = reinterpret_cast<const char*>(record);
+  for (int64_t i = at; i < size_bytes; ++i)
+    if (bytes[i] == 0) return true;
+  return false;
+}
+
+uint32_t swap16_halves(uint32_t word) {
+  uint32_t low = word & 0xFFFFu, high = word >> 16;
+  low = ((low & 0xFFu) << 8) | (low >> 8);
+  high = ((high & 0xFFu) << 8) | (high >> 8);
+  return low | (high << 16);
+}
+
+}  // namespace
+
+const expr_node* skip_passthrough_nodes(const expr_node* node) {
+  while (node && is_passthrough(node)) {
+    int16_t sibling = node_sibling_offset(node);
+    if (sibling == 0) return nullptr;
+    node += int32_t{sibling} * EXPR_NODE_WORDS;
+  }
+  return node;
+}
+
+const expr_node* skip_group_nodes(const expr_node* node) {
+  while (node && node_code(node) == NC_COMMENT) {
+    int16_t sibling = node_sibling_offset(node);
+    if (sibling == 0) return nullptr;
+    node += int32_t{sibling} * EXPR_NODE_WORDS;
+  }
+  return node;
+}
+
+const expr_node* node_first_child(const expr_node* node) {
+  node = skip_passthrough_nodes(node);
+  if (!node) return nullptr;
+  int32_t child = node_child_offset(node);
+  if (child == 0) return nullptr;
+  return skip_passthrough_nodes(node + int64_t{child} * EXPR_NODE_WORDS);
+}
+
+const expr_node* node_next_sibling(const expr_node* node) {
+  node = skip_passthrough_nodes(node);
+  if (!node) return nullptr;
+  int16_t sibling = node_sibling_offset(node);
+  if (sibling == 0) return nullptr;
+  return skip_passthrough_nodes(node + int32_t{sibling} * EXPR_NODE_WORDS);
+}
+
+// ---- checked navigation ----
+
+bool expr_node_inside(const expr_span& span, const expr_node* node) { return node_number_in(span, node) >= 0; }
+
+const expr_node* skip_passthrough_nodes_in(const expr_span& span, const expr_node* node) {
+  if (!expr_node_inside(span, node)) return nullptr;
+  while (node && is_passthrough(node)) node = forward_in(span, node, node_sibling_offset(node));
+  return node;
+}
+
+const expr_node* node_first_child_in(const expr_span& span, const expr_node* node) {
+  node = skip_passthrough_nodes_in(span, node);
+  if (!node) return nullptr;
+  int32_t child = node_child_offset(node);
+  if (child == 0) return nullptr;
+  return skip_passthrough_nodes_in(span, forward_in(span, node, child));
+}
+
+const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* node) {
+  node = skip_passthrough_nodes_in(span, node);
+  if (!node) return nullptr;
+  int16_t sibling = node_sibling_offset(node);
+  if (sibling == 0) return nullptr;
+  return skip_passthrough_nodes_in(span, forward_in(span, node, sibling));
+}
+
+// ---- whole-record checks ----
+
+bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
+  uint32_t capacity = node_capacity(size_bytes);
+  if (!record || capacity == 0) return false;
+  // Offsets point forward, so the walk ends; the marks keep shared subtrees
+  // from being walked again.
+  std::vector<bool> seen(capacity, false);
+  std::vector<uint32_t> pending{0};
+  while (!pending.empty()) {
+    uint32_t number = pending.back();
+    pending.pop_back();
+    if (seen[number]) continue;
+    seen[number] = true;
+    const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
+    int32_t links[2] = {node_sibling_offset(node), node_child_offset(node)};
+    for (int32_t offset : links) {
+      if (offset == 0) continue;
+      if (offset < 0 || int64_t{number} + offset >= capacity) return false;
+      pending.push_back(number + static_cast<uint32_t>(offset));
+    }
+    if (node_code(node) == NC_TEXT &&
+        !text_inside(record, size_bytes, number, static_cast<int32_t>(node_field(node))))
+      return false;
+  }
+  return true;
+}
+
+const uint32_t* expr_record(model_db model, uint32_t index) { return expr_record_mut(model, index); }
+
+uint32_t* expr_record_mut(model_db model, uint32_t index) {
+  const uint32_t* m = hblock_words(model);
+  if (!m || index == 0) return nullptr;
+  uint32_t* w = hblock_words(m[MDB_EQUATIONS]);
+  if (!w || index < CB_FIRST_ITEM || index >= w[HB_CAPACITY_WORD]) return nullptr;
+  return w + index;
+}
+
+uint32_t expr_record_bytes(model_db model, uint32_t index) {
+  const uint32_t* m = hblock_words(model);
+  if (!m || !expr_record(model, index)) return 0;
+  return cblock_item_size(m[MDB_EQUATIONS], index);
+}
+
+bool expr_check_store_record(model_db model, uint32_t index) {
+  const uint32_t* record = expr_record(model, index);
+  if (!record) return false;
+  const uint32_t* w = hblock_words(hblock_words(model)[MDB_EQUATIONS]);
+  uint32_t size = cb_size(w, index);
+  // The item must end inside the store.
+  if (uint64_t{index} + (uint64_t{size} + 3) / 4 > w[HB_CAPACITY_WORD]) return false;
+  return expr_check_record(record, size);
+}
+
+// ---- byte order ----
+
+bool expr_swap_record(uint32_t* record, uint32_t size_bytes) {
+  uint32_t capacity = node_capacity(size_bytes);
+  if (!record || capacity == 0) return false;
+  for (uint32_t i = 0; i < EXPR_HEADER_WORDS; ++i) record[i] = __builtin_bswap32(record[i]);
+  std::vector<bool> done(capacity, false);
+  std::vector<uint32_t> pending{0};
+  while (!pending.empty()) {
+    uint32_t number = pending.back();
+    pending.pop_back();
+    if (done[number]) continue;
+    done[number] = true;
+    uint32_t* node = record + EXPR_HEADER_WORDS + number * EXPR_NODE_WORDS;
+    node[0] = swap16_halves(node[0]);
+    node[1] = __builtin_bswap32(node[1]);
+    // The sibling chain is converted after the child's subtree.
+    int32_t links[2] = {node_sibling_offset(node), node_child_offset(node)};
+    for (int32_t offset : links) {
+      if (offset == 0) continue;
+      if (offset < 0 || int64_t{number} + offset >= capacity) return false;
+      pending.push_back(number + static_cast<uint32_t>(offset));
+    }
+  }
+  return true;
+}

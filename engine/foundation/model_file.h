@@ -1,0 +1,71 @@
+#pragma once
+// Binary model files: the model database with the stores that hang from it,
+// written as a chunk file (a header, then sections in one fixed order that
+// the writer and the loader share). The same sections, fewer of them, form
+// the model part at the start of every run file.
+//
+// Section order (a section whose database word is 0 is absent):
+//   1  header, 164 bytes (the first bytes of the model settings record)
+//   2  extra chunk, when header offset 152 is non-zero
+//   3  the database block (header words and variable records)
+//   4  the variable list, word 33 int32 values
+//   5  chunks of words 13 (names), 14 (descriptors), 15 (units), 16, 17
+//   6  slot kinds, word 5 + word 8 bytes
+//   7  whole models: the sketch views with their index arrays, item blocks
+//      and item data
+//   8  whole models: the word 29 record, its entries and its blocks
+//   9  files of kind "A" end the model part here
+//   10 whole models: the protected block, chunks 10 (equations), 11 (tokens),
+//      12 (comments)
+//   11 header offset 88: the value vector, (word 5 + word 8) floats
+//   12 header offset 92: the lookup records, word 9 x 52 bytes, then chunk 25
+//   13 header offset 96: chunk 26 (the text store)
+//   14 header offset 104: the extra text section of "P" and "p" runs
+//   15 header offset 100: the end of the model part; a whole model's text
+//      section (settings lines, graph and report definitions) starts at
+//      header offset 108 when that is non-zero.
+#include <cstdint>
+
+#include "engine/foundation/model_db.h"
+
+// Load modes.
+enum model_load_mode : int {
+  LOAD_SYMBOLS_KEEP_OPEN = 0,  // symbol level only; the file stays open (its handle at header offset 84)
+  LOAD_SYMBOLS = 1,            // symbol level only, with values and lookups
+  LOAD_WHOLE = 2,              // everything; the kind letter must be "H"
+  LOAD_WHOLE_3 = 3,            // the same as 2
+};
+// Reads a binary model file into a new model database; 0 on failure, after
+// its numbered message (1688-1703 at level 5), with nothing of it kept. For
+// the whole-model modes the binary model extension is added to a path that
+// has none.
+model_db load_binary_model(const char* path, int mode);
+
+// Writer types.
+enum model_file_type : int {
+  MODEL_FILE_RUN_PART = 0,  // the model part of a run file
+  MODEL_FILE_WHOLE = 5,     // a whole binary model (kind letter "H")
+};
+// Writes the model. With handle < 0 the file is created (a run file's model
+// part under `path` as given, as a memory file when the memory-file mode asks
+// for it and byte 173 of the database does not forbid it; a whole model with
+// the binary model extension added to a path without one); otherwise the
+// header is written at the handle's position. The section offsets go into the
+// model settings record as the sections are written; a whole model has its
+// header written again at the end, so that they reach the file (a run file's
+// writer calls rewrite_model_file_header when its own sections are done).
+// Returns the open handle, or -1 after message 1689 or 1691 (a file the writer
+// created is closed).
+int write_binary_model_file(model_db model, int handle, const char* path, int type);
+// Writes the 164-byte header from the model settings record at
+// `header_position` and returns to where the file was. 1 on success.
+int rewrite_model_file_header(model_db model, int handle, int64_t header_position);
+
+// Offsets of the model settings record beyond the file header.
+constexpr uint32_t MINFO_EXTRA_TEXT_COPY = 164;  // int32: header offset 104 as it was loaded
+
+// Reads the graph and report definitions of a model's text section, the
+// current input standing at its first line; returns the number of the
+// definition set made for the model (0: none). Until the graph definitions
+// reader is part of the engine it makes none.
+int read_embedded_graph_definitions(model_db model);

@@ -1,0 +1,55 @@
+// Views of a model's stores for the checks of a loaded model: which indices
+// start items in use, and how much room each has.
+#include <cstring>
+
+#include "engine/foundation/memory_internal.h"
+#include "engine/foundation/model_file_internal.h"
+
+store_view::store_view(handle_block block) {
+  const uint32_t* w = hblock_words(block);
+  if (!w) return;
+  words_ = w;
+  length_ = w[HB_CAPACITY_WORD];
+  used_ = w[HB_USED_WORD];
+  uint8_t kind = hb_kind(w);
+  item_block_ = kind == HBLOCK_KIND_ITEMS || kind == HBLOCK_KIND_PAGED_ITEMS;
+  if (!item_block_ || length_ <= CB_FIRST_ITEM) return;
+  // The same walk as the chunk check: items follow each other up to the end
+  // marker, and the free chain marks the ones not in use.
+  starts_.assign(length_, false);
+  uint32_t next_free = w[CB_FREE_HEAD_WORD];
+  for (uint32_t i = CB_FIRST_ITEM; i < length_ - 1;) {
+    uint32_t size = cb_size(w, i);
+    if (size == 0) {
+      ++i;
+      continue;
+    }
+    if (i == next_free)
+      next_free = w[i];
+    else
+      starts_[i] = true;
+    uint64_t next = uint64_t{i} + (uint64_t{size} + 5) / 4;
+    if (next >= length_) break;
+    i = static_cast<uint32_t>(next);
+  }
+}
+
+bool store_view::item(uint32_t index, uint32_t min_bytes, uint32_t* room) const {
+  if (!words_ || index < HBLOCK_HEADER_WORDS) return false;
+  uint64_t bytes = 0;
+  if (item_block_) {
+    if (index >= starts_.size() || !starts_[index]) return false;
+    bytes = cb_size(words_, index);
+  } else {
+    if (index >= used_) return false;
+    bytes = (uint64_t{used_} - index) * 4;
+  }
+  if (bytes < min_bytes) return false;
+  if (room) *room = static_cast<uint32_t>(bytes);
+  return true;
+}
+
+bool store_view::text(uint32_t index) const {
+  uint32_t room = 0;
+  return item(index, 1, &room) && std::memchr(bytes(index), 0, room) != nullptr;
+}

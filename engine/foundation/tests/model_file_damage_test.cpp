@@ -1,0 +1,144 @@
+// Damaged and hostile binary model files: each case is one patch of a good
+// file; each must fail with its numbered message, leave nothing behind and
+// never reach a fatal allocation.
+#include <functional>
+
+#include "engine/foundation/expr.h"
+#include "engine/foundation/tests/model_file_test_support.h"
+
+namespace {
+
+using delvo_test::bytes_u16;
+using delvo_test::bytes_u32;
+using delvo_test::file_section;
+using delvo_test::find_section;
+
+// Where things are in the good file.
+struct layout {
+  std::string path;
+  const std::string* bytes;  // of the good file
+  std::vector<file_section> sections;
+  uint64_t size;
+  const delvo_test::mini_model* mini;
+  model_db model;
+
+  uint64_t at(const std::string& section) const { return find_section(sections, section).offset; }
+  // Byte offset of word `word` of variable `v`'s record.
+  uint64_t record(int32_t v, uint32_t word) const { return at("database") + 4ull * (static_cast<uint32_t>(v) + word); }
+  // Byte offset of variable `v`'s first expression record, and of its node n.
+  uint64_t expression(int32_t v) const { return at("equations") + 4ull * var_record(model, v)[VR_EQUATION]; }
+  uint64_t node(int32_t v, uint32_t n) const { return expression(v) + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * n; }
+  uint64_t tokens(int32_t v) const { return at("tokens") + 4ull * var_record(model, v)[VR_TOKENS]; }
+  void u32(uint64_t offset, uint32_t value) const { delvo_test::patch_file_u32(path, offset, value); }
+  void u16(uint64_t offset, uint16_t value) const { delvo_test::patch_file_u16(path, offset, value); }
+  void cut(uint64_t size) const { delvo_test::truncate_file(path, size); }
+};
+
+struct damage {
+  const char* what;
+  std::function<void(const layout&)> patch;
+  std::vector<int> messages;
+};
+
+using ModelFileDamageTest = ModelFileTest;
+
+TEST_F(ModelFileDamageTest, EveryDamageFailsWithItsMessageAndLeavesNothing) {
+  make_mini();
+  std::string good_path = write_whole(mini.model, "good.qmf", "settings line\n");
+  std::string good = delvo_test::read_file_bytes(good_path);
+  model_db sound = load(good_path, LOAD_WHOLE);
+  ASSERT_NE(sound, 0u) << "the good file loads";
+  release(sound);
+  const int32_t pop = mini.population;
+  const int32_t births = mini.births;
+
+  const damage cases[] = {
+      // Chunks
+      {"database signature", [](const layout& l) { l.u32(l.at("database") + 4, 0); }, {1699}},
+      {"database used length between two records",
+       [](const layout& l) { l.u32(l.at("database") + 12, bytes_u32(*l.bytes, l.at("database") + 12) - 3); },
+       {1700}},
+      {"names chunk longer than the file", [](const layout& l) { l.u32(l.at("names") + 8, 0x10000000u); }, {1697}},
+      {"names free chain starting before the items", [](const layout& l) { l.u32(l.at("names") + 20, 3); }, {1695}},
+      {"extra chunk cut inside its header", [](const layout& l) { l.cut(l.at("extra") + 10); }, {1696}},
+      {"file cut inside the equations", [](const layout& l) { l.cut(l.at("equations") + 30); }, {1697}},
+      {"sketch item chunk signature", [](const layout& l) { l.u32(l.at("view 0 item 2") + 4, 1); }, {1699}},
+      {"sketch item sized block length", [](const layout& l) { l.u32(l.at("view 0 item 1"), 3); }, {1701}},
+      // Counts against the file
+      {"variable count beyond the records", [](const layout& l) { l.u32(l.at("database") + 4 * 33, 100000); },
+       {1700}},
+      {"slot counts beyond the file", [](const layout& l) { l.u32(l.at("database") + 4 * 5, 0x40000000u); }, {1697}},
+      {"lookup count beyond the file", [](const layout& l) { l.u32(l.at("database") + 4 * 9, 0x10000000u); },
+       {1697}},
+      {"word 29 entries beyond the file", [](const layout& l) { l.u32(l.at("optional record") + 100, 0x7FFFFFFFu); },
+       {1697}},
+      {"sketch view count beyond the file", [](const layout& l) { l.u16(l.at("database") + 144, 0xFFFF); }, {1697}},
+      // Offsets
+      {"value offset beyond the file", [](const layout& l) { l.u32(CFH_VALUES, static_cast<uint32_t>(l.size + 100)); },
+       {1700}},
+      {"text offset beyond the file", [](const layout& l) { l.u32(CFH_TEXT_SECTION, static_cast<uint32_t>(l.size + 1)); },
+       {1700}},
+      {"text offset inside the model part", [](const layout& l) { l.u32(CFH_TEXT_SECTION, 200); }, {1700}},
+      // Indices of the variable records
+      {"variable list entry that is no record", [](const layout& l) { l.u32(l.at("variable list"), 45); }, {1700}},
+      {"name index beyond the name store", [pop](const layout& l) { l.u32(l.record(pop, VR_NAME), 9999); }, {1700}},
+      {"name index inside a name", [pop](const layout& l) {
+         l.u32(l.record(pop, VR_NAME), var_record(l.model, pop)[VR_NAME] + 1);
+       }, {1700}},
+      {"equation index that is no record", [births](const layout& l) { l.u32(l.record(births, VR_EQUATION), 3); },
+       {1700}},
+      {"token index beyond the store", [births](const layout& l) { l.u32(l.record(births, VR_TOKENS), 0x7FFFFF); },
+       {1700}},
+      {"units index", [pop](const layout& l) { l.u32(l.record(pop, VR_UNITS), 9999); }, {1700}},
+      {"descriptor index", [pop](const layout& l) { l.u32(l.record(pop, VR_DESCRIPTOR), 100000); }, {1700}},
+      {"comment index inside the store but no text", [pop](const layout& l) { l.u32(l.record(pop, VR_COMMENT), 8); },
+       {1700}},
+      {"group that is no record", [pop](const layout& l) { l.u32(l.record(pop, VR_GROUP), 45); }, {1700}},
+      {"root group that is no record", [](const layout& l) { l.u32(l.at("database") + 4 * 7, 50); }, {1700}},
+      // Expression records and token strings
+      {"child offset leaving the record", [pop](const layout& l) { l.u32(l.node(pop, 0) + 4, 1000); }, {1700}},
+      {"sibling offset pointing backwards", [pop](const layout& l) { l.u16(l.node(pop, 1) + 2, 0xFFFF); }, {1700}},
+      {"node reached twice", [births](const layout& l) { l.u16(l.node(births, 1) + 2, 1); }, {1700}},
+      {"symbol naming no variable", [births](const layout& l) { l.u32(l.node(births, 1) + 4, 45); }, {1700}},
+      {"text literal beyond the record", [](const layout& l) {
+         l.u32(l.node(l.mini->label, 2) + 4, 4000);
+       }, {1700}},
+      {"equation chain in a circle", [births](const layout& l) {
+         l.u32(l.expression(births), var_record(l.model, births)[VR_EQUATION]);
+       }, {1700}},
+      {"token string without its end", [births](const layout& l) {
+         // Character tokens fill the whole item: no 0 ends it.
+         uint64_t at = l.tokens(births);
+         delvo_test::patch_file(l.path, at, std::string(bytes_u16(*l.bytes, at - 2), '\xAD'));
+       }, {1700}},
+      {"token naming no variable", [births](const layout& l) { l.u32(l.tokens(births) + 1, 45); }, {1700}},
+      // Sketch views
+      {"sketch index count beyond its capacity", [](const layout& l) { l.u16(l.at("sketch views") + 64, 11); },
+       {1700}},
+      {"sketch item index outside the items", [](const layout& l) { l.u32(l.at("view 0 indices") + 4, 9999); },
+       {1700}},
+      // The protected block refuses without a message of its own
+      {"protected block checksum", [](const layout& l) { l.u32(l.at("protected") + 24, 0x12345678u); }, {}},
+      {"protected text beyond the block", [](const layout& l) { l.u32(l.at("database") + 4 * 31, 100000); }, {1700}},
+  };
+  for (const damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    clear_shown_messages();
+    layout l;
+    l.path = dir.file("damaged.qmf");
+    l.bytes = &good;
+    l.sections = delvo_test::map_model_file(good);
+    l.size = good.size();
+    l.mini = &mini;
+    l.model = mini.model;
+    delvo_test::write_file_bytes(l.path, good);
+    d.patch(l);
+    note_free_handles();
+    EXPECT_EQ(load(l.path, LOAD_WHOLE), 0u);
+    EXPECT_EQ(shown_numbers(LEVEL_ERROR), d.messages);
+    EXPECT_TRUE(shown_numbers(LEVEL_FATAL).empty());
+    expect_nothing_left();
+  }
+}
+
+}  // namespace

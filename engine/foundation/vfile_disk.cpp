@@ -1,0 +1,146 @@
+// Disk files of the virtual file layer, and replacing a file through a
+// temporary file in its folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/vfile_internal.h"
+#include "engine/windows/ui_services.h"
+#include "platform/files/paths.h"
+
+namespace vfile_detail {
+
+namespace {
+
+// Longest part of the replaced file's name kept in a temporary name.
+constexpr size_t TEMP_NAME_KEEP = 160;
+
+}  // namespace
+
+int disk_open(const std::string& canonical, int mode, int direct) {
+  if (canonical.empty()) return -1;
+  int flags = ((mode & 3) ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (mode & VF_APPEND) flags |= O_APPEND;
+  int fd = plat_open(canonical, flags);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  if (direct) return fd;
+  int index = slot_take();
+  slot* s = slot_get(index);
+  s->kind = VF_KIND_DISK;
+  s->fd = fd;
+  s->writable = (mode & 3) != 0;
+  s->append = (mode & VF_APPEND) != 0;
+  return index;
+}
+
+int disk_create(const std::string& canonical) {
+  if (canonical.empty()) return -1;
+  std::string native = plat_native_path(canonical, true);
+  struct stat st;
+  if (native.empty() || (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return -1;
+  std::string temp;
+  int fd = temp_file_beside(native, temp);
+  if (fd < 0) return -1;
+  int index = slot_take();
+  slot* s = slot_get(index);
+  s->kind = VF_KIND_DISK;
+  s->fd = fd;
+  s->writable = true;
+  s->temp_path = temp;
+  s->target_path = replacement_target(native);
+  return index;
+}
+
+int32_t disk_read(slot& s, void* buffer, int32_t count) {
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = read(s.fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return done;
+}
+
+int32_t disk_write(slot& s, const void* buffer, int32_t count) {
+  int32_t done = 0;
+  while (done < count) {
+    ssize_t n = write(s.fd, static_cast<const char*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<int32_t>(n);
+  }
+  return done;
+}
+
+bool disk_close(slot& s) {
+  bool ok = s.fd < 0 || close(s.fd) == 0;
+  s.fd = -1;
+  if (!s.temp_path.empty()) {
+    if (ok) ok = rename(s.temp_path.c_str(), s.target_path.c_str()) == 0;
+    if (!ok) unlink(s.temp_path.c_str());
+    s.temp_path.clear();
+  }
+  return ok;
+}
+
+void disk_abandon(slot& s) {
+  if (s.fd >= 0) close(s.fd);
+  s.fd = -1;
+  if (!s.temp_path.empty()) unlink(s.temp_path.c_str());
+  s.temp_path.clear();
+}
+
+bool is_read_only(const std::string& native) {
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || access(native.c_str(), W_OK) != 0;
+}
+
+bool may_replace_disk_file(const std::string& native, int ask) {
+  if (native.empty() || !is_read_only(native)) return true;
+  if (ask > 0 && !ask_yes_no(message_text(MSG_READ_ONLY))) return false;
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  if (chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) return false;
+  return !is_read_only(native);
+}
+
+int temp_file_beside(const std::string& native_target, std::string& temp_path) {
+  static unsigned counter = 0;
+  size_t cut = native_target.find_last_of('/');
+  std::string folder = cut == std::string::npos ? std::string() : native_target.substr(0, cut + 1);
+  std::string base = cut == std::string::npos ? native_target : native_target.substr(cut + 1);
+  if (base.size() > TEMP_NAME_KEEP) base.resize(TEMP_NAME_KEEP);
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_path = folder + "." + base + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    fd = open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  if (stat(native_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+  return fd;
+}
+
+std::string replacement_target(const std::string& native_target) {
+  struct stat st;
+  if (lstat(native_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(native_target.c_str(), resolved)) return resolved;
+  }
+  return native_target;
+}
+
+}  // namespace vfile_detail

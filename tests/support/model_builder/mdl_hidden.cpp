@@ -1,0 +1,174 @@
+// Hidden variables. A stateful form (INTEG, the delays, the cascades, SAMPLE
+// IF TRUE, ACTIVE INITIAL, SIMULTANEOUS, INITIAL, REINITIAL, GAME) keeps its
+// state in the variable whose whole right side it is, so where a text writes
+// one inside a larger expression it moves into a variable of its own,
+// "#<variable> <FUNCTION>#" with the left side's subscripts, and the
+// expression references that variable. WITH LOOKUP keeps its points in a
+// hidden lookup "#<variable> LOOKUP#". TREND and FORECAST are written here in
+// terms of a smoothing.
+#include "tests/support/model_builder/mdl_parser.h"
+
+namespace model_builder {
+
+namespace {
+
+// The root a form needs as the whole right side, and its label; 0 for a node
+// that is no stateful form.
+uint16_t form_root(const pnode& node, std::string* label) {
+  static const struct {
+    uint16_t code;
+    uint16_t root;
+    const char* label;
+  } FORMS[] = {
+      {71, 8, "INTEG"},           {78, 8, "DELAY MATERIAL"}, {79, 8, "DELAY INFORMATION"},
+      {80, 8, "DELAY FIXED"},     {83, 87, "SAMPLE IF TRUE"}, {73, 17, "ACTIVE INITIAL"},
+      {85, 17, "SIMULTANEOUS"},   {22, 22, "INITIAL"},        {74, 74, "REINITIAL"},
+      {70, 70, "GAME"},
+  };
+  if (node.code == 159) {
+    *label = node.name;
+    return 8;
+  }
+  for (const auto& form : FORMS) {
+    if (form.code == node.code) {
+      *label = form.label;
+      return form.root;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t equation_parser::hidden_reference(const std::string& name) {
+  int32_t subscripts = lhs_subscripts_ >= 0 ? tree().copy_from(out_->equations[0].tree, lhs_subscripts_) : -1;
+  int32_t reference = tree().add_symbol(subscripts >= 0 ? 150 : 149, name);
+  tree().at(reference).sibling = subscripts;
+  return reference;
+}
+
+std::string equation_parser::lift_into_hidden(int32_t node, uint16_t root, const std::string& label) {
+  int count = ++label_counts_[label];
+  std::string name = "#" + plain_variable_name(variable_) + " " + label +
+                     (count > 1 ? " " + std::to_string(count) : std::string()) + "#";
+  parsed_equation hidden;
+  hidden.variable = name;
+  hidden.hidden = true;
+  hidden.line = out_->equations[0].line;
+  ptree& h = hidden.tree;
+  const ptree& source = out_->equations[current_].tree;
+  int32_t lhs = h.add_symbol(lhs_subscripts_ >= 0 ? 150 : 149, name);
+  if (lhs_subscripts_ >= 0) h.at(lhs).sibling = h.copy_from(out_->equations[0].tree, lhs_subscripts_);
+  // INITIAL, REINITIAL and GAME are the root themselves: their argument moves.
+  bool keyword_root = source.at(node).code == root && (root == 22 || root == 74 || root == 70);
+  int32_t value = h.copy_from(source, keyword_root ? source.at(node).child : node);
+  h.root = h.add_pair(root, lhs, value);
+  out_->equations.push_back(std::move(hidden));
+
+  // The node itself now references the hidden variable.
+  int32_t reference_subscripts =
+      lhs_subscripts_ >= 0 ? tree().copy_from(out_->equations[0].tree, lhs_subscripts_) : -1;
+  pnode& turned = tree().at(node);
+  turned.code = reference_subscripts >= 0 ? 150 : 149;
+  turned.name = name;
+  turned.child = -1;
+  turned.sibling = reference_subscripts;
+  turned.text.clear();
+  return name;
+}
+
+void equation_parser::lift_in(size_t equation, int32_t node, bool top) {
+  while (node >= 0) {
+    current_ = equation;
+    const pnode& n = tree().at(node);
+    std::string label;
+    uint16_t root = form_root(n, &label);
+    if (!top) {
+      if (n.code == 15 || n.code == 77) fail_at(toks_[0], std::string(n.code == 15 ? "TIME BASE" : "A FUNCTION OF") +
+                                                              " must be the whole right side of its equation");
+      if (n.code == 143) {
+        const builtin_def* row = find_builtin(n.name);
+        if (row && row->root == 65)
+          fail_at(toks_[0], std::string(row->name) + " must be the whole right side of its equation");
+      }
+      if (root) {
+        // The moved value is looked at again as the top of its own equation.
+        lift_into_hidden(node, root, label);
+        return;
+      }
+    }
+    int32_t child = tree().at(node).child;
+    int32_t sibling = tree().at(node).sibling;
+    if (child >= 0) lift_in(equation, child, false);
+    node = sibling;
+    top = false;
+  }
+}
+
+void equation_parser::lift_nested_forms() {
+  // Hidden equations are appended while this runs; each is looked at in turn.
+  for (size_t e = 0; e < out_->equations.size(); ++e) {
+    current_ = e;
+    int32_t root = tree().root;
+    if (root < 0) continue;
+    uint16_t code = tree().at(root).code;
+    if (code == 26 || code == 132 || code == 153 || code == 23 || code == 24 || code == 27) continue;
+    int32_t rhs = tree().at(root).sibling;
+    if (rhs >= 0) lift_in(e, rhs, true);
+  }
+  current_ = 0;
+}
+
+int32_t equation_parser::hidden_lookup(int32_t body) {
+  std::string base = "#" + plain_variable_name(variable_) + " LOOKUP";
+  std::string name = base + "#";
+  for (int k = 2; context_->hidden_names.count(normalized_name(name)); ++k) name = base + " " + std::to_string(k) + "#";
+  context_->hidden_names.insert(normalized_name(name));
+  out_->hidden_lookups.push_back(name);
+
+  parsed_equation hidden;
+  hidden.variable = name;
+  hidden.hidden = true;
+  hidden.line = out_->equations[0].line;
+  int32_t lhs = hidden.tree.add_symbol(149, name);
+  int32_t points = hidden.tree.copy_from(out_->equations[current_].tree, body);
+  hidden.tree.root = hidden.tree.add_pair(26, lhs, points);
+  out_->equations.push_back(std::move(hidden));
+
+  // The call keeps the points after the reference, so it shows them.
+  int32_t table = tree().add_symbol(149, name);
+  tree().at(table).sibling = body;
+  return table;
+}
+
+int32_t equation_parser::expand_trend(const builtin_def& row, std::vector<int32_t> args) {
+  int32_t input = args[0];
+  int32_t time = args[1];
+  int32_t third = args[2];  // the initial trend, or the horizon
+  ptree& t = tree();
+  int32_t init;
+  if (row.expansion == BX_TREND) {
+    int32_t spread = t.add_pair(37, third, t.copy(time));
+    int32_t divisor = t.add_pair(2, t.add_pair(35, t.add_number(1), spread), -1);
+    init = t.add_pair(39, t.copy(input), divisor);
+  } else {
+    init = t.copy(input);
+  }
+  int32_t smooth = t.add_symbol(159, "SMOOTHI");
+  int32_t dynamic = t.add_pair(48, t.copy(input), t.copy(time));
+  int32_t initial = t.add_pair(48, init, t.add_number(1));
+  t.at(smooth).sibling = t.add_pair(82, dynamic, initial);
+  std::string smoothed = lift_into_hidden(smooth, 8, row.name);
+
+  int32_t difference = t.add_pair(36, t.copy(input), smooth);
+  int32_t absolute = t.add_symbol(143, "ABS");
+  t.at(absolute).sibling = hidden_reference(smoothed);
+  int32_t scale = t.add_pair(37, time, absolute);
+  int32_t trend = t.add_symbol(143, "ZIDZ");
+  t.at(trend).sibling = t.add_pair(48, difference, scale);
+  if (row.expansion == BX_TREND) return trend;
+  int32_t ahead = t.add_pair(2, t.add_pair(35, t.add_number(1), t.add_pair(37, third, trend)), -1);
+  return t.add_pair(37, input, ahead);
+}
+
+}  // namespace model_builder

@@ -1,0 +1,53 @@
+// Binary model files from built models, and the whole road from a text file.
+#include <fstream>
+#include <sstream>
+
+#include "engine/foundation/chunk_file.h"
+#include "engine/foundation/model_file.h"
+#include "engine/foundation/vfile.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace model_builder {
+
+bool write_model_file(model_db model, const std::string& path, const std::string& text_section, std::string* error) {
+  int handle = write_binary_model_file(model, -1, path.c_str(), MODEL_FILE_WHOLE);
+  if (handle < 0) {
+    *error = "cannot write the model file " + path;
+    return false;
+  }
+  bool ok = true;
+  if (!text_section.empty()) {
+    // The text section follows the model part; the header records where.
+    int64_t at = vfile_seek(handle, 0, 2);
+    int32_t size = static_cast<int32_t>(text_section.size());
+    ok = at > 0 && at <= INT32_MAX && vfile_write(handle, text_section.data(), size) == size;
+    if (ok) {
+      put_le32(model_parts_of(model)->info + CFH_TEXT_SECTION, static_cast<uint32_t>(at));
+      ok = rewrite_model_file_header(model, handle, 0) == 1;
+    }
+  }
+  ok = vfile_close(handle) == 1 && ok;
+  if (!ok) *error = "cannot write the text section of " + path;
+  return ok;
+}
+
+bool build_model_file(const std::string& text_path, const std::string& model_path, std::vector<build_error>* errors) {
+  std::ifstream in(text_path, std::ios::binary);
+  if (!in) {
+    errors->push_back({0, "cannot read " + text_path});
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  parsed_model parsed;
+  std::string name = text_path.substr(text_path.find_last_of("/\\") + 1);
+  model_db model = build_model_from_text(text.str(), name, errors, &parsed);
+  if (!model) return false;
+  std::string error;
+  bool ok = write_model_file(model, model_path, parsed.text_section, &error);
+  if (!ok) errors->push_back({0, error});
+  model_free(model);
+  return ok;
+}
+
+}  // namespace model_builder

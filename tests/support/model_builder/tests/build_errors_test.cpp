@@ -1,0 +1,115 @@
+// Malformed model texts: every error names the line it concerns, all errors
+// of a text are found, and the command line reports them and fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace model_builder {
+namespace {
+
+struct error_case {
+  const char* text;
+  int line;
+  const char* message;  // a part of the message
+};
+
+void PrintTo(const error_case& c, std::ostream* os) { *os << c.text; }
+
+class build_errors : public testing::TestWithParam<error_case> {};
+
+TEST_P(build_errors, name_their_line) {
+  std::vector<build_error> errors;
+  model_db model = build_model_from_text(GetParam().text, "m.mdl", &errors);
+  EXPECT_EQ(model, 0u);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].line, GetParam().line) << errors[0].message;
+  EXPECT_NE(errors[0].message.find(GetParam().message), std::string::npos) << errors[0].message;
+}
+
+const error_case ERROR_CASES[] = {
+    {"a = 1 ~~|\nb = (2 + 3\n ~~|", 2, "\")\" expected"},
+    {"a = 1 ~~|\n\nc = MAX(1) ~~|", 3, "MAX takes 2 arguments, not 1"},
+    {"a = 1 ~~|\nb = a +\n\n ~~|", 2, "an operand is expected"},
+    {"x = 1\n ~ Person/\n ~|", 2, "a unit name is missing"},
+    {"x = 1 ~~|\ny = 2 ~ ~", 2, "not closed by \"|\""},
+    {"x = 1 @ 2 ~~|", 1, "unexpected \"@\""},
+    {"= 3 ~~|", 1, "a variable name is expected"},
+    {"x = STEP ~~|", 1, "\"STEP\" needs its arguments in parentheses"},
+    {"x = INTEG(a) ~~|", 1, "INTEG takes 2 arguments"},
+    {"x = DELAY FIXED(a, 1, 2, 3) ~~|", 1, "DELAY FIXED takes 3 arguments"},
+    {"x = 2 * TIME BASE(0, 1) ~~|", 1, "TIME BASE must be the whole right side"},
+    {"x[r] = 1 + VECTOR RANK(v[r], 1) ~~|", 1, "VECTOR RANK must be the whole right side"},
+    {"r : (a1-b3) ~~|", 1, "numbered range"},
+    {"r : (a5-a3) ~~|", 1, "numbered range"},
+    {"x[r!] = 1 ~~|", 1, "cannot stand on a left side"},
+    {"x = A FUNCTION OF(a + 1) ~~|", 1, "names and numbers only"},
+    {"x :IS: 3 ~~|", 1, "a text in apostrophes"},
+    {"x = 1 2 ~~|", 1, "unexpected \"2\""},
+    {"t( (0,0), (1 1) ) ~~|", 1, "\",\" expected between the coordinates"},
+    {"x = \"abc ~~|", 1, "not closed"},
+    {"\n:MACRO: M(a)\nx = a ~~|", 2, "has no \":END OF MACRO:\""},
+    {"x = 1 ~~|\n:END OF MACRO:\n", 2, "without a macro"},
+    {"****\n\n****~ nameless |", 1, "a group needs a name"},
+};
+
+INSTANTIATE_TEST_SUITE_P(all, build_errors, testing::ValuesIn(ERROR_CASES));
+
+TEST(build_errors_all, are_found_in_one_pass) {
+  std::vector<build_error> errors;
+  EXPECT_EQ(build_model_from_text("a = ( ~~|\nb = 1 ~~|\nc = 1 + ~~|\nd = 2 ~ m/ ~|\n", "m.mdl", &errors), 0u);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].line, 1);
+  EXPECT_EQ(errors[1].line, 3);
+  EXPECT_EQ(errors[2].line, 4);
+}
+
+TEST(build_errors_all, equations_too_large_for_a_record_are_refused) {
+  std::string points;
+  for (int i = 0; i < 4200; ++i) points += (i ? "," : "") + std::string("(") + std::to_string(i) + ",1)";
+  std::vector<build_error> errors;
+  EXPECT_EQ(build_model_from_text("a = 1 ~~|\nt(" + points + ") ~~|\n", "m.mdl", &errors), 0u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, 2);
+  EXPECT_NE(errors[0].message.find("too large"), std::string::npos);
+}
+
+// The command line lies beside the test program.
+std::string builder_path() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+  return path.substr(0, path.rfind('/') + 1) + "model-builder";
+}
+
+int run_builder(const delvo_test::temp_dir& dir, const std::string& arguments) {
+  std::string command = "'" + builder_path() + "' " + arguments + " 2>'" + dir.file("stderr") + "'";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(model_builder_command, reports_errors_with_their_lines_and_fails) {
+  delvo_test::temp_dir dir;
+  delvo_test::scoped_env log("TREVIKERROR", dir.path());
+  dir.write("bad.mdl", "x = 1 ~~|\ny = x + ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("bad.mdl") + "' '" + dir.file("bad.qmf") + "'"), 1);
+  EXPECT_NE(dir.read("stderr").find("bad.mdl:2: error: an operand is expected"), std::string::npos)
+      << dir.read("stderr");
+  EXPECT_EQ(access(dir.file("bad.qmf").c_str(), F_OK), -1);
+
+  dir.write("good.mdl", "x = 1 ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("good.mdl") + "' '" + dir.file("good.qmf") + "'"), 0);
+  EXPECT_EQ(access(dir.file("good.qmf").c_str(), F_OK), 0);
+
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("missing.mdl") + "' '" + dir.file("m.qmf") + "'"), 1);
+  EXPECT_NE(dir.read("stderr").find("cannot read"), std::string::npos);
+  EXPECT_EQ(run_builder(dir, "only-one-argument"), 2);
+}
+
+}  // namespace
+}  // namespace model_builder
