@@ -1,0 +1,75 @@
+// A diagnostic entry for host programs: loads a binary model file and
+// describes its variables, as the engine holds them.
+#include <cstring>
+#include <string>
+
+#include "engine/foundation/engine_start.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/expr.h"
+#include "engine/foundation/model_db.h"
+#include "engine/foundation/model_display.h"
+#include "engine/foundation/model_file.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/engine_call.h"
+
+#define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+const char* comment_of(model_db model, int32_t variable) {
+  uint32_t index = var_record(model, variable)[VR_COMMENT];
+  handle_block comments = model_word_of(model, MDB_COMMENTS);
+  if (index == 0 || comments == 0) return "";
+  return hblock_at(comments, index);
+}
+
+std::string describe_model(model_db model) {
+  std::string out;
+  model_parts* parts = model_parts_of(model);
+  uint32_t count = model_word_of(model, MDB_VARIABLE_COUNT);
+  out += format_text("%u symbols\n", count);
+  for (uint32_t i = 0; parts && i < count && i < parts->variable_list.size(); ++i) {
+    int32_t v = parts->variable_list[i];
+    const char* kind = kind_display_name(var_kind_of(model, v));
+    out += format_text("%s\t%s", var_name(model, v), *kind ? kind : "-");
+    for (uint32_t e = var_record(model, v)[VR_EQUATION]; e != 0;) {
+      const uint32_t* record = expr_record(model, e);
+      if (!record) break;
+      std::string text = token_store_text(model, expr_token_string(record));
+      if (!text.empty()) out += "\t" + text;
+      e = expr_next_record(record);
+    }
+    const char* comment = comment_of(model, v);
+    if (*comment) out += format_text("\t~ %s", comment);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Loads the model file and writes a description of its symbols into the
+// buffer (cut to its size, always ended). Returns the full length of the
+// description, or 0 when the engine did not start or the file did not load
+// (the engine's messages say why).
+DELVO_EXPORT int trevik_describe_model(const char* path, char* buffer, int size) {
+  try {
+    if (engine_start_state != 1 && !engine_ensure_started()) return 0;
+    ++engine_call_nesting;
+    model_db model = load_binary_model(path, LOAD_WHOLE);
+    std::string text = model ? describe_model(model) : std::string();
+    if (model) model_free(model);
+    --engine_call_nesting;
+    finish_engine_call();
+    if (text.empty()) return 0;
+    if (buffer && size > 0) {
+      size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
+      memcpy(buffer, text.data(), n);
+      buffer[n] = '\0';
+    }
+    return static_cast<int>(text.size());
+  } catch (...) {
+    engine_call_nesting = 0;
+    return 0;
+  }
+}
