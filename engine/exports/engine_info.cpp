@@ -1,15 +1,14 @@
 // A diagnostic entry for host programs: starts the engine and describes it.
-#include <cstring>
 #include <string>
 
 #include "engine/foundation/control_variables.h"
+#include "engine/exports/export_text.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_call.h"
 
-#define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -41,12 +40,7 @@ DELVO_EXPORT int trevik_engine_info(char* buffer, int size) {
     std::string text = describe_engine();
     --engine_call_nesting;
     finish_engine_call();
-    if (buffer && size > 0) {
-      size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
-      memcpy(buffer, text.data(), n);
-      buffer[n] = '\0';
-    }
-    return static_cast<int>(text.size());
+    return export_text(text, buffer, size);
   } catch (...) {
     engine_call_nesting = 0;
     return 0;

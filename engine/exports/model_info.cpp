@@ -1,8 +1,8 @@
 // A diagnostic entry for host programs: loads a binary model file and
 // describes its variables, as the engine holds them.
-#include <cstring>
 #include <string>
 
+#include "engine/exports/export_text.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/expr.h"
@@ -12,7 +12,6 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_call.h"
 
-#define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -62,12 +61,7 @@ DELVO_EXPORT int trevik_describe_model(const char* path, char* buffer, int size)
     --engine_call_nesting;
     finish_engine_call();
     if (text.empty()) return 0;
-    if (buffer && size > 0) {
-      size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
-      memcpy(buffer, text.data(), n);
-      buffer[n] = '\0';
-    }
-    return static_cast<int>(text.size());
+    return export_text(text, buffer, size);
   } catch (...) {
     engine_call_nesting = 0;
     return 0;
