@@ -5,6 +5,7 @@
 #include "engine/foundation/report.h"
 
 int32_t document_line_width = 512;
+int32_t document_join_mode = 0;
 
 namespace {
 

@@ -17,3 +17,6 @@ void docprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const std::vector<std::string>& document_lines();
 // The engine's documentation line width.
 extern int32_t document_line_width;
+// Line-joining mode of docprintf: 0 off; other values join lines or collapse
+// blanks. The macro and comment renderers switch it off while they write.
+extern int32_t document_join_mode;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
+#include "engine/foundation/na_value.h"
 
 using model_db = handle_block;
 
@@ -86,7 +87,6 @@ constexpr uint32_t VR_ARG_COUNT_BYTE = 54;      // argument count byte of a buil
 constexpr uint32_t VR_FLAGS_BYTE = 56;          // 16-bit flags
 constexpr uint32_t VR_KIND_BYTE = 60;
 constexpr uint32_t VR_DECLARED_KIND_BYTE = 61;
-constexpr uint32_t NA_BITS = 0xF6800000u;       // the missing value as float bits
 
 // Variable flags (16-bit field at byte 56).
 constexpr uint16_t VF_SELECTED = 0x0002;

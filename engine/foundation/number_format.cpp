@@ -1,4 +1,5 @@
 // Number texts for the engine's windows, tables and reports.
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
 
 #include <locale.h>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t MISSING_VALUE_BITS = 0xF6800000u;
 
 // Compact form.
 constexpr double COMPACT_LIMIT = 9.999e11;     // beyond: "%lg"
@@ -71,7 +71,7 @@ double to_single(double value) {
 
 bool is_missing(double value) {
   double single = to_single(value);
-  return std::isfinite(single) && std::bit_cast<uint32_t>(static_cast<float>(single)) == MISSING_VALUE_BITS;
+  return std::isfinite(single) && std::bit_cast<uint32_t>(static_cast<float>(single)) == NA_BITS;
 }
 
 std::string lg(double value) { return c_printf("%g", value); }

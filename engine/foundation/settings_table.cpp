@@ -1,5 +1,6 @@
 // The engine settings block, its defaults, and the table that maps the keys
 // of a settings file to its fields.
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/settings.h"
 
 #include <bit>
@@ -16,7 +17,6 @@ int32_t display_underscore_names = 0;
 
 namespace {
 
-constexpr uint32_t MISSING_VALUE_BITS = 0xF6800000u;
 constexpr uint32_t STORE_TEXT_SPARE = 3;  // spare bytes of a text in the settings text store
 // The longest text the store takes: items keep their size in 16 bits.
 constexpr size_t STORE_TEXT_MAX = CBLOCK_MAX_ITEM_BYTES - STORE_TEXT_SPARE - 8;
@@ -211,7 +211,7 @@ void apply_field(int type, const setting_target& t, const std::string& field) {
     case SETTING_FLOAT: {
       float value = 0;
       if (field.compare(0, 2, "NA") == 0)
-        *static_cast<float*>(t.address) = std::bit_cast<float>(MISSING_VALUE_BITS);
+        *static_cast<float*>(t.address) = std::bit_cast<float>(NA_BITS);
       else if (text_scanf(field.c_str(), "%g", &value) == 1)
         *static_cast<float*>(t.address) = value;
       break;

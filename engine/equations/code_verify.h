@@ -1,0 +1,30 @@
+#pragma once
+// The code verifier. The interpreters run code without any checks of their
+// own, so every block is verified once, against the arena of its run, before
+// it may run: every opcode is known and allowed where it stands, every
+// operand and every address an instruction can form stays inside the arena
+// (target cells inside the writable cells), jumps go forward to instruction
+// starts of the same body, stack cells hold what their consumers expect, and
+// no body needs more than 99 stack cells. A refused block is reported (stack
+// depth: message 752; anything else is an internal fault at level 10).
+#include <cstdint>
+#include <set>
+
+#include "engine/equations/run_arena.h"
+
+constexpr int MSG_STACK_TOO_DEEP = 752;
+
+struct code_check {
+  const run_arena* arena = &interp_arena;
+  // Blocks already verified for this run; loop entries, simultaneous lists
+  // and current-loop records may only name these, so verify the blocks they
+  // name first.
+  std::set<uint32_t> verified;
+  // The deepest stack the last verified block (or any of its vector bodies)
+  // reaches.
+  int max_depth = 0;
+};
+
+// Verifies the code_block at arena offset `block`; true when it may run.
+// A sound block is added to check.verified.
+bool verify_code_block(code_check& check, uint32_t block);
