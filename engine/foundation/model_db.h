@@ -163,6 +163,19 @@ struct subscript_range_entry {
   int32_t selected_count;
 };
 
+// What the compile pass keeps about a model beside its header words.
+struct model_compile_fields {
+  uint8_t flags = 0;                // bit 1 order flagged first, bit 3 spreadsheet data; 2 and 4 kept
+  uint8_t mode = 0;                 // the allocating steps run for modes 0 and 3 only
+  uint8_t auxiliaries_initial = 0;  // Auxiliaries take part in the initial phase
+  uint16_t text_slot_count = 0;
+  int32_t special_slot_count = 0;
+  int32_t range_slot_count = 0;
+  int32_t largest_lookup = 0;
+  bool sampled_levels = false;
+  std::vector<uint32_t> text_slots;  // per text slot: byte offset of its text in the text store, 0 none
+};
+
 struct model_parts {
   uint8_t info[MODEL_INFO_BYTES] = {};   // model_info; bytes 0..163 are the file header
   int32_t header_file_handle = -1;       // the open file of a model loaded in mode 0
@@ -180,6 +193,8 @@ struct model_parts {
   // selection commands waiting for it.
   std::vector<subscript_range_entry> subscript_ranges;
   std::vector<std::vector<std::string>> pending_selections;  // command, then arguments
+  // Added for the compile pass.
+  model_compile_fields compile;
   // Header words (bit n: word n) whose handle this model owns and frees.
   // model_create owns the stores it makes; a block read from a file owns a
   // store only once it is set with model_set_block, so a half-loaded model

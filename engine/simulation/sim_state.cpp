@@ -5,6 +5,7 @@ float sim_time = 0.0f;
 float sim_dt = 1.0f;
 float sim_time_hi = 0.5f;
 float sim_time_lo = -0.5f;
+float sim_initial_time = 0.0f;
 uint8_t run_phase = 0;
 model_start_date sim_start_date;
 

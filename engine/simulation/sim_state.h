@@ -15,6 +15,8 @@ extern float sim_time_hi;  // sim_time + sim_dt / 2
 extern float sim_time_lo;  // sim_time - sim_dt / 2
 // Sets the time and the step and recomputes both marks.
 void sim_set_clock(float time, float dt);
+// INITIAL TIME of the run being made.
+extern float sim_initial_time;
 
 // 0 idle; 1 a run is being started; 4 prepared, or the time loop has ended;
 // 5 inside the protected run; 6 between time steps; 7 inside an integration

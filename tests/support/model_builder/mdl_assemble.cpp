@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "engine/equations/compile_model.h"
+#include "tests/support/model_builder/model_builder.h"
+
 #include "tests/support/model_builder/builtin_table.h"
 #include "tests/support/model_builder/mdl_lexer.h"
 
@@ -191,22 +194,27 @@ bool model_assembler::assemble(const parsed_model& parsed) {
   return !failed_;
 }
 
-model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors) {
+model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors,
+                     const build_options& options) {
   model_db model = model_create(model_name.c_str(), 1);
   model_assembler assembler(model, errors);
   if (!assembler.assemble(parsed)) {
     model_free(model);
     return 0;
   }
+  // The engine's own compile pass fills what the builder leaves out; its
+  // messages are shown as the engine shows them, and the compiled byte tells
+  // whether it succeeded.
+  if (options.compile) compile_model(model, 1, 0);
   return model;
 }
 
 model_db build_model_from_text(const std::string& text, const std::string& model_name,
-                               std::vector<build_error>* errors, parsed_model* parsed) {
+                               std::vector<build_error>* errors, parsed_model* parsed, const build_options& options) {
   parsed_model local;
   parsed_model* target = parsed ? parsed : &local;
   if (!parse_model_text(text, target, errors)) return 0;
-  return build_model(*target, model_name, errors);
+  return build_model(*target, model_name, errors, options);
 }
 
 int32_t find_variable(model_db model, const std::string& name) { return symtab_lookup(model, name.c_str()); }

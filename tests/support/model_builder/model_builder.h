@@ -30,12 +30,21 @@ namespace model_builder {
 // Builds the model of a parsed text; 0, with the errors added, when a part
 // of it cannot be stored. `model_name` names the root group as a model file
 // name would ("population.mdl" makes ".population").
-model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors);
+// What the builder does beyond filling the database: with `compile` the
+// built model goes through the engine's compile pass (compile_model with
+// storage), so it arrives with kinds, slots, values and the uses table.
+struct build_options {
+  bool compile = false;
+};
+
+model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors,
+                     const build_options& options = {});
 
 // Parses and builds; 0 with the errors when the text is malformed. `parsed`,
 // when given, receives what the text held (sketch, text section, macros).
 model_db build_model_from_text(const std::string& text, const std::string& model_name,
-                               std::vector<build_error>* errors, parsed_model* parsed = nullptr);
+                               std::vector<build_error>* errors, parsed_model* parsed = nullptr,
+                               const build_options& options = {});
 
 // Writes a binary model file (the binary model extension is added to a path
 // without one) and, when `text_section` is not empty, the text section after

@@ -1,0 +1,52 @@
+#pragma once
+// What the files of the compile pass share: the checked view of a variable's
+// equations and small helpers over descriptors and element walks.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/equations/compile_model.h"
+#include "engine/foundation/expr.h"
+
+// One equation of a variable, checked sound: its span, its root past the
+// pass-through nodes (or only past comment nodes: `raw_root`), left and right
+// sides.
+struct equation_view {
+  uint32_t record = 0;
+  expr_span span{};
+  const expr_node* raw_root = nullptr;  // past comment nodes only
+  const expr_node* root = nullptr;      // past every pass-through node
+  uint16_t code = 0;                    // code of `root`
+  const expr_node* left = nullptr;
+  const expr_node* right = nullptr;
+};
+
+// The variable's equations in order, each record checked whole (bounds,
+// known codes, symbols inside the model, a left side naming the variable).
+// The list ends before the first record that fails; `sound` tells whether
+// the whole chain passed.
+std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound = nullptr);
+bool variable_has_equations(model_db model, int32_t variable);
+
+// The descriptor of a variable (the scalar one when it has none) and its
+// element count (1 when unreadable).
+uint32_t variable_descriptor(model_db model, int32_t variable);
+
+// The symbols of a left side (count in the result; -1 when unreadable).
+int32_t left_side_symbols(model_db model, const equation_view& eq, int32_t* out);
+
+// Calls `visit(flat)` for every element a left side covers under the
+// variable's descriptor, the last range fastest; elements named by the
+// equation's ":EXCEPT:" lists are left out when `skip_except`. False when the
+// left side cannot be walked.
+bool for_each_covered_element(model_db model, int32_t variable, const equation_view& eq, bool skip_except,
+                              const std::function<void(uint32_t flat)>& visit);
+
+// Runs `visit` on every variable of the list in list order.
+void for_each_variable(model_db model, const std::function<void(int32_t)>& visit);
+
+// The level-5 count.
+uint32_t error_count();
+
+// Node codes the pass names that expr.h has no name for.
+constexpr uint16_t NC_CALL_160_CODE = 160;

@@ -1,0 +1,267 @@
+// The compile pass as a whole: the order of its steps, the message limits,
+// the storage it allocates, time bases and the equation log.
+#include "engine/equations/compile_model.h"
+
+#include <cstring>
+
+#include "engine/equations/builtin_lookup.h"
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/render_expression.h"
+#include "engine/equations/render_output.h"
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/equations/subscript_ranges.h"
+#include "engine/foundation/report.h"
+
+void (*compile_ordering_hook)(model_db model) = nullptr;
+void (*close_spreadsheet_links_hook)(int all) = nullptr;
+int32_t partial_run_tolerance = 0;
+
+namespace {
+
+constexpr int MSG_TIME_BASE_ARGUMENTS = 456;
+constexpr int MSG_TIME_UNITS = 459;
+constexpr int MSG_DATA_WITHOUT_EQUATION = 460;
+constexpr int MSG_DAMAGED_MODEL = 1700;
+constexpr uint32_t MESSAGE_LIMIT = 128;
+constexpr uint32_t UNITS_ENTRY_MIN_BYTES = 8;
+
+model_db current_compile = 0;
+
+bool is_fixed_kind(uint8_t kind) {
+  return (kind >= 135 && kind <= 140) || (kind >= 143 && kind <= 148) || (kind >= 159 && kind <= 163) ||
+         kind == KIND_DELETED;
+}
+
+void replace_block(model_db model, uint32_t word, handle_block block) {
+  model_parts* parts = model_parts_of(model);
+  handle_block old = model_word_of(model, word);
+  if (old && old != block && (parts->owned_words & (uint64_t{1} << word))) hblock_destroy(old);
+  model_set_block(model, word, block);
+}
+
+// Step 1: forget what the last pass made.
+void start_pass(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  parts->slot_kinds.clear();
+  parts->values.clear();
+  parts->lookup_records.clear();
+  model_word_of(model, MDB_SLOT_KINDS) = 0;
+  model_word_of(model, MDB_VALUES) = 0;
+  model_word_of(model, MDB_LOOKUP_RECORDS) = 0;
+  if (lookup_value_block() == model_word_of(model, MDB_LOOKUP_POINTS)) set_lookup_value_block(0);
+  replace_block(model, MDB_LOOKUP_POINTS, 0);
+  replace_block(model, MDB_TEXT_VALUES, 0);
+  parts->compile.text_slots.clear();
+  reset_message_counts();
+  message_error_limit = MESSAGE_LIMIT;
+  message_warning_limit = MESSAGE_LIMIT;
+  model_byte_of(model, MDB_BYTE_COMPILED) = 0;
+  if (model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 0) model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 2;
+  reset_subscript_descriptors(model);
+}
+
+// Step 2, and the refusal of damaged trees before any step reads them.
+void reset_variables(model_db model) {
+  int32_t time = special_vars.time;
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    if (is_fixed_kind(kind) || v == time) return;
+    var_kind_of(model, v) = 0;
+    var_record(model, v)[VR_DESCRIPTOR] = 0;
+    uint16_t& flags = var_flags_of(model, v);
+    flags = static_cast<uint16_t>((flags & ~CF_CLASSIFIED) | CF_CHANGED);
+  });
+  for_each_variable(model, [&](int32_t v) {
+    if (is_fixed_kind(var_kind_of(model, v))) return;
+    bool sound = true;
+    variable_equations(model, v, &sound);
+    if (sound) return;
+    std::string what = std::string("the equations of ") + subscript_symbol_name(model, v);
+    report_numbered(LEVEL_ERROR, MSG_DAMAGED_MODEL, what.c_str());
+    // The variable keeps the sound head of its chain; the error count keeps
+    // the pass from allocating or ordering anything.
+    var_flags_of(model, v) |= CF_CLASSIFIED;
+  });
+}
+
+// Step 3: Time takes the units of TIME STEP when they are a single unit.
+void set_time_units(model_db model) {
+  int32_t time = special_vars.time, step = special_vars.time_step;
+  if (!model_valid_index(model, time) || !model_valid_index(model, step)) return;
+  uint32_t entry = var_record(model, step)[VR_UNITS];
+  if (entry == 0) return;
+  handle_block store = model_word_of(model, MDB_UNITS);
+  const uint32_t* words = hblock_words(store);
+  bool single = false;
+  if (words && entry < words[2] && cblock_item_size(store, entry) >= UNITS_ENTRY_MIN_BYTES) {
+    uint32_t counts = words[entry + 1];
+    single = (counts & 0xFFFFu) < 2 && (counts >> 16) == 0;
+  }
+  if (single)
+    var_record(model, time)[VR_UNITS] = entry;
+  else
+    report_numbered(LEVEL_ERROR, MSG_TIME_UNITS);
+}
+
+// Step 6: kinds that exist only during classification become Data.
+void settle_data_kinds(model_db model) {
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t& kind = var_kind_of(model, v);
+    if (kind == KIND_ASSIGN_ONCE || kind == KIND_DATA_SHEET) kind = KIND_DATA;
+    else if (kind == 0 && !variable_has_equations(model, v)) kind = KIND_DATA;
+  });
+}
+
+// Step 12: the storage of a sound model.
+void allocate_storage(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 1;
+  for_each_variable(model, [&](int32_t v) {
+    if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v))
+      report_numbered(4, MSG_DATA_WITHOUT_EQUATION);
+  });
+  uint32_t slots = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
+  parts->slot_kinds.assign(slots, 0);
+  parts->values.assign(slots, na_value());
+  model_word_of(model, MDB_SLOT_KINDS) = 1;
+  model_word_of(model, MDB_VALUES) = 1;
+  parts->lookup_records.assign(size_t{model_word_of(model, MDB_LOOKUP_COUNT)} * LOOKUP_RECORD_BYTES, 0);
+  model_word_of(model, MDB_LOOKUP_RECORDS) = 1;
+  if (parts->compile.text_slot_count > 0) {
+    parts->compile.text_slots.assign(parts->compile.text_slot_count, 0);
+    replace_block(model, MDB_TEXT_VALUES, hblock_create(400, 400, false));
+    store_text_constants(model);
+  }
+}
+
+// A Time Base argument: a number, or a constant's current value.
+bool time_base_argument(model_db model, const expr_span& span, const expr_node* node, float* out) {
+  if (!node) return false;
+  if (node_code(node) == NC_NUMBER) {
+    *out = node_number(node);
+    return true;
+  }
+  if (node_code(node) != NC_REFERENCE) return false;
+  int32_t v = node_symbol(node);
+  uint8_t kind = var_kind_of(model, v);
+  if (kind != KIND_CONSTANT && kind != KIND_CONSTANT_EQ) return false;
+  const std::vector<float>& values = model_parts_of(model)->values;
+  uint32_t slot = var_record(model, v)[VR_SLOT];
+  *out = slot < values.size() ? values[slot] : na_value();
+  (void)span;
+  return true;
+}
+
+}  // namespace
+
+model_db compiling_model() { return current_compile; }
+
+void setup_time_bases(model_db model) {
+  int32_t time = special_vars.time;
+  bool stopped = false;
+  for_each_variable(model, [&](int32_t v) {
+    if (stopped || var_kind_of(model, v) != KIND_TIME_BASE) return;
+    uint32_t* record = var_record(model, v);
+    if (v == time) {
+      record[VR_RANGE] = std::bit_cast<uint32_t>(0.0f);
+      record[VR_INCREMENT] = std::bit_cast<uint32_t>(1.0f);
+      return;
+    }
+    std::vector<equation_view> eqs = variable_equations(model, v);
+    float start = 0, increment = 0;
+    const expr_node* first = nullptr;
+    const expr_node* second = nullptr;
+    if (!eqs.empty() && eqs[0].right) {
+      // The arguments: the right side's operands, or the right side chain.
+      // A list holds the start at its child and the increment after it, or,
+      // in the binary form, at the list node's sibling.
+      const expr_span& span = eqs[0].span;
+      bool list = node_code(eqs[0].right) == NC_LIST;
+      first = list ? node_first_child_in(span, eqs[0].right) : eqs[0].right;
+      if (first) second = node_next_sibling_in(span, first);
+      if (list && !second) second = node_next_sibling_in(span, eqs[0].right);
+    }
+    if (eqs.empty() || !time_base_argument(model, eqs[0].span, first, &start) ||
+        !time_base_argument(model, eqs[0].span, second, &increment)) {
+      report_numbered(LEVEL_ERROR, MSG_TIME_BASE_ARGUMENTS, subscript_symbol_name(model, v));
+      log_variable_equations(model, v);
+      stopped = true;
+      return;
+    }
+    record = var_record(model, v);
+    record[VR_RANGE] = std::bit_cast<uint32_t>(start);
+    record[VR_INCREMENT] = std::bit_cast<uint32_t>(increment);
+  });
+}
+
+void compile_model(model_db model, int allocate, int interactive) {
+  model_parts* parts = model_parts_of(model);
+  if (!parts) return;
+  current_compile = model;
+  cache_special_variables(model);
+  auto saved_logger = subscript_log_equations;
+  subscript_log_equations = log_variable_equations;
+
+  start_pass(model);
+  reset_variables(model);
+  set_time_units(model);
+  classify_variables(model);
+  build_subscript_ranges(model);
+  build_subscript_range_table(model, 0);
+  settle_data_kinds(model);
+  check_left_sides(model);
+  if (check_right_sides(model)) describe_function_of_variables(model);
+  build_uses_table(model);
+  assign_value_slots(model);
+
+  uint8_t mode = parts->compile.mode;
+  if (allocate && (mode == 0 || mode == 3) && error_count() == 0) {
+    allocate_storage(model);
+    load_constant_values(model, parts->values.data(), static_cast<uint32_t>(parts->values.size()), 1, interactive);
+    build_lookup_tables(model, interactive);
+    if (parts->compile.flags & MF_SPREADSHEET_DATA) load_data_function_values(model, 0, !interactive);
+    setup_time_bases(model);
+    if (error_count() == 0) {
+      assign_element_kinds(model);
+      // The ordering sweeps; the execution lists are built by the ordering
+      // itself, which hooks in here.
+      if (error_count() == 0 && compile_ordering_hook) compile_ordering_hook(model);
+      if (error_count() == 0) model_byte_of(model, MDB_BYTE_COMPILED) = 1;
+    } else if (!interactive && (parts->compile.flags & (MF_KEEP_4 | MF_KEEP_16))) {
+      model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 2;
+    }
+  }
+
+  if (close_spreadsheet_links_hook) close_spreadsheet_links_hook(1);
+  message_error_limit = 0;
+  message_warning_limit = 0;
+  subscript_log_equations = saved_logger;
+  current_compile = 0;
+}
+
+// ---- the equation log ----
+
+void log_variable_equations(model_db model, int32_t variable) {
+  if (message_quiet > 10 || !model_valid_index(model, variable)) return;
+  std::vector<equation_view> eqs = variable_equations(model, variable);
+  if (eqs.empty()) return;
+  if (!error_log_control(LOG_APPEND)) return;
+  for (const equation_view& eq : eqs) {
+    print_equation_record(model, eq.record);
+    render_output("\n");
+  }
+  error_log_control(LOG_CLOSE);
+}
+
+void log_equation(model_db model, uint32_t record) {
+  if (message_quiet > 10) return;
+  if (message_error_limit != 0 &&
+      message_level_counts[4] + message_level_counts[5] >= message_error_limit)
+    return;
+  if (!error_log_control(LOG_APPEND)) return;
+  render_indent_set(0);
+  render_output = log_wrap_printf;
+  print_equation_record(model, record);
+  render_output("\n");
+  error_log_control(LOG_CLOSE);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The compile pass: turns a model whose equations are expression trees into a
+// runnable model (kinds, range table, checks, uses table, value slots, value
+// vector, slot kinds, lookup records, text store, constants and lookups,
+// time bases). Every problem is a numbered message; the pass never stops at
+// the first one, but once an error (level 5) was reported the allocating
+// steps are skipped. Success is the model's compiled byte.
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/expr.h"
+#include "engine/foundation/model_db.h"
+
+// Variable flags of the pass (16-bit flags at byte 56).
+constexpr uint16_t CF_MIXED_ELEMENTS = 0x0002;  // elements by different equations or left undefined
+constexpr uint16_t CF_RANGE_RECORD = 0x0004;
+constexpr uint16_t CF_RANGE_REPORTED = 0x0008;
+constexpr uint16_t CF_EXPANDING = 0x0010;
+constexpr uint16_t CF_CLASSIFIED = 0x0020;
+constexpr uint16_t CF_CHANGED = 0x0040;
+constexpr uint16_t CF_ORDER_MARK_80 = 0x0080;
+constexpr uint16_t CF_USED_BY_CHANGED = 0x0100;
+constexpr uint16_t CF_NO_USERS_EXPECTED = 0x0200;
+constexpr uint16_t CF_RANGE_REDEFINED = 0x0400;
+constexpr uint16_t CF_ORDER_FLAGGED = 0x8000;
+
+// Bits of the model flags byte (model_compile_fields::flags).
+constexpr uint8_t MF_ORDER_FLAGGED_FIRST = 0x02;
+constexpr uint8_t MF_KEEP_4 = 0x04;
+constexpr uint8_t MF_SPREADSHEET_DATA = 0x08;
+constexpr uint8_t MF_KEEP_16 = 0x10;
+
+// Kinds that exist only while the pass runs.
+constexpr uint8_t KIND_DATA_SHEET = 6;
+constexpr uint8_t KIND_11 = 11;
+constexpr uint8_t KIND_ASSIGN_ONCE = 12;
+
+// The whole pass. A nonzero `allocate` runs the allocating steps; `interactive`
+// lets the spreadsheet readers ask for a workbook and, when zero, lets a failed
+// pass leave compile state 2 for models whose flags have bit 2 or 4.
+void compile_model(model_db model, int allocate, int interactive);
+
+// The model being compiled (0 outside the pass).
+model_db compiling_model();
+
+// Start and increment of every Time Base; run again before each run.
+void setup_time_bases(model_db model);
+
+// A variable's equations, or one equation, written to the error log.
+void log_variable_equations(model_db model, int32_t variable);
+void log_equation(model_db model, uint32_t record);
+
+// Whether ":IGNORE:" and A FUNCTION OF equations are tolerated (partial runs).
+extern int32_t partial_run_tolerance;
+
+// ---- the steps, callable on their own after the earlier ones ----
+void classify_variables(model_db model);
+void check_left_sides(model_db model);
+// Returns whether an A FUNCTION OF equation was met.
+bool check_right_sides(model_db model);
+void describe_function_of_variables(model_db model);
+void build_uses_table(model_db model);
+void assign_value_slots(model_db model);
+void store_text_constants(model_db model);
+void assign_element_kinds(model_db model);
+
+// The right side `operand` checked against operator code `op`.
+void check_equation_kind(model_db model, const expr_span& span, uint16_t op, const expr_node* operand);
+
+// The element count of a variable's descriptor (1 for scalars).
+uint32_t variable_element_count(model_db model, int32_t variable);
+
+// The users of a variable as the uses table holds them (empty when none).
+std::vector<int32_t> variable_users(model_db model, int32_t variable);
+
+// Mask descriptors of the ":EXCEPT:" lists of a left side under `descriptor`
+// (empty without lists), and whether any of them names flat element `flat`.
+std::vector<uint32_t> equation_except_masks(model_db model, const expr_span& span, const expr_node* left,
+                                            uint32_t descriptor);
+bool element_in_except_list(model_db model, const std::vector<uint32_t>& masks, uint32_t flat);
+
+// ---- constants, data and lookups from equations ----
+// Fills constants. With `values_flag` the target is the model's value vector
+// (kinds 23 and 24); without it `target` (kind 23, spreadsheet constants only).
+void load_constant_values(model_db model, float* target, uint32_t target_slots, int values_flag, int ask_flag);
+void build_lookup_tables(model_db model, int ask_flag);
+// Mode 0 data series (only the left sides are checked here), modes 1 and 2
+// lookups filled from data. The data readers come with the data import; until
+// then a read fails cleanly (message 515).
+int load_data_function_values(model_db model, int mode, int no_ask);
+void sort_lookup_points(float* x, float* y, int32_t n);
+void sort_with_companions(float* keys, int32_t n, float* const* companions, int32_t companion_count);
+
+// ---- services of later parts, reached through hooks ----
+// The ordering sweeps at the end of a sound pass; unset, nothing is ordered.
+extern void (*compile_ordering_hook)(model_db model);
+// Spreadsheet reading of constants: rows x columns values into `values` (row
+// major). 1 done, 0 failed. Unset, every read fails.
+extern int (*spreadsheet_constants_hook)(model_db model, const expr_span& span, const expr_node* call, int32_t rows,
+                                         int32_t columns, std::vector<float>* values, int no_ask);
+// Closes the spreadsheet links that external data opened.
+extern void (*close_spreadsheet_links_hook)(int all);

@@ -1,0 +1,126 @@
+// Value slots: Time at 0, the levels after it, then every other computed
+// variable; lookups, texts and ranges have numberings of their own. Text
+// constants are stored once the slots exist.
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/equations/subscript_ranges.h"
+#include "engine/foundation/report.h"
+
+namespace {
+
+constexpr int MSG_TEXT_NOT_LITERAL = 530;
+constexpr int MSG_TEXT_SUBSCRIPTS = 531;
+
+bool has_root(model_db model, int32_t v, uint16_t code) {
+  for (const equation_view& eq : variable_equations(model, v))
+    if (eq.code == code) return true;
+  return false;
+}
+
+}  // namespace
+
+void assign_value_slots(model_db model) {
+  model_compile_fields& cf = model_parts_of(model)->compile;
+  int32_t time = special_vars.time;
+  uint32_t levels = 1, others = 0, lookups = 0, texts = 0, ranges = 0;
+  int32_t special = 0;
+  bool sampled = false;
+  std::vector<int32_t> shifted;
+  if (model_valid_index(model, time)) var_record(model, time)[VR_SLOT] = 0;
+
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    if (v == time) return;
+    uint32_t count = variable_element_count(model, v);
+    uint32_t* slot = &var_record(model, v)[VR_SLOT];
+    switch (kind) {
+      case KIND_LEVEL:
+        *slot = levels;
+        levels += count;
+        for (const equation_view& eq : variable_equations(model, v)) {
+          if (eq.code == NC_SAMPLED_LEVEL_ROOT) {
+            sampled = true;
+            break;
+          }
+          if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) {
+            special += static_cast<int32_t>(count);
+            break;
+          }
+        }
+        break;
+      case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT: case KIND_CONSTANT_EQ:
+      case KIND_TIME_BASE:
+        *slot = others;
+        others += count;
+        shifted.push_back(v);
+        for (const equation_view& eq : variable_equations(model, v))
+          if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE)
+            special += static_cast<int32_t>(count);
+        break;
+      case 0:
+        // Counted with the others, but its own first slot stays unshifted.
+        *slot = others;
+        others += count;
+        break;
+      case KIND_LOOKUP:
+        *slot = lookups;
+        lookups += count;
+        break;
+      case KIND_TEXT:
+        *slot = texts;
+        texts += count;
+        break;
+      case KIND_RANGE: {
+        range_record r;
+        *slot = ranges;
+        ranges += 1 + (symbol_range_record(model, v, &r) ? static_cast<uint32_t>(r.mapped.size()) : 0);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  for (int32_t v : shifted) var_record(model, v)[VR_SLOT] += levels;
+  if (sampled)
+    for_each_variable(model, [&](int32_t v) {
+      if (var_kind_of(model, v) == KIND_LEVEL && has_root(model, v, NC_SAMPLED_LEVEL_ROOT))
+        var_kind_of(model, v) = KIND_AUXILIARY;
+    });
+
+  model_word_of(model, MDB_LEVEL_SLOTS) = levels;
+  model_word_of(model, MDB_OTHER_SLOTS) = others;
+  model_word_of(model, MDB_LOOKUP_COUNT) = lookups;
+  cf.special_slot_count = special;
+  cf.text_slot_count = static_cast<uint16_t>(texts);
+  cf.range_slot_count = static_cast<int32_t>(ranges);
+  cf.sampled_levels = sampled;
+}
+
+void store_text_constants(model_db model) {
+  model_compile_fields& cf = model_parts_of(model)->compile;
+  handle_block store = model_word_of(model, MDB_TEXT_VALUES);
+  for_each_variable(model, [&](int32_t v) {
+    if (var_kind_of(model, v) != KIND_TEXT) return;
+    subscript_descriptor d;
+    uint32_t dimensions = read_subscript_descriptor(model, variable_descriptor(model, v), &d) ? d.dimensions : 0;
+    uint32_t first = var_record(model, v)[VR_SLOT];
+    for (const equation_view& eq : variable_equations(model, v)) {
+      if (!eq.right || node_code(eq.right) != NC_TEXT) {
+        report_numbered(LEVEL_ERROR, MSG_TEXT_NOT_LITERAL);
+        log_equation(model, eq.record);
+        continue;
+      }
+      int32_t symbols[8];
+      int32_t count = left_side_symbols(model, eq, symbols);
+      if (count < 0 || static_cast<uint32_t>(count) > dimensions) {
+        report_numbered(LEVEL_ERROR, MSG_TEXT_SUBSCRIPTS);
+        log_equation(model, eq.record);
+        continue;
+      }
+      uint32_t text = hblock_add_string(store, node_text(eq.right));
+      for_each_covered_element(model, v, eq, false, [&](uint32_t flat) {
+        if (uint64_t{first} + flat < cf.text_slots.size()) cf.text_slots[first + flat] = text;
+      });
+    }
+  });
+}
