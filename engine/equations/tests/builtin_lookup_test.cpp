@@ -7,44 +7,21 @@
 #include <vector>
 
 #include "engine/equations/builtin_lookup.h"
+#include "engine/equations/tests/lookup_test_tables.h"
 #include "engine/foundation/model_db.h"
 
 namespace {
 
 const double NA = std::bit_cast<float>(NA_BITS);
 
-struct point {
-  float x, y;
-};
+using point = std::pair<float, float>;
 
 // A value vector holding any number of lookups; records start in the run
 // state (segment 0).
 class LookupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    block_ = hblock_create(0, 0, false);
-    set_lookup_value_block(block_);
-  }
-  void TearDown() override {
-    set_lookup_value_block(0);
-    hblock_destroy(block_);
-  }
-  lookup_record make(const std::vector<point>& points) {
-    auto n = static_cast<uint32_t>(points.size());
-    uint32_t first = hblock_alloc(block_, 8 * n, false);
-    auto* w = reinterpret_cast<float*>(hblock_words(block_));
-    for (uint32_t i = 0; i < n; ++i) {
-      w[first + i] = points[i].x;
-      w[first + n + i] = points[i].y;
-    }
-    lookup_record r{};
-    r.x_index = static_cast<int32_t>(first);
-    r.y_index = static_cast<int32_t>(first + n);
-    r.point_count = static_cast<int32_t>(n);
-    lookup_reset_cache(&r);
-    return r;
-  }
-  handle_block block_ = 0;
+  lookup_record make(const std::vector<point>& points) { return tables_.make(points); }
+  lookup_test_tables tables_;
 };
 
 const std::vector<point> SAMPLE = {{0, 0}, {1, 2}, {3, 2}, {6, 8}};
@@ -192,7 +169,7 @@ TEST_F(LookupTest, MissingValuesAreOrdinaryNumbersToALookup) {
 
 TEST_F(LookupTest, RecordsOutsideTheValueVectorAreNA) {
   lookup_record good = make(SAMPLE);
-  uint32_t used = hblock_words(block_)[3];
+  uint32_t used = hblock_words(tables_.block())[3];
   std::vector<lookup_record> bad(5, good);
   bad[0].point_count = 0;
   bad[1].point_count = 50;            // runs past the vector

@@ -11,6 +11,7 @@
 
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/random_distributions.h"
+#include "engine/equations/tests/lookup_test_tables.h"
 #include "engine/equations/random_frame.h"
 #include "engine/equations/random_streams.h"
 #include "engine/foundation/lang_file.h"
@@ -280,32 +281,8 @@ TEST_F(RandomDistributionsTest, HopelessRejectionsGiveUpInsteadOfHanging) {
 
 class RandomLookupTest : public RandomDistributionsTest {
  protected:
-  void SetUp() override {
-    RandomDistributionsTest::SetUp();
-    block_ = hblock_create(0, 0, false);
-    set_lookup_value_block(block_);
-  }
-  void TearDown() override {
-    set_lookup_value_block(0);
-    hblock_destroy(block_);
-    RandomDistributionsTest::TearDown();
-  }
-  lookup_record make(const std::vector<std::pair<float, float>>& points) {
-    auto n = static_cast<uint32_t>(points.size());
-    uint32_t first = hblock_alloc(block_, 8 * n, false);
-    auto* w = reinterpret_cast<float*>(hblock_words(block_));
-    for (uint32_t i = 0; i < n; ++i) {
-      w[first + i] = points[i].first;
-      w[first + n + i] = points[i].second;
-    }
-    lookup_record r{};
-    r.x_index = static_cast<int32_t>(first);
-    r.y_index = static_cast<int32_t>(first + n);
-    r.point_count = static_cast<int32_t>(n);
-    lookup_reset_cache(&r);
-    return r;
-  }
-  handle_block block_ = 0;
+  lookup_record make(const std::vector<std::pair<float, float>>& points) { return tables_.make(points); }
+  lookup_test_tables tables_;
 };
 
 TEST_F(RandomLookupTest, DrawsInvertTheAreaAndCacheIt) {
