@@ -11,8 +11,9 @@
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/report.h"
+#include "engine/equations/ordering.h"
 
-void (*compile_ordering_hook)(model_db model) = nullptr;
+void (*compile_ordering_hook)(model_db model) = compile_ordering_sweeps;
 void (*close_spreadsheet_links_hook)(int all) = nullptr;
 int32_t partial_run_tolerance = 0;
 

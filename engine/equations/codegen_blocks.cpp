@@ -1,0 +1,244 @@
+// generate_variable_code: the code blocks of one variable's equations, each
+// headed by its loops, addressed to its target cells, verified and filed.
+#include "engine/equations/codegen_internal.h"
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/subscript_check.h"
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/equations/subscript_loops.h"
+#include "engine/equations/subscript_ranges.h"
+#include "engine/foundation/report.h"
+
+void refuse_equation(int message) {
+  if (!cg.refused) report_numbered(LEVEL_ERROR, message, var_name(cg.model, cg.variable));
+  cg.refused = true;
+}
+
+namespace {
+
+struct equation_parts {
+  uint16_t root = 0;
+  const expr_node* left = nullptr;
+  const expr_node* right = nullptr;
+};
+
+bool gets_code(uint16_t root) {
+  switch (root) {
+    case NC_LEVEL_ROOT: case NC_ASSIGN_ONCE_ROOT: case NC_TIME_BASE_ROOT: case NC_AUXILIARY_ROOT:
+    case NC_INITIAL_ROOT: case NC_AUXILIARY_ROOT_65: case NC_GAME_ROOT: case NC_REINITIAL_ROOT:
+    case NC_SAMPLED_LEVEL_ROOT:
+      return true;
+    default:
+      // Constraints (":THE CONDITION:") have no instruction a run executes.
+      return false;
+  }
+}
+
+const expr_node* strip_except(const expr_node* left) {
+  return left && node_code(left) == NC_EXCEPT ? first_operand(left) : left;
+}
+
+// Header (loops and limits), the left side's element offset and the
+// exception masks.
+void generate_block_header(const equation_parts& eq) {
+  int32_t symbols[MAX_DIMENSIONS] = {};
+  int32_t count = collect_subscripts(cg.model, cg.span, eq.left, symbols, nullptr, false);
+  if (count < 0) {
+    count = 0;
+    cg.refused = true;
+  }
+  subscript_loop_set& loops = subscript_loop_sets[LOOP_SET_LEFT_SIDE];
+  loops = {};
+  loops.count = count;
+  for (int32_t i = 0; i < count; ++i) loops.loops[i] = subscript_loop{symbols[i], 0};
+  int32_t filled = 0;
+  if (eq.root == NC_AUXILIARY_ROOT_65 && eq.right && node_code(eq.right) >= NODE_FIRST_OPERAND_CODE &&
+      model_valid_index(cg.model, node_symbol(eq.right)))
+    filled = static_cast<int32_t>(var_record(cg.model, node_symbol(eq.right))[VR_WORD_11]);
+  emit(static_cast<uint32_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t limit = is_subscript_range(cg.model, symbols[i]) ? range_element_count(cg.model, symbols[i]) : 1;
+    emit(static_cast<uint32_t>(i >= count - filled || limit < 1 ? 1 : limit));
+  }
+  i_subout(eq.left);
+  if (eq.left && node_code(eq.left) == NC_EXCEPT)
+    for (uint32_t mask : equation_except_masks(cg.model, cg.span, eq.left, variable_descriptor(cg.model, cg.variable))) {
+      emit(OP_EXCEPT);
+      emit(except_mask(mask));
+    }
+}
+
+void vector_pre_pass(const expr_node* expression) {
+  cg.vector_count = 0;
+  int saved = cg.na_mode;
+  if (cg.na_mode == 1) cg.na_mode = 2;
+  generate_vector_blocks(expression);
+  cg.na_mode = saved;
+  cg.vector_count = 0;
+}
+
+// Copies the finished block into the arena and verifies it there; 0 when
+// the equation was refused or the code is not sound.
+uint32_t file_block() {
+  emit(OP_END);
+  if (cg.refused) return 0;
+  code_pool& pool = *cg.pool;
+  uint32_t at = pool.append(cg.buffer.data(), cg.buffer.size());
+  pool.view();
+  if (!verify_code_block(pool.check, at)) {
+    report_numbered(LEVEL_ERROR, MSG_CODE_REFUSED, var_name(cg.model, cg.variable));
+    return 0;
+  }
+  return at;
+}
+
+uint32_t dynamic_block(const equation_parts& eq) {
+  cg.buffer.clear();
+  generate_block_header(eq);
+  uint16_t right = eq.right ? node_code(eq.right) : 0;
+  bool na = cg.na_mode != 0;
+  if (eq.root == NC_LEVEL_ROOT) {
+    emit(na ? OP_TARGET_NA : OP_TARGET);
+    emit(rate_cell_of(cg.variable));
+  } else {
+    emit(na ? OP_TARGET_NA : OP_TARGET);
+    emit(value_cell_of(cg.variable));
+  }
+  const expr_node* expression = eq.right;
+  if ((eq.root == NC_LEVEL_ROOT && right != NC_CALL_159) || right == NC_SIMULTANEOUS || right == NC_ACTIVE_INITIAL ||
+      right == NC_SAMPLE_IF_TRUE)
+    expression = first_operand(eq.right);
+  vector_pre_pass(expression);
+  if (eq.root == NC_AUXILIARY_ROOT_65) {
+    // The target's descriptor is the first argument of the function that
+    // fills it.
+    cg.ref_mode = REF_VECTOR;
+    generate_reference(strip_except(eq.left));
+    cg.ref_mode = REF_VALUE;
+  }
+  i_expout(expression);
+  if (cg.na_mode) emit(OP_NA_IF_NONE);
+  if (game_state != 0 && eq.root == NC_GAME_ROOT) emit(OP_GAME_HOLD);
+  if (eq.root == NC_SAMPLED_LEVEL_ROOT) emit(OP_KEEP_IF);
+  if (eq.root == NC_LEVEL_ROOT && right != NC_INTEG && right != NC_SINTEG) emit(rate_cell_of(cg.variable));
+  if (eq.root == NC_AUXILIARY_ROOT && right == NC_CALL_160) emit(value_cell_of(cg.variable));
+  if (flexitune_state != 0 && eq.root != NC_LEVEL_ROOT) emit(OP_FLEX_HOLD);
+  return file_block();
+}
+
+// The state instruction that starts a delay's record: kind, state index and
+// the value cell follow it.
+void state_start(uint32_t op, uint32_t kind) {
+  emit(op);
+  emit(kind);
+  emit(static_cast<uint32_t>(next_state_index));
+  cg.state_used = true;
+}
+
+uint32_t initial_block(const equation_parts& eq) {
+  init_phase = true;
+  int saved_na = cg.na_mode;
+  cg.na_mode = 0;
+  cg.buffer.clear();
+  generate_block_header(eq);
+  emit(OP_TARGET);
+  emit(value_cell_of(cg.variable));
+  uint16_t right = node_code(eq.right);
+  bool stateful_call = right == NC_CALL_160 || (right == NC_CALL_159 && eq.root == NC_LEVEL_ROOT);
+  vector_pre_pass(stateful_call ? eq.right : second_operand(eq.right));
+  if (right == NC_CALL_160 || (eq.root == NC_LEVEL_ROOT && right != NC_INTEG)) {
+    std::vector<const expr_node*> items = list_items(second_operand(eq.right));
+    auto item = [&](size_t i) {
+      if (i < items.size())
+        i_expout(items[i]);
+      else
+        emit_const(0.0f);
+    };
+    switch (right) {
+      case NC_DELAY_MATERIAL:
+        emit_const(1.0f);
+        item(0);
+        item(1);
+        state_start(OP_STATE_INIT, 2);
+        break;
+      case NC_DELAY_INFORMATION:
+        emit_const(1.0f);
+        item(0);
+        emit_const(0.0f);
+        state_start(OP_STATE_INIT, 1);
+        break;
+      case NC_SINTEG:
+        for (size_t i = 0; i < 6; ++i) item(i);
+        state_start(OP_STATE_INIT6, 4);
+        break;
+      case NC_CALL_159:
+      case NC_CALL_160:
+        i_expout(eq.right);
+        break;
+      default:
+        item(0);
+        item(1);
+        emit_const(0.0f);
+        state_start(OP_STATE_INIT, 0);
+        break;
+    }
+    emit(value_cell_of(cg.variable));
+  } else {
+    i_expout(second_operand(eq.right));
+  }
+  if (flexitune_state != 0) emit(OP_FLEX_HOLD);
+  uint32_t block = file_block();
+  init_phase = false;
+  cg.na_mode = saved_na;
+  return block;
+}
+
+}  // namespace
+
+void generate_variable_code(model_db model, int32_t variable) {
+  if (cg.model != model || !cg.pool) {
+    report_message(LEVEL_INTERNAL, "Code generation was not started for this model");
+    return;
+  }
+  cg.state_used = false;
+  for (const equation_view& view : variable_equations(model, variable)) {
+    cg.span = view.span;
+    cg.variable = variable;
+    equation_parts eq{view.code, view.left, view.right};
+    const expr_node* root = view.root;
+    if (view.code == NC_TEST_INPUT_ROOT) {
+      // The equation that stands behind a test input's name.
+      const expr_node* named = first_operand(root);
+      root = second_operand(root);
+      if (!root || !named) continue;
+      cg.variable = node_symbol(strip_except(named));
+      eq = {node_code(root), first_operand(root), second_operand(root)};
+    }
+    if (!gets_code(eq.root) || !eq.left || !eq.right) continue;
+    uint32_t errors_before = error_count();
+    cg.refused = false;
+    cg.ref_mode = REF_VALUE;
+    cg.fallback_call = nullptr;
+    cg.na_mode = eq.root == NC_ASSIGN_ONCE_ROOT ? 1 : 0;
+
+    equation_code code;
+    code.variable = cg.variable;
+    code.record = view.record;
+    code.root = eq.root;
+    code.block = dynamic_block(eq);
+    uint16_t right = node_code(eq.right);
+    code.two_part = eq.root == NC_LEVEL_ROOT || right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS ||
+                    right == NC_SAMPLE_IF_TRUE || right == NC_CALL_160;
+    if (code.two_part) {
+      bool dynamic_refused = cg.refused;
+      code.init_block = initial_block(eq);
+      // One half of a pair never runs without the other.
+      if (dynamic_refused || cg.refused || !code.block || !code.init_block) code.block = code.init_block = 0;
+    }
+    cg.na_mode = 0;
+    cg.filed.push_back(code);
+    if (error_count() > errors_before) log_equation(model, view.record);
+  }
+  subscript_loop_sets[LOOP_SET_LEFT_SIDE] = {};
+  subscript_loop_sets[LOOP_SET_SUMMATION] = {};
+  if (cg.state_used) next_state_index += static_cast<int32_t>(variable_element_count(model, variable));
+}

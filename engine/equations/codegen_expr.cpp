@@ -1,0 +1,158 @@
+// The recursive walk that emits the code leaving a node's value on the stack.
+#include "engine/equations/codegen_internal.h"
+#include "engine/foundation/report.h"
+
+namespace {
+
+void binary(const expr_node* node, uint32_t op) {
+  i_expout(first_operand(node));
+  i_expout(second_operand(node));
+  emit(op);
+}
+
+uint32_t operator_opcode(uint16_t code) {
+  switch (code) {
+    case NC_ADD: return OP_ADD;
+    case NC_SUBTRACT: return OP_SUB;
+    case NC_MULTIPLY: return OP_MUL;
+    case NC_DIVIDE: return OP_DIV;
+    case NC_POWER: return OP_POW;
+    case NC_EQUAL: return OP_EQ;
+    case NC_NOT_EQUAL: return OP_NE;
+    case NC_LESS: case NC_LESS_2: return OP_LT;
+    case NC_LESS_EQUAL: case NC_LESS_EQUAL_2: return OP_LE;
+    case NC_GREATER: case NC_GREATER_2: return OP_GT;
+    case NC_GREATER_EQUAL: case NC_GREATER_EQUAL_2: return OP_GE;
+    default: return OP_END;
+  }
+}
+
+// A lookup called with an input: the input, the element offset of the
+// lookup, then the interpolation of the lookup's record.
+void lookup_call(const expr_node* input, const expr_node* table) {
+  i_expout(input);
+  int32_t symbol = table ? node_symbol(table) : 0;
+  if (!table || (node_code(table) != NC_REFERENCE && node_code(table) != NC_SUBSCRIPTED) ||
+      !model_valid_index(cg.model, symbol) || var_kind_of(cg.model, symbol) != KIND_LOOKUP) {
+    report_message(LEVEL_INTERNAL, "TAB_USE");
+    cg.refused = true;
+    return;
+  }
+  i_subout(table);
+  emit(OP_LOOKUP);
+  emit(var_record(cg.model, symbol)[VR_SLOT]);
+}
+
+}  // namespace
+
+void generate_and_or(const expr_node* node) {
+  i_expout(first_operand(node));
+  emit(node_code(node) == NC_AND ? OP_AND : OP_OR);
+  size_t skip = emit_skip();
+  i_expout(second_operand(node));
+  patch_skip(skip);
+}
+
+void i_expout(const expr_node* node) {
+  if (!node) {
+    report_message(LEVEL_INTERNAL, "Got a 0 node in i_expout RLE");
+    cg.refused = true;
+    return;
+  }
+  uint16_t code = node_code(node);
+  switch (code) {
+    case NC_NOT:
+      i_expout(first_operand(node));
+      emit(OP_NOT);
+      return;
+    case NC_PAREN:
+      i_expout(first_operand(node));
+      return;
+    case NC_NEGATE:
+      i_expout(first_operand(node));
+      emit(OP_NEG);
+      return;
+    case NC_AND:
+    case NC_OR:
+      generate_and_or(node);
+      return;
+    case NC_LIST:
+    case NC_LIST_49:
+      i_expout(first_operand(node));
+      i_expout(second_operand(node));
+      return;
+    case NC_CONDITION_EQUAL:
+      // The truth of a test condition is known only to a test run; a run
+      // cannot compute it.
+      refuse_equation(MSG_TEST_CONDITION_REFUSED);
+      return;
+    case NC_LOOKUP_CALL:
+      lookup_call(second_operand(node), first_operand(node));
+      return;
+    case NC_WITH_LOOKUP:
+      lookup_call(first_operand(node), second_operand(node));
+      return;
+    case NC_LIST_DEFAULT_ONE: {
+      i_expout(first_operand(node));
+      if (const expr_node* second = second_operand(node))
+        i_expout(second);
+      else
+        emit_const(1.0f);
+      emit(OP_DELAY_QUEUE);
+      emit(static_cast<uint32_t>(next_state_index));
+      cg.state_used = true;
+      return;
+    }
+    case NC_CALL_143:
+    case NC_CALL_145:
+    case NC_CALL_146:
+    case NC_CALL_159:
+    case NC_CALL_160:
+      generate_call(node);
+      return;
+    case NC_VECTOR_CALL:
+    case NC_VECTOR_CALL_162: {
+      for (uint32_t slot = 0; slot < VECTOR_RESULT_SLOTS; ++slot)
+        if (cg.vector_nodes[slot] == node) {
+          emit(cg.na_mode == 1 ? OP_LOAD_NA : OP_LOAD);
+          emit(cg.pool->arena.vector_results + slot);
+          return;
+        }
+      // After message 740 the slot was given to a later function; the
+      // equation is refused already, so only an unexplained miss is reported.
+      if (!cg.refused) report_message(LEVEL_INTERNAL, "TMPC1022");
+      cg.refused = true;
+      return;
+    }
+    case NC_REFERENCE:
+    case NC_SUBSCRIPTED:
+    case NC_SPLIT_CALL:
+    case NC_SPECIAL_CALL:
+      generate_reference(node);
+      return;
+    case NC_ELMCOUNT:
+      generate_elmcount(node);
+      return;
+    case NC_NUMBER:
+      emit(OP_CONST);
+      emit(node_field(node));
+      return;
+    case NC_TEXT:
+      emit(OP_TEXT);
+      emit(cg.pool->append_text(node_text(node)));
+      return;
+    default:
+      break;
+  }
+  if (uint32_t op = operator_opcode(code)) {
+    binary(node, op);
+    return;
+  }
+  cg.refused = true;
+  if (code < NODE_FIRST_OPERAND_CODE)
+    report_message(LEVEL_INTERNAL, "Unknown 1-2 expression node %d RLE", code);
+  else if (code < 165)
+    report_message(LEVEL_INTERNAL, "i_expout unknown name expression %d", code);
+  else
+    report_message(LEVEL_INTERNAL, "i_expout unknown number node %d", code);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// Equation ordering and the execution lists. Per phase, a depth-first walk
+// over what each equation uses puts every value after the values it reads;
+// a whole-variable cycle that is only apparent is ordered again element by
+// element, sets of SIMULTANEOUS equations become one block solved together,
+// and a real cycle is reported with the path it took.
+//
+// The ordering works on variables and equations, not on code: each list
+// entry names an equation record and which of its code parts runs, so the
+// ordering can be run (and tested) without code, and the code generator
+// turns the entries into arena blocks once it has made the code.
+#include <cstdint>
+#include <vector>
+
+#include "engine/equations/run_arena.h"
+#include "engine/foundation/model_db.h"
+
+// Ordering marks: variable flags, and the same bits in the slot map.
+constexpr uint16_t OF_DONE_RATE = 0x0004;     // done in phase 0
+constexpr uint16_t OF_DONE_OTHER = 0x0008;    // done in phases -1, 1, 2
+constexpr uint16_t OF_IN_PROGRESS = 0x0010;
+constexpr uint16_t OF_NEEDED_INITIAL = 0x0080;  // partial runs: needed at initial time
+
+// The phase: -1 ":=" equations, 0 rate (auxiliaries), 1 initial, 2 re-initial.
+extern int32_t ordering_phase;
+// On while the execution lists are built: the ordering then emits entries.
+extern bool ordering_generation;
+// A zero-terminated list of the variables a partial run orders; null for all.
+extern const int32_t* ordering_partial_list;
+// On while phase 1 walks a level's rate part under the partial-run tolerance.
+extern bool ordering_initial_needs;
+
+// One entry of an execution list.
+enum order_entry_kind : uint8_t {
+  OE_EQUATION,      // the code of one equation
+  OE_LOOP,          // one equation's code for one element (operation 88)
+  OE_SIMULTANEOUS,  // a set solved together (operation 89, 95 with an anchor)
+};
+struct order_entry {
+  order_entry_kind kind = OE_EQUATION;
+  int32_t variable = 0;
+  uint32_t equation = 0;  // expression record
+  uint8_t part = 0;       // 0 the first code part, 1 the second (initial) part
+  int32_t slot = 0;       // OE_LOOP: the element's value slot
+  int32_t loop_count = 0;
+  int32_t positions[8] = {};  // OE_LOOP: the left-side loop positions
+  bool anchored = false;      // OE_SIMULTANEOUS: first member solved externally
+  std::vector<order_entry> members;  // OE_SIMULTANEOUS
+};
+
+struct execution_lists {
+  std::vector<order_entry> lists[SEG_COUNT];
+  bool delay_present = false;  // without special slots there is no delay list
+};
+// The lists of the last build_execution_lists.
+extern execution_lists ordered_lists;
+
+// A loop record: the left-side loops of one element and the summation loops.
+struct loop_record {
+  int32_t left_count = 0;
+  int32_t sum_count = 0;
+  int32_t left_ranges[8] = {};
+  int32_t left_positions[8] = {};
+  int32_t sum_ranges[8] = {};
+  int32_t sum_positions[8] = {};
+};
+
+// Orders one variable (slot 0) or one element (its value slot) for the
+// current phase. The counters it saves at its start bound the work below.
+void order_variable(model_db model, int32_t variable, int32_t slot);
+void order_item(model_db model, int32_t variable, int32_t slot);
+// Orders every element of a variable on its own.
+void order_by_elements(model_db model, int32_t variable, uint16_t done_mark);
+
+// Whether an equation (its expression record) covers the element at `slot`
+// of `variable`, and the loop record under which it computes it.
+bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_t variable, loop_record* out);
+
+// Builds the execution lists (no code: entries only). `run_mode` as the run
+// request gives it: 0 orders only auxiliaries and time bases in phase 0.
+void build_execution_lists(model_db model, int run_mode);
+// The run's code: code for every equation in `pool` (begin_code_generation
+// included), the ordered lists, and their blocks placed in `pool` as the
+// segment lists. 1 done; 0 when errors were reported.
+struct code_pool;
+int generate_model_code(model_db model, int run_mode, code_pool& pool);
+// Places the entries of ordered_lists in `pool` as segment_lists, using the
+// code filed since begin_code_generation.
+void place_execution_lists(code_pool& pool);
+// The ordering sweeps of the compile pass (no entries), reporting cycles.
+void compile_ordering_sweeps(model_db model);
+
+// Called as each item is about to be ordered (null: nothing); lets tests
+// make the ordering of one variable fail.
+extern void (*ordering_item_observer)(model_db model, int32_t variable, int32_t slot);
+
+// ---- internals shared by the ordering files ----
+struct ordering_context {
+  model_db model = 0;
+  int run_mode = 0;
+  std::vector<uint8_t> slot_map;  // one byte per value slot
+  uint32_t saved_errors = 0;
+  uint32_t saved_cycles = 0;
+  // The simultaneous set being collected.
+  std::vector<int32_t> sim_set;
+  int32_t sim_depth = 0;
+  int32_t sim_anchor = 0;
+  std::vector<int32_t> ordered_by_elements;
+  std::vector<order_entry>* list = nullptr;  // the list being built
+};
+extern ordering_context ordering;
+
+uint16_t ordering_done_mark();
+bool slot_marked(int32_t slot, uint8_t bits);
+void mark_slot(int32_t slot, uint8_t bits, bool on);
+struct expr_span;
+void order_references(model_db model, const expr_span& span, const uint32_t* node, const loop_record* loops,
+                      int32_t current);
+// Appends the entries of a variable's equations for this phase; for an
+// element only the equations that cover it, each as a loop entry.
+void emit_equations(model_db model, int32_t variable, int32_t slot);
+void emit_simultaneous_block(model_db model);
+bool in_simultaneous_set(int32_t variable);
+// The name of a variable, or of one element when `slot` is nonzero.
+const char* ordering_item_name(model_db model, int32_t variable, int32_t slot);

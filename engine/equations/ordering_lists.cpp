@@ -1,0 +1,233 @@
+// The sweeps that order a model phase by phase, the entries they emit, and
+// the nine execution lists of a run.
+#include <functional>
+
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering.h"
+#include "engine/foundation/report.h"
+
+execution_lists ordered_lists;
+
+namespace {
+
+constexpr int MSG_NO_INITIAL_TIME = 543;
+constexpr int MSG_NO_TIME_STEP = 544;
+constexpr uint16_t ALL_ORDER_MARKS = OF_DONE_RATE | OF_DONE_OTHER | OF_IN_PROGRESS;
+
+bool has_slot_kind(model_db model, int32_t v, uint8_t kind) {
+  const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
+  uint32_t first = var_record(model, v)[VR_SLOT];
+  uint32_t n = variable_element_count(model, v);
+  for (uint32_t i = 0; i < n; ++i)
+    if (first + i < kinds.size() && kinds[first + i] == kind) return true;
+  return false;
+}
+
+bool has_equation(model_db model, int32_t v, uint16_t root, uint16_t right) {
+  for (const equation_view& eq : variable_equations(model, v))
+    if (eq.code == root && eq.right && node_code(eq.right) == right) return true;
+  return false;
+}
+
+// A flagged sweep (when the model asks for one) over variables flagged
+// 0x8000, then a full sweep; over the partial list when one is set.
+void sweep(model_db model, const std::function<bool(int32_t, bool flagged)>& wanted) {
+  auto each = [&](const std::function<void(int32_t)>& visit) {
+    if (ordering_partial_list) {
+      for (const int32_t* p = ordering_partial_list; *p; ++p)
+        if (model_valid_index(model, *p)) visit(*p);
+    } else {
+      for_each_variable(model, visit);
+    }
+  };
+  if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
+    each([&](int32_t v) {
+      if ((var_flags_of(model, v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, 0);
+    });
+  each([&](int32_t v) {
+    if (wanted(v, false)) order_variable(model, v, 0);
+  });
+}
+
+// Each list starts from clean marks: phases -1, 1 and 2 share one done mark.
+void start_phase(model_db model, int32_t phase, std::vector<order_entry>* list) {
+  ordering_phase = phase;
+  ordering.list = list;
+  clear_variable_flags(model, ALL_ORDER_MARKS);
+  std::fill(ordering.slot_map.begin(), ordering.slot_map.end(), uint8_t(0));
+}
+
+bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
+  uint8_t kind = var_kind_of(model, v);
+  bool mixed = var_flags_of(model, v) & CF_MIXED_ELEMENTS;
+  bool chosen = flagged ? (mixed && (kind == KIND_DATA || kind == KIND_LEVEL || kind == KIND_AUXILIARY))
+                        : (kind == KIND_DATA || ((kind == KIND_LEVEL || kind == KIND_AUXILIARY) && mixed));
+  return chosen && has_slot_kind(model, v, KIND_ASSIGN_ONCE);
+}
+
+bool initial_wanted(model_db model, int32_t v, bool flagged, bool with_160) {
+  uint8_t kind = var_kind_of(model, v);
+  if (v == special_vars.time) return false;
+  if (kind == KIND_LEVEL || kind == KIND_INITIAL) return true;
+  if (kind != KIND_AUXILIARY) return false;
+  if (model_parts_of(model)->compile.auxiliaries_initial) return true;
+  if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
+  return with_160 && !flagged && has_equation(model, v, NC_AUXILIARY_ROOT, NC_CALL_160_CODE);
+}
+
+void set_up(model_db model, int run_mode) {
+  ordering.model = model;
+  ordering.run_mode = run_mode;
+  ordering.slot_map.assign(model_parts_of(model)->values.size(), 0);
+  clear_variable_flags(model, ALL_ORDER_MARKS | OF_NEEDED_INITIAL);
+}
+
+void tear_down() {
+  ordering.slot_map.clear();
+  ordering.slot_map.shrink_to_fit();
+  ordering.list = nullptr;
+  ordering.sim_set.clear();
+  ordering.ordered_by_elements.clear();
+  ordering_phase = 0;
+  ordering_generation = false;
+}
+
+void push_entry(int32_t v, const equation_view& eq, uint8_t part, int32_t slot, const loop_record* loops) {
+  order_entry e;
+  e.variable = v;
+  e.equation = eq.record;
+  e.part = part;
+  if (slot) {
+    e.kind = OE_LOOP;
+    e.slot = slot;
+    e.loop_count = loops->left_count;
+    for (int i = 0; i < loops->left_count; ++i) e.positions[i] = loops->left_positions[i];
+  }
+  ordering.list->push_back(e);
+}
+
+order_entry equation_entry(int32_t v, uint32_t record, uint8_t part) {
+  order_entry e;
+  e.variable = v;
+  e.equation = record;
+  e.part = part;
+  return e;
+}
+
+void level_parts(model_db model, std::vector<order_entry>* list, bool integrations) {
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    if (kind != KIND_LEVEL && v != special_vars.time) return;
+    var_flags_of(model, v) &= static_cast<uint16_t>(~ALL_ORDER_MARKS);
+    for (const equation_view& eq : variable_equations(model, v)) {
+      if (eq.code != NC_LEVEL_ROOT || !eq.right) continue;
+      uint16_t right = node_code(eq.right);
+      bool integ = right == NC_INTEG || right == NC_SINTEG;
+      if (integ == integrations) list->push_back(equation_entry(v, eq.record, 0));
+    }
+  });
+}
+
+}  // namespace
+
+void emit_equations(model_db model, int32_t v, int32_t slot) {
+  if (!ordering.list) return;
+  for (const equation_view& eq : variable_equations(model, v)) {
+    const uint16_t right = eq.right ? node_code(eq.right) : 0;
+    int part = -1;
+    if (ordering_phase < 0) {
+      if (eq.code == NC_ASSIGN_ONCE_ROOT) part = 0;
+    } else {
+      bool two_parts = right == NC_ACTIVE_INITIAL || right == NC_SAMPLE_IF_TRUE || right == NC_SIMULTANEOUS ||
+                       right == NC_CALL_160_CODE;
+      bool ordinary = eq.code == NC_TIME_BASE_ROOT || eq.code == NC_AUXILIARY_ROOT ||
+                      eq.code == NC_AUXILIARY_ROOT_65 || eq.code == NC_GAME_ROOT || eq.code == NC_SAMPLED_LEVEL_ROOT ||
+                      (ordering.run_mode != 0 && eq.code >= NC_LESS_2 && eq.code <= NC_CONDITION_EQUAL);
+      if (ordinary) part = ordering_phase == 1 && two_parts ? 1 : 0;
+      if (ordering_phase == 1 && eq.code == NC_LEVEL_ROOT) part = 1;
+      if (ordering_phase == 1 && eq.code == NC_INITIAL_ROOT) part = 0;
+      if (ordering_phase >= 1 && eq.code == NC_REINITIAL_ROOT) part = 0;
+      if (ordering_phase == 2 && !ordinary && eq.code != NC_REINITIAL_ROOT) part = -1;
+    }
+    if (part < 0) continue;
+    loop_record loops;
+    if (slot && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    push_entry(v, eq, uint8_t(part), slot, &loops);
+  }
+}
+
+void build_execution_lists(model_db model, int run_mode) {
+  ordered_lists = execution_lists{};
+  execution_lists& out = ordered_lists;
+  cache_special_variables(model);
+  if (error_count() != 0) return;
+  set_up(model, run_mode);
+  ordering_generation = true;
+  const model_parts* parts = model_parts_of(model);
+
+  start_phase(model, -1, &out.lists[SEG_SETUP]);
+  sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
+
+  level_parts(model, &out.lists[SEG_RATE], true);
+  if (parts->compile.special_slot_count != 0) {
+    out.delay_present = true;
+    level_parts(model, &out.lists[SEG_DELAY], false);
+  }
+
+  start_phase(model, 0, &out.lists[SEG_TSTEP]);
+  if (ordering_partial_list) {
+    for_each_variable(model, [&](int32_t v) { var_flags_of(model, v) |= OF_DONE_RATE; });
+    for (const int32_t* p = ordering_partial_list; *p; ++p)
+      if (model_valid_index(model, *p)) var_flags_of(model, *p) &= static_cast<uint16_t>(~OF_DONE_RATE);
+  }
+  const int32_t tstep = special_vars.time_step;
+  auto aux_or_base = [&](int32_t v) {
+    uint8_t k = var_kind_of(model, v);
+    return v != special_vars.time && (k == KIND_AUXILIARY || k == KIND_TIME_BASE);
+  };
+  if (tstep && aux_or_base(tstep)) order_variable(model, tstep, 0);
+  ordering.list = &out.lists[SEG_AUX];
+  sweep(model, [&](int32_t v, bool) {
+    uint8_t k = var_kind_of(model, v);
+    return aux_or_base(v) || (run_mode != 0 && (k == KIND_LEVEL || k == KIND_DATA || k == KIND_CONSTANT ||
+                                                k == KIND_CONSTANT_EQ || k == KIND_INITIAL));
+  });
+
+  start_phase(model, 1, &out.lists[SEG_INIT_TIME]);
+  const int32_t initial_time = special_vars.initial_time;
+  if (!initial_time || !variable_has_equations(model, initial_time)) {
+    report_numbered(LEVEL_ERROR, MSG_NO_INITIAL_TIME);
+  } else {
+    if (var_kind_of(model, initial_time) != KIND_CONSTANT) order_variable(model, initial_time, 0);
+    if (special_vars.time) {
+      std::vector<equation_view> eqs = variable_equations(model, special_vars.time);
+      if (!eqs.empty()) out.lists[SEG_INIT_TIME].push_back(equation_entry(special_vars.time, eqs[0].record, 1));
+    }
+  }
+  ordering.list = &out.lists[SEG_INIT_TSTEP];
+  if (!tstep || !variable_has_equations(model, tstep)) {
+    report_numbered(LEVEL_ERROR, MSG_NO_TIME_STEP);
+  } else if (var_kind_of(model, tstep) != KIND_CONSTANT) {
+    order_variable(model, tstep, 0);
+  }
+
+  ordering.list = &out.lists[SEG_INIT];
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, true); });
+
+  start_phase(model, 2, &out.lists[SEG_REINIT]);
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false); });
+  tear_down();
+}
+
+void compile_ordering_sweeps(model_db model) {
+  set_up(model, 0);
+  clear_variable_flags(model, CF_CHANGED | CF_USED_BY_CHANGED);
+  ordering_generation = false;
+  start_phase(model, -1, nullptr);
+  sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
+  start_phase(model, 0, nullptr);
+  sweep(model, [&](int32_t v, bool) { return var_kind_of(model, v) == KIND_AUXILIARY; });
+  start_phase(model, 1, nullptr);
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false); });
+  tear_down();
+}

@@ -1,0 +1,92 @@
+// From ordered entries to runnable lists: the code of the whole model is
+// generated, the equations ordered, and each entry placed in the run arena
+// as the block the segment runners execute (an equation's own block, a loop
+// entry for one element, or a simultaneous block over its members).
+#include <map>
+#include <utility>
+
+#include "engine/equations/codegen.h"
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering.h"
+#include "engine/foundation/report.h"
+
+namespace {
+
+constexpr uint32_t ENTRY_END = 0;
+
+struct placer {
+  code_pool& pool;
+  std::map<uint32_t, const equation_code*> by_record;
+
+  // The block that runs an equation's part; 0 when it has none (refused code
+  // was reported where it was generated).
+  uint32_t equation_block(const order_entry& e) const {
+    auto it = by_record.find(e.equation);
+    if (it == by_record.end()) return 0;
+    const equation_code& code = *it->second;
+    return e.part == 1 && code.init_block ? code.init_block : code.block;
+  }
+
+  uint32_t verified(std::vector<uint32_t> words) {
+    uint32_t at = pool.append(words.data(), words.size());
+    pool.view();
+    return verify_code_block(pool.check, at) ? at : 0;
+  }
+
+  uint32_t place(const order_entry& e) {
+    switch (e.kind) {
+      case OE_EQUATION:
+        return equation_block(e);
+      case OE_LOOP: {
+        uint32_t block = equation_block(e);
+        if (!block) return 0;
+        std::vector<uint32_t> words{0, OP_LOOP_ENTRY};
+        for (int i = 0; i < 8; ++i) words.push_back(uint32_t(e.positions[i]));
+        // The loop header's last word: the block's instructions start behind it.
+        words.push_back(block + pool.words[block]);
+        words.push_back(ENTRY_END);
+        return verified(std::move(words));
+      }
+      case OE_SIMULTANEOUS: {
+        std::vector<uint32_t> members;
+        for (const order_entry& m : e.members)
+          if (uint32_t b = place(m)) members.push_back(b);
+        if (members.empty()) return 0;
+        members.push_back(0);
+        uint32_t list = pool.append(members.data(), members.size());
+        return verified({0, e.anchored ? uint32_t(OP_CURLOOP) : uint32_t(OP_SIMULTANEOUS), list, ENTRY_END});
+      }
+    }
+    return 0;
+  }
+};
+
+bool generated_kind(uint8_t kind) {
+  return kind == KIND_AUXILIARY || kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_TIME_BASE ||
+         kind == KIND_DATA;
+}
+
+}  // namespace
+
+void place_execution_lists(code_pool& pool) {
+  placer p{pool, {}};
+  for (const equation_code& code : generated_equations()) p.by_record[code.record] = &code;
+  for (int seg = 0; seg < SEG_COUNT; ++seg) {
+    segment_lists[seg].clear();
+    for (const order_entry& e : ordered_lists.lists[seg])
+      if (uint32_t block = p.place(e)) segment_lists[seg].push_back(block);
+  }
+}
+
+int generate_model_code(model_db model, int run_mode, code_pool& pool) {
+  ordering_phase = 0;
+  cache_special_variables(model);
+  begin_code_generation(model, pool);
+  for_each_variable(model, [&](int32_t v) {
+    if (generated_kind(var_kind_of(model, v))) generate_variable_code(model, v);
+  });
+  if (error_count() != 0) return 0;
+  build_execution_lists(model, run_mode);
+  place_execution_lists(pool);
+  return error_count() == 0 ? 1 : 0;
+}

@@ -1,0 +1,338 @@
+// The depth-first walk of the ordering: one variable or one element at a
+// time, with marks that make every item visited once per phase, the
+// handling of a cycle where it closes, and the path lines printed as the
+// walk unwinds back to where the cycle began.
+#include <exception>
+
+#include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering.h"
+#include "engine/equations/render_names.h"
+#include "engine/foundation/report.h"
+
+int32_t ordering_phase = 0;
+bool ordering_generation = false;
+const int32_t* ordering_partial_list = nullptr;
+bool ordering_initial_needs = false;
+ordering_context ordering;
+void (*ordering_item_observer)(model_db model, int32_t variable, int32_t slot) = nullptr;
+
+namespace {
+
+constexpr int MSG_ANCHOR_LOOP = 533;
+constexpr int MSG_SIMULTANEOUS_AFTER_OTHER = 534;
+constexpr int MSG_SOLVER_AFTER_OTHER = 535;
+constexpr int MSG_ORDINARY_AFTER_SIMULTANEOUS = 536;
+constexpr int MSG_TWO_SOLVED = 537;
+constexpr int MSG_MIXED_LOOP = 538;
+constexpr int MSG_CYCLE_ASSIGN = 539;
+constexpr int MSG_CYCLE_INITIAL = 540;
+constexpr int MSG_CYCLE_RATE = 541;
+constexpr int MSG_UNEXPECTED_EQUATION = 542;
+constexpr int MSG_ORDERING_FAILED = 532;
+constexpr uint16_t SOLVER_CLASS_ABOVE = 11;
+
+uint32_t& cycle_count() { return message_level_counts[LEVEL_WARNING]; }
+bool counters_moved() { return error_count() != ordering.saved_errors || cycle_count() != ordering.saved_cycles; }
+
+bool is_marked(model_db model, int32_t v, int32_t slot, uint16_t bits) {
+  if (slot) return slot_marked(slot, static_cast<uint8_t>(bits));
+  return var_flags_of(model, v) & bits;
+}
+void set_mark(model_db model, int32_t v, int32_t slot, uint16_t bits, bool on) {
+  if (slot) {
+    mark_slot(slot, static_cast<uint8_t>(bits), on);
+  } else if (on) {
+    var_flags_of(model, v) |= bits;
+  } else {
+    var_flags_of(model, v) &= static_cast<uint16_t>(~bits);
+  }
+}
+
+bool has_root(model_db model, int32_t v, uint16_t root) {
+  for (const equation_view& eq : variable_equations(model, v))
+    if (eq.code == root) return true;
+  return false;
+}
+
+bool kind_is_ordered(model_db model, int32_t v) {
+  uint8_t kind = var_kind_of(model, v);
+  if (ordering_phase == 0 && v == special_vars.time) return false;
+  bool ordered = kind == KIND_AUXILIARY || kind == KIND_TIME_BASE || ordering.run_mode != 0 ||
+                 (ordering_phase != 0 && (kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_DATA));
+  if (!ordered) return false;
+  if (ordering_phase == 2 && kind != KIND_AUXILIARY) return has_root(model, v, NC_REINITIAL_ROOT);
+  return true;
+}
+
+// 0 no equations, 1 ordinary, 2 SIMULTANEOUS, 3 an external solver; -1 when
+// a later equation changes the state (reported).
+int simultaneous_state(model_db model, int32_t v) {
+  int state = 0;
+  for (const equation_view& eq : variable_equations(model, v)) {
+    int s = 1;
+    if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_SIMULTANEOUS) {
+      s = 2;
+    } else if (eq.code == NC_AUXILIARY_ROOT_65 && eq.right && node_code(eq.right) >= NODE_FIRST_OPERAND_CODE) {
+      int32_t fn = node_symbol(eq.right);
+      if (model_valid_index(model, fn)) {
+        auto cls = *reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(var_record(model, fn)) +
+                                                     VR_CLASS_BYTE);
+        if (cls > SOLVER_CLASS_ABOVE) s = 3;
+      }
+    }
+    if (state != 0 && s != state) {
+      int msg = s == 2 ? MSG_SIMULTANEOUS_AFTER_OTHER : s == 3 ? MSG_SOLVER_AFTER_OTHER : MSG_ORDINARY_AFTER_SIMULTANEOUS;
+      report_numbered(LEVEL_ERROR, msg, var_name(model, v));
+      return -1;
+    }
+    state = s;
+  }
+  return state;
+}
+
+void phase_message(model_db model, int32_t v, int32_t slot) {
+  const char* name = ordering_item_name(model, v, slot);
+  if (ordering_phase == 2) return;  // no message, and the mark stays set
+  int msg = ordering_phase < 0 ? MSG_CYCLE_ASSIGN : ordering_phase == 0 ? MSG_CYCLE_RATE : MSG_CYCLE_INITIAL;
+  report_numbered(LEVEL_ERROR, msg, name);
+  set_mark(model, v, slot, OF_IN_PROGRESS, false);
+}
+
+// A cycle closes at v (it is in progress).
+void cycle_closes(model_db model, int32_t v, int32_t slot) {
+  bool collecting = !ordering.sim_set.empty();
+  if (ordering.sim_anchor) {
+    if (v != ordering.sim_anchor) {
+      report_numbered(LEVEL_ERROR, MSG_ANCHOR_LOOP, var_name(model, v));
+      set_mark(model, v, slot, ordering_done_mark(), true);
+    } else {
+      ++ordering.sim_depth;
+    }
+    return;
+  }
+  if (collecting && in_simultaneous_set(v)) {
+    ++ordering.sim_depth;
+    return;
+  }
+  if (slot) {
+    if (collecting) report_numbered(LEVEL_ERROR, MSG_MIXED_LOOP, var_name(model, v));
+    phase_message(model, v, slot);
+    return;
+  }
+  int state = simultaneous_state(model, v);
+  if (state < 0) {
+    set_mark(model, v, 0, OF_IN_PROGRESS, false);
+    return;
+  }
+  if (state == 1) {
+    if (!collecting) {
+      // Possibly only apparent: the callers try the elements one by one.
+      ++cycle_count();
+      set_mark(model, v, 0, ordering_done_mark(), true);
+      set_mark(model, v, 0, OF_IN_PROGRESS, false);
+      return;
+    }
+    report_numbered(LEVEL_ERROR, MSG_MIXED_LOOP, var_name(model, v));
+    phase_message(model, v, 0);
+    return;
+  }
+  if (collecting) {
+    if (state == 3) {
+      report_numbered(LEVEL_ERROR, MSG_TWO_SOLVED);
+      set_mark(model, v, 0, OF_IN_PROGRESS, false);
+      return;
+    }
+    ++ordering.sim_depth;
+    ordering.sim_set.push_back(v);
+    return;
+  }
+  ordering.sim_depth = 1;
+  ordering.sim_set.assign(1, v);
+  if (state == 3) ordering.sim_anchor = v;
+}
+
+const expr_node* first_operand(const equation_view& eq) { return node_first_child_in(eq.span, eq.right); }
+const expr_node* second_operand(const equation_view& eq) { return node_next_sibling_in(eq.span, eq.right); }
+
+// Orders what one equation uses in this phase. False ends the variable's walk
+// without a dependency (an A FUNCTION OF under the partial-run tolerance).
+bool order_equation(model_db model, int32_t v, const equation_view& eq, const loop_record* loops, int32_t current) {
+  auto walk = [&](const expr_node* node) {
+    if (node) order_references(model, eq.span, node, loops, current);
+  };
+  const uint16_t right = eq.right ? node_code(eq.right) : 0;
+  if (ordering_phase < 0) {
+    if (eq.code == NC_ASSIGN_ONCE_ROOT) walk(eq.right);
+    return true;
+  }
+  bool extended = ordering.run_mode != 0 && eq.code >= NC_LESS_2 && eq.code <= NC_CONDITION_EQUAL;
+  switch (eq.code) {
+    case NC_AUXILIARY_ROOT:
+    case NC_GAME_ROOT:
+      if (right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS)
+        walk(ordering_phase == 1 ? second_operand(eq) : first_operand(eq));
+      else
+        walk(eq.right);
+      return true;
+    case NC_SAMPLED_LEVEL_ROOT:
+      if (ordering_phase == 1 && right == NC_SAMPLE_IF_TRUE) {
+        walk(second_operand(eq));
+      } else if (const expr_node* sampled = right == NC_SAMPLE_IF_TRUE ? first_operand(eq) : eq.right) {
+        // The sampled value may use the variable's own earlier value.
+        order_references(model, eq.span, sampled, loops, loops ? current : v);
+      }
+      return true;
+    case NC_REINITIAL_ROOT:
+      if (ordering_phase != 0) walk(eq.right);
+      return true;
+    case NC_AUXILIARY_ROOT_65:
+      walk(eq.right);
+      return true;
+    case NC_FUNCTION_OF_ROOT:
+      if (partial_run_tolerance) {
+        if (!eq.right || node_code(eq.right) != NC_NUMBER) var_flags_of(model, v) |= OF_NEEDED_INITIAL;
+        return false;
+      }
+      report_numbered(LEVEL_INTERNAL, MSG_UNEXPECTED_EQUATION);
+      return true;
+    case NC_LEVEL_ROOT:
+      if (ordering_phase == 1 && eq.right) {
+        const expr_node* rate = first_operand(eq);
+        const expr_node* initial = second_operand(eq);
+        if (right == NC_CALL_159) {
+          const expr_node* after = node_next_sibling_in(eq.span, eq.right);
+          rate = after ? node_first_child_in(eq.span, after) : nullptr;
+          initial = after ? node_next_sibling_in(eq.span, after) : nullptr;
+        }
+        if (partial_run_tolerance && rate) {
+          ordering_initial_needs = true;
+          walk(rate);
+          ordering_initial_needs = false;
+        }
+        walk(initial);
+      }
+      return true;
+    case NC_INITIAL_ROOT:
+      if (ordering_phase == 1) walk(eq.right);
+      return true;
+    default:
+      if (extended) walk(right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS
+                             ? (ordering_phase == 1 ? second_operand(eq) : first_operand(eq))
+                             : eq.right);
+      return true;
+  }
+}
+
+}  // namespace
+
+uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
+
+const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
+  if (!slot) return var_name(model, variable);
+  return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
+}
+
+void order_item(model_db model, int32_t v, int32_t slot) {
+  if (!model_valid_index(model, v) || !kind_is_ordered(model, v)) return;
+  const uint16_t done = ordering_done_mark();
+  if (ordering_initial_needs && ordering_phase != 0) {
+    std::vector<equation_view> eqs = variable_equations(model, v);
+    if (eqs.empty() || (eqs[0].code == NC_FUNCTION_OF_ROOT &&
+                        (!eqs[0].right || node_code(eqs[0].right) != NC_NUMBER)))
+      var_flags_of(model, v) |= OF_NEEDED_INITIAL;
+    return;
+  }
+  if ((var_flags_of(model, v) & done) || (slot && slot_marked(slot, static_cast<uint8_t>(done)))) {
+    if (!ordering.sim_set.empty() && in_simultaneous_set(v)) ++ordering.sim_depth;
+    return;
+  }
+  if (is_marked(model, v, slot, OF_IN_PROGRESS)) {
+    cycle_closes(model, v, slot);
+    return;
+  }
+  if (ordering_item_observer) ordering_item_observer(model, v, slot);
+  set_mark(model, v, slot, OF_IN_PROGRESS, true);
+
+  const int32_t depth_before = ordering.sim_depth;
+  bool covered = false;
+  for (const equation_view& eq : variable_equations(model, v)) {
+    if (counters_moved()) break;
+    loop_record loops;
+    if (slot && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    uint32_t errors_before = error_count();
+    uint32_t cycles_before = cycle_count();
+    bool go_on = order_equation(model, v, eq, slot ? &loops : nullptr, slot);
+    if (error_count() > errors_before) {
+      report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, slot));
+      if (!is_marked(model, v, slot, OF_IN_PROGRESS)) {
+        // The cycle began here: its report is complete.
+        ordering.saved_errors = error_count();
+        set_mark(model, v, slot, OF_DONE_RATE | OF_DONE_OTHER, true);
+        return;
+      }
+      set_mark(model, v, slot, OF_IN_PROGRESS, false);
+      return;
+    }
+    if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
+      if (!slot && (var_flags_of(model, v) & done)) order_by_elements(model, v, done);
+      set_mark(model, v, slot, OF_IN_PROGRESS, false);
+      return;
+    }
+    if (!go_on) break;
+    covered = true;
+    if (slot && ordering.run_mode == 0) break;
+  }
+  if (slot && !covered) {
+    set_mark(model, v, slot, OF_IN_PROGRESS, false);
+    const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
+    // An element that no equation defines has no value to compute.
+    if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && size_t(slot) < kinds.size() && kinds[size_t(slot)] == 0)
+      return;
+    if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v)) return;
+    if (!counters_moved()) report_message(LEVEL_INTERNAL, "Lost equation for %s", value_offset_name(model, slot));
+    return;
+  }
+  if (ordering.sim_depth > depth_before) {
+    set_mark(model, v, slot, done, true);
+    set_mark(model, v, slot, OF_IN_PROGRESS, false);
+    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+      emit_simultaneous_block(model);
+      ordering.sim_set.clear();
+      ordering.sim_depth = 0;
+      ordering.sim_anchor = 0;
+    } else if (!in_simultaneous_set(v)) {
+      ordering.sim_set.push_back(v);
+    }
+    return;
+  }
+  set_mark(model, v, slot, done, true);
+  set_mark(model, v, slot, OF_IN_PROGRESS, false);
+  if (slot) ordering.ordered_by_elements.push_back(v);
+  if (ordering_generation) emit_equations(model, v, slot);
+}
+
+void order_variable(model_db model, int32_t variable, int32_t slot) {
+  ordering.saved_errors = error_count();
+  ordering.saved_cycles = cycle_count();
+  ordering.sim_depth = 0;
+  ordering.sim_anchor = 0;
+  ordering.sim_set.clear();
+  ordering.ordered_by_elements.clear();
+  if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
+    std::vector<equation_view> eqs = variable_equations(model, variable);
+    if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
+  }
+  // A failure while one variable is ordered must not pass unnoticed: it is
+  // reported and counted as an error, and the next variable is ordered.
+  try {
+    order_item(model, variable, slot);
+  } catch (const engine_recovery&) {
+    throw;
+  } catch (const std::exception& e) {
+    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), e.what());
+    ordering_initial_needs = false;
+  } catch (...) {
+    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), "unexpected failure");
+    ordering_initial_needs = false;
+  }
+}

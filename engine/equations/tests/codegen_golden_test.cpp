@@ -1,0 +1,154 @@
+// Generated code compared with golden texts of small equations, and the
+// forms that generation refuses.
+#include "engine/equations/tests/codegen_test_support.h"
+#include "engine/equations/compile_internal.h"
+
+namespace {
+
+const char* const MODEL =
+    "a = 1 ~~|\n"
+    "b = 2 ~~|\n"
+    "r : r1, r2, r3 ~~|\n"
+    "s : s1, s2 ~~|\n"
+    "tab[r]( (0,0),(1,10) ), ( (0,0),(1,20) ), ( (0,0),(1,30) ) ~~|\n"
+    "cond = IF THEN ELSE(a > 0, 1, 2) ~~|\n"
+    "both = a :AND: b ~~|\n"
+    "either = a :OR: b + 1 ~~|\n"
+    "lev = INTEG(a * 2, b) ~~|\n"
+    "x[r] = tab[r](a) ~~|\n"
+    "y[s] = SUM(x[r!]) ~~|\n"
+    "n = ELMCOUNT(r) ~~|\n"
+    "q = ZIDZ(a, b) ~~|\n";
+
+// Slots after compilation: V2 a, V3 b, V1 the level; the golden texts name
+// cells by slot, so they follow the compile pass's slot order.
+struct golden_case {
+  const char* variable;
+  const char* code;
+};
+
+TEST_F(CodegenTest, GoldenCode) {
+  build(MODEL);
+  auto cell_text = [&](const char* name) { return "V" + std::to_string(slot(name)); };
+  std::string A = cell_text("a"), B = cell_text("b"), X = cell_text("x");
+  const golden_case cases[] = {
+      // The first skip lands behind the jump's skip word, the second behind
+      // the else-value.
+      {"cond", "LOAD A\nCONST 0\nGT\nIF 4\nCONST 1\nJUMP 2\nCONST 2\n"},
+      // The short-cut skips the code of an unsubscripted reference: 2 words.
+      {"both", "LOAD A\nAND 2\nLOAD B\n"},
+      {"either", "LOAD A\nOR 5\nLOAD B\nCONST 1\nADD\n"},
+      // The subscript offsets the lookup number by the element.
+      {"x", "LOAD A\nINDEX 0 M# 1\nLOOKUP 0\n"},
+      // The vector block runs before the expression that reads its slot.
+      {"y", "VECTOR 0 0 1 3\nVINDEX 0 M# 1\nLOAD X\nEND\nLOAD VR0\n"},
+      {"n", "CONST 3\n"},
+      {"q", "LOAD B\nDIV_OR_ZERO 3\nLOAD A\nRDIV\n"},
+  };
+  for (const golden_case& c : cases) {
+    std::vector<equation_code> code = generate(c.variable);
+    ASSERT_EQ(code.size(), 1u) << c.variable;
+    ASSERT_NE(code[0].block, 0u) << c.variable << "\n" << all_errors();
+    std::string text = code_block_text(pool, code[0].block);
+    // Header and target are checked apart; the body is the golden part.
+    size_t body = text.find('\n', text.find("TARGET")) + 1;
+    std::string expected = c.code;
+    for (auto [from, to] : {std::pair{"A\n", A + "\n"}, {"B\n", B + "\n"}, {"X\n", X + "\n"},
+                            {"M#", "M" + std::to_string(var_record(model, v("r"))[VR_SLOT])}})
+      for (size_t at; (at = expected.find(from)) != std::string::npos;) expected.replace(at, std::string(from).size(), to);
+    EXPECT_EQ(text.substr(body), expected) << c.variable;
+  }
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(CodegenTest, HeadersAndTargets) {
+  build(MODEL);
+  std::string r_map = "M" + std::to_string(var_record(model, v("r"))[VR_SLOT]);
+  std::string s_map = "M" + std::to_string(var_record(model, v("s"))[VR_SLOT]);
+  std::string x = code_of("x");
+  EXPECT_EQ(x.substr(0, x.find("LOAD")),
+            "LOOPS 3\nINDEX 0 " + r_map + " 1\nTARGET V" + std::to_string(slot("x")) + "\n");
+  std::string y = code_of("y");
+  EXPECT_EQ(y.substr(0, y.find("VECTOR")),
+            "LOOPS 2\nINDEX 0 " + s_map + " 1\nTARGET V" + std::to_string(slot("y")) + "\n");
+}
+
+TEST_F(CodegenTest, IntegIsTwoBlocks) {
+  build(MODEL);
+  std::vector<equation_code> code = generate("lev");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_TRUE(code[0].two_part);
+  std::string level = std::to_string(slot("lev"));
+  // The dynamic block computes the rate, the initial block the value.
+  EXPECT_EQ(code_block_text(pool, code[0].block),
+            "LOOPS\nTARGET R" + level + "\nLOAD V" + std::to_string(slot("a")) + "\nCONST 2\nMUL\n");
+  EXPECT_EQ(code_block_text(pool, code[0].init_block),
+            "LOOPS\nTARGET V" + level + "\nLOAD V" + std::to_string(slot("b")) + "\n");
+}
+
+TEST_F(CodegenTest, ElmcountOfAnElementIsOne) {
+  build("r : r1, r2 ~~|\nn = ELMCOUNT(r) ~~|\n");
+  // The compile pass refuses this form in a model text, so the tree is
+  // changed after it.
+  for (const equation_view& eq : variable_equations(model, v("n"))) {
+    ASSERT_EQ(node_code(eq.right), NC_ELMCOUNT);
+    const_cast<uint32_t*>(eq.right)[1] = static_cast<uint32_t>(v("r1"));
+  }
+  std::string text = code_of("n");
+  EXPECT_NE(text.find("CONST 1\n"), std::string::npos) << text;
+  ASSERT_FALSE(shown_messages().empty());
+  EXPECT_NE(shown_messages().back().text.find("Bad elmcount"), std::string::npos);
+}
+
+// Forms a run cannot compute are refused with a numbered message, and their
+// blocks are never filed.
+TEST_F(CodegenTest, RefusedForms) {
+  build("a = 1 ~~|\nb = 2 ~~|\nt = a = b ~~|\nm = a < b ~~|\nz = RANDOM UNIFORM(0, 1, 1) ~~|\n");
+  // A test-condition "=" (no run knows its truth).
+  for (const equation_view& eq : variable_equations(model, v("t"))) {
+    ASSERT_EQ(node_code(eq.right), NC_EQUAL);
+    const_cast<uint32_t*>(eq.right)[0] = (eq.right[0] & 0xFFFF0000u) | NC_CONDITION_EQUAL;
+  }
+  std::vector<equation_code> code = generate("t");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(code[0].block, 0u);
+  ASSERT_FALSE(errors().empty());
+  EXPECT_NE(errors().back().find("compares a test input with ="), std::string::npos) << all_errors();
+
+  // A comparison with a test-condition marker (kind 136).
+  clear_shown_messages();
+  var_kind_of(model, v("b")) = 136;
+  code = generate("m");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(code[0].block, 0u);
+  EXPECT_NE(all_errors().find("compares with a test condition"), std::string::npos) << all_errors();
+
+  // Code that fails verification: this run binds no random numbers.
+  clear_shown_messages();
+  code = generate("z");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(code[0].block, 0u);
+  EXPECT_NE(all_errors().find("The code made for z is not sound"), std::string::npos) << all_errors();
+}
+
+TEST_F(CodegenTest, VectorFunctionSlots) {
+  // 32 vector functions fill the 32 result slots; a 33rd is refused.
+  std::string sum = "SUM(k[r!])";
+  std::string sums = sum;
+  for (int i = 1; i < 32; ++i) sums += " + " + sum;
+  build("r : r1, r2 ~~|\nk[r] = 1, 2 ~~|\nt = " + sums + " ~~|\nu = " + sums + " + " + sum + " ~~|\n");
+  std::vector<equation_code> code = generate("t");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  EXPECT_NE(code_block_text(pool, code[0].block).find("VECTOR 0 31 1 2"), std::string::npos);
+  run(code[0].block);
+  EXPECT_FLOAT_EQ(cell("t"), 32 * 3);
+
+  code = generate("u");
+  ASSERT_EQ(code.size(), 1u);
+  EXPECT_EQ(code[0].block, 0u);
+  EXPECT_NE(all_errors().find("Too many vector functions"), std::string::npos) << all_errors();
+  EXPECT_EQ(all_errors().find("TMPC1022"), std::string::npos) << all_errors();
+}
+
+}  // namespace
