@@ -48,7 +48,7 @@ void lay_out_arena(model_db model, code_pool& pool) {
   uint32_t levels = model_word_of(model, MDB_LEVEL_SLOTS);
   uint32_t slots = static_cast<uint32_t>(parts->values.size());
   a.value_vector = reserve(pool, slots ? slots : 1);
-  std::memcpy(pool.words.data() + a.value_vector, parts->values.data(), slots * sizeof(float));
+  if (slots) std::memcpy(pool.words.data() + a.value_vector, parts->values.data(), slots * sizeof(float));
   a.rate_vector = reserve(pool, levels + 1);
   a.vector_results = reserve(pool, VECTOR_RESULT_SLOTS);
   a.cells_begin = a.value_vector;
@@ -59,8 +59,9 @@ void lay_out_arena(model_db model, code_pool& pool) {
   uint32_t lookups = static_cast<uint32_t>(parts->lookup_records.size() / LOOKUP_RECORD_BYTES);
   a.lookup_count = lookups;
   a.lookup_records = reserve(pool, size_t{lookups} * LOOKUP_RECORD_WORDS + 1);
-  std::memcpy(pool.words.data() + a.lookup_records, parts->lookup_records.data(),
-              size_t{lookups} * LOOKUP_RECORD_BYTES);
+  if (lookups)
+    std::memcpy(pool.words.data() + a.lookup_records, parts->lookup_records.data(),
+                size_t{lookups} * LOOKUP_RECORD_BYTES);
 
   const std::vector<uint32_t>& texts = parts->compile.text_slots;
   a.text_slot_count = static_cast<uint32_t>(texts.size());

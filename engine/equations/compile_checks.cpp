@@ -86,7 +86,9 @@ void check_equation_kind(model_db model, const expr_span& span, uint16_t op, con
   if (found <= 0) return;
   uint8_t kind = var_kind_of(model, found);
   if (kind == op || op == NC_LIST) return;
-  if (kind == KIND_LOOKUP && (op == NC_LOOKUP_CALL || op == NC_CALL_143)) return;
+  // A lookup is used where it is called: with an argument, by a built-in, or
+  // as the table of WITH LOOKUP (whose table is a reference to its lookup).
+  if (kind == KIND_LOOKUP && (op == NC_LOOKUP_CALL || op == NC_CALL_143 || op == NC_WITH_LOOKUP)) return;
   if (kind == KIND_TEST_INPUT && (op == 51 || op == 2 || op == 42 || op == 41 || op == 1)) return;
   report_numbered(LEVEL_ERROR, MSG_WRONG_KIND, subscript_symbol_name(model, found));
 }

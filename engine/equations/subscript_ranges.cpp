@@ -161,17 +161,41 @@ bool is_subscript_element(model_db model, int32_t symbol) {
   return model_valid_index(model, symbol) && var_kind_of(model, symbol) == KIND_ELEMENT;
 }
 
-bool read_range_record(model_db model, uint32_t at, range_record* out) {
+namespace {
+
+// The words of the record at `at` once its head and lists are known to lie
+// inside the table; null otherwise. The element and mapped counts go to *n
+// and *m.
+const uint32_t* checked_range_record(model_db model, uint32_t at, uint64_t* n, uint64_t* m) {
   const uint32_t* table = hblock_words(model_word_of(model, MDB_RANGE_TABLE));
-  if (!table || at <= RANGE_TABLE_MARKER_WORD) return false;
+  if (!table || at <= RANGE_TABLE_MARKER_WORD) return nullptr;
   uint64_t used = table[HB_USED_WORD];
-  if (used > table[HB_CAPACITY_WORD]) return false;
-  if (uint64_t{at} + RANGE_RECORD_HEAD_WORDS > used) return false;
-  uint64_t n = table[at + 1], m = table[at + 2];
-  if (uint64_t{at} + RANGE_RECORD_HEAD_WORDS + n + m > used) return false;
+  if (used > table[HB_CAPACITY_WORD]) return nullptr;
+  if (uint64_t{at} + RANGE_RECORD_HEAD_WORDS > used) return nullptr;
+  *n = table[at + 1];
+  *m = table[at + 2];
+  if (uint64_t{at} + RANGE_RECORD_HEAD_WORDS + *n + *m > used) return nullptr;
+  return table + at;
+}
+
+// The checked record of a range symbol, read in place: counts and single
+// elements are asked once per element of a loop, and copying the record for
+// each would make a loop over a large range quadratic.
+const uint32_t* range_record_in_place(model_db model, int32_t range, uint64_t* n) {
+  uint64_t m = 0;
+  if (!is_subscript_range(model, range)) return nullptr;
+  return checked_range_record(model, var_record(model, range)[VR_RANGE], n, &m);
+}
+
+}  // namespace
+
+bool read_range_record(model_db model, uint32_t at, range_record* out) {
+  uint64_t n = 0, m = 0;
+  const uint32_t* record = checked_range_record(model, at, &n, &m);
+  if (!record) return false;
   out->at = at;
-  out->family_head = static_cast<int32_t>(table[at]);
-  const uint32_t* e = table + at + RANGE_RECORD_HEAD_WORDS;
+  out->family_head = static_cast<int32_t>(record[0]);
+  const uint32_t* e = record + RANGE_RECORD_HEAD_WORDS;
   out->elements.assign(e, e + n);
   out->mapped.assign(e + n, e + n + m);
   return true;
@@ -183,16 +207,16 @@ bool symbol_range_record(model_db model, int32_t symbol, range_record* out) {
 }
 
 int32_t range_element_count(model_db model, int32_t range) {
-  range_record r;
-  if (!is_subscript_range(model, range) || !symbol_range_record(model, range, &r)) return -1;
-  return static_cast<int32_t>(r.elements.size());
+  uint64_t n = 0;
+  if (!range_record_in_place(model, range, &n)) return -1;
+  return static_cast<int32_t>(n);
 }
 
 int32_t range_element_at(model_db model, int32_t range, int32_t position) {
-  range_record r;
-  if (!is_subscript_range(model, range) || !symbol_range_record(model, range, &r)) return 0;
-  if (position < 0 || static_cast<size_t>(position) >= r.elements.size()) return 0;
-  return r.elements[static_cast<size_t>(position)];
+  uint64_t n = 0;
+  const uint32_t* record = range_record_in_place(model, range, &n);
+  if (!record || position < 0 || static_cast<uint64_t>(position) >= n) return 0;
+  return static_cast<int32_t>(record[RANGE_RECORD_HEAD_WORDS + static_cast<uint32_t>(position)]);
 }
 
 int32_t family_head_of(model_db model, int32_t symbol) {

@@ -113,6 +113,27 @@ TEST_F(SubscriptTest, DamagedRecordIndicesAreRefused) {
   uint32_t at = var_record(model, v("r"))[VR_RANGE];
   hblock_words(model_word_of(model, MDB_RANGE_TABLE))[at + 1] = 0x7FFFFFFF;
   EXPECT_FALSE(symbol_range_record(model, v("r"), &rec));
+  EXPECT_EQ(range_element_count(model, v("r")), -1);
+  EXPECT_EQ(range_element_at(model, v("r"), 0), 0);
+}
+
+// Counts and single elements are read from the record in place; every
+// position of a long range answers its own element, and only those.
+TEST_F(SubscriptTest, ElementsOfALongRangeAreReadByPosition) {
+  build("r : (e1-e3000) -> p ~~|\np : (q1-q3000) ~~|\n");
+  ASSERT_EQ(range_element_count(model, v("r")), 3000);
+  for (int32_t position : {0, 1, 1499, 2999}) {
+    std::string name = "e";
+    name += std::to_string(position + 1);
+    EXPECT_EQ(range_element_at(model, v("r"), position), v(name)) << position;
+  }
+  EXPECT_EQ(range_element_at(model, v("r"), 3000), 0);
+  EXPECT_EQ(range_element_at(model, v("r"), -1), 0);
+  EXPECT_EQ(range_element_at(model, v("e5"), 0), 0);  // an element is no range
+  range_record rec;
+  ASSERT_TRUE(symbol_range_record(model, v("r"), &rec));
+  EXPECT_EQ(rec.mapped, (std::vector<int32_t>{v("p")}));
+  EXPECT_EQ(rec.elements.size(), 3000u);
 }
 
 }  // namespace
