@@ -5,6 +5,7 @@
 
 #include "engine/equations/ordering.h"
 #include "engine/equations/tests/codegen_test_support.h"
+#include "engine/simulation/sim_state.h"
 #include "tests/support/oracle/oracle.h"
 
 namespace {
@@ -38,8 +39,9 @@ const oracle_case CASES[] = {
      // The built-ins read the simulation clock, which these runs leave at 0.
      {{"s1", 0, 0}, {"s2", 0, 0}, {"r1", 0, 0}}},
     {"Lookups",
-     "tab( (0,0),(10,10),(20,40) ) ~~|\nx = 15 ~~|\nl1 = tab(x) ~~|\n",
-     {{"l1", 0, 25}}},
+     "tab( (0,0),(10,10),(20,40) ) ~~|\nx = 6 ~~|\nl1 = tab(x + 9) ~~|\n"
+     "l2 = WITH LOOKUP(x / 3, ((0,1),(10,2))) ~~|\n",
+     {{"l1", 0, 25}, {"l2", 0, 1.2f}}},
     {"StocksAndFlows",
      "inflow = 2 * stock ~~|\nstock = INTEG(inflow - outflow, init) ~~|\ninit = 10 ~~|\n"
      "outflow = stock / 4 ~~|\nr : r1, r2 ~~|\nk[r] = 3, 5 ~~|\nlev[r] = INTEG(k[r], k[r] * init) ~~|\n",
@@ -65,6 +67,7 @@ TEST_P(OracleModelTest, EngineAndOracleAgreeForEveryElement) {
   interp_arena = pool.view();
   pool.value_cell(0) = 3;  // Time
   EXPECT_EQ(oracle_compare_run(model, interp_arena), "");
+  EXPECT_EQ(oracle_compare_rates(model, interp_arena), "");
   for (const hand_value& h : c.expected)
     EXPECT_EQ(cell(h.variable, h.element), h.value) << h.variable << " element " << h.element;
   EXPECT_EQ(errors(), std::vector<std::string>{});
@@ -72,5 +75,47 @@ TEST_P(OracleModelTest, EngineAndOracleAgreeForEveryElement) {
 
 INSTANTIATE_TEST_SUITE_P(Models, OracleModelTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<oracle_case>& info) { return info.param.name; });
+
+// The time built-ins at set times of a run with a step of 0.25: the clock the
+// built-ins read and the Time cell that code reads move together. Times are
+// met at the half-step marks, so a step at 5 is reached by the step at 5.
+struct timed_case {
+  float time;
+  float step, ramp, pulse, train;
+};
+
+const timed_case TIMED[] = {
+    {0, 0, 0, 0, 0},        {4.5f, 0, 0, 0, 0},   {5, 2, 0, 1, 1},      {6.5f, 2, 1.5f, 1, 0},
+    {7, 2, 2, 0, 0},        {8, 2, 3, 0, 1},      {10, 2, 5, 0, 0},     {12.25f, 2, 5, 0, 0},
+};
+
+class OracleTimeTest : public CodegenTest {
+ protected:
+  void TearDown() override {
+    sim_set_clock(0, 1);
+    CodegenTest::TearDown();
+  }
+};
+
+TEST_F(OracleTimeTest, TimeFunctionsAtSetTimes) {
+  build(
+      "s = STEP(2, 5) ~~|\nr = RAMP(1, 5, 10) ~~|\np = PULSE(5, 2) ~~|\ntrain = PULSE TRAIN(2, 1, 3, 10) ~~|\n"
+      "twice = Time * 2 ~~|\nlev = INTEG(s + r - p * train, 0) ~~|\n");
+  ASSERT_EQ(generate_model_code(model, 0, pool), 1) << all_errors();
+  interp_arena = pool.view();
+  for (const timed_case& c : TIMED) {
+    sim_set_clock(c.time, 0.25f);
+    pool.value_cell(0) = c.time;  // Time
+    EXPECT_EQ(oracle_compare_run(model, interp_arena), "") << "at " << c.time;
+    EXPECT_EQ(oracle_compare_rates(model, interp_arena), "") << "at " << c.time;
+    EXPECT_EQ(cell("s"), c.step) << "at " << c.time;
+    EXPECT_EQ(cell("r"), c.ramp) << "at " << c.time;
+    EXPECT_EQ(cell("p"), c.pulse) << "at " << c.time;
+    EXPECT_EQ(cell("train"), c.train) << "at " << c.time;
+    EXPECT_EQ(cell("twice"), 2 * c.time) << "at " << c.time;
+    EXPECT_EQ(pool.rate_cell(slot("lev")), c.step + c.ramp - c.pulse * c.train) << "at " << c.time;
+  }
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
 
 }  // namespace

@@ -28,3 +28,9 @@ std::optional<float> oracle_evaluate(model_db model, int32_t variable, uint32_t 
 // bit. "" when all agree, else the first difference (variable, element, both
 // values) or what the oracle could not compute.
 std::string oracle_compare_run(model_db model, const run_arena& arena);
+
+// Runs the rate list of the same model once (after oracle_compare_run has
+// set its values) and compares every element of every level's rate cell with
+// the oracle's value of the first argument of its INTEG, bit for bit. "" when
+// all agree, else the first difference.
+std::string oracle_compare_rates(model_db model, const run_arena& arena);

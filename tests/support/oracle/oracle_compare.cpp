@@ -49,3 +49,19 @@ std::string oracle_compare_run(model_db model, const run_arena& arena) {
   });
   return first;
 }
+
+std::string oracle_compare_rates(model_db model, const run_arena& arena) {
+  exec_comp_rate();
+  std::string first;
+  for_each_variable(model, [&](int32_t variable) {
+    if (!first.empty() || var_kind_of(model, variable) != KIND_LEVEL) return;
+    uint32_t slot = var_record(model, variable)[VR_SLOT];
+    for (uint32_t e = 0; e < variable_element_count(model, variable) && first.empty(); ++e) {
+      float engine = arena.cells()[arena.rate_vector + slot + e];
+      std::optional<float> oracle = oracle_evaluate(model, variable, e, arena, oracle_part::dynamic);
+      if (!oracle || std::bit_cast<uint32_t>(*oracle) != std::bit_cast<uint32_t>(engine))
+        first = "rate of " + describe(model, variable, e, engine, oracle);
+    }
+  });
+  return first;
+}

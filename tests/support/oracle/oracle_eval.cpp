@@ -152,6 +152,7 @@ struct walker {
       case OP_STEP: need(2); return float(step_value(v[0], v[1]));
       case OP_PULSE: need(2); return float(pulse_value(v[0], v[1]));
       case OP_RAMP: need(3); return float(ramp_value(v[0], v[1], v[2]));
+      case OP_PULSE_TRAIN: need(4); return float(pulse_train_value(v[0], v[1], v[2], v[3]));
       default: throw unknown_form("built-in");
     }
   }
