@@ -23,16 +23,8 @@ int vfile_open_ex(const char* path, int mode, int direct) {
   member_entry e = entry_load(item);
   if (e.kind == VF_KIND_MEMORY) return memory_open(item, mode);
   if (mode & 3) return -1;  // members are read-only
-  int index = slot_take();
-  slot* s = slot_get(index);
-  s->kind = VF_KIND_MEMBER;
-  s->start = e.start;
-  s->size = e.size;
-  s->reserved = e.reserved;
-  std::memcpy(s->key, e.key, 4);
-  s->entry = item;
-  s->fd = table_get().container_fd;
-  s->position = 0;
+  int index = slot_take_for_entry(item, VF_KIND_MEMBER);
+  slot_get(index)->fd = table_get().container_fd;
   return index;
 }
 

@@ -93,6 +93,9 @@ void directory_remove_kind(int kind);
 // ---- slots ----
 int slot_take();
 slot* slot_get(int index);
+// Takes a slot for directory entry `item`, its fields copied from the entry
+// and its position at 0; returns the slot's index.
+int slot_take_for_entry(uint32_t item, int kind);
 void slot_free(int index);
 // Detaches every open slot of an entry.
 void slots_detach_entry(uint32_t item);

@@ -66,15 +66,8 @@ void drop_memory_file(const std::string& path) {
 
 int memory_open(uint32_t item, int mode) {
   member_entry e = entry_load(item);
-  int index = slot_take();
+  int index = slot_take_for_entry(item, VF_KIND_MEMORY);
   slot* s = slot_get(index);
-  s->kind = VF_KIND_MEMORY;
-  s->start = e.start;
-  s->size = e.size;
-  s->reserved = e.reserved;
-  std::memcpy(s->key, e.key, 4);
-  s->entry = item;
-  s->position = 0;
   if (mode & 3) {
     s->writable = true;
     s->capacity = e.size;

@@ -190,6 +190,20 @@ int slot_take() {
   return static_cast<int>(first);
 }
 
+int slot_take_for_entry(uint32_t item, int kind) {
+  member_entry e = entry_load(item);
+  int index = slot_take();
+  slot* s = slot_get(index);
+  s->kind = kind;
+  s->start = e.start;
+  s->size = e.size;
+  s->reserved = e.reserved;
+  std::memcpy(s->key, e.key, 4);
+  s->entry = item;
+  s->position = 0;
+  return index;
+}
+
 slot* slot_get(int index) {
   table* t = table_if_exists();
   if (!t || index < 0 || static_cast<size_t>(index) >= t->slots.size()) return nullptr;
