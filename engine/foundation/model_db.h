@@ -14,6 +14,7 @@
 
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"
+#include "engine/foundation/run_options.h"
 
 using model_db = handle_block;
 
@@ -195,6 +196,8 @@ struct model_parts {
   std::vector<std::vector<std::string>> pending_selections;  // command, then arguments
   // Added for the compile pass.
   model_compile_fields compile;
+  // The options of the model's next run.
+  run_options run;
   // Header words (bit n: word n) whose handle this model owns and frees.
   // model_create owns the stores it makes; a block read from a file owns a
   // store only once it is set with model_set_block, so a half-loaded model

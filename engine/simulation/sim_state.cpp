@@ -6,8 +6,21 @@ float sim_dt = 1.0f;
 float sim_time_hi = 0.5f;
 float sim_time_lo = -0.5f;
 float sim_initial_time = 0.0f;
+float sim_final_time = 0.0f;
+float sim_saveper = 0.0f;
+float sim_next_save = 0.0f;
 uint8_t run_phase = 0;
 model_start_date sim_start_date;
+
+model_db sim_model = 0;
+float* sim_values = nullptr;
+float* sim_rates = nullptr;
+int32_t sim_slot_count = 0;
+int32_t sim_level_count = 0;
+const uint8_t* sim_save_class = nullptr;
+int32_t stop_request = 0;
+uint8_t direct_write = 0;
+uint8_t integration_method = 0;
 
 void sim_set_clock(float time, float dt) {
   sim_time = time;

@@ -1,10 +1,10 @@
 #pragma once
-// The shared state of a simulation run that the built-in functions read:
-// the clock and the phase of the run. The rest of the run's state joins it
-// as the simulation grows.
+// The shared state of a simulation run that the simulation core, the run
+// store, the run file writer and the built-in functions read.
 #include <cstdint>
 
 #include "engine/foundation/calendar.h"
+#include "engine/foundation/model_db.h"
 
 // The time, the time step and the two half-step marks around the time that
 // every comparison of times is made against, so that a time falling on a step
@@ -17,6 +17,10 @@ extern float sim_time_lo;  // sim_time - sim_dt / 2
 void sim_set_clock(float time, float dt);
 // INITIAL TIME of the run being made.
 extern float sim_initial_time;
+// FINAL TIME and SAVEPER as last read from the model, and the next saving time.
+extern float sim_final_time;
+extern float sim_saveper;
+extern float sim_next_save;
 
 // 0 idle; 1 a run is being started; 4 prepared, or the time loop has ended;
 // 5 inside the protected run; 6 between time steps; 7 inside an integration
@@ -25,3 +29,23 @@ extern uint8_t run_phase;
 
 // The start date and time unit of the model being run, from its settings.
 extern model_start_date sim_start_date;
+
+// The model being run (0 outside a run) and its live vectors: valid while
+// run_phase is 4 or above. Slot 0 is Time, slots 1 to sim_level_count - 1 the
+// levels; sim_slot_count slots in all. The rate vector has sim_level_count
+// entries (entry 0 is 1, the rate of Time).
+extern model_db sim_model;
+extern float* sim_values;
+extern float* sim_rates;
+extern int32_t sim_slot_count;
+extern int32_t sim_level_count;
+// One byte per slot: what the saving reads (the slot kinds, or the kinds
+// narrowed by a save list; 0 for a slot that is not saved).
+extern const uint8_t* sim_save_class;
+
+// 0 none, 1 ask the user, 2 stop and keep, 3 stop and discard.
+extern int32_t stop_request;
+// The run writes its saved values straight into the run file.
+extern uint8_t direct_write;
+// The integration method of the run (0 Euler ... 5).
+extern uint8_t integration_method;

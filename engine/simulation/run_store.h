@@ -1,0 +1,42 @@
+#pragma once
+// The run store: the in-memory record of what changed at each saving time of
+// the run being made, from which the run file is written when the run ends and
+// from which the output reads the values saved so far while the run goes on.
+//
+// One store_node per saving time, in time order. A change map of one byte per
+// saved slot (slots whose save class is saved, in slot order) is shared by
+// eight consecutive saving times, the k-th of which uses mask 1 << k; a set
+// bit means the slot's value differs from its value at the previous saving
+// time, and the changed values follow in slot order. Records never move, so
+// the list can be read while the run continues.
+#include <cstdint>
+
+struct store_node {
+  store_node* next;
+  int32_t mask;         // 1, 2, 4 ... 128
+  uint8_t* change_map;  // one byte per saved slot, shared by eight nodes
+  float* values;        // the changed values, in slot order (at least one)
+  int32_t value_count;
+};
+
+struct run_store_t {
+  store_node* head = nullptr;
+  store_node* tail = nullptr;
+  int32_t saved_slot_count = 0;  // S, counted when the store is created
+  int32_t saved_time_count = 0;
+};
+
+// The store of the current run; null when there is none.
+extern run_store_t* current_run_store;
+
+// Records the live values (sim_values, sim_save_class) as the next saving
+// time, creating the store at the first save. 0 done; -1 the store could not
+// grow (it is dropped and message 1063 reported).
+int run_store_record();
+// Destroys the store without a message.
+void free_run_store();
+// Destroys the store and reports message 1063 at level 8.
+void abandon_run_store();
+// The values of a slot saved so far during the current run (without a
+// destination: the number of saving times).
+int read_live_run_series(int32_t slot, float* destination, int32_t capacity, int query);
