@@ -2,13 +2,20 @@
 #include "engine/equations/builtin_run_state.h"
 
 #include "engine/equations/allocation.h"
+#include "engine/equations/function_state.h"
+#include "engine/equations/data_function.h"
 #include "engine/equations/matrix_inverse.h"
 #include "engine/equations/random_distributions.h"
 #include "engine/equations/random_streams.h"
 #include "engine/equations/solver.h"
+#include "engine/equations/vector_builtins.h"
 
 void begin_builtin_run(int keep_random) {
   bind_random_family();
+  bind_state_family();
+  reset_function_states();
+  bind_vector_family();
+  bind_data_family();
   reset_solver_workspace();
   reset_matrix_workspace();
   reset_allocation_workspace();
@@ -16,6 +23,7 @@ void begin_builtin_run(int keep_random) {
 }
 
 void end_builtin_run() {
+  reset_function_states();
   reset_solver_workspace();
   reset_matrix_workspace();
   reset_allocation_workspace();

@@ -72,6 +72,8 @@ void lay_out_arena(model_db model, code_pool& pool) {
     pool.words[a.text_slots + i] = text;
   }
 
+  // One function-state record per element of each stateful level and call.
+  a.state_count = parts->compile.special_slot_count > 0 ? static_cast<uint32_t>(parts->compile.special_slot_count) : 0;
   a.descriptor_count = CODEGEN_DESCRIPTOR_CAPACITY;
   a.descriptors = reserve(pool, size_t{CODEGEN_DESCRIPTOR_CAPACITY} * 4);
   pool.check = code_check{};

@@ -144,7 +144,9 @@ void generate_reference(const expr_node* node) {
       break;
   }
   i_subout(node);
-  if (cg.ref_mode == REF_VECTOR) {
+  // A data variable passed to a data function is named by a descriptor too:
+  // the function finds its points by the element's value slot.
+  if (cg.ref_mode == REF_VECTOR || cg.ref_mode == REF_ADDRESS) {
     code_pool& pool = *cg.pool;
     if (pool.descriptors_used >= CODEGEN_DESCRIPTOR_CAPACITY) {
       report_message(LEVEL_INTERNAL, "Too many vector arguments in one run");

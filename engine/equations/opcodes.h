@@ -131,14 +131,14 @@
   X(166, DATA_STDDEV, "", "Dvv", "Dvv", "v", OPW_BOTH, FAM_DATA, "standard deviation over a range") \
   X(180, DATA_MEDIAN, "", "Dvv", "Dvv", "v", OPW_BOTH, FAM_DATA, "median over a time range")       \
   /* queries on function states */                                                                \
-  X(137, QUERY_137, "", "v", "v", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
-  X(140, QUERY_140, "", "v", "v", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
-  X(141, QUERY_141, "", "v", "v", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
-  X(139, QUERY_139, "", "vv", "vv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
-  X(142, QUERY_142, "", "vv", "vv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
-  X(144, QUERY_144, "", "vv", "vv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
-  X(138, QUERY_138, "", "vvv", "vvv", "v", OPW_BOTH, FAM_QUERY, "query a function state")          \
-  X(143, QUERY_143, "", "vvv", "vvv", "v", OPW_BOTH, FAM_QUERY, "query a function state")          \
+  X(137, QUERY_137, "", "D", "D", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
+  X(140, QUERY_140, "", "D", "D", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
+  X(141, QUERY_141, "", "D", "D", "v", OPW_BOTH, FAM_QUERY, "query a function state")              \
+  X(139, QUERY_139, "", "Dv", "Dv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
+  X(142, QUERY_142, "", "Dv", "Dv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
+  X(144, QUERY_144, "", "Dv", "Dv", "v", OPW_BOTH, FAM_QUERY, "query a function state")            \
+  X(138, QUERY_138, "", "Dvv", "Dvv", "v", OPW_BOTH, FAM_QUERY, "query a function state")          \
+  X(143, QUERY_143, "", "Dvv", "Dvv", "v", OPW_BOTH, FAM_QUERY, "query a function state")          \
   /* vector built-ins, allocation, solver */                                                      \
   X(119, VECTOR_ELEMENT, "", "Dv", "Dv", "v", OPW_BOTH, FAM_VECTOR_FN, "element of a vector")      \
   X(177, VECTOR_LOOKUP, "", "Dvvvv", "Dvvvv", "v", OPW_BOTH, FAM_VECTOR_FN, "vector as a lookup")  \
@@ -179,13 +179,13 @@
   X(145, STATE_145, "bpa", "vv", "vv", "v", OPW_BLOCK, FAM_STATE, "stateful function")             \
   X(131, STATE_131, "bpa", "vv", "v", "v", OPW_BLOCK, FAM_STATE, "stateful function")              \
   X(132, STATE_132, "bpa", "v", "vv", "v", OPW_BLOCK, FAM_STATE, "stateful function")              \
-  X(133, STATE_133, "bpa", "vv", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
-  X(134, STATE_134, "bpa", "vvvv", "vvvvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")        \
-  X(136, STATE_136, "bpa", "vvv", "vv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
-  X(154, STATE_154, "bpa", "vvv", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")           \
+  X(133, STATE_133, "bpa", "vv", "Lvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
+  X(134, STATE_134, "bpa", "vvvv", "LLvvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")        \
+  X(136, STATE_136, "bpa", "Lvv", "vv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
+  X(154, STATE_154, "bpa", "vvv", "Lvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")           \
   X(157, STATE_157, "bpa", "vvv", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")           \
   X(159, STATE_159, "bpa", "v", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")             \
-  X(160, STATE_160, "bpa", "v", "vvvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
+  X(160, STATE_160, "bpa", "v", "DDvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
   X(161, STATE_161, "bpa", "v", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")             \
   X(162, STATE_162, "bpa", "vv", "vvv", "v", OPW_BLOCK, FAM_STATE, "stateful function")            \
   /* save-list marks (initial values) */                                                          \

@@ -1,6 +1,12 @@
 // Lazy start-up and shutdown of the engine.
 #include "engine/foundation/engine_start.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/equations/render_output.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
@@ -10,20 +16,43 @@
 #include "engine/foundation/settings_icons.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_call.h"
+#include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/tool_windows.h"
 #include "engine/windows/ui_services.h"
-#include "platform/time/clock.h"
 
-int32_t engine_start_state = 0;
-bool engine_start_failed = false;
+std::atomic<int32_t> engine_start_state{0};
+std::atomic<bool> engine_start_failed{false};
+std::function<void()> engine_start_hook;
 
 namespace {
 
 void* module_instance = nullptr;
 void* started_instance = nullptr;
 
-constexpr DWORD START_WAIT_MS = 250;
+// The guard's own lock: the start state changes under it, and callers that
+// find a start-up in progress wait on the condition until it has a result.
+std::mutex start_mutex;
+std::condition_variable start_finished;
+std::thread::id starting_thread;
+int waiting_callers = 0;
+
 constexpr int MSG_FATAL_AT_START = 2116;
 constexpr uint32_t STATUS_RUNNING = 2;
+constexpr int PROGRESS_CLEAR = 10;
+
+// Steps 10 to 17 of the start-up: everything after the recovery point is
+// armed. A fatal message here returns to the guard's handler.
+void start_with_model() {
+  progress_status(PROGRESS_CLEAR, "");
+  model_db first = new_empty_model("", 1);
+  set_current_model(first, CURRENT_MODEL_EMPTY);
+  current_model_identifier = 0;
+  ++engine_call_nesting;
+  // Replacing the first empty model runs the side effects of a model change
+  // (workbench variable, live series) on a model that is fully made.
+  reset_current_model(0);
+  --engine_call_nesting;
+}
 
 }  // namespace
 
@@ -31,39 +60,60 @@ void engine_process_attach(void* instance) { module_instance = instance; }
 
 int engine_process_detach() { return engine_shutdown(0); }
 
+int engine_start_waiting_callers() {
+  std::lock_guard<std::mutex> lock(start_mutex);
+  return waiting_callers;
+}
+
 int engine_start_up(int, const char*) {
+  if (engine_start_hook) engine_start_hook();
   engine_folder();  // records the engine's own folder before anything needs it
   set_default_settings();
+  set_engine_defaults();
 
   if (!lang_file_load(0, nullptr)) {
     report_message(LEVEL_RECOVER, "Reinstall Trevik");
     return -2;
   }
-  if (error_log_control(LOG_CREATE) <= 0) return 0;
-  error_log_control(LOG_CLOSE);
+  // Without an error log the engine still runs: messages are shown, and each
+  // one says that the log could not be opened.
+  if (error_log_control(LOG_CREATE) > 0) error_log_control(LOG_CLOSE);
 
+  if (!lang_file_setting().empty()) lang_file_load(-1, nullptr);  // a missing file keeps the first
   set_default_fonts();
   compute_icon_metrics();
+
+  render_output = log_wrap_printf;
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
-  progress_status(10, "");
+  start_with_model();
+
   engine_status_flags |= STATUS_RUNNING;
   finish_engine_call();
   return 1;
 }
 
 int engine_ensure_started() {
-  if (engine_start_failed) return 0;
-  if (started_instance) return engine_start_state == 1 ? 1 : 0;
-  if (engine_start_state == 1) return 1;
-  if (engine_start_state == -1) {
-    while (engine_start_state < 0) Sleep(START_WAIT_MS);
-    return engine_start_state;
+  if (engine_start_failed.load()) return 0;
+  if (engine_start_state.load() == 1) return 1;
+
+  std::unique_lock<std::mutex> lock(start_mutex);
+  while (engine_start_state.load() == -1) {
+    // A call made by the start-up itself (a hook or a message box answered
+    // from inside it) cannot wait for its own result.
+    if (starting_thread == std::this_thread::get_id()) return 0;
+    ++waiting_callers;
+    start_finished.wait(lock, [] { return engine_start_state.load() != -1; });
+    --waiting_callers;
   }
+  if (engine_start_failed.load()) return 0;
+  if (engine_start_state.load() == 1) return 1;
   if (!module_instance) return 0;
+
   engine_start_state = -1;
-  if (engine_start_failed) return 0;
+  starting_thread = std::this_thread::get_id();
   started_instance = module_instance;
+  lock.unlock();
 
   int result;
   try {
@@ -73,26 +123,37 @@ int engine_ensure_started() {
     engine_call_nesting = 0;
     report_numbered(LEVEL_ERROR, MSG_FATAL_AT_START);
     result = -1;
+  } catch (...) {
+    engine_call_nesting = 0;
+    result = -1;
   }
+  if (result == -1) {
+    engine_shutdown(0);
+  } else if (result < 0) {
+    free_engine_settings();
+    scratch_release_all();
+  }
+
+  lock.lock();
+  starting_thread = std::thread::id();
   if (result >= 0) {
     engine_start_state = 1;
-    return result;
+  } else {
+    engine_start_failed = true;
+    engine_start_state = 0;
   }
-  if (result == -1)
-    engine_shutdown(0);
-  else
-    free_engine_settings();
-  scratch_release_all();
-  engine_start_failed = true;
-  engine_start_state = 0;
-  return 0;
+  start_finished.notify_all();
+  return result >= 0 ? result : 0;
 }
 
 int engine_shutdown(int) {
-  if (engine_start_state == 0) return 1;
+  if (engine_start_state.load() == 0) return 1;
+  if (started_instance) forget_tool_windows(0);
   engine_start_state = 0;
   if (started_instance) {
+    discard_current_model();
     lang_file_load(1, nullptr);
+    free_engine_globals();
     vfile_close_all();
     free_engine_settings();
     engine_call_nesting = 0;

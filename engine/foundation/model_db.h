@@ -15,6 +15,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/run_options.h"
+#include "engine/foundation/settings_lines_data.h"
 
 using model_db = handle_block;
 
@@ -198,6 +199,8 @@ struct model_parts {
   model_compile_fields compile;
   // The options of the model's next run.
   run_options run;
+  // The working settings stored with the model (its settings lines).
+  model_settings settings;
   // Header words (bit n: word n) whose handle this model owns and frees.
   // model_create owns the stores it makes; a block read from a file owns a
   // store only once it is set with model_set_block, so a half-loaded model

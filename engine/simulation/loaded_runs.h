@@ -1,21 +1,66 @@
 #pragma once
 // The table of loaded runs: run files the engine has opened for reading.
-// (The functions below are those that other parts of the engine and the
-// host programs use; the rest of the table's interface joins them.)
+// Runs are named by file name and referred to by their index in the table.
+// Opening reads the header, the slot directory, the kind block and the time
+// axes; values are read from the open file on each request.
 #include <cstdint>
 
 #include "engine/foundation/model_db.h"
 
-// Opens a run file (the run-file extension is added, the name resolved
-// against the model folder) or finds it already loaded: its index, -1 when the
-// file cannot be read as a run.
+// Opens a run file (a leading "@" is skipped, the run-file extension replaces
+// any other, a name without folder lies in the model folder) or finds it
+// already loaded: its index, -1 when the file cannot be read as a run
+// (messages 1930, 1931 or those of the chunk layer).
 int open_run_file(const char* run_name);
+// The loaded run of that name (normalised as by opening, without the "@"
+// rule); -1 when none is loaded or its file is closed.
 int find_loaded_run(const char* run_name);
+// 1, or 0 when there is no such run.
 int close_loaded_run(int index);
-// The model stored in the run file (0 for an invalid index).
+// The model stored in the run file (0 for an invalid index). Runs of one
+// model share it.
 model_db loaded_run_model(int index);
 // The header count at 124: the larger of the saved-time and data-time counts.
 int run_saved_time_count(int index);
+// The header count at 112: the largest point count of the run's lookups.
+int run_point_capacity(int index);
 // The saved values of a value slot, one per saved time (NA where the run has
 // none); the count written.
 int read_run_slot_series(int index, int32_t slot, float* destination, int32_t capacity);
+
+// The kind letter, 0 for no such run.
+char loaded_run_kind(int index);
+// The file name without folder and extension (scratch memory); null for no
+// such run.
+const char* loaded_run_name(int index);
+// The full path of the run file; null for no such run.
+const char* loaded_run_path(int index);
+// Number of entries of the table (free ones included).
+int loaded_run_table_size();
+// Copies the first 36 bytes of the sensitivity block; null unless the run is
+// of kind "S" or "s".
+uint8_t* run_sensitivity_header(int index, uint8_t* destination);
+
+// Keep marks: an operation that opens runs for its own use calls
+// reset_run_keep_flags first and close_unkept_runs(0) at its end.
+void reset_run_keep_flags();
+void close_unkept_runs(int all);
+
+// Reads the single-value array (one float per value slot, up to `capacity`);
+// the number of floats read, 0 on failure.
+int read_run_single_values(int index, float* destination, int32_t capacity);
+
+// The stored lookups of a run: its lookup records (52 bytes each, into
+// `records` when given) and the lookup data chunk, which unless `keep`
+// becomes the current model's lookup data (the records too, when the current
+// model has as many lookups). The chunk, or 0 when the run has none or it
+// cannot be read.
+uint32_t load_run_lookups(int index, uint8_t* records, int keep);
+// The run's text values: with `keep` 0 they become the current model's text
+// values (when its text slots match the run's). The chunk (kept: the caller
+// destroys it; installed: the model owns it), 0 on failure, or -1 as a
+// handle when the run's model has no text values and `keep` is 0.
+int64_t load_run_text_values(int index, int keep);
+// Recorded point lists: this engine's models keep none, so there is nothing
+// to read; 1.
+int load_run_point_lists(int index);

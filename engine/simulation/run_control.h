@@ -1,9 +1,41 @@
 #pragma once
 // Run control: the menu commands of the engine (500 to 595) and the start of
-// a run from them.
+// a run from them, the list of displayed runs, and the command summary of the
+// run settings.
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Numbers outside 500..595 and numbers without an action return 1.
+#include "engine/foundation/run_options.h"
+
+// Numbers outside 500..595 and numbers without an action return 1; a run
+// command returns 0 when it was refused or the run failed, 1 when the run
+// finished and was added to the displayed runs. Actions whose part of the
+// engine is not there yet (data import and export, dialogs) return 0.
 int do_menu_command(int32_t menu_number);
-// Starts a run for a simulation menu number; negative when it could not start.
+// Starts a run for a simulation menu number (500, 501, 534, 538, 539, 542,
+// 579): 1 the run finished and was completed, 0 it ran and failed, -1 it
+// could not start.
 int start_run_from_menu(int32_t menu_number);
+
+// The command summary of the run settings: "sim " and the run name, then the
+// switches of the run ("-c" change files, "-p" payoff, "-d" data, ...).
+std::string run_settings_command_text(const run_options& options);
+// The summary of the last run started (written into its run file).
+const std::string& run_command_summary();
+
+// The displayed runs: run file names in list order, at most 16.
+constexpr int MAX_DISPLAYED_RUNS = 16;
+const std::vector<std::string>& displayed_runs();
+// Adds a run file to the list: placement above 0 first, 0 after the kept
+// runs, -2 at the end. A run of the same name moves. 0 when the list is full
+// (message 2022, unless quiet).
+int add_displayed_run(const char* run_file, int placement, int quiet);
+void clear_displayed_runs();
+
+// The saved series of a run file (the run-file extension added, the name
+// resolved against the model folder) as a tab-separated table: "Time" and
+// one column per saved element ("name[a,b]" for subscripted ones, variables
+// in name order), one line per saved time, numbers in "%g". Empty when the
+// run cannot be read.
+std::string run_table_text(const char* run_name);

@@ -11,6 +11,8 @@
 // the list can be read while the run continues.
 #include <cstdint>
 
+struct mem_pool;
+
 struct store_node {
   store_node* next;
   int32_t mask;         // 1, 2, 4 ... 128
@@ -24,14 +26,25 @@ struct run_store_t {
   store_node* tail = nullptr;
   int32_t saved_slot_count = 0;  // S, counted when the store is created
   int32_t saved_time_count = 0;
+  // Everything below lives in the store's own pool, freed with it.
+  mem_pool* pool = nullptr;
+  int32_t slot_count = 0;         // N, the slot count when the store was created
+  int32_t* saved_slots = nullptr;  // the S saved slots, in slot order
+  int32_t* position_of = nullptr;  // per slot: its position among the saved slots, -1 none
+  float* last_saved = nullptr;     // the values at the previous saving time (zero at first)
 };
 
 // The store of the current run; null when there is none.
 extern run_store_t* current_run_store;
 
+// Whether the store keeps a slot of this save class (data, initial and
+// constant classes are not saved over time).
+bool store_saves_class(uint8_t save_class);
+
 // Records the live values (sim_values, sim_save_class) as the next saving
 // time, creating the store at the first save. 0 done; -1 the store could not
-// grow (it is dropped and message 1063 reported).
+// grow (it is dropped and message 1063 reported at level 8, which returns to
+// an armed recovery point).
 int run_store_record();
 // Destroys the store without a message.
 void free_run_store();
@@ -40,3 +53,9 @@ void abandon_run_store();
 // The values of a slot saved so far during the current run (without a
 // destination: the number of saving times).
 int read_live_run_series(int32_t slot, float* destination, int32_t capacity, int query);
+
+// The series of a saved position of a store, one value per saving time: a
+// time at which the slot did not change repeats the previous value, and the
+// first saving time reads 0 when the slot was 0 there (the store records
+// changes against zero). Writes at most `capacity` values; the count written.
+int32_t store_position_series(const run_store_t* store, int32_t position, float* destination, int32_t capacity);

@@ -28,3 +28,22 @@ void sim_set_clock(float time, float dt) {
   sim_time_hi = time + dt / 2;
   sim_time_lo = time - dt / 2;
 }
+
+uint8_t run_kind = 0;
+uint8_t resume_run = 0;
+int32_t kalman_on = 0;
+double sim_payoff = 0;
+float* sim_last_saved = nullptr;
+std::vector<float> sim_stored_values;
+sim_fixed_slot_set sim_fixed_slots;
+float sim_step_origin = 0.0f;
+int64_t sim_step_count = 0;
+
+void sim_restart_step_count(float time) {
+  sim_step_origin = time;
+  sim_step_count = 0;
+}
+
+float sim_counted_time(int64_t steps) {
+  return static_cast<float>(double(sim_step_origin) + double(steps) * double(sim_dt));
+}

@@ -21,6 +21,10 @@
 //                ROOT     the keyword is the equation's root (INITIAL 22,
 //                         REINITIAL 74, GAME 70, TIME BASE 15, A FUNCTION OF
 //                         77) whose sibling holds the arguments.
+//                STATEFUL node 159 (a Level's whole right side) or 160 (an
+//                         Auxiliary's) whose sibling is an 82 node holding the
+//                         dynamic list (the first w6 arguments) at its child and
+//                         the initial list (the next w11) at its sibling.
 //                EXPAND   a builder routine writes the call in terms of other
 //                         built-ins (TREND, FORECAST).
 //   node       the call node code, keyword node code or root code.
@@ -77,6 +81,20 @@ constexpr builtin_def vector_call(const char* name, uint16_t operation, uint8_t 
 constexpr builtin_def cascade(const char* name, uint16_t operation, uint8_t args, uint8_t order, bool init,
                               const char* note) {
   return {name, BF_CASCADE, 159, 8, args, args, operation, 0, 0, 2, 0, 2, 0, 15, order, init, BX_NONE, note};
+}
+// A stateful call: `dynamic` arguments advance the record, the next `initial`
+// create it; node 159 makes its variable a Level, 160 an Auxiliary.
+constexpr builtin_def stateful(const char* name, uint16_t node, uint16_t operation, uint8_t dynamic, uint8_t initial,
+                               uint8_t dynamic_addresses, uint8_t initial_addresses, uint8_t initial_vectors,
+                               const char* note) {
+  return {name,    BF_STATEFUL, node, static_cast<uint16_t>(node == 159 ? 8 : 17), static_cast<uint8_t>(dynamic + initial),
+          static_cast<uint8_t>(dynamic + initial), operation, 0, initial_addresses, dynamic, dynamic_addresses, initial,
+          static_cast<uint8_t>(initial_vectors << 4), 15, 0, false, BX_NONE, note};
+}
+// A query on the contents of a queue or conveyor: the first argument names
+// the variable the queue drives (passed as its cell).
+constexpr builtin_def state_query(const char* name, uint16_t operation, uint8_t args, uint8_t rule, const char* note) {
+  return {name, BF_CALL, 143, 0, args, args, operation, 0, 1, args, 0, 0, 0, rule, 0, false, BX_NONE, note};
 }
 constexpr builtin_def keyword(const char* name, uint16_t node, uint16_t root, uint8_t min_args, uint8_t max_args,
                               const char* note) {
@@ -136,6 +154,14 @@ const builtin_def TABLE[] = {
     {"GET DATA FIRST TIME", BF_CALL, 143, 0, 1, 1, 150, 0, 1, 1, 0, 0, 0, 25, 0, false, BX_NONE, ""},
     {"GET DATA LAST TIME", BF_CALL, 143, 0, 1, 1, 151, 0, 1, 1, 0, 0, 0, 25, 0, false, BX_NONE, ""},
     {"GET DATA TOTAL POINTS", BF_CALL, 143, 0, 1, 1, 152, 0, 1, 1, 0, 0, 0, 6, 0, false, BX_NONE, ""},
+    {"GET DATA BETWEEN TIMES", BF_CALL, 143, 0, 3, 3, 149, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE,
+     "data variable, time, direction: the point after (> 0), before (< 0) or interpolated (0)"},
+    {"GET DATA MIN", BF_CALL, 143, 0, 3, 3, 163, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE, "data variable, from, to"},
+    {"GET DATA MAX", BF_CALL, 143, 0, 3, 3, 164, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE, "data variable, from, to"},
+    {"GET DATA MEAN", BF_CALL, 143, 0, 3, 3, 165, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE, "data variable, from, to"},
+    {"GET DATA STDV", BF_CALL, 143, 0, 3, 3, 166, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE, "data variable, from, to"},
+    {"GET DATA MEDIAN", BF_CALL, 143, 0, 3, 3, 180, 0, 1, 3, 0, 0, 0, 15, 0, false, BX_NONE,
+     "data variable, from, to"},
 
     // Random numbers: the seed is always the last argument.
     call("RANDOM 0 1", 53, 0, 6), call("RANDOM UNIFORM", 61, 3, 17, "min, max, seed"),
@@ -165,6 +191,19 @@ const builtin_def TABLE[] = {
     vector_call("VECTOR RANK", 173, 2, 1, 1, 6, "source vector, direction; fills the left side"),
     vector_call("VECTOR REORDER", 156, 2, 2, 1, 15, "source vector, order vector; fills the left side"),
 
+    // Allocation, market clearing and matrices over whole vectors.
+    vector_call("ALLOCATE BY PRIORITY", 122, 5, 2, 1, 15,
+                "requests, priorities, count, width, supply; fills the left side"),
+    vector_call("FIND ALLOCATION PRICE", 39, 5, 2, 0, 6, "requests, priorities, count, width, supply"),
+    vector_call("ALLOCATE AVAILABLE", 169, 3, 2, 1, 15, "requests, profiles, supply; fills the left side"),
+    vector_call("FIND MARKET PRICE", 170, 4, 4, 0, 6, "demands, demand profiles, supplies, supply profiles"),
+    vector_call("DEMAND AT PRICE", 171, 3, 2, 0, 15, "quantity, profile, price"),
+    vector_call("SUPPLY AT PRICE", 172, 3, 2, 0, 15, "quantity, profile, price"),
+    vector_call("ALLOCATE FROM SOURCES", 254, 7, 7, 2, 15,
+                "supplies, source profiles, destination priorities, capacities, destination profiles, source "
+                "priorities, factors; fills the left side's [source, destination]"),
+    vector_call("MATRIX INVERSE", 29, 2, 1, 2, 6, "matrix, size; fills the left side's two dimensions"),
+
     // Smoothing and delays as cascades of order n.
     cascade("SMOOTH", 145, 2, 1, false, "information cascade of order 1, initial value the input"),
     cascade("SMOOTHI", 145, 3, 1, true, "information cascade of order 1"),
@@ -176,6 +215,37 @@ const builtin_def TABLE[] = {
     cascade("DELAY3", 135, 2, 3, false, "material cascade of order 3, initial value the input"),
     cascade("DELAY3I", 135, 3, 3, true, "material cascade of order 3"),
     cascade("DELAY N", 135, 4, 0, true, "material cascade of the order given last"),
+
+    // Delays, queues, conveyors and releases with records of their own.
+    stateful("DELAY PIPELINE", 159, 130, 2, 2, 0, 0, 0,
+             "input, delay; initial output, final output: material in the order it falls due"),
+    stateful("DELAY VARIABLE", 159, 131, 2, 1, 0, 0, 0,
+             "input, delay; initial output: a shortened delay drops what was due later"),
+    stateful("DELAY CONSTANT", 159, 132, 1, 2, 0, 0, 0, "input; delay (fixed at the start), initial output"),
+    stateful("QUEUE FIFO", 159, 133, 2, 3, 0, 1, 0,
+             "inflow, outflow; age profile (a lookup), initial content, delay: batches tagged with their entry time"),
+    stateful("QUEUE ATTRIBUTE", 159, 134, 4, 5, 0, 2, 0,
+             "inflow, outflow, value, growth; profile, value profile (lookups), initial content, value scale, "
+             "delay: items carrying a growing value"),
+    stateful("DELAY PROFILE", 159, 136, 3, 2, 1, 0, 0,
+             "profile (a lookup), input, delay; initial outflow, growth rate"),
+    stateful("DELAY CONVEYOR", 159, 154, 3, 3, 0, 1, 0,
+             "input, transit time, leak fraction; profile (a lookup), initial content, initial transit time"),
+    stateful("RELEASE BATCH", 159, 157, 3, 3, 0, 0, 0,
+             "input, batch size, delay; pending batch, its release time, accumulated input"),
+    stateful("RATE OF RETURN", 160, 159, 1, 3, 0, 0, 0, "stream; start time, initial amount, period"),
+    stateful("RELEASE PROFILE", 160, 160, 1, 4, 0, 0, 2,
+             "input; profile vector, initial quantities vector, period, start time"),
+    stateful("RELEASE EVEN", 160, 161, 1, 3, 0, 0, 0, "input; duration, period, initial outflow"),
+    stateful("DISCOUNTED SUM", 160, 162, 2, 3, 0, 0, 0, "stream, rate; period, start time, fraction of a period"),
+    state_query("QUEUE AGE OLDEST", 137, 1, 25, "batch queue: age of the oldest batch; conveyor: transit time"),
+    state_query("QUEUE QUANTITY AGED", 138, 3, 15, "queue, youngest age, oldest age (remaining time on a conveyor)"),
+    state_query("QUEUE AGE AVERAGE", 139, 2, 25, "queue, units: average age (remaining time) of the first units"),
+    state_query("QUEUE VALUE MIN", 140, 1, 26, "conveyor: smallest value carried"),
+    state_query("QUEUE VALUE MAX", 141, 1, 26, "conveyor: largest value carried"),
+    state_query("QUEUE VALUE AVERAGE", 142, 2, 26, "conveyor, units: average value of the first units"),
+    state_query("QUEUE QUANTITY VALUED", 143, 3, 15, "conveyor, lowest value, highest value"),
+    state_query("QUEUE UNITS FOR BUDGET", 144, 2, 15, "conveyor, budget: units the budget buys, oldest first"),
 
     // Written in terms of the others.
     {"TREND", BF_EXPAND, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_TREND,

@@ -75,7 +75,9 @@ int32_t model_assembler::variable(const std::string& name) {
 
 int32_t model_assembler::builtin(const std::string& name) {
   const builtin_def* row = find_builtin(name);
-  if (!row || (row->form != BF_CALL && row->form != BF_VECTOR && row->form != BF_CASCADE)) return 0;
+  if (!row || (row->form != BF_CALL && row->form != BF_VECTOR && row->form != BF_CASCADE &&
+               row->form != BF_STATEFUL))
+    return 0;
   int32_t index = variable(row->name);
   if (index == 0 || var_kind_of(model_, index) != 0) return index;
   uint32_t* record = var_record(model_, index);
@@ -98,7 +100,7 @@ int32_t model_assembler::unit(const std::string& symbol_name) {
 }
 
 int32_t model_assembler::resolve(uint16_t code, const std::string& name) {
-  if (code == 143 || code == 144 || code == 159 || code == 162) {
+  if (code == 143 || code == 144 || code == 159 || code == 160 || code == 162) {
     int32_t index = builtin(name);
     if (index) return index;
     error(0, "\"" + name + "\" is no built-in function");

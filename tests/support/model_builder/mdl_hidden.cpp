@@ -29,6 +29,10 @@ uint16_t form_root(const pnode& node, std::string* label) {
     *label = node.name;
     return 8;
   }
+  if (node.code == 160) {
+    *label = node.name;
+    return 17;
+  }
   for (const auto& form : FORMS) {
     if (form.code == node.code) {
       *label = form.label;

@@ -215,6 +215,8 @@ uint16_t equation_parser::root_for(int32_t rhs) const {
     case 80:
     case 159:
       return 8;
+    case 160:
+      return 17;
     case 83:
       return 87;
     case 22:

@@ -215,6 +215,17 @@ int32_t equation_parser::parse_builtin(lex_token& name_token, const builtin_def&
       tree().at(call).sibling = tree().add_pair(82, dynamic, initial);
       return call;
     }
+    case BF_STATEFUL: {
+      // Dynamic list first, then the initial list, each nested to the left.
+      mark(name_token, 143, name);
+      std::vector<int32_t> args = parse_arguments(name, row.min_args, row.max_args);
+      std::vector<int32_t> dynamic(args.begin(), args.begin() + row.arg_count);
+      std::vector<int32_t> initial(args.begin() + row.arg_count, args.end());
+      int32_t call = tree().add_symbol(row.node, name);
+      tree().at(call).sibling =
+          tree().add_pair(82, make_left_list(&tree(), dynamic, 48), make_left_list(&tree(), initial, 48));
+      return call;
+    }
     case BF_KEYWORD:
     case BF_ROOT:
       mark(name_token, static_cast<uint8_t>(row.node));

@@ -220,7 +220,7 @@ bool parse_macro_header(const std::string& text, int line, parsed_macro* macro, 
   return true;
 }
 
-bool is_builtin_code(uint16_t code) { return code == 143 || code == 144 || code == 159 || code == 162 || code == 155; }
+bool is_builtin_code(uint16_t code) { return code == 143 || code == 144 || code == 159 || code == 160 || code == 162 || code == 155; }
 
 // Gives a macro's local names (its arguments and what its equations define)
 // their model names, in trees and token lists.

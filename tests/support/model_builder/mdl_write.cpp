@@ -41,7 +41,8 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   text << in.rdbuf();
   parsed_model parsed;
   std::string name = text_path.substr(text_path.find_last_of("/\\") + 1);
-  model_db model = build_model_from_text(text.str(), name, errors, &parsed);
+  // Binary model files arrive compiled, as the engine expects of them.
+  model_db model = build_model_from_text(text.str(), name, errors, &parsed, build_options{true});
   if (!model) return false;
   std::string error;
   bool ok = write_model_file(model, model_path, parsed.text_section, &error);

@@ -45,6 +45,16 @@ TEST(builtin_table, rows_are_consistent) {
         EXPECT_EQ(row.word11, 2);
         EXPECT_EQ(row.max_args, 2 + (row.init_given ? 1 : 0) + (row.order == 0 ? 1 : 0));
         break;
+      case BF_STATEFUL:
+        // A Level's or an Auxiliary's whole right side; the address and
+        // vector arguments lie within their list.
+        EXPECT_EQ(row.root, row.node == 159 ? 8 : 17);
+        EXPECT_TRUE(row.node == 159 || row.node == 160);
+        EXPECT_EQ(row.min_args, row.max_args);
+        EXPECT_EQ(row.arg_count + row.word11, row.max_args);
+        EXPECT_LE(row.address_args + (row.vector_args >> 4), row.word11);
+        EXPECT_LE(row.word10 + (row.vector_args & 7), row.arg_count);
+        break;
       case BF_KEYWORD:
       case BF_ROOT:
         EXPECT_STREQ(node_code_text(row.node), row.name);

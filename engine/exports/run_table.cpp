@@ -1,0 +1,32 @@
+// A diagnostic entry for host programs: the saved series of a run file as a
+// tab-separated table, one column per saved element and one row per saved
+// time.
+#include <string>
+
+#include "engine/exports/export_text.h"
+#include "engine/foundation/engine_start.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/simulation/engine_call.h"
+#include "engine/simulation/run_control.h"
+
+// Opens the run file (the run-file extension is added, the name resolved
+// against the model folder) and writes its saved series as a tab-separated
+// table into the buffer (cut to its size, always ended): a header line "Time"
+// and one name per saved element, then one line per saved time, numbers in
+// "%g". Returns the full length, or 0 when the engine did not start or the
+// run could not be read (the engine's messages say why).
+DELVO_EXPORT int trevik_run_table(const char* run_name, char* buffer, int size) {
+  if (!engine_ensure_started()) return 0;
+  int32_t nesting = engine_call_nesting;
+  try {
+    ++engine_call_nesting;
+    std::string text = run_table_text(run_name ? run_name : "");
+    --engine_call_nesting;
+    finish_engine_call();
+    if (text.empty()) return 0;
+    return export_text(text, buffer, size);
+  } catch (...) {
+    engine_call_nesting = nesting;
+    return 0;
+  }
+}

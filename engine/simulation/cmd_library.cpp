@@ -1,0 +1,69 @@
+// SPECIAL>LOADDLL and SPECIAL>EXTERNAL: one user library at a time, and its
+// functions called by name. A library is native code named by a command, so
+// it is loaded only from a trusted folder (the engine's folder, the model's
+// folder, the folders the user's settings allow), judged on its canonical
+// path; anything else only when the user says yes.
+#include <string>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/command_internal.h"
+#include "engine/simulation/run_control_library.h"
+#include "engine/windows/ui_services.h"
+#include "platform/files/paths.h"
+#include "platform/loader/loader.h"
+
+namespace {
+
+constexpr int MSG_LIBRARY_NOT_LOADED = 244;
+
+HMODULE user_library = nullptr;
+
+void free_user_library() {
+  if (user_library) plat_free_library(user_library);
+  user_library = nullptr;
+}
+
+// The file a library name stands for: lib<stem>.so (what the platform loader
+// makes of a Windows name) or the name as given, relative names in the
+// model's folder. Empty when neither exists.
+std::string library_file(const char* name) {
+  std::string path = canonical_path(nullptr, name);
+  size_t cut = path.find_last_of('/');
+  std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+  size_t dot = base.rfind('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  for (const std::string& candidate : {folder + "lib" + stem + ".so", path}) {
+    std::string native = plat_native_path(candidate);
+    if (!native.empty() && plat_file_exists(native) && !plat_is_directory(native)) return native;
+  }
+  return {};
+}
+
+bool user_allows(const std::string& path) {
+  std::string question =
+      format_text("The library %s is not in a folder allowed to hold libraries. Load it anyway?", path.c_str());
+  if (question_responder) return question_responder(question) == 1;
+  show_message_by_level(LEVEL_PLAIN, "", (question + " - answered No without asking").c_str());
+  return false;
+}
+
+}  // namespace
+
+int load_user_library(const char* name) {
+  free_user_library();
+  if (!name || !*name) return 1;
+  std::string path = library_file(name);
+  if (!path.empty() && (library_path_trusted(path) || user_allows(path))) user_library = plat_load_library(path);
+  if (!user_library) report_numbered(LEVEL_RECOVER, MSG_LIBRARY_NOT_LOADED, name);
+  return 1;
+}
+
+int call_user_function(const char* name) {
+  if (!user_library || !name || !*name) return 0;
+  auto function = reinterpret_cast<int (*)()>(plat_get_proc_address(user_library, name));
+  if (!function) return 0;
+  return function() != 0 ? 1 : 0;
+}

@@ -1,0 +1,205 @@
+// SPECIAL commands: what acts on the engine as a whole rather than on the
+// next run: loading a model, settings, runs, a user library, messages and
+// questions, stopping a simulation, the callback window.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/extension_table.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/settings_file.h"
+#include "engine/foundation/text_names.h"
+#include "engine/simulation/command_internal.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/simulation/tool_windows.h"
+#include "engine/windows/ui_services.h"
+
+uint8_t model_loading_flags = 0;
+
+namespace {
+
+constexpr int MSG_REFUSED_IN_FILE = 242;
+constexpr int MSG_UNKNOWN_SPECIAL = 245;
+constexpr uint8_t LOADING_MODEL = 1;
+constexpr int32_t DISPLAYED_RUNS = 16;
+
+bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
+
+// Sets bits of a flag byte for the length of a scope, whatever way it ends.
+struct flag_scope {
+  uint8_t& flags;
+  uint8_t bits;
+  flag_scope(uint8_t& f, uint8_t b) : flags(f), bits(b) { flags |= bits; }
+  ~flag_scope() { flags &= static_cast<uint8_t>(~bits); }
+};
+
+int load_model_command(const command_entry& command, int in_file) {
+  flag_scope loading(model_loading_flags, LOADING_MODEL);
+  const char* file = resolve_file_argument(command.arg(0), 0, FT_QMF, 0);
+  if (!file) return 1;
+  std::string name = add_standard_extension(file, FT_QMF, 0);
+  // A command file loads the model as any other caller does, with the
+  // settings' command-file loading byte set while it does.
+  flag_scope from_file(engine_settings.mode_options[0], in_file ? 1 : 0);
+  save_current_model_settings();
+  forget_tool_windows(0);
+  return load_current_model(name.c_str(), command.arg(1)) ? 1 : 0;
+}
+
+// CLEARRUNS: a count of runs to keep (none: 0), or the name of one run to
+// drop from the displayed runs.
+int clear_runs_command(const char* what) {
+  std::vector<std::string>& runs = model_parts_of(current_model)->settings.loaded_runs;
+  bool count_form = !what || !*what || (what[0] >= '0' && what[0] <= '9' && (what[1] == '\0' || what[1] == ' '));
+  if (count_form) {
+    size_t keep = what && *what ? static_cast<size_t>(what[0] - '0') : 0;
+    while (runs.size() > keep) {
+      int index = find_loaded_run(runs.back().c_str());
+      if (index >= 0) close_loaded_run(index);
+      runs.pop_back();
+    }
+    return 1;
+  }
+  std::string name = add_standard_extension(what, FT_NONE, 1);
+  for (auto it = runs.begin(); it != runs.end(); ++it) {
+    std::string listed = add_standard_extension(it->c_str(), FT_NONE, 1);
+    if (name_compare(listed.c_str(), name.c_str()) == 0) {
+      int index = find_loaded_run(it->c_str());
+      if (index >= 0) close_loaded_run(index);
+      runs.erase(it);
+      break;
+    }
+  }
+  return 1;
+}
+
+int ask_command(const char* question) {
+  if (!question) return 1;
+  // The question is shown as written: a text from a command is never used
+  // as a format.
+  return ask_yes_no("%s", question) ? 1 : 0;
+}
+
+int stop_simulation_command(const char* how) {
+  if (menu_busy_count == 0 && run_phase != 6) return 1;
+  if (!how) stop_request = 1;
+  else if (name_compare(how, "SAVE") == 0) stop_request = 2;
+  else if (name_compare(how, "NOSAVE") == 0) stop_request = 3;
+  else stop_request = 1;
+  return 1;
+}
+
+int subscript_command(const command_entry& command) {
+  if (!command.arg(0)) return 1;
+  std::vector<const char*> rest;
+  for (size_t i = 1; i < command.arguments.size(); ++i) rest.push_back(command.arguments[i].c_str());
+  return apply_subscript_selection(current_model, command.arguments[0].c_str(), static_cast<int32_t>(rest.size()),
+                                   rest.data())
+             ? 1
+             : 0;
+}
+
+int set_workbench_command(const char* name) {
+  if (!name || !*name) return 1;
+  if (symtab_lookup(current_model, name) <= 0) return 0;
+  model_parts_of(current_model)->settings.workbench_variable = name;
+  return 1;
+}
+
+// Subcommands of the language whose services this engine does not have yet
+// (graph-definition files, tool sets, the variable selection dialog):
+// answered as unknown.
+int not_available(const std::string& sub, int check_mode) {
+  if (reporting(check_mode)) report_command_message(LEVEL_ERROR, MSG_UNKNOWN_SPECIAL, sub.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int load_run_into_list(const char* run_file, int quiet) {
+  (void)quiet;
+  if (!run_file || !*run_file) return 0;
+  std::string name = run_file;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  name = add_standard_extension(name.c_str(), FT_QDF, 0);
+  if (open_run_file(name.c_str()) < 0) return 0;
+  std::vector<std::string>& runs = model_parts_of(current_model)->settings.loaded_runs;
+  for (auto it = runs.begin(); it != runs.end(); ++it)
+    if (name_compare(it->c_str(), name.c_str()) == 0) {
+      runs.erase(it);
+      break;
+    }
+  runs.insert(runs.begin(), name);
+  if (static_cast<int32_t>(runs.size()) > DISPLAYED_RUNS) runs.resize(DISPLAYED_RUNS);
+  return 1;
+}
+
+int special_command(void*, const command_entry& command, int check_mode, int in_file) {
+  const std::string& sub = command.subcommand;
+  const char* first = command.arg(0);
+  bool execute = !check_only(check_mode);
+
+  if (is(sub, "LOADMODEL")) return execute ? load_model_command(command, in_file) : 1;
+  if (is(sub, "READCUSTOM") || is(sub, "LOADTOOLSET")) return not_available(sub, check_mode);
+  if (is(sub, "READINI")) {
+    if (execute && first && *first) reload_engine_settings(first, nullptr);
+    return 1;
+  }
+  if (is(sub, "CLEARRUNS")) return execute ? clear_runs_command(first) : 1;
+  if (is(sub, "LOADRUN")) {
+    if (!execute) return 1;
+    const char* file = resolve_file_argument(first, 0, FT_QDF, 0);
+    if (!file || !*file) return 1;
+    return load_run_into_list(file, 0) ? 1 : 0;
+  }
+  if (is(sub, "NOINTERACTION")) {
+    if (in_file && execute) engine_non_interactive = !(first && first[0] == '0');
+    return 1;
+  }
+  if (is(sub, "RUNCOMMAND")) {
+    if (!command_links.run_command_file) return not_available(sub, check_mode);
+    if (execute && first) command_links.run_command_file(first, 1);
+    return 1;
+  }
+  if (in_file) {
+    if (reporting(check_mode)) report_command_message(LEVEL_ERROR, MSG_REFUSED_IN_FILE, nullptr);
+    return 0;
+  }
+  if (is(sub, "CALLBACKWINDOW")) {
+    set_callback_window(current_tool_window);
+    return 1;
+  }
+  if (is(sub, "VARSELECT")) return not_available(sub, check_mode);
+  bool known = is(sub, "SETWBITEM") || is(sub, "STOP") || is(sub, "MESSAGE") || is(sub, "ASKYESNO") ||
+               is(sub, "LOADDLL") || is(sub, "EXTERNAL") || is(sub, "STOPSIM") || is(sub, "SUBSCRIPT") ||
+               is(sub, "WINHELP") || is(sub, "HTMLHELP");
+  if (!known) {
+    // An unknown subcommand fails, so that a sequence does not go on as if
+    // it had been carried out.
+    if (reporting(check_mode)) report_command_message(LEVEL_ERROR, MSG_UNKNOWN_SPECIAL, sub.c_str());
+    return 0;
+  }
+  if (is(sub, "WINHELP") || is(sub, "HTMLHELP")) {
+    // No help is shown; a missing file is still pointed out.
+    if (!first && reporting(check_mode)) report_at_line(LEVEL_ERROR, 0, "%s", "WINHELP must name help file");
+    return 1;
+  }
+  if (!execute) return 1;
+  if (is(sub, "SETWBITEM")) return set_workbench_command(first);
+  if (is(sub, "STOP")) {
+    report_message(LEVEL_RECOVER, "%s", first ? first : "");
+    return 1;
+  }
+  if (is(sub, "MESSAGE")) {
+    message_command(command);
+    return 1;
+  }
+  if (is(sub, "ASKYESNO")) return ask_command(first);
+  if (is(sub, "LOADDLL")) return load_user_library(first);
+  if (is(sub, "EXTERNAL")) return call_user_function(first);
+  if (is(sub, "STOPSIM")) return stop_simulation_command(first);
+  return subscript_command(command);
+}

@@ -1,0 +1,106 @@
+// Reading command arguments: values, variable references, file names, and
+// the positional argument array.
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/equations/subscript_ranges.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/extension_table.h"
+#include "engine/foundation/memory.h"
+#include "engine/foundation/var_reference.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/command_internal.h"
+#include "engine/simulation/command_values.h"
+#include "engine/simulation/sim_state.h"
+
+std::vector<std::string> command_args;
+
+void command_argv(const command_entry& command) {
+  command_args.clear();
+  for (const std::string& a : command.arguments)
+    if (!a.empty()) command_args.push_back(a);
+}
+
+void clear_command_argv() { command_args.clear(); }
+
+namespace {
+
+bool starts_name(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
+
+}  // namespace
+
+variable_slot resolve_reference_slot(model_db model, const char* text) {
+  variable_slot found;
+  if (!model || !text) return found;
+  std::string copy = text;
+  var_reference record{};
+  if (!parse_variable_reference(copy.data(), &record, true, false) || record.incomplete) return found;
+  int32_t index = symtab_lookup(model, record.name);
+  if (index <= 0) return found;
+  found.variable = index;
+  found.kind = var_kind_of(model, index);
+  subscript_descriptor d;
+  uint32_t at = var_record(model, index)[VR_DESCRIPTOR];
+  bool scalar = !read_subscript_descriptor(model, at, &d) || d.dimensions == 0;
+  if (scalar ? record.subscript_count != 0 : d.is_mask() || d.dimensions != record.subscript_count) return found;
+  int64_t slot = static_cast<int32_t>(var_record(model, index)[VR_SLOT]);
+  for (int32_t i = 0; i < record.subscript_count; ++i) {
+    int32_t element = symtab_lookup(model, record.subscripts[i]);
+    if (element <= 0 || var_kind_of(model, element) != KIND_ELEMENT) return found;
+    if (family_head_of(model, element) != family_head_of(model, d.families[i])) return found;
+    int32_t position = element_position(model, element);
+    if (position < 0 || static_cast<uint32_t>(position) >= d.sizes[i]) return found;
+    slot += static_cast<int64_t>(position) * d.strides[i];
+  }
+  model_parts* parts = model_parts_of(model);
+  if (parts && slot >= 0 && slot < static_cast<int64_t>(parts->values.size())) found.slot = static_cast<int32_t>(slot);
+  return found;
+}
+
+float command_value(const char* text) {
+  if (!text) return na_value();
+  while (*text == ' ' || *text == '\t') ++text;
+  if (starts_name(static_cast<unsigned char>(*text)) || *text == '"') {
+    variable_slot v = resolve_reference_slot(current_model, text);
+    if (v.slot < 0 || v.kind < 1 || v.kind > 25) return na_value();
+    // During a run the run's own values; before it, the values the next run
+    // starts from.
+    if (run_phase > 3 && sim_model == current_model && sim_values && v.slot < sim_slot_count) return sim_values[v.slot];
+    return model_parts_of(current_model)->values[v.slot];
+  }
+  const char* p = text;
+  if (*p == '+') ++p;
+  double value = 0;
+  auto [end, ec] = std::from_chars(p, p + std::strlen(p), value);
+  if (ec != std::errc() || end == p) return na_value();
+  return static_cast<float>(value);
+}
+
+const char* resolve_file_argument(const char* text, int, int file_type, int) {
+  if (!text) return nullptr;
+  std::string name = text;
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (!name.empty() && name[0] == '?') {
+    size_t skip = name.size() > 1 && name[1] == '!' ? 2 : 1;
+    if (!vfile_links.file_dialog) return nullptr;
+    const char* chosen = vfile_links.file_dialog(nullptr, name.c_str() + skip, file_type);
+    if (!chosen || !*chosen) return nullptr;
+    name = chosen;
+  } else if (!name.empty() && name[0] == '!') {
+    const char* run = run_name_with_extension(file_type);
+    if (!run) return nullptr;
+    name = run;
+  } else if (!name.empty() && name[0] == '@') {
+    name.erase(0, 1);
+  }
+  if (name.empty()) return nullptr;
+  return scratch_strdup(name.c_str());
+}
+
+const char* run_name_with_extension(int file_type) {
+  model_parts* parts = model_parts_of(current_model);
+  if (!parts || parts->run.run_name.empty()) return nullptr;
+  return add_standard_extension(parts->run.run_name.c_str(), file_type, 1);
+}

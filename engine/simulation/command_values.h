@@ -1,0 +1,15 @@
+#pragma once
+// Variable references in command arguments.
+#include <cstdint>
+
+#include "engine/foundation/model_db.h"
+
+struct variable_slot {
+  int32_t variable = 0;  // 0: no such name
+  uint8_t kind = 0;
+  int32_t slot = -1;     // value slot of the element named; -1 when the subscripts do not fit
+};
+
+// The variable and value slot that a reference ("name" or "name[a,b]")
+// names in `model`.
+variable_slot resolve_reference_slot(model_db model, const char* text);

@@ -1,0 +1,144 @@
+#pragma once
+// Data variables during a run: the shared data-time axis, one data_var record
+// per data variable (its points as presence bits over the axis and the values
+// of the set bits), the derived data computed before the run, the cursors
+// that follow the axis during the run, the data-gap warnings and the
+// calibration records that payoffs compare with.
+//
+// The order of calls in a run:
+//   load_data_variables       before the run, once the model is compiled and
+//                             its code generated (the list and the axis)
+//   compute_derived_data      before the run, with the set-up (":=") code
+//                             placed; 0 stops the run
+//   prepare_payoff_data       when the run has calibration records
+//   reset_data_cursors        at the start of the run (Time = INITIAL TIME)
+//   update_data_values        at initial time before the initial values, and
+//                             after every time step before the auxiliaries
+//   rewind_data_cursors       when time goes back (Kalman filter)
+//   free_data_variables       when the run ends
+#include <cstdint>
+#include <vector>
+
+struct data_var {
+  int32_t slot = 0;             // value slot in the value vector
+  std::vector<bool> presence;   // one per index of the data-time axis
+  float slope = 0;
+  // Before the run the time shift of a derived variable (0 none); during the
+  // run the time of the current point.
+  float point_time = 0;
+  std::vector<float> values;    // one per set presence bit, in time order
+  data_var* next = nullptr;
+  int32_t cursor = -1;          // index into values of the current point, -1 none yet
+  uint8_t mode = 0;             // low two bits: DATA_MODE_*; derived marks above
+  int8_t state = 0;             // DATA_STATE_*
+  uint8_t attribute = 0;        // copied to the calibration records
+  int32_t summed_index = -1;    // a summed derived variable: the axis index it keeps
+};
+
+enum data_mode : uint8_t {
+  DATA_MODE_INTERPOLATE = 0,
+  DATA_MODE_HOLD = 1,
+  DATA_MODE_LOOK_AHEAD = 2,
+  DATA_MODE_EXACT = 3,
+  DATA_MODE_MASK = 3,
+  // Marks of derived data, kept only while it is computed.
+  DATA_DERIVED = 0x04,
+  DATA_CUMULATIVE = 0x08,
+  DATA_SUMMED = 0x10,
+  DATA_NO_VALUE = 0x20,
+};
+
+enum data_state : int8_t {
+  DATA_STATE_NONE_YET = -1,   // no point reached yet, reported
+  DATA_STATE_NORMAL = 0,
+  DATA_STATE_PAST_END = 1,
+  DATA_STATE_PAST_END_REPORTED = 2,
+};
+
+struct calibration_record {
+  char type = 'C';             // 'P': a policy element, no data comparison
+  uint8_t active = 1;
+  int32_t slot = 0;            // value slot; linked to the data variable of that slot
+  const data_var* data = nullptr;  // presence map and values, once linked
+  uint8_t attribute = 0;
+  int32_t points_before = 0;   // data points before the current time
+  int32_t point_count = 0;     // points compared so far
+  std::vector<float> series;   // one per data point, NA until compared
+  calibration_record* next = nullptr;
+};
+
+// ---- the shared state ----
+struct data_axis_t {
+  std::vector<float> times;    // sorted, all data times
+  uint32_t capacity = 0;
+  std::vector<float> evaluation_times;  // times at which derived data are computed
+  float smallest_interval = 0;
+};
+extern data_axis_t data_axis;
+// The engine's data-time resolution setting (0 or below: unset).
+extern float data_time_resolution;
+// Index of the first data time not yet reached.
+extern int32_t data_cursor;
+extern data_var* data_var_list;
+extern calibration_record* calibration_list;
+extern int32_t data_warning_count;
+// The payoff accumulated over the run.
+extern double payoff_accumulator;
+// One byte per value slot, or null: bit 0x02 mutes messages 1058 and 1059 of
+// the slot, 0x04 mutes 1060 (the run points it at its slot message flags).
+extern const uint8_t* data_slot_mutes;
+// Runs the set-up (":=") code once; unset, the interpreter runs the blocks
+// of the set-up segment.
+extern void (*data_code_runner)();
+
+// ---- building the list ----
+// Merges sorted times into the axis (points already marked keep their times).
+void add_data_times(const float* times, int32_t count);
+// Adds a data variable of slot `slot` with its points (times ascending, NA
+// values kept as points) in the given mode; the times join the axis.
+data_var* add_data_variable(int32_t slot, const float* times, const float* values, int32_t count, uint8_t mode);
+// The data variable of a slot, or null.
+data_var* find_data_variable(int32_t slot);
+// The axis index of a time (within a third of the smallest interval), or -1.
+int32_t data_axis_index(float time);
+// Sets the bit of the axis time that matches axis[i] - shift.
+void mark_data_time(int32_t i, std::vector<bool>& presence, float shift);
+void free_data_variables();
+
+// ---- before the run ----
+// Reads of data runs, bound by the loaded-runs table: the model's value slots
+// that the run holds as data (time series of their own), with their points.
+struct data_run_source {
+  // Opens the run; its index or -1.
+  int (*open)(const char* name) = nullptr;
+  // Calls `take` for every data series of the run: a slot of the current
+  // model, its times and values.
+  void (*for_each_series)(int run, void (*take)(int32_t slot, const float* times, const float* values,
+                                                 int32_t count)) = nullptr;
+};
+extern data_run_source data_run_reader;
+// Builds the data-variable list and the axis from the named data runs and
+// the model's data variables (mode bytes from their interpolation flags). A
+// model with data variables but no data source reports 1225. Non-zero on
+// success.
+int load_data_variables(const char* const* names, const int32_t* flags, int32_t count, int mode);
+int compute_derived_data();
+void prepare_payoff_data(int reset, char kind);
+
+// ---- during the run ----
+void reset_data_cursors();
+void update_data_values();
+void rewind_data_cursors();
+// kind -1: no value yet; 0: data start late; 1: data ended.
+void report_data_gap(const data_var& v, int kind);
+
+constexpr int MSG_DERIVED_FAULT = 1050;
+constexpr int MSG_DERIVED_NO_VALUES = 1051;
+constexpr int MSG_DERIVED_MORE = 1052;
+constexpr int MSG_CALIBRATION_UNMATCHED = 1053;
+constexpr int MSG_DATA_NONE_BEFORE = 1058;
+constexpr int MSG_DATA_START_LATE = 1059;
+constexpr int MSG_DATA_ENDED = 1060;
+constexpr int MSG_DATA_WARNINGS_LIMIT = 1061;
+constexpr int MSG_NO_DATA_SOURCE = 1225;
+constexpr int DATA_WARNING_LIMIT = 50;

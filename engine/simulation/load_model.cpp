@@ -1,0 +1,100 @@
+// Loading a binary model file (from disk or from a packaged container) and
+// making it the engine's current model.
+#include <string>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/extension_table.h"
+#include "engine/foundation/model_file.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/settings_lines.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/loaded_runs.h"
+
+namespace {
+
+constexpr int MSG_MODEL_MISSING = 2045;
+constexpr int MSG_MODEL_NOT_LOADED = 2047;
+
+// Kinds of variables the tools may start from.
+bool workbench_kind(uint8_t kind) {
+  return kind == KIND_DATA || kind == KIND_LEVEL || kind == 11 || kind == KIND_AUXILIARY || kind == KIND_INITIAL ||
+         kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ;
+}
+
+// The workbench variable the settings lines named, else the first suitable
+// variable in name order.
+void choose_workbench_variable(model_db model) {
+  model_settings& s = model_parts_of(model)->settings;
+  if (!s.workbench_variable.empty() && symtab_lookup(model, s.workbench_variable.c_str()) > 0) return;
+  s.workbench_variable.clear();
+  int32_t count = variable_count(model);
+  const int32_t* list = variable_list(model);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t v = list[i];
+    if (workbench_kind(var_kind_of(model, v)) && !(var_flags_of(model, v) & VF_DELETE)) {
+      s.workbench_variable = var_name(model, v);
+      return;
+    }
+  }
+}
+
+// Settings line 1: a run named by the model's settings is loaded when its
+// file can be read.
+int load_settings_run(model_db, const char* run_file) { return open_run_file(run_file) >= 0 ? 1 : 0; }
+
+}  // namespace
+
+model_db load_current_model(const char* file_name, const char* container_text) {
+  if (!file_name || !*file_name) return 0;
+  std::string path = canonical_path(nullptr, file_name);
+  size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return 0;
+  std::string folder = path.substr(0, cut + 1);
+
+  std::string model_path = path;
+  int type = file_type_of(path.c_str(), -1);
+  // A model that cannot be loaded leaves the previous model's folder the
+  // working folder.
+  std::string previous_folder = engine_working_folder();
+  auto restore_folder = [&] {
+    if (!previous_folder.empty()) set_model_folder(previous_folder.c_str(), 0);
+  };
+  if (type == FT_QPM || type == FT_QPA) {
+    const char* primary = vfile_mount_container(path.c_str(), container_text ? container_text : "");
+    if (!primary || !*primary) return 0;
+    model_path = primary;
+  } else if (!set_model_folder(folder.c_str(), 0)) {
+    return 0;
+  }
+  if (vfile_exists(model_path.c_str(), 0) == VF_ABSENT) {
+    restore_folder();
+    report_numbered(LEVEL_RECOVER, MSG_MODEL_MISSING, model_path.c_str());
+    return 0;
+  }
+  model_db model = load_binary_model(model_path.c_str(), LOAD_WHOLE);
+  if (!model) {
+    // The previous model stays current: a damaged file never costs the user
+    // the model being worked on.
+    restore_folder();
+    report_numbered(LEVEL_RECOVER, MSG_MODEL_NOT_LOADED, model_path.c_str());
+    return 0;
+  }
+
+  set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
+  set_current_model_folder(folder);
+  if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;
+  read_mdl_settings(model, folder.c_str(), model_path.c_str(), 1);
+  current_model_identifier = 0;
+  if (type != FT_QPM && type != FT_QPA) set_model_folder(folder.c_str(), 0);
+  current_model_changed = 1;
+  choose_workbench_variable(model);
+  return model;
+}
+
+int save_current_model_settings() {
+  if (current_model_status != CURRENT_MODEL_LOADED || current_model_file().empty()) return 0;
+  return write_mdl_file(current_model, current_model_file().c_str());
+}

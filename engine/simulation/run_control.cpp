@@ -1,0 +1,189 @@
+// The engine's menu commands and the start of a run from them.
+#include "engine/simulation/run_control.h"
+
+#include "engine/equations/run_arena.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/run_control_library.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/windows/ui_services.h"
+
+namespace {
+
+constexpr uint32_t FIRST_MENU_NUMBER = 500;
+constexpr uint32_t LAST_MENU_NUMBER = 595;
+constexpr int MSG_DEFAULT_RUN_NAME = 1021;
+constexpr int MSG_MODEL_NOT_READY = 2088;
+constexpr int MSG_SIMULATION_FAILED = 2097;
+
+constexpr int32_t MENU_RUN1 = 500;
+constexpr int32_t MENU_RUN = 501;
+constexpr int32_t MENU_OPTIMIZE = 534;
+constexpr int32_t MENU_SENSITIVITY = 538;
+constexpr int32_t MENU_GAME = 539;
+constexpr int32_t MENU_FLEXITUNE = 542;
+constexpr int32_t MENU_PREPARE_ONLY = 579;
+
+constexpr uint8_t RUN_KIND_PLAIN = 1;
+constexpr uint8_t RUN_KIND_GAME = 3;
+constexpr uint8_t RUN_KIND_PREPARE_ONLY = 4;
+constexpr uint8_t RUN_KIND_FLEXITUNE = 5;
+
+constexpr int SIM_STOPPED = 50;
+
+std::string& summary_slot() {
+  static std::string summary;
+  return summary;
+}
+
+bool is_run_command(int32_t id) {
+  switch (id) {
+    case MENU_RUN1:
+    case MENU_RUN:
+    case MENU_OPTIMIZE:
+    case MENU_SENSITIVITY:
+    case MENU_GAME:
+    case MENU_FLEXITUNE:
+    case MENU_PREPARE_ONLY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string without_run_extension(std::string name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n')) name.pop_back();
+  if (name.size() > 4) {
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (tail == ".qdf") name.resize(name.size() - 4);
+  }
+  return name;
+}
+
+// -1 the run did not start; 0 a special start took over; 1 the simulation
+// ran, its result in `sim_result`.
+int run_start_dispatcher(int32_t command, int* sim_result) {
+  model_db model = current_model;
+  if (!model || !model_byte_of(model, MDB_BYTE_COMPILED)) {
+    report_numbered(LEVEL_RECOVER, MSG_MODEL_NOT_READY);
+    return -1;
+  }
+  run_options& options = model_parts_of(model)->run;
+  options.optimise = 0;
+  options.sensitivity = 0;
+  run_kind = command == MENU_GAME           ? RUN_KIND_GAME
+             : command == MENU_PREPARE_ONLY ? RUN_KIND_PREPARE_ONLY
+             : command == MENU_FLEXITUNE    ? RUN_KIND_FLEXITUNE
+                                            : RUN_KIND_PLAIN;
+  if (command == MENU_OPTIMIZE) options.optimise = 1;
+  if (command == MENU_SENSITIVITY) options.sensitivity = 1;
+
+  std::string name = without_run_extension(options.run_name);
+  if (name.empty()) name = message_text(MSG_DEFAULT_RUN_NAME);
+  options.run_name = name;
+  summary_slot() = run_settings_command_text(options);
+
+  // The interactive and game starts belong to parts of the engine that are
+  // not there yet: those kinds do not start.
+  if (run_kind == RUN_KIND_FLEXITUNE || run_kind == RUN_KIND_GAME) return -1;
+  if (run_kind == RUN_KIND_PREPARE_ONLY) {
+    *sim_result = 1;
+    return 0;
+  }
+  // Without a library (or with one refused) the interpreter runs the model;
+  // the binding has reported what the user needs to know.
+  bind_compiled_model(flexitune_state != 0);
+  *sim_result = simulate_setup_and_run(options, 0, 0);
+  return 1;
+}
+
+int run_completion(int sim_result, int32_t command) {
+  if (sim_result == SIM_STOPPED) return 0;
+  if (sim_result >= 2) {
+    report_numbered(LEVEL_RECOVER, MSG_SIMULATION_FAILED);
+    return 0;
+  }
+  const std::string& name = model_parts_of(current_model)->run.run_name;
+  int placement = command == MENU_RUN1 || command == MENU_SENSITIVITY ? 1 : 0;
+  return add_displayed_run((name + ".qdf").c_str(), placement, 1);
+}
+
+int run_start(int32_t command) {
+  if (current_model_is_empty()) return -1;
+  int sim_result = 0;
+  int started = -1;
+  int completed = 0;
+  uint8_t phase_before = run_phase;
+  int recovered = run_with_error_recovery([&] {
+    started = run_start_dispatcher(command, &sim_result);
+    if (started == 1) completed = run_completion(sim_result, command);
+  });
+  if (started < 0 || recovered != 0) {
+    if (started < 0) run_phase = phase_before;
+    progress_status(10, "");
+    return started < 0 ? -1 : 0;
+  }
+  if (started == 0) return sim_result > 0 ? 1 : 0;
+  return completed ? 1 : 0;
+}
+
+}  // namespace
+
+const std::string& run_command_summary() { return summary_slot(); }
+
+std::string run_settings_command_text(const run_options& o) {
+  std::string text = "sim " + o.run_name;
+  if (!o.change_files.empty()) text += " -c " + o.change_files;
+  if (o.optimise && !o.optimiser_control.empty()) text += " -o " + o.optimiser_control;
+  if (!o.payoff_definition.empty()) text += " -p " + o.payoff_definition;
+  if (!o.data_files.empty()) text += " -d " + o.data_files;
+  if (!o.postprocess_commands.empty()) text += " -a " + o.postprocess_commands;
+  if (!o.preprocess_commands.empty()) text += " -b " + o.preprocess_commands;
+  if (!o.base_run.empty()) text += (o.resume ? " -s " : " -b ") + o.base_run;
+  if (o.kalman) text += " -k ";
+  return text;
+}
+
+int start_run_from_menu(int32_t menu_number) {
+  if (!is_run_command(menu_number)) return -1;
+  // A modal operation: the run holds the engine for its whole length.
+  ++engine_modal_count;
+  ++engine_call_nesting;
+  int result;
+  try {
+    result = run_start(menu_number);
+  } catch (...) {
+    --engine_modal_count;
+    --engine_call_nesting;
+    throw;
+  }
+  --engine_modal_count;
+  --engine_call_nesting;
+  progress_status(10, "");
+  return result;
+}
+
+int do_menu_command(int32_t menu_number) {
+  uint32_t id = static_cast<uint32_t>(menu_number);
+  if (id < FIRST_MENU_NUMBER || id > LAST_MENU_NUMBER) return 1;
+  if (is_run_command(menu_number)) {
+    if (flexitune_state != 0) return 0;
+    return start_run_from_menu(menu_number) > 0 ? 1 : 0;
+  }
+  switch (id) {
+    // Data import (533, 540, 548, 549, 550, 595), run export (543-547, 586,
+    // 594), the sensitivity table (584), the print options (525) and the
+    // load-run dialog (537) come with their parts of the engine; until then
+    // they do nothing and say so by their result.
+    case 525: case 533: case 537: case 540: case 543: case 544: case 545: case 546: case 547:
+    case 548: case 549: case 550: case 584: case 586: case 594: case 595:
+      return 0;
+    default:
+      return 1;
+  }
+}

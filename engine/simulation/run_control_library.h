@@ -1,0 +1,50 @@
+#pragma once
+// Compiled-model libraries: a native library built from one model that
+// replaces the interpreter's segment runners for it. Named after the model
+// file ("pop.mdl" gives "pop_sim.dll", "pop_asim.dll" for the interactive
+// build), loaded through the platform loader, and accepted only when it
+// answers version 51050 and describes the loaded model.
+//
+// A library is native code named by a model, so it is loaded only from a
+// trusted folder: the engine's own folder, the model's folder, or a folder
+// the user's settings allow (registry value "TrustedFolders" under
+// HKEY_CURRENT_USER\Software\Halvora\Trevik DLL, folders separated by ";").
+// The check is made on the canonical path (links resolved), so a link in the
+// model's folder that points elsewhere counts as elsewhere. Anything else is
+// loaded only when the user says yes to the question (question_responder in
+// tests; without an answer, no).
+#include <cstdint>
+#include <string>
+
+constexpr int32_t COMPILED_MODEL_VERSION = 51050;
+
+// The entry points the segment runners call instead of the interpreter
+// (all null while no library is bound).
+using compiled_segment_fn = int32_t (*)();
+struct compiled_model_binding {
+  void* library;
+  const char* (*mdl_desc)();
+  compiled_segment_fn comp_rate, comp_delay, comp_tstep, comp_aux, comp_init, comp_reinit, init_time,
+      init_tstep, execute_curloop;
+};
+extern compiled_model_binding compiled_model;
+
+// The block of engine values handed to a library through its set_gv entry.
+struct compiled_model_globals {
+  int32_t version;
+  float** values;
+  float** rates;
+  float* time;
+  float* time_step;
+};
+
+// The library file name for the current model ("" when no model file is
+// known): stem, "_", "a" when interactive, "sim", and ".dll" with_extension.
+std::string compiled_model_library_name(int with_extension, int interactive);
+// Binds the current model's library: null when bound, else the text of the
+// failure message (the library is then freed and nothing stays bound).
+const char* bind_compiled_model(int interactive);
+void unbind_compiled_model();
+
+// True when the canonical form of `path` lies in a trusted folder.
+bool library_path_trusted(const std::string& path);

@@ -1,0 +1,54 @@
+// The list of displayed runs: the runs the outputs show, newest in front
+// after the kept ones.
+#include <algorithm>
+
+#include "engine/foundation/report.h"
+#include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/run_control.h"
+
+namespace {
+
+constexpr int MSG_TOO_MANY_RUNS = 2022;
+
+std::vector<std::string>& runs() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& displayed_runs() { return runs(); }
+void clear_displayed_runs() { runs().clear(); }
+
+int add_displayed_run(const char* run_file, int placement, int quiet) {
+  auto& list = runs();
+  std::string name = run_file ? run_file : "";
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n')) name.pop_back();
+  auto old = std::find_if(list.begin(), list.end(), [&](const std::string& n) { return same_name(n, name); });
+  int old_place = -1;
+  if (old != list.end()) {
+    old_place = static_cast<int>(old - list.begin());
+    list.erase(old);
+  } else if (static_cast<int>(list.size()) >= MAX_DISPLAYED_RUNS) {
+    if (!quiet) report_numbered(LEVEL_RECOVER, MSG_TOO_MANY_RUNS, MAX_DISPLAYED_RUNS);
+    return 0;
+  }
+  size_t at;
+  if (placement > 0)
+    at = 0;
+  else if (placement <= 0 && old_place >= 0)
+    at = static_cast<size_t>(old_place);
+  else if (placement == 0 && kept_run_count > 0)
+    at = std::min(list.size(), static_cast<size_t>(kept_run_count));
+  else
+    at = list.size();
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), name);
+  return 1;
+}

@@ -1,0 +1,181 @@
+// Writing a run in the column layout from the run store: the slot directory,
+// one series record per saved value, the data time axis and the data series.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "engine/foundation/chunk_file.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/sim_state.h"
+
+namespace {
+
+struct position_series {
+  std::vector<uint8_t> bits;
+  std::vector<float> values;
+};
+
+void set_bit(std::vector<uint8_t>& bits, int64_t t) { bits[static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8)); }
+
+// The points of every saved position, in one walk over the store. The store
+// records changes against zero, so a position without a change at the first
+// saving time was 0 there: it gets that point, and every saved value starts
+// with a point of its own.
+std::vector<position_series> gather_points(const run_store_t* store, int64_t times) {
+  std::vector<position_series> out;
+  if (!store) return out;
+  int32_t count = store->saved_slot_count;
+  out.resize(static_cast<size_t>(count));
+  for (position_series& s : out) s.bits.assign(run_bitmap_bytes(times), 0);
+  int64_t t = 0;
+  for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
+    auto mask = static_cast<uint8_t>(node->mask);
+    int32_t d = 0;
+    for (int32_t p = 0; p < count; ++p) {
+      if (node->change_map[p] & mask) {
+        float value = d < node->value_count ? node->values[d] : 0.0f;
+        ++d;
+        set_bit(out[p].bits, t);
+        out[p].values.push_back(value);
+      } else if (t == 0) {
+        set_bit(out[p].bits, 0);
+        out[p].values.push_back(0.0f);
+      }
+    }
+  }
+  return out;
+}
+
+struct record_writer {
+  int handle;
+  bool wide;
+  int64_t position;
+
+  bool bytes(const void* data, int64_t length) {
+    if (run_write_buffered(handle, data, static_cast<int32_t>(length)) != length) return false;
+    position += length;
+    return true;
+  }
+  bool count(int64_t value) {
+    int32_t n = run_write_count(wide, handle, value);
+    position += n;
+    return n == (wide ? 4 : 2);
+  }
+  bool floats(const float* values, int64_t n) {
+    if (n == 0) return true;
+    if (run_write_floats(handle, values, n) != n * 4) return false;
+    position += n * 4;
+    return true;
+  }
+  // Count, presence bitmap of `bitmap_length` bytes, values.
+  bool series(const std::vector<uint8_t>& bits, uint32_t bitmap_length, const std::vector<float>& values) {
+    std::vector<uint8_t> map(bitmap_length, 0);
+    std::copy_n(bits.begin(), std::min<size_t>(bits.size(), map.size()), map.begin());
+    return count(static_cast<int64_t>(values.size())) && bytes(map.data(), map.size()) &&
+           floats(values.data(), static_cast<int64_t>(values.size()));
+  }
+};
+
+std::vector<uint8_t> all_ones(int64_t points) {
+  std::vector<uint8_t> bits(run_bitmap_bytes(points), 0);
+  for (int64_t i = 0; i < points; ++i) set_bit(bits, i);
+  return bits;
+}
+
+// The data time axis behind Time's record: its count, an all-ones bitmap and
+// the times twice; a run without data times writes the count alone.
+bool write_data_axis(record_writer& w) {
+  const std::vector<float>& times = run_data_times();
+  auto count = static_cast<int64_t>(times.size());
+  if (count == 0) return w.count(0);
+  std::vector<uint8_t> bits = all_ones(count);
+  return w.count(count) && w.bytes(bits.data(), static_cast<int64_t>(bits.size())) &&
+         w.floats(times.data(), count) && w.floats(times.data(), count);
+}
+
+bool write_column_run(run_file_out& out, const run_store_t* store) {
+  int64_t times = store ? store->saved_time_count : 0;
+  auto data_times = static_cast<int64_t>(run_data_times().size());
+  int32_t n = out.slot_count;
+  int handle = out.handle;
+  int64_t directory_at = get_le32(out.header + RFH_RUN_DATA);
+
+  std::vector<uint8_t> directory(static_cast<size_t>(n) * 4, 0);
+  if (!run_file_seek(handle, directory_at)) return false;
+  if (vfile_write(handle, directory.data(), static_cast<int32_t>(directory.size())) !=
+      static_cast<int32_t>(directory.size())) {
+    report_numbered(LEVEL_RECOVER, MSG_RUN_START_VECTOR);
+    return false;
+  }
+  run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), 4096u));
+  record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
+  std::vector<position_series> points = gather_points(store, times);
+  uint32_t bitmap_length = run_bitmap_bytes(times);
+
+  for (int32_t slot = 0; slot < n; ++slot) {
+    uint8_t* entry = directory.data() + 4 * slot;
+    switch (run_slot_use_of(run_slot_type(slot))) {
+      case SLOT_SINGLE:
+        put_le32(entry, std::bit_cast<uint32_t>(sim_values[slot]));
+        break;
+      case SLOT_SERIES: {
+        int32_t p = store && slot < store->slot_count ? store->position_of[slot] : -1;
+        static const position_series none;
+        const position_series& s = p >= 0 ? points[static_cast<size_t>(p)] : none;
+        // Time always has its record: the data time axis is found behind it.
+        if (s.values.empty() && slot != 0) break;
+        put_le32(entry, static_cast<uint32_t>(w.position));
+        if (!w.series(s.bits, bitmap_length, s.values)) return false;
+        if (slot == 0 && !write_data_axis(w)) return false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // A run whose Time slot is not saved still carries the data time axis
+  // behind an empty record of Time.
+  if (n > 0 && run_slot_use_of(run_slot_type(0)) == SLOT_NOT_STORED) {
+    put_le32(directory.data(), static_cast<uint32_t>(w.position));
+    if (!w.series({}, bitmap_length, {}) || !write_data_axis(w)) return false;
+  }
+
+  uint32_t data_bitmap = run_bitmap_bytes(data_times);
+  for (int32_t slot = 0; slot < n; ++slot) {
+    if (run_slot_use_of(run_slot_type(slot)) != SLOT_DATA) continue;
+    std::vector<uint8_t> bits;
+    std::vector<float> values;
+    if (!run_data_series_of(slot, bits, values)) continue;
+    put_le32(directory.data() + 4 * slot, static_cast<uint32_t>(w.position));
+    if (!w.series(bits, data_bitmap, values)) return false;
+  }
+
+  if (!run_file_seek(handle, directory_at) ||
+      run_write_direct(static_cast<int32_t>(directory.size()), handle, directory.data()) !=
+          static_cast<int32_t>(directory.size()))
+    return false;
+  return write_run_header(out, times, data_times, false) && close_run_file_out(out);
+}
+
+}  // namespace
+
+int write_run_file(const char* file_name, const run_store_t* store, int keep_open) {
+  (void)keep_open;
+  if (direct_run_file_open()) return finish_direct_run_file();
+  if (!sim_model || !sim_values) return -1;
+  run_file_out out;
+  int64_t times = store ? store->saved_time_count : 0;
+  bool wide = run_counts_need_wide(times) || run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
+  bool written = false;
+  int level = run_with_error_recovery([&] {
+    written = open_run_file_for_writing(out, file_name, false, wide, false) && write_column_run(out, store);
+  });
+  if (level == 0 && written) return 0;
+  drop_run_file_out(out);
+  if (level == LEVEL_FATAL) throw engine_recovery{LEVEL_FATAL};
+  return -1;
+}

@@ -1,0 +1,200 @@
+// Series of one value slot of a loaded run, by slot number: the expansion of
+// a presence bitmap over the saved times, and the columns of time-major runs.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "engine/foundation/chunk_file.h"
+#include "engine/foundation/na_value.h"
+#include "engine/simulation/loaded_run_internal.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_values.h"
+
+namespace {
+
+bool bit_set(const std::vector<uint8_t>& bits, int64_t t) { return (bits[static_cast<size_t>(t / 8)] >> (t % 8)) & 1; }
+
+// A series record at `at`: its count, the bitmap over `points` and up to
+// `limit` stored values.
+struct series_record {
+  int32_t count = 0;
+  std::vector<uint8_t> bits;
+  std::vector<float> values;
+};
+
+bool read_record(const loaded_run* r, int64_t at, int64_t points, int64_t limit, series_record& out) {
+  if (!loaded_run_read_count(r, at, &out.count) || out.count > std::max<int64_t>(points, 0)) return false;
+  at += loaded_run_count_bytes(r);
+  out.bits.assign(run_bitmap_bytes(points), 0);
+  if (!loaded_run_read(r, at, out.bits.data(), static_cast<int64_t>(out.bits.size()))) return false;
+  at += static_cast<int64_t>(out.bits.size());
+  int64_t n = std::min<int64_t>(out.count, limit);
+  std::vector<uint8_t> bytes(static_cast<size_t>(n) * 4);
+  if (!loaded_run_read(r, at, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
+  out.values.resize(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) out.values[i] = std::bit_cast<float>(get_le32(bytes.data() + 4 * i));
+  return true;
+}
+
+float single_value(const loaded_run* r, int32_t slot) {
+  if (!loaded_run_time_major(r) && !r->full_length && static_cast<size_t>(slot) < r->column_directory.size())
+    return std::bit_cast<float>(r->column_directory[slot]);
+  uint8_t b[4];
+  if (!loaded_run_read(r, r->values_at + 4 * int64_t{slot}, b, 4)) return na_value();
+  return std::bit_cast<float>(get_le32(b));
+}
+
+// Where the series record of a slot lies (column directory, or the data
+// series of a time-major map); 0 when none.
+uint32_t record_position(const loaded_run* r, int32_t slot) {
+  if (loaded_run_time_major(r)) return loaded_run_map_entry(r, slot);
+  return static_cast<size_t>(slot) < r->column_directory.size() ? r->column_directory[slot] : 0;
+}
+
+// The values of a time-major column, one per saved time, at most `limit`.
+// Narrow rows are read a block of rows at a time; wide ones a value a row.
+int32_t read_column(const loaded_run* r, uint32_t column, float* out, int64_t limit) {
+  if (column == 0 || column > r->row_width) return 0;
+  int64_t n = std::min<int64_t>(r->saved_times, limit);
+  int64_t row_bytes = int64_t{r->row_width} * 4;
+  int64_t rows_per_block = 65536 / row_bytes;
+  std::vector<uint8_t> block;
+  for (int64_t t = 0; t < n;) {
+    if (rows_per_block >= 4) {
+      int64_t rows = std::min(rows_per_block, n - t);
+      block.resize(static_cast<size_t>(rows * row_bytes));
+      if (!loaded_run_read(r, r->first_row + t * row_bytes, block.data(), rows * row_bytes)) return static_cast<int32_t>(t);
+      for (int64_t i = 0; i < rows; ++i)
+        out[t + i] = std::bit_cast<float>(get_le32(block.data() + i * row_bytes + (column - 1) * 4));
+      t += rows;
+    } else {
+      uint8_t b[4];
+      if (!loaded_run_read(r, r->first_row + t * row_bytes + (column - 1) * 4, b, 4)) return static_cast<int32_t>(t);
+      out[t++] = std::bit_cast<float>(get_le32(b));
+    }
+  }
+  return static_cast<int32_t>(n);
+}
+
+bool is_slot_run_kind(char kind) { return kind == 'R' || kind == 'P' || kind == 'S' || kind == 'r' || kind == 'p' || kind == 's'; }
+
+}  // namespace
+
+int read_run_slot_series(int index, int32_t slot, float* destination, int32_t capacity) {
+  loaded_run* r = get_loaded_run(index);
+  if (!r || !destination || capacity <= 0 || !is_slot_run_kind(r->kind) || slot < 0 || slot >= r->slot_count)
+    return 0;
+  run_slot_use use = run_slot_use_of(loaded_run_slot_type(r, slot));
+  if (use == SLOT_NOT_STORED) return 0;
+  if (use == SLOT_SINGLE) {
+    std::fill(destination, destination + capacity, single_value(r, slot));
+    return capacity;
+  }
+  uint32_t at = record_position(r, slot);
+  if (at == 0) return 0;
+  if (use == SLOT_SERIES && loaded_run_time_major(r)) return read_column(r, at, destination, capacity);
+
+  bool data = use == SLOT_DATA;
+  int64_t points = data ? r->data_times : r->saved_times;
+  series_record rec;
+  if (!read_record(r, at, points, capacity, rec)) return 0;
+  if (rec.count == points && !data) {
+    std::copy(rec.values.begin(), rec.values.end(), destination);
+    return static_cast<int>(rec.values.size());
+  }
+  // Set bit: the next stored value; clear bit: the previous one again (on
+  // the data axis: no value there); a clear first bit is NA.
+  int64_t e = std::min<int64_t>(points, capacity);
+  size_t next = 0;
+  float current = na_value();
+  for (int64_t t = 0; t < e; ++t) {
+    if (bit_set(rec.bits, t)) {
+      if (next >= rec.values.size()) return static_cast<int>(t);
+      current = rec.values[next++];
+      destination[t] = current;
+    } else {
+      destination[t] = data ? na_value() : current;
+    }
+  }
+  return static_cast<int>(e);
+}
+
+int read_slot_values(int32_t slot, int run, float* values, float* times, double* minimum, double* maximum,
+                     int keep_na, int32_t* data_axis) {
+  loaded_run* r = get_loaded_run(run);
+  if (!r || slot < 0 || slot >= r->slot_count) return 0;
+  uint32_t at = record_position(r, slot);
+  if (at == 0) return 0;
+  run_slot_use use = run_slot_use_of(loaded_run_slot_type(r, slot));
+  const run_time_axis* axis = nullptr;
+  int64_t n = 0;
+
+  if (use == SLOT_DATA) {
+    if (data_axis) *data_axis = 1;
+    axis = loaded_run_data_axis(r);
+    int64_t points = r->data_times;
+    series_record rec;
+    if (!read_record(r, at, points, values ? points : 1, rec)) return 0;
+    if (!values) return rec.count > 1 || (rec.count == 1 && !rec.values.empty() && rec.values[0] != 0.0f) ? 1 : 0;
+    size_t next = 0;
+    for (int64_t t = 0; t < points; ++t) {
+      bool set = bit_set(rec.bits, t);
+      float time = axis && static_cast<size_t>(t) < axis->values.size() ? axis->values[t] : 0.0f;
+      if (keep_na) {
+        values[t] = set && next < rec.values.size() ? rec.values[next++] : na_value();
+        if (times) times[t] = time;
+      } else if (set && next < rec.values.size()) {
+        values[n] = rec.values[next++];
+        if (times) times[n] = time;
+        ++n;
+      }
+    }
+    if (keep_na) n = points;
+  } else if (use == SLOT_SERIES) {
+    axis = loaded_run_main_axis(r);
+    int64_t points = r->saved_times;
+    if (loaded_run_time_major(r)) {
+      std::vector<float> column(static_cast<size_t>(points));
+      n = read_column(r, at, column.data(), points);
+      if (!values) return std::any_of(column.begin(), column.begin() + n, [](float v) { return v != 0.0f; }) ? 1 : 0;
+      std::copy_n(column.begin(), n, values);
+    } else {
+      series_record rec;
+      if (!read_record(r, at, points, values ? points : 1, rec)) return 0;
+      if (!values) return rec.count > 1 || (rec.count == 1 && !rec.values.empty() && rec.values[0] != 0.0f) ? 1 : 0;
+      if (r->full_length || rec.count == points) {
+        n = static_cast<int64_t>(rec.values.size());
+        std::copy(rec.values.begin(), rec.values.end(), values);
+      } else {
+        size_t next = 0;
+        float current = na_value();
+        for (n = 0; n < points; ++n) {
+          if (bit_set(rec.bits, n)) {
+            if (next >= rec.values.size()) break;  // a point without a value ends the series
+            current = rec.values[next++];
+          }
+          values[n] = current;
+        }
+      }
+    }
+    for (int64_t t = 0; times && t < n; ++t)
+      times[t] = axis && static_cast<size_t>(t) < axis->values.size() ? axis->values[t] : 0.0f;
+    if (!keep_na) {
+      int64_t kept = 0;
+      for (int64_t t = 0; t < n; ++t) {
+        if (is_na(values[t])) continue;
+        values[kept] = values[t];
+        if (times) times[kept] = times[t];
+        ++kept;
+      }
+      n = kept;
+    }
+  } else {
+    return 0;
+  }
+  if (minimum) *minimum = axis ? axis->minimum : 0.0;
+  if (maximum) *maximum = axis ? axis->maximum : 0.0;
+  return static_cast<int>(n);
+}

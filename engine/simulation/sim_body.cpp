@@ -1,0 +1,197 @@
+// The run body: initial values, the initial saving time and the time loop;
+// and the protected run that owns the recovery point around it.
+#include <cstring>
+
+#include "engine/equations/function_state.h"
+#include "engine/equations/interpreter.h"
+#include "engine/equations/random_streams.h"
+#include "engine/foundation/fpu_control.h"
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_store.h"
+#include "engine/simulation/sim_checks.h"
+#include "engine/simulation/sim_fault.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_integrate.h"
+#include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_protected.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/simulation/sim_time_loop.h"
+
+sim_fault_record sim_run_fault;
+
+namespace {
+
+constexpr int MSG_SIMULATION_FINISHED = 1094;
+constexpr int MSG_PAYOFF_IS = 1095;
+
+// Slots the run computes (shown as missing until computed): kinds 1 to 21
+// other than Data and the spreadsheet and assign-once kinds.
+bool computed_kind(uint8_t kind) { return kind >= 1 && kind <= 21 && kind != 5 && kind != 6 && kind != 12; }
+
+const uint8_t* slot_kinds() { return model_parts_of(sim_model)->slot_kinds.data(); }
+
+void mark_computed_slots_missing(char kind) {
+  if (kind != 'R' && kind != 'r') return;
+  const uint8_t* kinds = slot_kinds();
+  const float na = na_value();
+  const bool game_running = game_state == 2;
+  if (!direct_write && !game_running && !resume_run) {
+    for (int32_t i = 0; i < sim_slot_count; ++i)
+      if (computed_kind(kinds[i])) sim_values[i] = na;
+    std::memcpy(sim_last_saved, sim_values, sizeof(float) * size_t(sim_slot_count));
+  } else if (!direct_write) {
+    for (int32_t i = 0; i < sim_slot_count; ++i) sim_last_saved[i] = computed_kind(kinds[i]) ? na : sim_values[i];
+  } else if (!game_running) {
+    for (int32_t i = 0; i < sim_slot_count; ++i)
+      if (computed_kind(kinds[i])) sim_values[i] = na;
+  }
+  // A Flexitune selection would also mark its items here; Flexitune is not
+  // part of the engine yet.
+}
+
+void read_run_controls() {
+  sim_dt = sim_values[sim_fixed_slots.time_step];
+  sim_final_time = sim_values[sim_fixed_slots.final_time];
+  sim_saveper = sim_values[sim_fixed_slots.saveper];
+  sim_set_clock(sim_values[0], sim_dt);
+}
+
+int initial_values(char kind) {
+  const bool game_running = game_state == 2;
+  if (resume_run && sim_stored_values.size() == size_t(sim_slot_count)) {
+    const uint8_t* kinds = slot_kinds();
+    for (int32_t i = 0; i < sim_slot_count; ++i)
+      if (computed_kind(kinds[i])) sim_values[i] = sim_stored_values[size_t(i)];
+  }
+  mark_computed_slots_missing(kind);
+  if (game_running) {
+    restore_random_states();
+  } else {
+    if (!resume_run) exec_init_time();
+    reseed_random_streams(RANDOM_MODEL);
+  }
+  sim_initial_time = sim_time = sim_values[0];
+  if (kind == 'R' || kind == 'r') {
+    sim_status_update(MSG_STARTING_AT, double(sim_initial_time));
+    if (stop_request) {
+      stop_request = 0;
+      return -1;
+    }
+  }
+  reset_data_cursors();
+  if (!game_running && !resume_run) {
+    sim_time_hi = sim_time_lo = sim_time;
+    update_data_values();
+    exec_init_tstep();
+  }
+  sim_set_clock(sim_time, sim_values[sim_fixed_slots.time_step]);
+  update_data_values();
+  if (resume_run) {
+    load_function_states(-1);
+    exec_comp_reinit();
+  }
+  else if (!game_running)
+    exec_comp_init();
+  return 0;
+}
+
+}  // namespace
+
+int run_simulation(char kind) {
+  const int8_t quiet = message_quiet;
+  current_slot = 1;
+  if (sim_start_callback) sim_start_callback(0);
+  int r = initial_values(kind);
+  if (r != 0) {
+    message_quiet = quiet;
+    return r;
+  }
+  const bool saving = (kind == 'R' || kind == 'r') && sim_values[sim_fixed_slots.saveper] != 0;
+  if (integration_method == METHOD_DIFFERENCE && saving) {
+    r = save_step(0);
+    if (r != 0) return r;
+  }
+  if ((integration_method != METHOD_EULER && integration_method != METHOD_DIFFERENCE) || game_state > 0)
+    save_random_states();
+  exec_comp_tstep();
+  const bool recheck = (kind == 'R' || kind == 'r') && !direct_write && game_state != 2 && flexitune_state == 0 &&
+                       (!is_na(initial_check_absolute) || !is_na(initial_check_relative));
+  if (recheck)
+    recheck_initial_values();
+  else
+    exec_comp_aux();
+  read_run_controls();
+  sim_restart_step_count(sim_time);
+  // Kalman filtering and the payoff at initial time are not part of the
+  // engine yet.
+  if (!message_quiet) check_variable_ranges(0);
+  if (saving) {
+    if (integration_method != METHOD_DIFFERENCE) {
+      r = save_step(0);
+      if (r != 0) return r;
+    }
+    sim_next_save = static_cast<float>(double(sim_time) + double(sim_saveper));
+  }
+  run_phase = 6;
+  if (kind == 'r') return 0;
+  r = time_loop(-1, kind, 0);
+  run_phase = 4;
+  return r;
+}
+
+namespace {
+
+// What is left to do after a fault ended the body: the variable named, the
+// state at the fault saved, the payoff made missing.
+void recover_from_fault() {
+  run_phase = 4;
+  sim_fault_raised = false;
+  fpu_reset();
+  report_run_fault();
+  sim_run_fault.pending = true;
+  sim_run_fault.time = sim_values[0];
+  if (direct_write || (sim_last_saved && sim_last_saved[0] != sim_values[0])) save_step(1);
+  sim_payoff = na_value();
+}
+
+}  // namespace
+
+int simulate_protected(int mode, const char* run_name, const char* sensitivity_control, int initial_only) {
+  sim_run_fault = sim_fault_record{};
+  sim_fault_raised = false;
+  if (direct_write && begin_direct_run_file(run_name, sensitivity_control, 0) < 0) return -1;
+  // Step error files belong to the Kalman filter, which is not part of the
+  // engine yet.
+  run_phase = 5;
+  int r = 0;
+  try {
+    sim_fault_trap trap;
+    r = run_simulation(initial_only ? 'r' : mode == 3 ? 'O' : 'R');
+    // An initial-only run stays between steps, ready to continue.
+    if (!initial_only) run_phase = 4;
+  } catch (const engine_recovery& recovery) {
+    if (recovery.level != LEVEL_RECOVER) throw;
+    recover_from_fault();
+    if (initial_only) r = -1;
+  }
+  if (initial_only) return r;
+  if (sim_finished_callback) sim_finished_callback(0);
+  if (mode < 3 && r >= 0 && run_name && *run_name) {
+    if (write_run_file(run_name, current_run_store, 0) < 0) r = -1;
+  }
+  // An abandoned minimal-memory run leaves no run file behind.
+  if (direct_run_file_open()) discard_direct_run_file();
+  // A sensitivity series would run here from the written run (not part of
+  // the engine yet).
+  if (game_state != 2 && sim_payoff != 0 && !is_na(float(sim_payoff))) {
+    sim_status_update(MSG_SIMULATION_FINISHED, double(sim_values[0]));
+    report_numbered(LEVEL_PLAIN, MSG_PAYOFF_IS, sim_payoff);
+  }
+  if (game_state != 1 && game_state != 2) reset_random_streams(0);
+  if (game_state == 2 && sim_time_hi > sim_final_time) game_state = 3;
+  return r;
+}

@@ -1,0 +1,126 @@
+// The range check, the initial-value recheck and the settle test.
+#include "engine/simulation/sim_checks.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/equations/compile_model.h"
+#include "engine/equations/interpreter.h"
+#include "engine/equations/render_names.h"
+#include "engine/foundation/model_db.h"
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/sim_state.h"
+
+bool (*sim_declared_range)(int32_t, float*, float*) = nullptr;
+uint8_t* slot_message_flags = nullptr;
+float initial_check_absolute = na_value();
+float initial_check_relative = na_value();
+
+namespace {
+
+constexpr uint8_t MUTE_ABOVE = 0x08;
+constexpr uint8_t MUTE_BELOW = 0x10;
+constexpr uint8_t STATE_INSIDE = 0, STATE_ABOVE = 1, STATE_BELOW = 2;
+constexpr double SETTLE_SHARE = 0.001;
+
+std::vector<uint8_t> range_state;
+std::vector<float> settle_snapshot;
+
+bool is_set(float v) { return !is_na(v); }
+
+uint8_t flags_of(int32_t slot) { return slot_message_flags ? slot_message_flags[slot] : 0; }
+
+void check_element(int32_t variable, int32_t element, int32_t slot, float minimum, float maximum) {
+  const float value = sim_values[slot];
+  const double time = sim_values[0];
+  const bool empty_range = is_set(minimum) && is_set(maximum) && !(minimum < maximum);
+  uint8_t& state = range_state[size_t(slot)];
+  if (is_set(minimum) && value < minimum) {
+    if (empty_range) return;
+    if (state != STATE_BELOW && !(flags_of(slot) & MUTE_BELOW))
+      report_numbered(LEVEL_WARNING, MSG_BELOW_MINIMUM, time, element_name(sim_model, variable, element));
+    state = STATE_BELOW;
+  } else if (is_set(maximum) && value > maximum) {
+    if (empty_range) return;
+    if (state != STATE_ABOVE && !(flags_of(slot) & MUTE_ABOVE))
+      report_numbered(LEVEL_WARNING, MSG_ABOVE_MAXIMUM, time, element_name(sim_model, variable, element));
+    state = STATE_ABOVE;
+  } else if (state != STATE_INSIDE) {
+    if (slot_message_flags && ((state == STATE_BELOW && (flags_of(slot) & MUTE_BELOW)) ||
+                               (state == STATE_ABOVE && (flags_of(slot) & MUTE_ABOVE))))
+      return;
+    report_numbered(LEVEL_WARNING, MSG_BACK_IN_RANGE, time, element_name(sim_model, variable, element));
+    state = STATE_INSIDE;
+  }
+}
+
+}  // namespace
+
+void check_variable_ranges(int during) {
+  if (!sim_values || !sim_model) return;
+  const uint8_t limit = during ? 21 : 25;
+  if (!during || range_state.size() != size_t(sim_slot_count)) range_state.assign(size_t(sim_slot_count), 0);
+  if (!sim_declared_range) return;
+  const std::vector<uint8_t>& kinds = model_parts_of(sim_model)->slot_kinds;
+  const int32_t count = variable_count(sim_model);
+  const int32_t* list = variable_list(sim_model);
+  for (int32_t n = 0; n < count; ++n) {
+    int32_t v = list[n];
+    uint8_t kind = var_kind_of(sim_model, v);
+    if (kind == 0 || kind > limit || kind == KIND_TIME_BASE) continue;
+    float minimum = na_value(), maximum = na_value();
+    if (!sim_declared_range(v, &minimum, &maximum)) continue;
+    if (!is_set(minimum) && !is_set(maximum)) continue;
+    int32_t first = int32_t(var_record(sim_model, v)[VR_SLOT]);
+    int32_t elements = int32_t(variable_element_count(sim_model, v));
+    for (int32_t e = 0; e < elements && first + e < sim_slot_count; ++e) {
+      int32_t slot = first + e;
+      uint8_t slot_kind = size_t(slot) < kinds.size() ? kinds[size_t(slot)] : 0;
+      if (slot_kind != 0 && slot_kind <= limit) check_element(v, e, slot, minimum, maximum);
+    }
+  }
+}
+
+void recheck_initial_values() {
+  std::vector<float> before(sim_values, sim_values + sim_slot_count);
+  exec_comp_tstep();
+  exec_comp_aux();
+  bool first = true;
+  for (int32_t i = 0; i < sim_slot_count; ++i) {
+    float old_value = before[size_t(i)], new_value = sim_values[i];
+    if (is_na(old_value) || old_value == new_value) continue;
+    double d = std::fabs(double(old_value) - new_value);
+    bool moved = (!is_set(initial_check_absolute) || d > initial_check_absolute) &&
+                 (!is_set(initial_check_relative) || d > double(initial_check_relative) * std::fabs(old_value));
+    if (!moved || message_quiet) continue;
+    if (first) report_numbered(LEVEL_WARNING, MSG_INITIAL_VALUES_MOVE);
+    first = false;
+    report_numbered(LEVEL_WARNING, MSG_INITIAL_VALUE_CHANGED, value_offset_name(sim_model, i));
+  }
+}
+
+int keep_best_values(int mode) {
+  if (mode < 0) {
+    report_numbered(LEVEL_ERROR, MSG_SIMULTANEOUS_UNSETTLED, double(sim_values[0]));
+    return 0;
+  }
+  const int32_t from = sim_level_count, to = sim_slot_count;
+  if (mode == 1) {
+    settle_snapshot.assign(sim_values + from, sim_values + to);
+    return 1;
+  }
+  for (int32_t i = from; i < to && size_t(i - from) < settle_snapshot.size(); ++i) {
+    double old_value = settle_snapshot[size_t(i - from)];
+    double d = std::fabs(double(sim_values[i]) - old_value);
+    if (d > SETTLE_SHARE && d > SETTLE_SHARE * std::fabs(old_value)) return 0;
+  }
+  return 1;
+}
+
+void free_check_buffers() {
+  range_state.clear();
+  range_state.shrink_to_fit();
+  settle_snapshot.clear();
+  settle_snapshot.shrink_to_fit();
+}

@@ -1,0 +1,116 @@
+// The integration step and the fixed-step methods.
+#include "engine/simulation/sim_integrate.h"
+
+#include <cmath>
+
+#include "engine/equations/function_state.h"
+#include "engine/equations/interpreter.h"
+#include "engine/equations/random_streams.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/data_variables.h"
+#include "engine/simulation/sim_fault.h"
+#include "engine/simulation/sim_integrate_buffers.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/simulation/sim_time_loop.h"
+
+namespace {
+
+constexpr const char* METHOD_NAMES[] = {"Euler", "RK4 Auto", "Difference", "RK2 Fixed", "RK2 Auto", "RK4 Fixed"};
+
+// value = factor * rate + base over the integrated slots from `first`.
+inline void advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
+  const double h = factor;
+  for (int32_t i = first; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
+}
+
+}  // namespace
+
+const char* integration_method_name(int method) {
+  return method >= 0 && method < 6 ? METHOD_NAMES[method] : nullptr;
+}
+
+void evaluate_intermediate() {
+  current_slot = 1;
+  restore_random_states();
+  exec_comp_tstep();
+  exec_comp_aux();
+  exec_comp_rate();
+  current_slot = 0;
+}
+
+void euler_step() { advance(sim_values, sim_rates, sim_values, sim_dt, 0); }
+
+void rk2_fixed_step() {
+  integration_buffers& b = integration_buffers_for(1);
+  const float h = sim_dt;
+  const float h2 = static_cast<float>(double(h) * 0.5);
+  copy_levels(b.y0, sim_values);
+  advance(sim_values, sim_rates, b.y0, h2, 0);
+  evaluate_intermediate();
+  advance(sim_values, sim_rates, b.y0, h, 1);
+  sim_values[0] = static_cast<float>(double(h) + b.y0[0]);
+}
+
+void rk4_fixed_step() {
+  integration_buffers& b = integration_buffers_for(3);
+  const float h = sim_dt;
+  const float h2 = static_cast<float>(double(h) * 0.5);
+  const float h6 = static_cast<float>(double(h) / 6);
+  float* v = sim_values;
+  const float* rate = sim_rates;
+  copy_levels(b.y0, v);
+  copy_levels(b.k1, rate);
+  advance(v, b.k1, b.y0, h2, 0);
+  evaluate_intermediate();
+  copy_levels(b.k, rate);
+  advance(v, b.k, b.y0, h2, 0);
+  evaluate_intermediate();
+  add_levels(b.k, rate);
+  advance(v, rate, b.y0, h, 0);
+  evaluate_intermediate();
+  for (int32_t i = 1; i < sim_level_count; ++i)
+    v[i] = static_cast<float>(double(h6) * (2.0 * b.k[i] + b.k1[i] + rate[i]) + b.y0[i]);
+  v[0] = static_cast<float>(double(h) + b.y0[0]);
+}
+
+int integrate_step(char kind) {
+  exec_comp_rate();
+  if (!(sim_values[sim_fixed_slots.time_step] > 0)) {
+    report_numbered(LEVEL_ERROR, MSG_TIME_STEP_NOT_POSITIVE);
+    current_slot = 0;
+    sim_fpe_handler();
+  }
+  run_phase = 7;
+  current_slot = 0;
+  switch (integration_method) {
+    case METHOD_RK4_AUTO: rk4_auto_step(); break;
+    case METHOD_RK2_FIXED: rk2_fixed_step(); break;
+    case METHOD_RK2_AUTO: rk2_auto_step(); break;
+    case METHOD_RK4_FIXED: rk4_fixed_step(); break;
+    default: euler_step(); break;
+  }
+  for (int32_t i = 0; i < sim_level_count; ++i)
+    if (!std::isfinite(sim_values[i])) sim_fpe_handler();
+  // Time is counted in steps rather than summed, so that no rounding of the
+  // methods or of repeated additions accumulates in it.
+  ++sim_step_count;
+  sim_values[0] = sim_counted_time(sim_step_count);
+  sim_set_clock(sim_values[0], sim_dt);
+  run_phase = 6;
+  current_slot = 1;
+  apply_function_states();
+  int r = 0;
+  if (integration_method == METHOD_DIFFERENCE && kind == 'R' && sim_saveper != 0 && sim_next_save < sim_time_hi)
+    r = save_step(0);
+  update_data_values();
+  if ((integration_method != METHOD_EULER && integration_method != METHOD_DIFFERENCE) || game_state > 0)
+    save_random_states();
+  exec_comp_tstep();
+  float step = sim_values[sim_fixed_slots.time_step];
+  if (step != sim_dt) {
+    sim_set_clock(sim_time, step);
+    sim_restart_step_count(sim_time);
+  }
+  exec_comp_aux();
+  return r;
+}

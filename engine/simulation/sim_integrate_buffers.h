@@ -1,0 +1,27 @@
+#pragma once
+// The work vectors of the integration methods: up to five vectors over the
+// integrated slots, allocated zeroed at the first step of a run that needs
+// them and kept until end_run, so that no step allocates.
+#include <cstdint>
+#include <vector>
+
+#include "engine/simulation/sim_state.h"
+
+struct integration_buffers {
+  std::vector<float> storage;
+  float* y0 = nullptr;  // state at the start of the (sub)step
+  float* k1 = nullptr;  // rates there
+  float* k = nullptr;   // stage sums
+  float* yf = nullptr;  // result of one full substep
+  float* ym = nullptr;  // state after the first half substep
+};
+
+// The run's buffers, at least `count` of them allocated.
+integration_buffers& integration_buffers_for(int count);
+
+inline void copy_levels(float* to, const float* from) {
+  for (int32_t i = 0; i < sim_level_count; ++i) to[i] = from[i];
+}
+inline void add_levels(float* to, const float* from) {
+  for (int32_t i = 0; i < sim_level_count; ++i) to[i] = static_cast<float>(double(to[i]) + from[i]);
+}

@@ -1,0 +1,205 @@
+// Preparing a run and ending it.
+#include "engine/simulation/sim_prepare.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/equations/builtin_lookup.h"
+#include "engine/equations/builtin_run_state.h"
+#include "engine/equations/function_state.h"
+#include "engine/equations/interpreter.h"
+#include "engine/equations/ordering.h"
+#include "engine/equations/random_streams.h"
+#include "engine/equations/render_names.h"
+#include "engine/equations/vector_argument.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/fpu_control.h"
+#include "engine/foundation/memory.h"
+#include "engine/foundation/model_display.h"
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_control_library.h"
+#include "engine/simulation/run_store.h"
+#include "engine/simulation/sim_checks.h"
+#include "engine/simulation/sim_fault.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_integrate.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/simulation/sim_time_loop.h"
+
+mem_pool* sim_run_pool = nullptr;
+
+namespace {
+
+constexpr int MSG_NO_SUCH_VARIABLE = 1056;
+constexpr int MSG_CANNOT_RUN = 1109;
+constexpr uint32_t RUN_POOL_CHUNK = 100000;
+constexpr const char* NAME_SIMULATION_PAUSE = "SIMULATION PAUSE";
+
+code_pool run_code;
+std::vector<float> last_saved_values;
+// The lookup value block in use before the run, and the run's clone of the
+// model's lookup points.
+handle_block lookup_block_before = 0;
+handle_block run_lookup_block = 0;
+// The random-stream links in place before the run.
+random_links_t links_before;
+std::string (*slot_namer_before)(int32_t) = nullptr;
+
+int32_t fixed_slot(const char* name, bool required) {
+  int32_t v = symtab_lookup(sim_model, name);
+  if (v > 0 && model_valid_index(sim_model, v)) {
+    uint32_t slot = var_record(sim_model, v)[VR_SLOT];
+    if (int32_t(slot) < sim_slot_count) return int32_t(slot);
+  }
+  if (required) report_numbered(LEVEL_ERROR, MSG_NO_SUCH_VARIABLE, name);
+  return -1;
+}
+
+bool noise_seed_value(double* value) {
+  int32_t v = symtab_lookup(sim_model, NAME_NOISE_SEED);
+  if (v <= 0 || !sim_values || !model_valid_index(sim_model, v)) return false;
+  uint32_t slot = var_record(sim_model, v)[VR_SLOT];
+  if (int32_t(slot) >= sim_slot_count) return false;
+  *value = sim_values[slot];
+  return true;
+}
+
+int32_t run_integration_method() { return integration_method; }
+mem_pool* run_pool_of_run() { return sim_run_pool; }
+std::string run_slot_name(int32_t slot) {
+  return sim_model && slot >= 0 && slot < sim_slot_count ? value_offset_name(sim_model, slot) : std::to_string(slot);
+}
+
+void link_services() {
+  links_before = random_links;
+  random_links.noise_seed = noise_seed_value;
+  random_links.integration_method = run_integration_method;
+  random_links.run_pool = run_pool_of_run;
+  random_links.slot_name = run_slot_name;
+  slot_namer_before = builtin_slot_namer;
+  builtin_slot_namer = run_slot_name;
+}
+
+void unlink_services() {
+  random_links = links_before;
+  builtin_slot_namer = slot_namer_before;
+}
+
+}  // namespace
+
+code_pool& sim_run_code() { return run_code; }
+
+bool sim_errors_reported() { return message_level_counts[LEVEL_ERROR] > 0; }
+
+void prepare_run(int mode, const char*, int keep_stored, const char*) {
+  if (flexitune_state == 2) return;
+  reset_pacing();
+  sim_run_pool = pool_create(RUN_POOL_CHUNK);
+  free_data_variables();
+  run_phase = 4;
+  sim_model = current_model;
+  if (!sim_model || model_byte_of(sim_model, MDB_BYTE_COMPILED) != 1) {
+    report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+    return;
+  }
+  model_parts* parts = model_parts_of(sim_model);
+  sim_level_count = int32_t(model_word_of(sim_model, MDB_LEVEL_SLOTS));
+  sim_slot_count = sim_level_count + int32_t(model_word_of(sim_model, MDB_OTHER_SLOTS));
+  if (parts->values.size() < size_t(sim_slot_count) || parts->slot_kinds.size() < size_t(sim_slot_count)) {
+    report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+    return;
+  }
+  direct_saved_times = 0;
+
+  // The run's lookup points: a clone, so that nothing the run does reaches
+  // the model's own.
+  lookup_block_before = lookup_value_block();
+  handle_block points = model_word_of(sim_model, MDB_LOOKUP_POINTS);
+  run_lookup_block = points ? hblock_clone(points) : 0;
+  set_lookup_value_block(run_lookup_block);
+
+  // Save lists are not part of the engine yet: every slot is saved by its kind.
+  sim_save_class = parts->slot_kinds.data();
+
+  sim_fixed_slots = sim_fixed_slot_set{};
+  sim_fixed_slots.time = fixed_slot(NAME_TIME, true);
+  sim_fixed_slots.time_step = fixed_slot(NAME_TIME_STEP, true);
+  sim_fixed_slots.initial_time = fixed_slot(NAME_INITIAL_TIME, true);
+  sim_fixed_slots.final_time = fixed_slot(NAME_FINAL_TIME, true);
+  sim_fixed_slots.saveper = fixed_slot(NAME_SAVEPER, true);
+  sim_fixed_slots.simulation_pause = fixed_slot(NAME_SIMULATION_PAUSE, false);
+
+  if (current_run_store) {
+    report_message(LEVEL_INTERNAL, "sim/init_vec1");
+    free_run_store();
+  }
+
+  link_services();
+  begin_builtin_run(game_state != 0);
+  if (generate_model_code(sim_model, mode, run_code) != 1 && !sim_errors_reported())
+    report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+  run_arena& arena = run_code.view();
+  interp_arena = arena;
+  sim_values = arena.cells() + arena.value_vector;
+  sim_rates = arena.cells() + arena.rate_vector;
+  sim_rates[0] = 1.0f;
+  if ((keep_stored || game_state == 2) && sim_stored_values.size() == size_t(sim_slot_count) && !direct_write)
+    std::memcpy(sim_values, sim_stored_values.data(), sizeof(float) * size_t(sim_slot_count));
+  if (!direct_write) {
+    last_saved_values.assign(size_t(sim_slot_count), 0.0f);
+    sim_last_saved = last_saved_values.data();
+  }
+  if (sim_start_callback && sim_start_callback(1) == 0) ++message_level_counts[LEVEL_ERROR];
+}
+
+void prepare_lookup_records() {
+  const run_arena& arena = interp_arena;
+  if (!arena.words) return;
+  auto* records = reinterpret_cast<lookup_record*>(arena.words + arena.lookup_records);
+  for (uint32_t i = 0; i < arena.lookup_count; ++i) lookup_reset_cache(&records[i]);
+}
+
+void end_run() {
+  message_error_limit = 0;
+  message_warning_limit = 0;
+  if (sim_finished_callback) sim_finished_callback(1);
+  sim_save_class = nullptr;
+  // The run's copies go; the model never lent its own.
+  if (lookup_value_block() == run_lookup_block) set_lookup_value_block(lookup_block_before);
+  if (run_lookup_block) hblock_destroy(run_lookup_block);
+  run_lookup_block = 0;
+  lookup_block_before = 0;
+  reset_function_states();
+  free_integration_buffers();
+  free_check_buffers();
+  free_run_store();
+  free_data_variables();
+  last_saved_values.clear();
+  last_saved_values.shrink_to_fit();
+  sim_last_saved = nullptr;
+  end_builtin_run();
+  unlink_services();
+  for (std::vector<uint32_t>& list : segment_lists) list.clear();
+  interp_arena = run_arena{};
+  run_code = code_pool{};
+  sim_values = nullptr;
+  sim_rates = nullptr;
+  fault_trap_armed = false;
+  current_target = 0;
+  error_log_control(LOG_CLOSE);
+  run_phase = 0;
+  if (sim_run_pool) pool_destroy(sim_run_pool);
+  sim_run_pool = nullptr;
+  // A compiled-model library bound for the run goes with it.
+  for (compiled_entry& entry : compiled_entries) entry = nullptr;
+  compiled_execute_curloop = nullptr;
+  unbind_compiled_model();
+  resume_run = 0;
+  slot_message_flags = nullptr;
+  sim_model = 0;
+  fpu_reset();
+}

@@ -1,0 +1,187 @@
+// The run request: from the model's run options to a finished run.
+#include "engine/simulation/sim_run.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/equations/compile_model.h"
+#include "engine/equations/interpreter.h"
+#include "engine/foundation/fpu_control.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/data_variables.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/sim_fault.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_protected.h"
+#include "engine/simulation/sim_state.h"
+
+namespace {
+
+constexpr int MSG_POSTPROCESS = 1078;
+constexpr int MSG_PREPROCESS = 1096;
+constexpr int COMMAND_FILE_MODE = 2;
+constexpr int MSG_SENSITIVITY_INCOMPLETE = 1097;
+constexpr int MSG_SENSITIVITY_IN_GAME = 1098;
+constexpr int MSG_PREPARING = 1099;
+constexpr int MSG_FAULT_PREPARING = 1103;
+constexpr int MSG_CANNOT_RUN = 1109;
+constexpr int MSG_OPTIMIZER_CONTROL = 1110;
+constexpr uint32_t RUN_MESSAGE_LIMIT = 128;
+
+constexpr int RESULT_DONE = 1;
+constexpr int RESULT_NOT_SET_UP = 7;
+constexpr int RESULT_FAILED = 50;
+
+// Runs a pre- or post-process command file through the command language,
+// when it is bound.
+void run_command_file_of(const std::string& file, int message) {
+  if (file.empty() || !command_links.run_command_file) return;
+  report_numbered(LEVEL_PLAIN, message, file.c_str());
+  command_links.run_command_file(file.c_str(), COMMAND_FILE_MODE);
+}
+
+// The fault that ended the run, reported only once the run has ended: the
+// level-8 report may return to the command level, and by then the run file
+// is written and the model has its own vectors. True when there was one.
+bool report_pending_fault() {
+  if (!sim_run_fault.pending) return false;
+  sim_run_fault.pending = false;
+  report_numbered(LEVEL_RECOVER, MSG_STOPPED_BY_ERROR, double(sim_run_fault.time));
+  return true;
+}
+
+int not_set_up() {
+  end_run();
+  return RESULT_NOT_SET_UP;
+}
+
+// The data runs of a comma-separated list, blanks trimmed.
+std::vector<std::string> data_run_names(const std::string& list) {
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string::npos) comma = list.size();
+    std::string name = list.substr(at, comma - at);
+    size_t first = name.find_first_not_of(" \t"), last = name.find_last_not_of(" \t");
+    if (first != std::string::npos) names.push_back(name.substr(first, last - first + 1));
+    at = comma + 1;
+  }
+  return names;
+}
+
+// The inputs read before the run under the run request's own recovery point:
+// the Time Bases, the lookups' start state and the data runs. Change files,
+// base runs and payoff definitions are not part of the engine yet; a run that
+// names them runs without them.
+bool read_inputs(const std::string& data_files) {
+  try {
+    sim_fault_trap trap;
+    setup_time_bases(sim_model);
+    prepare_lookup_records();
+    sim_dt = sim_values[sim_fixed_slots.time_step];
+    sim_initial_time = sim_values[sim_fixed_slots.initial_time];
+    sim_final_time = sim_values[sim_fixed_slots.final_time];
+    sim_saveper = sim_values[sim_fixed_slots.saveper];
+    std::vector<std::string> names = data_run_names(data_files);
+    std::vector<const char*> pointers;
+    for (const std::string& name : names) pointers.push_back(name.c_str());
+    std::vector<int32_t> flags(names.size(), 0);
+    if (!load_data_variables(pointers.data(), flags.data(), int32_t(names.size()), 0)) {
+      if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
+      return false;
+    }
+    return true;
+  } catch (const engine_recovery& r) {
+    if (r.level != LEVEL_RECOVER) throw;
+    sim_fault_raised = false;
+    fpu_reset();
+    report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
+    return false;
+  }
+}
+
+int run_request(run_options& options, int mode, int initial_only) {
+  error_log_control(LOG_APPEND);
+  run_command_file_of(options.preprocess_commands, MSG_PREPROCESS);
+  char kind = 'R';
+  kalman_on = 0;
+  stop_request = 0;
+  reset_message_counts();
+  reset_run_keep_flags();
+  if (!options.optimise) message_error_limit = message_warning_limit = RUN_MESSAGE_LIMIT;
+  integration_method = options.integration_method;
+
+  std::string sensitivity_control, save_list;
+  if (options.sensitivity) {
+    if (options.sensitivity_control.empty() || options.sensitivity_save_list.empty())
+      report_numbered(LEVEL_ERROR, MSG_SENSITIVITY_INCOMPLETE);
+    else if (game_state != 0)
+      report_numbered(LEVEL_ERROR, MSG_SENSITIVITY_IN_GAME);
+    else {
+      sensitivity_control = options.sensitivity_control;
+      save_list = options.sensitivity_save_list;
+    }
+  } else {
+    save_list = options.save_list;
+  }
+  direct_write = flexitune_state == 0 ? options.minimal_memory : 0;
+
+  prepare_run(mode, sensitivity_control.c_str(), options.keep_stored_values, save_list.c_str());
+  if (sim_errors_reported()) {
+    end_run();
+    message_error_limit = message_warning_limit = 0;
+    return RESULT_NOT_SET_UP;
+  }
+  const std::string run_name = options.run_name;
+  if (options.optimise) kind = 'O';
+  if (options.resume) resume_run = 1;
+  if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
+  if (stop_request < 0 || sim_errors_reported()) return not_set_up();
+
+  if (!read_inputs(options.data_files)) return not_set_up();
+  message_level_counts[LEVEL_ERROR] = 0;
+  close_unkept_runs(0);
+  if (compute_derived_data() == 0) return not_set_up();
+  if (sim_errors_reported()) {
+    report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+    return not_set_up();
+  }
+
+  int r;
+  if (initial_only) {
+    r = simulate_protected(mode, run_name.c_str(), sensitivity_control.c_str(), 1);
+    if (r < 0) {
+      end_run();
+      report_pending_fault();
+      return r;
+    }
+    return RESULT_DONE;  // the run stays prepared
+  }
+  if (kind == 'O') {
+    // The optimiser is not part of the engine yet: its control file cannot be
+    // read.
+    report_numbered(LEVEL_PLAIN, MSG_OPTIMIZER_CONTROL);
+    return not_set_up();
+  }
+  r = simulate_protected(mode, run_name.c_str(), sensitivity_control.c_str(), 0);
+  end_run();
+  if (report_pending_fault()) return RESULT_FAILED;
+  if (r < 0) return RESULT_FAILED;
+  run_command_file_of(options.postprocess_commands, MSG_POSTPROCESS);
+  return RESULT_DONE;
+}
+
+}  // namespace
+
+int simulate_setup_and_run(run_options& options, int mode, int initial_only) {
+  try {
+    return run_request(options, mode, initial_only);
+  } catch (const engine_recovery&) {
+    // A message that returns to an outer recovery point leaves no run behind.
+    if (run_phase != 0) end_run();
+    throw;
+  }
+}

@@ -1,0 +1,140 @@
+#pragma once
+// Shared fixture of the command language tests: the language file, a
+// temporary folder and platform root, messages recorded, and model files
+// made with the test model builder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/settings_lines.h"
+#include "engine/foundation/text_input.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/command_values.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/windows/ui_services.h"
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
+
+// A small compiled model: a level, an auxiliary, constants (one
+// subscripted), a lookup, and the control variables.
+inline const char* const COMMAND_TEST_MODEL =
+    "{UTF-8}\n"
+    "stock = INTEG(inflow, 10) ~ Widget ~|\n"
+    "inflow = rate * stock ~ Widget/Month ~|\n"
+    "rate = 0.5 ~ 1/Month ~|\n"
+    "other rate = 0.25 ~ 1/Month ~|\n"
+    "region : north, south ~~|\n"
+    "price[region] = 1, 2 ~ Dmnl ~|\n"
+    "FINAL TIME = 10 ~ Month ~|\n"
+    "INITIAL TIME = 0 ~ Month ~|\n"
+    "SAVEPER = TIME STEP ~ Month ~|\n"
+    "TIME STEP = 1 ~ Month ~|\n";
+
+inline std::string settings_section(const std::string& lines) {
+  std::string out = "///---\\\\\\\r\n*G graph\r\n";
+  out += std::string(SETTINGS_LINES_MARKER, sizeof SETTINGS_LINES_MARKER) + "\r\n";
+  for (char c : lines) {
+    if (c == '\n') out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
+    engine_call_nesting = 0;
+    set_default_settings();
+    clear_shown_messages();
+    reset_current_model(0);
+  }
+  void TearDown() override {
+    question_responder = nullptr;
+    menu_busy_count = 0;
+    run_phase = 0;
+    discard_current_model();
+    input_close_all();
+    vfile_close_all();
+    lang_file_load(1, nullptr);
+    free_memory_globals();
+  }
+
+  // Builds the model text and writes it as a binary model file with the
+  // given text section; the path written.
+  std::string write_model(const std::string& name, const std::string& text_section = "",
+                          const char* text = COMMAND_TEST_MODEL, bool compile = true) {
+    std::vector<model_builder::build_error> errors;
+    model_builder::build_options options;
+    options.compile = compile;
+    model_db built = model_builder::build_model_from_text(text, name, &errors, nullptr, options);
+    EXPECT_NE(built, 0u) << (errors.empty() ? "" : errors[0].message);
+    std::string path = dir.file(name);
+    std::string error;
+    EXPECT_TRUE(model_builder::write_model_file(built, path, text_section, &error)) << error;
+    model_free(built);
+    return path;
+  }
+  // Loads a model file as the current model through the command language.
+  int load(const std::string& path) { return run_command_text(("SPECIAL>LOADMODEL|" + path).c_str()); }
+  // Loads the standard test model as current; the path.
+  std::string load_test_model(const std::string& name = "m.qmf", const std::string& section = settings_section("")) {
+    std::string path = write_model(name, section);
+    EXPECT_EQ(load(path), 1);
+    return path;
+  }
+
+  run_options& run() { return model_parts_of(current_model)->run; }
+  model_settings& settings() { return model_parts_of(current_model)->settings; }
+  float value_of(const char* reference) {
+    variable_slot v = resolve_reference_slot(current_model, reference);
+    return v.slot < 0 ? -1.0f : model_parts_of(current_model)->values[v.slot];
+  }
+  std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Whether a message of that number was shown (recognised by the longest
+  // piece of its text between conversions).
+  static bool shown_number(int number) {
+    std::string format = message_text(number);
+    std::string longest, piece;
+    for (size_t i = 0; i <= format.size(); ++i) {
+      if (i == format.size() || format[i] == '%') {
+        if (piece.size() > longest.size()) longest = piece;
+        piece.clear();
+        ++i;
+      } else {
+        piece += format[i];
+      }
+    }
+    return shown_text(longest);
+  }
+  static bool shown_text(const std::string& part) {
+    for (const shown_message& m : shown_messages())
+      if (m.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  delvo_test::temp_dir dir;
+  delvo_test::scoped_platform_root root;
+  delvo_test::scoped_current_directory cwd{dir.path()};
+
+ private:
+  delvo_test::temp_dir log_dir_;
+  delvo_test::scoped_env log_env_{"TREVIKERROR", log_dir_.path()};
+};

@@ -1,0 +1,226 @@
+// Run control: menu commands, a run through the command exports into a run
+// file and its table, the displayed-run list, the command summary, and the
+// trust rule for compiled-model libraries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/equations/run_arena.h"
+#include "engine/exports/command_exports.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_start.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_control.h"
+#include "engine/simulation/run_control_library.h"
+#include "engine/windows/ui_services.h"
+#include "platform/registry/registry.h"
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr const char* POPULATION_TEXT =
+    "Population = INTEG(births, 100) ~ Person ~ |\n"
+    "births = Population * birth rate ~ Person/Month ~ |\n"
+    "birth rate = 0.1 ~ 1/Month ~ |\n"
+    "FINAL TIME = 4 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+    "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n";
+
+class RunControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
+    clear_shown_messages();
+  }
+  void TearDown() override {
+    question_responder = nullptr;
+    flexitune_state = 0;
+    clear_displayed_runs();
+  }
+  // Writes the model text as a binary model file in the folder.
+  std::string write_model(const std::string& text, const std::string& name) {
+    std::vector<model_builder::build_error> errors;
+    model_db model = model_builder::build_model_from_text(text, name + ".mdl", &errors, nullptr, {true});
+    EXPECT_NE(model, 0u);
+    std::string path = folder.file(name + ".qmf");
+    std::string error;
+    EXPECT_TRUE(model_builder::write_model_file(model, path, "", &error)) << error;
+    model_free(model);
+    return path;
+  }
+  int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
+
+  delvo_test::scoped_registry registry;
+  delvo_test::temp_dir folder;
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
+  int instance = 0;
+};
+
+TEST_F(RunControlTest, MenuNumbersWithoutARunAction) {
+  struct {
+    int32_t id;
+    int result;
+  } cases[] = {{0, 1}, {499, 1}, {596, 1}, {-501, 1}, {510, 1}, {518, 1}, {593, 1}, {520, 1},
+               // A run needs a loaded model: the empty model is refused.
+               {501, 0}, {500, 0}};
+  for (const auto& c : cases) EXPECT_EQ(do_menu_command(c.id), c.result) << c.id;
+  EXPECT_TRUE(displayed_runs().empty());
+}
+
+TEST_F(RunControlTest, RunCommandsAreRefusedInTheInteractiveMode) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(POPULATION_TEXT, "pop")), 1);
+  flexitune_state = 1;
+  for (int32_t id : {500, 501, 534, 538, 539, 542, 579}) EXPECT_EQ(do_menu_command(id), 0) << id;
+  flexitune_state = 0;
+  EXPECT_FALSE(std::filesystem::exists(folder.file("Current.qdf")));
+}
+
+// The road of a run: load, name, run, and the table holds what the run file
+// saved, row by row.
+TEST_F(RunControlTest, ARunThroughTheCommandExportWritesItsRunFile) {
+  std::string model = write_model(POPULATION_TEXT, "pop");
+  std::string text = "SPECIAL>LOADMODEL|" + model;
+  ASSERT_EQ(c4s5w8f9(0, 0, engine_mask(text.c_str())), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|first"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.file("first.qdf")));
+  ASSERT_EQ(displayed_runs().size(), 1u);
+  EXPECT_EQ(displayed_runs()[0], "first.qdf");
+  EXPECT_EQ(run_command_summary(), "sim first");
+
+  std::string table = run_table_text("first");
+  ASSERT_FALSE(table.empty());
+  int run = open_run_file("first");
+  ASSERT_GE(run, 0);
+  model_db run_model = loaded_run_model(run);
+  int32_t population_slot = static_cast<int32_t>(var_record(run_model, symtab_lookup(run_model, "Population"))[VR_SLOT]);
+  std::vector<float> saved(16);
+  int32_t count = read_run_slot_series(run, population_slot, saved.data(), 16);
+  ASSERT_EQ(count, 5);
+
+  std::istringstream lines(table);
+  std::string header;
+  std::getline(lines, header);
+  std::vector<std::string> names;
+  std::stringstream split(header);
+  for (std::string name; std::getline(split, name, '\t');) names.push_back(name);
+  ASSERT_EQ(names.front(), "Time");
+  auto column = std::find(names.begin(), names.end(), "Population") - names.begin();
+  ASSERT_LT(static_cast<size_t>(column), names.size());
+  int row = 0;
+  for (std::string line; std::getline(lines, line); ++row) {
+    std::vector<std::string> cells;
+    std::stringstream cells_of(line);
+    for (std::string cell; std::getline(cells_of, cell, '\t');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), names.size());
+    EXPECT_EQ(cells[0], format_text("%g", static_cast<double>(row)));
+    EXPECT_EQ(cells[static_cast<size_t>(column)], format_text("%g", static_cast<double>(saved[static_cast<size_t>(row)])));
+  }
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(saved[0], 100.0f);
+  // Shutting down after a run frees the loaded run and the model.
+  EXPECT_EQ(engine_shutdown(0), 1);
+  EXPECT_EQ(current_model, 0u);
+}
+
+TEST_F(RunControlTest, RunsArePlacedAfterTheKeptOnes) {
+  kept_run_count = 1;
+  EXPECT_EQ(add_displayed_run("a.qdf", 0, 1), 1);   // RUN into an empty list
+  EXPECT_EQ(add_displayed_run("b.qdf", 0, 1), 1);   // RUN: after the kept run
+  EXPECT_EQ(add_displayed_run("c.qdf", 1, 1), 1);   // RUN1: first
+  EXPECT_EQ(add_displayed_run("B.QDF", 0, 1), 1);   // the same run again keeps its place
+  EXPECT_EQ(displayed_runs(), (std::vector<std::string>{"c.qdf", "a.qdf", "B.QDF"}));
+  kept_run_count = 0;
+  EXPECT_EQ(add_displayed_run("d.qdf", 0, 1), 1);   // nothing kept: at the end
+  EXPECT_EQ(displayed_runs().back(), "d.qdf");
+}
+
+TEST_F(RunControlTest, ASeventeenthRunIsRefused) {
+  for (int i = 0; i < MAX_DISPLAYED_RUNS; ++i) ASSERT_EQ(add_displayed_run(format_text("r%d", i).c_str(), -2, 1), 1);
+  EXPECT_EQ(add_displayed_run("one too many", -2, 0), 0);
+  EXPECT_EQ(displayed_runs().size(), 16u);
+  ASSERT_FALSE(shown_messages().empty());
+  EXPECT_NE(shown_messages().back().text.find("16"), std::string::npos);
+}
+
+TEST_F(RunControlTest, CommandSummary) {
+  run_options o;
+  o.run_name = "base";
+  EXPECT_EQ(run_settings_command_text(o), "sim base");
+  o.change_files = "a.cin";
+  o.payoff_definition = "p.vpd";
+  o.data_files = "d.vdf";
+  o.base_run = "old";
+  o.resume = 1;
+  o.kalman = 1;
+  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -p p.vpd -d d.vdf -s old -k ");
+  o.resume = 0;
+  o.optimise = 1;
+  o.optimiser_control = "o.voc";
+  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -o o.voc -p p.vpd -d d.vdf -b old -k ");
+}
+
+// A compiled-model library is native code named by the model: only trusted
+// folders (the engine's, the model's, or those the user's settings list) load
+// without asking, after links are resolved.
+TEST_F(RunControlTest, CompiledModelLibrariesLoadOnlyFromTrustedFolders) {
+  std::string model = write_model(POPULATION_TEXT, "pop");
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + model), 1);
+  EXPECT_EQ(compiled_model_library_name(1, 0), "pop_sim.dll");
+  EXPECT_EQ(compiled_model_library_name(0, 1), "pop_asim");
+
+  // No library at all: the interpreter runs the model.
+  EXPECT_STREQ(bind_compiled_model(0), message_text(2053));
+
+  delvo_test::temp_dir elsewhere;
+  elsewhere.write("libpop_sim.so", "not a library");
+  std::filesystem::create_symlink(elsewhere.file("libpop_sim.so"), folder.file("libpop_sim.so"));
+  EXPECT_FALSE(library_path_trusted(folder.file("libpop_sim.so"))) << "a link out of the model's folder";
+
+  std::vector<std::string> asked;
+  question_responder = [&](const std::string& q) {
+    asked.push_back(q);
+    return 0;
+  };
+  EXPECT_STREQ(bind_compiled_model(0), message_text(2054));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("libpop_sim.so"), std::string::npos);
+  EXPECT_EQ(compiled_model.library, nullptr);
+
+  // Said yes: the file is tried, and a file that is no library fails to load.
+  question_responder = [&](const std::string&) { return 1; };
+  EXPECT_STREQ(bind_compiled_model(0), message_text(2054));
+  EXPECT_EQ(compiled_model.library, nullptr);
+
+  // A folder the user's settings allow needs no question.
+  ASSERT_TRUE(plat_reg_set_string("HKEY_CURRENT_USER\\Software\\Halvora\\Trevik DLL", "TrustedFolders",
+                                  "/nowhere;" + elsewhere.path()));
+  EXPECT_TRUE(library_path_trusted(folder.file("libpop_sim.so")));
+  asked.clear();
+  question_responder = [&](const std::string& q) {
+    asked.push_back(q);
+    return 0;
+  };
+  bind_compiled_model(0);
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(RunControlTest, AFileInTheModelsFolderIsTrusted) {
+  std::string model = write_model(POPULATION_TEXT, "pop");
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + model), 1);
+  folder.write("libpop_sim.so", "x");
+  EXPECT_TRUE(library_path_trusted(folder.file("libpop_sim.so")));
+  std::filesystem::create_directories(folder.file("sub"));
+  folder.write("sub/libpop_sim.so", "x");
+  EXPECT_TRUE(library_path_trusted(folder.file("sub/libpop_sim.so")));
+  EXPECT_FALSE(library_path_trusted(folder.file("missing.so")));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The run store: change maps shared by eight saving times, changes recorded
+// against zero, and the values read back while the run goes on.
+#include "engine/simulation/tests/run_file_test_support.h"
+
+namespace {
+
+using RunStoreTest = RunFileTest;
+
+TEST_F(RunStoreTest, EightSavingTimesShareAChangeMapAndTheNinthOpensANewOne) {
+  build();
+  for (int t = 0; t < 9; ++t) save_at(static_cast<float>(t));
+  ASSERT_NE(current_run_store, nullptr);
+  EXPECT_EQ(current_run_store->saved_time_count, 9);
+  std::vector<const store_node*> nodes;
+  for (const store_node* n = current_run_store->head; n; n = n->next) nodes.push_back(n);
+  ASSERT_EQ(nodes.size(), 9u);
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(nodes[k]->mask, 1 << k);
+    EXPECT_EQ(nodes[k]->change_map, nodes[0]->change_map);
+  }
+  EXPECT_EQ(nodes[8]->mask, 1);
+  EXPECT_NE(nodes[8]->change_map, nodes[0]->change_map);
+  // Values read back across the two maps.
+  std::vector<float> time(20);
+  ASSERT_EQ(read_live_run_series(0, time.data(), 20, 0), 9);
+  time.resize(9);
+  EXPECT_EQ(time, expected(0));
+}
+
+TEST_F(RunStoreTest, LiveSeriesRepeatUnchangedValuesAndReadZeroAtTheStart) {
+  build();
+  int32_t late = slot("late");
+  save_at(0, {{"late", 0}});
+  save_at(1, {{"stock", 6}});
+  save_at(2, {{"late", 7}});
+  save_at(3);
+  std::vector<float> out(10, -1.0f);
+  ASSERT_EQ(read_live_run_series(late, out.data(), 10, 0), 4);
+  out.resize(4);
+  EXPECT_EQ(out, (std::vector<float>{0, 0, 7, 7}));
+  EXPECT_EQ(read_live_run_series(late, nullptr, 0, 0), 4);
+  // A constant repeats its live value once per saving time; the capacity bounds every read.
+  std::vector<float> rate(2, -1.0f);
+  EXPECT_EQ(read_live_run_series(slot("rate"), rate.data(), 2, 0), 2);
+  EXPECT_EQ(rate, (std::vector<float>{0.25f, 0.25f}));
+}
+
+TEST_F(RunStoreTest, ASavingTimeWithoutAnyChangeIsReportedAndStillRecorded) {
+  build();
+  save_at(0);
+  save_at(0);
+  bool reported = false;
+  for (const shown_message& m : shown_messages()) reported |= m.text.find("NOT EVEN TIME CHANGING") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(current_run_store->saved_time_count, 2);
+  std::vector<float> stock(2);
+  ASSERT_EQ(read_live_run_series(slot("stock"), stock.data(), 2, 0), 2);
+  EXPECT_EQ(stock, expected(slot("stock")));
+}
+
+// A minimal-memory run keeps nothing in memory: the values saved so far are
+// read back from the file being written, which is then finished as usual.
+TEST_F(RunStoreTest, MinimalMemoryRunsReadTheirValuesFromTheFileBeingWritten) {
+  build();
+  begin(run_layout::time_major, "direct");
+  save_at(0, {{"stock", 5}});
+  save_at(1, {{"stock", 6}});
+  std::vector<float> out(8);
+  ASSERT_EQ(read_live_run_series(slot("stock"), out.data(), 8, 0), 2);
+  EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 2), (std::vector<float>{5, 6}));
+  EXPECT_EQ(read_live_run_series(slot("rate"), out.data(), 8, 0), 0);
+  save_at(2, {{"stock", 7}});
+  ASSERT_EQ(finish("direct"), 0);
+  int run = open_run_file(path("direct").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_EQ(series(run, slot("stock")), (std::vector<float>{5, 6, 7}));
+}
+
+TEST_F(RunStoreTest, FreeingTheStoreForgetsTheRun) {
+  build();
+  save_at(0);
+  free_run_store();
+  EXPECT_EQ(current_run_store, nullptr);
+  float out[4];
+  EXPECT_EQ(read_live_run_series(0, out, 4, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Records of the host windows that show tool output, and the callback window.
+#include "engine/simulation/tool_windows.h"
+
+#include "engine/equations/run_arena.h"
+
+engine_window engine_parent_window = 0;
+engine_window current_tool_window = 0;
+engine_window output_target_window = 0;
+uint8_t embedded_drawing_flag = 0;
+uint8_t remembered_command_ran = 0;
+uint8_t interactive_request_in_progress = 0;
+
+namespace {
+
+constexpr uint32_t WM_USER_MESSAGE = 0x0400;
+constexpr uint32_t WM_COMMAND_MESSAGE = 0x0111;
+constexpr intptr_t OUTPUT_COMMAND_CLOSE = 492;
+constexpr intptr_t OUTPUT_COMMAND_PRINT = 488;
+constexpr intptr_t OUTPUT_COMMAND_EXPORT = 489;
+
+std::vector<remembered_tool_window>& store() {
+  static std::vector<remembered_tool_window> windows;
+  return windows;
+}
+std::vector<posted_window_message>& posted() {
+  static std::vector<posted_window_message> messages;
+  return messages;
+}
+engine_window registered_callback = 0;
+
+void post(engine_window window, uint32_t message, intptr_t wparam, intptr_t lparam) {
+  posted().push_back({window, message, wparam, lparam});
+}
+
+}  // namespace
+
+void remember_tool_window(const char* text, engine_window window) {
+  auto& windows = store();
+  remembered_tool_window* slot = nullptr;
+  for (auto& entry : windows)
+    if (entry.window == 0) {
+      slot = &entry;
+      break;
+    }
+  if (!slot) slot = &windows.emplace_back();
+  slot->window = window;
+  slot->text = text ? text : "";
+}
+
+void forget_tool_windows(engine_window window) {
+  // The walk works on the store set aside: closing outputs may forget
+  // entries of the store itself.
+  std::vector<remembered_tool_window> walk;
+  walk.swap(store());
+  for (auto& entry : walk) {
+    if (entry.window == 0) continue;
+    if (window == 0) {
+      notify_output_windows(entry.window, OUTPUT_CLOSE);
+      entry.window = 0;
+      entry.text.clear();
+    } else if (entry.window == window) {
+      entry.window = 0;
+      entry.text.clear();
+    }
+  }
+  walk.swap(store());
+}
+
+const std::vector<remembered_tool_window>& remembered_tool_windows() { return store(); }
+void swap_remembered_tool_windows(std::vector<remembered_tool_window>* other) { store().swap(*other); }
+
+void notify_output_windows(engine_window parent, int kind) {
+  if (parent == 0) return;
+  switch (kind) {
+    case OUTPUT_CLOSE:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_CLOSE, 0);
+      if (flexitune_state != 0) forget_tool_windows(parent);
+      break;
+    case OUTPUT_PRINT:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_PRINT, 0);
+      break;
+    case OUTPUT_EXPORT:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_EXPORT, 0);
+      break;
+    default:
+      post(parent, WM_USER_MESSAGE, 0, 0);
+  }
+}
+
+void set_callback_window(engine_window window) { registered_callback = window; }
+engine_window callback_window() { return registered_callback; }
+
+int notify_callback_window() {
+  if (registered_callback != 0) post(registered_callback, WM_USER_MESSAGE, 1, -1);
+  return 1;
+}
+
+const std::vector<posted_window_message>& posted_window_messages() { return posted(); }
+void clear_posted_window_messages() { posted().clear(); }

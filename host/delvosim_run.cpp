@@ -1,0 +1,250 @@
+// delvosim-run: loads the engine library by name, as a host program does,
+// has it load a binary model, set constants, choose the integration method
+// and simulate, and writes what the run saved as a tab-separated table: a
+// header "Time" and one column per saved element ("name[a,b]" for
+// subscripted ones), one row per saved time, numbers in "%g".
+//
+//   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME]
+//                [--out FILE] [--engine NAME]
+//
+// --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
+// 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
+// (Euler, RK4Auto, Difference, RK2, RK2Auto, RK4; case and blanks ignored).
+// --run names the run file the engine writes (resolved as the engine
+// resolves run names, against the model's folder) and keeps it; without it
+// the run goes to a temporary folder that is removed afterwards. The table
+// goes to standard output unless --out names a file. Errors go to standard
+// error with the engine's messages; the exit status is then 1 (2 for a usage
+// error).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/exports/command_exports.h"
+#include "platform/loader/loader.h"
+
+namespace {
+
+using table_fn = int (*)(const char*, char*, int);
+using messages_fn = int (*)(char*, int, int);
+
+struct options {
+  std::string engine = "delvosim.dll";
+  std::string model;
+  std::vector<std::string> settings;
+  std::string method;
+  std::string run;
+  std::string out;
+};
+
+int usage(const char* problem) {
+  fprintf(stderr, "delvosim-run: %s\n", problem);
+  fprintf(stderr,
+          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME] [--out FILE] "
+          "[--engine NAME]\n");
+  return 2;
+}
+
+bool parse(int argc, char** argv, options* o, std::string* problem) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* target) {
+      if (i + 1 >= argc) {
+        *problem = arg + " needs a value";
+        return false;
+      }
+      *target = argv[++i];
+      return true;
+    };
+    if (arg == "--set") {
+      std::string setting;
+      if (!value(&setting)) return false;
+      if (setting.find('=') == std::string::npos || setting.front() == '=') {
+        *problem = "--set takes NAME=VALUE, not \"" + setting + "\"";
+        return false;
+      }
+      o->settings.push_back(setting);
+    } else if (arg == "--method") {
+      if (!value(&o->method)) return false;
+    } else if (arg == "--run") {
+      if (!value(&o->run)) return false;
+    } else if (arg == "--out") {
+      if (!value(&o->out)) return false;
+    } else if (arg == "--engine") {
+      if (!value(&o->engine)) return false;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      *problem = "unknown option " + arg;
+      return false;
+    } else if (o->model.empty()) {
+      o->model = arg;
+    } else {
+      *problem = "only one model file, not also \"" + arg + "\"";
+      return false;
+    }
+  }
+  if (o->model.empty()) *problem = "no model file given";
+  return !o->model.empty();
+}
+
+// The digit SIMULATE>INTEGTYPE takes for a method's digit or name; 0 when
+// the method is unknown (the engine would quietly take Euler for it).
+char method_digit(const std::string& method) {
+  std::string key;
+  for (char c : method)
+    if (c != ' ' && c != '_' && c != '-') key += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  static const char* const names[][2] = {{"euler", "0"}, {"rk4auto", "1"}, {"difference", "2"},
+                                         {"rk2", "3"},   {"rk2fixed", "3"}, {"rk2auto", "4"},
+                                         {"rk4", "5"},   {"rk4fixed", "5"}};
+  if (key.size() == 1 && key[0] >= '0' && key[0] <= '5') return key[0];
+  for (const auto& entry : names)
+    if (key == entry[0]) return entry[1][0];
+  return 0;
+}
+
+// Command arguments are separated by "|" and commands joined by "&": a text
+// holding either cannot be passed whole.
+bool plain_argument(const std::string& text) { return text.find_first_of("|&") == std::string::npos; }
+
+class engine_library {
+ public:
+  explicit engine_library(const std::string& name)
+      : module_(plat_load_library(name, reinterpret_cast<const void*>(&usage))) {
+    if (!module_) return;
+    command_ = reinterpret_cast<engine_command_fn>(plat_get_proc_address(module_, "c4s5w8f9"));
+    table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table"));
+    messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
+  }
+  ~engine_library() {
+    if (module_) plat_free_library(module_);
+  }
+  engine_library(const engine_library&) = delete;
+  engine_library& operator=(const engine_library&) = delete;
+
+  bool loaded() const { return module_ != nullptr; }
+  bool complete() const { return command_ && table_ && messages_; }
+
+  // Sends one command through the masked command entry; false when the
+  // engine refused it.
+  bool send(const std::string& text) { return command_(0, 0, engine_mask(text.c_str())) != 0; }
+
+  std::string run_table(const std::string& run) {
+    int length = table_(run.c_str(), nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    table_(run.c_str(), text.data(), static_cast<int>(text.size()));
+    return text.data();
+  }
+
+  // The engine's messages so far, written to standard error.
+  void report_messages() {
+    int length = messages_(nullptr, 0, 0);
+    if (length <= 0) return;
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    messages_(text.data(), static_cast<int>(text.size()), 1);
+    fputs(text.data(), stderr);
+  }
+
+ private:
+  HMODULE module_;
+  engine_command_fn command_ = nullptr;
+  table_fn table_ = nullptr;
+  messages_fn messages_ = nullptr;
+};
+
+// A folder for a run file nobody keeps, removed when the program ends.
+class temporary_folder {
+ public:
+  temporary_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "delvosim-run.XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data())) path_ = name.data();
+  }
+  ~temporary_folder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  temporary_folder(const temporary_folder&) = delete;
+  temporary_folder& operator=(const temporary_folder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string absolute(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+int fail(engine_library& engine, const std::string& what) {
+  engine.report_messages();
+  fprintf(stderr, "delvosim-run: %s\n", what.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options o;
+  std::string problem;
+  if (!parse(argc, argv, &o, &problem)) return usage(problem.c_str());
+
+  engine_library engine(o.engine);
+  if (!engine.loaded()) {
+    fprintf(stderr, "delvosim-run: could not load the engine library \"%s\"\n", o.engine.c_str());
+    return 1;
+  }
+  if (!engine.complete()) {
+    fprintf(stderr, "delvosim-run: \"%s\" is not the engine library\n", o.engine.c_str());
+    return 1;
+  }
+
+  std::string model = absolute(o.model);
+  if (!plain_argument(model)) return usage("the model's path holds \"|\" or \"&\"");
+  if (!engine.send("SPECIAL>LOADMODEL|" + model)) return fail(engine, "the engine could not load \"" + o.model + "\"");
+  for (const std::string& setting : o.settings) {
+    if (!plain_argument(setting)) return usage(("--set " + setting + " holds \"|\" or \"&\"").c_str());
+    if (!engine.send("SIMULATE>SETVAL|" + setting)) return fail(engine, "the engine could not set " + setting);
+  }
+  if (!o.method.empty()) {
+    char digit = method_digit(o.method);
+    if (!digit) return usage(("unknown integration method \"" + o.method + "\"").c_str());
+    if (!engine.send(std::string("SIMULATE>INTEGTYPE|") + digit))
+      return fail(engine, "the engine refused the integration method " + o.method);
+  }
+
+  temporary_folder scratch;
+  std::string run = o.run;
+  if (run.empty()) {
+    if (scratch.path().empty()) return fail(engine, "could not make a temporary folder for the run");
+    std::string stem = std::filesystem::path(model).stem().string();
+    run = scratch.path() + "/" + (stem.empty() ? std::string("run") : stem);
+  }
+  if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
+  if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
+  if (!engine.send("MENU>RUN")) return fail(engine, "the simulation failed");
+
+  std::string table = engine.run_table(run);
+  if (table.empty()) return fail(engine, "the engine could not read the run it wrote");
+
+  FILE* out = stdout;
+  if (!o.out.empty() && !(out = fopen(o.out.c_str(), "w"))) {
+    fprintf(stderr, "delvosim-run: could not write \"%s\"\n", o.out.c_str());
+    return 1;
+  }
+  bool written = fputs(table.c_str(), out) >= 0;
+  written = (out == stdout ? fflush(out) : fclose(out)) == 0 && written;
+  if (!written) {
+    fprintf(stderr, "delvosim-run: could not write the table\n");
+    return 1;
+  }
+  return 0;
+}

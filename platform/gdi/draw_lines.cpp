@@ -1,0 +1,78 @@
+// MoveToEx, LineTo, Polyline and Polygon.
+#include "platform/gdi/shapes.h"
+#include "platform/gdi/stroke.h"
+
+using namespace gdi;
+
+namespace {
+
+// Polygon point counts beyond this are refused rather than drawn.
+constexpr int max_points = 1 << 20;
+
+std::vector<POINT> to_device_points(const dc_state& st, const POINT* pts, int count) {
+  std::vector<POINT> out(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out[size_t(i)] = to_device(st, pts[i].x, pts[i].y);
+  return out;
+}
+
+}  // namespace
+
+BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
+  dc* d = get_dc(h);
+  if (!d) return FALSE;
+  if (old) *old = d->st.position;
+  d->st.position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC h, LPPOINT pos) {
+  dc* d = get_dc(h);
+  if (!d || !pos) return FALSE;
+  *pos = d->st.position;
+  return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+  dc* d = get_dc(h);
+  if (!d) return FALSE;
+  {
+    target t(*d);
+    if (!t.ok()) return FALSE;
+    stroke(t, {to_device(d->st, d->st.position.x, d->st.position.y), to_device(d->st, x, y)}, false);
+  }
+  d->st.position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* pts, int count) {
+  dc* d = get_dc(h);
+  if (!d || !pts || count < 2 || count > max_points) return FALSE;
+  target t(*d);
+  if (!t.ok()) return FALSE;
+  stroke(t, to_device_points(d->st, pts, count), false);
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int count) {
+  dc* d = get_dc(h);
+  if (!d || !pts || count < 2 || count > max_points) return FALSE;
+  target t(*d);
+  if (!t.ok()) return FALSE;
+  const std::vector<POINT> dev = to_device_points(d->st, pts, count);
+  mask fill(intersect(bounds_of(dev, 0), device_limit(t, 0)));
+  polygon_fill(fill, dev, d->st.fill_mode);
+  // The outline is drawn over the interior, not combined with it, so that
+  // each pixel is written once under any ROP2.
+  mask line(fill.bounds);
+  std::vector<POINT> closed = dev;
+  closed.push_back(dev.front());
+  const pen* pn = get<pen>(d->st.pen);
+  if (pn && pn->style != PS_NULL && pen_width(t) <= 1) {
+    for (size_t i = 0; i + 1 < closed.size(); ++i)
+      line_pixels_within(closed[i], closed[i + 1], line.bounds, [&](int x, int y) { line.set(x, y); });
+    fill.subtract(line);
+  }
+  t.fill_mask(fill, t.brush_paint(d->st.brush), d->st.rop2);
+  stroke(t, dev, true);
+  return TRUE;
+}

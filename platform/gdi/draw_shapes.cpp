@@ -1,0 +1,168 @@
+// Rectangle, RoundRect, Ellipse, Arc, Pie and Chord.
+#include <cmath>
+
+#include "platform/gdi/shapes.h"
+#include "platform/gdi/stroke.h"
+
+using namespace gdi;
+
+namespace {
+
+bool null_pen(const dc& d) {
+  const pen* p = get<pen>(d.st.pen);
+  return !p || p->style == PS_NULL;
+}
+
+// The interior and the outline of a rounded rectangle in device pixels.
+void draw_round(dc& d, const RECT& logical, int ew, int eh, bool ellipse) {
+  target t(d);
+  if (!t.ok()) return;
+  RECT box = rect_to_device(d.st, logical);
+  if (box.right - box.left < 1 || box.bottom - box.top < 1) return;
+  const POINT e = to_device(d.st, ew, eh), z = to_device(d.st, 0, 0);
+  ew = ellipse ? box.right - box.left : std::abs(e.x - z.x);
+  eh = ellipse ? box.bottom - box.top : std::abs(e.y - z.y);
+  const RECT limit = device_limit(t, 0);
+  if (null_pen(d)) {
+    // Without a pen the shape is one pixel smaller on the right and bottom.
+    box.right -= 1;
+    box.bottom -= 1;
+    t.fill_mask(round_rect_fill(box, ew, eh, limit), t.brush_paint(d.st.brush), d.st.rop2);
+    return;
+  }
+  const int w = pen_width(t);
+  mask outline = round_rect_outline(box, ew, eh, w, limit);
+  mask inside = round_rect_fill(box, ew, eh, limit);
+  inside.subtract(outline);
+  t.fill_mask(inside, t.brush_paint(d.st.brush), d.st.rop2);
+  stroke_mask(t, outline);
+}
+
+enum class arc_kind { arc, pie, chord };
+
+void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2, arc_kind kind, BOOL& ok) {
+  dc* d = get_dc(h);
+  ok = FALSE;
+  if (!d) return;
+  target t(*d);
+  if (!t.ok()) return;
+  ok = TRUE;
+  const RECT box = rect_to_device(d->st, RECT{l, tp, r, b});
+  if (box.right - box.left < 2 || box.bottom - box.top < 2) return;
+  const POINT s = to_device(d->st, x1, y1), e = to_device(d->st, x2, y2);
+  // Device y points down; a flipped mapping turns the direction round.
+  bool clockwise = d->st.arc_direction == AD_CLOCKWISE;
+  const POINT o = to_device(d->st, 0, 0), one = to_device(d->st, 1, 1);
+  if ((one.x < o.x) != (one.y < o.y)) clockwise = !clockwise;
+  const sweep sw(box, s, e, clockwise);
+  const RECT limit = device_limit(t, 0);
+  const int ew = box.right - box.left, eh = box.bottom - box.top;
+  mask ring = round_rect_outline(box, ew, eh, pen_width(t), limit);
+  mask outline(ring.bounds);
+  for (int y = ring.bounds.top; y < ring.bounds.bottom; ++y)
+    for (int x = ring.bounds.left; x < ring.bounds.right; ++x)
+      if (ring.get(x, y) && sw.contains(x + 0.5, y + 0.5)) outline.set(x, y);
+  if (kind == arc_kind::arc) {
+    stroke_mask(t, outline);
+    return;
+  }
+  const POINT p0 = sweep::on_ellipse(box, sw.a0), p1 = sweep::on_ellipse(box, sw.end_angle());
+  const POINT c{LONG(std::floor(sw.cx)), LONG(std::floor(sw.cy))};
+  mask lines(outline.bounds);
+  auto plot = [&](int x, int y) { lines.set(x, y); };
+  if (kind == arc_kind::pie) {
+    line_pixels_within(c, p0, limit, plot);
+    line_pixels_within(c, p1, limit, plot);
+  } else {
+    line_pixels_within(p0, p1, limit, plot);
+  }
+  lines.set(p0.x, p0.y);
+  lines.set(p1.x, p1.y);
+  mask fill = round_rect_fill(box, ew, eh, limit);
+  mask inside(fill.bounds);
+  // Chord: the side of the chord line that holds the middle of the arc.
+  const double mid = sw.a0 + sw.span / 2;
+  const double mx = sw.cx + std::cos(mid), my = sw.cy - std::sin(mid);
+  auto side = [&](double px, double py) {
+    return (p1.x - p0.x) * (py - (p0.y + 0.5)) - (p1.y - p0.y) * (px - (p0.x + 0.5));
+  };
+  const double mid_side = side(mx, my);
+  for (int y = fill.bounds.top; y < fill.bounds.bottom; ++y)
+    for (int x = fill.bounds.left; x < fill.bounds.right; ++x) {
+      if (!fill.get(x, y)) continue;
+      const bool in = kind == arc_kind::pie ? sw.contains(x + 0.5, y + 0.5) : side(x + 0.5, y + 0.5) * mid_side > 0;
+      if (in) inside.set(x, y);
+    }
+  if (!null_pen(*d)) {
+    outline.unite(lines);
+    inside.subtract(outline);
+    inside.subtract(ring);
+  }
+  t.fill_mask(inside, t.brush_paint(d->st.brush), d->st.rop2);
+  stroke_mask(t, outline);
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
+  dc* d = get_dc(h);
+  if (!d) return FALSE;
+  target t(*d);
+  if (!t.ok()) return FALSE;
+  RECT box = rect_to_device(d->st, RECT{left, top, right, bottom});
+  if (null_pen(*d)) {
+    box.right -= 1;
+    box.bottom -= 1;
+    if (box.right > box.left && box.bottom > box.top) t.fill_rect(box, t.brush_paint(d->st.brush), d->st.rop2);
+    return TRUE;
+  }
+  if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
+  const int w = pen_width(t);
+  const RECT inner{box.left + w, box.top + w, box.right - w, box.bottom - w};
+  if (inner.right > inner.left && inner.bottom > inner.top) t.fill_rect(inner, t.brush_paint(d->st.brush), d->st.rop2);
+  if (w == 1) {
+    // A closed thin outline along the inside edge, dashes and all.
+    stroke(t, {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}},
+           true);
+    return TRUE;
+  }
+  mask band(intersect(box, device_limit(t, 0)));
+  for (int y = band.bounds.top; y < band.bounds.bottom; ++y) band.span(y, box.left, box.right);
+  mask hole(intersect(inner, band.bounds));
+  for (int y = hole.bounds.top; y < hole.bounds.bottom; ++y) hole.span(y, inner.left, inner.right);
+  band.subtract(hole);
+  stroke_mask(t, band);
+  return TRUE;
+}
+
+BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int height) {
+  dc* d = get_dc(h);
+  if (!d) return FALSE;
+  draw_round(*d, RECT{left, top, right, bottom}, width, height, false);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
+  dc* d = get_dc(h);
+  if (!d) return FALSE;
+  draw_round(*d, RECT{left, top, right, bottom}, 0, 0, true);
+  return TRUE;
+}
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  BOOL ok;
+  draw_arc(h, l, t, r, b, x1, y1, x2, y2, arc_kind::arc, ok);
+  return ok;
+}
+
+BOOL Pie(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  BOOL ok;
+  draw_arc(h, l, t, r, b, x1, y1, x2, y2, arc_kind::pie, ok);
+  return ok;
+}
+
+BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  BOOL ok;
+  draw_arc(h, l, t, r, b, x1, y1, x2, y2, arc_kind::chord, ok);
+  return ok;
+}

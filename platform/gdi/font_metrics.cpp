@@ -1,0 +1,122 @@
+#include "platform/gdi/font_metrics.h"
+
+#include <cmath>
+
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "platform/gdi/stock.h"
+
+namespace gdi {
+
+int font_instance::advance(char32_t c) const {
+  if (!fc.ft) return 0;
+  std::lock_guard guard(font_lock());
+  FT_Fixed adv = 0;
+  if (FT_Get_Advance(fc.ft, glyph(c), FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+  return int(std::lround(double(adv) * em / fc.ft->units_per_EM));
+}
+
+unsigned font_instance::glyph(char32_t c) const {
+  if (!fc.ft) return 0;
+  std::lock_guard guard(font_lock());
+  return FT_Get_Char_Index(fc.ft, c);
+}
+
+bool make_instance(const LOGFONTW& log, const dc_state* st, font_instance& out) {
+  out = font_instance{};
+  out.log = log;
+  out.fam = map_face(log.lfFaceName);
+  out.weight = log.lfWeight == FW_DONTCARE ? FW_NORMAL : log.lfWeight;
+  out.italic = log.lfItalic != 0;
+  out.underline = log.lfUnderline != 0;
+  out.strike_out = log.lfStrikeOut != 0;
+  out.escapement = log.lfEscapement;
+  out.fc = load_face(out.fam, out.weight >= 600, out.italic);
+  if (!out.fc.ft) return false;
+  std::lock_guard guard(font_lock());
+  FT_Face ft = out.fc.ft;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
+  const double upem = ft->units_per_EM;
+  const double win_ascent = os2 ? os2->usWinAscent : ft->ascender;
+  const double win_descent = os2 ? os2->usWinDescent : -ft->descender;
+  int h = st ? height_to_device(*st, log.lfHeight) : log.lfHeight;
+  // Height 0 asks for the default size: a 16-pixel cell.
+  if (h == 0) h = 16;
+  // Negative: the em height; positive: the cell height (ascent + descent).
+  out.em = h < 0 ? -h : h * upem / (win_ascent + win_descent);
+  const double s = out.em / upem;
+  out.ascent = int(std::lround(win_ascent * s));
+  out.descent = int(std::lround(win_descent * s));
+  out.height = out.ascent + out.descent;
+  out.internal_leading = std::max(0, out.height - int(std::lround(out.em)));
+  if (hhea) {
+    const double gap = hhea->Line_Gap - ((win_ascent + win_descent) - (hhea->Ascender - hhea->Descender));
+    out.external_leading = std::max(0, int(std::lround(gap * s)));
+  }
+  out.ave_width = int(std::lround((os2 ? os2->xAvgCharWidth : ft->max_advance_width / 2) * s));
+  out.max_width = int(std::lround(ft->max_advance_width * s));
+  out.underline_thickness = std::max(1, int(std::lround((post ? post->underlineThickness : upem / 14) * s)));
+  out.underline_pos = std::max(1, int(std::lround(-(post ? post->underlinePosition : -upem / 10) * s)));
+  out.strike_pos = int(std::lround((os2 ? os2->yStrikeoutPosition : upem / 4) * s));
+  return true;
+}
+
+bool current_instance(dc& d, font_instance& out) {
+  const font* f = get<font>(d.st.font);
+  if (!f) f = get<font>(stock_object(SYSTEM_FONT));
+  return f && make_instance(f->log, &d.st, out);
+}
+
+std::vector<text_char> decode_units(const char16_t* text, int count) {
+  std::vector<text_char> out;
+  for (int i = 0; i < count;) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out.push_back(text_char{0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), i, 2});
+      i += 2;
+    } else {
+      out.push_back(text_char{(u >= 0xD800 && u <= 0xDFFF) ? char32_t(0xFFFD) : char32_t(u), i, 1});
+      ++i;
+    }
+  }
+  return out;
+}
+
+int text_width(const font_instance& f, const std::vector<text_char>& chars) {
+  int w = 0;
+  for (const text_char& c : chars) w += f.advance(c.c);
+  return w;
+}
+
+TEXTMETRICW text_metrics(const font_instance& f) {
+  TEXTMETRICW tm{};
+  tm.tmHeight = f.height;
+  tm.tmAscent = f.ascent;
+  tm.tmDescent = f.descent;
+  tm.tmInternalLeading = f.internal_leading;
+  tm.tmExternalLeading = f.external_leading;
+  tm.tmAveCharWidth = f.ave_width;
+  tm.tmMaxCharWidth = f.max_width;
+  tm.tmWeight = f.weight;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFFFC;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = f.italic ? 255 : 0;
+  tm.tmUnderlined = f.underline ? 255 : 0;
+  tm.tmStruckOut = f.strike_out ? 255 : 0;
+  // TMPF_FIXED_PITCH set means a variable pitch (the Windows convention).
+  const BYTE pitch = f.fam == family::mono ? 0 : TMPF_FIXED_PITCH;
+  const BYTE fam = f.fam == family::serif ? FF_ROMAN : f.fam == family::mono ? FF_MODERN : FF_SWISS;
+  tm.tmPitchAndFamily = BYTE(pitch | TMPF_VECTOR | TMPF_TRUETYPE | fam);
+  tm.tmCharSet = f.log.lfCharSet;
+  return tm;
+}
+
+}  // namespace gdi

@@ -1,0 +1,231 @@
+#include "platform/gdi/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gdi {
+
+void line_pixels(POINT a, POINT b, const std::function<void(int, int)>& plot) {
+  int x = a.x, y = a.y;
+  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  while (x != b.x || y != b.y) {
+    plot(x, y);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void line_pixels_within(POINT a, POINT b, const RECT& limit, const std::function<void(int, int)>& plot,
+                        int64_t* before, int64_t* after) {
+  constexpr int64_t long_line = 1 << 16;
+  if (before) *before = 0;
+  if (after) *after = 0;
+  const int64_t major = std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y));
+  if (major <= long_line) {
+    line_pixels(a, b, plot);
+    return;
+  }
+  double t0 = 0, t1 = 1;
+  const double ax = a.x, ay = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  auto cut = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    return t0 <= t1;
+  };
+  const double m = 2;
+  if (!(cut(-dx, ax - (limit.left - m)) && cut(dx, (limit.right + m) - ax) && cut(-dy, ay - (limit.top - m)) &&
+        cut(dy, (limit.bottom + m) - ay))) {
+    if (before) *before = major;
+    return;
+  }
+  const int64_t first = std::llround(t0 * double(major)), last = std::llround(t1 * double(major));
+  if (before) *before = first;
+  if (after) *after = major - last;
+  line_pixels(POINT{LONG(std::lround(ax + t0 * dx)), LONG(std::lround(ay + t0 * dy))},
+              POINT{LONG(std::lround(ax + t1 * dx)), LONG(std::lround(ay + t1 * dy))}, plot);
+}
+
+RECT intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+RECT bounds_of(const std::vector<POINT>& pts, int grow) {
+  if (pts.empty()) return RECT{0, 0, 0, 0};
+  RECT r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const POINT& p : pts) {
+    r.left = std::min(r.left, p.x);
+    r.top = std::min(r.top, p.y);
+    r.right = std::max(r.right, p.x);
+    r.bottom = std::max(r.bottom, p.y);
+  }
+  return RECT{r.left - grow, r.top - grow, r.right + 1 + grow, r.bottom + 1 + grow};
+}
+
+mask round_rect_fill(const RECT& box, int ew, int eh, const RECT& limit) {
+  mask m(intersect(box, limit));
+  const double w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return m;
+  const double rx = std::clamp<double>(ew, 0, w) / 2, ry = std::clamp<double>(eh, 0, h) / 2;
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
+    const double yc = y + 0.5;
+    double left = box.left, right = box.right;
+    double dy = 0;
+    if (ry > 0 && yc < box.top + ry) dy = yc - (box.top + ry);
+    else if (ry > 0 && yc > box.bottom - ry) dy = yc - (box.bottom - ry);
+    if (dy != 0) {
+      const double t = 1 - (dy / ry) * (dy / ry);
+      if (t < 0) continue;
+      const double dx = rx * std::sqrt(t);
+      left = box.left + rx - dx;
+      right = box.right - rx + dx;
+    }
+    // Pixels whose centres lie in [left, right].
+    const int x0 = int(std::ceil(left - 0.5)), x1 = int(std::floor(right - 0.5)) + 1;
+    m.span(y, x0, x1);
+  }
+  return m;
+}
+
+mask boundary(const mask& m) {
+  mask out(m.bounds);
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y)
+    for (int x = m.bounds.left; x < m.bounds.right; ++x)
+      if (m.get(x, y) && (!m.get(x - 1, y) || !m.get(x + 1, y) || !m.get(x, y - 1) || !m.get(x, y + 1)))
+        out.set(x, y);
+  return out;
+}
+
+mask round_rect_outline(const RECT& box, int ew, int eh, int w, const RECT& limit) {
+  // The boundary is taken on the unclipped shape near the limit, so that
+  // the clip edge itself never looks like an outline.
+  const RECT grown{limit.left - 1, limit.top - 1, limit.right + 1, limit.bottom + 1};
+  mask fill = round_rect_fill(box, ew, eh, grown);
+  mask ring = boundary(fill);
+  if (w > 1) {
+    const RECT inner{box.left + w, box.top + w, box.right - w, box.bottom - w};
+    mask rest = round_rect_fill(inner, std::max(0, ew - 2 * w), std::max(0, eh - 2 * w), grown);
+    mask band = fill;
+    band.subtract(rest);
+    ring.unite(band);
+  }
+  mask out(intersect(ring.bounds, limit));
+  out.unite(ring);
+  return out;
+}
+
+void polygon_fill(mask& m, const std::vector<POINT>& pts, int fill_mode) {
+  const size_t n = pts.size();
+  if (n < 3) return;
+  std::vector<std::pair<double, int>> xs;
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
+    const double yc = y + 0.5;
+    xs.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const POINT& p = pts[i];
+      const POINT& q = pts[(i + 1) % n];
+      if (p.y == q.y) continue;
+      const bool down = q.y > p.y;
+      const double ylo = down ? p.y : q.y, yhi = down ? q.y : p.y;
+      if (yc < ylo || yc >= yhi) continue;
+      const double x = p.x + (yc - p.y) * double(q.x - p.x) / double(q.y - p.y);
+      xs.emplace_back(x, down ? 1 : -1);
+    }
+    std::sort(xs.begin(), xs.end());
+    int winding = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      winding += xs[i].second;
+      const bool in = fill_mode == WINDING ? winding != 0 : (i % 2) == 0;
+      if (!in) continue;
+      const int x0 = int(std::ceil(xs[i].first - 0.5)), x1 = int(std::ceil(xs[i + 1].first - 0.5));
+      m.span(y, x0, x1);
+    }
+  }
+}
+
+void disc(mask& m, int x, int y, int w) {
+  // Odd widths centre on the pixel, even widths on its top-left corner, so
+  // a pen of width w covers exactly w rows or columns across a line.
+  const double r = w / 2.0, k = (w % 2) ? 0.5 : 0.0;
+  const double cx = x + k, cy = y + k;
+  for (int py = int(std::floor(cy - r)) - 1; py <= int(std::ceil(cy + r)); ++py)
+    for (int px = int(std::floor(cx - r)) - 1; px <= int(std::ceil(cx + r)); ++px) {
+      const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
+      if (dx * dx + dy * dy < r * r) m.set(px, py);
+    }
+}
+
+void wide_line(mask& m, POINT a, POINT b, int w) {
+  disc(m, a.x, a.y, w);
+  disc(m, b.x, b.y, w);
+  if (a.x == b.x && a.y == b.y) return;
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  const double nx = -dy / len * w / 2, ny = dx / len * w / 2;
+  // The quad around the segment, filled at pixel centres.
+  const double k = (w % 2) ? 0.5 : 0.0;  // as in disc()
+  const double qx[4] = {a.x + k + nx, b.x + k + nx, b.x + k - nx, a.x + k - nx};
+  const double qy[4] = {a.y + k + ny, b.y + k + ny, b.y + k - ny, a.y + k - ny};
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
+    const double yc = y + 0.5;
+    double lo = 1e300, hi = -1e300;
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      if (qy[i] == qy[j]) continue;
+      const double ylo = std::min(qy[i], qy[j]), yhi = std::max(qy[i], qy[j]);
+      if (yc < ylo || yc >= yhi) continue;
+      const double x = qx[i] + (yc - qy[i]) * (qx[j] - qx[i]) / (qy[j] - qy[i]);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      ++n;
+    }
+    if (n < 2) continue;
+    m.span(y, int(std::ceil(lo - 0.5)), int(std::ceil(hi - 0.5)));
+  }
+}
+
+namespace {
+constexpr double two_pi = 6.283185307179586;
+double norm(double a) {
+  a = std::fmod(a, two_pi);
+  return a < 0 ? a + two_pi : a;
+}
+}  // namespace
+
+sweep::sweep(const RECT& box, POINT start, POINT end, bool clockwise) {
+  cx = (box.left + box.right) / 2.0;
+  cy = (box.top + box.bottom) / 2.0;
+  double s = std::atan2(cy - start.y, start.x - cx), e = std::atan2(cy - end.y, end.x - cx);
+  if (clockwise) std::swap(s, e);
+  a0 = norm(s);
+  span = norm(e - s);
+  if (span == 0) span = two_pi;
+}
+
+bool sweep::contains(double px, double py) const {
+  const double a = std::atan2(cy - py, px - cx);
+  return norm(a - a0) <= span;
+}
+
+POINT sweep::on_ellipse(const RECT& box, double angle) {
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  const double a = (box.right - box.left - 1) / 2.0, b = (box.bottom - box.top - 1) / 2.0;
+  const double dx = std::cos(angle), dy = -std::sin(angle);
+  const double k = (a <= 0 || b <= 0) ? 0 : 1 / std::sqrt((dx / a) * (dx / a) + (dy / b) * (dy / b));
+  return POINT{LONG(std::floor(cx + k * dx)), LONG(std::floor(cy + k * dy))};
+}
+
+}  // namespace gdi

@@ -1,0 +1,222 @@
+// Injected input against the message log: clicks and double clicks, the
+// wheel, capture, focus, activation and keys.
+#include <gtest/gtest.h>
+
+#include "platform/tests/window_test_log.h"
+#include "tests/support/platform_scope.h"
+
+using namespace window_test;
+
+namespace {
+
+class WindowInput : public fixture {
+ protected:
+  void SetUp() override {
+    fixture::SetUp();
+    register_class(u"DblWnd", CS_DBLCLKS);
+    top = make("top", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200});
+    a = make("a", WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 60}, top, 1);
+    b = make("b", WS_CHILD | WS_VISIBLE, RECT{100, 10, 150, 60}, top, 2);
+    dbl = make("dbl", WS_CHILD | WS_VISIBLE, RECT{10, 100, 60, 150}, top, 3, 0, u"DblWnd");
+    pump_until_idle();
+    clear();
+  }
+  HWND top{}, a{}, b{}, dbl{};
+  delvo_test::scoped_manual_clock clock;
+};
+
+const std::vector<UINT> mouse_messages{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSEMOVE,
+                                       WM_MOUSEWHEEL,  WM_CAPTURECHANGED};
+
+TEST_F(WindowInput, DoubleClicksOnlyForClassesThatAskForThem) {
+  struct click_case {
+    const char* what;
+    POINT at;
+    uint64_t pause_ms;
+    POINT second;
+    std::vector<std::string> expected;
+  };
+  const click_case cases[] = {
+      {"with CS_DBLCLKS", {20, 110}, 100, {21, 111},
+       {"dbl:WM_LBUTTONDOWN", "dbl:WM_LBUTTONUP", "dbl:WM_LBUTTONDBLCLK", "dbl:WM_LBUTTONUP"}},
+      {"without CS_DBLCLKS", {20, 20}, 100, {20, 20},
+       {"a:WM_LBUTTONDOWN", "a:WM_LBUTTONUP", "a:WM_LBUTTONDOWN", "a:WM_LBUTTONUP"}},
+      {"too slow", {20, 110}, 600, {20, 110},
+       {"dbl:WM_LBUTTONDOWN", "dbl:WM_LBUTTONUP", "dbl:WM_LBUTTONDOWN", "dbl:WM_LBUTTONUP"}},
+      {"too far", {20, 110}, 100, {25, 110},
+       {"dbl:WM_LBUTTONDOWN", "dbl:WM_LBUTTONUP", "dbl:WM_LBUTTONDOWN", "dbl:WM_LBUTTONUP"}},
+  };
+  for (const click_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    advance(1000);  // no double click across cases
+    clear();
+    plat_inject_click(c.at);
+    advance(c.pause_ms);
+    plat_inject_click(c.second);
+    pump_until_idle();
+    EXPECT_EQ(trace({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), c.expected);
+  }
+}
+
+TEST_F(WindowInput, MouseMessagesCarryClientPointsAndExactKeyFlags) {
+  plat_inject_mouse_button(plat_mouse_button::left, true, POINT{30, 40});
+  plat_inject_mouse_move(POINT{31, 41});
+  plat_inject_key(VK_SHIFT, true);
+  plat_inject_mouse_move(POINT{32, 42});
+  plat_inject_key(VK_SHIFT, false);
+  plat_inject_mouse_button(plat_mouse_button::left, false, POINT{32, 42});
+  pump_until_idle();
+  std::vector<std::pair<WPARAM, LPARAM>> seen;
+  for (const entry& e : log())
+    if (e.hwnd == a && (e.message == WM_MOUSEMOVE || e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONUP))
+      seen.push_back({e.wparam, e.lparam});
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], std::make_pair(WPARAM(MK_LBUTTON), MAKELPARAM(20, 30)));
+  EXPECT_EQ(seen[1], std::make_pair(WPARAM(MK_LBUTTON), MAKELPARAM(21, 31)));
+  EXPECT_EQ(seen[2], std::make_pair(WPARAM(MK_LBUTTON | MK_SHIFT), MAKELPARAM(22, 32)));
+  EXPECT_EQ(seen[3], std::make_pair(WPARAM(0), MAKELPARAM(22, 32)));
+}
+
+TEST_F(WindowInput, TheWheelGoesToTheFocusAndBubblesUp) {
+  SetFocus(a);
+  clear();
+  plat_inject_wheel(-WHEEL_DELTA, POINT{120, 20});  // over b, but a has the focus
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_MOUSEWHEEL}), (std::vector<std::string>{"a:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}));
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(log().back().wparam), -WHEEL_DELTA);
+}
+
+TEST_F(WindowInput, CaptureTakesTheMouseAcrossWindows) {
+  hook() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h == a && m == WM_LBUTTONDOWN) SetCapture(a);
+    if (h == a && m == WM_LBUTTONUP) ReleaseCapture();
+    return std::nullopt;
+  };
+  plat_inject_mouse_button(plat_mouse_button::left, true, POINT{20, 20});
+  pump_until_idle();
+  plat_inject_mouse_move(POINT{120, 20});  // over b
+  plat_inject_mouse_button(plat_mouse_button::left, false, POINT{120, 20});
+  pump_until_idle();
+  plat_inject_mouse_move(POINT{121, 20});
+  pump_until_idle();
+  EXPECT_EQ(trace(mouse_messages),
+            (std::vector<std::string>{"a:WM_LBUTTONDOWN", "a:WM_MOUSEMOVE", "a:WM_LBUTTONUP", "a:WM_CAPTURECHANGED",
+                                      "b:WM_MOUSEMOVE"}));
+  // The captured move is in a's client coordinates, outside it.
+  for (const entry& e : log()) {
+    if (e.hwnd == a && e.message == WM_MOUSEMOVE) {
+      EXPECT_EQ(e.lparam, MAKELPARAM(110, 10));
+    }
+  }
+}
+
+TEST_F(WindowInput, FocusMessagesNameTheOtherWindow) {
+  SetFocus(a);
+  clear();
+  SetFocus(b);
+  ASSERT_EQ(log().size(), 2u);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"a:WM_KILLFOCUS", "b:WM_SETFOCUS"}));
+  EXPECT_EQ(log()[0].wparam, WPARAM(b));
+  EXPECT_EQ(log()[1].wparam, WPARAM(a));
+  // Destroying the focused window moves the focus to its parent.
+  clear();
+  DestroyWindow(b);
+  EXPECT_EQ(GetFocus(), top);
+  EXPECT_EQ(trace({WM_KILLFOCUS, WM_SETFOCUS, WM_DESTROY}),
+            (std::vector<std::string>{"b:WM_KILLFOCUS", "top:WM_SETFOCUS", "b:WM_DESTROY"}));
+}
+
+TEST_F(WindowInput, AClickActivatesAnInactiveWindow) {
+  HWND other = make("other", WS_POPUP | WS_VISIBLE, RECT{300, 0, 400, 100});
+  ASSERT_EQ(GetActiveWindow(), other);
+  clear();
+  plat_inject_click(POINT{20, 20});
+  pump_until_idle();
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_EQ(trace({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_LBUTTONDOWN}),
+            (std::vector<std::string>{"a:WM_MOUSEACTIVATE", "top:WM_MOUSEACTIVATE", "other:WM_ACTIVATE",
+                                      "top:WM_ACTIVATE", "a:WM_LBUTTONDOWN"}));
+  for (const entry& e : log())
+    if (e.hwnd == top && e.message == WM_ACTIVATE) {
+      EXPECT_EQ(LOWORD(e.wparam), WA_CLICKACTIVE);
+      EXPECT_EQ(e.lparam, LPARAM(other));
+    }
+}
+
+TEST_F(WindowInput, ADisabledWindowGetsNoMouseInput) {
+  EnableWindow(top, FALSE);
+  clear();
+  plat_inject_click(POINT{20, 20});
+  pump_until_idle();
+  EXPECT_TRUE(trace({WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+  EXPECT_EQ(plat_input_recorded().beeps.size(), 1u);
+  // A disabled child passes the click to its parent.
+  EnableWindow(top, TRUE);
+  EnableWindow(a, FALSE);
+  clear();
+  plat_inject_click(POINT{20, 20});
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_LBUTTONDOWN}), (std::vector<std::string>{"top:WM_LBUTTONDOWN"}));
+}
+
+TEST_F(WindowInput, KeysBecomeCharactersAndAltF4Closes) {
+  SetFocus(a);
+  std::u16string chars;
+  bool shift_seen_in_click = false;
+  hook() = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_CHAR) chars.push_back(char16_t(w));
+    if (m == WM_LBUTTONDOWN) shift_seen_in_click = GetKeyState(VK_SHIFT) < 0;
+    return std::nullopt;
+  };
+  plat_inject_keypress('A');
+  plat_inject_key(VK_SHIFT, true);
+  plat_inject_keypress('A');
+  plat_inject_keypress('1');
+  plat_inject_mouse_button(plat_mouse_button::left, true, POINT{20, 20});
+  plat_inject_key(VK_SHIFT, false);
+  plat_inject_mouse_button(plat_mouse_button::left, false, POINT{20, 20});
+  plat_inject_key(VK_CONTROL, true);
+  plat_inject_keypress('C');
+  plat_inject_key(VK_CONTROL, false);
+  plat_inject_text(u"\u00e9\U0001F600");
+  pump_until_idle();
+  // GetKeyState answers as of the message being handled, not as of now.
+  EXPECT_TRUE(shift_seen_in_click);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  EXPECT_EQ(chars, u"aA!\x03\u00e9\U0001F600");
+  // Each character arrives before its key's release.
+  EXPECT_EQ(trace({WM_KEYDOWN, WM_CHAR, WM_KEYUP})[0], "a:WM_KEYDOWN");
+  EXPECT_EQ(trace({WM_KEYDOWN, WM_CHAR, WM_KEYUP})[1], "a:WM_CHAR");
+
+  // Alt+F4 closes the top-level window unless WM_SYSKEYDOWN is swallowed.
+  bool swallow = true;
+  hook() = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_SYSKEYDOWN && w == VK_F4 && swallow) return 0;
+    return std::nullopt;
+  };
+  plat_inject_key(VK_MENU, true);
+  plat_inject_keypress(VK_F4);
+  pump_until_idle();
+  EXPECT_TRUE(IsWindow(top));
+  swallow = false;
+  plat_inject_keypress(VK_F4);
+  plat_inject_key(VK_MENU, false);
+  pump_until_idle();
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_EQ(trace({WM_SYSCOMMAND, WM_CLOSE}), (std::vector<std::string>{"top:WM_SYSCOMMAND", "top:WM_CLOSE"}));
+}
+
+TEST_F(WindowInput, MouseLeaveWhenTracked) {
+  plat_inject_mouse_move(POINT{20, 20});
+  pump_until_idle();
+  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, a, 0};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  clear();
+  plat_inject_mouse_move(POINT{25, 25});
+  plat_inject_mouse_move(POINT{120, 20});
+  plat_inject_mouse_move(POINT{20, 20});
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_MOUSELEAVE}), (std::vector<std::string>{"a:WM_MOUSELEAVE"}));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The table of kernel objects (threads, events, mutexes) behind HANDLE
+// values: 32-bit ids with a generation count. One mutex and one condition
+// variable serve every object, so a wait on several objects sees any change.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/win32/thread.h"
+
+namespace plat_kernel {
+
+enum class object_kind { thread, event, mutex };
+
+struct object {
+  object_kind kind = object_kind::event;
+  bool signalled = false;  // threads: ended; events: set
+  bool manual_reset = false;
+  DWORD suspended = 0;
+  DWORD thread_id = 0;
+  DWORD exit_code = 0;
+  DWORD owner = 0;  // mutexes: owning thread and recursion count
+  DWORD count = 0;
+  bool abandoned = false;
+};
+
+std::mutex& kernel_mutex();
+std::condition_variable& kernel_changed();
+// With the kernel mutex held where named _locked.
+HANDLE add_object(std::shared_ptr<object> obj);
+object* find_locked(HANDLE h, object_kind kind);
+std::shared_ptr<object> find_any_locked(HANDLE h);
+// Releases the mutexes a finished thread still owns (they become abandoned).
+void thread_ended_locked(DWORD thread_id);
+
+}  // namespace plat_kernel

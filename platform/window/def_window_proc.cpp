@@ -1,0 +1,199 @@
+// DefWindowProcW: the default answers that window procedures fall back on.
+#include "platform/text/unicode.h"
+#include "platform/win32/input.h"
+#include "platform/gdi/surface_dc.h"
+#include "platform/win32/gdi.h"
+#include "platform/window/window_state.h"
+
+using namespace plat_win;
+
+namespace plat_win {
+LRESULT default_text_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+}
+
+namespace {
+
+// A class background is a brush, or a system colour index + 1.
+HBRUSH class_brush(HBRUSH background) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(background);
+  if (v > 0 && v <= 31) return GetSysColorBrush(int(v - 1));
+  return background;
+}
+
+LRESULT erase_background(HWND hwnd, HDC dc) {
+  HBRUSH brush;
+  RECT client;
+  {
+    auto lk = take();
+    window* w = find(hwnd);
+    if (!w || !w->cls) return 0;
+    brush = class_brush(w->cls->background);
+    client = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+  }
+  if (!brush || !dc) return 0;
+  FillRect(dc, &client, brush);
+  return 1;
+}
+
+LRESULT control_colour(UINT message, HDC dc) {
+  bool window_like = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+  int back = message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : window_like ? COLOR_WINDOW : COLOR_BTNFACE;
+  if (dc) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(back));
+  }
+  return LRESULT(GetSysColorBrush(back));
+}
+
+LRESULT window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
+  RECT client;
+  DWORD style;
+  {
+    auto lk = take();
+    window* w = find(hwnd);
+    if (!w || !wp) return 0;
+    client = w->client;
+    style = w->style;
+  }
+  if (!(wp->flags & SWP_NOMOVE)) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
+  if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
+    WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(client.right - client.left, client.bottom - client.top));
+  }
+  return 0;
+}
+
+HWND parent_of_child(HWND hwnd) {
+  auto lk = take();
+  window* w = find(hwnd);
+  return (w && (w->style & WS_CHILD)) ? hwnd_of(w->parent) : nullptr;
+}
+
+}  // namespace
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCREATE: {
+      auto cs = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) default_text_message(hwnd, WM_SETTEXT, 0, LPARAM(cs->lpszName));
+      return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+      if (!lparam) return 0;
+      DWORD style, ex_style;
+      bool menu;
+      {
+        auto lk = take();
+        window* w = find(hwnd);
+        if (!w) return 0;
+        style = w->style;
+        ex_style = w->ex_style;
+        menu = !(style & WS_CHILD) && w->ctrl_id != 0;
+      }
+      RECT* r = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
+      *r = default_client_rect(style, ex_style, menu, *r);
+      return 0;
+    }
+    case WM_NCHITTEST: return default_hit_test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+    case WM_NCPAINT: return 0;  // the frame is drawn by the display presenter, not headless
+    case WM_NCACTIVATE: return TRUE;
+    case WM_NCLBUTTONDOWN:
+      if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wparam == WPARAM(HTCAPTION) && (GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+        SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lparam);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wparam & 0xFFF0) {
+        case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+      }
+      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSKEYDOWN:
+      if (wparam == VK_F4 && (lparam & (LPARAM(1) << 29)))
+        SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      if (HWND parent = parent_of_child(hwnd)) return SendMessageW(parent, message, wparam, lparam);
+      return 0;
+    case WM_SETCURSOR: {
+      if (HWND parent = parent_of_child(hwnd))
+        if (SendMessageW(parent, WM_SETCURSOR, wparam, lparam)) return TRUE;
+      LRESULT hit = LRESULT(int16_t(LOWORD(uintptr_t(lparam))));
+      UINT mouse = HIWORD(uintptr_t(lparam));
+      if (hit == HTERROR) {
+        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
+        return TRUE;
+      }
+      if (hit == HTCLIENT) {
+        HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(hwnd, GCLP_HCURSOR));
+        if (cursor) {
+          SetCursor(cursor);
+          return TRUE;
+        }
+      }
+      return FALSE;
+    }
+    case WM_MOUSEACTIVATE:
+      if (HWND parent = parent_of_child(hwnd))
+        if (LRESULT r = SendMessageW(parent, WM_MOUSEACTIVATE, wparam, lparam)) return r;
+      return MA_ACTIVATE;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE && !HIWORD(wparam)) SetFocus(hwnd);
+      return 0;
+    case WM_CANCELMODE:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return control_colour(message, reinterpret_cast<HDC>(wparam));
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND: return erase_background(hwnd, reinterpret_cast<HDC>(wparam));
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: return default_text_message(hwnd, message, wparam, lparam);
+    case WM_WINDOWPOSCHANGED: return window_pos_changed(hwnd, reinterpret_cast<const WINDOWPOS*>(lparam));
+    case WM_SETREDRAW: {
+      auto lk = take();
+      if (window* w = find(hwnd)) w->redraw_off = !wparam;
+      return 0;
+    }
+    case WM_SETICON: {
+      auto lk = take();
+      window* w = find(hwnd);
+      if (!w) return 0;
+      HICON& slot = wparam ? w->icon_big : w->icon_small;
+      HICON old = slot;
+      slot = reinterpret_cast<HICON>(lparam);
+      return LRESULT(old);
+    }
+    case WM_GETICON: {
+      auto lk = take();
+      window* w = find(hwnd);
+      if (!w) return 0;
+      return LRESULT(wparam == 1 ? w->icon_big : w->icon_small);
+    }
+    case WM_QUERYDRAGICON: return LRESULT(GetClassLongPtrW(hwnd, GCLP_HICON));
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN: return TRUE;
+    case WM_NOTIFYFORMAT: return 2;  // NFR_UNICODE
+    case WM_GETDLGCODE: return 0;
+  }
+  return 0;
+}

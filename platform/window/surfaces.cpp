@@ -1,0 +1,219 @@
+// Surfaces of top-level windows, device contexts on them, and PNG output.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/error.h"
+#include "platform/gdi/surface_dc.h"
+#include "platform/win32/gdi.h"
+#include "platform/window/surface.h"
+#include "platform/window/window_state.h"
+
+using namespace plat_win;
+
+namespace {
+
+// Windows may be given any size; their pixels stop at this many per side
+// (a larger request keeps working, drawn only in its top-left part).
+constexpr int max_surface_side = 8192;
+
+int surface_side(int n) { return std::clamp(n, 1, max_surface_side); }
+
+// Null when the pixels cannot be had.
+cairo_surface_t* new_opaque_surface(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surface_side(width), surface_side(height));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return s;
+}
+
+// The top-level window of `id`, and `id`'s rectangle (client or whole) in
+// that window's surface, clipped by every ancestor's client area.
+struct placement {
+  window* top = nullptr;
+  RECT area{};     // the client (or window) rectangle in surface pixels
+  RECT visible{};  // the part of it not clipped away by ancestors
+};
+
+placement place(uint32_t id, bool whole_window) {
+  placement p;
+  uint32_t top = top_level_of(id);
+  p.top = find(top);
+  window* w = find(id);
+  if (!p.top || !w) return p;
+  RECT top_screen = screen_rect(top);
+  RECT r;
+  if (whole_window) {
+    r = screen_rect(id);
+  } else {
+    POINT o = client_origin(id);
+    r = RECT{o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top)};
+  }
+  p.area = rect_offset(r, -top_screen.left, -top_screen.top);
+  RECT vis = p.area;
+  for (window* a = find(w->parent); a && a->id != desktop_id(); a = find(a->parent)) {
+    POINT o = client_origin(a->id);
+    RECT c{o.x, o.y, o.x + (a->client.right - a->client.left), o.y + (a->client.bottom - a->client.top)};
+    vis = rect_intersect(vis, rect_offset(c, -top_screen.left, -top_screen.top));
+  }
+  RECT bounds{0, 0, top_screen.right - top_screen.left, top_screen.bottom - top_screen.top};
+  p.visible = rect_intersect(vis, bounds);
+  return p;
+}
+
+}  // namespace
+
+namespace plat_win {
+
+void resize_surface_locked(window& w) {
+  int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  if (w.surface && cairo_image_surface_get_width(w.surface) == surface_side(width) &&
+      cairo_image_surface_get_height(w.surface) == surface_side(height))
+    return;
+  cairo_surface_t* s = new_opaque_surface(width, height);
+  if (w.surface && s) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, w.surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(w.surface);
+  }
+  w.surface = s;
+}
+
+void free_window_painting_locked(window& w) {
+  if (w.surface) cairo_surface_destroy(w.surface);
+  w.surface = nullptr;
+  if (w.region) DeleteObject(w.region);
+  w.region = nullptr;
+}
+
+// A device context on `id`'s client area (or whole window), clipped to
+// `clip` (client or window coordinates) when given. Null without the
+// drawing layer.
+HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
+  window* w = find(id);
+  if (!w) return nullptr;
+  cairo_surface_t* surface;
+  placement p;
+  if (id == desktop_id()) {
+    if (!w->surface) resize_surface_locked(*w);
+    surface = w->surface;
+    p.area = p.visible = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  } else {
+    p = place(id, whole_window);
+    if (!p.top || !p.top->surface) return nullptr;
+    surface = p.top->surface;
+  }
+  RECT c = p.visible;
+  if (clip) c = rect_intersect(c, rect_offset(*clip, p.area.left, p.area.top));
+  HDC dc = create_surface_dc(surface, POINT{p.area.left, p.area.top}, c);
+  if (!dc) return nullptr;
+  st().dcs[reinterpret_cast<uintptr_t>(dc)] = id;
+  if (w->region) {
+    // The window region (window coordinates) clips what is drawn too.
+    HRGN clip_region = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(clip_region, w->region, nullptr, RGN_COPY);
+    if (!whole_window) OffsetRgn(clip_region, w->rect.left - w->client.left, w->rect.top - w->client.top);
+    ExtSelectClipRgn(dc, clip_region, RGN_AND);
+    DeleteObject(clip_region);
+  }
+  return dc;
+}
+
+bool close_dc(HDC dc) {
+  auto& dcs = st().dcs;
+  auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
+  if (it == dcs.end()) return false;
+  dcs.erase(it);
+  release_surface_dc(dc);
+  return true;
+}
+
+// The pixels of a window's client rectangle (surface coordinates) that are
+// visible; empty for a bad window.
+bool client_pixels(uint32_t id, cairo_surface_t** surface, RECT* area, RECT* visible) {
+  placement p = place(id, false);
+  if (!p.top || !p.top->surface) return false;
+  *surface = p.top->surface;
+  *area = p.area;
+  *visible = p.visible;
+  return true;
+}
+
+}  // namespace plat_win
+
+HDC GetDC(HWND hwnd) {
+  auto lk = take();
+  uint32_t id = hwnd ? handle_id(hwnd) : desktop_id();
+  if (!find(id)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return open_dc(id, false, nullptr);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  auto lk = take();
+  uint32_t id = hwnd ? handle_id(hwnd) : desktop_id();
+  if (!find(id)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return open_dc(id, true, nullptr);
+}
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+  constexpr DWORD dcx_window = 0x1;
+  (void)clip;  // a clip region waits for the region layer; the whole area is given
+  return (flags & dcx_window) ? GetWindowDC(hwnd) : GetDC(hwnd);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  auto lk = take();
+  return close_dc(dc) ? 1 : 0;
+}
+
+HWND WindowFromDC(HDC dc) {
+  auto lk = take();
+  auto& dcs = st().dcs;
+  auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
+  return it == dcs.end() ? nullptr : hwnd_of(it->second);
+}
+
+cairo_surface_t* plat_window_surface(HWND hwnd, POINT* origin) {
+  auto lk = take();
+  window* w = find_checked(hwnd);
+  if (!w) return nullptr;
+  placement p = place(w->id, false);
+  if (!p.top) return nullptr;
+  if (origin) *origin = POINT{p.area.left, p.area.top};
+  return p.top->surface;
+}
+
+BOOL plat_save_window_png(HWND hwnd, const std::string& path) {
+  cairo_surface_t* out;
+  {
+    auto lk = take();
+    window* w = find_checked(hwnd);
+    if (!w) return FALSE;
+    placement p = place(w->id, true);
+    if (!p.top || !p.top->surface) return FALSE;
+    int width = std::max<int>(p.area.right - p.area.left, 1), height = std::max<int>(p.area.bottom - p.area.top, 1);
+    out = new_opaque_surface(width, height);
+    if (!out) return FALSE;
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_surface(cr, p.top->surface, -p.area.left, -p.area.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(out);
+  if (!ok) SetLastError(ERROR_CANTWRITE);
+  return ok ? TRUE : FALSE;
+}

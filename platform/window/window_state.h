@@ -1,0 +1,218 @@
+#pragma once
+// The window table and the per-thread queues: state shared by the files of
+// the window core. One mutex guards all of it; window procedures are always
+// called with it released, and a window is looked up again by its id after
+// every call out (a procedure may destroy any window).
+#include <cairo.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/time/clock.h"
+#include "platform/win32/window.h"
+
+namespace plat_win {
+
+struct window_class {
+  std::u16string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0;
+  int wnd_extra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON icon_small = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::u16string menu_name;
+  LONG_PTR menu_name_atom = 0;
+  std::vector<LONG_PTR> class_words;
+  bool global = false;  // built-in or CS_GLOBALCLASS: found whatever the instance
+  int windows = 0;      // live windows of the class
+};
+
+struct window {
+  uint32_t id = 0;
+  std::shared_ptr<window_class> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  uint32_t parent = 0;  // the desktop for top-level windows
+  uint32_t owner = 0;
+  std::vector<uint32_t> children;  // z-order, topmost first
+  RECT rect{};                     // window rectangle in the parent's client coordinates
+  RECT client{};                   // client rectangle in the same coordinates
+  RECT normal{};                   // the rectangle a maximised or minimised window returns to
+  std::u16string text;
+  std::vector<LONG_PTR> words;  // extra bytes as slots at offset / 4
+  LONG_PTR ctrl_id = 0;         // GWLP_ID (the menu handle of a top-level window)
+  LONG_PTR user_data = 0;
+  HINSTANCE instance = nullptr;
+  DWORD thread = 0;
+  // Painting: the update area is kept as its bounding rectangle (client
+  // coordinates) until regions exist.
+  RECT update{};
+  bool erase = false;
+  bool frame_dirty = false;
+  bool internal_paint = false;
+  bool redraw_off = false;
+  // Life.
+  bool created = false;  // WM_NCCREATE accepted
+  bool destroying = false;
+  bool flashed = false;
+  int flash_count = 0;
+  HICON icon_big = nullptr;
+  HICON icon_small = nullptr;
+  HRGN region = nullptr;
+  cairo_surface_t* surface = nullptr;  // top-level windows only
+};
+
+struct timer {
+  uint32_t hwnd = 0;
+  UINT_PTR id = 0;
+  UINT period = 0;
+  uint64_t due = 0;
+  uint64_t seq = 0;
+  TIMERPROC proc = nullptr;
+};
+
+// A message sent from another thread, waiting for its answer.
+struct sent_message {
+  HWND hwnd;
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  LRESULT result = 0;
+  bool done = false;
+  DWORD sender = 0;
+};
+
+struct queued {
+  MSG msg;
+  // Key state of input messages (applied to GetKeyState when retrieved).
+  bool input = false;
+};
+
+struct thread_queue {
+  DWORD thread = 0;
+  std::deque<queued> posted;
+  std::deque<std::shared_ptr<sent_message>> sent;
+  bool quit = false;
+  int quit_code = 0;
+  std::vector<timer> timers;
+  uint64_t timer_seq = 0;
+  UINT_PTR next_thread_timer = 0x7FFF;
+  std::condition_variable wake;
+  DWORD last_time = 0;
+  POINT last_pos{};
+  int in_send = 0;  // processing a message sent from another thread
+};
+
+struct slot {
+  uint16_t generation = 0;
+  std::unique_ptr<window> w;
+};
+
+struct state {
+  std::mutex mu;
+  std::vector<slot> slots;
+  std::vector<uint16_t> free_slots;
+  std::vector<std::shared_ptr<window_class>> classes;
+  ATOM next_atom = 0xC000;
+  uint32_t desktop = 0;
+  std::unordered_map<DWORD, std::shared_ptr<thread_queue>> queues;
+  std::unordered_map<uintptr_t, uint32_t> dcs;  // open DCs -> window
+  // Input state (one user, one keyboard).
+  uint32_t focus = 0;
+  uint32_t active = 0;
+  uint32_t capture = 0;
+};
+
+state& st();
+using lock = std::unique_lock<std::mutex>;
+inline lock take() { return lock(st().mu); }
+
+// With the lock held.
+window* find(uint32_t id);
+inline window* find(HWND h) { return find(handle_id(h)); }
+inline HWND hwnd_of(uint32_t id) { return make_handle<HWND>(id); }
+window* find_checked(HWND h);  // sets ERROR_INVALID_WINDOW_HANDLE when absent
+uint32_t allocate_window(std::unique_ptr<window> w);  // 0 when the table is full
+void release_window(uint32_t id);
+// The class registered under `name` (or atom) for `instance`; null if none.
+std::shared_ptr<window_class> find_class(LPCWSTR name, HINSTANCE instance);
+thread_queue& queue_of(DWORD thread);
+thread_queue& my_queue();
+DWORD current_thread();
+uint32_t desktop_id();
+bool is_top_level(const window& w);
+uint32_t top_level_of(uint32_t id);
+// Client origin of `id` in screen coordinates.
+POINT client_origin(uint32_t id);
+// Rectangle of window `id` in screen coordinates.
+RECT screen_rect(uint32_t id);
+// Preorder of the window and its descendants.
+void collect_tree(uint32_t id, std::vector<uint32_t>& out);
+bool is_descendant(uint32_t ancestor, uint32_t id);
+
+// Without the lock: calls a window procedure, turning an exception into 0.
+LRESULT call_proc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// Sends on the calling thread or marshals to the window's thread.
+LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Rectangle helpers.
+inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT rect_intersect(const RECT& a, const RECT& b);
+RECT rect_union(const RECT& a, const RECT& b);
+inline RECT rect_offset(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+inline bool rect_contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// Hooks between the files of the core (each defined in its own file).
+// Non-client: client rectangle from a window rectangle by the styles.
+RECT default_client_rect(DWORD style, DWORD ex_style, bool menu, const RECT& window_rect);
+LRESULT default_hit_test(HWND hwnd, POINT screen_point);
+// Painting: marks a window area (client coordinates of `id`) as needing paint.
+void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UINT children);
+// Surfaces: gives a top-level window a surface of its current size.
+void resize_surface_locked(window& w);
+void free_window_painting_locked(window& w);
+// Device contexts on a window's client area (or whole window), clipped to
+// `clip` in the window's own coordinates.
+HDC open_dc(uint32_t id, bool whole_window, const RECT* clip);
+bool close_dc(HDC dc);
+// The surface holding a window's client area, that area and its visible part
+// (surface pixels).
+bool client_pixels(uint32_t id, cairo_surface_t** surface, RECT* area, RECT* visible);
+// The first window of `thread` (preorder, parents first) that needs
+// painting, within `filter` and its descendants when given; 0 when none.
+uint32_t next_paint_window(DWORD thread, uint32_t filter);
+// A window whose WM_PAINT left its update area as it was is validated, so
+// that a procedure that never calls BeginPaint cannot loop the pump.
+void paint_dispatched(uint32_t id);
+// The window under a screen point (deepest, after hit tests).
+uint32_t window_at(POINT pt);
+// Input: forgets focus, capture and activation of a dying window (sends the
+// messages that go with it) before WM_DESTROY.
+void input_window_dying(HWND hwnd);
+// Timers: drops the timers of a window.
+void kill_window_timers_locked(uint32_t id);
+// Queue: drops the posted messages of a window.
+void drop_posted_locked(uint32_t id);
+// Modal loops: ends those run for a dying window.
+void modal_window_dying(HWND hwnd);
+// Activation of a shown or created top-level window.
+void activate_on_show(HWND hwnd);
+// Makes a top-level window the active one (null: none), with the messages.
+void activate(HWND top, WORD how);
+// Input: forgets mouse tracking and double-click state of a window.
+void input_forget_window_locked(uint32_t id);
+
+}  // namespace plat_win
