@@ -158,6 +158,7 @@ int engine_shutdown(int) {
     free_engine_settings();
     engine_call_nesting = 0;
     free_memory_globals();
+    error_log_forget();
   }
   started_instance = nullptr;
   engine_status_flags = 0;

@@ -123,6 +123,14 @@ std::string error_log_path() {
 }
 
 int error_log_folder_choice() { return folder_choice; }
+
+void error_log_forget() {
+  if (log_file) fclose(log_file);
+  log_file = nullptr;
+  log_open_count = 0;
+  folder_choice = 0;
+  log_column = 0;
+}
 FILE* error_log_file() { return log_file; }
 
 int error_log_control(int mode) {

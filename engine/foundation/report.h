@@ -85,5 +85,8 @@ int error_log_control(int mode);
 std::string error_log_path();
 FILE* error_log_file();
 int error_log_folder_choice();
+// Closes the log and forgets which folder it went to, as a library unloaded
+// and loaded again would: the next log starts the folder choice anew.
+void error_log_forget();
 void log_wrap_printf(const char* format, ...) DELVO_PRINTF(1, 2);
 extern int32_t log_wrap_indent;

@@ -21,7 +21,16 @@ namespace {
 
 class EngineStartTest : public ::testing::Test {
  protected:
-  void TearDown() override { engine_start_hook = nullptr; }
+  // The start state is process-wide and a failed start is meant to last;
+  // each case leaves the engine as a freshly loaded library has it.
+  void TearDown() override {
+    engine_start_hook = nullptr;
+    if (engine_start_state.load() == 1) engine_shutdown(0);
+    engine_start_state = 0;
+    engine_start_failed = false;
+    engine_process_attach(nullptr);
+    set_engine_folder(saved_engine_folder);
+  }
   bool any_message_contains(const std::string& part) {
     for (const auto& m : shown_messages())
       if (m.text.find(part) != std::string::npos) return true;
@@ -32,6 +41,7 @@ class EngineStartTest : public ::testing::Test {
   delvo_test::temp_dir engine_dir;
   delvo_test::scoped_env log_env{"TREVIKERROR", engine_dir.path()};
   int dummy_instance = 0;
+  std::string saved_engine_folder = engine_folder();
 };
 
 TEST_F(EngineStartTest, DetachWithoutAnyCallTouchesNothing) {

@@ -15,7 +15,16 @@ namespace {
 
 class ErrorLogTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(lang_file_load(0, nullptr), 1); }
+  void SetUp() override {
+    error_log_forget();
+    ASSERT_EQ(lang_file_load(0, nullptr), 1);
+  }
+  // The log's folder choice and the engine folder are process-wide.
+  void TearDown() override {
+    error_log_forget();
+    set_engine_folder(saved_engine_folder);
+  }
+  std::string saved_engine_folder = engine_folder();
   delvo_test::scoped_platform_root root;
   delvo_test::temp_dir engine_dir;
   delvo_test::temp_dir log_dir;
