@@ -6,6 +6,7 @@
 #include <bit>
 #include <cfloat>
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_db.h"
@@ -157,4 +158,11 @@ double lookup_extrapolate(lookup_record* lk, double x) {
   if (n >= 2 && x > p.x[n - 1] && p.x[n - 1] > p.x[n - 2])
     return p.y[n - 1] + (double{p.y[n - 1]} - p.y[n - 2]) * (x - p.x[n - 1]) / (double{p.x[n - 1]} - p.x[n - 2]);
   return lookup_interpolate(lk, x);
+}
+
+lookup_record* arena_lookup_at(float cell) {
+  uint32_t offset = cell_offset(cell);
+  const run_arena& ar = interp_arena;
+  if (offset == 0 || offset >= ar.size || ar.size - offset < LOOKUP_RECORD_WORDS) return nullptr;
+  return reinterpret_cast<lookup_record*>(ar.words + offset);
 }

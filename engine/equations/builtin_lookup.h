@@ -12,6 +12,9 @@
 // Stored form of a lookup record: nine words (five floats, four int32) and
 // the 16-byte head node of the users list, little-endian.
 constexpr uint32_t LOOKUP_RECORD_STORED_BYTES = 52;
+// The lookup record that a stack cell names in the current run's arena, or
+// null when the offset does not leave room for a whole record.
+lookup_record* arena_lookup_at(float cell);
 void lookup_record_decode(const uint8_t* bytes, lookup_record* record);
 void lookup_record_encode(const lookup_record* record, uint8_t* bytes);
 

@@ -33,7 +33,7 @@ struct pass_context {
 };
 
 inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
-inline uint32_t float_bits(float f) { return __builtin_bit_cast(uint32_t, f); }
+inline uint32_t float_bits(float f) { return cell_offset(f); }
 
 int rounded(float v) { return int(std::floor(double(v) + 0.5)); }
 

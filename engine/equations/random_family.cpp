@@ -2,23 +2,9 @@
 // cells into the arguments of each distribution, with the model family.
 #include "engine/equations/random_distributions.h"
 #include "engine/equations/random_streams.h"
+#include "engine/equations/builtin_lookup.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/na_value.h"
-
-namespace {
-
-uint32_t float_bits(float f) { return __builtin_bit_cast(uint32_t, f); }
-
-// The lookup record that a lookup cell names, or null when the offset does
-// not leave room for a whole record in the arena.
-lookup_record* lookup_at(float cell) {
-  uint32_t offset = float_bits(cell);
-  const run_arena& ar = interp_arena;
-  if (offset == 0 || offset >= ar.size || ar.size - offset < LOOKUP_RECORD_WORDS) return nullptr;
-  return reinterpret_cast<lookup_record*>(ar.words + offset);
-}
-
-}  // namespace
 
 float random_family_service(uint32_t opcode, const uint32_t*, float* a, int) {
   constexpr int m = RANDOM_MODEL;
@@ -35,7 +21,7 @@ float random_family_service(uint32_t opcode, const uint32_t*, float* a, int) {
     case OP_RANDOM_BINOMIAL: r = random_binomial(m, a[0], a[1], a[2], a[3], a[4], a[5], a[6]); break;
     case OP_RANDOM_BETA: r = random_beta(m, a[0], a[1], a[2], a[3], a[4], a[5], a[6]); break;
     case OP_RANDOM_NEG_BINOMIAL: r = random_negative_binomial(m, a[0], a[1], a[2], a[3], a[4], a[5], a[6]); break;
-    case OP_RANDOM_LOOKUP: r = random_lookup(m, lookup_at(a[0]), a[1], a[2], a[3], a[4], a[5]); break;
+    case OP_RANDOM_LOOKUP: r = random_lookup(m, arena_lookup_at(a[0]), a[1], a[2], a[3], a[4], a[5]); break;
     default: return na_value();
   }
   return static_cast<float>(r);

@@ -38,6 +38,10 @@ struct run_arena {
 // The arena of the current run; the interpreters read it on entry.
 extern run_arena interp_arena;
 
+// A stack cell that carries an arena offset (a lookup record, a text, a
+// descriptor) holds the offset's bits, not a number.
+inline uint32_t cell_offset(float cell) { return __builtin_bit_cast(uint32_t, cell); }
+
 // A vector-argument descriptor: four words in the arena.
 enum vector_descriptor_word : uint32_t { VD_CURRENT = 0, VD_FIRST_CELL = 1, VD_SUBSCRIPTS = 2, VD_VARIABLE = 3 };
 

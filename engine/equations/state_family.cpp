@@ -5,21 +5,13 @@
 // Argument order on the stack: the dynamic form takes the input first; the
 // initial-value form takes its lookups or vectors first. Where a number's role
 // is not its place, the mapping below says so.
+#include "engine/equations/builtin_lookup.h"
 #include "engine/equations/run_arena.h"
 #include "engine/equations/state_internal.h"
 #include "engine/equations/vector_builtins.h"
 #include "engine/foundation/report.h"
 
 namespace {
-
-uint32_t float_bits(float f) { return __builtin_bit_cast(uint32_t, f); }
-
-lookup_record* lookup_at(float cell) {
-  uint32_t offset = float_bits(cell);
-  const run_arena& ar = interp_arena;
-  if (offset == 0 || offset >= ar.size || ar.size - offset < LOOKUP_RECORD_WORDS) return nullptr;
-  return reinterpret_cast<lookup_record*>(ar.words + offset);
-}
 
 // The state index of the element being computed: each element of a
 // subscripted variable owns the record at base + its element offset.
@@ -52,22 +44,22 @@ double create(uint32_t op, int32_t index, const float* a) {
     case 132:  // delay, initial output
       return init_function_state(132, index, slot, a[0], a[1], 0);
     case 133:  // profile, initial content, delay
-      p.lookup1 = lookup_at(a[0]);
+      p.lookup1 = arena_lookup_at(a[0]);
       return init_function_state(133, index, slot, a[2], a[1], 0, p);
     case 134:  // profile, value profile, initial content, value scale, delay
-      p.lookup1 = lookup_at(a[0]);
-      p.lookup2 = lookup_at(a[1]);
+      p.lookup1 = arena_lookup_at(a[0]);
+      p.lookup2 = arena_lookup_at(a[1]);
       return init_function_state(134, index, slot, a[4], a[2], a[3], p);
     case 154:  // profile, initial content, transit time
-      p.lookup1 = lookup_at(a[0]);
+      p.lookup1 = arena_lookup_at(a[0]);
       return init_function_state(154, index, slot, a[2], a[1], 0, p);
     case 157:  // pending batch, its release time, accumulated input
       return init_function_state(157, index, slot, a[1], a[0], a[2]);
     case 159:  // start time, initial amount, period
       return init_function_state(159, index, slot, a[2], a[1], a[0]);
     case 160:  // profile vector, initial quantities, period, start
-      if (vector_arg_from_descriptor(float_bits(a[0]), &v1)) p.vector1 = &v1;
-      if (vector_arg_from_descriptor(float_bits(a[1]), &v2)) p.vector2 = &v2;
+      if (vector_arg_from_descriptor(cell_offset(a[0]), &v1)) p.vector1 = &v1;
+      if (vector_arg_from_descriptor(cell_offset(a[1]), &v2)) p.vector2 = &v2;
       return init_function_state(160, index, slot, a[2], a[3], 0, p);
     case 161:  // duration, period, initial outflow
       return init_function_state(161, index, slot, a[0], a[2], a[1]);
@@ -90,7 +82,7 @@ double advance(uint32_t op, int32_t index, const float* a) {
     case 161:  // input
       return update_function_state(index, a[0], 0, 0, 0);
     case 136:  // profile, input, delay
-      p.lookup1 = lookup_at(a[0]);
+      p.lookup1 = arena_lookup_at(a[0]);
       return update_function_state(index, a[1], a[2], 0, 0, p);
     case 133:
     case 135:

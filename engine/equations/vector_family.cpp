@@ -18,7 +18,6 @@
 
 namespace {
 
-uint32_t float_bits(float f) { return __builtin_bit_cast(uint32_t, f); }
 
 // The model whose subscript descriptors the arena's descriptors name.
 model_db descriptor_model() { return sim_model ? sim_model : current_model; }
@@ -69,7 +68,7 @@ float vector_family_service(uint32_t opcode, const uint32_t*, float* a, int coun
   }
   vector_arg v[MAX_VECTOR_ARGS];
   for (int i = 0; i < vectors; ++i) {
-    if (i >= count || !vector_arg_from_descriptor(float_bits(a[i]), &v[i])) {
+    if (i >= count || !vector_arg_from_descriptor(cell_offset(a[i]), &v[i])) {
       report_message(LEVEL_INTERNAL, "A vector argument names no vector");
       return na_value();
     }

@@ -23,8 +23,10 @@ const char* skip_blanks(const char* p) {
   return p;
 }
 
-// An integer at p (blanks skipped first); p moves past it.
-bool read_int(const char*& p, int32_t* out) {
+// A number at p (blanks skipped first), read in the C locale whatever the
+// process locale is; p moves past it.
+template <class T>
+bool read_number(const char*& p, T* out) {
   const char* s = skip_blanks(p);
   if (*s == '+') ++s;
   auto [end, ec] = std::from_chars(s, s + std::strlen(s), *out);
@@ -32,16 +34,8 @@ bool read_int(const char*& p, int32_t* out) {
   p = end;
   return true;
 }
-
-// A number in the C locale, whatever the process locale is.
-bool read_double(const char*& p, double* out) {
-  const char* s = skip_blanks(p);
-  if (*s == '+') ++s;
-  auto [end, ec] = std::from_chars(s, s + std::strlen(s), *out);
-  if (ec != std::errc()) return false;
-  p = end;
-  return true;
-}
+bool read_int(const char*& p, int32_t* out) { return read_number(p, out); }
+bool read_double(const char*& p, double* out) { return read_number(p, out); }
 
 bool read_float(const char*& p, float* out) {
   double d;

@@ -16,6 +16,7 @@
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shown_errors.h"
 
 // The control variables every model text starts with.
 inline const char* const CONTROL_TEXT =
@@ -65,17 +66,8 @@ class CompileTest : public ::testing::Test {
   }
   bool compiled() { return model_byte_of(model, MDB_BYTE_COMPILED) == 1; }
   // Texts of the messages shown above plain output.
-  std::vector<std::string> errors() const {
-    std::vector<std::string> texts;
-    for (const shown_message& m : shown_messages())
-      if (m.level > 0) texts.push_back(m.text);
-    return texts;
-  }
-  std::string all_errors() const {
-    std::string all;
-    for (const std::string& t : errors()) all += t + "\n";
-    return all;
-  }
+  std::vector<std::string> errors() const { return delvo_test::shown_error_texts(); }
+  std::string all_errors() const { return delvo_test::shown_errors_text(); }
 
   delvo_test::temp_dir folder;
   model_db model = 0;

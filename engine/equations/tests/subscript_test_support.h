@@ -15,6 +15,7 @@
 #include "engine/foundation/report.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/shown_errors.h"
 
 class SubscriptTest : public ::testing::Test {
  protected:
@@ -45,12 +46,7 @@ class SubscriptTest : public ::testing::Test {
     return index;
   }
   // Texts of the messages shown above plain output.
-  std::vector<std::string> errors() const {
-    std::vector<std::string> texts;
-    for (const shown_message& m : shown_messages())
-      if (m.level > 0) texts.push_back(m.text);
-    return texts;
-  }
+  std::vector<std::string> errors() const { return delvo_test::shown_error_texts(); }
   // The root of a variable's first equation.
   const expr_node* root_of(const std::string& name, expr_span* span) { return variable_definition(model, v(name), span); }
 

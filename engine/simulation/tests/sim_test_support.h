@@ -29,6 +29,7 @@
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shown_errors.h"
 
 // The control variables of a run: INITIAL TIME, FINAL TIME, TIME STEP and
 // SAVEPER as numbers.
@@ -124,17 +125,9 @@ class SimTest : public ::testing::Test {
   }
   bool run_file_exists() { return open_run_file_index() >= 0; }
 
-  std::vector<std::string> errors() const {
-    std::vector<std::string> texts;
-    for (const shown_message& m : shown_messages())
-      if (m.level > 0) texts.push_back(m.text);
-    return texts;
-  }
-  std::string errors_text() const {
-    std::string all;
-    for (const std::string& t : errors()) all += t + "\n";
-    return all;
-  }
+  // Texts of the messages shown above plain output.
+  std::vector<std::string> errors() const { return delvo_test::shown_error_texts(); }
+  std::string errors_text() const { return delvo_test::shown_errors_text(); }
   bool shown(const std::string& part) const {
     for (const shown_message& m : shown_messages())
       if (m.text.find(part) != std::string::npos) return true;
