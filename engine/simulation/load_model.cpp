@@ -2,6 +2,7 @@
 // making it the engine's current model.
 #include <string>
 
+#include "engine/equations/compile_model.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
@@ -83,6 +84,11 @@ model_db load_current_model(const char* file_name, const char* container_text) {
     return 0;
   }
 
+  // What the compile pass keeps beside the stored records (the state and
+  // text slot counts, the range slots) is not part of the file: a model
+  // stored compiled is compiled again as loaded, so that runs see the same
+  // model a compile in place would give them. One stored uncompiled stays so.
+  if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) compile_model(model, 1, 0);
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
   set_current_model_folder(folder);
   if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;

@@ -1,0 +1,127 @@
+// Models that use each family of built-in functions, taken the whole way a
+// host takes them: written as a model file, loaded, run with MENU>RUN, and
+// read back from the run file the run wrote. The values are worked out by
+// hand for Euler steps of 1.
+#include <cmath>
+
+#include "engine/foundation/na_value.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/tests/command_test_support.h"
+
+namespace {
+
+constexpr const char* CONTROL =
+    "FINAL TIME = 6 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
+
+struct expected_series {
+  const char* reference;
+  std::vector<float> values;  // at Time 0, 1, 2, ...
+};
+
+struct family_case {
+  const char* name;
+  const char* text;
+  std::vector<expected_series> expected;
+};
+
+const family_case CASES[] = {
+    {"DelayChain",
+     "input = STEP(10, 2) ~~|\nfixed = DELAY FIXED(input, 3, 1) ~~|\nd1 = DELAY1(input, 2) ~~|\n"
+     "d3 = DELAY3(input, 3) ~~|\n",
+     {{"fixed", {1, 1, 1, 0, 0, 10, 10}}, {"d1", {0, 0, 0, 5, 7.5f, 8.75f}}, {"d3", {0, 0, 0, 0, 0, 10, 10}}}},
+    {"SmoothedInput",
+     "input = STEP(10, 2) ~~|\nsm = SMOOTH(input, 4) ~~|\ntwice = 2 * SMOOTH(input, 4) ~~|\n",
+     {{"sm", {0, 0, 0, 2.5f, 4.375f, 5.78125f}}, {"twice", {0, 0, 0, 5, 8.75f}}}},
+    {"QueueWithBatches",
+     "profile( (0,1),(1,1) ) ~~|\narrivals = 5 ~~|\ndepartures = IF THEN ELSE(Time >= 3, 4, 0) ~~|\n"
+     "stock = QUEUE FIFO(arrivals, departures, profile, 6, 2) ~~|\noldest = QUEUE AGE OLDEST(stock) ~~|\n",
+     {{"stock", {6, 11, 16, 21, 22, 23}}, {"oldest", {2, 3, 4, 5, 5, 5}}}},
+    {"Conveyor",
+     "profile( (0,1),(1,1) ) ~~|\ninput = STEP(10, 1) ~~|\nbelt = DELAY CONVEYOR(input, 4, 0, profile, 0, 4) ~~|\n",
+     {{"belt", {0, 0, 0, 0, 0, 10, 10}}}},
+    {"VectorSort",
+     "r : r1, r2, r3, r4 ~~|\nvals[r] = 3, 1, 2, 5 ~~|\ngrowing[r] = vals[r] * (1 + Time) ~~|\n"
+     "order[r] = VECTOR SORT ORDER(growing[r], 1) ~~|\nsorted[r] = VECTOR REORDER(growing[r], order[r]) ~~|\n",
+     {{"order[r1]", {1, 1, 1}}, {"order[r4]", {3, 3, 3}}, {"sorted[r1]", {1, 2, 3}}, {"sorted[r4]", {5, 10, 15}}}},
+    {"Allocation",
+     "p : p1, p2 ~~|\nrequests[p] = 10, 10 ~~|\npriorities[p] = 5, 6 ~~|\nsupply = 15 + Time * 5 ~~|\n"
+     "allocations[p] = ALLOCATE BY PRIORITY(requests[p], priorities[p], ELMCOUNT(p), 2, supply) ~~|\n",
+     {{"allocations[p1]", {5, 10, 10}}, {"allocations[p2]", {10, 10, 10}}}},
+};
+
+class BuiltinFamilyRunTest : public CommandTest, public ::testing::WithParamInterface<family_case> {
+ protected:
+  // Loads the model, runs it into run file `run`; the run's index.
+  int run_model(const std::string& text, const std::string& run) {
+    std::string path = write_model("family.qmf", settings_section(""), (text + CONTROL).c_str());
+    EXPECT_EQ(load(path), 1) << delvo_test_errors();
+    EXPECT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file(run) + "&MENU>RUN").c_str()), 1)
+        << delvo_test_errors();
+    int index = open_run_file(dir.file(run).c_str());
+    EXPECT_GE(index, 0) << delvo_test_errors();
+    return index;
+  }
+  std::vector<float> series(int run, const char* reference) {
+    variable_slot v = resolve_reference_slot(current_model, reference);
+    EXPECT_GE(v.slot, 0) << reference;
+    std::vector<float> values(16);
+    int n = read_run_slot_series(run, v.slot, values.data(), int32_t(values.size()));
+    values.resize(size_t(n > 0 ? n : 0));
+    return values;
+  }
+  // Errors only: a model of one family leaves variables unused on purpose.
+  static std::string delvo_test_errors() {
+    std::string all;
+    for (const shown_message& m : shown_messages())
+      if (m.level >= LEVEL_ERROR) all += m.text + "\n";
+    return all;
+  }
+};
+
+TEST_P(BuiltinFamilyRunTest, RunFileHoldsTheHandValues) {
+  const family_case& c = GetParam();
+  int run = run_model(c.text, "family");
+  ASSERT_GE(run, 0);
+  for (const expected_series& e : c.expected) {
+    std::vector<float> saved = series(run, e.reference);
+    ASSERT_GE(saved.size(), e.values.size()) << e.reference;
+    for (size_t t = 0; t < e.values.size(); ++t) EXPECT_FLOAT_EQ(saved[t], e.values[t]) << e.reference << " at Time " << t;
+  }
+  close_loaded_run(run);
+  EXPECT_EQ(delvo_test_errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BuiltinFamilyRunTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<family_case>& info) { return info.param.name; });
+
+// Random inputs with fixed seeds: two runs of the same model save the same
+// numbers, and another seed gives other numbers.
+class RandomRunTest : public BuiltinFamilyRunTest {};
+
+TEST_F(RandomRunTest, FixedSeedsRepeatAndOtherSeedsDiffer) {
+  const std::string text = "seed = 7 ~~|\nnoise = RANDOM UNIFORM(0, 10, seed) ~~|\ntotal = INTEG(noise, 0) ~~|\n";
+  int first = run_model(text, "first");
+  ASSERT_GE(first, 0);
+  std::vector<float> a = series(first, "noise");
+  close_loaded_run(first);
+  int second = run_model(text, "second");
+  ASSERT_GE(second, 0);
+  std::vector<float> b = series(second, "noise");
+  close_loaded_run(second);
+  ASSERT_EQ(a.size(), 7u);
+  EXPECT_EQ(a, b);
+  for (float x : a) {
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 10);
+  }
+  EXPECT_NE(a[0], a[1]);
+
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|seed=8"), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("third") + "&MENU>RUN").c_str()), 1);
+  int third = open_run_file(dir.file("third").c_str());
+  ASSERT_GE(third, 0);
+  EXPECT_NE(series(third, "noise"), a);
+  close_loaded_run(third);
+}
+
+}  // namespace
