@@ -99,7 +99,8 @@ enum segment_kind : int {
 // delay list may be absent).
 extern std::vector<uint32_t> segment_lists[SEG_COUNT];
 // Entries of a bound compiled-model library; all null when none is bound.
-using compiled_entry = void (*)();
+// A bound library's segment entry (its result is not read).
+using compiled_entry = int32_t (*)();
 extern compiled_entry compiled_entries[SEG_INIT_TSTEP + 1];
 extern int (*compiled_execute_curloop)();
 

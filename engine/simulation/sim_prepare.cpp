@@ -147,6 +147,14 @@ void prepare_run(int mode, const char*, int keep_stored, const char*) {
   sim_values = arena.cells() + arena.value_vector;
   sim_rates = arena.cells() + arena.rate_vector;
   sim_rates[0] = 1.0f;
+  // A bound compiled-model library runs the segments in place of the code.
+  if (compiled_model.library) {
+    const compiled_segment_fn bound[] = {compiled_model.comp_rate,  compiled_model.comp_delay, compiled_model.comp_tstep,
+                                         compiled_model.comp_aux,   compiled_model.comp_init,  compiled_model.comp_reinit,
+                                         compiled_model.init_time,  compiled_model.init_tstep};
+    for (int kind = SEG_RATE; kind <= SEG_INIT_TSTEP; ++kind) compiled_entries[kind] = bound[kind];
+    compiled_execute_curloop = compiled_model.execute_curloop;
+  }
   if ((keep_stored || game_state == 2) && sim_stored_values.size() == size_t(sim_slot_count) && !direct_write)
     std::memcpy(sim_values, sim_stored_values.data(), sizeof(float) * size_t(sim_slot_count));
   if (!direct_write) {
@@ -196,6 +204,7 @@ void end_run() {
   sim_run_pool = nullptr;
   // A compiled-model library bound for the run goes with it.
   for (compiled_entry& entry : compiled_entries) entry = nullptr;
+  compiled_execute_curloop = nullptr;
   compiled_execute_curloop = nullptr;
   unbind_compiled_model();
   resume_run = 0;
