@@ -326,3 +326,5 @@ uint32_t cblock_array_alloc(handle_block* blocks, int32_t count, uint32_t size, 
   report_numbered(LEVEL_FATAL, MSG_CBLOCK_ARRAY_FULL, static_cast<unsigned>(size));
   return 0;
 }
+
+void cblock_forget_reports() { double_free_reported = false; }

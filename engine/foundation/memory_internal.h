@@ -94,3 +94,7 @@ inline void cb_set_size(uint32_t* w, uint32_t i, uint32_t size) {
 // the word `link_at` on. With `dry` nothing is written.
 // Returns the size of the largest free item laid out.
 uint32_t cb_lay_free_space(uint32_t* w, uint32_t link_at, uint32_t first, uint32_t end, bool dry);
+
+// Forgets that a double free of an item was reported, so that an engine
+// started again reports the next one.
+void cblock_forget_reports();

@@ -145,4 +145,5 @@ void free_memory_globals() {
   mem_free(engine_global_buffer);
   engine_global_buffer = nullptr;
   scratch_release_forced();
+  cblock_forget_reports();
 }

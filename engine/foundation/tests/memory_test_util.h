@@ -18,6 +18,10 @@ class MemoryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
     engine_call_nesting = 0;
+    // Message counts and filters are process-wide.
+    reset_message_counts();
+    message_quiet = 0;
+    display_suppression = 0;
     clear_shown_messages();
   }
   void TearDown() override {

@@ -16,6 +16,13 @@ class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
+    // Counts, limits, filters and the log's folder are process-wide: start
+    // each case fresh.
+    error_log_forget();
+    reset_message_counts();
+    message_quiet = 0;
+    interactive_mode = 0;
+    display_suppression = 0;
     clear_shown_messages();
   }
   // Messages go to the error log too; keep it in the test's own folder.

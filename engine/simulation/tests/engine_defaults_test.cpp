@@ -3,7 +3,10 @@
 
 #include <filesystem>
 
+#include "engine/foundation/report.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/windows/ui_services.h"
 #include "platform/files/paths.h"
@@ -18,6 +21,13 @@ class EngineDefaultsTest : public ::testing::Test {
   void SetUp() override {
     engine_process_attach(&instance);
     ASSERT_EQ(engine_ensure_started(), 1);
+    // The started engine is process-wide: each case begins with its counts
+    // and limits fresh and the empty model current.
+    reset_message_counts();
+    message_quiet = 0;
+    display_suppression = 0;
+    if (!lang_file_loaded()) ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    reset_current_model(0);
     clear_shown_messages();
   }
   void TearDown() override { help_viewer_program.clear(); }

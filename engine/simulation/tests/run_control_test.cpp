@@ -37,6 +37,14 @@ class RunControlTest : public ::testing::Test {
   void SetUp() override {
     engine_process_attach(&instance);
     ASSERT_EQ(engine_ensure_started(), 1);
+    // The started engine is process-wide: each case begins with its counts
+    // and limits fresh and the empty model current.
+    reset_message_counts();
+    message_quiet = 0;
+    display_suppression = 0;
+    if (!lang_file_loaded()) ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    reset_current_model(0);
+    clear_displayed_runs();
     clear_shown_messages();
   }
   void TearDown() override {
