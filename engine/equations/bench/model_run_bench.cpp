@@ -21,6 +21,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/equation_state.h"
 
 namespace {
 
@@ -84,12 +85,8 @@ struct prepared_model {
   ~prepared_model() {
     reset_interp_state();
     interp_arena = run_arena{};
-    set_lookup_value_block(0);
+    delvo_test::forget_equation_state();
     if (model) model_free(model);
-    subscript_loop_sets[0] = {};
-    subscript_loop_sets[1] = {};
-    left_side_subscripts = {};
-    checking_assign_once_equation = 0;
   }
   prepared_model(const prepared_model&) = delete;
   prepared_model& operator=(const prepared_model&) = delete;

@@ -17,6 +17,7 @@
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/equation_state.h"
 
 // The control variables every model text starts with.
 inline const char* const CONTROL_TEXT =
@@ -33,12 +34,8 @@ class CompileTest : public ::testing::Test {
     clear_shown_messages();
   }
   void TearDown() override {
-    set_lookup_value_block(0);
+    delvo_test::forget_equation_state();
     if (model) model_free(model);
-    subscript_loop_sets[0] = {};
-    subscript_loop_sets[1] = {};
-    left_side_subscripts = {};
-    checking_assign_once_equation = 0;
     lang_file_load(1, nullptr);
   }
   // Builds the model of the control variables and `text`, and compiles it.

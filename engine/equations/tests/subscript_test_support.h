@@ -16,6 +16,7 @@
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/equation_state.h"
 
 class SubscriptTest : public ::testing::Test {
  protected:
@@ -24,11 +25,8 @@ class SubscriptTest : public ::testing::Test {
     clear_shown_messages();
   }
   void TearDown() override {
+    delvo_test::forget_equation_state();
     if (model) model_free(model);
-    subscript_loop_sets[0] = {};
-    subscript_loop_sets[1] = {};
-    left_side_subscripts = {};
-    checking_assign_once_equation = 0;
     lang_file_load(1, nullptr);
   }
   // Builds the model of `text` and its range table.

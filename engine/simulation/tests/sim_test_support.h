@@ -30,6 +30,7 @@
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/equation_state.h"
 
 // The control variables of a run: INITIAL TIME, FINAL TIME, TIME STEP and
 // SAVEPER as numbers.
@@ -73,12 +74,8 @@ class SimTest : public ::testing::Test {
     close_unkept_runs(1);
     current_model = 0;
     reset_interp_state();
-    set_lookup_value_block(0);
+    delvo_test::forget_equation_state();
     if (model) model_free(model);
-    subscript_loop_sets[0] = {};
-    subscript_loop_sets[1] = {};
-    left_side_subscripts = {};
-    checking_assign_once_equation = 0;
     fixture = nullptr;
     set_current_model_folder("");
     lang_file_load(1, nullptr);
