@@ -7,10 +7,12 @@
 #include "engine/equations/compile_model.h"
 #include "engine/equations/interpreter.h"
 #include "engine/foundation/fpu_control.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_file.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
@@ -25,6 +27,7 @@ constexpr int COMMAND_FILE_MODE = 2;
 constexpr int MSG_SENSITIVITY_INCOMPLETE = 1097;
 constexpr int MSG_SENSITIVITY_IN_GAME = 1098;
 constexpr int MSG_PREPARING = 1099;
+constexpr int MSG_BASE_RUN_NOT_LOADED = 1101;
 constexpr int MSG_FAULT_PREPARING = 1103;
 constexpr int MSG_CANNOT_RUN = 1109;
 constexpr int MSG_OPTIMIZER_CONTROL = 1110;
@@ -141,6 +144,17 @@ int run_request(run_options& options, int mode, int initial_only) {
   if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
   if (stop_request < 0 || sim_errors_reported()) return not_set_up();
 
+  // A run based on a stored run starts from that run's values at the resume
+  // time (its final state without one), unless the stored working values
+  // are kept.
+  if (game_state == 0 && !options.base_run.empty() && !options.keep_stored_values) {
+    double at = is_na(options.resume_time) ? double(na_value()) : double(options.resume_time);
+    if (base_run_from_file(options.base_run.c_str(), at) != 1) {
+      report_numbered(LEVEL_ERROR, MSG_BASE_RUN_NOT_LOADED, options.base_run.c_str());
+      close_unkept_runs(0);
+      return not_set_up();
+    }
+  }
   if (!read_inputs(options.data_files)) return not_set_up();
   message_level_counts[LEVEL_ERROR] = 0;
   close_unkept_runs(0);

@@ -125,3 +125,31 @@ TEST_F(RandomRunTest, FixedSeedsRepeatAndOtherSeedsDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run based on a stored run starts from the stored run's constants, and a
+// base run that does not exist stops the run with its name.
+TEST_F(RandomRunTest, BasedRunStartsFromTheStoredValues) {
+  const std::string text = "rate = 0.5 ~~|\nstock = INTEG(rate, 0) ~~|\n";
+  std::string path = write_model("based.qmf", settings_section(""), (text + CONTROL).c_str());
+  ASSERT_EQ(load(path), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>SETVAL|rate=2&SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN").c_str()), 1);
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=0.5"), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>BASED|" + dir.file("base") + "&SIMULATE>RUNNAME|" + dir.file("next") +
+                              "&MENU>RUN").c_str()),
+            1)
+      << delvo_test_errors();
+  int next = open_run_file(dir.file("next").c_str());
+  ASSERT_GE(next, 0);
+  EXPECT_EQ(series(next, "stock").back(), 12.0f) << "six steps at the base run's rate of 2";
+  close_loaded_run(next);
+
+  clear_shown_messages();
+  EXPECT_EQ(run_command_text(("SIMULATE>BASED|" + dir.file("nowhere") + "&SIMULATE>RUNNAME|" + dir.file("third") +
+                              "&MENU>RUN").c_str()),
+            0);
+  EXPECT_NE(delvo_test_errors().find("nowhere"), std::string::npos) << delvo_test_errors();
+}
+
+}  // namespace
