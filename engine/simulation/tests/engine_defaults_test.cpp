@@ -26,7 +26,9 @@ class EngineDefaultsTest : public ::testing::Test {
     reset_message_counts();
     message_quiet = 0;
     display_suppression = 0;
-    if (!lang_file_loaded()) ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    if (!lang_file_loaded()) {
+      ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    }
     reset_current_model(0);
     clear_shown_messages();
   }

@@ -11,6 +11,7 @@
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
@@ -42,7 +43,9 @@ class RunControlTest : public ::testing::Test {
     reset_message_counts();
     message_quiet = 0;
     display_suppression = 0;
-    if (!lang_file_loaded()) ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    if (!lang_file_loaded()) {
+      ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    }
     reset_current_model(0);
     clear_displayed_runs();
     clear_shown_messages();
@@ -229,6 +232,44 @@ TEST_F(RunControlTest, AFileInTheModelsFolderIsTrusted) {
   folder.write("sub/libpop_sim.so", "x");
   EXPECT_TRUE(library_path_trusted(folder.file("sub/libpop_sim.so")));
   EXPECT_FALSE(library_path_trusted(folder.file("missing.so")));
+}
+
+// A bound library runs the segments in place of the model's code, for the run
+// it was bound for only: its initial value of 100 and rate of 3 are what the
+// run saves, and without the library the model's own 0 and 1 are.
+TEST_F(RunControlTest, ABoundCompiledModelRunsInPlaceOfTheCode) {
+  std::string model = write_model(
+      "stock = INTEG(1, 0) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "bound");
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + model), 1);
+  // The library names the model by its date-and-file stamp.
+  set_model_stamp(current_model, model.c_str());
+  std::string identity(reinterpret_cast<const char*>(model_parts_of(current_model)->info + 4));
+  ASSERT_FALSE(identity.empty());
+  delvo_test::scoped_env description{"DELVO_TEST_MODEL_DESC", "(" + identity.substr(1)};
+  std::string slots;
+  for (const char* name : {"FINAL TIME", "INITIAL TIME", "SAVEPER", "TIME STEP"}) {
+    int32_t v = model_builder::find_variable(current_model, name);
+    ASSERT_NE(v, 0) << name;
+    slots += (slots.empty() ? "" : ",") + std::to_string(var_record(current_model, v)[VR_SLOT]);
+  }
+  delvo_test::scoped_env control_slots{"DELVO_TEST_CONTROL_SLOTS", slots};
+  std::filesystem::copy_file(engine_folder() + "libCompiledModelTest.so", folder.file("libbound_sim.so"));
+
+  auto saved_stock = [&](const std::string& run) {
+    EXPECT_EQ(send("SIMULATE>RUNNAME|" + folder.file(run) + "&MENU>RUN"), 1);
+    int index = open_run_file(folder.file(run).c_str());
+    std::vector<float> values(8);
+    int n = index < 0 ? 0 : read_run_slot_series(index, 1, values.data(), int32_t(values.size()));
+    values.resize(size_t(n > 0 ? n : 0));
+    if (index >= 0) close_loaded_run(index);
+    return values;
+  };
+  EXPECT_EQ(saved_stock("compiled"), (std::vector<float>{100, 103, 106, 109, 112}));
+  EXPECT_EQ(compiled_model.library, nullptr) << "the library goes with its run";
+
+  std::filesystem::remove(folder.file("libbound_sim.so"));
+  EXPECT_EQ(saved_stock("interpreted"), (std::vector<float>{0, 1, 2, 3, 4}));
 }
 
 }  // namespace
