@@ -7,6 +7,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ class BuiltinFamilyRunTest : public CommandTest, public ::testing::WithParamInte
     return values;
   }
   // Errors only: a model of one family leaves variables unused on purpose.
-  static std::string delvo_test_errors() {
-    std::string all;
-    for (const shown_message& m : shown_messages())
-      if (m.level >= LEVEL_ERROR) all += m.text + "\n";
-    return all;
-  }
+  static std::string delvo_test_errors() { return delvo_test::shown_errors_text(LEVEL_ERROR); }
 };
 
 TEST_P(BuiltinFamilyRunTest, RunFileHoldsTheHandValues) {

@@ -6,6 +6,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/tests/started_engine.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/windows/ui_services.h"
@@ -18,20 +19,7 @@ namespace {
 
 class EngineDefaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine_process_attach(&instance);
-    ASSERT_EQ(engine_ensure_started(), 1);
-    // The started engine is process-wide: each case begins with its counts
-    // and limits fresh and the empty model current.
-    reset_message_counts();
-    message_quiet = 0;
-    display_suppression = 0;
-    if (!lang_file_loaded()) {
-      ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    }
-    reset_current_model(0);
-    clear_shown_messages();
-  }
+  void SetUp() override { start_engine_fresh(&instance); }
   void TearDown() override { help_viewer_program.clear(); }
 
   delvo_test::scoped_registry registry;

@@ -11,6 +11,7 @@
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/tests/started_engine.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
@@ -36,17 +37,8 @@ constexpr const char* POPULATION_TEXT =
 class RunControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine_process_attach(&instance);
-    ASSERT_EQ(engine_ensure_started(), 1);
-    // The started engine is process-wide: each case begins with its counts
-    // and limits fresh and the empty model current.
-    reset_message_counts();
-    message_quiet = 0;
-    display_suppression = 0;
-    if (!lang_file_loaded()) {
-      ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    }
-    reset_current_model(0);
+    start_engine_fresh(&instance);
+    if (HasFatalFailure()) return;
     clear_displayed_runs();
     clear_shown_messages();
   }
