@@ -4,6 +4,7 @@
 
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/error.h"
 #include "platform/window/window_state.h"
 
@@ -39,6 +40,8 @@ std::shared_ptr<window_class> find_class(LPCWSTR name, HINSTANCE instance) {
 namespace {
 
 ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
+  // The built-in names are taken first, as on Windows.
+  if (!builtin) plat_register_standard_controls();
   if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !*wc.lpszClassName || !wc.lpfnWndProc ||
       wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 40000 || wc.cbWndExtra > 40000) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -138,6 +141,7 @@ BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSEXW* out) {
+  plat_register_standard_controls();
   auto lk = take();
   auto c = find_class(class_name, instance);
   if (!c || !out) {

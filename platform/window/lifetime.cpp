@@ -8,6 +8,7 @@
 
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
+#include "platform/win32/controls.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -43,6 +44,7 @@ void final_destroy(const std::vector<uint32_t>& tree) {
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  plat_register_standard_controls();
   uint32_t id = 0;
   bool visible = (style & WS_VISIBLE) != 0;
   {

@@ -8,6 +8,7 @@
 // handler or else the installed responder; when neither acts, it ends with
 // its default result: it never spins.
 #include <functional>
+#include <string>
 
 #include "platform/win32/window.h"
 
@@ -22,6 +23,14 @@ struct plat_modal {
   HWND owner = nullptr;        // disabled while the loop runs
   const char* kind = "";       // "dialog", "message box", "menu", ... for the responder
   INT_PTR default_result = 0;  // the result when nothing answers (or a quit ends the loop)
+  // What the responder matches and records beside the window's caption: the
+  // template or resource number (0 none), the module that owns it, and the
+  // message text of a box.
+  int template_id = 0;
+  const char* module = "";
+  std::u16string text;
+  // Set by the responder once it has handled this loop, so it acts once.
+  bool answered = false;
   // Takes a message before it is dispatched (IsDialogMessage); true: consumed.
   std::function<bool(MSG&)> filter;
   // The loop's own idle handling; without it the installed responder answers.

@@ -1,0 +1,56 @@
+#pragma once
+// The engine's window classes, its system colours, brushes and pens, the
+// screen's measurements, the multi-monitor functions bound at run time, fonts
+// made from the engine's font records, the list of modeless dialogs, the
+// divider control and the do-nothing window procedure.
+#include <cstdint>
+
+#include "engine/foundation/settings_fonts.h"
+#include "platform/win32/window.h"
+
+// Platform flags from the system version.
+extern int engine_is_nt;         // 1 on the NT family
+extern int engine_version_mark;  // 0 below major 4; 1 for 4.x with minor < 10; else 2
+
+// Colours, brushes and pens the engine keeps (load_system_colours).
+struct engine_colours_t {
+  COLORREF button_face, button_shadow, button_text, window, window_text, highlight, highlight_text;
+  HBRUSH shadow_brush, face_brush, window_brush, highlight_brush;
+  HBRUSH black_brush, white_brush, null_brush;
+  HPEN shadow_pen, black_pen, white_pen, null_pen;
+  HFONT device_default_font, system_font;
+};
+extern engine_colours_t engine_colours;
+
+// Screen measurements (measure_screen).
+struct engine_screen_t {
+  int origin_x, origin_y;  // of the virtual screen; 0 without monitor functions
+  int width, height;
+  int dpi_x, dpi_y;
+  HDC dc;  // the screen drawing context
+};
+extern engine_screen_t engine_screen;
+
+// 1, or the negative code of the first class that could not be registered.
+int register_window_classes();
+void unregister_window_classes();
+void load_system_colours();
+void measure_screen();
+// 1 when all seven functions are bound, else 0 (the primary screen is used).
+int bind_monitor_functions();
+
+// A font from a font record; scale in percent (0 and 100 mean none).
+HFONT create_font_from_spec(HDC dc, const font_desc* record, int scale);
+BYTE font_charset(HDC dc, const char* face);
+// (top << 16) + left, relative to the parent's client area when given.
+int32_t window_pos_packed(HWND hwnd, HWND parent);
+
+// Modeless dialogs (their keys go through IsDialogMessage).
+int modeless_add(HWND hwnd, int32_t value, int to_front);
+int modeless_remove(HWND hwnd);
+int modeless_count();
+HWND modeless_window(int index);
+
+LRESULT divider_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT null_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+void no_op(void*);

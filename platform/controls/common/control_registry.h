@@ -1,0 +1,12 @@
+#pragma once
+// Each built-in class family registers itself through one function; the
+// window core calls plat_register_standard_controls() (once) before it looks
+// up a class, so "Button" or "#32770" exist without any set-up by the caller.
+void plat_register_button_class();
+void plat_register_static_class();
+void plat_register_edit_class();
+void plat_register_listbox_class();
+void plat_register_combobox_class();
+void plat_register_scrollbar_class();
+void plat_register_dialog_classes();   // "#32770"
+void plat_register_message_box_class();

@@ -1,0 +1,105 @@
+#pragma once
+// The scripted responder: one hook answers every modal thing the layer shows
+// headless (message boxes, template dialogs, common dialogs, pop-up menus,
+// combo drop-downs, property sheets). Tests and command-line runs give it
+// rules: "when a `kind` matching `selector` opens, do `actions`". Everything
+// shown is recorded, answered or not. Without a matching rule a message box
+// takes its default button, a common dialog is cancelled, and a template
+// dialog presses its default push button, except in strict mode (tests),
+// where it ends with IDCANCEL and is recorded as unanswered.
+// Thread-safe: workers may raise message boxes.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/window.h"
+
+// Kinds as the modal loops name them (plat_modal::kind).
+inline constexpr const char* PLAT_UI_MESSAGE_BOX = "message box";
+inline constexpr const char* PLAT_UI_DIALOG = "dialog";
+inline constexpr const char* PLAT_UI_FILE_OPEN = "file open";
+inline constexpr const char* PLAT_UI_FILE_SAVE = "file save";
+inline constexpr const char* PLAT_UI_OVERWRITE = "overwrite prompt";
+inline constexpr const char* PLAT_UI_COLOUR = "colour";
+inline constexpr const char* PLAT_UI_FONT = "font";
+inline constexpr const char* PLAT_UI_FOLDER = "folder";
+inline constexpr const char* PLAT_UI_MENU = "menu";
+inline constexpr const char* PLAT_UI_DROPDOWN = "combo drop-down";
+inline constexpr const char* PLAT_UI_PROPERTY_SHEET = "property sheet";
+inline constexpr const char* PLAT_UI_PRINT = "print";
+
+struct plat_ui_action {
+  enum type_t {
+    press,        // press button `id` (BM_CLICK on the item; a box's button id)
+    set_text,     // put `text` into item `id`
+    choose_item,  // select entry `index` (or the one whose text is `text`) of list or combo `id`, with its notification
+    answer,       // end with `id` (IDYES, IDOK, ...): boxes, and EndDialog for dialogs
+    pick_path,    // file and folder dialogs: `text` is the path ("dir\0a\0b" for multiple selection)
+    pick_colour,  // colour dialog: `value` is the COLORREF
+    pick_font,    // font dialog: `text` the face, `value` the height, `id` the weight
+    choose_menu,  // pop-up menu: command `id` (0 chooses nothing)
+    run,          // call `call` with the modal window (tests inject input here)
+  };
+  type_t type = press;
+  int id = 0;
+  int index = -1;
+  uint32_t value = 0;
+  std::u16string text;
+  std::function<void(HWND)> call;
+};
+
+// A rule matches when every selector field that is set matches: the kind
+// exactly, the template number, the module name (no case), and the caption
+// and text as patterns ('*' any run, '?' one character; no case).
+struct plat_ui_rule {
+  std::string kind;
+  int template_id = 0;
+  std::string module;
+  std::u16string caption;
+  std::u16string text;
+  std::vector<plat_ui_action> actions;
+  int times = -1;  // how often the rule may act; -1 always
+};
+
+// One record per thing shown.
+struct plat_ui_event {
+  std::string kind;
+  std::u16string caption;
+  std::u16string text;
+  int template_id = 0;
+  std::string module;
+  std::vector<int> buttons;  // a box's button ids, in order
+  UINT icon = 0;             // a box's MB_ICON* bits
+  HWND owner = nullptr;
+  HWND window = nullptr;
+  DWORD thread = 0;
+  bool answered = false;  // a rule acted
+  INT_PTR result = 0;     // how it ended
+};
+
+// Rules are tried newest first; a rule whose `times` runs out stops matching.
+void plat_responder_add(plat_ui_rule rule);
+void plat_responder_clear_rules();
+// Strict mode (tests): an unanswered template dialog ends with IDCANCEL.
+void plat_responder_set_strict(bool strict);
+bool plat_responder_strict();
+// Reads rules from a text file for command-line runs (format in
+// responder_file.cpp); false with a message in `error` on a bad line.
+bool plat_responder_load_file(const char* utf8_path, std::string* error);
+
+// The record, oldest first, and the unanswered template dialogs of strict
+// mode.
+std::vector<plat_ui_event> plat_responder_log();
+std::vector<plat_ui_event> plat_responder_unanswered();
+void plat_responder_clear_log();
+
+// For the layer's modal things that have no loop of their own (common
+// dialogs): records `event` and returns the actions of the first matching
+// rule (empty: unanswered). `event.result` is filled in by the caller later
+// through plat_responder_set_result.
+std::vector<plat_ui_action> plat_responder_consult(plat_ui_event event, size_t* log_index);
+void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered);
+
+// Installs the responder as the modal-loop service's hook (idempotent; done
+// by the first message box or dialog).
+void plat_responder_install();
