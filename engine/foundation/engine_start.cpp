@@ -19,6 +19,8 @@
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/ui_services.h"
+#include "engine/windows/tooltip.h"
+#include "engine/windows/window_classes.h"
 
 std::atomic<int32_t> engine_start_state{0};
 std::atomic<bool> engine_start_failed{false};
@@ -37,6 +39,7 @@ std::thread::id starting_thread;
 int waiting_callers = 0;
 
 constexpr int MSG_FATAL_AT_START = 2116;
+constexpr int MSG_CLASS_NOT_REGISTERED = 2115;
 constexpr uint32_t STATUS_RUNNING = 2;
 constexpr int PROGRESS_CLEAR = 10;
 
@@ -48,6 +51,7 @@ void start_with_model() {
   set_current_model(first, CURRENT_MODEL_EMPTY);
   current_model_identifier = 0;
   ++engine_call_nesting;
+  measure_screen();
   // Replacing the first empty model runs the side effects of a model change
   // (workbench variable, live series) on a model that is fully made.
   reset_current_model(0);
@@ -82,6 +86,14 @@ int engine_start_up(int, const char*) {
   if (!lang_file_setting().empty()) lang_file_load(-1, nullptr);  // a missing file keeps the first
   set_default_fonts();
   compute_icon_metrics();
+
+  // Without its window classes the engine still counts as started, but goes
+  // no further: it has no model and its windows cannot be made.
+  int classes = register_window_classes();
+  if (classes < 0) {
+    report_numbered(LEVEL_RECOVER, MSG_CLASS_NOT_REGISTERED, -classes);
+    return 0;
+  }
 
   render_output = log_wrap_printf;
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
@@ -152,6 +164,8 @@ int engine_shutdown(int) {
   engine_start_state = 0;
   if (started_instance) {
     discard_current_model();
+    tooltip_destroy();
+    unregister_window_classes();
     lang_file_load(1, nullptr);
     free_engine_globals();
     vfile_close_all();

@@ -24,7 +24,7 @@ constexpr int32_t rgb_colour(int red, int green, int blue) { return red | green 
 // default series colours; 12 to 14 the graph colours, 15 to 18 the sketch
 // colours, 19 to 21 the second graph colours (21 the graph background).
 constexpr int PALETTE_COUNT = 22;
-inline constexpr int32_t DEFAULT_PALETTE[PALETTE_COUNT] = {
+inline constexpr int32_t DEFAULT_COLOUR_PALETTE[PALETTE_COUNT] = {
     rgb_colour(0, 0, 255),     rgb_colour(255, 0, 0),     rgb_colour(0, 128, 0),     rgb_colour(128, 128, 128),
     rgb_colour(0, 0, 0),       rgb_colour(128, 0, 0),     rgb_colour(0, 255, 255),   rgb_colour(128, 0, 128),
     rgb_colour(0, 0, 128),     rgb_colour(0, 255, 0),     rgb_colour(255, 0, 255),   rgb_colour(128, 128, 0),

@@ -43,7 +43,7 @@ constexpr engine_settings_block default_settings_block() {
   for (int i = 0; i < 3; ++i) b.graphics_options[i] = 1;  // colour output everywhere
   copy_face(b.default_variable_face, DEFAULT_VARIABLE_FACE);
   copy_face(b.default_fixed_face, DEFAULT_FIXED_FACE);
-  for (int i = 0; i < PALETTE_COUNT; ++i) b.palette[i] = DEFAULT_PALETTE[i];
+  for (int i = 0; i < PALETTE_COUNT; ++i) b.palette[i] = DEFAULT_COLOUR_PALETTE[i];
   for (int i = 0; i < MARKER_COUNT; ++i) b.graph_marks[i] = DEFAULT_MARKERS[i];
   b.polarity_offset[0] = DEFAULT_POLARITY_OFFSET;
   b.arrowhead_size[0] = DEFAULT_ARROWHEAD_LENGTH;

@@ -30,8 +30,13 @@ void tooltip_hide(int forget);
 LRESULT ttooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 int tooltip_state();
 HWND tooltip_window();
-// Display time in seconds (0: until the mouse leaves).
+// Display time in seconds (0: until the mouse leaves); -1, the default,
+// takes the engine settings' tooltip time.
 extern int tooltip_display_seconds;
+// Deletes the tooltip font (shutdown); the next tooltip makes it again.
+void tooltip_release_font();
+// Hides and destroys the tooltip window (shutdown).
+void tooltip_destroy();
 
 // A button face (filled by the windows that draw buttons).
 struct button_face {

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/engine_dialogs.h"
 
 bool engine_non_interactive = true;
 std::function<int(const std::string&)> question_responder;
@@ -65,6 +66,9 @@ int ask_yes_no_cancel(const char* format, ...) {
 
 const char* ask_user_text(const char* prompt, const char* default_text) {
   if (text_responder) return text_responder(prompt, default_text);
+  // Interactive, the engine's text dialog asks (headless, the platform's
+  // responder answers it).
+  if (!engine_non_interactive) return ask_user_text_ex(nullptr, prompt, default_text, nullptr);
   return default_text;
 }
 

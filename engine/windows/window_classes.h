@@ -38,10 +38,24 @@ void load_system_colours();
 void measure_screen();
 // 1 when all seven functions are bound, else 0 (the primary screen is used).
 int bind_monitor_functions();
+// The monitor functions are found by name ("GetSystemMetrics",
+// "MonitorFromWindow", ...) through this lookup; null restores the platform's
+// own table. Either way the functions are bound again on next use.
+using monitor_lookup_fn = void* (*)(const char* name);
+void set_monitor_function_lookup(monitor_lookup_fn lookup);
+// The bound GetSystemMetrics, or null while the functions are not bound.
+using system_metrics_fn = int (*)(int index);
+system_metrics_fn bound_system_metrics();
+// Releases the screen drawing context taken by measure_screen.
+void release_screen_dc();
 
 // A font from a font record; scale in percent (0 and 100 mean none).
 HFONT create_font_from_spec(HDC dc, const font_desc* record, int scale);
 BYTE font_charset(HDC dc, const char* face);
+// The face table that font_charset searches first (kept sorted by face name);
+// filled by the font enumeration of the font lists.
+void font_face_table_add(const char* face, BYTE charset);
+void font_face_table_clear();
 // (top << 16) + left, relative to the parent's client area when given.
 int32_t window_pos_packed(HWND hwnd, HWND parent);
 

@@ -64,7 +64,13 @@ void draw_item(HDC dc, LPARAM data, WPARAM wdata, int x, int y, int cx, int cy, 
       break;
     }
     default:
-      if (proc) proc(dc, data, wdata, cx, cy);
+      // The callback draws at its own (0, 0): the origin moves to (x, y).
+      if (proc) {
+        POINT old{};
+        OffsetViewportOrgEx(dc, x, y, &old);
+        proc(dc, data, wdata, cx, cy);
+        SetViewportOrgEx(dc, old.x, old.y, nullptr);
+      }
       break;
   }
 }

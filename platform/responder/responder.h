@@ -6,13 +6,19 @@
 // shown is recorded, answered or not. Without a matching rule a message box
 // takes its default button, a common dialog is cancelled, and a template
 // dialog presses its default push button, except in strict mode (tests),
-// where it ends with IDCANCEL and is recorded as unanswered.
+// where it ends with IDCANCEL and is recorded as unanswered. A loop still
+// running after its rule acted gets one more idle round for the messages the
+// actions caused, then ends as if unanswered (strict mode aside: a rule did
+// act). Loops without a kind are not the responder's: they end with their
+// default, unrecorded.
 // Thread-safe: workers may raise message boxes.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/window.h"
+#include "platform/window/modal_loop.h"
 
 // Kinds as the modal loops name them (plat_modal::kind).
 inline constexpr const char* PLAT_UI_MESSAGE_BOX = "message box";
@@ -75,6 +81,7 @@ struct plat_ui_event {
   DWORD thread = 0;
   bool answered = false;  // a rule acted
   INT_PTR result = 0;     // how it ended
+  std::string note;       // what the responder could not do ("no button 4"), else empty
 };
 
 // Rules are tried newest first; a rule whose `times` runs out stops matching.
@@ -100,6 +107,19 @@ void plat_responder_clear_log();
 std::vector<plat_ui_action> plat_responder_consult(plat_ui_event event, size_t* log_index);
 void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered);
 
-// Installs the responder as the modal-loop service's hook (idempotent; done
-// by the first message box or dialog).
+// Installs the responder as the modal-loop service's hook. The first message
+// box, common dialog or rule installs it once by itself; call this to put it
+// back after a test replaced the hook.
 void plat_responder_install();
+
+// For the owners of modal loops. A message box describes its buttons (ids in
+// order, the closing ones) and icon after plat_modal_enter and before
+// plat_modal_run; every owner reports the end after plat_modal_run, so that
+// the record holds the result (and a loop that ended before it ever idled
+// is recorded too).
+void plat_responder_describe_box(const plat_modal& loop, std::vector<int> buttons, UINT icon);
+void plat_responder_loop_ended(const plat_modal& loop);
+
+// '*' any run, '?' one character, without regard to case (the selectors'
+// patterns).
+bool plat_responder_pattern_match(std::u16string_view pattern, std::u16string_view text);

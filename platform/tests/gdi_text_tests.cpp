@@ -310,3 +310,23 @@ TEST(GdiText, DisabledTextIsEmbossedAndGreyTextIsGrey) {
   EXPECT_FALSE(black);
   EXPECT_FALSE(DrawStateW(g.dc(), HBRUSH{}, nullptr, 0, 0, 0, 0, 0, 0, DST_TEXT));
 }
+
+// A complex item draws at its own origin, which DrawStateW moves to (x, y);
+// disabled, it is drawn twice: highlight one pixel down and right, then
+// shadow in place. The context's origin is given back.
+BOOL dot_at_origin(HDC dc, LPARAM, WPARAM, int, int) { return SetPixel(dc, 0, 0, GetTextColor(dc)) != CLR_INVALID; }
+
+TEST(GdiText, ComplexStateItemsDrawAtTheirPlace) {
+  canvas c(16, 16);
+  ASSERT_TRUE(DrawStateW(c.dc(), HBRUSH{}, dot_at_origin, 0, 0, 5, 7, 1, 1, DST_COMPLEX));
+  EXPECT_EQ(c.at(5, 7), RGB(0, 0, 0));
+  EXPECT_EQ(c.at(0, 0), RGB(255, 255, 255));
+  canvas d(16, 16, RGB(0, 0, 0));
+  ASSERT_TRUE(DrawStateW(d.dc(), HBRUSH{}, dot_at_origin, 0, 0, 5, 7, 1, 1, DST_COMPLEX | DSS_DISABLED));
+  EXPECT_EQ(d.at(6, 8), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(d.at(5, 7), GetSysColor(COLOR_3DSHADOW));
+  POINT org{1, 1};
+  GetViewportOrgEx(d.dc(), &org);
+  EXPECT_EQ(org.x, 0);
+  EXPECT_EQ(org.y, 0);
+}

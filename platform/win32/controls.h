@@ -136,6 +136,9 @@ constexpr UINT EN_VSCROLL = 0x0602;
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;
 constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
 constexpr WPARAM EC_USEFONTINFO = 0xFFFF;
+// EM_SETLIMITTEXT is EM_LIMITTEXT's later name (one number, one row of the
+// message table).
+constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 
 // ---- ListBox -----------------------------------------------------------------
 constexpr DWORD LBS_NOTIFY = 0x0001;

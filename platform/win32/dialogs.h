@@ -77,6 +77,21 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND o
 // Templates by number or name from the module's resource table (RT_DIALOG).
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM init_param);
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM init_param);
+inline INT_PTR DialogBoxIndirectW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc) {
+  return DialogBoxIndirectParamW(instance, tmpl, owner, proc, 0);
+}
+inline HWND CreateDialogIndirectW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc) {
+  return CreateDialogIndirectParamW(instance, tmpl, owner, proc, 0);
+}
+inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc) {
+  return DialogBoxParamW(instance, name, owner, proc, 0);
+}
+inline HWND CreateDialogW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc) {
+  return CreateDialogParamW(instance, name, owner, proc, 0);
+}
+// Ends a modal dialog's loop with `result` (the dialog is destroyed when its
+// loop returns), or hides a modeless one. FALSE for a window that is not a
+// dialog.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 

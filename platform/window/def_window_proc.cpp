@@ -1,4 +1,5 @@
 // DefWindowProcW: the default answers that window procedures fall back on.
+#include "platform/controls/scrollbar/scroll_bars.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/input.h"
 #include "platform/gdi/surface_dc.h"
@@ -63,6 +64,24 @@ LRESULT window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
   return 0;
 }
 
+// The rest of the frame is drawn by the display presenter, not headless;
+// the window's own scroll bars are drawn into its surface.
+LRESULT paint_window_scroll_bars(HWND hwnd) {
+  if (!(GetWindowLongW(hwnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL))) return 0;
+  if (HDC dc = GetWindowDC(hwnd)) {
+    plat_scroll::paint_window_bars(hwnd, dc);
+    ReleaseDC(hwnd, dc);
+  }
+  return 0;
+}
+
+// A press on a window's own scroll bar is tracked until its release.
+void track_window_scroll_bar(HWND hwnd, WPARAM hit, LPARAM lparam) {
+  if (hit != WPARAM(HTVSCROLL) && hit != WPARAM(HTHSCROLL)) return;
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  plat_scroll::track_press(hwnd, hit == WPARAM(HTVSCROLL) ? SB_VERT : SB_HORZ, p);
+}
+
 HWND parent_of_child(HWND hwnd) {
   auto lk = take();
   window* w = find(hwnd);
@@ -95,12 +114,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_NCHITTEST: return default_hit_test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-    case WM_NCPAINT: return 0;  // the frame is drawn by the display presenter, not headless
+    case WM_NCPAINT: return paint_window_scroll_bars(hwnd);
     case WM_NCACTIVATE: return TRUE;
     case WM_NCLBUTTONDOWN:
       if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      track_window_scroll_bar(hwnd, wparam, lparam);
       return 0;
     case WM_NCLBUTTONDBLCLK:
+      track_window_scroll_bar(hwnd, wparam, lparam);
       if (wparam == WPARAM(HTCAPTION) && (GetWindowLongW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
         SendMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lparam);
       return 0;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/controls/scrollbar/scroll_state.h"
 #include "platform/time/clock.h"
 #include "platform/win32/window.h"
 
@@ -71,6 +72,10 @@ struct window {
   HICON icon_small = nullptr;
   HRGN region = nullptr;
   cairo_surface_t* surface = nullptr;  // top-level windows only
+  // Scroll bars: the window's own (SB_HORZ, SB_VERT) and, for a "ScrollBar"
+  // control, its bar (SB_CTL).
+  plat_scroll_bar_state scroll[3] = {{0, 100}, {0, 100}, {}};
+  bool is_scroll_control = false;
 };
 
 struct timer {

@@ -81,7 +81,7 @@ TEST_F(SettingsTableTest, NumbersBytesAndFloatsGoToTheirFields) {
 
   const int palette[][2] = {{12, 255}, {13, 65280}, {14, 16711680}, {18, 1}, {15, 2}, {16, 3}, {17, 4}};
   for (const auto& p : palette) EXPECT_EQ(engine_settings.palette[p[0]], p[1]) << p[0];
-  EXPECT_EQ(engine_settings.palette[0], DEFAULT_PALETTE[0]);
+  EXPECT_EQ(engine_settings.palette[0], DEFAULT_COLOUR_PALETTE[0]);
   EXPECT_EQ(std::string(engine_settings.graph_marks, MARKER_COUNT), "ABCD56789ABC");
   EXPECT_TRUE(decimal_comma_on());
   EXPECT_EQ(engine_settings.init_rate_size[0], -3);

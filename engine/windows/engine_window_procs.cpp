@@ -1,0 +1,28 @@
+// Default handling for the engine window classes whose windows come later.
+#include "engine/windows/engine_window_procs.h"
+
+#define ENGINE_DEFAULT_PROC(name)                                               \
+  LRESULT name(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {         \
+    return DefWindowProcW(hwnd, message, wparam, lparam);                      \
+  }
+
+ENGINE_DEFAULT_PROC(wip_proc)
+ENGINE_DEFAULT_PROC(colorbutton_proc)
+ENGINE_DEFAULT_PROC(graphics_proc)
+ENGINE_DEFAULT_PROC(coloring_proc)
+ENGINE_DEFAULT_PROC(dispfont_proc)
+ENGINE_DEFAULT_PROC(lookup_proc)
+ENGINE_DEFAULT_PROC(ctext_proc)
+ENGINE_DEFAULT_PROC(sketch_proc)
+ENGINE_DEFAULT_PROC(ddeserver_proc)
+ENGINE_DEFAULT_PROC(ddeclient_proc)
+ENGINE_DEFAULT_PROC(longlist_proc)
+ENGINE_DEFAULT_PROC(text_proc)
+ENGINE_DEFAULT_PROC(spread_proc)
+
+#undef ENGINE_DEFAULT_PROC
+
+LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == MSG_ENGINE_IDENTIFY) return reinterpret_cast<LRESULT>(&sketch_parent_proc);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}

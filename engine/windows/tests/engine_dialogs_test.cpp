@@ -1,0 +1,166 @@
+// The engine's question dialogs run headless from the language file's
+// templates: the scripted responder opens them, injected keys and clicks edit
+// their fields and press their buttons, and the answers come back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/windows/engine_dialogs.h"
+#include "engine/windows/ui_services.h"
+#include "engine/windows/utf8_layer.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/input.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
+
+namespace {
+
+class EngineDialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    plat_responder_set_strict(true);
+    plat_reset_input_state();
+  }
+  void TearDown() override {
+    plat_responder_clear_rules();
+    plat_responder_set_strict(false);
+    lang_file_load(1, nullptr);
+  }
+
+  // Answers the next engine dialog of `template_id` by calling `act` with it.
+  static void when_dialog(int template_id, std::function<void(HWND)> act) {
+    plat_ui_rule rule;
+    rule.kind = PLAT_UI_DIALOG;
+    rule.template_id = template_id;
+    plat_ui_action action;
+    action.type = plat_ui_action::run;
+    action.call = std::move(act);
+    rule.actions.push_back(std::move(action));
+    rule.times = 1;
+    plat_responder_add(std::move(rule));
+  }
+};
+
+POINT centre_of(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::string item_text(HWND dialog, int id) {
+  char buffer[256];
+  int n = utf8_get_dlg_item_text(dialog, id, buffer, sizeof buffer);
+  return std::string(buffer, size_t(n > 0 ? n : 0));
+}
+
+std::vector<std::string> list_texts(HWND dialog, int id) {
+  std::vector<std::string> texts;
+  int count = int(SendDlgItemMessageW(dialog, id, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char buffer[256];
+    int n = int(utf8_send_dlg_item_message(dialog, id, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buffer)));
+    texts.emplace_back(buffer, size_t(n > 0 ? n : 0));
+  }
+  return texts;
+}
+
+TEST_F(EngineDialogs, TextEntryIsEditedByKeysAndClosedByAClickOnOk) {
+  std::string prompt_seen, text_seen;
+  when_dialog(242, [&](HWND dialog) {
+    prompt_seen = item_text(dialog, 1658);
+    text_seen = item_text(dialog, 1660);
+    plat_inject_keypress(VK_END);
+    plat_inject_text(u" years \u00e9");
+    pump_until_idle();
+    plat_inject_click(centre_of(GetDlgItem(dialog, IDOK)));
+  });
+  const char* answer = ask_user_text_ex(nullptr, "How long?", "10", nullptr);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_STREQ(answer, "10 years \u00e9");
+  EXPECT_EQ(prompt_seen, "How long?");
+  EXPECT_EQ(text_seen, "10");
+  EXPECT_TRUE(plat_responder_unanswered().empty());
+}
+
+TEST_F(EngineDialogs, EscapeCancelsTheTextEntry) {
+  when_dialog(242, [](HWND) { plat_inject_keypress(VK_ESCAPE); });
+  EXPECT_EQ(ask_user_text_ex(nullptr, "Name?", "x", nullptr), nullptr);
+}
+
+TEST_F(EngineDialogs, SecondPromptLineUsesTheTwoLineTemplate) {
+  std::string second;
+  when_dialog(269, [&](HWND dialog) {
+    second = item_text(dialog, 1659);
+    plat_inject_text(u"abc");
+    plat_inject_keypress(VK_RETURN);
+  });
+  const char* answer = ask_user_text_ex(nullptr, "First", "", "Second line");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_STREQ(answer, "abc");
+  EXPECT_EQ(second, "Second line");
+}
+
+TEST_F(EngineDialogs, ListChoiceByKeysAndByDoubleClick) {
+  const char* names[] = {"alpha", "beta", "gamma"};
+  std::vector<std::string> shown;
+  std::string caption;
+  when_dialog(240, [&](HWND dialog) {
+    shown = list_texts(dialog, 1660);
+    char buffer[64];
+    int n = utf8_get_window_text(dialog, buffer, sizeof buffer);
+    caption.assign(buffer, size_t(n > 0 ? n : 0));
+    plat_inject_keypress(VK_DOWN);
+    plat_inject_keypress(VK_RETURN);
+  });
+  EXPECT_EQ(ask_user_list_choice("Pick one", names, 3, 0), 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(caption, "Pick one");
+
+  when_dialog(240, [](HWND dialog) {
+    HWND list = GetDlgItem(dialog, 1660);
+    RECT item;
+    SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &p);
+    plat_inject_click(p);
+    pump_until_idle();
+    plat_inject_click(p);
+  });
+  EXPECT_EQ(ask_user_list_choice("Pick one", names, 3, -1), 2);
+}
+
+TEST_F(EngineDialogs, UnansweredDialogIsCancelledAndRecordedInStrictMode) {
+  const char* names[] = {"one"};
+  EXPECT_EQ(ask_user_list_choice("Nobody answers", names, 1, 0), -1);
+  auto unanswered = plat_responder_unanswered();
+  ASSERT_EQ(unanswered.size(), 1u);
+  EXPECT_EQ(unanswered[0].template_id, 240);
+  plat_responder_clear_log();
+}
+
+TEST_F(EngineDialogs, InteractiveAskUserTextRunsTheDialog) {
+  engine_non_interactive = false;
+  when_dialog(242, [](HWND) {
+    plat_inject_text(u"typed");
+    plat_inject_keypress(VK_RETURN);
+  });
+  const char* answer = ask_user_text("Prompt", "");
+  engine_non_interactive = true;
+  ASSERT_NE(answer, nullptr);
+  EXPECT_STREQ(answer, "typed");
+}
+
+TEST_F(EngineDialogs, MissingTemplateGivesMinusOne) {
+  EXPECT_EQ(lang_dialog_box(9999, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(engine_modal_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Two windows a person can look at, drawn by the platform layer headless:
+// one of the standard controls (buttons, edits, lists, combo boxes, a scroll
+// bar, statics) with an engine tooltip shown over it, and an engine dialog
+// made from the language file's template. The build writes them as PNG
+// files; the tests compare them with their golden images.
+#include <cairo.h>
+
+#include <string>
+
+// Each returns a new image surface (the caller destroys it), or null when a
+// window could not be made. The engine's language file must be loadable.
+cairo_surface_t* gallery_controls_image();
+cairo_surface_t* gallery_engine_dialog_image();
+
+// Writes controls.png and engine_dialog.png into `folder`; false on failure
+// (with a line on standard error).
+bool gallery_write(const std::string& folder);

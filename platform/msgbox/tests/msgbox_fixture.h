@@ -1,0 +1,66 @@
+#pragma once
+// A clean responder and an owner window for each test.
+#include <gtest/gtest.h>
+
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/message_box.h"
+
+namespace msgbox_test {
+
+inline plat_ui_action act(plat_ui_action::type_t type, int id = 0, std::u16string text = {}) {
+  plat_ui_action a;
+  a.type = type;
+  a.id = id;
+  a.text = std::move(text);
+  return a;
+}
+
+inline plat_ui_action run(std::function<void(HWND)> call) {
+  plat_ui_action a;
+  a.type = plat_ui_action::run;
+  a.call = std::move(call);
+  return a;
+}
+
+inline plat_ui_rule rule(std::string kind, std::vector<plat_ui_action> actions, std::u16string caption = {}) {
+  plat_ui_rule r;
+  r.kind = std::move(kind);
+  r.caption = std::move(caption);
+  r.actions = std::move(actions);
+  return r;
+}
+
+class MessageBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"MsgBoxTestOwner";
+    RegisterClassExW(&wc);
+    owner_ = make_owner(u"Owner");
+  }
+  void TearDown() override {
+    for (HWND w : made_)
+      if (IsWindow(w)) DestroyWindow(w);
+    reset();
+  }
+  HWND make_owner(const char16_t* name) {
+    HWND h = CreateWindowExW(0, u"MsgBoxTestOwner", name, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                             nullptr, nullptr, nullptr, nullptr);
+    made_.push_back(h);
+    return h;
+  }
+  static void reset() {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    plat_responder_set_strict(false);
+  }
+  HWND owner_ = nullptr;
+  std::vector<HWND> made_;
+};
+
+}  // namespace msgbox_test

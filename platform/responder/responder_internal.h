@@ -1,0 +1,35 @@
+#pragma once
+// The responder's own services shared by its files: the record with its
+// rules (responder_store.cpp) and the modal-loop hook (responder_hook.cpp).
+#include <cstdint>
+#include <functional>
+
+#include "platform/responder/responder.h"
+#include "platform/win32/controls.h"
+
+// Records `event` and, when `match` is set, finds the first matching rule
+// (newest first), using up one of its `times`. The serial names the record
+// for later updates, whatever happens to the log meanwhile.
+struct plat_responder_pick {
+  uint64_t serial = 0;
+  bool matched = false;
+  std::vector<plat_ui_action> actions;
+};
+plat_responder_pick plat_responder_record(plat_ui_event event, bool match);
+// Changes a record in place (under the lock: `change` must not call out).
+void plat_responder_update(uint64_t serial, const std::function<void(plat_ui_event&)>& change);
+// Puts the record on the list of unanswered template dialogs.
+void plat_responder_mark_unanswered(uint64_t serial);
+// Installs the hook once per process.
+void plat_responder_ensure_installed();
+
+// What a rule does to a dialog-like loop (responder_actions.cpp). Each returns
+// a note when it could not do it (empty when it did).
+std::string plat_responder_act_on_dialog(plat_modal& loop, const plat_ui_action& action);
+// EndDialog when the window is a dialog, else the loop's own end.
+void plat_responder_end_dialog(plat_modal& loop, INT_PTR id);
+// The dialog's default push button (DM_GETDEFID), else IDOK.
+int plat_responder_default_id(HWND dialog);
+// Presses button `id` of the dialog: BM_CLICK on the item, or WM_COMMAND
+// (id, BN_CLICKED) to the dialog when it has no such item.
+void plat_responder_press(HWND dialog, int id);
