@@ -49,30 +49,26 @@ HWND child(const char16_t* cls, const char16_t* text, DWORD style, int x, int y,
   return hwnd;
 }
 
-// The client area of `hwnd` as a new image, with `extra` (a pop-up over it,
-// such as a tooltip) copied in at its place on the screen.
-cairo_surface_t* client_image(HWND hwnd, HWND extra) {
-  RECT client;
-  GetClientRect(hwnd, &client);
-  POINT origin{0, 0};
-  cairo_surface_t* surface = plat_window_surface(hwnd, &origin);
+// The whole of top-level window `hwnd` (frame and caption included) as a
+// new image, with `extra` (a pop-up over it, such as a tooltip) copied in at
+// its place on the screen.
+cairo_surface_t* window_image(HWND hwnd, HWND extra) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  cairo_surface_t* surface = plat_window_surface(hwnd, nullptr);
   if (!surface) return nullptr;
   cairo_surface_flush(surface);
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wr.right - wr.left, wr.bottom - wr.top);
   cairo_t* cr = cairo_create(image);
-  cairo_set_source_surface(cr, surface, -origin.x, -origin.y);
+  cairo_set_source_surface(cr, surface, 0, 0);
   cairo_paint(cr);
   if (extra && IsWindowVisible(extra)) {
-    POINT extra_origin{0, 0};
-    cairo_surface_t* extra_surface = plat_window_surface(extra, &extra_origin);
-    RECT er;
-    GetWindowRect(extra, &er);
-    POINT at{0, 0};
-    ClientToScreen(hwnd, &at);
-    if (extra_surface) {
+    if (cairo_surface_t* extra_surface = plat_window_surface(extra, nullptr)) {
+      RECT er;
+      GetWindowRect(extra, &er);
       cairo_surface_flush(extra_surface);
-      cairo_set_source_surface(cr, extra_surface, er.left - at.x, er.top - at.y);
-      cairo_rectangle(cr, er.left - at.x, er.top - at.y, er.right - er.left, er.bottom - er.top);
+      cairo_set_source_surface(cr, extra_surface, er.left - wr.left, er.top - wr.top);
+      cairo_rectangle(cr, er.left - wr.left, er.top - wr.top, er.right - er.left, er.bottom - er.top);
       cairo_fill(cr);
     }
   }
@@ -127,8 +123,11 @@ void fill_controls(HWND w) {
 cairo_surface_t* gallery_controls_image() {
   if (!gallery_class()) return nullptr;
   register_window_classes();
-  HWND w = CreateWindowExW(0, u"DelvoGallery", u"Controls", WS_POPUP | WS_VISIBLE, 40, 40, CONTROLS_WIDTH,
-                           CONTROLS_HEIGHT, nullptr, nullptr, nullptr, nullptr);
+  RECT frame{0, 0, CONTROLS_WIDTH, CONTROLS_HEIGHT};
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  HWND w = CreateWindowExW(0, u"DelvoGallery", u"Population model - run settings", style, 40, 40,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   if (!w) return nullptr;
   fill_controls(w);
   pump_until_idle();
@@ -137,7 +136,7 @@ cairo_surface_t* gallery_controls_image() {
   tooltip_show(tooltip_window(), "Runs the model from INITIAL TIME to FINAL TIME", target, 0);
   pump_until_idle();
   UpdateWindow(w);
-  cairo_surface_t* image = client_image(w, tooltip_window());
+  cairo_surface_t* image = window_image(w, tooltip_window());
   tooltip_hide(1);
   DestroyWindow(w);
   pump_until_idle();
@@ -166,7 +165,7 @@ cairo_surface_t* gallery_engine_dialog_image() {
   ShowWindow(dialog, SW_SHOW);
   pump_until_idle();
   UpdateWindow(dialog);
-  cairo_surface_t* image = client_image(dialog, nullptr);
+  cairo_surface_t* image = window_image(dialog, nullptr);
   DestroyWindow(dialog);
   pump_until_idle();
   return image;

@@ -4,6 +4,7 @@
 #include "platform/win32/input.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
+#include "platform/window/frame_paint.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -114,8 +115,13 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_NCHITTEST: return default_hit_test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-    case WM_NCPAINT: return paint_window_scroll_bars(hwnd);
-    case WM_NCACTIVATE: return TRUE;
+    case WM_NCPAINT:
+      plat_paint_window_frame(hwnd, GetActiveWindow() == hwnd);
+      return paint_window_scroll_bars(hwnd);
+    case WM_NCACTIVATE:
+      // The caption shows the new state at once.
+      if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) plat_paint_window_frame(hwnd, wparam != 0);
+      return TRUE;
     case WM_NCLBUTTONDOWN:
       if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
       track_window_scroll_bar(hwnd, wparam, lparam);

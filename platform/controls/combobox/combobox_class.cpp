@@ -328,6 +328,10 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* c = new combo_state;
     c->self = hwnd;
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(c));
+    // Scroll-bar styles belong to the list, which draws its own bar: the
+    // combo box itself has none.
+    LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (style & (WS_VSCROLL | WS_HSCROLL)) SetWindowLongW(hwnd, GWL_STYLE, style & ~LONG(WS_VSCROLL | WS_HSCROLL));
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
   combo_state* c = combo_of(hwnd);

@@ -61,17 +61,6 @@ void load_named_image(HWND hwnd, const CREATESTRUCTW* cs) {
   }
 }
 
-void paint_sunken_edge(HWND hwnd) {
-  if (!(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_STATICEDGE)) return;
-  RECT wr{};
-  GetWindowRect(hwnd, &wr);
-  RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-  if (HDC dc = GetWindowDC(hwnd)) {
-    DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
-    ReleaseDC(hwnd, dc);
-  }
-}
-
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: {
@@ -103,9 +92,6 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT draws every pixel it owns
-    case WM_NCPAINT:
-      paint_sunken_edge(hwnd);
-      return 0;
     case WM_PAINT: {
       // A context in wParam is drawn into as it is (printing a client area).
       PAINTSTRUCT ps;

@@ -127,3 +127,18 @@ TEST_F(ComboPaint, TheThreeStylesAndADroppedList) {
 }
 
 }  // namespace
+
+// Scroll-bar styles given to a combo box are its list's: the field has no
+// bar of its own, whatever the style.
+TEST_F(ComboPaint, ScrollBarStylesLeaveTheFieldWithoutABar) {
+  for (DWORD kind : {CBS_DROPDOWNLIST, CBS_DROPDOWN}) {
+    HWND combo = make_combo(kind | WS_VSCROLL | WS_HSCROLL);
+    ASSERT_NE(combo, nullptr);
+    RECT wr, cr;
+    GetWindowRect(combo, &wr);
+    GetClientRect(combo, &cr);
+    EXPECT_EQ(cr.right, wr.right - wr.left) << kind;
+    EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0) << kind;
+    DestroyWindow(combo);
+  }
+}
