@@ -59,6 +59,9 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
   if (!IsWindow(dlg) && !loop.ended) plat_modal_end(loop, loop.default_result);
   loop.filter = [dlg](MSG& msg) { return IsWindow(dlg) && IsDialogMessageW(dlg, &msg); };
   const INT_PTR result = plat_modal_run(loop);
+  // The record of what was shown keeps how the dialog ended, also when its
+  // own input ended it.
+  plat_responder_loop_ended(loop);
   plat_dlg::update(dlg, [](plat_dlg::dialog_info& d) { d.loop = nullptr; });  // the loop ends with this frame
   enable_owner();
   if (IsWindow(dlg)) DestroyWindow(dlg);

@@ -103,6 +103,10 @@ TEST(Win32Files, Attributes) {
   EXPECT_EQ(GetFileAttributesW((root + u"FOLDER").c_str()), FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesW((root + u"Plain.TXT").c_str()), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(GetFileAttributesW((root + u".HIDDEN").c_str()), FILE_ATTRIBUTE_HIDDEN);
+  // A file without write bits is read-only, also for a user who may write anyway.
+  t.write("locked.txt", "x");
+  ASSERT_EQ(chmod(t.file("locked.txt").c_str(), 0444), 0);
+  EXPECT_EQ(GetFileAttributesW((root + u"locked.txt").c_str()), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(GetFileAttributesW(u"C:\\") & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
   SetLastError(0);
   EXPECT_EQ(GetFileAttributesW((root + u"missing.txt").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -216,6 +216,9 @@ struct COMBOBOXINFO {
   HWND hwndList;  // the list window (a pop-up while dropped)
 };
 BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info);
+// COMBOBOXINFO::stateButton.
+constexpr DWORD STATE_SYSTEM_PRESSED = 0x00000008;
+constexpr DWORD STATE_SYSTEM_INVISIBLE = 0x00008000;
 
 // ---- LB_DIR / CB_DIR / DlgDirList ---------------------------------------------
 // wParam of LB_DIR and CB_DIR: the attributes to list (file attributes of

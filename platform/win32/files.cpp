@@ -161,7 +161,10 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   }
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   DWORD attributes = 0;
-  if (access(native.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  // No write bit means read-only even for a user (root) whom access() lets
+  // write anyway: that is what the file says of itself.
+  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(native.c_str(), W_OK) != 0)
+    attributes |= FILE_ATTRIBUTE_READONLY;
   size_t cut = native.find_last_of('/');
   if (native[cut + 1] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;

@@ -88,6 +88,12 @@ TEST_F(EngineDialogs, TextEntryIsEditedByKeysAndClosedByAClickOnOk) {
   EXPECT_EQ(prompt_seen, "How long?");
   EXPECT_EQ(text_seen, "10");
   EXPECT_TRUE(plat_responder_unanswered().empty());
+  // The record says which dialog it was and how its own input ended it.
+  auto log = plat_responder_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().template_id, 242);
+  EXPECT_EQ(log.back().module, "delvosim");
+  EXPECT_EQ(log.back().result, IDOK);
 }
 
 TEST_F(EngineDialogs, EscapeCancelsTheTextEntry) {

@@ -11,9 +11,6 @@ using namespace plat_combo;
 
 namespace {
 
-constexpr DWORD button_pressed = 0x00000008;    // STATE_SYSTEM_PRESSED
-constexpr DWORD button_invisible = 0x00008000;  // STATE_SYSTEM_INVISIBLE
-
 bool has_wildcard(std::u16string_view s) { return s.find_first_of(u"*?") != std::u16string_view::npos; }
 
 }  // namespace
@@ -30,7 +27,7 @@ BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info) {
   }
   info->rcItem = field_rect(*c);
   info->rcButton = button_rect(*c);
-  info->stateButton = c->simple() ? button_invisible : c->dropped ? button_pressed : 0;
+  info->stateButton = c->simple() ? STATE_SYSTEM_INVISIBLE : c->dropped ? STATE_SYSTEM_PRESSED : 0;
   info->hwndCombo = combo;
   info->hwndItem = c->edit ? c->edit : combo;
   info->hwndList = c->list;

@@ -50,13 +50,16 @@ LRESULT get_image(HWND hwnd, UINT type) {
 }
 
 // A picture named by the creation text is loaded from the creating module.
+// A dialog template gives a number as the text {0xFFFF, number}.
 void load_named_image(HWND hwnd, const CREATESTRUCTW* cs) {
   if (!cs || !cs->lpszName) return;
+  LPCWSTR name = cs->lpszName;
+  if (!IS_INTRESOURCE(name) && name[0] == 0xFFFF) name = MAKEINTRESOURCEW(name[1]);
   DWORD t = type_of(cs->style);
   if (t == SS_ICON) {
-    if (HICON icon = LoadIconW(cs->hInstance, cs->lpszName)) set_image(hwnd, IMAGE_ICON, handle_id(icon));
+    if (HICON icon = LoadIconW(cs->hInstance, name)) set_image(hwnd, IMAGE_ICON, handle_id(icon));
   } else if (t == SS_BITMAP && cs->hInstance) {
-    HGDIOBJ bm = LoadImageW(cs->hInstance, cs->lpszName, IMAGE_BITMAP, 0, 0, 0);
+    HGDIOBJ bm = LoadImageW(cs->hInstance, name, IMAGE_BITMAP, 0, 0, 0);
     if (bm) set_image(hwnd, IMAGE_BITMAP, handle_id(bm));
   }
 }

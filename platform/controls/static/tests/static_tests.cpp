@@ -83,6 +83,15 @@ TEST_F(statics, clicks_pass_through_unless_notify) {
   }
 }
 
+// A dialog template names an icon by number: the text {0xFFFF, number}.
+TEST_F(statics, an_icon_named_by_number_is_loaded) {
+  const char16_t ordinal[] = {0xFFFF, 32512, 0};  // the application icon
+  HWND ic = make_static(SS_ICON, ordinal, RECT{10, 10, 100, 100});
+  ASSERT_NE(ic, nullptr);
+  EXPECT_EQ(SendMessageW(ic, STM_GETICON, 0, 0), LPARAM(LoadIconW(nullptr, IDI_APPLICATION)));
+  DestroyWindow(ic);
+}
+
 TEST_F(statics, images_follow_the_style) {
   HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
   HDC screen = GetDC(nullptr);
