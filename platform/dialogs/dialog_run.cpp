@@ -33,14 +33,7 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
   loop.default_result = IDCANCEL;
   loop.template_id = template_id;
   loop.module = module.c_str();
-  plat_dlg::create_request rq;
-  rq.instance = instance;
-  rq.tmpl = tmpl;
-  rq.template_bytes = template_bytes;
-  rq.owner = owner;
-  rq.proc = proc;
-  rq.init_param = init_param;
-  rq.loop = &loop;
+  plat_dlg::create_request rq{instance, tmpl, template_bytes, owner, proc, init_param, &loop};
   // The owner is disabled while the dialog is built and runs (the loop
   // finds it disabled and leaves it to us), and enabled again before the
   // dialog goes, so that activation returns to it.
@@ -71,13 +64,7 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
 
 HWND plat_create_dialog_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,
                                  LPARAM init_param, int, const char*) {
-  plat_dlg::create_request rq;
-  rq.instance = instance;
-  rq.tmpl = tmpl;
-  rq.template_bytes = template_bytes;
-  rq.owner = owner;
-  rq.proc = proc;
-  rq.init_param = init_param;
+  plat_dlg::create_request rq{instance, tmpl, template_bytes, owner, proc, init_param, nullptr};
   HWND dlg = plat_dlg::create_dialog(rq);
   return dlg && IsWindow(dlg) ? dlg : nullptr;
 }

@@ -16,6 +16,7 @@
 #include "platform/win32/input.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
+#include "tests/support/responder_rules.h"
 
 namespace {
 
@@ -37,15 +38,9 @@ class EngineDialogs : public testing::Test {
 
   // Answers the next engine dialog of `template_id` by calling `act` with it.
   static void when_dialog(int template_id, std::function<void(HWND)> act) {
-    plat_ui_rule rule;
-    rule.kind = PLAT_UI_DIALOG;
-    rule.template_id = template_id;
-    plat_ui_action action;
-    action.type = plat_ui_action::run;
-    action.call = std::move(act);
-    rule.actions.push_back(std::move(action));
-    rule.times = 1;
-    plat_responder_add(std::move(rule));
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run(std::move(act))}, {}, 1);
+    r.template_id = template_id;
+    plat_responder_add(std::move(r));
   }
 };
 

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/responder/responder.h"
+#include "tests/support/responder_rules.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
 
 namespace responder_test {
+
+using delvo_test::act;
+using delvo_test::rule;
+using delvo_test::run;
 
 class Responder : public ::testing::Test {
  protected:
@@ -20,30 +25,5 @@ class Responder : public ::testing::Test {
     plat_responder_set_strict(false);
   }
 };
-
-inline plat_ui_action act(plat_ui_action::type_t type, int id = 0, std::u16string text = {}) {
-  plat_ui_action a;
-  a.type = type;
-  a.id = id;
-  a.text = std::move(text);
-  return a;
-}
-
-inline plat_ui_action run(std::function<void(HWND)> call) {
-  plat_ui_action a;
-  a.type = plat_ui_action::run;
-  a.call = std::move(call);
-  return a;
-}
-
-inline plat_ui_rule rule(std::string kind, std::vector<plat_ui_action> actions, std::u16string caption = {},
-                         int times = -1) {
-  plat_ui_rule r;
-  r.kind = std::move(kind);
-  r.caption = std::move(caption);
-  r.actions = std::move(actions);
-  r.times = times;
-  return r;
-}
 
 }  // namespace responder_test
