@@ -11,6 +11,7 @@
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
+#include "engine/windows/window_classes.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/input.h"
@@ -162,6 +163,34 @@ TEST_F(EngineDialogs, InteractiveAskUserTextRunsTheDialog) {
 TEST_F(EngineDialogs, MissingTemplateGivesMinusOne) {
   EXPECT_EQ(lang_dialog_box(9999, nullptr, nullptr, 0), -1);
   EXPECT_EQ(engine_modal_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR plain_proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// A modeless dialog replaces the one its variable holds, and the modeless
+// list keeps only the living one, at the front.
+TEST_F(EngineDialogs, ModelessDialogReplacesTheOneBefore) {
+  HWND dialog = nullptr;
+  lang_dialog_create(242, plain_proc, nullptr, &dialog, 1);
+  ASSERT_NE(dialog, nullptr);
+  HWND first = dialog;
+  EXPECT_EQ(modeless_window(0), first);
+  lang_dialog_create(241, plain_proc, nullptr, &dialog, 1);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(modeless_count(), 1);
+  EXPECT_EQ(modeless_window(0), dialog);
+  EXPECT_NE(GetDlgItem(dialog, 515), nullptr);  // template 241's field
+  // A template that does not exist leaves no dialog behind.
+  HWND kept = dialog;
+  lang_dialog_create(9999, plain_proc, nullptr, &dialog, 1);
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_FALSE(IsWindow(kept));
+  EXPECT_EQ(modeless_count(), 0);
 }
 
 }  // namespace

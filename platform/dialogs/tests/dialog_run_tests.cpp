@@ -3,6 +3,8 @@
 // resource table, and keys through the loop's filter.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/dialogs/tests/dialog_test_support.h"
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
@@ -210,6 +212,43 @@ TEST_F(DialogRun, KeysReachTheDialogThroughTheLoop) {
     EXPECT_EQ(run(ok_cancel()), 50 + c.pressed);
     EXPECT_EQ(pressed, c.pressed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A worker thread sends to a dialog's items while the dialog's thread takes
+// its messages: the sent messages are handled on the dialog's thread, inside
+// its message loop, and the worker gets their answers.
+TEST_F(DialogRun, AWorkerSendsToADialogWhileItsThreadPumps) {
+  const auto bytes = ok_cancel().bytes();
+  HWND dlg = plat_create_dialog_indirect(nullptr, bytes.data(), bytes.size(), owner, script_proc, 0);
+  ASSERT_NE(dlg, nullptr);
+  const DWORD ui_thread = GetCurrentThreadId();
+  DWORD handled_on = 0;
+  script().on_message = [&](HWND, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+    if (m == WM_COMMAND && LOWORD(w) == IDOK) handled_on = GetCurrentThreadId();
+    return FALSE;
+  };
+  LRESULT set_answer = 0;
+  std::thread worker([&] {
+    set_answer = SendDlgItemMessageW(dlg, 30, WM_SETTEXT, 0, LPARAM(u"from the worker"));
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PostMessageW(dlg, WM_APP, 0, 0);  // the last word: the loop below may stop
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.hwnd == dlg && msg.message == WM_APP) break;
+    if (!IsDialogMessageW(dlg, &msg)) DispatchMessageW(&msg);
+  }
+  worker.join();
+  EXPECT_EQ(set_answer, TRUE);
+  EXPECT_EQ(handled_on, ui_thread);
+  char16_t text[32] = {};
+  GetDlgItemTextW(dlg, 30, text, 32);
+  EXPECT_EQ(std::u16string(text), u"from the worker");
+  DestroyWindow(dlg);
 }
 
 }  // namespace
