@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/foundation/memory.h"
+#include "engine/foundation/vfile.h"
 #include "engine/windows/utf8_convert.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/environment.h"
@@ -116,6 +117,10 @@ HDC utf8_create_dc(const char* driver, const char* device, const char* port, con
 // ---- Files, folders, environment, libraries ----
 
 BOOL utf8_delete_file(const char* path) { return DeleteFileW(wide(path)); }
+
+HANDLE utf8_find_first_file(const char* pattern, WIN32_FIND_DATAW* data) {
+  return FindFirstFileW(wide(canonical_path(nullptr, pattern ? pattern : "")), data);
+}
 HMODULE utf8_load_library(const char* path) { return LoadLibraryW(wide(path)); }
 
 int utf8_env_value(const char* name, char* buffer, int size) {

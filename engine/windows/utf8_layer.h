@@ -49,6 +49,9 @@ HDC utf8_create_dc(const char* driver, const char* device, const char* port, con
 
 // ---- Files, folders, environment, registry, libraries ----
 BOOL utf8_delete_file(const char* path);
+// FindFirstFileW on the pattern made canonical first (relative to the
+// model's folder, else the current directory); the entries stay UTF-16.
+HANDLE utf8_find_first_file(const char* pattern, WIN32_FIND_DATAW* data);
 HMODULE utf8_load_library(const char* path);
 // UTF-8 length of the value, 0 when not set; at most 512 characters.
 int utf8_env_value(const char* name, char* buffer, int size);

@@ -7,6 +7,7 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/error.h"
 #include "platform/win32/files.h"
+#include "platform/win32/thread.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,3 +152,59 @@ TEST(Win32Files, FoldersAndEnvironment) {
 }
 
 }  // namespace
+
+// Searching a folder: the names a pattern matches, in name order without
+// regard to case, with their attributes and sizes; the search handle is not
+// a handle CloseHandle or a wait takes.
+TEST(Win32Files, FindFiles) {
+  temp_dir t;
+  ASSERT_EQ(mkdir(t.file("Sub").c_str(), 0755), 0);
+  t.write("b.csv", "12345");
+  t.write("A.csv", "1");
+  t.write("notes", "x");
+  t.write("c.txt", "x");
+  std::u16string root = w(t.path());
+  struct search_case {
+    const char16_t* pattern;
+    std::vector<std::u16string> names;
+  } cases[] = {
+      {u"*.csv", {u"A.csv", u"b.csv"}},
+      {u"*.*", {u".", u"..", u"A.csv", u"b.csv", u"c.txt", u"notes", u"Sub"}},
+      {u"?.CSV", {u"A.csv", u"b.csv"}},
+      {u"NOTES", {u"notes"}},
+      {u"sub", {u"Sub"}},
+  };
+  for (const auto& c : cases) {
+    WIN32_FIND_DATAW d{};
+    HANDLE h = FindFirstFileW((root + c.pattern).c_str(), &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << u8(c.pattern);
+    std::vector<std::u16string> names{d.cFileName};
+    while (FindNextFileW(h, &d)) names.push_back(d.cFileName);
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_EQ(names, c.names) << u8(c.pattern);
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_FALSE(FindNextFileW(h, &d)) << "a closed search answers nothing";
+  }
+
+  WIN32_FIND_DATAW d{};
+  HANDLE h = FindFirstFileW((root + u"b.csv").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.nFileSizeLow, 5u);
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_NE(d.ftLastWriteTime.dwHighDateTime, 0u);
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_FALSE(FindClose(h));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  h = FindFirstFileW((root + u"Sub").c_str(), &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "a folder by name is found";
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+  SetLastError(0);
+  EXPECT_EQ(FindFirstFileW((root + u"*.xls").c_str(), &d), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileW((root + u"missing\\*.*").c_str(), &d), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}

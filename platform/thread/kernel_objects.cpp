@@ -84,17 +84,36 @@ void thread_ended_locked(DWORD thread_id) {
 
 using namespace plat_kernel;
 
-BOOL CloseHandle(HANDLE h) {
+namespace plat_kernel {
+
+namespace {
+
+// Closes the object behind `h` when `accept` says yes to it.
+template <class Accept>
+bool close_if(HANDLE h, Accept accept) {
   std::lock_guard<std::mutex> g(kernel_mutex());
   uint32_t index;
   uint16_t generation;
   table& t = the_table();
-  if (!split(h, index, generation) || t.slots[index].generation != generation || !t.slots[index].obj) {
+  if (!split(h, index, generation) || t.slots[index].generation != generation || !t.slots[index].obj ||
+      !accept(*t.slots[index].obj)) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    return false;
   }
   // Waiters hold their own reference; a running thread runs on.
   t.slots[index].obj.reset();
   t.free.push_back(uint16_t(index));
-  return TRUE;
+  return true;
+}
+
+}  // namespace
+
+bool close_object(HANDLE h, object_kind kind) {
+  return close_if(h, [kind](const object& o) { return o.kind == kind; });
+}
+
+}  // namespace plat_kernel
+
+BOOL CloseHandle(HANDLE h) {
+  return plat_kernel::close_if(h, [](const object& o) { return o.kind != object_kind::file_search; });
 }

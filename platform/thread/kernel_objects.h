@@ -10,7 +10,9 @@
 
 namespace plat_kernel {
 
-enum class object_kind { thread, event, mutex };
+// A file search (FindFirstFileW) is a kernel object too, so its handle is
+// never taken for another's; only FindClose closes it.
+enum class object_kind { thread, event, mutex, file_search };
 
 struct object {
   object_kind kind = object_kind::event;
@@ -22,6 +24,7 @@ struct object {
   DWORD owner = 0;  // mutexes: owning thread and recursion count
   DWORD count = 0;
   bool abandoned = false;
+  std::shared_ptr<void> payload;  // the kind's own data (a file search's entries)
 };
 
 std::mutex& kernel_mutex();
@@ -30,6 +33,8 @@ std::condition_variable& kernel_changed();
 HANDLE add_object(std::shared_ptr<object> obj);
 object* find_locked(HANDLE h, object_kind kind);
 std::shared_ptr<object> find_any_locked(HANDLE h);
+// Closes the object if it is of `kind`; false (ERROR_INVALID_HANDLE) if not.
+bool close_object(HANDLE h, object_kind kind);
 // Releases the mutexes a finished thread still owns (they become abandoned).
 void thread_ended_locked(DWORD thread_id);
 

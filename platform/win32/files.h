@@ -39,3 +39,31 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // when not writable, FILE_ATTRIBUTE_HIDDEN for names starting with ".", else
 // FILE_ATTRIBUTE_NORMAL. INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesW(LPCWSTR path);
+
+// ---- Searching a folder ----------------------------------------------------
+// A search handle is a kernel object (win32/thread.h) that only FindClose
+// closes; INVALID_HANDLE_VALUE when nothing matched.
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+};
+using HANDLE = void*;  // as in win32/thread.h
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));
+// The entries of the pattern's folder whose names match its last part by
+// Windows wildcard rules ("." and ".." included below the root), in the
+// order of their names without regard to case. ERROR_FILE_NOT_FOUND when
+// none matches, ERROR_PATH_NOT_FOUND when the folder does not exist. Names
+// longer than MAX_PATH - 1 units are left out.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+// ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE search);

@@ -14,6 +14,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/message_box.h"
 #include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -187,3 +188,19 @@ TEST(utf8_profile, a_missing_key_gives_the_default_and_a_zeroed_rest) {
 }
 
 }  // namespace
+
+// A pattern relative to the model's folder finds the files there.
+TEST(utf8_files, find_first_file_makes_the_pattern_whole_first) {
+  delvo_test::temp_dir dir;
+  dir.write("r\xc3\xa9sultats.csv", "1");
+  dir.write("other.txt", "1");
+  set_current_model_folder(dir.path());
+  WIN32_FIND_DATAW data{};
+  HANDLE h = utf8_find_first_file("*.csv", &data);
+  set_current_model_folder("");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"r\u00e9sultats.csv");
+  EXPECT_FALSE(FindNextFileW(h, &data));
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_EQ(utf8_find_first_file(nullptr, &data), INVALID_HANDLE_VALUE);
+}

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/wildcard.h"
 #include "platform/win32/types.h"
 
 // False when the pattern's folder does not exist (LB_ERR for the callers).
 bool plat_dir_listing(const char16_t* pattern, UINT attributes, std::vector<std::u16string>* entries);
-// Whether `name` matches the wildcard `pattern` by Windows rules (no case).
-bool plat_wildcard_match(std::u16string_view pattern, std::u16string_view name);
