@@ -5,7 +5,10 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/utf8_layer.h"
+#include "platform/win32/message_box.h"
 
 bool engine_non_interactive = true;
 std::function<int(const std::string&)> question_responder;
@@ -26,12 +29,36 @@ std::vector<shown_message>& message_record() {
 constexpr uint32_t CODEPAGE_LIST[] = {65001, 1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257,
                                       1258,  874,  932,  936,  949,  950,  437,  850,  866, 20866};
 
-int ask(const char* format, va_list args, int default_answer) {
+constexpr int MSG_QUESTION_CAPTION = 1885;
+constexpr int MSG_FIRST_BOX_CAPTION = 1886;  // levels 6 to 10: 1886 to 1890
+
+// Interactive, a question is a task-modal box (the platform's responder
+// answers it headless); its button, IDYES, IDNO or IDCANCEL.
+int question_box(const std::string& question, UINT buttons) {
+  ++engine_modal_count;
+  int answer = utf8_message_box(question.c_str(), message_text(MSG_QUESTION_CAPTION), buttons | MB_ICONQUESTION);
+  --engine_modal_count;
+  return answer;
+}
+
+// 1 yes, 0 no, -1 cancel.
+int ask(const char* format, va_list args, int default_answer, bool with_cancel) {
   std::string question = format_text_v(format, args);
   if (question_responder) return question_responder(question);
-  if (engine_non_interactive) report_message(LEVEL_PLAIN, message_text(MSG_NON_INTERACTIVE_QUESTION),
-                                             question.c_str());
-  return default_answer;
+  if (engine_non_interactive) {
+    report_message(LEVEL_PLAIN, message_text(MSG_NON_INTERACTIVE_QUESTION), question.c_str());
+    return default_answer;
+  }
+  int answer = question_box(question, with_cancel ? MB_YESNOCANCEL : MB_YESNO);
+  return answer == IDYES ? 1 : answer == IDNO ? 0 : (with_cancel ? -1 : 0);
+}
+
+bool box_open = false;
+
+UINT box_icon(int level) {
+  if (level == 6) return MB_ICONINFORMATION;
+  if (level == 7) return MB_ICONEXCLAMATION;
+  return MB_ICONSTOP;
 }
 
 }  // namespace
@@ -42,7 +69,16 @@ int show_message_by_level(int level, const char* label, const char* text) {
     if (label && *label) fprintf(message_echo_stream, "%s ", label);
     fprintf(message_echo_stream, "%s\n", text ? text : "");
   }
-  return 0;
+  // Levels 6 to 10 are boxes: interactive, or always for level 10; one at a
+  // time (a message raised while a box is open is only recorded).
+  if (level < 6 || level > 10 || (engine_non_interactive && level != 10) || box_open) return 0;
+  std::string body = label && *label ? std::string(label) + "\n" + (text ? text : "") : (text ? text : "");
+  box_open = true;
+  ++engine_modal_count;
+  int answer = utf8_message_box(body.c_str(), message_text(MSG_FIRST_BOX_CAPTION + level - 6), MB_OK | box_icon(level));
+  --engine_modal_count;
+  box_open = false;
+  return answer;
 }
 
 const std::vector<shown_message>& shown_messages() { return message_record(); }
@@ -51,7 +87,7 @@ void clear_shown_messages() { message_record().clear(); }
 int ask_yes_no(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int answer = ask(format, args, 1);
+  int answer = ask(format, args, 1, false);
   va_end(args);
   return answer;
 }
@@ -59,7 +95,7 @@ int ask_yes_no(const char* format, ...) {
 int ask_yes_no_cancel(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int answer = ask(format, args, 1);
+  int answer = ask(format, args, 1, true);
   va_end(args);
   return answer;
 }
