@@ -12,6 +12,7 @@
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
+#include "engine/windows/tests/engine_ui_fixture.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/input.h"
@@ -21,20 +22,12 @@
 
 namespace {
 
-class EngineDialogs : public testing::Test {
+class EngineDialogs : public engine_ui_fixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    plat_responder_install();
-    plat_responder_clear_rules();
-    plat_responder_clear_log();
+    engine_ui_fixture::SetUp();
     plat_responder_set_strict(true);
     plat_reset_input_state();
-  }
-  void TearDown() override {
-    plat_responder_clear_rules();
-    plat_responder_set_strict(false);
-    lang_file_load(1, nullptr);
   }
 
   // Answers the next engine dialog of `template_id` by calling `act` with it.

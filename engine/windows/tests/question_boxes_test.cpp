@@ -5,6 +5,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/ui_services.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/message_box.h"
@@ -16,21 +17,16 @@ using delvo_test::act;
 using delvo_test::rule;
 using delvo_test::run;
 
-class QuestionBoxes : public testing::Test {
+class QuestionBoxes : public engine_ui_fixture {
  protected:
   void SetUp() override {
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    plat_responder_install();
-    plat_responder_clear_rules();
-    plat_responder_clear_log();
+    engine_ui_fixture::SetUp();
     clear_shown_messages();
     engine_non_interactive = false;
   }
   void TearDown() override {
     engine_non_interactive = true;
-    plat_responder_clear_rules();
-    plat_responder_clear_log();
-    lang_file_load(1, nullptr);
+    engine_ui_fixture::TearDown();
   }
   static void answer_boxes_with(int id) { plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {act(plat_ui_action::press, id)})); }
 };
