@@ -222,3 +222,58 @@ TEST_F(WindowPaint, AHugeWindowKeepsWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+COLORREF frame_pixel(HWND h, int x, int y) {
+  HDC dc = GetWindowDC(h);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+// The default frame painting, pixel by pixel at the frame's corners: black
+// borders, raised dialog frames, sunken client edges, the caption in the
+// active or inactive colour.
+TEST_F(WindowPaint, FramesAreDrawnFromTheirStyles) {
+  const COLORREF face = GetSysColor(COLOR_3DFACE), light = GetSysColor(COLOR_3DLIGHT),
+                 white = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW),
+                 dark = GetSysColor(COLOR_3DDKSHADOW);
+  struct frame_case {
+    const char* name;
+    DWORD style, ex;
+    POINT at;
+    COLORREF expected;
+  } cases[] = {
+      {"border", WS_POPUP | WS_BORDER, 0, {0, 0}, RGB(0, 0, 0)},
+      {"client edge outer", WS_POPUP, WS_EX_CLIENTEDGE, {0, 0}, shadow},
+      {"client edge inner", WS_POPUP, WS_EX_CLIENTEDGE, {1, 1}, dark},
+      {"client edge lower right", WS_POPUP, WS_EX_CLIENTEDGE, {39, 29}, white},
+      {"static edge", WS_POPUP, WS_EX_STATICEDGE, {0, 0}, shadow},
+      {"dialog frame outer", WS_POPUP | WS_DLGFRAME, 0, {0, 0}, light},
+      {"dialog frame inner", WS_POPUP | WS_DLGFRAME, 0, {1, 1}, white},
+      {"dialog frame face", WS_POPUP | WS_DLGFRAME, 0, {2, 2}, face},
+      {"dialog frame lower right", WS_POPUP | WS_DLGFRAME, 0, {39, 29}, dark},
+      {"border inside client edge", WS_POPUP | WS_BORDER, WS_EX_CLIENTEDGE, {1, 1}, shadow},
+  };
+  for (const auto& c : cases) {
+    HWND h = make(c.name, c.style, RECT{0, 0, 40, 30}, nullptr, 0, c.ex);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    pump_until_idle();
+    EXPECT_EQ(frame_pixel(h, c.at.x, c.at.y), c.expected) << c.name;
+    DestroyWindow(h);
+  }
+
+  HWND active = make("active", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{0, 0, 120, 60});
+  HWND other = make("other", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{200, 0, 320, 60});
+  pump_until_idle();
+  const int caption_y = GetSystemMetrics(SM_CYDLGFRAME) + 4;
+  EXPECT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(frame_pixel(other, 60, caption_y), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(frame_pixel(active, 60, caption_y), GetSysColor(COLOR_INACTIVECAPTION));
+  SetActiveWindow(active);
+  EXPECT_EQ(frame_pixel(active, 60, caption_y), GetSysColor(COLOR_ACTIVECAPTION)) << "redrawn on activation";
+  EXPECT_EQ(frame_pixel(other, 60, caption_y), GetSysColor(COLOR_INACTIVECAPTION));
+}
+
+}  // namespace
