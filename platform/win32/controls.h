@@ -291,6 +291,23 @@ struct DELETEITEMSTRUCT {
   ULONG_PTR itemData;
 };
 
+// WM_COMPAREITEM: a sorted owner-drawn list without strings asks its parent
+// where a new entry goes. Item 1 is the new entry (itemID1 -1), item 2 the
+// entry it is compared with; the answer is -1 (item 1 first), 0 (equal) or 1.
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+using LPCOMPAREITEMSTRUCT = COMPAREITEMSTRUCT*;
+// The locale the comparisons carry (US English, the only one we report).
+constexpr DWORD PLAT_SORT_LOCALE = 0x0409;
+
 // ---- Scroll bars -----------------------------------------------------------------
 constexpr DWORD SBS_HORZ = 0x0000;
 constexpr DWORD SBS_VERT = 0x0001;

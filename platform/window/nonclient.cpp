@@ -80,6 +80,12 @@ LRESULT default_hit_test(HWND hwnd, POINT p) {
   }
   if ((style & WS_VSCROLL) && p.x >= client.right && p.y >= client.top && p.y < client.bottom) return HTVSCROLL;
   if ((style & WS_HSCROLL) && p.y >= client.bottom && p.x >= client.left && p.x < client.right) return HTHSCROLL;
+  // The square where both bars meet is a size box only on a window the user
+  // can size (HTGROWBOX, also known as HTSIZE); elsewhere it is frame.
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL) && (style & WS_THICKFRAME) && p.x >= client.right &&
+      p.x < client.right + GetSystemMetrics(SM_CXVSCROLL) && p.y >= client.bottom &&
+      p.y < client.bottom + GetSystemMetrics(SM_CYHSCROLL))
+    return HTGROWBOX;
   return HTBORDER;
 }
 

@@ -24,12 +24,16 @@ LRESULT create(HWND hwnd, const CREATESTRUCTW* cs) {
   c->dropped_height = cs->cy;
   measure_heights(*c);
   if (c->owner_draw()) {
-    // The parent measures the field (item -1) and the entries (item 0) once;
-    // a variable-height combo box measures like a fixed one.
+    // The parent measures the field (item -1) once, and the entries once
+    // (item 0) when they are all alike; a variable-height combo box has
+    // each entry measured as it is added, and keeps the font's height for
+    // the room past its last entry.
     MEASUREITEMSTRUCT field{ODT_COMBOBOX, UINT(c->id), UINT(-1), UINT(cs->cx), UINT(c->field_height), 0};
     SendMessageW(c->parent, WM_MEASUREITEM, WPARAM(c->id), reinterpret_cast<LPARAM>(&field));
     MEASUREITEMSTRUCT item{ODT_COMBOBOX, UINT(c->id), 0, UINT(cs->cx), UINT(c->item_height), 0};
-    SendMessageW(c->parent, WM_MEASUREITEM, WPARAM(c->id), reinterpret_cast<LPARAM>(&item));
+    bool variable = (c->style & CBS_OWNERDRAWVARIABLE) != 0;
+    if (!variable && (c = combo_of(hwnd)))
+      SendMessageW(c->parent, WM_MEASUREITEM, WPARAM(c->id), reinterpret_cast<LPARAM>(&item));
     if (!(c = combo_of(hwnd))) return -1;
     c->field_height = std::max<int>(1, int(field.itemHeight));
     c->item_height = std::max<int>(1, int(item.itemHeight));
@@ -129,6 +133,13 @@ LRESULT set_item_height(combo_state& c, WPARAM which, LPARAM height) {
   if (int(which) == -1) {
     c.field_height = int(height);
     c.field_height_set = true;
+  } else if (c.variable()) {
+    // A variable-height combo box sets the height of one entry.
+    int index = int(which);
+    if (index < 0 || index >= c.count()) return CB_ERR;
+    c.items[size_t(index)].height = UINT(height);
+    if (c.list) InvalidateRect(c.list, nullptr, TRUE);
+    return CB_OKAY;
   } else {
     c.item_height = int(height);
     c.item_height_set = true;
@@ -290,7 +301,12 @@ LRESULT proc(HWND hwnd, combo_state& c, UINT message, WPARAM wparam, LPARAM lpar
       return std::max<LRESULT>(c.dropped_width, wr.right - wr.left);
     }
     case CB_SETITEMHEIGHT: return set_item_height(c, wparam, lparam);
-    case CB_GETITEMHEIGHT: return int(wparam) == -1 ? c.field_height : c.item_height;
+    case CB_GETITEMHEIGHT: {
+      int index = int(wparam);
+      if (index == -1) return c.field_height;
+      if (!c.variable()) return c.item_height;
+      return index >= 0 && index < c.count() ? entry_height(c, index) : CB_ERR;
+    }
     case CB_SETTOPINDEX:
       if (int(wparam) < 0 || int(wparam) >= c.count()) return CB_ERR;
       set_top(c, int(wparam));

@@ -32,20 +32,52 @@ int insert_at(combo_state& c, int position, std::u16string text, ULONG_PTR data)
   c.items.insert(c.items.begin() + position, std::move(item));
   if (c.cursel >= position) ++c.cursel;
   if (c.hot >= position) ++c.hot;
-  invalidate_all(c);
+  HWND combo = c.self;
+  if (c.variable() && !measure_entry(combo, position)) return CB_ERR;
+  if (combo_state* again = combo_of(combo)) invalidate_all(*again);
   return position;
 }
 
-LRESULT add_string(combo_state& c, LPARAM lparam) {
+// A sorted combo box of data only asks its parent (WM_COMPAREITEM, the new
+// entry as item 1 with index -1) and places the entry after those it calls
+// equal. -1 when the combo box did not survive the answers.
+int compared_position(HWND combo, ULONG_PTR data) {
+  combo_state* c = combo_of(combo);
+  int low = 0, high = c ? c->count() : 0;
+  while (c && low < high) {
+    int mid = low + (high - low) / 2;
+    COMPAREITEMSTRUCT cmp{ODT_COMBOBOX, UINT(c->id), combo, UINT(-1), data, UINT(mid), c->items[size_t(mid)].data,
+                          PLAT_SORT_LOCALE};
+    LRESULT r = SendMessageW(c->parent, WM_COMPAREITEM, WPARAM(c->id), reinterpret_cast<LPARAM>(&cmp));
+    if (!(c = combo_of(combo))) return -1;
+    high = std::min(high, c->count());  // the parent may have deleted entries meanwhile
+    if (int(r) < 0)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return c ? std::min(low, c->count()) : -1;
+}
+
+LRESULT add_string(HWND combo, LPARAM lparam) {
+  combo_state* c = combo_of(combo);
+  if (!c) return CB_ERR;
   std::u16string text;
   ULONG_PTR data = 0;
-  if (c.has_strings())
+  if (c->has_strings())
     text = std::u16string(plat_wview(reinterpret_cast<LPCWSTR>(lparam)));
   else
     data = ULONG_PTR(lparam);
-  int position = c.count();
-  if ((c.style & CBS_SORT) && c.has_strings()) position = int(plat_item_sorted_position(c.items, text));
-  return insert_at(c, position, std::move(text), data);
+  int position = c->count();
+  if (c->style & CBS_SORT) {
+    if (c->has_strings()) {
+      position = int(plat_item_sorted_position(c->items, text));
+    } else {
+      position = compared_position(combo, data);
+      if (position < 0 || !(c = combo_of(combo))) return CB_ERR;
+    }
+  }
+  return insert_at(*c, position, std::move(text), data);
 }
 
 LRESULT insert_string(combo_state& c, WPARAM wparam, LPARAM lparam) {
@@ -129,7 +161,7 @@ LRESULT list_folder(HWND combo, WPARAM attributes, LPARAM pattern) {
   for (const std::u16string& e : entries) {
     combo_state* c = combo_of(combo);
     if (!c) return CB_ERR;
-    last = add_string(*c, reinterpret_cast<LPARAM>(e.c_str()));
+    last = add_string(combo, reinterpret_cast<LPARAM>(e.c_str()));
   }
   return last;
 }
@@ -155,11 +187,7 @@ bool set_selection(combo_state& c, int index) {
   bool changed = index != c.cursel;
   c.cursel = index;
   c.hot = index;
-  if (index >= 0 && c.list) {
-    int rows = visible_rows(c);
-    if (index < c.top) c.top = index;
-    if (index >= c.top + rows) c.top = index - rows + 1;
-  }
+  if (index >= 0 && c.list) c.top = top_to_show(c, index);
   HWND self = c.self;
   if (c.edit) set_edit_text(c, item_text(c, index));
   if (combo_state* again = combo_of(self)) invalidate_all(*again);
@@ -170,7 +198,7 @@ LRESULT item_message(combo_state& c, UINT message, WPARAM wparam, LPARAM lparam,
   *handled = true;
   HWND combo = c.self;
   switch (message) {
-    case CB_ADDSTRING: return add_string(c, lparam);
+    case CB_ADDSTRING: return add_string(combo, lparam);
     case CB_INSERTSTRING: return insert_string(c, wparam, lparam);
     case CB_DELETESTRING: return delete_string(combo, int(wparam));
     case CB_RESETCONTENT: return reset_content(combo);

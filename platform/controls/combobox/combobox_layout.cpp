@@ -50,10 +50,24 @@ RECT list_window_rect(const combo_state& c) {
   int width = std::max<int>(c.dropped_width, wr.right - wr.left);
   int room = c.dropped_height - (wr.bottom - wr.top) - 2 * border;
   int height;
-  if (c.style & CBS_NOINTEGRALHEIGHT)
-    height = std::max(room, item);
-  else
+  if (c.style & CBS_NOINTEGRALHEIGHT) {
+    height = std::max(room, entry_height(c, 0));
+  } else if (c.variable()) {
+    // Cut to whole entries from the first; past the last entry the room is
+    // counted in the item height.
+    height = 0;
+    int i = 0;
+    for (; i < c.count(); ++i) {
+      int h = entry_height(c, i);
+      if (i > 0 && height + h > room) break;
+      height += h;
+      if (height >= room) break;
+    }
+    if (i == c.count() && height < room) height += (room - height) / item * item;
+    if (height == 0) height = item;
+  } else {
     height = std::max(1, room / item) * item;
+  }
   height += 2 * border;
   int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
   int top = wr.bottom;
@@ -63,10 +77,54 @@ RECT list_window_rect(const combo_state& c) {
   return RECT{left, top, left + width, top + height};
 }
 
-int visible_rows(const combo_state& c) {
+namespace {
+
+int inner_height(const combo_state& c) {
   RECT r = list_window_rect(c);
   int border = c.simple() ? 2 : 1;
-  return std::max(1, (r.bottom - r.top - 2 * border) / std::max(1, c.item_height));
+  return r.bottom - r.top - 2 * border;
+}
+
+}  // namespace
+
+int entry_height(const combo_state& c, int index) {
+  if (c.variable() && index >= 0 && index < c.count() && c.items[size_t(index)].height > 0)
+    return int(c.items[size_t(index)].height);
+  return std::max(1, c.item_height);
+}
+
+int visible_rows(const combo_state& c) {
+  int room = inner_height(c);
+  if (!c.variable()) return std::max(1, room / std::max(1, c.item_height));
+  int rows = 0;
+  for (int i = c.top, used = 0; i < c.count(); ++i, ++rows) {
+    used += entry_height(c, i);
+    if (used > room) break;
+  }
+  return std::max(1, rows);
+}
+
+int last_top(const combo_state& c) {
+  if (!c.variable()) return std::max(0, c.count() - visible_rows(c));
+  int room = inner_height(c), top = c.count();
+  while (top > 0 && room - entry_height(c, top - 1) >= 0) room -= entry_height(c, --top);
+  return std::min(top, std::max(0, c.count() - 1));
+}
+
+bool measure_entry(HWND combo, int index) {
+  combo_state* c = combo_of(combo);
+  if (!c) return false;
+  if (!c->variable() || index < 0 || index >= c->count()) return true;
+  RECT wr{};
+  GetWindowRect(combo, &wr);
+  MEASUREITEMSTRUCT m{ODT_COMBOBOX, UINT(c->id), UINT(index), UINT(wr.right - wr.left), UINT(std::max(1, c->item_height)),
+                      c->items[size_t(index)].data};
+  SendMessageW(c->parent, WM_MEASUREITEM, WPARAM(c->id), reinterpret_cast<LPARAM>(&m));
+  if (!(c = combo_of(combo))) return false;
+  // The parent may have changed the entries meanwhile. Heights are kept
+  // within 1..255, as CB_SETITEMHEIGHT's.
+  if (index < c->count()) c->items[size_t(index)].height = std::clamp<UINT>(m.itemHeight, 1, 255);
+  return true;
 }
 
 void layout(combo_state& c) {

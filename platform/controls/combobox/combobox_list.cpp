@@ -29,13 +29,27 @@ int entry_at(const combo_state& c, POINT screen, bool* inside) {
   if (!IsRectEmpty(&bar) && screen.x - wr.left >= bar.left) return -1;
   int y = screen.y - wr.top - border;
   if (y < 0 || screen.y >= wr.bottom - border) return -1;
-  int index = c.top + y / std::max(1, c.item_height);
-  return index < c.count() ? index : -1;
+  for (int i = c.top; i < c.count(); ++i) {
+    int h = entry_height(c, i);
+    if (y < h) return i;
+    y -= h;
+  }
+  return -1;
+}
+
+int top_to_show(const combo_state& c, int index) {
+  if (index < 0 || index >= c.count() || index < c.top) return std::max(0, index);
+  if (index < c.top + visible_rows(c)) return c.top;
+  if (!c.variable()) return index - visible_rows(c) + 1;
+  // The entry becomes the last whole one: as many before it as still fit.
+  RECT r = list_window_rect(c);
+  int room = r.bottom - r.top - 2 * border_of(c) - entry_height(c, index), top = index;
+  while (top > 0 && room - entry_height(c, top - 1) >= 0) room -= entry_height(c, --top);
+  return top;
 }
 
 void set_top(combo_state& c, int index) {
-  int rows = visible_rows(c);
-  int top = std::max(0, std::min(index, c.count() - rows));
+  int top = std::max(0, std::min(index, last_top(c)));
   if (top != c.top) {
     c.top = top;
     if (c.list) InvalidateRect(c.list, nullptr, TRUE);
@@ -44,11 +58,7 @@ void set_top(combo_state& c, int index) {
 
 void set_hot(combo_state& c, int index) {
   if (index < -1 || index >= c.count()) return;
-  if (index >= 0) {
-    int rows = visible_rows(c);
-    if (index < c.top) set_top(c, index);
-    if (index >= c.top + rows) set_top(c, index - rows + 1);
-  }
+  if (index >= 0) set_top(c, top_to_show(c, index));
   if (index != c.hot) {
     c.hot = index;
     if (c.list) InvalidateRect(c.list, nullptr, TRUE);
@@ -78,8 +88,8 @@ void paint_list(combo_state& c, HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   int highlight = c.simple() ? c.cursel : c.hot;
   bool enabled = IsWindowEnabled(combo);
-  for (int i = c.top, y = inner.top; i < c.count() && y < inner.bottom; ++i, y += c.item_height) {
-    RECT row{inner.left, y, inner.right, y + c.item_height};
+  for (int i = c.top, y = inner.top; i < c.count() && y < inner.bottom; y += entry_height(c, i), ++i) {
+    RECT row{inner.left, y, inner.right, y + entry_height(c, i)};
     bool lit = i == highlight;
     if (c.owner_draw()) {
       DRAWITEMSTRUCT d{ODT_COMBOBOX, UINT(c.id), UINT(i), ODA_DRAWENTIRE,

@@ -27,7 +27,7 @@ RECT thumb_rect(const combo_state& c, RECT bar) {
   int arrow = std::min(bar_width(), (bar.bottom - bar.top) / 2);
   int track = std::max(0, bar.bottom - bar.top - 2 * arrow);
   int rows = visible_rows(c);
-  int range = std::max(1, c.count() - rows);
+  int range = std::max(1, last_top(c));
   int size = std::max(std::min(8, track), track * rows / std::max(1, c.count()));
   int pos = (track - size) * std::min(c.top, range) / range;
   return RECT{bar.left, bar.top + arrow + pos, bar.right, bar.top + arrow + pos + size};

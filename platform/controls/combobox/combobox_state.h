@@ -55,6 +55,7 @@ struct combo_state {
   bool drop_list() const { return type() == CBS_DROPDOWNLIST; }
   bool owner_draw() const { return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
   bool has_strings() const { return !owner_draw() || (style & CBS_HASSTRINGS); }
+  bool variable() const { return (style & CBS_OWNERDRAWVARIABLE) != 0; }
   int count() const { return int(items.size()); }
 };
 
@@ -69,8 +70,18 @@ RECT edit_rect(const combo_state& c);    // where the child edit sits
 // Where the list goes: screen coordinates for a drop-down, client
 // coordinates of the combo for CBS_SIMPLE.
 RECT list_window_rect(const combo_state& c);
-// Entries the list shows at once.
+// Entries the list shows at once (whole ones, from the top index; at least 1).
 int visible_rows(const combo_state& c);
+// The height of entry `index` in the list: its own (measured as it was
+// added) in a CBS_OWNERDRAWVARIABLE combo, the item height otherwise.
+int entry_height(const combo_state& c, int index);
+// The largest top index that still shows the last entry whole.
+int last_top(const combo_state& c);
+// The top index that brings entry `index` into view with the least scrolling.
+int top_to_show(const combo_state& c, int index);
+// Asks the parent for the height of a variable combo's entry (WM_MEASUREITEM
+// with the entry's index and data); false when the combo did not survive.
+bool measure_entry(HWND combo, int index);
 // Puts the edit and the list where they belong, and sets the combo's own
 // height for the drop-down styles.
 void layout(combo_state& c);

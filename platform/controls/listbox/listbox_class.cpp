@@ -44,7 +44,9 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       lb_reset(*s);
       return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      // During a drag Esc belongs to the list (it cancels the drag), not to
+      // the dialog.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->tracking ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT fills every pixel in the parent's list colours
     case WM_PAINT:

@@ -117,6 +117,8 @@ LRESULT on_button_down(listbox_state& s, UINT message, WPARAM keys, LPARAM lpara
   SetCapture(self);
   s.tracking = true;
   s.change_pending = false;
+  s.before_press = lb_current(s);
+  s.caret_before_press = s.caret;
   bool outside = false;
   int i = lb_item_at(s, GET_Y_LPARAM(lparam), &outside);
   if (outside || lb_count(s) == 0) return 0;
@@ -138,6 +140,27 @@ LRESULT on_button_up(listbox_state& s) {
   return 0;
 }
 
+// Esc while the button is down in a single-selection list: the selection
+// goes back to what it was before the press, and the parent hears
+// LBN_SELCANCEL (with LBS_NOTIFY) instead of LBN_SELCHANGE at the release.
+// Multiple-selection lists have no single selection to go back to, and
+// keep what the drag did.
+bool cancel_drag(listbox_state& s) {
+  if (!s.tracking || lb_multiple(s) || (s.style & LBS_NOSEL)) return false;
+  s.tracking = false;
+  s.change_pending = false;
+  stop_drag_timer(s);
+  int before = lb_valid(s, s.before_press) ? s.before_press : -1;
+  lb_select_only(s, before);
+  if (lb_valid(s, s.caret_before_press)) lb_set_caret(s, s.caret_before_press);
+  if (before >= 0) lb_ensure_visible(s, before);
+  HWND self = s.hwnd;
+  if (GetCapture() == self) ReleaseCapture();
+  if (!lb_alive(self, &s)) return true;
+  if (notifies(s)) lb_notify(s, LBN_SELCANCEL);
+  return true;
+}
+
 // WM_VKEYTOITEM / WM_CHARTOITEM: -2 the owner did everything, -1 go on, an
 // index: go to that item. Returns true when the key is done.
 bool ask_owner(listbox_state& s, UINT message, WPARAM key, bool shift, bool ctrl) {
@@ -151,6 +174,7 @@ bool ask_owner(listbox_state& s, UINT message, WPARAM key, bool shift, bool ctrl
 }
 
 LRESULT on_key(listbox_state& s, UINT vk) {
+  if (vk == VK_ESCAPE && cancel_drag(s)) return 0;
   bool shift = GetKeyState(int(VK_SHIFT)) < 0, ctrl = GetKeyState(int(VK_CONTROL)) < 0;
   if ((s.style & LBS_WANTKEYBOARDINPUT) && ask_owner(s, WM_VKEYTOITEM, vk, shift, ctrl)) return 0;
   int n = lb_count(s);

@@ -1,5 +1,6 @@
 // The entries of a list box: adding, inserting, deleting, reading their text
 // and data, the searches, and LB_DIR.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -77,11 +78,40 @@ LRESULT list_folder(listbox_state& s, UINT attributes, LPCWSTR pattern) {
   return last;
 }
 
+// A sorted list of data only cannot order its entries itself: the parent
+// compares the new entry (item 1, index -1) with others by WM_COMPAREITEM,
+// and a binary search places it after the entries it calls equal. -1 when
+// the list did not survive the parent's answers.
+int compared_position(listbox_state& s, ULONG_PTR data) {
+  HWND self = s.hwnd, to = s.parent ? s.parent : GetParent(s.hwnd);
+  if (!to) return lb_count(s);  // nobody to ask: the end, as unsorted
+  int low = 0, high = lb_count(s);
+  while (low < high) {
+    int mid = low + (high - low) / 2;
+    COMPAREITEMSTRUCT c{ODT_LISTBOX, UINT(s.id), self, UINT(-1), data, UINT(mid), s.items[size_t(mid)].data,
+                        PLAT_SORT_LOCALE};
+    LRESULT r = SendMessageW(to, WM_COMPAREITEM, WPARAM(s.id), reinterpret_cast<LPARAM>(&c));
+    if (!lb_alive(self, &s)) return -1;
+    high = std::min(high, lb_count(s));  // the parent may have deleted entries meanwhile
+    if (int(r) < 0)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return std::min(low, lb_count(s));
+}
+
 }  // namespace
 
 int lb_insert(listbox_state& s, int index, LPARAM text_or_data, bool sorted) {
   int n = lb_count(s);
   if (index < -1 || index > n) return int(LB_ERR);
+  if (index == -1 && sorted && !lb_has_strings(s)) {
+    HWND self = s.hwnd;
+    index = compared_position(s, ULONG_PTR(text_or_data));
+    if (!lb_alive(self, &s)) return int(LB_ERR);
+    n = lb_count(s);
+  }
   plat_list_item item;
   try {
     if (lb_has_strings(s))

@@ -30,6 +30,8 @@ struct listbox_state {
   int wheel_rest = 0;          // wheel delta not yet scrolled (less than a notch)
   bool tracking = false;       // the left button is down in the list
   bool change_pending = false; // a drag changed the selection: notify at release
+  int before_press = -1;       // single selection: the selection Esc restores during a drag
+  int caret_before_press = 0;
   int drag_y = 0;              // where a drag outside the list last was, for the
   WPARAM drag_keys = 0;        // timer that keeps scrolling while it stays there
   bool adjusting = false;      // inside our own integral-height resize

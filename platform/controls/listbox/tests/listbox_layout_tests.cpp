@@ -41,7 +41,9 @@ TEST_F(ListBoxLayout, TheHeightIsCutToWholeItemsUnlessNoIntegralHeight) {
     }
     // Resizing cuts again.
     SetWindowPos(lb, nullptr, 0, 0, 140, c.asked + 7, SWP_NOMOVE | SWP_NOZORDER);
-    if (c.cut) EXPECT_EQ(client_height(lb) % h, 0);
+    if (c.cut) {
+      EXPECT_EQ(client_height(lb) % h, 0);
+    }
     DestroyWindow(lb);
   }
 }
