@@ -75,6 +75,17 @@ bool plat_dialog_parse(const void* bytes, size_t size, plat_dialog_template* out
 // destroyed owner).
 INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,
                                  LPARAM init_param, int template_id = 0, const char* module = "");
+// The same for the layer's own modal dialogs that the responder tells apart
+// from template dialogs (the hooked colour and font dialogs): the loop's
+// kind, the text recorded beside the caption, and the result when nothing
+// answers.
+struct plat_dialog_run_as {
+  const char* kind = nullptr;  // null: "dialog"
+  std::u16string text;
+  INT_PTR default_result = IDCANCEL;
+};
+INT_PTR plat_dialog_box_indirect_as(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl,
+                                    size_t template_bytes, HWND owner, DLGPROC proc, LPARAM init_param);
 HWND plat_create_dialog_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,
                                  LPARAM init_param, int template_id = 0, const char* module = "");
 

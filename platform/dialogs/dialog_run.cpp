@@ -23,14 +23,17 @@ int number_of(LPCWSTR name) { return IS_INTRESOURCE(name) ? int(reinterpret_cast
 
 }  // namespace
 
-INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,
-                                 LPARAM init_param, int template_id, const char* module_given) {
+namespace {
+
+INT_PTR run_modal(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl, size_t template_bytes,
+                  HWND owner, DLGPROC proc, LPARAM init_param, int template_id, const char* module_given) {
   plat_responder_install();
   const std::string module = module_given && *module_given ? module_given : plat_dlg::module_name(instance);
   plat_modal loop;
-  loop.kind = PLAT_UI_DIALOG;
+  loop.kind = as.kind ? as.kind : PLAT_UI_DIALOG;
+  loop.text = as.text;
   loop.owner = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
-  loop.default_result = IDCANCEL;
+  loop.default_result = as.default_result;
   loop.template_id = template_id;
   loop.module = module.c_str();
   plat_dlg::create_request rq{instance, tmpl, template_bytes, owner, proc, init_param, &loop};
@@ -60,6 +63,19 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
   if (IsWindow(dlg)) DestroyWindow(dlg);
   if (loop.owner && IsWindow(loop.owner) && IsWindowVisible(loop.owner)) SetActiveWindow(loop.owner);
   return result;
+}
+
+}  // namespace
+
+INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,
+                                 LPARAM init_param, int template_id, const char* module_given) {
+  return run_modal(plat_dialog_run_as{}, instance, tmpl, template_bytes, owner, proc, init_param, template_id,
+                   module_given);
+}
+
+INT_PTR plat_dialog_box_indirect_as(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl,
+                                    size_t template_bytes, HWND owner, DLGPROC proc, LPARAM init_param) {
+  return run_modal(as, instance, tmpl, template_bytes, owner, proc, init_param, 0, "");
 }
 
 HWND plat_create_dialog_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,

@@ -1,10 +1,19 @@
 // ChooseColorW. Headless the custom colours are the caller's sixteen as they
-// came (nobody edits them), CC_FULLOPEN changes nothing, and a hook
-// (CC_ENABLEHOOK) is accepted but never called: there is no dialog window
-// to hook.
+// came (nobody edits them) and CC_FULLOPEN changes nothing. With a hook or a
+// caller's template the dialog is a real window instead
+// (colour_dialog_window.cpp).
+#include "platform/msgbox/colour_dialog.h"
+
 #include <cstdio>
 
 #include "platform/msgbox/common_dialog_support.h"
+
+std::u16string plat_colour_dialog_text(COLORREF colour) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", unsigned(colour & 0xFF), unsigned((colour >> 8) & 0xFF),
+                unsigned((colour >> 16) & 0xFF));
+  return std::u16string(hex, hex + 7);
+}
 
 BOOL ChooseColorW(LPCHOOSECOLORW cc) {
   plat_common_dialog_set_error(0);
@@ -16,13 +25,10 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
     plat_common_dialog_set_error(CDERR_INITIALIZATION);
     return FALSE;
   }
-  // The colour it opens with, as the responder's text ("#RRGGBB").
+  if (cc->Flags & (CC_ENABLEHOOK | CC_ENABLETEMPLATE | CC_ENABLETEMPLATEHANDLE)) return plat_colour_dialog_run(*cc);
+  // The colour it opens with, as the responder's text.
   COLORREF initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0;
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", unsigned(initial & 0xFF), unsigned((initial >> 8) & 0xFF),
-                unsigned((initial >> 16) & 0xFF));
-  plat_common_dialog_record record(PLAT_UI_COLOUR, cc->hwndOwner, u"Color",
-                                   std::u16string(hex, hex + 7));
+  plat_common_dialog_record record(PLAT_UI_COLOUR, cc->hwndOwner, u"Color", plat_colour_dialog_text(initial));
   record.run_calls();
   for (const plat_ui_action& a : record.actions()) {
     if (a.type != plat_ui_action::pick_colour) continue;

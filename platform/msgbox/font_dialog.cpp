@@ -2,17 +2,17 @@
 // lfHeight: negative is the em in pixels, positive the cell) and the weight;
 // 0 keeps what the caller's LOGFONT had. A `pick_colour` in the same rule is
 // the text colour of CF_EFFECTS. The point size is worked out from the face's
-// own metrics at 96 dpi. A hook (CF_ENABLEHOOK) is accepted but never called
-// headless.
+// own metrics at 96 dpi. With a hook or a caller's template the dialog is a
+// real window instead (font_dialog_window.cpp).
+#include "platform/msgbox/font_dialog.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/msgbox/common_dialog_support.h"
 
-namespace {
-
 // Tenths of a point for a LOGFONT height: the em in pixels, at 96 dpi.
-INT point_size_of(const LOGFONTW& lf) {
+INT plat_font_point_size(const LOGFONTW& lf) {
   LONG em = -lf.lfHeight;
   if (lf.lfHeight >= 0) {
     em = 0;
@@ -30,20 +30,23 @@ INT point_size_of(const LOGFONTW& lf) {
   return INT((em * 720 + 48) / 96);
 }
 
-void set_face(LOGFONTW& lf, const std::u16string& face) {
+void plat_font_set_face(LOGFONTW& lf, std::u16string_view face) {
   size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::memcpy(lf.lfFaceName, face.data(), n * sizeof(char16_t));
   lf.lfFaceName[n] = 0;
 }
 
-void set_style(const CHOOSEFONTW& cf, const LOGFONTW& lf) {
-  if (!(cf.Flags & CF_USESTYLE) || !cf.lpszStyle) return;
+void plat_font_return(CHOOSEFONTW& cf, const LOGFONTW& lf, COLORREF colour, INT point_size) {
+  *cf.lpLogFont = lf;
+  cf.iPointSize = point_size;
+  cf.rgbColors = colour;
   const bool bold = lf.lfWeight >= 600;
+  cf.nFontType =
+      WORD(SCREEN_FONTTYPE | (bold ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | (lf.lfItalic ? ITALIC_FONTTYPE : 0));
+  if (!(cf.Flags & CF_USESTYLE) || !cf.lpszStyle) return;
   const char16_t* style = bold ? (lf.lfItalic ? u"Bold Italic" : u"Bold") : (lf.lfItalic ? u"Italic" : u"Regular");
   std::memcpy(cf.lpszStyle, style, (std::char_traits<char16_t>::length(style) + 1) * sizeof(char16_t));
 }
-
-}  // namespace
 
 BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   plat_common_dialog_set_error(0);
@@ -61,6 +64,7 @@ BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   }
   LOGFONTW lf{};
   if (cf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *cf->lpLogFont;
+  if (cf->Flags & (CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_ENABLETEMPLATEHANDLE)) return plat_font_dialog_run(*cf, lf);
   std::u16string current(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
   plat_common_dialog_record record(PLAT_UI_FONT, cf->hwndOwner, u"Font", current);
   record.run_calls();
@@ -70,7 +74,7 @@ BOOL ChooseFontW(LPCHOOSEFONTW cf) {
     if (a.type == plat_ui_action::pick_colour && (cf->Flags & CF_EFFECTS)) colour = a.value & 0x00FFFFFF;
     if (a.type != plat_ui_action::pick_font) continue;
     picked = true;
-    if (!a.text.empty()) set_face(lf, a.text);
+    if (!a.text.empty()) plat_font_set_face(lf, a.text);
     if (a.value != 0) lf.lfHeight = LONG(int32_t(a.value));
     if (a.id != 0) lf.lfWeight = a.id;
   }
@@ -80,12 +84,7 @@ BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   }
   if (lf.lfWeight == 0) lf.lfWeight = FW_NORMAL;
   if (lf.lfCharSet == 0 && !(cf->Flags & CF_INITTOLOGFONTSTRUCT)) lf.lfCharSet = DEFAULT_CHARSET;
-  *cf->lpLogFont = lf;
-  cf->iPointSize = point_size_of(lf);
-  cf->rgbColors = colour;
-  cf->nFontType = WORD(SCREEN_FONTTYPE | (lf.lfWeight >= 600 ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
-                       (lf.lfItalic ? ITALIC_FONTTYPE : 0));
-  set_style(*cf, lf);
+  plat_font_return(*cf, lf, colour, plat_font_point_size(lf));
   record.finish(TRUE, true);
   return TRUE;
 }

@@ -63,7 +63,8 @@ void move_focus(const plat_box_state& s, int step) {
 
 // The box's keyboard: Enter presses the focused button (else the default),
 // Esc and Alt+F4 close it, Tab and the arrows move between the buttons, a
-// button's underlined letter presses it.
+// button's underlined letter presses it, F1 asks the owner for help (with or
+// without a Help button), Ctrl+C and Ctrl+Insert copy the box.
 bool box_key(HWND box, plat_box_state& s, MSG& m) {
   if (m.hwnd != box && !IsChild(box, m.hwnd)) return false;
   const int default_id = s.buttons.buttons[s.buttons.default_index].id;
@@ -72,9 +73,20 @@ bool box_key(HWND box, plat_box_state& s, MSG& m) {
       switch (m.wParam) {
         case VK_RETURN: {
           int id = focused_button(s);
-          plat_box_close_with(box, id && id != IDHELP ? id : default_id);
+          if (id == IDHELP)
+            plat_box_help(box);
+          else
+            plat_box_close_with(box, id ? id : default_id);
           return true;
         }
+        case VK_F1:
+          plat_box_help(box);
+          return true;
+        case 'C':
+        case VK_INSERT:
+          if (GetKeyState(VK_CONTROL) >= 0) return false;
+          plat_box_copy(box);
+          return true;
         case VK_ESCAPE:
           SendMessageW(box, WM_CLOSE, 0, 0);
           return true;

@@ -24,7 +24,11 @@ LRESULT box_proc(HWND box, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_COMMAND:
-      if (HIWORD(wparam) == BN_CLICKED) plat_box_close_with(box, LOWORD(wparam));
+      if (HIWORD(wparam) != BN_CLICKED) return 0;
+      if (LOWORD(wparam) == IDHELP)
+        plat_box_help(box);
+      else
+        plat_box_close_with(box, LOWORD(wparam));
       return 0;
     case WM_CLOSE:
       // Only a box with a Cancel (or a lone OK) button may be closed.

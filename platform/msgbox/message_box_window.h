@@ -22,6 +22,14 @@ struct plat_box_state {
 plat_box_state* plat_box_state_of(HWND box);
 // Ends the box's loop with `id` when `id` closes it (any button but Help).
 void plat_box_close_with(HWND box, int id);
+// The Help button and F1: WM_HELP (a HELPINFO) sent to the box's owner; the
+// box stays up.
+void plat_box_help(HWND box);
+// The box as Ctrl+C copies it: rules of dashes around the caption, the text
+// and the buttons' labels (each followed by three blanks), lines ending in
+// CR LF.
+std::u16string plat_box_copy_text(HWND box);
+void plat_box_copy(HWND box);
 // Draws the icon and the text (the buttons draw themselves).
 void plat_box_paint(HWND box, HDC dc);
 

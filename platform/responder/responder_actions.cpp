@@ -1,12 +1,62 @@
 // A rule's actions on a dialog-like modal window: they go through the same
 // messages a user's clicks and typing would make, so the dialog's own
 // procedure sees its notifications.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/responder/responder_internal.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialogs.h"
 
 namespace {
+
+bool kind_is(const plat_modal& loop, const char* kind) { return loop.kind && std::strcmp(loop.kind, kind) == 0; }
+
+// A hooked font dialog takes the picked font whole through its own message,
+// so that the controls show it as they would after the user's picks.
+std::string pick_font(plat_modal& loop, const plat_ui_action& a) {
+  if (!kind_is(loop, PLAT_UI_FONT)) return "a font pick on a dialog that is not a font dialog";
+  LOGFONTW lf{};
+  SendMessageW(loop.window, WM_CHOOSEFONT_GETLOGFONT, 0, LPARAM(&lf));
+  if (!a.text.empty()) {
+    size_t n = std::min<size_t>(a.text.size(), LF_FACESIZE - 1);
+    std::copy(a.text.begin(), a.text.begin() + long(n), lf.lfFaceName);
+    lf.lfFaceName[n] = 0;
+  }
+  if (a.value != 0) lf.lfHeight = LONG(int32_t(a.value));
+  if (a.id != 0) lf.lfWeight = a.id;
+  SendMessageW(loop.window, WM_CHOOSEFONT_SETLOGFONT, 0, LPARAM(&lf));
+  return {};
+}
+
+// The colour dialog through its red, green and blue edits; the font
+// dialog's text colour through its colour list.
+std::string pick_colour(plat_modal& loop, const plat_ui_action& a) {
+  const COLORREF colour = a.value & 0x00FFFFFF;
+  if (kind_is(loop, PLAT_UI_COLOUR)) {
+    const int ids[3] = {COLOR_RED, COLOR_GREEN, COLOR_BLUE};
+    const BYTE parts[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    for (int i = 0; i < 3; ++i)
+      if (!SetDlgItemInt(loop.window, ids[i], parts[i], FALSE)) return "no item " + std::to_string(ids[i]);
+    return {};
+  }
+  if (kind_is(loop, PLAT_UI_FONT)) {
+    HWND list = GetDlgItem(loop.window, FONT_DIALOG_COLOUR_COMBO);
+    if (!list) return "no item " + std::to_string(FONT_DIALOG_COLOUR_COMBO);
+    const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+      if (COLORREF(SendMessageW(list, CB_GETITEMDATA, WPARAM(i), 0)) == colour) {
+        SendMessageW(list, CB_SETCURSEL, WPARAM(i), 0);
+        SendMessageW(loop.window, WM_COMMAND, MAKEWPARAM(WORD(FONT_DIALOG_COLOUR_COMBO), WORD(CBN_SELCHANGE)),
+                     LPARAM(list));
+        return {};
+      }
+    return "the font dialog offers no such colour";
+  }
+  return "a colour pick on a dialog that is not a colour or font dialog";
+}
 
 bool is_combo(HWND item) {
   WCHAR name[64] = {};
@@ -78,9 +128,11 @@ std::string plat_responder_act_on_dialog(plat_modal& loop, const plat_ui_action&
     case plat_ui_action::run:
       if (a.call) a.call(loop.window);
       return {};
-    case plat_ui_action::pick_path:
-    case plat_ui_action::pick_colour:
     case plat_ui_action::pick_font:
+      return pick_font(loop, a);
+    case plat_ui_action::pick_colour:
+      return pick_colour(loop, a);
+    case plat_ui_action::pick_path:
       return "a common dialog's action on a dialog";
   }
   return {};

@@ -6,6 +6,11 @@
 //   - dialogs and property sheets: the actions go through the dialog's own
 //     messages; without a rule the default push button is pressed, or in
 //     strict mode the dialog ends with IDCANCEL and is listed as unanswered;
+//   - hooked colour and font dialogs: the same, except that a pick
+//     (pick_colour, pick_font) is put into the dialog's controls and then
+//     OK is pressed, and that without a rule, or when the dialog is still
+//     open after its rule, it is cancelled (its default result) in either
+//     mode, as the windowless common dialogs are;
 //   - menus and drop-downs end with the chosen command or entry.
 // A loop still running after its rule acted gets one more idle round (its
 // messages are handled), then ends as if unanswered after all: a box with
@@ -78,6 +83,11 @@ bool is_box_kind(const char* kind) {
 bool is_dialog_kind(const char* kind) {
   return std::strcmp(kind, PLAT_UI_DIALOG) == 0 || std::strcmp(kind, PLAT_UI_PROPERTY_SHEET) == 0;
 }
+// The colour and font dialogs run as windows when hooked: their rules act
+// through the dialog, a pick ends with OK, and anything else cancels.
+bool is_picker_kind(const char* kind) {
+  return std::strcmp(kind, PLAT_UI_COLOUR) == 0 || std::strcmp(kind, PLAT_UI_FONT) == 0;
+}
 bool is_choice_kind(const char* kind) {
   return std::strcmp(kind, PLAT_UI_MENU) == 0 || std::strcmp(kind, PLAT_UI_DROPDOWN) == 0;
 }
@@ -116,7 +126,7 @@ void note(const open_loop& o, const std::string& text) {
 }
 
 void end_loop(plat_modal& loop, INT_PTR result) {
-  if (is_dialog_kind(loop.kind))
+  if (is_dialog_kind(loop.kind) || is_picker_kind(loop.kind))
     plat_responder_end_dialog(loop, result);
   else
     plat_modal_end(loop, result);
@@ -177,10 +187,18 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
 void act(plat_modal& loop, open_loop& o, const std::vector<plat_ui_action>& actions) {
   if (o.is_box) return act_on_box(loop, o, actions);
   if (is_choice_kind(loop.kind)) return act_on_choice(loop, o, actions);
+  bool picked = false;
   for (const plat_ui_action& a : actions) {
     if (loop.ended) return;
-    note(o, plat_responder_act_on_dialog(loop, a));
+    std::string failed = plat_responder_act_on_dialog(loop, a);
+    const bool pick = a.type == plat_ui_action::pick_colour || a.type == plat_ui_action::pick_font;
+    picked = picked || (pick && failed.empty());
+    note(o, failed);
   }
+  // A colour or font picked is a colour or font chosen, as without a window
+  // (a pick that could not be made chooses nothing).
+  if (picked && is_picker_kind(loop.kind) && !loop.ended && IsWindow(loop.window))
+    plat_responder_press(loop.window, IDOK);
 }
 
 // The press of the default push button that ends an unanswered (or only

@@ -5,9 +5,14 @@
 // the real dialog would (files that must exist, the overwrite question,
 // buffer sizes), records it, and fills in the caller's structure. Without an
 // answer a dialog is cancelled (FALSE, CommDlgExtendedError() 0). A rule's
-// `run` actions are called with a null window (there is none), and hooks
-// (OFN_ENABLEHOOK, CC_ENABLEHOOK, CF_ENABLEHOOK, BROWSEINFOW::lpfn) are
-// accepted but never called.
+// `run` actions are called with a null window (there is none), and the file
+// and folder hooks (OFN_ENABLEHOOK, BROWSEINFOW::lpfn) are accepted but never
+// called.
+// The colour and font dialogs with a hook or a template of their caller's
+// (CC_/CF_ENABLEHOOK, _ENABLETEMPLATE, _ENABLETEMPLATEHANDLE) are real modal
+// dialogs of the dialog manager instead, carrying the standard control ids
+// below so that hooks can find, hide or replace their items; the responder
+// answers them through those controls and their OK button.
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
@@ -127,6 +132,18 @@ constexpr DWORD CC_ANYCOLOR = 0x00000100;
 
 BOOL ChooseColorW(LPCHOOSECOLORW cc);
 
+// The control ids of the hooked colour dialog: the red, green and blue edits
+// (0..255; typing in them changes the colour), the current colour's swatch,
+// and "Add to Custom Colors". The sixteen custom colours are owner-drawn
+// buttons COLOUR_DIALOG_CUSTOM_FIRST + 0..15 (a click makes that one
+// current; "Add" stores the current colour in the custom slot last clicked).
+constexpr int COLOR_RED = 706;
+constexpr int COLOR_GREEN = 707;
+constexpr int COLOR_BLUE = 708;
+constexpr int COLOR_CURRENT = 709;
+constexpr int COLOR_ADD = 712;
+constexpr int COLOUR_DIALOG_CUSTOM_FIRST = 1200;
+
 // ---- Font -------------------------------------------------------------------------
 using LPCFHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -186,7 +203,26 @@ constexpr WORD REGULAR_FONTTYPE = 0x0400;
 BOOL ChooseFontW(LPCHOOSEFONTW cf);
 
 // The control ids of the font dialog's template, which hooks look for.
-constexpr int FONT_DIALOG_COLOUR_COMBO = 1139;  // cmb4
+constexpr int FONT_DIALOG_FACE_LABEL = 1088;     // stc1 "&Font:"
+constexpr int FONT_DIALOG_STYLE_LABEL = 1089;    // stc2 "Font st&yle:"
+constexpr int FONT_DIALOG_SIZE_LABEL = 1090;     // stc3 "&Size:"
+constexpr int FONT_DIALOG_COLOUR_LABEL = 1091;   // stc4 "&Color:"
+constexpr int FONT_DIALOG_SAMPLE_TEXT = 1092;    // stc5, drawn in the chosen font and colour
+constexpr int FONT_DIALOG_FACE_COMBO = 1136;     // cmb1, the faces (sorted, editable)
+constexpr int FONT_DIALOG_STYLE_COMBO = 1137;    // cmb2: Regular, Italic, Bold, Bold Italic
+constexpr int FONT_DIALOG_SIZE_COMBO = 1138;     // cmb3, points (editable)
+constexpr int FONT_DIALOG_COLOUR_COMBO = 1139;   // cmb4, the sixteen colours (item data: the COLORREF)
+constexpr int FONT_DIALOG_EFFECTS_GROUP = 1072;  // grp1 "Effects"
+constexpr int FONT_DIALOG_SAMPLE_GROUP = 1073;   // grp2 "Sample"
+constexpr int FONT_DIALOG_STRIKEOUT = 1040;      // chx1
+constexpr int FONT_DIALOG_UNDERLINE = 1041;      // chx2
+constexpr int FONT_DIALOG_APPLY = 1026;          // psh3, with CF_APPLY (a hook handles its click)
+constexpr int FONT_DIALOG_HELP = 1038;           // pshHelp, with CF_SHOWHELP
+
+// The hooked font dialog's own messages: the LOGFONTW it would return now
+// (lParam, filled in), and a LOGFONTW to show (lParam).
+constexpr UINT WM_CHOOSEFONT_GETLOGFONT = 0x0400 + 1;
+constexpr UINT WM_CHOOSEFONT_SETLOGFONT = 0x0400 + 101;
 
 // ---- Folder -------------------------------------------------------------------------
 // An item list is our own record of one file-system folder; free it with

@@ -180,6 +180,22 @@ struct NMHDR {
   UINT code;
 };
 using LPNMHDR = NMHDR*;
+// WM_HELP's record (lParam). A message box's Help button (MB_HELP) sends it
+// to the box's owner: iContextType HELPINFO_WINDOW, iCtrlId 0 (the box is a
+// top-level window), hItemHandle the box, dwContextId 0, MousePos the
+// cursor.
+constexpr int HELPINFO_WINDOW = 0x0001;
+constexpr int HELPINFO_MENUITEM = 0x0002;
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  void* hItemHandle;  // the window (or menu) the help is about
+  ULONG_PTR dwContextId;  // DWORD_PTR
+  POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;

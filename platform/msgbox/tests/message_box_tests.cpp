@@ -2,7 +2,11 @@
 // modality, bad arguments, boxes from other threads, and how a box looks.
 #include <thread>
 
+#include <functional>
+
+#include "platform/clipboard/clipboard.h"
 #include "platform/msgbox/message_box_layout.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/msgbox/tests/msgbox_fixture.h"
 #include "platform/win32/error.h"
 #include "platform/win32/thread.h"
@@ -256,4 +260,94 @@ TEST_F(MessageBoxes, RulesFromAFileAnswerBoxes) {
   ASSERT_TRUE(plat_responder_load_file(dir.file("answers.txt").c_str(), &error)) << error;
   EXPECT_EQ(MessageBoxW(owner_, u"Keep the changes?", u"Save", MB_YESNOCANCEL), IDNO);
   EXPECT_EQ(MessageBoxW(owner_, u"Keep the file?", u"Save", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+}
+
+namespace {
+
+// The last WM_HELP an owner received.
+HELPINFO help_seen{};
+bool help_arrived = false;
+
+LRESULT help_owner_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_HELP) {
+    help_seen = *reinterpret_cast<const HELPINFO*>(lparam);
+    help_arrived = true;
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace
+
+TEST_F(MessageBoxes, HelpGoesToTheOwnerAndLeavesTheBoxUp) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = help_owner_proc;
+  wc.lpszClassName = u"MsgBoxHelpOwner";
+  RegisterClassExW(&wc);
+  HWND owner = CreateWindowExW(0, u"MsgBoxHelpOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+  made_.push_back(owner);
+  struct row {
+    const char* name;
+    std::function<void(HWND)> ask;
+  } rows[] = {
+      {"the Help button", [](HWND box) { SendMessageW(GetDlgItem(box, IDHELP), BM_CLICK, 0, 0); }},
+      {"F1", [](HWND) { plat_inject_keypress(VK_F1); }},
+      {"Enter on the focused Help button",
+       [](HWND box) {
+         SetFocus(GetDlgItem(box, IDHELP));
+         plat_inject_keypress(VK_RETURN);
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    help_arrived = false;
+    help_seen = {};
+    HWND shown = nullptr;
+    plat_responder_clear_rules();
+    // The box still takes its "n" after the help: it stayed up.
+    plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {run([&](HWND box) {
+                                                    shown = box;
+                                                    r.ask(box);
+                                                    plat_inject_text(u"n");
+                                                  })}));
+    EXPECT_EQ(MessageBoxW(owner, u"Delete it?", u"Editor", MB_YESNO | MB_HELP), IDNO);
+    ASSERT_TRUE(help_arrived);
+    EXPECT_EQ(help_seen.cbSize, sizeof(HELPINFO));
+    EXPECT_EQ(help_seen.iContextType, HELPINFO_WINDOW);
+    EXPECT_EQ(help_seen.hItemHandle, shown);
+    EXPECT_EQ(help_seen.iCtrlId, 0);
+  }
+}
+
+TEST_F(MessageBoxes, CtrlCCopiesTheBoxAsText) {
+  struct row {
+    const char* name;
+    UINT key;
+  } rows[] = {{"Ctrl+C", 'C'}, {"Ctrl+Insert", VK_INSERT}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    plat_clipboard_clear();
+    plat_responder_clear_rules();
+    plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {run([&](HWND) {
+                                                    plat_inject_key(VK_CONTROL, true);
+                                                    plat_inject_keypress(r.key);
+                                                    plat_inject_key(VK_CONTROL, false);
+                                                    plat_inject_keypress(VK_ESCAPE);
+                                                  })}));
+    EXPECT_EQ(MessageBoxW(owner_, u"Save the changes?", u"Editor", MB_YESNOCANCEL | MB_ICONQUESTION), IDCANCEL);
+    EXPECT_EQ(plat_clipboard_text(),
+              u"---------------------------\r\nEditor\r\n---------------------------\r\nSave the changes?\r\n"
+              u"---------------------------\r\nYes   No   Cancel   \r\n---------------------------\r\n");
+  }
+  // C alone copies nothing (nor presses a button).
+  plat_clipboard_clear();
+  plat_responder_clear_rules();
+  plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {run([](HWND) {
+                                                  plat_inject_keypress('C');
+                                                  plat_inject_text(u"n");
+                                                })}));
+  EXPECT_EQ(MessageBoxW(owner_, u"Save the changes?", u"Editor", MB_YESNOCANCEL), IDNO);
+  EXPECT_FALSE(plat_clipboard_has_text());
 }

@@ -293,3 +293,38 @@ TEST_F(ResponderLoops, FiveNestedModalsAreAnsweredEachAtItsOwnLevel) {
   EXPECT_TRUE(IsWindowEnabled(owner_));
   EXPECT_EQ(plat_modal_depth(), 0);
 }
+
+TEST_F(ResponderLoops, HookedColourAndFontDialogsAreCancelledUnlessAPickIsMade) {
+  struct row {
+    const char* name;
+    const char* kind;
+    std::vector<plat_ui_action> actions;  // none: no rule
+    std::vector<std::pair<int, int>> commands;
+    std::string note;
+  } rows[] = {
+      {"unanswered colour dialog", PLAT_UI_COLOUR, {}, {}, ""},
+      {"unanswered font dialog", PLAT_UI_FONT, {}, {}, ""},
+      {"a colour pick the dialog cannot take", PLAT_UI_COLOUR, {act(plat_ui_action::pick_colour)}, {},
+       "no item 706"},
+      {"a font pick on a colour dialog", PLAT_UI_COLOUR, {act(plat_ui_action::pick_font)}, {},
+       "a font pick on a dialog that is not a font dialog"},
+      {"a press still works", PLAT_UI_FONT, {act(plat_ui_action::press, 8)}, {{8, BN_CLICKED}}, ""},
+  };
+  for (bool strict : {false, true})
+    for (const row& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.name << (strict ? ", strict" : ", lenient"));
+      plat_responder_clear_rules();
+      plat_responder_clear_log();
+      plat_responder_set_strict(strict);
+      // Press commands are recorded but do not end this stand-in.
+      fake_dialog d{MAKELRESULT(5, DC_HASDEFID), false, {}};
+      HWND dlg = make_dialog(u"Font", &d);
+      if (!r.actions.empty()) plat_responder_add(rule(r.kind, r.actions));
+      EXPECT_EQ(run_loop(dlg, owner_, r.kind, FALSE), FALSE);
+      EXPECT_EQ(d.commands, r.commands);  // never the default button
+      std::vector<plat_ui_event> log = plat_responder_log();
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].note, r.note);
+      EXPECT_TRUE(plat_responder_unanswered().empty());
+    }
+}

@@ -1,0 +1,61 @@
+// The layer's own dialog templates, written the way a resource compiler
+// lays them out.
+#include "platform/msgbox/dialog_template_writer.h"
+
+namespace {
+constexpr size_t count_offset = 8;  // DLGTEMPLATE::cdit
+}
+
+plat_dialog_template_writer::plat_dialog_template_writer(DWORD style, short cx, short cy, std::u16string caption) {
+  put32(style | DS_SETFONT);
+  put32(0);
+  put16(0);  // item count, raised by item()
+  put16(0);
+  put16(0);
+  put16(WORD(cx));
+  put16(WORD(cy));
+  put16(0);  // no menu
+  put16(0);  // the standard dialog class
+  put_text(caption);
+  put16(8);
+  put_text(u"MS Shell Dlg");
+}
+
+void plat_dialog_template_writer::item(WORD class_ordinal, DWORD style, short x, short y, short cx, short cy, int id,
+                                       std::u16string text) {
+  align4();
+  put32(style | WS_CHILD);
+  put32(0);
+  put16(WORD(x));
+  put16(WORD(y));
+  put16(WORD(cx));
+  put16(WORD(cy));
+  put16(WORD(id));
+  put16(0xFFFF);
+  put16(class_ordinal);
+  put_text(text);
+  put16(0);  // no creation data
+  WORD count = WORD(bytes_[count_offset] | (bytes_[count_offset + 1] << 8));
+  ++count;
+  bytes_[count_offset] = uint8_t(count);
+  bytes_[count_offset + 1] = uint8_t(count >> 8);
+}
+
+void plat_dialog_template_writer::put16(WORD v) {
+  bytes_.push_back(uint8_t(v));
+  bytes_.push_back(uint8_t(v >> 8));
+}
+
+void plat_dialog_template_writer::put32(DWORD v) {
+  put16(WORD(v));
+  put16(WORD(v >> 16));
+}
+
+void plat_dialog_template_writer::put_text(const std::u16string& s) {
+  for (char16_t c : s) put16(c);
+  put16(0);
+}
+
+void plat_dialog_template_writer::align4() {
+  while (bytes_.size() % 4) bytes_.push_back(0);
+}
