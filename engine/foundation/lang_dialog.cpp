@@ -5,6 +5,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/lang_state.h"
+#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/text/unicode.h"
 
 namespace {
@@ -19,30 +20,6 @@ const char* const ITEM_CLASSES[] = {
     "trevik_choice_toolset", "trevik_active_toolset", "Bitmap", "trevik_divider", "Unknown"};
 constexpr uint32_t ITEM_CLASS_COUNT = sizeof ITEM_CLASSES / sizeof ITEM_CLASSES[0];
 
-class template_writer {
- public:
-  void u16(uint16_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void u32(uint32_t v) {
-    u16(static_cast<uint16_t>(v));
-    u16(static_cast<uint16_t>(v >> 16));
-  }
-  // A UTF-16 text and its terminating zero.
-  void text(const char* utf8) {
-    for (char16_t c : plat_utf8_to_utf16(utf8)) u16(c);
-    u16(0);
-  }
-  void align4() {
-    while (bytes_.size() % 4) bytes_.push_back(0);
-  }
-  std::vector<uint8_t> take() { return std::move(bytes_); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 std::vector<uint8_t> build_template(const uint8_t* p, uint32_t length) {
   if (length < DIALOG_HEAD_BYTES) return {};
   uint32_t count = lang_get_u16(p + 14);
@@ -50,24 +27,15 @@ std::vector<uint8_t> build_template(const uint8_t* p, uint32_t length) {
   for (uint32_t i = 0; i < count; ++i)
     if (p[DIALOG_HEAD_BYTES + DIALOG_ITEM_BYTES * i + 18] >= ITEM_CLASS_COUNT) return {};
 
-  template_writer w;
-  w.u32(lang_get_u32(p));  // style
-  w.u32(0);                // extended style
-  w.u16(static_cast<uint16_t>(count));
-  for (int field = 4; field < 12; field += 2) w.u16(lang_get_u16(p + field));  // x, y, width, height
-  w.u16(0);  // no menu
-  w.u16(0);  // the standard dialog class
-  w.text(message_text(lang_get_u16(p + 12)));
+  auto wide = [](const char* utf8) { return plat_utf8_to_utf16(utf8); };
+  plat_dialog_template_writer w(lang_get_u32(p), short(lang_get_u16(p + 4)), short(lang_get_u16(p + 6)),
+                                short(lang_get_u16(p + 8)), short(lang_get_u16(p + 10)),
+                                wide(message_text(lang_get_u16(p + 12))), 0, {});
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* item = p + DIALOG_HEAD_BYTES + DIALOG_ITEM_BYTES * i;
-    w.align4();
-    w.u32(lang_get_u32(item));  // style
-    w.u32(0);                   // extended style
-    for (int field = 8; field < 16; field += 2) w.u16(lang_get_u16(item + field));  // x, y, width, height
-    w.u16(lang_get_u16(item + 4));  // id
-    w.text(ITEM_CLASSES[item[18]]);
-    w.text(message_text(lang_get_u16(item + 16)));
-    w.u16(0);  // no creation data
+    w.item(wide(ITEM_CLASSES[item[18]]), lang_get_u32(item), short(lang_get_u16(item + 8)),
+           short(lang_get_u16(item + 10)), short(lang_get_u16(item + 12)), short(lang_get_u16(item + 14)),
+           int(lang_get_u16(item + 4)), wide(message_text(lang_get_u16(item + 16))));
   }
   return w.take();
 }

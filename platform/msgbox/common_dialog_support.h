@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/msgbox/dialog_template_writer.h"
+#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/common_dialogs.h"

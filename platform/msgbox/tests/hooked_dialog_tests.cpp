@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dialogs/dialog_manager.h"
-#include "platform/msgbox/dialog_template_writer.h"
+#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/msgbox/tests/msgbox_fixture.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialogs.h"
