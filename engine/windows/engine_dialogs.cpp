@@ -22,8 +22,6 @@ constexpr int PROGRESS_RESUME = -26;
 // The module name the responder matches the engine's templates by.
 constexpr const char* ENGINE_MODULE = "delvosim";
 
-int modal_depth = 0;
-
 // Builds template `index` and runs it modally; -1 when there is none.
 INT_PTR run_template(int index, HWND owner, DLGPROC proc) {
   std::vector<uint8_t> bytes = lang_dialog_template(nullptr, index);
@@ -54,7 +52,6 @@ INT_PTR lang_dialog_box(int index, HWND owner, DLGPROC proc, int parameter_count
   ++engine_modal_count;
   ++engine_call_nesting;
   owner = dialog_owner_window(owner);
-  ++modal_depth;
 
   INT_PTR result = (parameter_count || dialog_parameters) ? lang_dialog_run(parameter_count, index, owner, proc)
                                                           : run_template(index, owner, proc);
@@ -62,7 +59,6 @@ INT_PTR lang_dialog_box(int index, HWND owner, DLGPROC proc, int parameter_count
   progress_status(PROGRESS_RESUME, nullptr);
   --engine_modal_count;
   --engine_call_nesting;
-  --modal_depth;
   return result;
 }
 
