@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
-#include "engine/foundation/number_pattern.h"
+#include "platform/text/number_pattern.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 

@@ -17,7 +17,7 @@ char* format_number_to_step(double value, double step);
 // The value (as a float) printed by a user's pattern holding one floating
 // conversion ("%8.2f", "x = %g units"); in mode 2 a pattern without "%" is a
 // conversion without it (".2f"). A pattern that is no valid number pattern
-// (number_pattern.h) is written in front of the compact form with
+// (platform/text/number_pattern.h) is written in front of the compact form with
 // separators. Without a pattern: modes 0 and 2 the compact form with
 // separators, other modes "%g". The missing value gives the compact form.
 char* format_number_by_pattern(const char* pattern, int mode, double value);

@@ -10,7 +10,7 @@
 
 #include "engine/foundation/memory.h"
 #include "engine/foundation/number_format.h"
-#include "engine/foundation/number_pattern.h"
+#include "platform/text/number_pattern.h"
 #include "engine/foundation/settings.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The one check of a number pattern that comes from a file or a user before
 // it is handed to printf: it must hold exactly one floating conversion and
-// nothing else that printf would read an argument for.
+// nothing else that printf would read an argument for. The engine and the
+// framework (CString::FormatNumber) both use it.
 //
 // Accepted: any text, "%%" for a percent sign, and exactly one conversion
 // "%" [flags "-+ #0"] [width, at most 3 digits] ["." precision, at most 3

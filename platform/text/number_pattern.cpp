@@ -1,5 +1,5 @@
 // The check of number patterns from files and users.
-#include "engine/foundation/number_pattern.h"
+#include "platform/text/number_pattern.h"
 
 #include <cstring>
 
