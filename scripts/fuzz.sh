@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, address and undefined-behaviour
+# sanitizers) in build-fuzz, writes each target's seeds (files our own
+# writers make) and fuzzes one target, or each in turn, for SECONDS.
+#
+#   scripts/fuzz.sh TARGET [SECONDS]
+#   TARGET: model_file, run_file, command, lang_file, settings_file or all
+#
+# The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
+# beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
+# build-fuzz/fuzz/TARGET/log.txt. Replay a finding with
+#   build-fuzz/bin/TARGET_fuzz FILE
+# Uses ccache when it is installed; JOBS sets the build's parallelism.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+all=(model_file run_file command lang_file settings_file)
+target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}
+seconds=${2:-600}
+if [ "$target" = all ]; then
+  for t in "${all[@]}"; do "$0" "$t" "$seconds"; done
+  exit 0
+fi
+case " ${all[*]} " in
+  *" $target "*) ;;
+  *) echo "unknown target $target (one of: ${all[*]} all)" >&2; exit 2 ;;
+esac
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDELVO_FUZZ=ON \
+  -DDELVO_SANITIZE=ON "${launcher[@]}" >/dev/null
+cmake --build build-fuzz -j "${JOBS:-4}" --target "${target}_fuzz"
+
+work=build-fuzz/fuzz/$target
+mkdir -p "$work/corpus" "$work/seeds"
+program=build-fuzz/bin/${target}_fuzz
+DELVO_FUZZ_SEEDS=$work/seeds "$program" -runs=0 >"$work/seeds.log" 2>&1 || { cat "$work/seeds.log"; exit 1; }
+# Allocations sized by a damaged count are findings: no single allocation may
+# pass 1 GB, nor the process 2 GB.
+set +e
+"$program" "$work/corpus" "$work/seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+  -timeout=60 -print_final_stats=1 -artifact_prefix="$work/" 2>&1 | tee "$work/log.txt" |
+  grep -E '^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY|stat::number_of_executed_units'
+status=${PIPESTATUS[0]}
+set -e
+exit "$status"
