@@ -1,4 +1,5 @@
 // CMemFile: a file in a block of memory.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,10 @@ void CMemFile::Close() {
 void CMemFile::Grow(size_t new_length) {
   if (new_length <= m_nBufferSize) return;
   if (m_nGrowBytes == 0 || !m_bAutoDelete) throw CMemoryException();
-  const size_t size = (new_length + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
+  // Whole steps of the growth size, at least half again the old block, so
+  // that a file written piece by piece is not copied over and over.
+  const size_t wanted = std::max(new_length, m_nBufferSize + m_nBufferSize / 2);
+  const size_t size = (wanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
   BYTE* block = static_cast<BYTE*>(std::realloc(m_lpBuffer, size));
   if (!block) throw CMemoryException();
   m_lpBuffer = block;
