@@ -1,12 +1,18 @@
 // Icons and cursors: an AND mask and a colour image with a hotspot.
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/packed_dib.h"
+#include "platform/resources/resource_table.h"
 #include "platform/gdi/pixels.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/shapes.h"
 #include "platform/win32/error.h"
+#include "platform/win32/resources.h"
 
 using namespace gdi;
 
@@ -113,8 +119,30 @@ bool known_stock(int id, bool is_icon) {
   return (id >= 32512 && id <= 32516) || (id >= 32642 && id <= 32646) || (id >= 32648 && id <= 32651);
 }
 
+// A module's icon or cursor: shared per module and name, like the stock
+// shapes (LoadIconW never makes a second copy, DestroyIcon leaves it).
+uint32_t load_module_image(HINSTANCE module, LPCWSTR name, bool is_icon) {
+  static std::mutex lock;
+  static auto* table = new std::map<std::tuple<HINSTANCE, bool, std::u16string>, uint32_t>;
+  std::u16string key = IS_INTRESOURCE(name) ? u"#" + std::u16string(1, char16_t(uintptr_t(name))) : std::u16string(name);
+  std::lock_guard guard(lock);
+  uint32_t& h = (*table)[{module, is_icon, key}];
+  if (h && get_icon(h)) return h;
+  plat_resource_view view =
+      plat_resource_view_of(module, MAKEINTRESOURCEW(is_icon ? PLAT_RT_GROUP_ICON : PLAT_RT_GROUP_CURSOR), name);
+  h = view ? icon_from_file_bytes(view.data, view.size, is_icon, 0, 0) : 0;
+  if (!h) return 0;
+  get_icon(h)->stock = true;
+  return h;
+}
+
 uint32_t load(HINSTANCE module, LPCWSTR name, bool is_icon) {
-  if (module || !IS_INTRESOURCE(name) || !known_stock(int(uintptr_t(name)), is_icon)) {
+  if (module && name) {
+    if (uint32_t h = load_module_image(module, name, is_icon)) return h;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  if (!IS_INTRESOURCE(name) || !known_stock(int(uintptr_t(name)), is_icon)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
@@ -148,6 +176,51 @@ BOOL destroy(uint32_t id) {
 }
 
 }  // namespace
+
+namespace gdi {
+
+uint32_t icon_from_file_bytes(const uint8_t* data, size_t size, bool is_icon, int cx, int cy) {
+  auto le16 = [&](size_t at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
+  auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+  if (!data || size < 6 || le16(0) != 0 || le16(2) != (is_icon ? 1u : 2u)) return 0;
+  const size_t count = le16(4);
+  if (count == 0 || 6 + 16 * count > size) return 0;
+  if (cx <= 0) cx = 32;
+  if (cy <= 0) cy = 32;
+  // The image nearest in size (the first of equals).
+  size_t best = count;
+  long best_distance = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t e = 6 + 16 * k;
+    const int w = data[e] ? data[e] : 256, h = data[e + 1] ? data[e + 1] : 256;
+    const long distance = std::labs(long(w - cx)) + std::labs(long(h - cy));
+    if (best == count || distance < best_distance) best = k, best_distance = distance;
+  }
+  const size_t e = 6 + 16 * best;
+  const size_t bytes = le32(e + 8), at = le32(e + 12);
+  if (at > size || bytes > size - at) return 0;
+  packed_dib image;
+  if (!read_packed_dib(data + at, bytes, true, image)) return 0;
+  const dib_format& f = image.format;
+  const size_t mask_stride = (size_t(f.width) + 31) / 32 * 4;
+  if (mask_stride * size_t(f.height) > bytes - image.end) return 0;
+  auto ic = std::make_unique<icon>();
+  ic->is_icon = is_icon;
+  ic->width = f.width;
+  ic->height = f.height;
+  ic->hotspot = is_icon ? POINT{f.width / 2, f.height / 2} : POINT{LONG(le16(e + 4)), LONG(le16(e + 6))};
+  ic->colour = std::move(image.pixels);
+  ic->mask.assign(size_t(f.width) * size_t(f.height), 0);
+  const uint8_t* mask = data + at + image.end;
+  for (int y = 0; y < f.height; ++y) {
+    const uint8_t* row = mask + mask_stride * size_t(f.top_down ? y : f.height - 1 - y);
+    for (int x = 0; x < f.width; ++x)
+      if (row[x / 8] & (0x80 >> (x % 8))) ic->mask[size_t(y) * size_t(f.width) + size_t(x)] = 0xFFFFFF;
+  }
+  return insert(std::move(ic));
+}
+
+}  // namespace gdi
 
 HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) { return make_handle<HCURSOR>(load(module, name, false)); }
 HICON LoadIconW(HINSTANCE module, LPCWSTR name) { return make_handle<HICON>(load(module, name, true)); }

@@ -7,6 +7,10 @@
 #include "platform/files/paths.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/packed_dib.h"
+#include "platform/resources/resource_table.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/resources.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/gdi.h"
@@ -86,18 +90,71 @@ HBITMAP bitmap_from_bmp(const std::string& file, UINT flags) {
   return out;
 }
 
+// A module's bitmap: the DIB behind a file header of our own.
+HBITMAP bitmap_from_resource(HINSTANCE module, LPCWSTR name, UINT flags) {
+  plat_resource_view view = plat_resource_view_of(module, MAKEINTRESOURCEW(PLAT_RT_BITMAP), name);
+  if (!view) return fail(ERROR_RESOURCE_NAME_NOT_FOUND);
+  gdi::packed_dib probe;
+  if (!gdi::read_packed_dib(view.data, view.size, false, probe)) return fail(ERROR_BAD_FORMAT);
+  std::string file(14, '\0');
+  const uint32_t total = uint32_t(14 + view.size), bits_at = uint32_t(14 + probe.end - probe.format.image_size());
+  file[0] = 'B', file[1] = 'M';
+  std::memcpy(&file[2], &total, 4);
+  std::memcpy(&file[10], &bits_at, 4);
+  file.append(reinterpret_cast<const char*>(view.data), view.size);
+  return bitmap_from_bmp(file, flags);
+}
+
 }  // namespace
 
-HGDIOBJ LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT flags) {
-  if (module || !name || IS_INTRESOURCE(name) || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE)) {
-    SetLastError(ERROR_NOT_SUPPORTED);
+namespace {
+
+HGDIOBJ image_fail(DWORD error) {
+  SetLastError(error);
+  return HGDIOBJ{};
+}
+
+}  // namespace
+
+HGDIOBJ LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (!name || type > IMAGE_CURSOR) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return HGDIOBJ{};
   }
+  const bool is_icon = type == IMAGE_ICON;
+  if (!(flags & LR_LOADFROMFILE)) {
+    if (!module) {
+      // The system's own images: the stock icons and cursors.
+      if (type == IMAGE_BITMAP) return image_fail(ERROR_NOT_SUPPORTED);
+      return is_icon ? make_handle<HGDIOBJ>(handle_id(LoadIconW(nullptr, name)))
+                     : make_handle<HGDIOBJ>(handle_id(LoadCursorW(nullptr, name)));
+    }
+    if (type == IMAGE_BITMAP) return make_handle<HGDIOBJ>(handle_id(bitmap_from_resource(module, name, flags)));
+    if (flags & LR_SHARED)
+      return is_icon ? make_handle<HGDIOBJ>(handle_id(LoadIconW(module, name)))
+                     : make_handle<HGDIOBJ>(handle_id(LoadCursorW(module, name)));
+    plat_resource_view view =
+        plat_resource_view_of(module, MAKEINTRESOURCEW(is_icon ? PLAT_RT_GROUP_ICON : PLAT_RT_GROUP_CURSOR), name);
+    if (!view) return image_fail(ERROR_RESOURCE_NAME_NOT_FOUND);
+    const uint32_t h = gdi::icon_from_file_bytes(view.data, view.size, is_icon, cx, cy);
+    if (!h) return image_fail(ERROR_BAD_FORMAT);
+    return make_handle<HGDIOBJ>(h);
+  }
+  if (IS_INTRESOURCE(name)) return image_fail(ERROR_INVALID_PARAMETER);
   const std::string path = plat_native_path(plat_utf16_to_utf8(plat_wview(name)));
   std::string bytes;
   if (path.empty() || !plat_read_file(path, bytes)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return HGDIOBJ{};
   }
-  return make_handle<HGDIOBJ>(handle_id(bitmap_from_bmp(bytes, flags)));
+  if (type == IMAGE_BITMAP) return make_handle<HGDIOBJ>(handle_id(bitmap_from_bmp(bytes, flags)));
+  const uint32_t h =
+      gdi::icon_from_file_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), is_icon, cx, cy);
+  if (!h) return image_fail(ERROR_BAD_FORMAT);
+  return make_handle<HGDIOBJ>(h);
+}
+
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name) {
+  if (!module || !name) return fail(ERROR_INVALID_PARAMETER);
+  return bitmap_from_resource(module, name, 0);
 }

@@ -11,23 +11,41 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/files/paths.h"
 #include "platform/text/casefold.h"
 
+// One record per library file (by canonical path) or pseudo-module name,
+// kept for the whole run.
 struct plat_module {
-  void* dl = nullptr;
-  std::string path;
-  int references = 0;
+  void* dl = nullptr;       // our dlopen reference while `references` > 0 (the program: always)
+  std::string path;         // canonical path, or the pseudo-module's name
+  int references = 0;       // loads not yet freed
+  bool program = false;
+  bool discovered = false;  // found by address or name: loaded by someone else
+  bool pseudo = false;
+  std::map<std::string, void*> exports;  // a pseudo-module's functions
 };
 
 namespace {
 
-std::mutex loader_mutex;
-std::map<void*, plat_module*>& modules() {
-  static std::map<void*, plat_module*> table;
-  return table;
+using init_fn = int (*)(HMODULE);
+using exit_fn = void (*)(HMODULE);
+
+std::recursive_mutex loader_mutex;
+std::map<std::string, plat_module*>& by_path() {
+  static auto* table = new std::map<std::string, plat_module*>;
+  return *table;
+}
+std::map<std::string, plat_module*>& pseudo_modules() {  // by folded base name
+  static auto* table = new std::map<std::string, plat_module*>;
+  return *table;
+}
+std::set<const plat_module*>& all_modules() {
+  static auto* table = new std::set<const plat_module*>;
+  return *table;
 }
 thread_local std::string last_load_error;
 
@@ -49,6 +67,11 @@ std::string program_path() {
 std::string folder_of(const std::string& path) {
   size_t cut = path.find_last_of('/');
   return cut == std::string::npos ? std::string("./") : path.substr(0, cut + 1);
+}
+
+std::string file_of(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // The entry of `folder` named `name`: the exact name, else one equal without
@@ -75,27 +98,33 @@ std::string loaded_path(void* dl) {
   return program_path();
 }
 
-HMODULE adopt(void* dl) {
-  std::lock_guard<std::mutex> lock(loader_mutex);
-  auto& table = modules();
-  auto it = table.find(dl);
-  if (it != table.end()) {
-    ++it->second->references;  // the extra dlopen reference is dropped by plat_free_library
-    return it->second;
-  }
+// The record of a path, made on first sight (under the lock).
+plat_module* record_for(const std::string& path) {
+  auto& table = by_path();
+  auto it = table.find(path);
+  if (it != table.end()) return it->second;
   auto* module = new plat_module;
-  module->dl = dl;
-  module->path = loaded_path(dl);
-  module->references = 1;
-  table[dl] = module;
+  module->path = path;
+  table[path] = module;
+  all_modules().insert(module);
   return module;
 }
 
-bool known(HMODULE module) {
-  if (!module) return false;
-  auto& table = modules();
-  auto it = table.find(module->dl);
-  return it != table.end() && it->second == module;
+plat_module* program_record() {
+  static plat_module* program = [] {
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    plat_module* m = record_for(real_path(program_path()));
+    m->program = true;
+    m->dl = dlopen(nullptr, RTLD_NOW);
+    return m;
+  }();
+  return program;
+}
+
+bool known(HMODULE module) { return module && all_modules().count(module) > 0; }
+
+bool alive(HMODULE module) {
+  return known(module) && (module->pseudo || module->program || module->discovered || module->references > 0);
 }
 
 void* try_open(const std::string& path) {
@@ -108,69 +137,206 @@ void* try_open(const std::string& path) {
   return dl;
 }
 
+// The base name of a Windows library name ("Folder\PropU.DLL" -> "PropU"),
+// with its file part and folder.
+struct split_name {
+  std::string folder;  // with a trailing '/', empty when none was given
+  std::string file;
+  std::string base;
+  bool had_folder = false;  // a folder was given, even one that does not resolve
+};
+
+split_name split(std::string_view name) {
+  std::string text(name);
+  for (char& ch : text)
+    if (ch == '\\') ch = '/';
+  split_name out;
+  size_t cut = text.find_last_of('/');
+  out.file = cut == std::string::npos ? text : text.substr(cut + 1);
+  if (cut == std::string::npos && out.file.size() >= 2 && out.file[1] == ':') out.file = out.file.substr(2);
+  if (cut != std::string::npos) {
+    out.had_folder = true;
+    out.folder = plat_native_path(text.substr(0, cut + 1));
+    if (!out.folder.empty() && out.folder.back() != '/') out.folder += '/';
+  }
+  size_t dot = out.file.find_last_of('.');
+  out.base = dot != std::string::npos && dot > 0 ? out.file.substr(0, dot) : out.file;
+  return out;
+}
+
+plat_module* find_pseudo(const split_name& n) {
+  if (n.had_folder || n.base.empty()) return nullptr;
+  auto it = pseudo_modules().find(plat_fold_utf8(n.base));
+  return it == pseudo_modules().end() ? nullptr : it->second;
+}
+
+// The init call of a first load; false when the library refuses.
+bool run_init(plat_module* module) {
+  auto init = reinterpret_cast<init_fn>(dlsym(module->dl, "DelvoModuleInit"));
+  return !init || init(module) != 0;
+}
+
+void run_exit(plat_module* module) {
+  if (auto done = reinterpret_cast<exit_fn>(dlsym(module->dl, "DelvoModuleExit"))) done(module);
+}
+
+HMODULE adopt(void* dl, unsigned flags) {
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  plat_module* module = record_for(loaded_path(dl));
+  if (module->program) {
+    dlclose(dl);
+    return module;
+  }
+  if (module->references > 0) {
+    ++module->references;  // the extra dlopen reference is dropped by plat_free_library
+    return module;
+  }
+  module->dl = dl;
+  module->references = 1;
+  module->discovered = false;  // ours now; found again by address after it goes
+  if (!(flags & plat_load_data) && !run_init(module)) {
+    module->references = 0;
+    module->dl = nullptr;
+    dlclose(dl);
+    last_load_error = "the library refused to load: " + module->path;
+    return nullptr;
+  }
+  return module;
+}
+
 }  // namespace
 
-HMODULE plat_load_library(std::string_view name, const void* caller_address) {
+HMODULE plat_load_library(std::string_view name, const void* caller_address, unsigned flags) {
   last_load_error.clear();
   if (name.empty()) {
     last_load_error = "empty library name";
     return nullptr;
   }
-  std::string text(name);
-  for (char& ch : text)
-    if (ch == '\\') ch = '/';
-  size_t cut = text.find_last_of('/');
-  std::string file = cut == std::string::npos ? text : text.substr(cut + 1);
-  if (cut == std::string::npos && file.size() >= 2 && file[1] == ':') file = file.substr(2);
-  std::string folder;
-  if (cut != std::string::npos) {
-    folder = plat_native_path(text.substr(0, cut + 1));
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-  } else {
-    folder = plat_module_folder_of(caller_address);
+  split_name n = split(name);
+  {
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    if (plat_module* pseudo = find_pseudo(n)) return pseudo;
   }
-  size_t dot = file.find_last_of('.');
-  std::string base = dot != std::string::npos && dot > 0 ? file.substr(0, dot) : file;
-  std::string so_name = "lib" + base + ".so";
+  std::string folder = n.folder.empty() ? plat_module_folder_of(caller_address) : n.folder;
+  std::string so_name = "lib" + n.base + ".so";
 
   void* dl = nullptr;
-  if (!folder.empty() && !file.empty()) {
+  if (!folder.empty() && !n.file.empty()) {
     dl = try_open(find_in_folder(folder, so_name));
-    if (!dl) dl = try_open(find_in_folder(folder, file));
+    if (!dl) dl = try_open(find_in_folder(folder, n.file));
   }
-  if (!dl && !file.empty()) dl = try_open(file);
-  if (!dl && !base.empty()) dl = try_open(so_name);
+  if (!dl && !n.file.empty()) dl = try_open(n.file);
+  if (!dl && !n.base.empty()) dl = try_open(so_name);
   if (!dl) {
     if (last_load_error.empty()) last_load_error = "no library found for " + std::string(name);
     return nullptr;
   }
   last_load_error.clear();
-  return adopt(dl);
+  return adopt(dl, flags);
 }
 
 void* plat_get_proc_address(HMODULE module, const char* name) {
-  if (!name || reinterpret_cast<uintptr_t>(name) < 0x10000) return nullptr;  // no ordinals
-  void* dl;
+  if (!name) return nullptr;
+  void* dl = nullptr;
+  bool borrowed = false;
   {
-    std::lock_guard<std::mutex> lock(loader_mutex);
-    if (!known(module)) return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    if (!alive(module)) return nullptr;
+    if (module->pseudo) {
+      if (reinterpret_cast<uintptr_t>(name) < 0x10000) return nullptr;
+      auto it = module->exports.find(name);
+      return it == module->exports.end() ? nullptr : it->second;
+    }
     dl = module->dl;
+    if (!dl) {
+      // Loaded by someone else: borrow a reference for the look-up.
+      dl = dlopen(module->path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+      borrowed = true;
+      if (!dl) return nullptr;
+    }
   }
-  return dlsym(dl, name);
+  void* found = nullptr;
+  if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
+    const auto ordinal = uint16_t(reinterpret_cast<uintptr_t>(name));
+    auto* names = static_cast<const plat_ordinal_name*>(dlsym(dl, "DelvoOrdinalNames"));
+    for (; ordinal && names && names->name; ++names)
+      if (names->ordinal == ordinal) {
+        found = dlsym(dl, names->name);
+        break;
+      }
+  } else {
+    found = dlsym(dl, name);
+  }
+  if (borrowed) dlclose(dl);
+  return found;
 }
 
 bool plat_free_library(HMODULE module) {
   void* dl;
   {
-    std::lock_guard<std::mutex> lock(loader_mutex);
-    if (!known(module)) return false;
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    if (!known(module) || module->pseudo || module->program) return known(module);
+    if (module->references <= 0) return false;
     dl = module->dl;
     if (--module->references == 0) {
-      modules().erase(dl);
-      delete module;
+      run_exit(module);
+      module->dl = nullptr;
     }
   }
   return dlclose(dl) == 0;
+}
+
+HMODULE plat_program_module() { return program_record(); }
+
+HMODULE plat_module_of_address(const void* address) {
+  if (!address) return nullptr;
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
+  if (!map || !map->l_name || !*map->l_name) return program_record();
+  std::string path = real_path(map->l_name);
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  plat_module* module = record_for(path);
+  if (module->references == 0) module->discovered = true;
+  return module;
+}
+
+HMODULE plat_find_module(std::string_view name) {
+  if (name.empty()) return program_record();
+  split_name n = split(name);
+  {
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    if (plat_module* pseudo = find_pseudo(n)) return pseudo;
+  }
+  if (n.file.empty()) return nullptr;
+  const std::string so_name = "lib" + n.base + ".so";
+  struct search {
+    const split_name* n;
+    std::string so_name;
+    std::string found;
+  } s{&n, so_name, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto* s = static_cast<search*>(data);
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        std::string path = real_path(info->dlpi_name);
+        std::string file = file_of(path);
+        if (!plat_equal_nocase(file, s->so_name) && !plat_equal_nocase(file, s->n->file)) return 0;
+        if (s->n->had_folder && folder_of(path) != real_path(s->n->folder) + "/") return 0;
+        s->found = path;
+        return 1;
+      },
+      &s);
+  if (s.found.empty()) {
+    // The program by its own name.
+    std::string self = real_path(program_path());
+    if (plat_equal_nocase(file_of(self), n.file) || plat_equal_nocase(file_of(self), n.base)) return program_record();
+    return nullptr;
+  }
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  plat_module* module = record_for(s.found);
+  if (module->references == 0) module->discovered = true;
+  return module;
 }
 
 std::string plat_module_path_of(const void* address) {
@@ -189,8 +355,30 @@ std::string plat_module_folder_of(const void* address) {
 
 std::string plat_module_path(HMODULE module) {
   if (!module) return program_path();
-  std::lock_guard<std::mutex> lock(loader_mutex);
-  return known(module) ? module->path : std::string();
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  if (!alive(module)) return {};
+  return module->program ? program_path() : module->path;
 }
 
 std::string plat_load_error() { return last_load_error; }
+
+HMODULE plat_register_pseudo_module(std::string_view name, const std::vector<std::pair<std::string, void*>>& exports) {
+  split_name n = split(name);
+  if (n.base.empty() || n.had_folder) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  plat_module*& module = pseudo_modules()[plat_fold_utf8(n.base)];
+  if (!module) {
+    module = new plat_module;
+    module->pseudo = true;
+    module->path = n.base + ".DLL";
+    for (char& c : module->path) c = char(toupper(static_cast<unsigned char>(c)));
+    all_modules().insert(module);
+  }
+  for (const auto& [symbol, address] : exports) module->exports[symbol] = address;
+  return module;
+}
+
+bool plat_is_pseudo_module(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  return known(module) && module->pseudo;
+}

@@ -4,6 +4,7 @@
 // the folder of the calling library), then by plain name.
 //
 // In order, for "Folder\PropU.DLL" or "PropU.dll":
+//   0. a pseudo-module of that name ("USER32.DLL"), when no folder is given;
 //   1. lib<name>.so ("libPropU.so") in the folder given with the name (resolved
 //      by plat_native_path), else in the folder of the library or program that
 //      holds `caller_address`, else in the program's folder; the file name is
@@ -13,21 +14,65 @@
 //      lib<name>.so through it.
 // Loading a library that is already loaded returns the same handle and counts
 // one more reference; plat_free_library drops one.
+//
+// In place of DllMain, a library may export
+//   extern "C" BOOL DelvoModuleInit(HMODULE self);   // FALSE refuses the load
+//   extern "C" void DelvoModuleExit(HMODULE self);
+// The first is called when a load makes the first reference (not for data
+// loads), the second when the last reference goes, before the library is
+// closed. Exports by ordinal are exports by name: a library may export
+//   extern "C" const plat_ordinal_name DelvoOrdinalNames[];  // ends with {0, nullptr}
+// and an ordinal asked of it is looked up there.
+//
+// A module handle stays the same for one library file for the whole run (a
+// library unloaded and loaded again gets its old handle back), so tables keyed
+// by handle never meet a stranger's handle.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct plat_module;  // opaque
 using HMODULE = plat_module*;
 
-HMODULE plat_load_library(std::string_view name, const void* caller_address = nullptr);
+struct plat_ordinal_name {
+  uint16_t ordinal;
+  const char* name;
+};
+
+enum plat_load_flags : unsigned {
+  plat_load_normal = 0,
+  plat_load_data = 1,  // no init call (LOAD_LIBRARY_AS_DATAFILE and the like)
+};
+
+HMODULE plat_load_library(std::string_view name, const void* caller_address = nullptr,
+                          unsigned flags = plat_load_normal);
+// `name` may be an ordinal (a pointer value below 0x10000).
 void* plat_get_proc_address(HMODULE module, const char* name);
 bool plat_free_library(HMODULE module);
+// The loaded module by Windows name (the same name rules, nothing loaded, no
+// reference counted); empty name: the program. Null when none is loaded.
+HMODULE plat_find_module(std::string_view name);
+// The module (program or library) that holds `address`; null when none does.
+// No reference is counted.
+HMODULE plat_module_of_address(const void* address);
+// The program's own module.
+HMODULE plat_program_module();
 // Full native path of the library or program that holds `address` (nullptr:
 // the program). Empty when no loaded object holds it.
 std::string plat_module_path_of(const void* address);
 // Folder of that library or program, with a trailing "/".
 std::string plat_module_folder_of(const void* address);
-// Full native path of a loaded module (nullptr: the program).
+// Full native path of a loaded module (nullptr: the program); a pseudo-module
+// answers its name ("USER32.DLL").
 std::string plat_module_path(HMODULE module);
 // The dynamic loader's message for this thread's last failed load.
 std::string plat_load_error();
+
+// Pseudo-modules: names that stand for a system library whose functions live
+// in this layer ("USER32" with the monitor functions). Loading one by name
+// (with or without an extension, no folder) gives its handle; GetProcAddress
+// finds the listed functions. Registering a name again adds to its list.
+HMODULE plat_register_pseudo_module(std::string_view name, const std::vector<std::pair<std::string, void*>>& exports);
+bool plat_is_pseudo_module(HMODULE module);

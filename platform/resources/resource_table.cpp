@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "platform/loader/loader.h"
+#include "platform/resources/module_resources.h"
 #include "platform/text/casefold.h"
 
 namespace {
@@ -31,6 +33,20 @@ bool split(LPCWSTR id, uint32_t* number, std::u16string* name) {
   }
   std::u16string text(id);
   if (text.empty()) return false;
+  // "#123" names number 123, as on Windows.
+  if (text.size() > 1 && text[0] == u'#') {
+    uint32_t n = 0;
+    bool digits = true;
+    for (size_t k = 1; k < text.size() && digits; ++k) {
+      digits = text[k] >= u'0' && text[k] <= u'9';
+      n = n * 10 + uint32_t(text[k] - u'0');
+      digits = digits && n <= 0xFFFF;
+    }
+    if (digits && n) {
+      *number = n;
+      return true;
+    }
+  }
   *name = plat_fold_utf16(text);
   *number = 0;
   return true;
@@ -41,13 +57,47 @@ bool make_key(HMODULE module, LPCWSTR type, LPCWSTR name, resource_key* key) {
   return split(type, &key->type_number, &key->type_name) && split(name, &key->number, &key->name);
 }
 
+struct attached_table {
+  const plat_compiled_table* table;
+  HMODULE module;
+  std::map<resource_key, const plat_compiled_resource*> index;  // keys with a null module
+  std::shared_ptr<const void> alive;  // dropped at detach; views hold it
+};
+
 std::mutex mu;
 std::map<resource_key, plat_resource_bytes>& table() {
-  static std::map<resource_key, plat_resource_bytes> t;
-  return t;
+  static auto* t = new std::map<resource_key, plat_resource_bytes>;
+  return *t;
+}
+std::vector<std::shared_ptr<attached_table>>& attached() {
+  static auto* t = new std::vector<std::shared_ptr<attached_table>>;
+  return *t;
 }
 
+HMODULE compiled_module(HMODULE module) { return module ? module : plat_program_module(); }
+
 }  // namespace
+
+void plat_resource_attach_table(const plat_compiled_table* t, const void* anchor) {
+  auto a = std::make_shared<attached_table>();
+  a->table = t;
+  a->module = plat_module_of_address(anchor);
+  a->alive = std::make_shared<int>(0);
+  for (size_t k = 0; k < t->count; ++k) {
+    const plat_compiled_resource& e = t->entries[k];
+    resource_key key;
+    const LPCWSTR type = e.type_name ? e.type_name : MAKEINTRESOURCEW(e.type_number);
+    const LPCWSTR name = e.name ? e.name : MAKEINTRESOURCEW(e.number);
+    if (make_key(nullptr, type, name, &key)) a->index[key] = &e;
+  }
+  std::lock_guard<std::mutex> g(mu);
+  attached().push_back(std::move(a));
+}
+
+void plat_resource_detach_table(const plat_compiled_table* t) {
+  std::lock_guard<std::mutex> g(mu);
+  std::erase_if(attached(), [&](const std::shared_ptr<attached_table>& a) { return a->table == t; });
+}
 
 bool plat_resource_register(HMODULE module, LPCWSTR type, LPCWSTR name, std::vector<uint8_t> bytes) {
   resource_key key;
@@ -58,12 +108,37 @@ bool plat_resource_register(HMODULE module, LPCWSTR type, LPCWSTR name, std::vec
   return true;
 }
 
-plat_resource_bytes plat_resource_find(HMODULE module, LPCWSTR type, LPCWSTR name) {
+plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR name) {
   resource_key key;
-  if (!make_key(module, type, name, &key)) return nullptr;
+  plat_resource_view view;
+  if (!make_key(module, type, name, &key)) return view;
+  const HMODULE owner = compiled_module(module);
   std::lock_guard<std::mutex> g(mu);
   auto it = table().find(key);
-  return it == table().end() ? nullptr : it->second;
+  if (it != table().end()) {
+    view.data = it->second->data();
+    view.size = it->second->size();
+    view.keep = it->second;
+    if (!view.data) view.data = reinterpret_cast<const uint8_t*>("");  // empty, but found
+    return view;
+  }
+  key.module = nullptr;
+  for (const auto& a : attached()) {
+    if (a->module != owner) continue;
+    auto found = a->index.find(key);
+    if (found == a->index.end()) continue;
+    view.data = found->second->bytes;
+    view.size = found->second->size;
+    view.keep = a->alive;
+    return view;
+  }
+  return view;
+}
+
+plat_resource_bytes plat_resource_find(HMODULE module, LPCWSTR type, LPCWSTR name) {
+  plat_resource_view view = plat_resource_view_of(module, type, name);
+  if (!view) return nullptr;
+  return std::make_shared<const std::vector<uint8_t>>(view.data, view.data + view.size);
 }
 
 bool plat_resource_unregister(HMODULE module, LPCWSTR type, LPCWSTR name) {
@@ -77,4 +152,12 @@ void plat_resource_forget_module(HMODULE module) {
   std::lock_guard<std::mutex> g(mu);
   for (auto it = table().begin(); it != table().end();)
     it = it->first.module == module ? table().erase(it) : std::next(it);
+}
+
+std::string plat_resource_module_name(HMODULE module) {
+  const HMODULE owner = compiled_module(module);
+  std::lock_guard<std::mutex> g(mu);
+  for (const auto& a : attached())
+    if (a->module == owner) return a->table->module;
+  return {};
 }

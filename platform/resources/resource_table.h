@@ -1,11 +1,13 @@
 #pragma once
-// Each module's table of resources (dialog templates first; strings, menus
-// and bitmaps later): bytes registered under a type and a number or name,
-// looked up by module. A resource compiler fills these tables; until then
-// modules and tests register their bytes themselves. Names compare without
-// case; a number is a name given as MAKEINTRESOURCEW. Thread-safe.
+// Each module's table of resources: bytes under a type and a number or name,
+// looked up by module. The resource compiler (tools/rc) fills a module's
+// table when the module loads (module_resources.h); modules and tests may
+// also register bytes themselves, and those are found first. Names compare
+// without case; a number is a name given as MAKEINTRESOURCEW. A null module
+// is the program. Thread-safe.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/win32/window.h"
@@ -17,15 +19,35 @@ constexpr WORD PLAT_RT_ICON = 3;
 constexpr WORD PLAT_RT_MENU = 4;
 constexpr WORD PLAT_RT_DIALOG = 5;
 constexpr WORD PLAT_RT_STRING = 6;
+constexpr WORD PLAT_RT_RCDATA = 10;
+constexpr WORD PLAT_RT_GROUP_CURSOR = 12;
+constexpr WORD PLAT_RT_GROUP_ICON = 14;
+constexpr WORD PLAT_RT_DLGINIT = 240;
 
 using plat_resource_bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 // Registers (or replaces) a resource. `type` and `name` are numbers given as
 // MAKEINTRESOURCEW or UTF-16 names. False for a null or empty name.
 bool plat_resource_register(HMODULE module, LPCWSTR type, LPCWSTR name, std::vector<uint8_t> bytes);
-// The bytes, or null when the module has no such resource. The bytes stay
-// valid while the caller holds them, even if the entry is replaced.
+// The bytes (a copy for a compiled table's), or null when the module has no
+// such resource. The bytes stay valid while the caller holds them, even if
+// the entry is replaced.
 plat_resource_bytes plat_resource_find(HMODULE module, LPCWSTR type, LPCWSTR name);
-// Forgets one resource (true if it was there), or every resource of a module.
+
+// A resource without copying: `data` stays valid while `keep` is held (a
+// compiled table's bytes while its module is loaded).
+struct plat_resource_view {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  std::shared_ptr<const void> keep;
+  explicit operator bool() const { return data != nullptr; }
+};
+plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR name);
+
+// Forgets one registered resource (true if it was there), or every
+// registered resource of a module (compiled tables stay).
 bool plat_resource_unregister(HMODULE module, LPCWSTR type, LPCWSTR name);
 void plat_resource_forget_module(HMODULE module);
+
+// The module's name as its compiled table gives it (empty when it has none).
+std::string plat_resource_module_name(HMODULE module);

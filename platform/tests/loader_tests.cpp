@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/files/paths.h"
@@ -12,6 +13,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/monitors.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,7 +142,9 @@ TEST(Loader, Win32Wrappers) {
   SetLastError(0);
   EXPECT_EQ(GetProcAddress(module, "no_such_export"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-  EXPECT_EQ(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(1))), nullptr);  // ordinal
+  // Ordinals are names through the library's own table.
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), proc);
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(2)), nullptr);
 
   char16_t buffer[PATH_MAX];
   std::string expected = program_folder() + "libPlugTestU.so";
@@ -158,6 +162,89 @@ TEST(Loader, Win32Wrappers) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(u"NoSuchLibrary.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+int environment_count(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value ? std::atoi(value) : 0;
+}
+
+TEST(Loader, InitAndExitCallsReplaceTheEntryPoint) {
+  unsetenv("PLUG_TEST_INIT");
+  unsetenv("PLUG_TEST_EXIT");
+  HMODULE first = LoadLibraryW(u"PlugTestU.DLL");
+  ASSERT_NE(first, nullptr) << plat_load_error();
+  HMODULE second = LoadLibraryW(u"PlugTestU.DLL");
+  EXPECT_EQ(environment_count("PLUG_TEST_INIT"), 1);  // the first load only
+  EXPECT_TRUE(FreeLibrary(second));
+  EXPECT_EQ(environment_count("PLUG_TEST_EXIT"), 0);
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(environment_count("PLUG_TEST_EXIT"), 1);  // the last free
+
+  // A data load makes no init call.
+  HMODULE data = LoadLibraryExW(u"PlugTestU.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(environment_count("PLUG_TEST_INIT"), 1);
+  EXPECT_EQ(data, first);  // one handle per library file for the whole run
+  EXPECT_TRUE(FreeLibrary(data));
+
+  // An init call that refuses fails the load.
+  setenv("PLUG_TEST_REFUSE", "1", 1);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"PlugTestU.DLL"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  unsetenv("PLUG_TEST_REFUSE");
+  EXPECT_EQ(LoadLibraryExW(u"PlugTestU.DLL", reinterpret_cast<void*>(1), 0), nullptr);
+}
+
+TEST(Loader, ModuleHandles) {
+  HMODULE program = GetModuleHandleW(nullptr);
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program, plat_program_module());
+  EXPECT_EQ(plat_module_of_address(reinterpret_cast<const void*>(&program_path)), program);
+  char16_t buffer[PATH_MAX];
+  GetModuleFileNameW(program, buffer, PATH_MAX);
+  EXPECT_EQ(plat_utf16_to_utf8(buffer), program_path());
+
+  // Not loaded: no handle.
+  SetLastError(0);
+  EXPECT_EQ(GetModuleHandleW(u"PlugTestU.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  HMODULE module = LoadLibraryW(u"PlugTestU.DLL");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetModuleHandleW(u"PLUGTESTU"), module);
+  EXPECT_EQ(GetModuleHandleW(u"libPlugTestU.so"), module);
+  auto self = reinterpret_cast<HMODULE (*)()>(GetProcAddress(module, "plug_test_self"));
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self(), module);  // the library's own code sees the same handle
+  HMODULE by_address = nullptr;
+  EXPECT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(self), &by_address));
+  EXPECT_EQ(by_address, module);
+  EXPECT_TRUE(FreeLibrary(module));
+
+  // Libraries the program links are found by name too.
+  HMODULE platform = GetModuleHandleW(u"delvoplatform.dll");
+  ASSERT_NE(platform, nullptr);
+  EXPECT_EQ(platform, plat_module_of_address(reinterpret_cast<const void*>(&plat_load_library)));
+  EXPECT_TRUE(ends_with(plat_module_path(platform), "/libdelvoplatform.so"));
+}
+
+TEST(Loader, PseudoModules) {
+  using monitor_from_window_fn = HMONITOR (*)(HWND, DWORD);
+  for (const char16_t* name : {u"USER32", u"user32.dll", u"User32.DLL"}) {
+    HMODULE user32 = LoadLibraryW(name);
+    ASSERT_NE(user32, nullptr);
+    EXPECT_EQ(GetModuleHandleW(name), user32);
+    auto from_window = reinterpret_cast<monitor_from_window_fn>(GetProcAddress(user32, "MonitorFromWindow"));
+    ASSERT_NE(from_window, nullptr);
+    EXPECT_EQ(from_window(nullptr, MONITOR_DEFAULTTOPRIMARY), MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY));
+    EXPECT_NE(GetProcAddress(user32, "GetMonitorInfoW"), nullptr);
+    EXPECT_EQ(GetProcAddress(user32, "NoSuchFunction"), nullptr);
+    EXPECT_TRUE(FreeLibrary(user32));
+  }
+  // A folder names a real file, never a pseudo-module.
+  EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\user32.dll"), nullptr);
 }
 
 }  // namespace

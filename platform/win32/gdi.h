@@ -359,8 +359,14 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr UINT LR_SHARED = 0x8000;
 // A .bmp file (IMAGE_BITMAP with LR_LOADFROMFILE); the result is an HBITMAP.
 // LR_LOADTRANSPARENT turns the colour of the first pixel into the window
-// colour. 0 for a missing or malformed file, or anything else.
+// colour. 0 for a missing or malformed file or resource.
+// With a module, the module's bitmap, icon or cursor resource (an icon or
+// cursor the image nearest to width x height, 0 meaning 32; LR_SHARED gives
+// the shared one of LoadIconW/LoadCursorW); without one, a stock icon or
+// cursor. LR_LOADFROMFILE also reads .ico and .cur files.
 HGDIOBJ LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
+// The module's bitmap resource (a DIB), as a device-dependent bitmap.
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
                 int src_height, DWORD rop);

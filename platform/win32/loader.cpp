@@ -54,3 +54,35 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(wide.size());
 }
+
+HMODULE LoadLibraryExW(LPCWSTR name, void* file, DWORD flags) {
+  if (!name || !*name || file) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const DWORD data = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
+                     LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE;
+  HMODULE module = plat_load_library(plat_utf16_to_utf8(plat_wview(name)), __builtin_return_address(0),
+                                     (flags & data) ? plat_load_data : plat_load_normal);
+  if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+  HMODULE module = plat_find_module(name ? plat_utf16_to_utf8(plat_wview(name)) : std::string());
+  if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* out) {
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *out = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? plat_module_of_address(name) : GetModuleHandleW(name);
+  if (!*out) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  return TRUE;
+}

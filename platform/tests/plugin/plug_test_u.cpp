@@ -1,8 +1,20 @@
 // The loader tests' plug-in, built as libPlugTestU.so beside the tests and
-// loaded as "PLUGTESTU.DLL".
+// loaded as "PLUGTESTU.DLL". Its init and exit calls leave their trace in the
+// process environment (the test program reads it after the library is gone);
+// PLUG_TEST_REFUSE makes the init call refuse the load.
+#include <cstdlib>
 #include <string>
 
 #include "platform/loader/loader.h"
+
+namespace {
+
+void bump(const char* variable) {
+  const char* old = std::getenv(variable);
+  setenv(variable, std::to_string((old ? std::atoi(old) : 0) + 1).c_str(), 1);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -17,4 +29,19 @@ __attribute__((visibility("default"))) int plug_test_own_path(char* out, int siz
   return static_cast<int>(path.size());
 }
 
+// The handle the loader gives the plug-in's own code.
+__attribute__((visibility("default"))) HMODULE plug_test_self() {
+  return plat_module_of_address(reinterpret_cast<const void*>(&plug_test_answer));
+}
+
+__attribute__((visibility("default"))) int DelvoModuleInit(HMODULE self) {
+  if (self != plug_test_self()) return 0;
+  bump("PLUG_TEST_INIT");
+  return std::getenv("PLUG_TEST_REFUSE") ? 0 : 1;
+}
+
+__attribute__((visibility("default"))) void DelvoModuleExit(HMODULE) { bump("PLUG_TEST_EXIT"); }
+
+__attribute__((visibility("default"))) extern const plat_ordinal_name DelvoOrdinalNames[] = {
+    {1, "plug_test_answer"}, {7, "plug_test_own_path"}, {0, nullptr}};
 }
