@@ -1,10 +1,13 @@
 // DefWindowProcW: the default answers that window procedures fall back on.
+#include <atomic>
+
 #include "platform/controls/scrollbar/scroll_bars.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/input.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
 #include "platform/window/frame_paint.h"
+#include "platform/window/system_menu_hook.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -12,6 +15,12 @@ using namespace plat_win;
 namespace plat_win {
 LRESULT default_text_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 }
+
+namespace {
+std::atomic<plat_system_menu_tracker> system_menu_tracker{nullptr};
+}  // namespace
+
+void plat_set_system_menu_tracker(plat_system_menu_tracker tracker) { system_menu_tracker = tracker; }
 
 namespace {
 
@@ -137,6 +146,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_KEYMENU:
+          if (lparam == ' ' && system_menu_tracker.load()) system_menu_tracker.load()(hwnd);
+          break;
       }
       return 0;
     case WM_CLOSE: DestroyWindow(hwnd); return 0;

@@ -1,0 +1,123 @@
+// Pop-up menus tracked modally. Headless, the menu is a modal loop of kind
+// "menu" that the responder answers with a command (`menu ID`); the loop's
+// text lists the items so that rules may match on it. The owner is told of
+// each pop-up menu the choice passes through (WM_INITMENUPOPUP), so that it
+// may update the items before the choice is checked against them.
+#include <functional>
+
+#include "platform/menus/menu_store.h"
+#include "platform/responder/responder_internal.h"
+#include "platform/win32/error.h"
+#include "platform/window/system_menu_hook.h"
+
+namespace {
+
+// The menus on the way from `menu` to command `id` (outermost first), with
+// each one's position in its parent; empty when the command is not there.
+bool path_to(HMENU menu, UINT id, std::vector<std::pair<HMENU, int>>& path, int position, int depth) {
+  menus::menu* m = menus::find(menu);
+  if (!m || depth > 32) return false;
+  path.emplace_back(menu, position);
+  for (size_t k = 0; k < m->items.size(); ++k) {
+    const menus::item& i = m->items[k];
+    if (!(i.flags & (MF_POPUP | MF_SEPARATOR)) && i.id == id) return true;
+    if ((i.flags & MF_POPUP) && path_to(i.popup, id, path, int(k), depth + 1)) return true;
+  }
+  path.pop_back();
+  return false;
+}
+
+std::u16string describe(HMENU menu, int depth) {
+  std::lock_guard g(menus::lock());
+  menus::menu* m = menus::find(menu);
+  std::u16string out;
+  if (!m || depth > 32) return out;
+  for (const menus::item& i : m->items) {
+    if (i.flags & MF_SEPARATOR) continue;
+    if (!out.empty()) out += u'\n';
+    out += std::u16string(size_t(depth) * 2, u' ') + i.text;
+    if (i.flags & MF_POPUP) {
+      std::u16string sub = describe(i.popup, depth + 1);
+      if (!sub.empty()) out += u'\n' + sub;
+    }
+  }
+  return out;
+}
+
+UINT track(HMENU menu, HWND owner, bool system) {
+  bool is_system = system;
+  {
+    std::lock_guard g(menus::lock());
+    menus::menu* m = menus::find(menu);
+    if (!m) return 0;
+    is_system = is_system || m->system;
+  }
+  plat_responder_ensure_installed();
+  SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(handle_id(menu)), MAKELPARAM(0, is_system ? 1 : 0));
+  if (!IsWindow(owner)) return 0;
+  plat_modal loop;
+  loop.kind = PLAT_UI_MENU;
+  loop.default_result = 0;
+  loop.text = describe(menu, 0);
+  plat_modal_enter(loop);
+  const INT_PTR chosen = plat_modal_run(loop);
+  plat_responder_loop_ended(loop);
+  if (chosen <= 0 || chosen > 0xFFFF || !IsWindow(owner)) return 0;
+  const UINT id = UINT(chosen);
+  // Open the pop-up menus on the way, as a user would, then check the item.
+  std::vector<std::pair<HMENU, int>> path;
+  {
+    std::lock_guard g(menus::lock());
+    if (!path_to(menu, id, path, 0, 0)) return 0;
+  }
+  for (size_t k = 1; k < path.size(); ++k) {
+    SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(handle_id(path[k].first)), MAKELPARAM(path[k].second, 0));
+    if (!IsWindow(owner)) return 0;
+  }
+  std::lock_guard g(menus::lock());
+  const UINT state = GetMenuState(path.back().first, id, MF_BYCOMMAND);
+  if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED))) return 0;
+  return id;
+}
+
+}  // namespace
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, const TPMPARAMS*) {
+  if (!IsWindow(owner)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!IsMenu(menu)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  bool system = false;
+  {
+    std::lock_guard g(menus::lock());
+    system = menus::find(menu)->system;
+  }
+  const UINT id = track(menu, owner, false);
+  if (flags & TPM_RETURNCMD) return BOOL(id);
+  if (id) PostMessageW(owner, system ? WM_SYSCOMMAND : WM_COMMAND, system ? WPARAM(id) : MAKEWPARAM(id, 0), 0);
+  return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+void plat_track_system_menu(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  if (!menu) return;
+  const UINT id = track(menu, window, true);
+  if (id) PostMessageW(window, WM_SYSCOMMAND, WPARAM(id), 0);
+}
+
+namespace {
+
+const bool tracker_installed = [] {
+  plat_set_system_menu_tracker(&plat_track_system_menu);
+  return true;
+}();
+
+}  // namespace
