@@ -12,7 +12,8 @@ namespace plat_kernel {
 
 // A file search (FindFirstFileW) is a kernel object too, so its handle is
 // never taken for another's; only FindClose closes it.
-enum class object_kind { thread, event, mutex, file_search };
+// An open file (CreateFileW) is one too; its payload closes it.
+enum class object_kind { thread, event, mutex, file_search, file };
 
 struct object {
   object_kind kind = object_kind::event;

@@ -108,8 +108,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
   std::vector<std::shared_ptr<object>> objects;
   for (DWORD i = 0; i < count; ++i) {
     auto obj = find_any_locked(handles[i]);
-    // A file search is not something to wait for.
-    if (!obj || obj->kind == object_kind::file_search) {
+    // A file search or an open file is not something to wait for.
+    if (!obj || obj->kind == object_kind::file_search || obj->kind == object_kind::file) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }

@@ -12,3 +12,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // The "Windows" folder, without a trailing "/".
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+// Replaces each %NAME% whose variable has a value (plat_getenv); others, and
+// a lone "%", stay as written. The result's size in units, terminator
+// included; the text is copied only when it fits in `size`.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR out, DWORD size);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files/paths.h"
+#include "platform/files/share_table.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/buffers.h"
 #include "platform/win32/error.h"
@@ -105,6 +106,10 @@ BOOL DeleteFileW(LPCWSTR path) {
     set_resolve_error(name, errno);
     return FALSE;
   }
+  if (!plat_share::path_allows(native.c_str(), 0x4 /* FILE_SHARE_DELETE */)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
   if (unlink(native.c_str()) != 0) {
     SetLastError(plat_error_from_errno(errno));
     return FALSE;
@@ -121,6 +126,10 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
   std::string source_native = plat_native_path(source);
   if (source_native.empty()) {
     set_resolve_error(source, errno);
+    return FALSE;
+  }
+  if (!plat_share::path_allows(source_native.c_str(), 0x4 /* FILE_SHARE_DELETE */)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) {

@@ -40,6 +40,37 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // FILE_ATTRIBUTE_NORMAL. INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesW(LPCWSTR path);
 
+// ---- Copies, attributes, names -------------------------------------------
+// Copies the bytes, the permission bits and the last write time; the copy is
+// written under a temporary name and renamed over the target. An existing
+// target with `fail_if_exists` fails with ERROR_FILE_EXISTS; a read-only
+// target (no write bit) with ERROR_ACCESS_DENIED; a source or target that an
+// open handle does not share (read for the source, write for the target)
+// with ERROR_SHARING_VIOLATION.
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists);
+// FILE_ATTRIBUTE_READONLY takes every write bit away; without it a file
+// without write bits gets the owner's back. The other bits have no
+// counterpart (hidden is a leading "." in the name) and are ignored.
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
+// There are no short names: an existing path comes back as given (the
+// "length or size needed" rule); a missing one fails.
+DWORD GetShortPathNameW(LPCWSTR long_path, LPWSTR short_path, DWORD size);
+// "<folder>/<first three units of prefix><hex>.TMP" into `out` (MAX_PATH
+// units). With `unique` 0 a free number is found and the empty file
+// created; otherwise the name is only formed. The number used, or 0
+// (ERROR_DIRECTORY when the folder does not exist).
+UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+constexpr UINT DRIVE_CDROM = 5;
+constexpr UINT DRIVE_RAMDISK = 6;
+// Every drive letter is the one file system here: null, "X:", "X:" and an
+// existing folder are DRIVE_FIXED; anything else DRIVE_NO_ROOT_DIR.
+UINT GetDriveTypeW(LPCWSTR root);
+
 // ---- Searching a folder ----------------------------------------------------
 // A search handle is a kernel object (win32/thread.h) that only FindClose
 // closes; INVALID_HANDLE_VALUE when nothing matched.

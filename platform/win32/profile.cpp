@@ -106,3 +106,11 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR data, LPCWSTR file) {
   set_write_error();
   return FALSE;
 }
+
+DWORD GetProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD size) {
+  return GetPrivateProfileStringW(section, key, def, out, size, u"win.ini");
+}
+
+BOOL WriteProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
+  return WritePrivateProfileStringW(section, key, value, u"win.ini");
+}

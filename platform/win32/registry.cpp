@@ -150,3 +150,39 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR class_name, LPDWORD class_size, LPDWOR
   if (last_write) *last_write = {0, 0};
   return ERROR_SUCCESS;
 }
+
+LSTATUS RegFlushKey(HKEY key) {
+  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+}
+
+LSTATUS RegQueryValueW(HKEY key, LPCWSTR subkey, LPWSTR value, PLONG size) {
+  if (value && !size) return ERROR_INVALID_PARAMETER;
+  HKEY opened = key;
+  if (subkey && *subkey) {
+    LSTATUS rc = RegOpenKeyExW(key, subkey, 0, KEY_QUERY_VALUE, &opened);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  DWORD type = 0;
+  std::string bytes;
+  LONG rc = plat_registry::query_value(id(opened), "", type, bytes);
+  if (opened != key) RegCloseKey(opened);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    rc = ERROR_SUCCESS;
+    type = REG_SZ;
+    bytes.clear();
+  }
+  if (rc != ERROR_SUCCESS) return rc;
+  if (type != REG_SZ) return ERROR_INVALID_DATA;
+  bytes.resize(bytes.size() & ~size_t(1));
+  if (bytes.size() < 2 || bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0) bytes.append(2, '\0');
+  if (!size) return ERROR_SUCCESS;
+  LONG needed = LONG(bytes.size());
+  if (value && *size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (value) memcpy(value, bytes.data(), bytes.size());
+  *size = needed;
+  return ERROR_SUCCESS;
+}

@@ -81,3 +81,10 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR class_name, LPDWORD class_size, LPDWOR
                          LPDWORD subkeys, LPDWORD max_subkey_length, LPDWORD max_class_length,
                          LPDWORD values, LPDWORD max_value_name_length, LPDWORD max_value_size,
                          LPDWORD security_descriptor_size, FILETIME* last_write);
+// Changes are saved as they are made, so this only checks the key.
+LSTATUS RegFlushKey(HKEY key);
+// The default value of `subkey` (null or empty: of `key`) as a REG_SZ text;
+// *size in bytes, terminator included. A key without a default value gives
+// the empty text; a value of another type ERROR_INVALID_DATA; a short
+// buffer ERROR_MORE_DATA with *size the size needed.
+LSTATUS RegQueryValueW(HKEY key, LPCWSTR subkey, LPWSTR value, PLONG size);
