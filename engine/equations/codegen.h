@@ -82,3 +82,4 @@ constexpr int MSG_BAD_MAPPING_ENTRY = 741;
 constexpr int MSG_TEST_CONDITION_REFUSED = 730;
 constexpr int MSG_TEST_MARKER_REFUSED = 731;
 constexpr int MSG_CODE_REFUSED = 732;
+constexpr int MSG_NO_VALUE = 471;

@@ -46,6 +46,33 @@ void emit_element_offset(int32_t element, uint32_t stride) {
   emit(static_cast<uint32_t>((position < 0 ? 0 : position) * static_cast<int32_t>(stride)));
 }
 
+// A reference whose subscripts are implied (a macro call names the copy of
+// the macro's output made for it, subscripted like the calling equation):
+// each dimension takes the first loop over a range of its family, from the
+// loop the previous dimension took onward, as the ordering matches them.
+void implied_offsets(int32_t variable, const uint32_t* strides, uint32_t dimensions) {
+  subscript_descriptor d;
+  if (dimensions == 0 || !read_subscript_descriptor(cg.model, variable_descriptor(cg.model, variable), &d)) return;
+  const subscript_loop_set& loops = subscript_loop_sets[LOOP_SET_LEFT_SIDE];
+  int32_t next = 0;
+  for (uint32_t i = 0; i < dimensions; ++i) {
+    int32_t k = next;
+    while (k < loops.count && (!is_subscript_range(cg.model, loops.loops[k].range) ||
+                               family_head_of(cg.model, loops.loops[k].range) != d.families[i]))
+      ++k;
+    if (k >= loops.count) {
+      report_message(LEVEL_INTERNAL, "Lost subscripts for %s\n", var_name(cg.model, variable));
+      continue;
+    }
+    int32_t range = loops.loops[k].range;
+    emit(OP_INDEX);
+    emit(static_cast<uint32_t>(k));
+    emit(element_map(static_cast<int32_t>(var_record(cg.model, range)[VR_SLOT])));
+    emit(strides[i]);
+    next = k;
+  }
+}
+
 }  // namespace
 
 void i_subout(const expr_node* reference) {
@@ -70,6 +97,10 @@ void i_subout(const expr_node* reference) {
         emit_element_offset(symbol, strides[i]);
       }
     }
+    return;
+  }
+  if (code == NC_SPLIT_CALL) {
+    implied_offsets(variable, strides, dimensions);
     return;
   }
   if (code != NC_SUBSCRIPTED) return;  // an unsubscripted reference has no offset
@@ -140,8 +171,17 @@ void generate_reference(const expr_node* node) {
       // A comparison with a test condition: no run can compute it.
       refuse_equation(MSG_TEST_MARKER_REFUSED);
       return;
-    default:
+    case KIND_DATA: case KIND_LEVEL: case KIND_TIME_BASE: case KIND_AUXILIARY: case KIND_INITIAL:
+    case KIND_CONSTANT: case KIND_CONSTANT_EQ:
       break;
+    default:
+      // A macro, a macro's own variable, a group or a symbol of no kind has
+      // no value slot: reading its slot field would read some other value
+      // (slot 0 is Time's).
+      if (!cg.refused)
+        report_numbered(LEVEL_ERROR, MSG_NO_VALUE, var_name(cg.model, cg.variable), var_name(cg.model, symbol));
+      cg.refused = true;
+      return;
   }
   i_subout(node);
   // A data variable passed to a data function is named by a descriptor too:

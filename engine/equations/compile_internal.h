@@ -45,6 +45,10 @@ bool for_each_covered_element(model_db model, int32_t variable, const equation_v
 // Runs `visit` on every variable of the list in list order.
 void for_each_variable(model_db model, const std::function<void(int32_t)>& visit);
 
+// Gives every call of a macro its own copy of the macro's variables (the
+// first step of the pass; calls already expanded are left as they are).
+void expand_macro_calls(model_db model);
+
 // The level-5 count.
 uint32_t error_count();
 

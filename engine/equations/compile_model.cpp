@@ -204,6 +204,7 @@ void compile_model(model_db model, int allocate, int interactive) {
   subscript_log_equations = log_variable_equations;
 
   start_pass(model);
+  expand_macro_calls(model);
   reset_variables(model);
   set_time_units(model);
   classify_variables(model);

@@ -52,7 +52,10 @@ void collect_references(uses_collection& c, const expr_span& span, const expr_no
     uint16_t code = node_code(node);
     if (code >= FIRST_LEAF_CODE) continue;
     if (code >= NODE_FIRST_OPERAND_CODE) {
-      if ((code == NC_SPLIT_CALL || code == NC_SPECIAL_CALL) && mode <= 2) continue;
+      // A call of a macro names the copy of the macro's result made for it,
+      // which the caller uses like any variable.
+      bool expanded_call = code == NC_SPLIT_CALL && var_kind_of(c.model, node_symbol(node)) != KIND_MACRO;
+      if ((code == NC_SPLIT_CALL || code == NC_SPECIAL_CALL) && mode <= 2 && !expanded_call) continue;
       add_user_link(c, node_symbol(node));
       continue;
     }

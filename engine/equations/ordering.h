@@ -65,7 +65,13 @@ struct loop_record {
   int32_t sum_positions[8] = {};
 };
 
-// Orders one variable (slot 0) or one element (its value slot) for the
+// The item that order_variable and its helpers order: a whole variable, or
+// one element given by its value slot. Slot 0 is a real element (Time's), so
+// the whole variable has a value of its own.
+constexpr int32_t ORDER_WHOLE = -1;
+inline bool is_element_item(int32_t slot) { return slot != ORDER_WHOLE; }
+
+// Orders one variable (ORDER_WHOLE) or one element (its value slot) for the
 // current phase. The counters it saves at its start bound the work below.
 void order_variable(model_db model, int32_t variable, int32_t slot);
 void order_item(model_db model, int32_t variable, int32_t slot);
@@ -116,10 +122,11 @@ void mark_slot(int32_t slot, uint8_t bits, bool on);
 struct expr_span;
 void order_references(model_db model, const expr_span& span, const uint32_t* node, const loop_record* loops,
                       int32_t current);
-// Appends the entries of a variable's equations for this phase; for an
-// element only the equations that cover it, each as a loop entry.
+// Appends the entries of a variable's equations for this phase (`slot`
+// ORDER_WHOLE); for an element only the equations that cover it, each as a
+// loop entry.
 void emit_equations(model_db model, int32_t variable, int32_t slot);
 void emit_simultaneous_block(model_db model);
 bool in_simultaneous_set(int32_t variable);
-// The name of a variable, or of one element when `slot` is nonzero.
+// The name of a variable, or of one element when `slot` names one.
 const char* ordering_item_name(model_db model, int32_t variable, int32_t slot);

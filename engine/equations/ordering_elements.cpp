@@ -128,7 +128,7 @@ struct reference_walk {
     uint8_t kind = var_kind_of(model, used);
     if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
     if (!loops) {
-      if (used != current) order_item(model, used, 0);
+      if (used != current) order_item(model, used, ORDER_WHOLE);
       return;
     }
     load_loop_set(model, *loops);

@@ -42,10 +42,10 @@ void sweep(model_db model, const std::function<bool(int32_t, bool flagged)>& wan
   };
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
     each([&](int32_t v) {
-      if ((var_flags_of(model, v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, 0);
+      if ((var_flags_of(model, v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, ORDER_WHOLE);
     });
   each([&](int32_t v) {
-    if (wanted(v, false)) order_variable(model, v, 0);
+    if (wanted(v, false)) order_variable(model, v, ORDER_WHOLE);
   });
 }
 
@@ -65,14 +65,20 @@ bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
   return chosen && has_slot_kind(model, v, KIND_ASSIGN_ONCE);
 }
 
-bool initial_wanted(model_db model, int32_t v, bool flagged, bool with_160) {
+// `initial_list`: the run's initial list, which also starts the profile
+// releases and the sampled values: a SAMPLE IF TRUE holds its initial value
+// until its condition first holds, so that value is computed at the start
+// whether or not another initial value uses it.
+bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list) {
   uint8_t kind = var_kind_of(model, v);
   if (v == special_vars.time) return false;
   if (kind == KIND_LEVEL || kind == KIND_INITIAL) return true;
   if (kind != KIND_AUXILIARY) return false;
   if (model_parts_of(model)->compile.auxiliaries_initial) return true;
   if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
-  return with_160 && !flagged && has_equation(model, v, NC_AUXILIARY_ROOT, NC_CALL_160_CODE);
+  if (!initial_list || flagged) return false;
+  return has_equation(model, v, NC_AUXILIARY_ROOT, NC_CALL_160_CODE) ||
+         has_equation(model, v, NC_SAMPLED_LEVEL_ROOT, NC_SAMPLE_IF_TRUE);
 }
 
 void set_up(model_db model, int run_mode) {
@@ -97,7 +103,7 @@ void push_entry(int32_t v, const equation_view& eq, uint8_t part, int32_t slot, 
   e.variable = v;
   e.equation = eq.record;
   e.part = part;
-  if (slot) {
+  if (is_element_item(slot)) {
     e.kind = OE_LOOP;
     e.slot = slot;
     e.loop_count = loops->left_count;
@@ -151,7 +157,7 @@ void emit_equations(model_db model, int32_t v, int32_t slot) {
     }
     if (part < 0) continue;
     loop_record loops;
-    if (slot && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
     push_entry(v, eq, uint8_t(part), slot, &loops);
   }
 }
@@ -185,7 +191,7 @@ void build_execution_lists(model_db model, int run_mode) {
     uint8_t k = var_kind_of(model, v);
     return v != special_vars.time && (k == KIND_AUXILIARY || k == KIND_TIME_BASE);
   };
-  if (tstep && aux_or_base(tstep)) order_variable(model, tstep, 0);
+  if (tstep && aux_or_base(tstep)) order_variable(model, tstep, ORDER_WHOLE);
   ordering.list = &out.lists[SEG_AUX];
   sweep(model, [&](int32_t v, bool) {
     uint8_t k = var_kind_of(model, v);
@@ -198,7 +204,7 @@ void build_execution_lists(model_db model, int run_mode) {
   if (!initial_time || !variable_has_equations(model, initial_time)) {
     report_numbered(LEVEL_ERROR, MSG_NO_INITIAL_TIME);
   } else {
-    if (var_kind_of(model, initial_time) != KIND_CONSTANT) order_variable(model, initial_time, 0);
+    if (var_kind_of(model, initial_time) != KIND_CONSTANT) order_variable(model, initial_time, ORDER_WHOLE);
     if (special_vars.time) {
       std::vector<equation_view> eqs = variable_equations(model, special_vars.time);
       if (!eqs.empty()) out.lists[SEG_INIT_TIME].push_back(equation_entry(special_vars.time, eqs[0].record, 1));
@@ -208,7 +214,7 @@ void build_execution_lists(model_db model, int run_mode) {
   if (!tstep || !variable_has_equations(model, tstep)) {
     report_numbered(LEVEL_ERROR, MSG_NO_TIME_STEP);
   } else if (var_kind_of(model, tstep) != KIND_CONSTANT) {
-    order_variable(model, tstep, 0);
+    order_variable(model, tstep, ORDER_WHOLE);
   }
 
   ordering.list = &out.lists[SEG_INIT];

@@ -20,7 +20,7 @@ void emit_simultaneous_block(model_db model) {
   for (int32_t member : ordering.sim_set) {
     std::vector<order_entry> entries;
     ordering.list = &entries;
-    emit_equations(model, member, 0);
+    emit_equations(model, member, ORDER_WHOLE);
     for (order_entry& e : entries) block.members.push_back(std::move(e));
   }
   ordering.list = outer;

@@ -35,11 +35,11 @@ uint32_t& cycle_count() { return message_level_counts[LEVEL_WARNING]; }
 bool counters_moved() { return error_count() != ordering.saved_errors || cycle_count() != ordering.saved_cycles; }
 
 bool is_marked(model_db model, int32_t v, int32_t slot, uint16_t bits) {
-  if (slot) return slot_marked(slot, static_cast<uint8_t>(bits));
+  if (is_element_item(slot)) return slot_marked(slot, static_cast<uint8_t>(bits));
   return var_flags_of(model, v) & bits;
 }
 void set_mark(model_db model, int32_t v, int32_t slot, uint16_t bits, bool on) {
-  if (slot) {
+  if (is_element_item(slot)) {
     mark_slot(slot, static_cast<uint8_t>(bits), on);
   } else if (on) {
     var_flags_of(model, v) |= bits;
@@ -114,32 +114,32 @@ void cycle_closes(model_db model, int32_t v, int32_t slot) {
     ++ordering.sim_depth;
     return;
   }
-  if (slot) {
+  if (is_element_item(slot)) {
     if (collecting) report_numbered(LEVEL_ERROR, MSG_MIXED_LOOP, var_name(model, v));
     phase_message(model, v, slot);
     return;
   }
   int state = simultaneous_state(model, v);
   if (state < 0) {
-    set_mark(model, v, 0, OF_IN_PROGRESS, false);
+    set_mark(model, v, ORDER_WHOLE, OF_IN_PROGRESS, false);
     return;
   }
   if (state == 1) {
     if (!collecting) {
       // Possibly only apparent: the callers try the elements one by one.
       ++cycle_count();
-      set_mark(model, v, 0, ordering_done_mark(), true);
-      set_mark(model, v, 0, OF_IN_PROGRESS, false);
+      set_mark(model, v, ORDER_WHOLE, ordering_done_mark(), true);
+      set_mark(model, v, ORDER_WHOLE, OF_IN_PROGRESS, false);
       return;
     }
     report_numbered(LEVEL_ERROR, MSG_MIXED_LOOP, var_name(model, v));
-    phase_message(model, v, 0);
+    phase_message(model, v, ORDER_WHOLE);
     return;
   }
   if (collecting) {
     if (state == 3) {
       report_numbered(LEVEL_ERROR, MSG_TWO_SOLVED);
-      set_mark(model, v, 0, OF_IN_PROGRESS, false);
+      set_mark(model, v, ORDER_WHOLE, OF_IN_PROGRESS, false);
       return;
     }
     ++ordering.sim_depth;
@@ -228,7 +228,7 @@ bool order_equation(model_db model, int32_t v, const equation_view& eq, const lo
 uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
 
 const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
-  if (!slot) return var_name(model, variable);
+  if (!is_element_item(slot)) return var_name(model, variable);
   return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
 }
 
@@ -242,7 +242,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       var_flags_of(model, v) |= OF_NEEDED_INITIAL;
     return;
   }
-  if ((var_flags_of(model, v) & done) || (slot && slot_marked(slot, static_cast<uint8_t>(done)))) {
+  if ((var_flags_of(model, v) & done) || (is_element_item(slot) && slot_marked(slot, static_cast<uint8_t>(done)))) {
     if (!ordering.sim_set.empty() && in_simultaneous_set(v)) ++ordering.sim_depth;
     return;
   }
@@ -258,10 +258,10 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   for (const equation_view& eq : variable_equations(model, v)) {
     if (counters_moved()) break;
     loop_record loops;
-    if (slot && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
     uint32_t errors_before = error_count();
     uint32_t cycles_before = cycle_count();
-    bool go_on = order_equation(model, v, eq, slot ? &loops : nullptr, slot);
+    bool go_on = order_equation(model, v, eq, is_element_item(slot) ? &loops : nullptr, slot);
     if (error_count() > errors_before) {
       report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, slot));
       if (!is_marked(model, v, slot, OF_IN_PROGRESS)) {
@@ -274,15 +274,15 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       return;
     }
     if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (!slot && (var_flags_of(model, v) & done)) order_by_elements(model, v, done);
+      if (!is_element_item(slot) && (var_flags_of(model, v) & done)) order_by_elements(model, v, done);
       set_mark(model, v, slot, OF_IN_PROGRESS, false);
       return;
     }
     if (!go_on) break;
     covered = true;
-    if (slot && ordering.run_mode == 0) break;
+    if (is_element_item(slot) && ordering.run_mode == 0) break;
   }
-  if (slot && !covered) {
+  if (is_element_item(slot) && !covered) {
     set_mark(model, v, slot, OF_IN_PROGRESS, false);
     const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
     // An element that no equation defines has no value to compute.
@@ -307,7 +307,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   }
   set_mark(model, v, slot, done, true);
   set_mark(model, v, slot, OF_IN_PROGRESS, false);
-  if (slot) ordering.ordered_by_elements.push_back(v);
+  if (is_element_item(slot)) ordering.ordered_by_elements.push_back(v);
   if (ordering_generation) emit_equations(model, v, slot);
 }
 

@@ -99,7 +99,6 @@ void render_macro_definition(render_walk& walk, const expr_node* node) {
   std::string prefix = model_valid_index(model, macro) ? std::string("#") + var_name(model, macro) + "." : "";
   const int32_t* list = variable_list(model);
   int32_t count = variable_count(model);
-  constexpr uint8_t KIND_MACRO_LOCAL = 140;
   for (int32_t i = 0; !prefix.empty() && list && i < count; ++i) {
     int32_t v = list[i];
     if (!model_valid_index(model, v) || var_kind_of(model, v) != KIND_MACRO_LOCAL) continue;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "engine/equations/render_internal.h"
 #include "engine/equations/render_output.h"
@@ -47,10 +48,30 @@ bool is_equation_root(uint16_t code) {
   }
 }
 
+// A compiled macro call names the copy of the macro's result made for it,
+// "#macro:n.name#"; it shows as the call of the macro. 0 for other symbols.
+int32_t macro_of_copy(model_db model, int32_t symbol) {
+  // While names come from a table, symbols are no indices of the model.
+  if (display_marked_name || !model_valid_index(model, symbol) || var_kind_of(model, symbol) == KIND_MACRO) return 0;
+  const char* name = var_name(model, symbol);
+  if (!name || name[0] != '#') return 0;
+  for (const char* colon = std::strchr(name, ':'); colon; colon = std::strchr(colon + 1, ':')) {
+    const char* digits = colon + 1;
+    while (*digits >= '0' && *digits <= '9') ++digits;
+    if (digits == colon + 1 || *digits != '.') continue;
+    std::string macro(name + 1, colon);
+    int32_t m = symtab_lookup(model, macro.c_str());
+    return m && var_kind_of(model, m) == KIND_MACRO ? m : 0;
+  }
+  return 0;
+}
+
 // "%s ( " with the name, the part between, ") ", with the indentation raised.
 template <class F>
 void render_call(render_walk& walk, const expr_node* node, F&& arguments) {
-  render_output("%s ( ", render_symbol_name(walk, node));
+  int32_t macro = node_code(node) == NC_SPLIT_CALL ? macro_of_copy(walk.model, node_symbol(node)) : 0;
+  render_output("%s ( ", macro ? variable_display_name(walk.model, macro, NAME_QUOTES_KEEP)
+                               : render_symbol_name(walk, node));
   render_indent_add(5);
   arguments();
   render_output(") ");

@@ -114,7 +114,9 @@ enum var_kind : uint8_t {
   KIND_ELEMENT = 131,
   KIND_RANGE = 132,
   KIND_UNIT_NAME = 135,    // stored with a leading "-"
+  KIND_MACRO = 137,        // its one equation is its header
   KIND_GROUP = 138,
+  KIND_MACRO_LOCAL = 140,  // "#macro.name#": a variable of a macro's definition
   KIND_FUNCTION_143 = 143,
   KIND_FUNCTION_145 = 145,
   KIND_FUNCTION_146 = 146,

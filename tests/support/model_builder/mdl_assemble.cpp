@@ -14,11 +14,6 @@ namespace model_builder {
 
 namespace {
 
-// Kinds of symbols the compile pass never resets: macros and their local
-// names stay out of its classification, slots and uses.
-constexpr uint8_t KIND_MACRO = 137;
-constexpr uint8_t KIND_MACRO_LOCAL = 140;
-
 void put_u16(model_db model, int32_t index, uint32_t byte, uint16_t value) {
   uint8_t* record = reinterpret_cast<uint8_t*>(var_record(model, index));
   record[byte] = static_cast<uint8_t>(value);
