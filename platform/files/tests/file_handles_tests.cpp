@@ -134,8 +134,11 @@ TEST_F(FileHandles, SharingIsEnforcedAmongOpenHandles) {
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     HANDLE b = open("s.txt", r.access2, r.share2, OPEN_EXISTING);
     EXPECT_EQ(b != INVALID_HANDLE_VALUE, r.second_opens);
-    if (b == INVALID_HANDLE_VALUE) EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-    else CloseHandle(b);
+    if (b == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    } else {
+      CloseHandle(b);
+    }
     CloseHandle(a);
   }
   // A refused CREATE_ALWAYS leaves the file as it was.
