@@ -52,6 +52,11 @@ loaded_run* get_loaded_run(int index);
 // model's slot kinds); 0 outside the run.
 uint8_t loaded_run_slot_type(const loaded_run* run, int32_t slot);
 bool loaded_run_time_major(const loaded_run* run);
+// Whether `length` bytes at `position` lie inside the run's file. Every
+// count, size and offset read from a run file passes this before anything is
+// sized by it, so that a damaged word cannot ask for more memory than the
+// file could fill.
+bool loaded_run_holds(const loaded_run* run, int64_t position, int64_t length);
 // Reads `length` bytes at `position` of the run's file; false when they do
 // not lie inside the file or cannot be read.
 bool loaded_run_read(const loaded_run* run, int64_t position, void* bytes, int64_t length);

@@ -44,6 +44,9 @@ uint32_t load_run_lookups(int index, uint8_t* records, int keep) {
   if (!r) return 0;
   uint32_t lookups = model_word_of(r->model, MDB_LOOKUP_COUNT);
   int64_t bytes = int64_t{lookups} * LOOKUP_RECORD_BYTES;
+  // The count comes from the file: the records must be in it before room is
+  // made for them.
+  if (!loaded_run_holds(r, r->lookups_at, bytes)) return 0;
   std::vector<uint8_t> read(static_cast<size_t>(bytes));
   if (!loaded_run_read(r, r->lookups_at, read.data(), bytes)) return 0;
   if (records) std::memcpy(records, read.data(), read.size());
@@ -106,13 +109,23 @@ int load_run_point_lists(int index) {
   return 1;
 }
 
+namespace {
+
+// Takes a run's lookups into the current model; false when the run has
+// lookups that cannot be read.
+bool take_run_lookups(int run, const loaded_run* r) {
+  return model_word_of(r->model, MDB_LOOKUP_COUNT) == 0 || load_run_lookups(run, nullptr, 0) != 0;
+}
+
+}  // namespace
+
 int resume_run_from_file(int run) {
   loaded_run* r = get_loaded_run(run);
   if (!r || !sim_values || sim_slot_count <= 0) return 0;
   int values = read_run_single_values(run, sim_values, sim_slot_count);
-  load_run_lookups(run, nullptr, 0);
+  if (values <= 0 || !take_run_lookups(run, r)) return 0;
   int64_t texts = load_run_text_values(run, 0);
-  return values > 0 && texts != 0 && load_run_point_lists(run) ? 1 : 0;
+  return texts != 0 && load_run_point_lists(run) ? 1 : 0;
 }
 
 int base_run_from_file(const char* run_name, double time) {
@@ -130,6 +143,8 @@ int base_run_from_file(const char* run_name, double time) {
   }
   if (is_na(static_cast<float>(time))) return resume_run_from_file(run);
   if (!sim_values || sim_slot_count <= 0) return 0;
+  // The run's slot count sizes the state: its single values must be in the file.
+  if (!loaded_run_holds(r, r->values_at, 4 * int64_t{r->slot_count})) return 0;
   std::vector<float> state(static_cast<size_t>(std::max(sim_slot_count, r->slot_count)), 0.0f);
   if (read_run_single_values(run, state.data(), r->slot_count) <= 0 ||
       read_run_state_at_time(run, state.data(), time, 1) == 0) {
@@ -137,7 +152,6 @@ int base_run_from_file(const char* run_name, double time) {
     return 0;
   }
   std::copy_n(state.begin(), std::min<int64_t>(sim_slot_count, r->slot_count), sim_values);
-  load_run_lookups(run, nullptr, 0);
-  load_run_text_values(run, 0);
-  return 1;
+  if (!take_run_lookups(run, r)) return 0;
+  return load_run_text_values(run, 0) != 0 ? 1 : 0;
 }

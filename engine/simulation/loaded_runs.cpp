@@ -92,7 +92,7 @@ void release_entry(loaded_run& r) {
 
 // The bytes of the file at `position` as 32-bit words.
 bool read_words(const loaded_run& r, int64_t position, std::vector<uint32_t>& words, int64_t count) {
-  if (count < 0 || count > r.file_size / 4 + 1) return false;
+  if (count < 0 || count > r.file_size / 4 || !loaded_run_holds(&r, position, 4 * count)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
   if (!loaded_run_read(&r, position, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   words.resize(static_cast<size_t>(count));
@@ -160,6 +160,7 @@ int read_run_layout(loaded_run& r) {
   }
 
   if (typed_by_run) {
+    if (!loaded_run_holds(&r, r.kind_block_at, n)) return MSG_RUN_NOT_RUN_FILE;
     r.kind_block.resize(static_cast<size_t>(n));
     if (!loaded_run_read(&r, r.kind_block_at, r.kind_block.data(), n)) return MSG_RUN_NOT_RUN_FILE;
   } else if (r.kind == 'S' || r.kind == 's') {
@@ -185,11 +186,14 @@ int read_run_layout(loaded_run& r) {
     if (at != 0) {
       int32_t count = 0;
       if (!loaded_run_read_count(&r, at, &count) || count > r.saved_times) return MSG_RUN_BAD_COUNT;
-      // Time's record expands like any other series over the saved times.
-      main_axis.values.resize(static_cast<size_t>(r.saved_times));
-      std::vector<uint8_t> bits(run_bitmap_bytes(r.saved_times));
-      std::vector<float> stored;
+      // Time's bitmap and values must be in the file before the axis is
+      // made; it expands like any other series over the saved times.
       int64_t bits_at = at + loaded_run_count_bytes(&r);
+      int64_t bitmap = run_bitmap_bytes(r.saved_times);
+      if (!loaded_run_holds(&r, bits_at, bitmap + 4 * int64_t{count})) return MSG_RUN_BAD_COUNT;
+      main_axis.values.resize(static_cast<size_t>(r.saved_times));
+      std::vector<uint8_t> bits(static_cast<size_t>(bitmap));
+      std::vector<float> stored;
       if (!loaded_run_read(&r, bits_at, bits.data(), static_cast<int64_t>(bits.size())) ||
           !read_floats(r, bits_at + static_cast<int64_t>(bits.size()), stored, count))
         return MSG_RUN_BAD_COUNT;
@@ -303,10 +307,12 @@ uint8_t loaded_run_slot_type(const loaded_run* run, int32_t slot) {
   return static_cast<size_t>(slot) < kinds.size() ? kinds[slot] : 0;
 }
 
+bool loaded_run_holds(const loaded_run* run, int64_t position, int64_t length) {
+  return run && position >= 0 && length >= 0 && position <= run->file_size && length <= run->file_size - position;
+}
+
 bool loaded_run_read(const loaded_run* run, int64_t position, void* bytes, int64_t length) {
-  if (!run || run->handle < 0 || position < 0 || length < 0 || position > run->file_size ||
-      length > run->file_size - position)
-    return false;
+  if (!run || run->handle < 0 || !loaded_run_holds(run, position, length)) return false;
   if (length == 0) return true;
   if (vfile_seek(run->handle, position, 0) != position) return false;
   return vfile_read(run->handle, bytes, static_cast<int32_t>(length)) == length;
@@ -460,6 +466,7 @@ int read_run_single_values(int index, float* destination, int32_t capacity) {
   loaded_run* r = get_loaded_run(index);
   if (!r || !destination || capacity <= 0) return 0;
   int32_t count = std::min(capacity, r->slot_count);
+  if (!loaded_run_holds(r, r->values_at, 4 * int64_t{count})) return 0;
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
   if (!loaded_run_read(r, r->values_at, bytes.data(), static_cast<int64_t>(bytes.size()))) return 0;
   for (int32_t i = 0; i < count; ++i) destination[i] = std::bit_cast<float>(get_le32(bytes.data() + 4 * i));

@@ -22,6 +22,7 @@ constexpr uint32_t LOOKUP_COUNT_WORD = 8;
 constexpr uint32_t TEXT_OFFSET_BIAS = 7;
 
 bool read_floats_at(const loaded_run* r, int64_t at, float* out, int64_t count) {
+  if (!loaded_run_holds(r, at, 4 * count)) return false;
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
   if (!loaded_run_read(r, at, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   for (int64_t i = 0; i < count; ++i) out[i] = std::bit_cast<float>(get_le32(bytes.data() + 4 * i));

@@ -27,10 +27,12 @@ struct series_record {
 bool read_record(const loaded_run* r, int64_t at, int64_t points, int64_t limit, series_record& out) {
   if (!loaded_run_read_count(r, at, &out.count) || out.count > std::max<int64_t>(points, 0)) return false;
   at += loaded_run_count_bytes(r);
-  out.bits.assign(run_bitmap_bytes(points), 0);
+  int64_t n = std::min<int64_t>(out.count, limit);
+  int64_t bitmap = run_bitmap_bytes(points);
+  if (!loaded_run_holds(r, at, bitmap + 4 * n)) return false;
+  out.bits.assign(static_cast<size_t>(bitmap), 0);
   if (!loaded_run_read(r, at, out.bits.data(), static_cast<int64_t>(out.bits.size()))) return false;
   at += static_cast<int64_t>(out.bits.size());
-  int64_t n = std::min<int64_t>(out.count, limit);
   std::vector<uint8_t> bytes(static_cast<size_t>(n) * 4);
   if (!loaded_run_read(r, at, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   out.values.resize(static_cast<size_t>(n));

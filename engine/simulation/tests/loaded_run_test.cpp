@@ -93,11 +93,20 @@ struct damage_case {
   void (*damage)(std::string& bytes, int32_t slot);
   int message;  // 0: none of the run's own
   bool opens;
+  bool lookups_damaged = false;  // opens, its series read, its lookups are refused
 };
 
 uint32_t word_at(const std::string& b, uint32_t at) { return get_le32(reinterpret_cast<const uint8_t*>(b.data()) + at); }
 void set_word(std::string& b, uint32_t at, uint32_t v) { put_le32(reinterpret_cast<uint8_t*>(b.data()) + at, v); }
 void set_half(std::string& b, uint32_t at, uint16_t v) { put_le16(reinterpret_cast<uint8_t*>(b.data()) + at, v); }
+// Where a word of the run model's database lies: the database follows the
+// header and, when there is one, the comment chunk (whose length in words is
+// its third word).
+uint32_t database_word(const std::string& b, uint32_t word) {
+  uint32_t at = CHUNK_FILE_HEADER_BYTES;
+  if (word_at(b, CFH_EXTRA_CHUNK)) at += 4 * word_at(b, at + 8);
+  return at + 4 * word;
+}
 
 const damage_case DAMAGE_CASES[] = {
     {"version_200", run_layout::column, [](std::string& b, int32_t) { set_half(b, RFH_VERSION, 200); },
@@ -147,6 +156,13 @@ const damage_case DAMAGE_CASES[] = {
        if (word_at(b, head + 16) >> 16) set_word(b, head + 20 + 4 * uint32_t(slot), 5000);
      },
      0, true},
+    // The model has one lookup; 46 GB of lookup records are not in the file.
+    {"lookup_count_huge", run_layout::column,
+     [](std::string& b, int32_t) {
+       uint32_t at = database_word(b, MDB_LOOKUP_COUNT);
+       if (word_at(b, at) == 1) set_word(b, at, 0x35000001u);
+     },
+     0, true, true},
 };
 
 void PrintTo(const damage_case& c, std::ostream* out) { *out << c.name; }
@@ -171,6 +187,13 @@ TEST_P(DamagedRunTest, IsRefusedOrReadsNothingFromTheDamage) {
     return;
   }
   ASSERT_GE(run, 0) << c.name;
+  if (c.lookups_damaged) {
+    EXPECT_EQ(load_run_lookups(run, nullptr, 1), 0u);
+    std::vector<float> x(16), y(16);
+    EXPECT_EQ(read_run_lookup_points("shape", run, x.data(), y.data()), 0);
+    EXPECT_EQ(series(run, slot("stock")), (std::vector<float>{5, 6, 8}));
+    return;
+  }
   EXPECT_EQ(series(run, slot("stock")), std::vector<float>{}) << c.name;
   std::vector<float> values(16), times(16);
   EXPECT_EQ(read_run_series("stock", nullptr, run, values.data(), times.data(), nullptr, nullptr, nullptr), 0);
