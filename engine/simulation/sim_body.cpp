@@ -13,6 +13,7 @@
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_checks.h"
+#include "engine/simulation/sim_controls.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_integrate.h"
@@ -125,6 +126,10 @@ int run_simulation(char kind) {
   else
     exec_comp_aux();
   read_run_controls();
+  if (check_run_controls() != 0) {
+    message_quiet = quiet;
+    return -1;
+  }
   sim_restart_step_count(sim_time);
   // Kalman filtering and the payoff at initial time are not part of the
   // engine yet.

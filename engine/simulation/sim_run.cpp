@@ -1,6 +1,8 @@
 // The run request: from the model's run options to a finished run.
 #include "engine/simulation/sim_run.h"
 
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
@@ -188,6 +191,21 @@ int run_request(run_options& options, int mode, int initial_only) {
   return RESULT_DONE;
 }
 
+// Ends the run that an exception not of the engine's own interrupted, and
+// says why: 1063 when memory ran out, else 1093 with the time reached.
+void abandon_run_after(std::exception_ptr exception) {
+  double time = sim_values ? double(sim_values[0]) : double(sim_time);
+  if (direct_run_file_open()) discard_direct_run_file();
+  if (run_phase != 0) end_run();
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    report_numbered(LEVEL_ERROR, MSG_STORE_FULL);
+  } catch (...) {
+    report_numbered(LEVEL_ERROR, MSG_STOPPED_BY_ERROR, time);
+  }
+}
+
 }  // namespace
 
 int simulate_setup_and_run(run_options& options, int mode, int initial_only) {
@@ -197,5 +215,11 @@ int simulate_setup_and_run(run_options& options, int mode, int initial_only) {
     // A message that returns to an outer recovery point leaves no run behind.
     if (run_phase != 0) end_run();
     throw;
+  } catch (...) {
+    // Anything else (memory that could not be had, a fault of a library)
+    // ends the run as a failure: a run left prepared would hold the engine
+    // busy for good.
+    abandon_run_after(std::current_exception());
+    return RESULT_FAILED;
   }
 }
