@@ -1,4 +1,7 @@
 // SIMULATE>SETVAL: a value for a constant of the coming run.
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -11,6 +14,8 @@
 namespace {
 
 constexpr int MSG_NO_SUCH_VARIABLE = 1056;
+constexpr int MSG_NOT_A_NUMBER = 1016;
+constexpr int MSG_WRONG_KIND = 467;
 
 enum setval_form { FORM_NONE, FORM_VALUE, FORM_POINTS, FORM_TEXT };
 
@@ -35,6 +40,37 @@ size_t find_text_separator(const std::string& a, size_t from) {
   return std::string::npos;
 }
 
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The value given after "=": the current value of a variable when the text
+// begins as a name does, else exactly one number in the C locale with
+// nothing after it (so "0x10" and "1,2" are not numbers). NA, infinities and
+// NaN are refused: a constant holding one would break the run that reads it.
+bool assigned_value(const std::string& text, float* value) {
+  std::string t = trimmed(text);
+  if (t.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(t[0]);
+  bool number = std::isdigit(first) || first == '+' || first == '-' || first == '.';
+  float v;
+  if (!number) {
+    v = command_value(t.c_str());
+  } else {
+    const char* p = t.c_str() + (first == '+' ? 1 : 0);
+    const char* end = t.c_str() + t.size();
+    double d = 0;
+    auto [stop, ec] = std::from_chars(p, end, d, std::chars_format::general);
+    if (ec != std::errc() || stop != end) return false;
+    v = static_cast<float>(d);
+  }
+  if (!std::isfinite(v) || is_na(v)) return false;
+  *value = v;
+  return true;
+}
+
 }  // namespace
 
 int set_value_command(const char* argument) {
@@ -57,11 +93,18 @@ int set_value_command(const char* argument) {
   }
   // Lookup points and texts of the coming run are kept by the working
   // copies of the run, which this engine does not keep yet.
-  if (form != FORM_VALUE || v.kind == KIND_LOOKUP || v.kind == KIND_TEXT) return 0;
+  if (form != FORM_VALUE) return 0;
   // Outside game mode only constants may be set, and not while a run goes on.
-  if (v.kind != KIND_CONSTANT || run_phase > 4 || v.slot < 0) return 0;
-  float value = command_value(a.c_str() + separator + 1);
-  if (is_na(value)) return 0;
+  if (v.kind != KIND_CONSTANT || v.slot < 0) {
+    report_numbered(LEVEL_ERROR, MSG_WRONG_KIND, name.c_str());
+    return 0;
+  }
+  if (run_phase > 4) return 0;
+  float value = 0;
+  if (!assigned_value(a.substr(separator + 1), &value)) {
+    report_numbered(LEVEL_ERROR, MSG_NOT_A_NUMBER, trimmed(a.substr(separator + 1)).c_str());
+    return 0;
+  }
   model_parts_of(current_model)->values[v.slot] = value;
   // A prepared run (stepped or interactive) takes the value at once.
   if (run_phase == 4 && sim_model == current_model && sim_values && v.slot < sim_slot_count) sim_values[v.slot] = value;

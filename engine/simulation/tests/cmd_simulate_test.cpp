@@ -120,6 +120,7 @@ struct setval_case {
   int result;
   const char* reference;
   float value;
+  int message = 0;  // the message a refusal shows
 };
 
 TEST_F(SimulateCommandTest, SetValue) {
@@ -131,19 +132,37 @@ TEST_F(SimulateCommandTest, SetValue) {
       {"SIMULATE>SETVAL|\"rate\"=3", 1, "rate", 3.0f},
       {"SIMULATE>SETVAL|price[south]=7", 1, "price[south]", 7.0f},
       {"SIMULATE>SETVAL|price[north]=8", 1, "price[south]", 7.0f},
-      {"SIMULATE>SETVAL|rate=not a name", 0, "rate", UNCHANGED},
+      {"SIMULATE>SETVAL|rate= +4.5 ", 1, "rate", 4.5f},
+      {"SIMULATE>SETVAL|rate=-2.5e-1", 1, "rate", -0.25f},
+      {"SIMULATE>SETVAL|rate=not a name", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=abc", 0, "rate", UNCHANGED, 1016},
+      // One whole number in the C locale, and a finite one.
+      {"SIMULATE>SETVAL|rate=0x10", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=1,2", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=2 3", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=1e39", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=-inf", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=nan", 0, "rate", UNCHANGED, 1016},
+      {"SIMULATE>SETVAL|rate=-1.2980742146e33", 0, "rate", UNCHANGED, 1016},
       {"SIMULATE>SETVAL|rate", 0, "rate", UNCHANGED},
       {"SIMULATE>SETVAL|", 0, "rate", UNCHANGED},
       // Only constants are set.
-      {"SIMULATE>SETVAL|stock=5", 0, "stock", UNCHANGED},
-      {"SIMULATE>SETVAL|inflow=5", 0, "inflow", UNCHANGED},
-      {"SIMULATE>SETVAL|price[west]=1", 0, "price[north]", UNCHANGED},
+      {"SIMULATE>SETVAL|stock=5", 0, "stock", UNCHANGED, 467},
+      {"SIMULATE>SETVAL|inflow=5", 0, "inflow", UNCHANGED, 467},
+      {"SIMULATE>SETVAL|Time=3", 0, "Time", UNCHANGED, 467},
+      {"SIMULATE>SETVAL|price[west]=1", 0, "price[north]", UNCHANGED, 467},
+      {"SIMULATE>SETVAL|rate=3", 1, "rate", 3.0f},
   };
   for (const setval_case& c : cases) {
     SCOPED_TRACE(c.text);
     float before = value_of(c.reference);
+    clear_shown_messages();
     EXPECT_EQ(run_command_text(c.text), c.result);
     EXPECT_EQ(value_of(c.reference), std::isnan(c.value) ? before : c.value);
+    if (c.message) {
+      EXPECT_TRUE(shown_number(c.message));
+    }
   }
   // While a simulation runs a constant keeps its value.
   run_phase = 5;
