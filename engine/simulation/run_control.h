@@ -36,6 +36,7 @@ void clear_displayed_runs();
 // The saved series of a run file (the run-file extension added, the name
 // resolved against the model folder) as a tab-separated table: "Time" and
 // one column per saved element ("name[a,b]" for subscripted ones, variables
-// in name order), one line per saved time, numbers in "%g". Empty when the
-// run cannot be read.
+// in name order), one line per saved time, numbers in "%g". A run that
+// saved no time gives the line "Time" alone; empty when the run cannot be
+// read.
 std::string run_table_text(const char* run_name);

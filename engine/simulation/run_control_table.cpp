@@ -87,7 +87,9 @@ std::string run_table_text(const char* run_name) {
   if (run < 0) return {};
   model_db model = loaded_run_model(run);
   int32_t times = run_saved_time_count(run);
-  if (!model || times <= 0) return {};
+  if (!model || times < 0) return {};
+  // A run that saved no time (SAVEPER 0) is an empty table, not a failure.
+  if (times == 0) return "Time\n";
   std::vector<float> time(static_cast<size_t>(times));
   int32_t rows = read_run_slot_series(run, 0, time.data(), times);
   if (rows <= 0) return {};
