@@ -16,13 +16,22 @@ inline POSITION const BEFORE_START_POSITION = reinterpret_cast<POSITION>(intptr_
 
 [[noreturn]] void AfxThrowIndexError(const char16_t* what);
 
-// Elements in an archive: numbers in their own width, strings in the
-// string form, objects as objects, records by their Serialize; plain
-// pointers throw CNotSupportedException.
+// Elements in an archive: numbers in their own width (bool as one byte),
+// strings in the string form, objects as objects, records by their own
+// Serialize, other plain records (CPoint, CRect) as their bytes; plain
+// pointers and anything else throw CNotSupportedException.
 template <class T>
 void SerializeElements(CArchive& ar, T* elements, INT_PTR count) {
   for (INT_PTR i = 0; i < count; ++i) {
-    if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, CString>) {
+    if constexpr (std::is_same_v<T, bool>) {
+      BYTE b = elements[i] ? 1 : 0;
+      if (ar.IsStoring()) {
+        ar << b;
+      } else {
+        ar >> b;
+        elements[i] = b != 0;
+      }
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, CString>) {
       if (ar.IsStoring())
         ar << elements[i];
       else
@@ -36,8 +45,16 @@ void SerializeElements(CArchive& ar, T* elements, INT_PTR count) {
       }
     } else if constexpr (std::is_pointer_v<T>) {
       AfxThrowNotSupportedException();  // plain pointers cannot be stored
-    } else {
+    } else if constexpr (requires(T& t, CArchive& a) { t.Serialize(a); }) {
       elements[i].Serialize(ar);
+    } else if constexpr (std::is_trivially_copyable_v<T>) {
+      if (ar.IsStoring()) {
+        ar.Write(&elements[i], sizeof(T));
+      } else if (ar.Read(&elements[i], sizeof(T)) != sizeof(T)) {
+        AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+      }
+    } else {
+      AfxThrowNotSupportedException();
     }
   }
 }
@@ -46,8 +63,12 @@ void SerializeElements(CArchive& ar, T* elements, INT_PTR count) {
 // an archive before anything is allocated for it.
 template <class T>
 constexpr ULONGLONG AfxStoredElementMinimum() {
+  if constexpr (std::is_same_v<T, bool>) return 1;
   if constexpr (std::is_arithmetic_v<T>) return sizeof(T);
   if constexpr (std::is_pointer_v<T>) return 2;  // an object tag
+  if constexpr (!std::is_same_v<T, CString> && !requires(T& t, CArchive& a) { t.Serialize(a); } &&
+                std::is_trivially_copyable_v<T>)
+    return sizeof(T);
   return 1;                                      // an 8-bit empty string, or a record
 }
 

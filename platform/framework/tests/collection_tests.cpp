@@ -120,3 +120,28 @@ TEST(CMap, KeyedByNumbersAndPointers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CArray, PlainRecordsStoreAsTheirBytes) {
+  CArray<CPoint, CPoint> points;
+  points.Add(CPoint(1, -2));
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    points.Serialize(ar);
+  }
+  EXPECT_EQ(file.GetLength(), 2u + 8u);
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  CArray<CPoint, CPoint> back;
+  back.Serialize(ar);
+  ASSERT_EQ(back.GetSize(), 1);
+  EXPECT_EQ(back[0], CPoint(1, -2));
+  CList<bool, bool> flags;  // lists and maps of other element kinds build too
+  CMap<int, int, CRect, const CRect&> rects;
+  rects[3] = CRect(0, 0, 1, 1);
+  EXPECT_EQ(rects[3].Width(), 1);
+}
+
+}  // namespace
