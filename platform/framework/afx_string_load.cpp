@@ -1,32 +1,20 @@
 // CString::LoadString and the %1/%2 substitution of AfxFormatString1/2.
-#include <vector>
-
 #include "platform/framework/afx_string.h"
-#include "platform/win32/loader.h"
+#include "platform/win32/resources.h"
 
-// The string table lives with the module resources and the current module
-// with the module state; until both are linked in, these stay unresolved and
-// LoadString finds nothing. (Placeholder: the resource and module-state work
-// replaces these two declarations by their headers.)
-int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int buffer_max) __attribute__((weak));
+// The current module's resources come from the module state; until that is
+// linked in, this stays unresolved and strings come from the program's own
+// table. (Placeholder: the module-state work replaces this declaration by
+// its header.)
 HINSTANCE AfxGetResourceHandle() __attribute__((weak));
 
 BOOL CString::LoadString(UINT id) {
-  Empty();
-  if (!LoadStringW) return FALSE;
   HINSTANCE module = AfxGetResourceHandle ? AfxGetResourceHandle() : nullptr;
-  // A string resource holds at most 65535 units; grow until the text fits
-  // with room to spare, so a cut text is never taken for the whole one.
-  std::vector<char16_t> buffer(256);
-  for (;;) {
-    const int n = LoadStringW(module, id, buffer.data(), static_cast<int>(buffer.size()));
-    if (n <= 0) return FALSE;
-    if (static_cast<size_t>(n) < buffer.size() - 1 || buffer.size() > 0x10000) {
-      *this = CString(buffer.data(), n);
-      return TRUE;
-    }
-    buffer.resize(buffer.size() * 4);
-  }
+  bool found = false;
+  std::u16string text = plat_load_string(module, id, &found);
+  // As LoadStringW: an empty string is no string.
+  *this = CString(std::move(text));
+  return found && !IsEmpty() ? TRUE : FALSE;
 }
 
 void AfxFormatStrings(CString& result, const char16_t* format, const char16_t* const* texts, int count) {

@@ -134,3 +134,20 @@ TEST(AfxFormatStrings, ReplacesNumberedPlacesAndKeepsOtherPercents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CString, LoadStringAndFormatStringFromTheModule) {
+  CString s = u"old";
+  EXPECT_TRUE(s.LoadString(102));
+  EXPECT_EQ(s.ToUtf8(), "Saved %1.");
+  EXPECT_FALSE(s.LoadString(999));
+  EXPECT_TRUE(s.IsEmpty());
+  CString out;
+  AfxFormatString2(out, 101, u"40", u"x.txt");
+  EXPECT_EQ(out.ToUtf8(), "40% of x.txt");
+  AfxFormatString1(out, 102, u"Menu");
+  EXPECT_EQ(out.ToUtf8(), "Saved Menu.");
+}
+
+}  // namespace
