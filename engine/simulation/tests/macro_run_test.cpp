@@ -6,6 +6,8 @@
 // wrong place.
 #include <cmath>
 
+#include "engine/equations/render_expression.h"
+#include "engine/equations/render_output.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -132,6 +134,23 @@ TEST_F(MacroRefusedTest, RefusedWithTheirMessage) {
     if (run >= 0) close_loaded_run(run);
     EXPECT_TRUE(shown_number(c.message)) << errors();
   }
+}
+
+// A compiled call names the copy of the macro's result, and still shows as
+// the call of the macro.
+class MacroRenderTest : public MacroRunTest {};
+
+TEST_F(MacroRenderTest, CompiledCallShowsTheMacro) {
+  std::string text = std::string(DOUBLE_MACRO) + "r : r1, r2 ~~|\nbase[r] = 1, 2 ~~|\ny[r] = DOUBLE(base[r]) + 1 ~~|\n";
+  ASSERT_EQ(load(write_model("render.qmf", settings_section(""), (text + CONTROL).c_str())), 1);
+  int32_t y = symtab_lookup(current_model, "y");
+  ASSERT_NE(y, 0);
+  render_capture capture;
+  ASSERT_TRUE(print_equation_record(current_model, var_record(current_model, y)[VR_EQUATION]));
+  std::string shown;
+  for (char c : capture.text())
+    if (c != ' ' && c != '\n' && c != '\t') shown += c;
+  EXPECT_EQ(shown, "y[r]=DOUBLE(base[r])+1");
 }
 
 }  // namespace
