@@ -1,8 +1,9 @@
 #pragma once
-// Hash maps: the CMap template and the typed maps. The table has 17 buckets
-// unless InitHashTable gives another size (the records that use these maps
-// ask for 10); a map iterates bucket by bucket, the newest entry of a bucket
-// first, so the order depends only on the keys and the order they came in.
+// Hash maps: the CMap template and the typed maps. The table has 10 buckets
+// unless InitHashTable gives another size (the constructor's block size
+// changes nothing); a map iterates bucket by bucket, the newest entry of a
+// bucket first, so the order depends only on the keys and the order they
+// came in.
 // CMapStringToString, CMapStringToOb and CMapWordToOb store themselves: a
 // count, then key and value of each entry in that order.
 #include <utility>
@@ -142,7 +143,7 @@ class CMap : public CObject {
   }
 
   std::vector<assoc*> m_table;  // made at the first entry
-  UINT m_table_size = 17;
+  UINT m_table_size = 10;
   INT_PTR m_count = 0;
 };
 

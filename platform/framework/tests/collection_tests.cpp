@@ -76,7 +76,7 @@ TEST(CList, PositionsAndEditing) {
 
 TEST(CMap, LookupRemoveAndIterationOrder) {
   CMapStringToString map;
-  map.InitHashTable(10);
+  EXPECT_EQ(map.GetHashTableSize(), 10u);
   // Buckets of 10: "a" is 97 % 10 = 7, "k" 107 % 10 = 7, "c" 99 % 10 = 9,
   // "d" 100 % 10 = 0. The newest of a bucket comes first.
   for (const char16_t* k : {u"a", u"c", u"k", u"d"}) map.SetAt(k, CString(k) + u"!");
@@ -95,6 +95,10 @@ TEST(CMap, LookupRemoveAndIterationOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"d=d!", "k=k!", "a=a!", "c=see"}));
   EXPECT_TRUE(map.RemoveKey(u"k"));
   EXPECT_FALSE(map.RemoveKey(u"k"));
+  EXPECT_EQ(map.GetCount(), 3);
+  map.InitHashTable(3);  // the entries are placed again
+  EXPECT_TRUE(map.Lookup(u"a", v));
+  EXPECT_EQ(v.ToUtf8(), "a!");
   EXPECT_EQ(map.GetCount(), 3);
   map.RemoveAll();
   EXPECT_EQ(map.GetStartPosition(), nullptr);
