@@ -74,6 +74,8 @@ inline void start_engine() {
     std::abort();
   }
   engine_non_interactive = true;
+  // DELVO_FUZZ_ECHO=1 shows the engine's messages, for replaying a finding.
+  if (std::getenv("DELVO_FUZZ_ECHO")) message_echo_stream = stderr;
   sim_window_work = [] {
     if (++saves_this_command() > MOST_SAVES_PER_COMMAND) stop_request = 3;
   };
