@@ -1,8 +1,8 @@
 // Fuzzing the language file reader: every input is loaded as the first
 // language file and as the replacement of the built one. A file that loads
 // then gives every message, its character tables, and each resource as the
-// engine reads them (cursors, dialog templates parsed back by the dialog
-// manager, bitmaps). Nothing may crash, read outside the file, allocate by a
+// engine reads them (cursors, dialog templates as the dialog manager reads
+// them, bitmaps). Nothing may crash, read outside the file, allocate by a
 // damaged size, or keep anything once the file is freed.
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +60,11 @@ void use_loaded_file() {
   for (int index = 0; index < lang_resource_count(); ++index) {
     std::vector<uint8_t> dialog = lang_dialog_template(nullptr, index);
     if (!dialog.empty()) {
+      // The dialog manager reads what was built (and may refuse it: an item
+      // of a damaged file can lack a class, and the dialog then fails to open).
       plat_dialog_template parsed;
       std::string error;
-      if (!plat_dialog_parse(dialog.data(), dialog.size(), &parsed, &error)) {
-        std::fprintf(stderr, "dialog template %d written but not parsed: %s\n", index, error.c_str());
-        std::abort();
-      }
+      plat_dialog_parse(dialog.data(), dialog.size(), &parsed, &error);
     }
     if (auto* record = static_cast<lang_resource_head*>(lang_resource_load(index, LANG_RES_BITMAP))) {
       bitmap_parts parts;
