@@ -4,6 +4,7 @@
 // through TextFile so that files in any of its encodings are read.
 #include "platform/framework/afx_array.h"
 #include "platform/framework/afx_string.h"
+#include "platform/win32/visual_types.h"
 
 class CIni {
  public:
@@ -50,6 +51,28 @@ class CIni {
   // The first `count` entries (all when negative or too many) joined.
   BOOL WriteList(const char16_t* section, const char16_t* key, const CStringArray* list, int count = -1,
                  const char16_t* delimiter = u",") const;
+
+  // Bytes as two upper-case hexadecimal digits each.
+  BOOL WriteHexBytes(const char16_t* section, const char16_t* key, const BYTE* data, int size) const;
+  BOOL AppendHexBytes(const char16_t* section, const char16_t* key, const BYTE* data, int size) const;
+  // The number of bytes the value holds past `offset` (0 when it is not
+  // all hexadecimal digits); with a buffer, at most `size` of them decoded.
+  int ReadHexBytes(const char16_t* section, const char16_t* key, BYTE* buffer, int size, int offset = 0) const;
+  // 8 (x, y) or 16 (left, top, right, bottom) bytes as a block; the default
+  // unless the value holds exactly that many.
+  POINT ReadPointValue(const char16_t* section, const char16_t* key, POINT def) const;
+  RECT ReadRectValue(const char16_t* section, const char16_t* key, RECT def) const;
+  BOOL WritePointValue(const char16_t* section, const char16_t* key, POINT value) const;
+  BOOL WriteRectValue(const char16_t* section, const char16_t* key, RECT value) const;
+  // Refuse equal names (without regard to case), a missing source and, when
+  // asked, an existing target; the target is emptied and gets the source's
+  // lines (or value); a rename then removes the source.
+  BOOL DuplicateSection(const char16_t* from, const char16_t* to, BOOL fail_if_exists) const;
+  BOOL RenameSection(const char16_t* from, const char16_t* to, BOOL fail_if_exists) const;
+  BOOL DuplicateKey(const char16_t* from_section, const char16_t* from_key, const char16_t* to_section,
+                    const char16_t* to_key, BOOL fail_if_exists) const;
+  BOOL RenameKey(const char16_t* from_section, const char16_t* from_key, const char16_t* to_section,
+                 const char16_t* to_key, BOOL fail_if_exists) const;
 
   // The section's key names in file order, without surrounding blanks;
   // lines without "=" or starting with it give none.

@@ -202,3 +202,49 @@ TEST(RegistryHelper, SettingsUnderOneKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ini, BlocksAndMovedSectionsAndKeys) {
+  delvo_test::temp_dir dir;
+  dir.write("b.ini", "[A]\r\nk=v\r\nm=n\r\n[B]\r\nold=1\r\n");
+  CIni ini(w(dir.file("b.ini")).c_str());
+  const BYTE bytes[] = {0x00, 0xAB, 0x7F};
+  ASSERT_TRUE(ini.WriteHexBytes(u"H", u"h", bytes, 3));
+  EXPECT_EQ(ini.ReadText(u"H", u"h"), u"00AB7F");
+  ASSERT_TRUE(ini.AppendHexBytes(u"H", u"h", bytes, 1));
+  BYTE back[8] = {};
+  EXPECT_EQ(ini.ReadHexBytes(u"H", u"h", back, 2, 1), 3);  // bytes past the offset
+  EXPECT_EQ(back[0], 0xAB);
+  EXPECT_EQ(back[1], 0x7F);
+  EXPECT_EQ(back[2], 0);
+  ini.WriteText(u"H", u"bad", u"12G4");
+  EXPECT_EQ(ini.ReadHexBytes(u"H", u"bad", back, 8), 0);
+
+  ASSERT_TRUE(ini.WritePointValue(u"P", u"p", POINT{-5, 70000}));
+  POINT p = ini.ReadPointValue(u"P", u"p", POINT{1, 1});
+  EXPECT_EQ(p.x, -5);
+  EXPECT_EQ(p.y, 70000);
+  RECT r = ini.ReadRectValue(u"P", u"p", RECT{1, 2, 3, 4});  // 8 bytes are no rectangle
+  EXPECT_EQ(r.left, 1);
+  ASSERT_TRUE(ini.WriteRectValue(u"P", u"r", RECT{1, -2, 3, -4}));
+  EXPECT_EQ(ini.ReadRectValue(u"P", u"r", RECT{}).bottom, -4);
+
+  EXPECT_FALSE(ini.DuplicateSection(u"A", u"a", FALSE));
+  EXPECT_FALSE(ini.DuplicateSection(u"A", u"B", TRUE));
+  EXPECT_FALSE(ini.DuplicateSection(u"None", u"C", FALSE));
+  ASSERT_TRUE(ini.DuplicateSection(u"A", u"B", FALSE));
+  EXPECT_EQ(ini.ReadText(u"B", u"m"), u"n");
+  EXPECT_FALSE(ini.HasKey(u"B", u"old"));  // the target was emptied first
+  ASSERT_TRUE(ini.RenameSection(u"B", u"C", TRUE));
+  EXPECT_FALSE(ini.HasSection(u"B"));
+  EXPECT_EQ(ini.ReadText(u"C", u"k"), u"v");
+
+  EXPECT_FALSE(ini.DuplicateKey(u"A", u"k", u"a", u"K", FALSE));
+  EXPECT_FALSE(ini.DuplicateKey(u"A", u"k", u"C", u"m", TRUE));
+  ASSERT_TRUE(ini.RenameKey(u"A", u"k", u"D", u"moved", TRUE));
+  EXPECT_FALSE(ini.HasKey(u"A", u"k"));
+  EXPECT_EQ(ini.ReadText(u"D", u"moved"), u"v");
+}
+
+}  // namespace
