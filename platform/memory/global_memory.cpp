@@ -33,8 +33,13 @@ table& the_table() {
   return *t;
 }
 
+// Blocks stop below 2 GiB, as they did where a size was a signed 32-bit
+// number.
+constexpr size_t largest_block = 0x7FFFFFFF;
+
 // Never null, so a locked block of 0 bytes still has an address.
 std::unique_ptr<uint8_t[]> allocate(size_t bytes, bool zero) {
+  if (bytes > largest_block) return nullptr;
   auto p = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
   if (p && zero) std::memset(p.get(), 0, bytes ? bytes : 1);
   return p;

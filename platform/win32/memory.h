@@ -23,8 +23,8 @@ constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 constexpr UINT GMEM_LOCKCOUNT = 0x00FF;
 
-// Null (ERROR_NOT_ENOUGH_MEMORY) when the block cannot be had. A block of
-// 0 bytes is allowed.
+// Null (ERROR_NOT_ENOUGH_MEMORY) when the block cannot be had or is 2 GiB
+// or larger. A block of 0 bytes is allowed.
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
 // The block's address (null for a stale id: ERROR_INVALID_HANDLE); counts
 // locks up to 255.
@@ -40,8 +40,7 @@ UINT GlobalFlags(HGLOBAL block);
 HGLOBAL GlobalHandle(LPCVOID address);
 // Null on success; the id itself when it is stale.
 HGLOBAL GlobalFree(HGLOBAL block);
-// Keeps the contents up to the smaller size; GMEM_ZEROINIT clears what is
-// added. A locked block grows only with GMEM_MOVEABLE (its address then
+// Keeps the contents up to the smaller size; what is added is zero. A locked block grows only with GMEM_MOVEABLE (its address then
 // changes), as on Windows; GMEM_MODIFY changes only the flags.
 HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, UINT flags);
 
