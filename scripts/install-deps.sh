@@ -2,7 +2,7 @@
 # Installs every Debian package the build and the tests need. Safe to run again.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libphysfs-dev libjpeg-dev libpng-dev libtiff-dev
   libopenjp2-7-dev libtinyxml2-dev libcairo2-dev fonts-dejavu-core libgsf-1-dev
