@@ -84,8 +84,9 @@ bool read_surface(cairo_surface_t* s, pixels& out) {
 
 std::string golden_folder() {
   if (const char* env = std::getenv("DELVO_GOLDEN_DIR"); env && *env) return env;
-  // This file is tests/support/golden_image.cpp under the source root.
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "platform" / "tests" / "golden").string();
+  // The source root comes from the build: __FILE__ may be relative to the
+  // build folder (ccache rewrites paths), and tests run in other folders.
+  return (fs::path(DELVO_SOURCE_ROOT) / "platform" / "tests" / "golden").string();
 }
 
 ::testing::AssertionResult matches_golden(cairo_surface_t* surface, const std::string& name, golden_tolerance tol) {
