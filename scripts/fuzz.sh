@@ -42,7 +42,7 @@ DELVO_FUZZ_SEEDS=$work/seeds "$program" -runs=0 >"$work/seeds.log" 2>&1 || { cat
 set +e
 "$program" "$work/corpus" "$work/seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
   -timeout=60 -print_final_stats=1 -artifact_prefix="$work/" 2>&1 | tee "$work/log.txt" |
-  grep -E '^#[0-9]+ +(INITED|DONE)|ERROR|SUMMARY|stat::number_of_executed_units'
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY|stat::number_of_executed_units'
 status=${PIPESTATUS[0]}
 set -e
 exit "$status"
