@@ -49,7 +49,7 @@ TEST_F(CodegenTest, ValuesOfAuxiliaries) {
       {"cond", {0.75f}},
       {"conj", {0}},
       {"disj", {1}},
-      {"neg", {9}},
+      {"neg", {-9}},  // the sign applies to the power
       {"quot", {9}},  // divisor 0: the alternative
       {"x", {10, 20, 30}},
       {"y", {2, 3, 5, 6, 8, 9}},

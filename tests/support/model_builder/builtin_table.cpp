@@ -26,7 +26,8 @@
 //                         dynamic list (the first w6 arguments) at its child and
 //                         the initial list (the next w11) at its sibling.
 //                EXPAND   a builder routine writes the call in terms of other
-//                         built-ins (TREND, FORECAST).
+//                         built-ins (TREND, FORECAST) or as a chain of levels
+//                         (DELAY1, DELAY3, SMOOTH3 and their I forms).
 //   node       the call node code, keyword node code or root code.
 //   root       the equation root the form gives when it is the whole right
 //              side (8 Level, 87 sampled Level, 17, 65 a function that fills
@@ -47,9 +48,10 @@
 //              list of a cascade or the dimensions a vector-valued function
 //              fills, b54 the arguments passed as vectors.
 //   rule       word 7: the unit rule of the units check.
-//   order      cascades: the order (1 or 3), 0 when the text gives it last.
-//   init       cascades: true when the text gives the initial value; else the
-//              input is copied in as the initial value.
+//   order      cascades and chains: the order (1 or 3), 0 when the text gives
+//              it last.
+//   init       cascades and chains: true when the text gives the initial
+//              value; else the input is copied in as the initial value.
 //   expansion  the builder routine of an EXPAND row.
 //   note       how the row is built, in words.
 //
@@ -95,6 +97,11 @@ constexpr builtin_def stateful(const char* name, uint16_t node, uint16_t operati
 // the variable the queue drives (passed as its cell).
 constexpr builtin_def state_query(const char* name, uint16_t operation, uint8_t args, uint8_t rule, const char* note) {
   return {name, BF_CALL, 143, 0, args, args, operation, 0, 1, args, 0, 0, 0, rule, 0, false, BX_NONE, note};
+}
+// A delay or smoothing written out as `order` levels in a chain.
+constexpr builtin_def chain(const char* name, builtin_expansion expansion, uint8_t args, uint8_t order, bool init,
+                            const char* note) {
+  return {name, BF_EXPAND, 0, 0, args, args, 0, 0, 0, 0, 0, 0, 0, 0, order, init, expansion, note};
 }
 constexpr builtin_def keyword(const char* name, uint16_t node, uint16_t root, uint8_t min_args, uint8_t max_args,
                               const char* note) {
@@ -202,19 +209,28 @@ const builtin_def TABLE[] = {
     vector_call("ALLOCATE FROM SOURCES", 254, 7, 7, 2, 15,
                 "supplies, source profiles, destination priorities, capacities, destination profiles, source "
                 "priorities, factors; fills the left side's [source, destination]"),
-    vector_call("MATRIX INVERSE", 29, 2, 1, 2, 6, "matrix, size; fills the left side's two dimensions"),
+    vector_call("INVERT MATRIX", 29, 2, 1, 2, 6, "matrix, size; fills the left side's two dimensions"),
+    vector_call("MATRIX INVERSE", 29, 2, 1, 2, 6, "INVERT MATRIX under another name"),
 
     // Smoothing and delays as cascades of order n.
     cascade("SMOOTH", 145, 2, 1, false, "information cascade of order 1, initial value the input"),
     cascade("SMOOTHI", 145, 3, 1, true, "information cascade of order 1"),
-    cascade("SMOOTH3", 145, 2, 3, false, "information cascade of order 3, initial value the input"),
-    cascade("SMOOTH3I", 145, 3, 3, true, "information cascade of order 3"),
     cascade("SMOOTH N", 145, 4, 0, true, "information cascade of the order given last"),
-    cascade("DELAY1", 135, 2, 1, false, "material cascade of order 1, initial value the input"),
-    cascade("DELAY1I", 135, 3, 1, true, "material cascade of order 1"),
-    cascade("DELAY3", 135, 2, 3, false, "material cascade of order 3, initial value the input"),
-    cascade("DELAY3I", 135, 3, 3, true, "material cascade of order 3"),
     cascade("DELAY N", 135, 4, 0, true, "material cascade of the order given last"),
+    // ... and as chains of explicit levels, each stage with a third (or all) of the time.
+    chain("SMOOTH3", BX_INFORMATION_CHAIN, 2, 3, false,
+          "three levels S = INTEG((input - S) / (time / 3), input), each smoothing the one before"),
+    chain("SMOOTH3I", BX_INFORMATION_CHAIN, 3, 3, true,
+          "three levels S = INTEG((input - S) / (time / 3), initial), each smoothing the one before"),
+    chain("DELAY1", BX_MATERIAL_CHAIN, 2, 1, false, "L = INTEG(input - L / delay, input * delay); output L / delay"),
+    chain("DELAY1I", BX_MATERIAL_CHAIN, 3, 1, true,
+          "L = INTEG(input - L / delay, initial * delay); output L / delay"),
+    chain("DELAY3", BX_MATERIAL_CHAIN, 2, 3, false,
+          "three levels L = INTEG(inflow - L / (delay / 3), input * delay / 3), each draining into the next; "
+          "output the last L / (delay / 3)"),
+    chain("DELAY3I", BX_MATERIAL_CHAIN, 3, 3, true,
+          "three levels L = INTEG(inflow - L / (delay / 3), initial * delay / 3), each draining into the next; "
+          "output the last L / (delay / 3)"),
 
     // Delays, queues, conveyors and releases with records of their own.
     stateful("DELAY PIPELINE", 159, 130, 2, 2, 0, 0, 0,

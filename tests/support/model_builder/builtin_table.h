@@ -24,6 +24,8 @@ enum builtin_expansion : uint8_t {
   BX_NONE,
   BX_TREND,     // (input - S) / (time * ABS(S)) divided safely, S a smoothing of the input
   BX_FORECAST,  // input * (1 + horizon * trend of the input)
+  BX_MATERIAL_CHAIN,     // DELAY1, DELAY3: `order` levels of material in a chain
+  BX_INFORMATION_CHAIN,  // SMOOTH3: `order` first-order smoothings in a chain
 };
 
 struct builtin_def {
@@ -41,8 +43,8 @@ struct builtin_def {
   uint8_t word11;         // word 11: the initial list of a cascade; the dimensions a vector-valued function fills
   uint8_t vector_args;    // byte 54: arguments passed as vectors (cascades: high 4 bits initial, low 3 dynamic)
   uint8_t unit_rule;      // word 7: the unit rule of the units check
-  uint8_t order;          // cascades: the order, 0 when the text gives it as the last argument
-  bool init_given;        // cascades: the text gives the initial value (else the input is taken)
+  uint8_t order;          // cascades and chains: the order, 0 when the text gives it as the last argument
+  bool init_given;        // cascades and chains: the text gives the initial value (else the input is taken)
   builtin_expansion expansion;
   const char* note;       // how the builder builds it, for readers of the table
 };

@@ -203,6 +203,9 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
   // messages are shown as the engine shows them, and the compiled byte tells
   // whether it succeeded.
   if (options.compile) compile_model(model, 1, 0);
+  // Stamped as a saved model is: runs of models with the same stamp share
+  // one loaded copy of the model, so two built models must not look alike.
+  set_model_stamp(model, model_name.c_str());
   return model;
 }
 

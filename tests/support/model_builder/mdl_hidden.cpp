@@ -5,7 +5,8 @@
 // "#<variable> <FUNCTION>#" with the left side's subscripts, and the
 // expression references that variable. WITH LOOKUP keeps its points in a
 // hidden lookup "#<variable> LOOKUP#". TREND and FORECAST are written here in
-// terms of a smoothing.
+// terms of a smoothing. DELAY1, DELAY3, SMOOTH3 and their forms with an
+// initial value are chains of explicit levels (expand_chain).
 #include "tests/support/model_builder/mdl_parser.h"
 
 namespace model_builder {
@@ -51,10 +52,19 @@ int32_t equation_parser::hidden_reference(const std::string& name) {
   return reference;
 }
 
-std::string equation_parser::lift_into_hidden(int32_t node, uint16_t root, const std::string& label) {
+std::string equation_parser::hidden_name(const std::string& label) {
   int count = ++label_counts_[label];
-  std::string name = "#" + plain_variable_name(variable_) + " " + label +
-                     (count > 1 ? " " + std::to_string(count) : std::string()) + "#";
+  return "#" + plain_variable_name(variable_) + " " + label + (count > 1 ? " " + std::to_string(count) : std::string()) +
+         "#";
+}
+
+std::string equation_parser::lift_into_hidden(int32_t node, uint16_t root, const std::string& label) {
+  std::string name = hidden_name(label);
+  lift_into_named(node, root, name);
+  return name;
+}
+
+void equation_parser::lift_into_named(int32_t node, uint16_t root, const std::string& name) {
   parsed_equation hidden;
   hidden.variable = name;
   hidden.hidden = true;
@@ -63,6 +73,8 @@ std::string equation_parser::lift_into_hidden(int32_t node, uint16_t root, const
   const ptree& source = out_->equations[current_].tree;
   int32_t lhs = h.add_symbol(lhs_subscripts_ >= 0 ? 150 : 149, name);
   if (lhs_subscripts_ >= 0) h.at(lhs).sibling = h.copy_from(out_->equations[0].tree, lhs_subscripts_);
+  // The hidden variable covers the elements the written equation covers.
+  if (except_lists_ >= 0) lhs = h.add_pair(68, lhs, h.copy_from(out_->equations[0].tree, except_lists_));
   // INITIAL, REINITIAL and GAME are the root themselves: their argument moves.
   bool keyword_root = source.at(node).code == root && (root == 22 || root == 74 || root == 70);
   int32_t value = h.copy_from(source, keyword_root ? source.at(node).child : node);
@@ -78,7 +90,6 @@ std::string equation_parser::lift_into_hidden(int32_t node, uint16_t root, const
   turned.child = -1;
   turned.sibling = reference_subscripts;
   turned.text.clear();
-  return name;
 }
 
 void equation_parser::lift_in(size_t equation, int32_t node, bool top) {
@@ -173,6 +184,60 @@ int32_t equation_parser::expand_trend(const builtin_def& row, std::vector<int32_
   if (row.expansion == BX_TREND) return trend;
   int32_t ahead = t.add_pair(2, t.add_pair(35, t.add_number(1), t.add_pair(37, third, trend)), -1);
   return t.add_pair(37, input, ahead);
+}
+
+// An argument that a chain uses in several places: a number or a reference
+// is copied where it is used; anything else is computed once, in a hidden
+// variable of its own, which the chain then references.
+int32_t equation_parser::shared_argument(int32_t node, const std::string& label) {
+  const pnode& n = tree().at(node);
+  if (n.code == 166 || n.code == 149 || n.code == 150) return node;
+  std::string form;
+  uint16_t root = form_root(n, &form);
+  lift_into_hidden(node, root ? root : 17, root ? form : label);
+  return node;
+}
+
+// The delays and smoothings of order 1 and 3 as the levels they mean, each
+// stage with the time d/n (n the order):
+//   material (DELAY1, DELAY3):  L1 = INTEG(x - L1/t, i*t), Lk = INTEG(L(k-1)/t - Lk/t, i*t),
+//                               output Ln/t
+//   information (SMOOTH3):      S1 = INTEG((x - S1)/t, i), Sk = INTEG((S(k-1) - Sk)/t, i),
+//                               output Sn
+// with i the initial value given, or the input. The output divides by the
+// current delay, so a delay that changes moves the material out at once.
+int32_t equation_parser::expand_chain(const builtin_def& row, std::vector<int32_t> args) {
+  const std::string label = row.name;
+  int32_t input = shared_argument(args[0], label + " INPUT");
+  int32_t delay = shared_argument(args[1], label + " TIME");
+  int32_t init = row.init_given ? shared_argument(args[2], label + " INITIAL") : input;
+  const bool material = row.expansion == BX_MATERIAL_CHAIN;
+  ptree& t = tree();
+  auto stage_time = [&]() {
+    if (row.order == 1) return t.copy(delay);
+    return t.add_pair(2, t.add_pair(39, t.copy(delay), t.add_number(row.order)), -1);
+  };
+  int32_t previous = -1;  // the previous stage's level, as a reference
+  for (int k = 0; k < row.order; ++k) {
+    std::string name = hidden_name(label);
+    int32_t rate;
+    int32_t stage_init;
+    if (material) {
+      int32_t in = k == 0 ? t.copy(input) : t.add_pair(39, previous, stage_time());
+      rate = t.add_pair(36, in, t.add_pair(39, hidden_reference(name), stage_time()));
+      stage_init = t.add_pair(37, t.copy(init), stage_time());
+    } else {
+      int32_t in = k == 0 ? t.copy(input) : previous;
+      int32_t gap = t.add_pair(2, t.add_pair(36, in, hidden_reference(name)), -1);
+      rate = t.add_pair(39, gap, stage_time());
+      stage_init = t.copy(init);
+    }
+    int32_t level = t.add_pair(71, rate, stage_init);
+    lift_into_named(level, 8, name);
+    previous = level;  // now the reference to the stage
+  }
+  if (!material) return previous;
+  return t.add_pair(39, previous, stage_time());
 }
 
 }  // namespace model_builder

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace model_builder {
 
@@ -129,6 +130,11 @@ class lexer {
       if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' ')) collapsed += c;
     token->kind = LX_NAME;
     token->text = collapsed;
+    // "nan" alone is the number that is not a number, as spreadsheets write it.
+    if (normalized_name(collapsed) == "NAN") {
+      token->kind = LX_NUMBER;
+      token->number = std::numeric_limits<double>::quiet_NaN();
+    }
   }
 
   void read_quoted(lex_token* token) {

@@ -99,6 +99,7 @@ void equation_parser::parse() {
         mark(take(), 68);
         int32_t lists = parse_except_lists();
         lhs = t.add_pair(68, lhs, lists);
+        except_lists_ = lists;
       }
       static const struct {
         const char* keyword;
@@ -120,7 +121,9 @@ void equation_parser::parse() {
       } else if (at_op("=") || at_op("==")) {
         lex_token& equals = take();
         bool double_equals = equals.text == "==";
-        int32_t rhs = rest_is_number_list() ? parse_number_rows() : parse_expression();
+        int32_t rhs = rest_is_number_list() ? parse_number_rows()
+                      : at_tabbed_array()   ? parse_tabbed_array()
+                                            : parse_expression();
         if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the right side");
         uint16_t root = double_equals ? 24 : root_for(rhs);
         mark(equals, double_equals ? 24 : (root == 8 || root == 87 ? 8 : root == 23 ? 23 : 17));
@@ -142,6 +145,23 @@ void equation_parser::parse() {
         mark(text, 170);
         tree().root = tree().add_pair(27, lhs, tree().add_text(text.text));
         if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the text");
+      } else if (at_keyword("TEST INPUT")) {
+        // name :TEST INPUT: variable = value: what a reality check sets.
+        mark(take(), 28);
+        int32_t setting = parse_expression();
+        if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the test input");
+        if (tree().at(setting).code == 38) tree().at(setting).code = 61;
+        tree().root = tree().add_pair(28, lhs, setting);
+      } else if (at_keyword("THE CONDITION")) {
+        // name :THE CONDITION: condition :IMPLIES: consequence: a reality
+        // check, stored with the model; the condition may be left out.
+        mark(take(), 29);
+        int32_t condition = at_keyword("IMPLIES") ? -1 : parse_expression();
+        if (!at_keyword("IMPLIES")) fail("\":IMPLIES:\" expected after the condition, found " + describe(peek()));
+        mark(take(), 51);
+        int32_t consequence = parse_expression();
+        if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the consequence");
+        tree().root = tree().add_pair(29, lhs, tree().add_pair(51, condition, consequence));
       } else {
         fail("\"=\" expected after the left side, found " + describe(peek()));
       }

@@ -1,7 +1,9 @@
 // The equation parser: expressions, references and calls. Precedence from
 // the loosest: :OR:, :AND:, :NOT:, comparisons (= <> < <= > >=), + and -,
-// * and /, ^, then the sign of an operand. Binary operators group to the
-// left; a sign in front of a number becomes part of the number.
+// * and /, the sign of an operand, ^. Binary operators group to the left
+// except ^, which groups to the right and takes a signed exponent: -2^2 is
+// -(2^2), 4^3^2 is 4^(3^2), 2^-2^-3 is 2^(-(2^(-3))). A sign in front of a
+// number becomes part of the number unless the number is the base of a ^.
 #include "tests/support/model_builder/mdl_parser.h"
 
 namespace model_builder {
@@ -64,29 +66,19 @@ int32_t equation_parser::parse_additive() {
 }
 
 int32_t equation_parser::parse_term() {
-  int32_t left = parse_power();
+  int32_t left = parse_unary();
   while (at_op("*") || at_op("/")) {
     uint16_t code = at_op("*") ? 37 : 39;
     mark(take(), static_cast<uint8_t>(code));
-    int32_t right = parse_power();
-    left = tree().add_pair(code, left, right);
-  }
-  return left;
-}
-
-int32_t equation_parser::parse_power() {
-  int32_t left = parse_unary();
-  while (at_op("^")) {
-    mark(take(), 40);
     int32_t right = parse_unary();
-    left = tree().add_pair(40, left, right);
+    left = tree().add_pair(code, left, right);
   }
   return left;
 }
 
 int32_t equation_parser::parse_unary() {
   if (at_op("-") || at_op("+")) {
-    if (peek(1).kind == LX_NUMBER) return tree().add_number(parse_signed_number());
+    if (peek(1).kind == LX_NUMBER && !at_op("^", 2)) return tree().add_number(parse_signed_number());
     lex_token& sign = take();
     if (sign.text == "+") {
       mark(sign, 35);
@@ -96,7 +88,17 @@ int32_t equation_parser::parse_unary() {
     int32_t operand = parse_unary();
     return tree().add_pair(4, operand, -1);
   }
-  return parse_primary();
+  return parse_power();
+}
+
+// The exponent is parsed as a signed operand, which itself may be a power:
+// that makes ^ group to the right.
+int32_t equation_parser::parse_power() {
+  int32_t base = parse_primary();
+  if (!at_op("^")) return base;
+  mark(take(), 40);
+  int32_t exponent = parse_unary();
+  return tree().add_pair(40, base, exponent);
 }
 
 int32_t equation_parser::parse_primary() {
@@ -233,6 +235,7 @@ int32_t equation_parser::parse_builtin(lex_token& name_token, const builtin_def&
     case BF_EXPAND: {
       mark(name_token, 187, name);
       std::vector<int32_t> args = parse_arguments(name, row.min_args, row.max_args);
+      if (row.expansion == BX_MATERIAL_CHAIN || row.expansion == BX_INFORMATION_CHAIN) return expand_chain(row, args);
       return expand_trend(row, args);
     }
   }

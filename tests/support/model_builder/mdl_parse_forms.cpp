@@ -225,4 +225,33 @@ int32_t equation_parser::parse_lookup_body() {
   return box;
 }
 
+bool equation_parser::at_tabbed_array() const {
+  return peek().kind == LX_NAME && !peek().in_quotes && normalized_name(peek().text) == "TABBED ARRAY" &&
+         at_op("(", 1);
+}
+
+// TABBED ARRAY(numbers): the numbers separated by blanks or tabs, the rows by
+// line breaks, as spreadsheets paste them; the same list or table as numbers
+// separated by "," and ";".
+int32_t equation_parser::parse_tabbed_array() {
+  mark(take(), 31);
+  expect_op("(", 2, "after TABBED ARRAY");
+  std::vector<std::vector<int32_t>> rows(1);
+  while (!at_op(")")) {
+    if (peek().kind == LX_END) fail("\")\" expected after the numbers of TABBED ARRAY");
+    bool new_line = false;
+    for (const lex_gap& gap : peek().before)
+      new_line = new_line || (!gap.comment && gap.text.find('\n') != std::string::npos);
+    if (new_line && !rows.back().empty()) rows.emplace_back();
+    rows.back().push_back(tree().add_number(parse_signed_number()));
+  }
+  expect_op(")", 3, "after the numbers of TABBED ARRAY");
+  if (rows.back().empty()) rows.pop_back();
+  if (rows.empty()) fail("TABBED ARRAY holds no numbers");
+  if (rows.size() == 1) return make_left_list(&tree(), rows[0], 48);
+  std::vector<int32_t> wrapped;
+  for (const std::vector<int32_t>& row : rows) wrapped.push_back(tree().add_pair(66, make_left_list(&tree(), row, 48), -1));
+  return make_chain(&tree(), wrapped);
+}
+
 }  // namespace model_builder

@@ -53,6 +53,8 @@ class equation_parser {
   float parse_signed_number();
   bool rest_is_number_list() const;
   int32_t parse_number_rows();
+  bool at_tabbed_array() const;
+  int32_t parse_tabbed_array();
   uint16_t root_for(int32_t rhs) const;
   void finish_tokens(parsed_equation* equation);
 
@@ -76,13 +78,18 @@ class equation_parser {
   // ---- hidden variables (mdl_hidden.cpp) ----
   // A fresh reference to hidden variable `name` with the left side's subscripts.
   int32_t hidden_reference(const std::string& name);
+  // The next hidden name for `label`: "#x LABEL#", then "#x LABEL 2#" ...
+  std::string hidden_name(const std::string& label);
   // Moves the value of `node` into a hidden variable whose equation has root
   // `root`, and turns `node` into a reference to it; the hidden name.
   std::string lift_into_hidden(int32_t node, uint16_t root, const std::string& label);
+  void lift_into_named(int32_t node, uint16_t root, const std::string& name);
   // Lifts every stateful form below the top of each equation, hidden ones too.
   void lift_nested_forms();
   void lift_in(size_t equation, int32_t node, bool top);
   int32_t expand_trend(const builtin_def& row, std::vector<int32_t> args);
+  int32_t expand_chain(const builtin_def& row, std::vector<int32_t> args);
+  int32_t shared_argument(int32_t node, const std::string& label);
   int32_t hidden_lookup(int32_t body);
 
   ptree& tree() { return out_->equations[current_].tree; }
@@ -94,6 +101,7 @@ class equation_parser {
   size_t current_ = 0;          // the equation being built or lifted
   std::string variable_;        // the written equation's variable
   int32_t lhs_subscripts_ = -1; // its subscript chain in equation 0, -1 for none
+  int32_t except_lists_ = -1;   // its :EXCEPT: lists in equation 0, -1 for none
   std::map<std::string, int> label_counts_;
 };
 

@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
+
+#include "tests/support/model_builder/mdl_lexer.h"
 
 namespace model_builder {
 
@@ -143,6 +146,14 @@ class units_reader {
     }
     size_t start = p_;
     if (p_ < s_.size() && (s_[p_] == '-' || s_[p_] == '+')) ++p_;
+    // "inf" bounds a range by infinity (written "inf" again).
+    if (p_ + 3 <= s_.size() && normalized_name(s_.substr(p_, 3)) == "INF" &&
+        (p_ + 3 == s_.size() || std::strchr(" \t,]", s_[p_ + 3]))) {
+      p_ += 3;
+      *value = s_[start] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+      token_number(&u_->tokens, *value);
+      return true;
+    }
     while (p_ < s_.size() && std::strchr("0123456789.eE+-", s_[p_]) != nullptr) ++p_;
     double number = 0;
     auto result = std::from_chars(s_.data() + start + (s_[start] == '+' ? 1 : 0), s_.data() + p_, number);

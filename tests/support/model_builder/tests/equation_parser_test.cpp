@@ -47,11 +47,16 @@ const shape_case SHAPE_CASES[] = {
     {"x", "5(149:x)"},
     {"x :HOLD BACKWARD: := 5", "12(149:x),166:5"},
     {"x :IS: 'it\\'s'", "27(149:x),170:'it's'"},
-    // Precedence: :OR: < :AND: < :NOT: < comparisons < + - < * / < ^ < sign.
+    // Precedence: :OR: < :AND: < :NOT: < comparisons < + - < * / < sign < ^;
+    // ^ groups to the right and its exponent may carry a sign.
     {"x = a + b * c ^ d", "17(149:x),35(149:a),37(149:b),40(149:c),149:d"},
     {"x = a - b - c", "17(149:x),36(36(149:a),149:b),149:c"},
     {"x = (a + b) * c", "17(149:x),37(2(35(149:a),149:b)),149:c"},
-    {"x = -a ^ 2", "17(149:x),40(4(149:a)),166:2"},
+    {"x = -a ^ 2", "17(149:x),4(40(149:a),166:2)"},
+    {"x = -2 ^ 2", "17(149:x),4(40(166:2),166:2)"},
+    {"x = 4 ^ 3 ^ 2", "17(149:x),40(166:4),40(166:3),166:2"},
+    {"x = 2 ^ -2 ^ -3", "17(149:x),40(166:2),4(40(166:2),166:-3)"},
+    {"x = -a * b", "17(149:x),37(4(149:a)),149:b"},
     {"x = a :OR: b :AND: :NOT: c >= d", "17(149:x),42(149:a),41(149:b),1(47(149:c),149:d)"},
     {"x = a <> b", "17(149:x),43(149:a),149:b"},
     {"x = a <= -1", "17(149:x),45(149:a),166:-1"},
@@ -76,8 +81,18 @@ const shape_case SHAPE_CASES[] = {
     {"x = DELAY INFORMATION(a, 3, 0)", "8(149:x),79(81(149:a),166:3),48(166:0)"},
     {"x = SAMPLE IF TRUE(c, a, 0)", "87(149:x),83(48(149:c),149:a),166:0"},
     {"x = ACTIVE INITIAL(a, 1)", "17(149:x),73(149:a),166:1"},
-    {"x = SMOOTH3(a, 5)", "8(149:x),159:SMOOTH3,82(48(149:a),166:5),48(149:a),166:3"},
-    {"x = DELAY1I(a, 5, 2)", "8(149:x),159:DELAY1I,82(48(149:a),166:5),48(166:2),166:1"},
+    {"x = SMOOTH(a, 5)", "8(149:x),159:SMOOTH,82(48(149:a),166:5),48(149:a),166:1"},
+    // Delays and smoothings of order 1 and 3 are chains of levels.
+    {"x = DELAY1I(a, 5, 2)",
+     "17(149:x),39(149:#x DELAY1I#),166:5 | 8(149:#x DELAY1I#),71(36(149:a),39(149:#x DELAY1I#),166:5),37(166:2),166:5"},
+    {"x = SMOOTH3(a, 5)",
+     "17(149:x),149:#x SMOOTH3 3# | "
+     "8(149:#x SMOOTH3#),71(39(2(36(149:a),149:#x SMOOTH3#)),2(39(166:5),166:3)),149:a | "
+     "8(149:#x SMOOTH3 2#),71(39(2(36(149:#x SMOOTH3#),149:#x SMOOTH3 2#)),2(39(166:5),166:3)),149:a | "
+     "8(149:#x SMOOTH3 3#),71(39(2(36(149:#x SMOOTH3 2#),149:#x SMOOTH3 3#)),2(39(166:5),166:3)),149:a"},
+    {"x = DELAY1(a + 1, d)",
+     "17(149:x),39(149:#x DELAY1#),149:d | 17(149:#x DELAY1 INPUT#),35(149:a),166:1 | "
+     "8(149:#x DELAY1#),71(36(149:#x DELAY1 INPUT#),39(149:#x DELAY1#),149:d),37(149:#x DELAY1 INPUT#),149:d"},
     {"x = SMOOTH N(a, 5, 0, n)", "8(149:x),159:SMOOTH N,82(48(149:a),166:5),48(166:0),149:n"},
     // Keywords that are the root.
     {"x = INITIAL(a)", "22(149:x),149:a"},
@@ -110,6 +125,15 @@ const shape_case SHAPE_CASES[] = {
     // Constant lists and tables.
     {"x[r] = 1, -2, 3", "23(150:x,149:r),48(48(166:1),166:-2),166:3"},
     {"x[r, s] = 1, 2; 3, 4;", "23(150:x,149:r,149:s),66(48(166:1),166:2),66(48(166:3),166:4)"},
+    // TABBED ARRAY: blanks and tabs between numbers, line breaks between rows.
+    {"x[r] = TABBED ARRAY(1\t2 \t-3)", "23(150:x,149:r),48(48(166:1),166:2),166:-3"},
+    {"x[r, s] = TABBED ARRAY(\n\t1\t2\n\t3\t4\n)", "23(150:x,149:r,149:s),66(48(166:1),166:2),66(48(166:3),166:4)"},
+    {"x = nan", "23(149:x),166:nan"},
+    {"x[r] = 1, NaN", "23(150:x,149:r),48(166:1),166:nan"},
+    // Reality checks: test inputs and the conditions that use them.
+    {"t :TEST INPUT: births = 0", "28(149:t),61(149:births),166:0"},
+    {"c :THE CONDITION: t :AND: :NOT: u :IMPLIES: births >= 0", "29(149:c),51(41(149:t),1(149:u)),47(149:births),166:0"},
+    {"c :THE CONDITION: :IMPLIES: x > 0", "29(149:c),51,46(149:x),166:0"},
     // Subscript ranges, mappings, equivalences and exceptions.
     {"r : a, b, c", "132:r,149:a,149:b,149:c"},
     {"r : (a1-a3), b -> s, (t: x, y, z, w)",

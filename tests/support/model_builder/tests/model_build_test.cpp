@@ -98,7 +98,7 @@ TEST_F(built_model, variables_get_kinds_groups_comments_and_units) {
 
 TEST_F(built_model, built_in_functions_become_symbols_with_their_fields) {
   build("a = IF THEN ELSE(b > 1, LOOKUP INVERT(t, 0.5), 0) ~~|\n"
-        "s = SMOOTH3(a, 2) + SUM(v[r!]) ~~|\n"
+        "s = SMOOTH N(a, 2, a, 3) + SUM(v[r!]) ~~|\n"
         "v[r] = VECTOR SORT ORDER(w[r], 1) ~~|\n"
         "t((0,0),(1,1)) ~~|\n");
   const struct {
@@ -110,7 +110,7 @@ TEST_F(built_model, built_in_functions_become_symbols_with_their_fields) {
   } rows[] = {
       {"IF THEN ELSE", 143, 0, 3, 3, 23, 0, 0, 0, 0},
       {"LOOKUP INVERT", 143, 1, 2, 6, 153, 0, 0, 0, 0},
-      {"SMOOTH3", 159, 0, 2, 15, 145, 0, 2, 0, 0},
+      {"SMOOTH N", 159, 0, 2, 15, 145, 0, 2, 0, 0},
       {"SUM", 144, 0, 1, 15, 102, 0, 0, 2, 0},
       {"VECTOR SORT ORDER", 143, 0, 2, 6, 155, 0, 1, 2, 1},
   };
@@ -133,7 +133,7 @@ TEST_F(built_model, built_in_functions_become_symbols_with_their_fields) {
   EXPECT_EQ(find_variable(model, "INTEG"), 0);
   EXPECT_EQ(variable_tree_shapes(model, "v").substr(0, 3), "65(");
   EXPECT_EQ(kind("v"), KIND_AUXILIARY);
-  EXPECT_EQ(kind("#s SMOOTH3#"), KIND_LEVEL);
+  EXPECT_EQ(kind("#s SMOOTH N#"), KIND_LEVEL);
 }
 
 TEST_F(built_model, stored_trees_are_the_parsed_trees) {

@@ -2,6 +2,8 @@
 // continued lines, the sketch and the text section; and the units texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/model_builder/mdl_reader.h"
 
 namespace model_builder {
@@ -132,7 +134,10 @@ std::string range_text(const parsed_units& units) {
   std::string out;
   for (float value : {units.range_min, units.range_max, units.range_step}) {
     if (!out.empty()) out += ",";
-    out += is_na(value) ? "?" : std::to_string(static_cast<int>(value * 100));
+    if (std::isinf(value))
+      out += value > 0 ? "inf" : "-inf";
+    else
+      out += is_na(value) ? "?" : std::to_string(static_cast<int>(value * 100));
   }
   return out;
 }
@@ -149,6 +154,8 @@ TEST(units_text, parses_names_powers_and_ranges) {
       {"Dmnl [0,1,0.05]", "Dmnl", "", true, "0,100,5"},
       {"Person [0,?]", "Person", "", true, "0,?,?"},
       {"[?,10]", "", "", true, "?,1000,?"},
+      {"Dmnl [0, inf]", "Dmnl", "", true, "0,inf,?"},
+      {"Person [-INF,inf,?]", "Person", "", true, "-inf,inf,?"},
       {"", "", "", false, ""},
   };
   for (const auto& c : cases) {
@@ -165,7 +172,7 @@ TEST(units_text, parses_names_powers_and_ranges) {
 }
 
 TEST(units_text, refuses_malformed_units) {
-  for (const char* text : {"Person/", "(Person", "Person [0,1", "Person [a]", "Meter^x", "Person ]"}) {
+  for (const char* text : {"Person/", "(Person", "Person [0,1", "Person [a]", "Meter^x", "Person ]", "Person [0,info]"}) {
     parsed_units units;
     std::string error;
     EXPECT_FALSE(parse_units(text, &units, &error)) << text;
