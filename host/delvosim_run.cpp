@@ -5,14 +5,17 @@
 // subscripted ones), one row per saved time, numbers in "%g".
 //
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME]
-//                [--out FILE] [--engine NAME]
+//                [--data RUN]... [--out FILE] [--engine NAME]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
 // (Euler, RK4Auto, Difference, RK2, RK2Auto, RK4; case and blanks ignored).
 // --run names the run file the engine writes (resolved as the engine
 // resolves run names, against the model's folder) and keeps it; without it
-// the run goes to a temporary folder that is removed afterwards. The table
+// the run goes to a temporary folder that is removed afterwards. --data
+// names a run that the model's data variables read (as SIMULATE>DATA does;
+// repeated, the runs are searched in the order given), in place of the data
+// runs the model's settings name; names are resolved as run names. The table
 // goes to standard output unless --out names a file. Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
 // error).
@@ -41,14 +44,15 @@ struct options {
   std::vector<std::string> settings;
   std::string method;
   std::string run;
+  std::vector<std::string> data;
   std::string out;
 };
 
 int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
-          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME] [--out FILE] "
-          "[--engine NAME]\n");
+          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME] [--data RUN]... "
+          "[--out FILE] [--engine NAME]\n");
   return 2;
 }
 
@@ -75,6 +79,10 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       if (!value(&o->method)) return false;
     } else if (arg == "--run") {
       if (!value(&o->run)) return false;
+    } else if (arg == "--data") {
+      std::string data;
+      if (!value(&data)) return false;
+      o->data.push_back(data);
     } else if (arg == "--out") {
       if (!value(&o->out)) return false;
     } else if (arg == "--engine") {
@@ -140,6 +148,12 @@ class engine_library {
     std::vector<char> text(static_cast<size_t>(length) + 1);
     table_(run.c_str(), text.data(), static_cast<int>(text.size()));
     return text.data();
+  }
+
+  // Forgets the messages shown so far.
+  void discard_messages() {
+    char none[1];
+    messages_(none, sizeof none, 1);
   }
 
   // The engine's messages so far, written to standard error.
@@ -210,6 +224,9 @@ int main(int argc, char** argv) {
   std::string model = absolute(o.model);
   if (!plain_argument(model)) return usage("the model's path holds \"|\" or \"&\"");
   if (!engine.send("SPECIAL>LOADMODEL|" + model)) return fail(engine, "the engine could not load \"" + o.model + "\"");
+  // What loading said (a run the model's settings list for display that is
+  // not there, a variable nothing uses) is not why a later step fails.
+  engine.discard_messages();
   for (const std::string& setting : o.settings) {
     if (!plain_argument(setting)) return usage(("--set " + setting + " holds \"|\" or \"&\"").c_str());
     if (!engine.send("SIMULATE>SETVAL|" + setting)) return fail(engine, "the engine could not set " + setting);
@@ -219,6 +236,12 @@ int main(int argc, char** argv) {
     if (!digit) return usage(("unknown integration method \"" + o.method + "\"").c_str());
     if (!engine.send(std::string("SIMULATE>INTEGTYPE|") + digit))
       return fail(engine, "the engine refused the integration method " + o.method);
+  }
+
+  for (size_t i = 0; i < o.data.size(); ++i) {
+    if (!plain_argument(o.data[i])) return usage(("--data " + o.data[i] + " holds \"|\" or \"&\"").c_str());
+    if (!engine.send((i == 0 ? "SIMULATE>DATA|" : "SIMULATE>ADDDATA|") + o.data[i]))
+      return fail(engine, "the engine refused the data run " + o.data[i]);
   }
 
   temporary_folder scratch;
