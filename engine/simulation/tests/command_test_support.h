@@ -20,6 +20,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -65,6 +66,9 @@ class CommandTest : public ::testing::Test {
     menu_busy_count = 0;
     run_phase = 0;
     discard_current_model();
+    // Sixteen displayed runs fill the list, and a run that cannot be shown
+    // counts as failed: each test starts with an empty list.
+    clear_displayed_runs();
     input_close_all();
     vfile_close_all();
     lang_file_load(1, nullptr);

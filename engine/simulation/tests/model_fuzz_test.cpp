@@ -60,6 +60,7 @@ class ModelFuzz : public CommandTest {
       ++counts->failed;
     run_phase = 0;
     close_unkept_runs(1);
+    clear_displayed_runs();
     discard_current_model();
     return true;
   }
