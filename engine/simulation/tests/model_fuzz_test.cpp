@@ -72,6 +72,11 @@ TEST_F(ModelFuzz, RandomModelsBuildAndRunWithoutCrashing) {
   bool by_hand = std::getenv("DELVO_FUZZ_COUNT") != nullptr;
   tally counts;
   for (uint64_t seed = first; seed < first + count; ++seed) {
+    // By hand, the seed comes first, so that a crash names its model.
+    if (by_hand) {
+      std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+      std::fflush(stdout);
+    }
     bool built = run_one(seed, &counts);
     // The generator writes only models the builder and the compile pass take.
     if (!by_hand) {
