@@ -129,7 +129,10 @@ void equation_parser::lift_nested_forms() {
     uint16_t code = tree().at(root).code;
     if (code == 26 || code == 132 || code == 153 || code == 23 || code == 24 || code == 27) continue;
     int32_t rhs = tree().at(root).sibling;
-    if (rhs >= 0) lift_in(e, rhs, true);
+    // INITIAL, REINITIAL and GAME hold their argument where a right side
+    // stands; a stateful form there keeps its state in a variable of its own.
+    bool argument = code == 22 || code == 74 || code == 70;
+    if (rhs >= 0) lift_in(e, rhs, !argument);
   }
   current_ = 0;
 }

@@ -108,6 +108,8 @@ const shape_case SHAPE_CASES[] = {
      "8(150:#x SMOOTH#,149:r),159:SMOOTH,82(48(150:a,149:r),166:2),48(150:a,149:r),166:1 | "
      "8(150:#x SMOOTH 2#,149:r),159:SMOOTH,82(48(149:b),166:3),48(149:b),166:1"},
     {"x = a + INITIAL(b)", "17(149:x),35(149:a),149:#x INITIAL# | 22(149:#x INITIAL#),149:b"},
+    {"x = INITIAL(SMOOTH(a, 2))",
+     "22(149:x),149:#x SMOOTH# | 8(149:#x SMOOTH#),159:SMOOTH,82(48(149:a),166:2),48(149:a),166:1"},
     {"x = INTEG(SMOOTH(a, 1), 0)",
      "8(149:x),71(149:#x SMOOTH#),166:0 | 8(149:#x SMOOTH#),159:SMOOTH,82(48(149:a),166:1),48(149:a),166:1"},
     {"x = TREND(a, 4, 0.1)",
