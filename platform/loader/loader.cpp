@@ -225,8 +225,9 @@ HMODULE plat_load_library(std::string_view name, const void* caller_address, uns
     dl = try_open(find_in_folder(folder, so_name));
     if (!dl) dl = try_open(find_in_folder(folder, n.file));
   }
-  if (!dl && !n.file.empty()) dl = try_open(n.file);
-  if (!dl && !n.base.empty()) dl = try_open(so_name);
+  const bool search = !(flags & plat_load_folder_only);
+  if (!dl && search && !n.file.empty()) dl = try_open(n.file);
+  if (!dl && search && !n.base.empty()) dl = try_open(so_name);
   if (!dl) {
     if (last_load_error.empty()) last_load_error = "no library found for " + std::string(name);
     return nullptr;

@@ -44,6 +44,9 @@ struct plat_ordinal_name {
 enum plat_load_flags : unsigned {
   plat_load_normal = 0,
   plat_load_data = 1,  // no init call (LOAD_LIBRARY_AS_DATAFILE and the like)
+  // Only the folder (steps 1 and 2): never dlopen's own search, so a library
+  // of that name elsewhere on the system is never picked up instead.
+  plat_load_folder_only = 2,
 };
 
 HMODULE plat_load_library(std::string_view name, const void* caller_address = nullptr,

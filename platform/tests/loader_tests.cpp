@@ -126,6 +126,19 @@ TEST(Loader, PlainNamesAndFailures) {
   EXPECT_EQ(plat_get_proc_address(nullptr, "x"), nullptr);
 }
 
+// Asked for the program's folder only, a name found nowhere but through the
+// system's search is not loaded; one in the folder is.
+TEST(Loader, ProgramFolderOnly) {
+  EXPECT_EQ(plat_load_library("libm.so.6", nullptr, plat_load_folder_only), nullptr);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryExW(u"libm.so.6", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  HMODULE module = LoadLibraryExW(u"PlugTestU.DLL", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(plat_module_path(module), program_folder() + "libPlugTestU.so");
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
 TEST(Loader, ProgramPaths) {
   EXPECT_EQ(plat_module_path_of(nullptr), program_path());
   EXPECT_EQ(plat_module_path_of(reinterpret_cast<const void*>(&program_path)), program_path());

@@ -62,8 +62,19 @@ HMODULE LoadLibraryExW(LPCWSTR name, void* file, DWORD flags) {
   }
   const DWORD data = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
                      LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE;
-  HMODULE module = plat_load_library(plat_utf16_to_utf8(plat_wview(name)), __builtin_return_address(0),
-                                     (flags & data) ? plat_load_data : plat_load_normal);
+  unsigned load = (flags & data) ? plat_load_data : plat_load_normal;
+  std::string utf8 = plat_utf16_to_utf8(plat_wview(name));
+  const void* caller = __builtin_return_address(0);
+  // Only the program's folder was asked for: a bare name is looked for there
+  // and nowhere else.
+  if ((flags & LOAD_LIBRARY_SEARCH_APPLICATION_DIR) &&
+      !(flags & (LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_SYSTEM32 |
+                 LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) &&
+      utf8.find_first_of("/\\") == std::string::npos) {
+    utf8 = plat_module_folder_of(nullptr) + utf8;
+    load |= plat_load_folder_only;
+  }
+  HMODULE module = plat_load_library(utf8, caller, load);
   if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
   return module;
 }

@@ -30,7 +30,9 @@ constexpr DWORD LOAD_LIBRARY_SEARCH_APPLICATION_DIR = 0x200;
 constexpr DWORD LOAD_LIBRARY_SEARCH_USER_DIRS = 0x400;
 constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800;
 constexpr DWORD LOAD_LIBRARY_SEARCH_DEFAULT_DIRS = 0x1000;
-// `file` must be null (ERROR_INVALID_PARAMETER otherwise).
+// `file` must be null (ERROR_INVALID_PARAMETER otherwise). With
+// LOAD_LIBRARY_SEARCH_APPLICATION_DIR as the only search flag, a name without
+// a folder is loaded from the program's folder only.
 HMODULE LoadLibraryExW(LPCWSTR name, void* file, DWORD flags);
 
 // The loaded module by name (null: the program), no reference counted.
