@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/win32/error.h"
+#include "platform/win32/resources.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ thread_local std::optional<std::u16string> last_text;
 
 }  // namespace
 
-const char16_t* MessageFormat(unsigned number) {
+CString MessageFormat(unsigned number) {
   switch (number) {
     case MSG_TEXTFILE_READ:
       return u"Error %d reading \"%s\": %s";
@@ -22,7 +23,7 @@ const char16_t* MessageFormat(unsigned number) {
     case MSG_TEXTFILE_OPEN_WRITE:
       return u"Cannot open \"%s\" for writing (error %d): %s";
     default:
-      return u"";
+      return CString(plat_load_string(nullptr, number));
   }
 }
 

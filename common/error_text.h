@@ -8,8 +8,9 @@ constexpr unsigned MSG_TEXTFILE_WRITE = 20002;  // system code, path, system tex
 constexpr unsigned MSG_TEXTFILE_OPEN_READ = 20003;   // path, system code, system text
 constexpr unsigned MSG_TEXTFILE_OPEN_WRITE = 20004;  // path, system code, system text
 
-// The format of one of our message numbers (empty when unknown).
-const char16_t* MessageFormat(unsigned number);
+// The format of a message number: ours for 20001-20004, else the string of
+// that number in the program's own string table (empty when none).
+CString MessageFormat(unsigned number);
 
 // Formats (at most 8191 characters) and keeps the text as the thread's last
 // error. The system's last error code is the same afterwards.
@@ -18,7 +19,7 @@ template <class... A>
 void RecordError(unsigned number, const A&... args) {
   CString text;
   try {
-    text.Format(MessageFormat(number), args...);
+    text.Format(MessageFormat(number).GetString(), args...);
   } catch (const std::exception&) {
     text = MessageFormat(number);
   }

@@ -7,6 +7,7 @@
 //
 // Results: 0 success, -1 end of file, -2 failure (the thread's last-error
 // text, common/error_text.h, says why).
+#include "common/error_text.h"
 #include "common/text_file_io.h"
 #include "platform/framework/afx_object.h"
 
@@ -43,6 +44,12 @@ class TextFile : public CObject {
     text.Format(format, args...);
     if (text.GetLength() > 8191) text.Truncate(8191);
     return WriteText(used_default, text.GetString());
+  }
+  // The same with the format taken from the program's string table (the
+  // numbers of common/error_text.h are ours).
+  template <class... A>
+  int Printf(int* used_default, unsigned format_id, const A&... args) {
+    return Printf(used_default, MessageFormat(format_id).GetString(), args...);
   }
   int Flush();
   int Close();

@@ -151,8 +151,9 @@ TEST_F(TextFiles, MarksOnlyBeforeTheFirstText) {
   f.WriteChar(nullptr, 't');
   f.WriteChar(nullptr, '\n');
   f.Printf(nullptr, u"%d-%s", 2, u"x");
+  f.Printf(nullptr, MSG_TEXTFILE_READ, 5, u"p", u"t");
   f.Close();
-  EXPECT_EQ(dir.read("n.txt"), "\xEF\xBB\xBF" "one\r\nt\r\n2-x");
+  EXPECT_EQ(dir.read("n.txt"), "\xEF\xBB\xBF" "one\r\nt\r\n2-xError 5 reading \"p\": t");
 }
 
 TEST_F(TextFiles, EveryEncodingRoundTrips) {
