@@ -140,9 +140,9 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
     return object;
   }
   if (m_depth >= MAX_OBJECT_DEPTH) Throw(CArchiveException::genericException);
+  CheckMapCount();
   CObject* object = cls->CreateObject();
   if (!object) Throw(CArchiveException::badClass);
-  CheckMapCount();
   const size_t slot = m_loadArray.size();
   m_loadArray.push_back({load_entry::Object, object});
   ++m_nMapCount;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files/paths.h"
@@ -69,7 +70,14 @@ BOOL CFile::Open(const char16_t* file_name, UINT open_flags, CFileException* err
   const int fd = file_name ? plat_open(utf8_of(file_name), flags, 0644) : -1;
   if (fd < 0) {
     const int e = file_name ? errno : ENOENT;
-    if (error) *error = CFileException(CFileException::OsErrorToException(e), e, m_strFileName);
+    int cause = CFileException::OsErrorToException(e);
+    // A missing folder is a bad path, as on Windows; a missing file in an
+    // existing folder is not found.
+    if (e == ENOENT) {
+      const int slash = std::max(m_strFileName.ReverseFind(u'\\'), m_strFileName.ReverseFind(u'/'));
+      if (slash > 0 && !plat_is_directory(m_strFileName.Left(slash).ToUtf8())) cause = CFileException::badPath;
+    }
+    if (error) *error = CFileException(cause, e, m_strFileName);
     return FALSE;
   }
   struct stat st {};

@@ -54,10 +54,12 @@ TEST(CFile, NoTruncateKeepsTheRestAndErrorsCarryErrno) {
 
   CFile missing;
   CFileException error;
-  EXPECT_FALSE(missing.Open(native(dir, "nope/x.dat"), CFile::modeRead, &error));
+  EXPECT_FALSE(missing.Open(native(dir, "x.dat"), CFile::modeRead, &error));
   EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
   EXPECT_EQ(error.m_lOsError, ENOENT);
-  EXPECT_EQ(error.m_strFileName, native(dir, "nope/x.dat"));
+  EXPECT_EQ(error.m_strFileName, native(dir, "x.dat"));
+  EXPECT_FALSE(missing.Open(native(dir, "nope\\x.dat"), CFile::modeCreate | CFile::modeWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::badPath);
   EXPECT_FALSE(missing.Open(CString(dir.path()), CFile::modeRead, &error));  // a folder
   EXPECT_EQ(error.m_cause, CFileException::accessDenied);
   EXPECT_THROW(CFile(native(dir, "none.dat"), CFile::modeRead), CFileException);
