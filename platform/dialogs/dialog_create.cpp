@@ -176,7 +176,9 @@ HWND create_dialog(const create_request& rq) {
   dialog_info now;
   if (!get(dlg, &now) || now.ended) return dlg;
   if ((t.style & WS_VISIBLE) || rq.loop) {
-    ShowWindow(dlg, SW_SHOWNORMAL);
+    // A dialog that showed itself while starting (maximised, say) keeps the
+    // state it chose.
+    if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
     if (wants_focus && IsWindow(dlg) && IsWindowVisible(dlg) && first && IsWindow(first)) set_focus(dlg, first);
   }
   return dlg;

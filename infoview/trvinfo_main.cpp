@@ -1,0 +1,16 @@
+// TrvInfo: shows an external-link library's embedded object in a maximised
+// window. The options let it run without a person at the screen.
+#include <cstdio>
+
+#include "infoview/trvinfo_viewer.h"
+#include "infoview/trvinfo_options.h"
+
+int main(int argc, char** argv) {
+  trvinfo_options options;
+  std::string error;
+  if (!trvinfo_parse_options(argc, argv, &options, &error) || !trvinfo_apply_options(options, &error)) {
+    std::fprintf(stderr, "TrvInfo: %s\n", error.c_str());
+    return 2;
+  }
+  return trvinfo_main();
+}
