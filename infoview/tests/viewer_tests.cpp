@@ -92,38 +92,41 @@ TEST_F(Viewer, ShowsTheObjectFillingItsMaximisedWindow) {
   EXPECT_EQ(link.calls(), std::vector<std::string>{"CreateEmbeddedObject DllWnd 0 " + client});
 }
 
-// Every change of size reaches the host window and the library: each step
-// of the table gives a new call with the client size it leaves.
+// Every change of size reaches the host window and the library, with the
+// size WM_SIZE gives: 0 x 0 while minimised, else the new client size. A
+// step that changes nothing owes no call.
 TEST_F(Viewer, EveryResizeIsPassedOn) {
+  enum owed { client_size, zero_size, nothing };
   struct step {
     const char* name;
     std::function<void(HWND)> act;
+    owed expect;
   };
   const std::vector<step> steps = {
-      {"minimise", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
-      {"restore", [](HWND h) { ShowWindow(h, SW_RESTORE); }},
-      {"restore to normal", [](HWND h) { ShowWindow(h, SW_RESTORE); }},
-      {"resize", [](HWND h) { MoveWindow(h, 10, 10, 420, 300, TRUE); }},
-      {"minimise again", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }},
-      {"maximise", [](HWND h) { ShowWindow(h, SW_MAXIMIZE); }},
+      {"minimise", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }, zero_size},
+      {"restore", [](HWND h) { ShowWindow(h, SW_RESTORE); }, client_size},
+      {"restore again", [](HWND h) { ShowWindow(h, SW_RESTORE); }, nothing},
+      {"resize", [](HWND h) { MoveWindow(h, 10, 10, 420, 300, TRUE); }, client_size},
+      {"minimise again", [](HWND h) { ShowWindow(h, SW_MINIMIZE); }, zero_size},
+      {"maximise", [](HWND h) { ShowWindow(h, SW_MAXIMIZE); }, client_size},
   };
   test_link link(u"TrvInfoU.dll");
   ASSERT_NE(link.module(), nullptr);
   run(u"TrvInfoU.dll", [&](trvinfo_viewer&, HWND hwnd) {
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
-    std::string before_size = size_text(hwnd);
     for (const step& s : steps) {
       SCOPED_TRACE(s.name);
       link.clear();
       s.act(hwnd);
       const std::vector<std::string> calls = link.calls();
-      const std::string now = size_text(hwnd);
-      if (now == before_size) continue;  // no change of size, nothing owed
-      ASSERT_FALSE(calls.empty());
-      EXPECT_EQ(calls.back(), "OnResizeEmbeddedObject " + now);
-      EXPECT_EQ(size_text(host), now);
-      before_size = now;
+      if (s.expect == nothing) {
+        EXPECT_TRUE(calls.empty());
+        continue;
+      }
+      const std::string size = s.expect == zero_size ? "0x0" : size_text(hwnd);
+      EXPECT_EQ(calls, std::vector<std::string>{"OnResizeEmbeddedObject " + size});
+      EXPECT_EQ(size_text(host), size);
     }
   });
 }
