@@ -352,10 +352,8 @@ class macro_expander {
       }
       return v;
     };
-    for (const auto& [local, index] : computed_inputs) {
-      (void)index;
-      if (int32_t v = copy_symbol(local)) copy.image[local] = v;
-    }
+    for (const auto& input : computed_inputs)
+      if (int32_t v = copy_symbol(input.first)) copy.image[input.first] = v;
     for (int32_t local : def->locals)
       if (!copy.named.count(local) && !copy.image.count(local))
         if (int32_t v = copy_symbol(local)) copy.image[local] = v;
