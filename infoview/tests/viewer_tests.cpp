@@ -73,6 +73,10 @@ TEST_F(Viewer, ShowsTheObjectFillingItsMaximisedWindow) {
   const INT_PTR result = run(u"TrvInfoU.dll", [&](trvinfo_viewer& dlg, HWND hwnd) {
     EXPECT_TRUE(IsZoomed(hwnd));
     EXPECT_NE(dlg.library, nullptr);
+    // The program's icon 128, as the window's icon and its drag icon.
+    ASSERT_NE(dlg.icon, nullptr);
+    EXPECT_EQ(SendMessageW(hwnd, WM_GETICON, 1 /*ICON_BIG*/, 0), reinterpret_cast<LRESULT>(dlg.icon));
+    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(dlg.icon));
     client = size_text(hwnd);
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
