@@ -1,15 +1,10 @@
 // CString::LoadString and the %1/%2 substitution of AfxFormatString1/2.
 #include "platform/framework/afx_string.h"
+#include "platform/framework/afx_module_state.h"
 #include "platform/win32/resources.h"
 
-// The current module's resources come from the module state; until that is
-// linked in, this stays unresolved and strings come from the program's own
-// table. (Placeholder: the module-state work replaces this declaration by
-// its header.)
-HINSTANCE AfxGetResourceHandle() __attribute__((weak));
-
 BOOL CString::LoadString(UINT id) {
-  HINSTANCE module = AfxGetResourceHandle ? AfxGetResourceHandle() : nullptr;
+  HINSTANCE module = AfxGetResourceHandle();
   bool found = false;
   std::u16string text = plat_load_string(module, id, &found);
   // As LoadStringW: an empty string is no string.

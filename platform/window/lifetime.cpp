@@ -9,6 +9,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
 #include "platform/win32/controls.h"
+#include "platform/window/create_hook.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -41,6 +42,16 @@ void final_destroy(const std::vector<uint32_t>& tree) {
 }
 
 }  // namespace
+
+namespace {
+thread_local plat_create_hook_entry create_hook;
+}  // namespace
+
+plat_create_hook_entry plat_set_create_hook(plat_create_hook_entry entry) {
+  plat_create_hook_entry old = create_hook;
+  create_hook = entry;
+  return old;
+}
 
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -118,6 +129,11 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   HWND h = hwnd_of(id);
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, LONG(style), window_name, class_name, ex_style};
+  if (create_hook.hook) {
+    // Once: windows the hook's owner creates meanwhile are not its own.
+    plat_create_hook_entry hook = plat_set_create_hook({});
+    hook.hook(h, hook.data);
+  }
 
   if (!send(h, WM_NCCREATE, 0, LPARAM(&cs))) {
     std::vector<uint32_t> tree;

@@ -30,7 +30,7 @@ void process_sent_messages() {
     WNDPROC proc = nullptr;
     {
       auto lk = take();
-      if (window* w = find(item->hwnd)) proc = w->proc;
+      if (window* w = find(item->hwnd)) proc = w->entry();
     }
     LRESULT r = proc ? call_proc(proc, item->hwnd, item->message, item->wparam, item->lparam) : 0;
     auto lk = take();
@@ -91,7 +91,7 @@ LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto lk = take();
     window* w = find_checked(hwnd);
     if (!w) return 0;
-    proc = w->proc;
+    proc = w->entry();
     thread = w->thread;
   }
   if (thread == 0 || thread == current_thread()) return call_proc(proc, hwnd, message, wparam, lparam);
@@ -133,7 +133,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       auto lk = take();
       window* w = find(id);
       if (!w) continue;
-      proc = w->proc;
+      proc = w->entry();
       thread = w->thread;
     }
     if (thread == current_thread()) {

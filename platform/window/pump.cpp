@@ -171,7 +171,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
       SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
       return 0;
     }
-    proc = w->proc;
+    proc = w->entry();
     update_before = w->update;
   }
   LRESULT r = call_proc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);

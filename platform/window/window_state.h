@@ -42,6 +42,8 @@ struct window {
   uint32_t id = 0;
   std::shared_ptr<window_class> cls;
   WNDPROC proc = nullptr;
+  WNDPROC outer = nullptr;  // the framework's procedure in front of `proc` (GWLP_WNDPROC still shows `proc`)
+  WNDPROC entry() const { return outer ? outer : proc; }
   DWORD style = 0;
   DWORD ex_style = 0;
   uint32_t parent = 0;  // the desktop for top-level windows

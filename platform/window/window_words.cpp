@@ -3,6 +3,7 @@
 // any 4-byte offset; 16-bit words live in the low half of a slot (offset
 // 4k) or its second 16 bits (4k + 2).
 #include "platform/win32/error.h"
+#include "platform/window/create_hook.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -126,4 +127,12 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) {
   uintptr_t v = uintptr_t(*s) & ~(uintptr_t(0xFFFF) << shift);
   *s = LONG_PTR(v | (uintptr_t(value) << shift));
   return old;
+}
+
+BOOL plat_set_outer_window_proc(HWND hwnd, WNDPROC outer) {
+  auto lk = take();
+  window* w = find(hwnd);
+  if (!w) return FALSE;
+  w->outer = outer;
+  return TRUE;
 }
