@@ -1,16 +1,14 @@
 // SPECIAL>LOADDLL and SPECIAL>EXTERNAL: one user library at a time, and its
 // functions called by name. A library is native code named by a command, so
-// it is loaded only from a trusted folder (the engine's folder, the model's
-// folder, the folders the user's settings allow), judged on its canonical
-// path; anything else only when the user says yes.
+// it is loaded under the trust rule (library_trust.h): the name is mapped to
+// a file first, and that file, made canonical, is judged and loaded as it is.
 #include <string>
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_internal.h"
-#include "engine/simulation/run_control_library.h"
-#include "engine/windows/ui_services.h"
+#include "engine/simulation/library_trust.h"
 #include "platform/files/paths.h"
 #include "platform/loader/loader.h"
 
@@ -42,21 +40,15 @@ std::string library_file(const char* name) {
   return {};
 }
 
-bool user_allows(const std::string& path) {
-  std::string question =
-      format_text("The library %s is not in a folder allowed to hold libraries. Load it anyway?", path.c_str());
-  if (question_responder) return question_responder(question) == 1;
-  show_message_by_level(LEVEL_PLAIN, "", (question + " - answered No without asking").c_str());
-  return false;
-}
-
 }  // namespace
 
 int load_user_library(const char* name) {
   free_user_library();
   if (!name || !*name) return 1;
   std::string path = library_file(name);
-  if (!path.empty() && (library_path_trusted(path) || user_allows(path))) user_library = plat_load_library(path);
+  if (!path.empty())
+    user_library =
+        load_trusted_library(path, "The library %s is not in a folder allowed to hold libraries. Load it anyway?");
   if (!user_library) report_numbered(LEVEL_RECOVER, MSG_LIBRARY_NOT_LOADED, name);
   return 1;
 }

@@ -2,8 +2,6 @@
 // named by a model.
 #include "engine/simulation/run_control_library.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/foundation/current_model.h"
@@ -14,13 +12,11 @@
 #include "engine/windows/ui_services.h"
 #include "platform/files/paths.h"
 #include "platform/loader/loader.h"
-#include "platform/registry/registry.h"
 
 compiled_model_binding compiled_model{};
 
 namespace {
 
-constexpr const char* SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Halvora\\Trevik DLL";
 constexpr int MSG_NO_LIBRARY = 2053;
 constexpr int MSG_LIBRARY_UNUSABLE = 2054;
 constexpr int MSG_OTHER_MODEL = 2055;
@@ -33,49 +29,9 @@ constexpr size_t STAMP_MAX = 75;
 
 compiled_model_globals globals{};
 
-std::string canonical(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (!realpath(plat_native_path(path).c_str(), resolved)) return {};
-  return resolved;
-}
-
 std::string folder_of(const std::string& path) {
   size_t cut = path.find_last_of('/');
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-// `folder` or a folder inside it.
-bool inside(const std::string& path_folder, const std::string& folder) {
-  if (folder.empty()) return false;
-  if (path_folder == folder) return true;
-  return path_folder.size() > folder.size() && path_folder.compare(0, folder.size(), folder) == 0 &&
-         path_folder[folder.size()] == '/';
-}
-
-std::vector<std::string> trusted_folders() {
-  std::vector<std::string> folders{canonical(engine_folder())};
-  if (!current_model_file().empty()) folders.push_back(canonical(folder_of(plat_full_path(current_model_file()))));
-  if (auto listed = plat_reg_get_string(SETTINGS_KEY, "TrustedFolders")) {
-    size_t start = 0;
-    while (start <= listed->size()) {
-      size_t end = listed->find(';', start);
-      if (end == std::string::npos) end = listed->size();
-      if (end > start) folders.push_back(canonical(listed->substr(start, end - start)));
-      start = end + 1;
-    }
-  }
-  return folders;
-}
-
-// Native code from an untrusted folder: the user decides, and without an
-// answer the library stays unloaded.
-bool user_allows(const std::string& path) {
-  std::string question = format_text(
-      "The compiled model library %s is not in a folder allowed to hold libraries. Load it anyway?",
-      path.c_str());
-  if (question_responder) return question_responder(question) == 1;
-  show_message_by_level(LEVEL_PLAIN, "", (question + " - answered No without asking").c_str());
-  return false;
 }
 
 // The path of the library file: lib<stem>.so (the name the platform loader
@@ -106,15 +62,6 @@ std::string model_identity() {
 
 }  // namespace
 
-bool library_path_trusted(const std::string& path) {
-  std::string real = canonical(path);
-  if (real.empty()) return false;
-  std::string folder = folder_of(real);
-  for (const std::string& trusted : trusted_folders())
-    if (inside(folder, trusted)) return true;
-  return false;
-}
-
 std::string compiled_model_library_name(int with_extension, int interactive) {
   const std::string& file = current_model_file();
   if (file.empty()) return {};
@@ -135,11 +82,12 @@ const char* bind_compiled_model(int interactive) {
   std::string name = compiled_model_library_name(1, interactive);
   std::string path = name.empty() ? std::string() : library_file(name);
   if (path.empty()) return message_text(MSG_NO_LIBRARY);
-  if (!library_path_trusted(path) && !user_allows(path)) return message_text(MSG_LIBRARY_UNUSABLE);
-
-  HMODULE library = plat_load_library(canonical(path));
+  bool refused = false;
+  HMODULE library = load_trusted_library(
+      path, "The compiled model library %s is not in a folder allowed to hold libraries. Load it anyway?",
+      &refused);
   if (!library) {
-    report_numbered(LEVEL_PLAIN, MSG_NOT_LOADED);
+    if (!refused) report_numbered(LEVEL_PLAIN, MSG_NOT_LOADED);
     return message_text(MSG_LIBRARY_UNUSABLE);
   }
   auto version = reinterpret_cast<int32_t (*)()>(plat_get_proc_address(library, "version_info"));

@@ -5,16 +5,13 @@
 // build), loaded through the platform loader, and accepted only when it
 // answers version 51050 and describes the loaded model.
 //
-// A library is native code named by a model, so it is loaded only from a
-// trusted folder: the engine's own folder, the model's folder, or a folder
-// the user's settings allow (registry value "TrustedFolders" under
-// HKEY_CURRENT_USER\Software\Halvora\Trevik DLL, folders separated by ";").
-// The check is made on the canonical path (links resolved), so a link in the
-// model's folder that points elsewhere counts as elsewhere. Anything else is
-// loaded only when the user says yes to the question (question_responder in
-// tests; without an answer, no).
+// A library is native code named by a model, so it is loaded under the trust
+// rule (library_trust.h): a link in the model's folder that points elsewhere
+// counts as elsewhere, and the file loaded is the file judged.
 #include <cstdint>
 #include <string>
+
+#include "engine/simulation/library_trust.h"
 
 constexpr int32_t COMPILED_MODEL_VERSION = 51050;
 
@@ -45,6 +42,3 @@ std::string compiled_model_library_name(int with_extension, int interactive);
 // failure message (the library is then freed and nothing stays bound).
 const char* bind_compiled_model(int interactive);
 void unbind_compiled_model();
-
-// True when the canonical form of `path` lies in a trusted folder.
-bool library_path_trusted(const std::string& path);

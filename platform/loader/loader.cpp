@@ -236,6 +236,34 @@ HMODULE plat_load_library(std::string_view name, const void* caller_address, uns
   return adopt(dl, flags);
 }
 
+bool plat_file_identity_of(const std::string& native_path, plat_file_identity* identity) {
+  struct stat st;
+  if (native_path.empty() || lstat(native_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (identity) *identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+HMODULE plat_load_library_file(const std::string& native_path, const plat_file_identity* expected) {
+  last_load_error.clear();
+  // A path with a "/" is never searched for by dlopen; a canonical one has
+  // no link left in it that could be pointed elsewhere.
+  char* resolved = native_path.empty() || native_path[0] != '/' ? nullptr : realpath(native_path.c_str(), nullptr);
+  bool canonical = resolved && native_path == resolved;
+  free(resolved);
+  plat_file_identity now;
+  if (!canonical || !plat_file_identity_of(native_path, &now)) {
+    last_load_error = "not a canonical path of a regular file: " + native_path;
+    return nullptr;
+  }
+  if (expected && (now.device != expected->device || now.inode != expected->inode)) {
+    last_load_error = "the file changed after it was judged: " + native_path;
+    return nullptr;
+  }
+  void* dl = try_open(native_path);
+  if (!dl) return nullptr;
+  return adopt(dl, plat_load_normal);
+}
+
 void* plat_get_proc_address(HMODULE module, const char* name) {
   if (!name) return nullptr;
   void* dl = nullptr;

@@ -52,6 +52,21 @@ enum plat_load_flags : unsigned {
 HMODULE plat_load_library(std::string_view name, const void* caller_address = nullptr,
                           unsigned flags = plat_load_normal);
 // `name` may be an ordinal (a pointer value below 0x10000).
+
+// Which file a path named when it was looked at: a later rename or link
+// puts another file at the same path, with another identity.
+struct plat_file_identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+// The identity of the regular file at `native_path` itself (a link is not
+// followed); false for anything else.
+bool plat_file_identity_of(const std::string& native_path, plat_file_identity* identity);
+// Loads exactly the file at `native_path`, for callers that have judged that
+// file (the trust rule for native code): an absolute path without links, no
+// name mapping, no case matching, no search. With `expected`, the file there
+// must still be the one judged, else nothing is loaded.
+HMODULE plat_load_library_file(const std::string& native_path, const plat_file_identity* expected = nullptr);
 void* plat_get_proc_address(HMODULE module, const char* name);
 bool plat_free_library(HMODULE module);
 // The loaded module by Windows name (the same name rules, nothing loaded, no

@@ -114,6 +114,51 @@ TEST(Loader, CallersFolderAndOtherFolders) {
   EXPECT_TRUE(plat_free_library(module));
 }
 
+// Loading a judged file: exactly that path, no mapping, no search, and not
+// when another file has taken its place.
+TEST(Loader, AJudgedFileLoadsOnlyAsItIs) {
+  temp_dir t;
+  char real_folder[PATH_MAX];
+  ASSERT_NE(realpath(t.path().c_str(), real_folder), nullptr);
+  std::string folder = std::string(real_folder) + "/";
+  auto copy = [&](const std::string& name) {
+    std::ifstream in(program_folder() + "libPlugTestU.so", std::ios::binary);
+    std::ofstream out(folder + name, std::ios::binary);
+    out << in.rdbuf();
+  };
+  copy("libPlugTestU.so");
+  copy("other.so");
+  ASSERT_EQ(symlink((folder + "libPlugTestU.so").c_str(), (folder + "link.so").c_str()), 0);
+  plat_file_identity judged;
+  ASSERT_TRUE(plat_file_identity_of(folder + "libPlugTestU.so", &judged));
+  EXPECT_FALSE(plat_file_identity_of(folder + "link.so", nullptr)) << "a link is no regular file";
+
+  HMODULE module = plat_load_library_file(folder + "libPlugTestU.so", &judged);
+  ASSERT_NE(module, nullptr) << plat_load_error();
+  EXPECT_EQ(plat_module_path(module), folder + "libPlugTestU.so");
+  EXPECT_TRUE(plat_free_library(module));
+
+  struct refused_case {
+    std::string path;
+    const char* why;
+  } refused[] = {
+      {folder + "link.so", "a link"},
+      {folder + "PlugTestU.dll", "a name the loader would map"},
+      {folder + "LIBPLUGTESTU.SO", "another case"},
+      {folder + "./libPlugTestU.so", "not canonical"},
+      {"libPlugTestU.so", "a relative name"},
+      {"libm.so.6", "a name for the search"},
+      {folder, "a folder"},
+  };
+  for (const refused_case& c : refused) {
+    EXPECT_EQ(plat_load_library_file(c.path), nullptr) << c.why;
+    EXPECT_FALSE(plat_load_error().empty()) << c.why;
+  }
+  // Another file renamed into the judged file's place.
+  ASSERT_EQ(rename((folder + "other.so").c_str(), (folder + "libPlugTestU.so").c_str()), 0);
+  EXPECT_EQ(plat_load_library_file(folder + "libPlugTestU.so", &judged), nullptr);
+}
+
 TEST(Loader, PlainNamesAndFailures) {
   HMODULE libm = plat_load_library("libm.so.6");  // through dlopen's own search
   ASSERT_NE(libm, nullptr) << plat_load_error();

@@ -1,0 +1,119 @@
+// The trust rule for native code: trusted folders, and loading exactly the
+// file that was judged.
+#include "engine/simulation/library_trust.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/report.h"
+#include "engine/windows/ui_services.h"
+#include "platform/files/paths.h"
+#include "platform/files/special_folders.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+constexpr const char* SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Halvora\\Trevik DLL";
+
+std::string canonical(const std::string& path) {
+  if (path.empty()) return {};
+  std::string native = plat_native_path(path);
+  char resolved[PATH_MAX];
+  if (native.empty() || !realpath(native.c_str(), resolved)) return {};
+  return resolved;
+}
+
+std::string folder_of(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return {};
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// `folder` or a folder inside it.
+bool inside(const std::string& path_folder, const std::string& folder) {
+  if (folder.empty()) return false;
+  if (path_folder == folder) return true;
+  if (folder == "/") return path_folder.size() > 1 && path_folder[0] == '/';
+  return path_folder.size() > folder.size() && path_folder.compare(0, folder.size(), folder) == 0 &&
+         path_folder[folder.size()] == '/';
+}
+
+// The root of a mounted file system: its parent lies on another device, or
+// it is its own parent.
+bool file_system_root(const std::string& folder) {
+  struct stat self, parent;
+  if (stat(folder.c_str(), &self) != 0 || stat((folder + "/..").c_str(), &parent) != 0) return true;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+std::vector<std::string> trusted_folders() {
+  std::vector<std::string> folders{canonical(engine_folder())};
+  if (!current_model_file().empty()) {
+    std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
+    if (model_folder_may_be_trusted(model_folder)) folders.push_back(model_folder);
+  }
+  if (auto listed = plat_reg_get_string(SETTINGS_KEY, "TrustedFolders")) {
+    size_t start = 0;
+    while (start <= listed->size()) {
+      size_t end = listed->find(';', start);
+      if (end == std::string::npos) end = listed->size();
+      if (end > start) folders.push_back(canonical(listed->substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  return folders;
+}
+
+bool trusted_canonical(const std::string& real) {
+  std::string folder = folder_of(real);
+  for (const std::string& trusted : trusted_folders())
+    if (inside(folder, trusted)) return true;
+  return false;
+}
+
+// Native code from an untrusted folder: the user decides, and without an
+// answer the library stays unloaded.
+bool user_allows(const char* question_format, const std::string& path) {
+  std::string question = format_text(question_format, path.c_str());
+  if (question_responder) return question_responder(question) == 1;
+  show_message_by_level(LEVEL_PLAIN, "", (question + " - answered No without asking").c_str());
+  return false;
+}
+
+}  // namespace
+
+bool model_folder_may_be_trusted(const std::string& folder) {
+  std::string real = canonical(folder);
+  if (real.empty() || file_system_root(real)) return false;
+  std::vector<std::string> shared{canonical(plat_special_folder(special_folder::temp)), "/tmp", "/var/tmp",
+                                  "/dev/shm"};
+  for (const char* variable : {"HOME", "TMPDIR"})
+    if (const char* value = getenv(variable)) shared.push_back(canonical(value));
+  for (const std::string& other : shared)
+    if (!other.empty() && real == other) return false;
+  return true;
+}
+
+bool library_path_trusted(const std::string& path) {
+  std::string real = canonical(path);
+  return !real.empty() && trusted_canonical(real);
+}
+
+HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused) {
+  if (refused) *refused = false;
+  // The file is pinned by its identity when it is judged: whatever is at its
+  // path when the user has answered must still be that file.
+  std::string real = canonical(native_path);
+  plat_file_identity judged;
+  if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
+  if (!trusted_canonical(real) && !user_allows(question, real)) {
+    if (refused) *refused = true;
+    return nullptr;
+  }
+  return plat_load_library_file(real, &judged);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The trust rule for native code named by a model or a command (compiled-model
+// libraries, user libraries): such a library is loaded without asking only
+// from a trusted folder, judged on its canonical path (links resolved), and
+// what is loaded is exactly the file that was judged.
+//
+// Trusted folders, and everything below them: the engine's own folder, the
+// current model's folder when it is a folder of its own (not the home folder,
+// the temporary folder or a file-system root itself, where anybody's files
+// lie beside the model), and the folders the user's settings allow (registry
+// value "TrustedFolders" under HKEY_CURRENT_USER\Software\Halvora\Trevik DLL,
+// folders separated by ";"). A library anywhere else is loaded only when the
+// user says yes to the question (question_responder in tests; without an
+// answer, no).
+#include <string>
+
+#include "platform/loader/loader.h"
+
+// True when the canonical form of `path` lies in a trusted folder.
+bool library_path_trusted(const std::string& path);
+// True when a model in `folder` makes that folder trusted.
+bool model_folder_may_be_trusted(const std::string& folder);
+// Loads the library file at `native_path` under the trust rule: its canonical
+// path is judged, asked about with `question` (one "%s": the canonical path)
+// when it is not trusted, and exactly that file is loaded; a file replaced
+// or moved meanwhile is not. Null when it is refused (`refused` is then set)
+// or does not load.
+HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused = nullptr);
