@@ -3,6 +3,7 @@
 
 #include "engine/foundation/control_variables.h"
 #include "engine/exports/export_text.h"
+#include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
@@ -34,6 +35,7 @@ std::string describe_engine() {
 // returns the full length of the description, or 0 when the engine could not
 // start.
 DELVO_EXPORT int trevik_engine_info(char* buffer, int size) {
+  engine_entry_lock lock;
   try {
     if (engine_start_state != 1 && !engine_ensure_started()) return 0;
     ++engine_call_nesting;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 
 namespace {
@@ -29,6 +30,7 @@ __attribute__((constructor)) void delvosim_attach() {
 
 __attribute__((destructor)) void delvosim_detach() {
   if (process_exiting) return;
+  engine_entry_lock lock;
   try {
     engine_process_detach();
   } catch (...) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/exports/export_text.h"
+#include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/expr.h"
@@ -52,6 +53,7 @@ std::string describe_model(model_db model) {
 // description, or 0 when the engine did not start or the file did not load
 // (the engine's messages say why).
 DELVO_EXPORT int trevik_describe_model(const char* path, char* buffer, int size) {
+  engine_entry_lock lock;
   try {
     if (engine_start_state != 1 && !engine_ensure_started()) return 0;
     ++engine_call_nesting;

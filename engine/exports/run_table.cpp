@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/exports/export_text.h"
+#include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/simulation/engine_call.h"
@@ -16,6 +17,7 @@
 // "%g". Returns the full length, or 0 when the engine did not start or the
 // run could not be read (the engine's messages say why).
 DELVO_EXPORT int trevik_run_table(const char* run_name, char* buffer, int size) {
+  engine_entry_lock lock;
   if (!engine_ensure_started()) return 0;
   int32_t nesting = engine_call_nesting;
   try {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/exports/export_text.h"
+#include "engine/foundation/engine_lock.h"
 #include "engine/windows/ui_services.h"
 
 // Writes the messages shown since the last clear, one per line ("label text"
@@ -10,6 +11,7 @@
 // returns the full length. With `clear` and a buffer, the record is emptied
 // once it has been copied.
 DELVO_EXPORT int trevik_shown_messages(char* buffer, int size, int clear) {
+  engine_entry_lock lock;
   try {
     std::string text;
     for (const shown_message& m : shown_messages()) {

@@ -7,6 +7,7 @@
 #include "engine/equations/run_arena.h"
 #include "engine/exports/export_text.h"
 #include "engine/foundation/current_model.h"
+#include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
@@ -23,6 +24,7 @@ engine_window window_of(intptr_t value) { return static_cast<engine_window>(stat
 // counter is back where it was however the call ended.
 template <class F>
 int32_t engine_entry(F&& body) {
+  engine_entry_lock lock;
   if (!engine_ensure_started()) return 0;
   int32_t nesting = engine_call_nesting;
   int32_t result = 0;
