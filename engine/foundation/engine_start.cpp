@@ -139,12 +139,9 @@ int engine_ensure_started() {
     engine_call_nesting = 0;
     result = -1;
   }
-  if (result == -1) {
-    engine_shutdown(0);
-  } else if (result < 0) {
-    free_engine_settings();
-    scratch_release_all();
-  }
+  // A start that failed, by a fatal message or for want of a language file,
+  // frees everything it made on the way.
+  if (result < 0) engine_shutdown(0);
 
   lock.lock();
   starting_thread = std::thread::id();

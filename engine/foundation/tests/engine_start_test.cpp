@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/foundation/current_model.h"
@@ -66,6 +68,37 @@ TEST_F(EngineStartTest, MissingLanguageFileKeepsTheEngineOffForGood) {
   EXPECT_EQ(engine_ensure_started(), 0);
   EXPECT_TRUE(engine_start_failed);
   EXPECT_EQ(current_model, 0u);
+}
+
+// A damaged language file refuses the start like a missing one, and the
+// start-up frees what it made before it found out (the leak checker of the
+// sanitizer build sees anything left).
+TEST_F(EngineStartTest, ADamagedLanguageFileRefusesTheStartAndLeavesNothing) {
+  std::string good = engine_folder() + lang_file_default_name();
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 4096u);
+  std::string truncated = bytes.substr(0, bytes.size() / 2);
+  std::string bad_offsets = bytes;
+  for (size_t i = 64; i < 64 + 256; ++i) bad_offsets[i] = '\xff';
+  set_engine_folder(engine_dir.path());
+  engine_process_attach(&dummy_instance);
+  engine_dir.write(lang_file_default_name(), truncated);
+  EXPECT_EQ(engine_ensure_started(), 0);
+  EXPECT_TRUE(engine_start_failed);
+  EXPECT_TRUE(any_message_contains("Reinstall Trevik"));
+  EXPECT_FALSE(lang_file_loaded());
+  EXPECT_EQ(current_model, 0u);
+
+  // Once more, with offsets that point outside the file, from a fresh state.
+  engine_start_failed = false;
+  engine_dir.write(lang_file_default_name(), bad_offsets);
+  EXPECT_EQ(engine_ensure_started(), 0);
+  EXPECT_TRUE(engine_start_failed);
+  EXPECT_FALSE(lang_file_loaded());
 }
 
 TEST_F(EngineStartTest, StartsOnceAndShutsDown) {
