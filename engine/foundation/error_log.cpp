@@ -81,7 +81,7 @@ FILE* open_log(const std::string& path, const char* how) {
     flags |= O_WRONLY | O_CREAT | O_TRUNC;
   else
     flags |= O_WRONLY | O_CREAT | O_APPEND;
-  int fd = plat_open(path, flags, 0600);
+  int fd = plat_open_regular(path, flags, 0600);
   if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, how);
   if (!file) close(fd);

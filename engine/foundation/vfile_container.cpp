@@ -223,10 +223,10 @@ const char* vfile_mount_container(const char* path, const char* password) {
   table& t = table_get();
   if (!path || !*path) return nullptr;
   std::string canonical = canonical_string(nullptr, path);
-  int fd = plat_open(canonical, O_RDONLY | O_CLOEXEC);
+  int fd = plat_open_regular(canonical, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return nullptr;
   }

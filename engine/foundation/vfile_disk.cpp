@@ -11,6 +11,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/vfile_internal.h"
 #include "engine/windows/ui_services.h"
+#include "platform/files/file_io.h"
 #include "platform/files/paths.h"
 
 namespace vfile_detail {
@@ -26,13 +27,10 @@ int disk_open(const std::string& canonical, int mode, int direct) {
   if (canonical.empty()) return -1;
   int flags = ((mode & 3) ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   if (mode & VF_APPEND) flags |= O_APPEND;
-  int fd = plat_open(canonical, flags);
+  // Only a regular file: a FIFO or a device named as a model or a run would
+  // block the engine, or never end.
+  int fd = plat_open_regular(canonical, flags);
   if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
   if (direct) return fd;
   int index = slot_take();
   slot* s = slot_get(index);
@@ -122,6 +120,9 @@ int temp_file_beside(const std::string& native_target, std::string& temp_path) {
   std::string folder = cut == std::string::npos ? std::string() : native_target.substr(0, cut + 1);
   std::string base = cut == std::string::npos ? native_target : native_target.substr(cut + 1);
   if (base.size() > TEMP_NAME_KEEP) base.resize(TEMP_NAME_KEEP);
+  // A writer of this name that was killed mid-write left its temporary
+  // behind; the next writer clears it.
+  plat_remove_stale_temporaries(folder, "." + base + ".~");
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp_path = folder + "." + base + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++);

@@ -1,5 +1,6 @@
 // Canonical paths, file types by extension, the stdio text-file open and the
 // C run-time calls on UTF-8 paths.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,7 +157,16 @@ std::string canonical_path(const char* path) {
 FILE* text_file_open(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   std::string canonical = canonical_string(nullptr, path);
-  if (mode[0] != 'w') return plat_fopen(canonical, mode);
+  if (mode[0] != 'w') {
+    // Reading and appending open only a regular file (never a FIFO or a device).
+    bool both = strchr(mode, '+') != nullptr;
+    int flags = mode[0] == 'a' ? (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND : (both ? O_RDWR : O_RDONLY);
+    int fd = plat_open_regular(canonical, flags | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) close(fd);
+    return stream;
+  }
   if (!prepare_path_for_replacing(canonical, 1)) return nullptr;
   std::string native = plat_native_path(canonical, true);
   struct stat st;

@@ -30,7 +30,7 @@ bool folder_allows_new_files(const std::string& native) {
 // exist and removes it again: nothing on disk changes.
 bool probe_disk_write(const std::string& canonical, const std::string& existing) {
   if (!existing.empty()) {
-    int fd = open(existing.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = plat_open_regular(existing, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     close(fd);
     return folder_allows_new_files(existing);  // a replacement is made beside it

@@ -1,24 +1,31 @@
 // Whole-file reads and replace-by-rename writes.
 #include "platform/files/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 bool plat_read_file(const std::string& native_path, std::string& bytes) {
   bytes.clear();
-  int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: a FIFO would block the reader, a device never end.
+  int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     close(fd);
-    errno = EISDIR;
+    errno = folder ? EISDIR : EINVAL;
     return false;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char chunk[65536];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -36,11 +43,44 @@ bool plat_read_file(const std::string& native_path, std::string& bytes) {
   return true;
 }
 
+namespace {
+
+// The process id of a temporary's name past its prefix: "PID-N" with decimal
+// digits only; 0 for any other name.
+pid_t temporary_owner(const char* rest) {
+  const char* dash = strchr(rest, '-');
+  if (!dash || dash == rest || dash - rest > 9 || !dash[1]) return 0;
+  for (const char* c = rest; *c; ++c)
+    if (c != dash && (*c < '0' || *c > '9')) return 0;
+  return static_cast<pid_t>(atoi(rest));
+}
+
+bool process_gone(pid_t pid) { return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+void plat_remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
+  if (prefix.empty()) return;
+  std::string path = folder.empty() ? std::string("./") : folder;
+  if (path.back() != '/') path += '/';
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    if (strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    if (!process_gone(temporary_owner(entry->d_name + prefix.size()))) continue;
+    struct stat st;
+    std::string stale = path + entry->d_name;
+    if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());
+  }
+  closedir(dir);
+}
+
 bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes, int mode) {
   static std::atomic<unsigned> counter{0};
   size_t cut = native_path.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : native_path.substr(0, cut + 1);
   std::string base = cut == std::string::npos ? native_path : native_path.substr(cut + 1);
+  plat_remove_stale_temporaries(folder, "." + base + ".tmp-");
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

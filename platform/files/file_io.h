@@ -5,12 +5,17 @@
 #include <string>
 #include <string_view>
 
-// Reads a native path. False (errno set) when it cannot be read.
+// Reads a native path: a regular file only. False (errno set) when it
+// cannot be read, and for a FIFO, device or folder (without waiting on it).
 bool plat_read_file(const std::string& native_path, std::string& bytes);
 // Writes `bytes` to a native path through a temporary file and rename. A new
 // file gets `mode` (less the umask); a replaced file keeps its own mode.
 bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes,
                                int mode = 0644);
+// Removes what writers killed mid-write left behind: the files of `folder`
+// named `prefix` + PID + "-" + number whose process no longer exists. Files
+// of live processes (this one too) and every other name stay.
+void plat_remove_stale_temporaries(const std::string& folder, const std::string& prefix);
 // Creates a native folder and its missing parents; the ones it creates get
 // `mode`. True when the folder exists afterwards.
 bool plat_make_folders(const std::string& native_path, int mode = 0700);

@@ -207,6 +207,20 @@ int plat_open(std::string_view path, int flags, int mode) {
   return open(native.c_str(), flags, mode);
 }
 
+int plat_open_regular(std::string_view path, int flags, int mode) {
+  int fd = plat_open(path, flags | O_NONBLOCK, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool plat_file_exists(std::string_view path) { return !plat_native_path(path).empty(); }
 
 bool plat_is_directory(std::string_view path) {

@@ -40,6 +40,11 @@ FILE* plat_fopen(std::string_view path, const char* mode);
 // POSIX open(2) on a resolved path; -1 on failure. O_CREAT creates the last
 // component as written when no other case of it exists.
 int plat_open(std::string_view path, int flags, int mode = 0644);
+// plat_open for a file read or written as a file: anything but a regular
+// file (a FIFO, a device, a socket, a folder) is refused at once, without
+// waiting on it as opening a FIFO would; errno EISDIR for a folder, else
+// EINVAL.
+int plat_open_regular(std::string_view path, int flags, int mode = 0644);
 // True for anything that exists there, file or folder.
 bool plat_file_exists(std::string_view path);
 bool plat_is_directory(std::string_view path);

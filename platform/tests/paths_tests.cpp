@@ -254,4 +254,31 @@ TEST(Paths, FopenModes) {
   fclose(f);
 }
 
+// Files read or written as files: only regular ones open, and a FIFO is
+// refused without waiting for its other end (none ever comes here).
+TEST(Paths, OnlyRegularFilesOpenAsFiles) {
+  temp_dir t;
+  t.write("Plain.txt", "plain");
+  ASSERT_EQ(mkfifo(t.file("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(t.file("folder").c_str(), 0700), 0);
+  int fd = plat_open_regular(t.file("PLAIN.TXT"), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "an ordinary descriptor";
+  close(fd);
+  struct refused_case {
+    std::string path;
+    int flags;
+    int error;
+  } cases[] = {
+      {t.file("pipe"), O_RDONLY, EINVAL},   {t.file("pipe"), O_WRONLY, ENXIO},
+      {"/dev/zero", O_RDONLY, EINVAL},      {"/dev/null", O_WRONLY, EINVAL},
+      {t.file("folder"), O_RDONLY, EISDIR}, {t.file("missing"), O_RDONLY, ENOENT},
+  };
+  for (const refused_case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(plat_open_regular(c.path, c.flags), -1) << c.path;
+    EXPECT_EQ(errno, c.error) << c.path;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Disk files through the virtual file layer; files that replace other files
 // are written under a temporary name and renamed when complete.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -191,3 +193,42 @@ TEST_F(VfileDiskTest, TextFilesWrittenForReplacingAppearWhenClosed) {
 }
 
 }  // namespace
+
+// A writer killed mid-write leaves its temporary beside the file; the next
+// writer of that name clears the temporaries of processes that are gone, and
+// only those: a live writer's temporary, other names and other patterns stay.
+TEST_F(VfileDiskTest, TheNextWriterClearsTemporariesOfDeadWriters) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = std::to_string(gone), live = std::to_string(getppid());
+  struct temporary_case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".run.qdf.~" + dead + "-0", false},        {".run.qdf.~" + dead + "-17", false},
+      {".run.qdf.~" + live + "-0", true},         {".other.qdf.~" + dead + "-0", true},
+      {".run.qdf.~" + dead + "-0x", true},        {".run.qdf.~" + dead, true},
+      {".run.qdf.~abc-0", true},                  {"run.qdf.~" + dead + "-0", true},
+  };
+  for (const temporary_case& c : cases) dir.write(c.name, "left behind");
+  int slot = vfile_create("run.qdf", 0);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(vfile_close(slot), 1);
+  for (const temporary_case& c : cases) EXPECT_EQ(access(path(c.name).c_str(), F_OK) == 0, c.stays) << c.name;
+}
+
+// A FIFO or a device named as a file is refused at once, for reading and
+// writing alike; nothing waits for the other end of a FIFO.
+TEST_F(VfileDiskTest, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  int holder = open(path("pipe").c_str(), O_RDWR | O_NONBLOCK);  // a reader would wait for data, not for a writer
+  for (const std::string& name : {path("pipe"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(vfile_open(name.c_str(), VF_RDONLY | VF_BINARY), -1);
+    EXPECT_EQ(vfile_open(name.c_str(), VF_RDWR | VF_BINARY), -1);
+    EXPECT_EQ(text_file_open(name.c_str(), "r"), nullptr);
+  }
+  close(holder);
+}
