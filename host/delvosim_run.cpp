@@ -12,17 +12,24 @@
 // (Euler, RK4Auto, Difference, RK2, RK2Auto, RK4; case and blanks ignored).
 // --run names the run file the engine writes (resolved as the engine
 // resolves run names, against the model's folder) and keeps it; without it
-// the run goes to a temporary folder that is removed afterwards. --data
-// names a run that the model's data variables read (as SIMULATE>DATA does;
-// repeated, the runs are searched in the order given), in place of the data
-// runs the model's settings name; names are resolved as run names. The table
-// goes to standard output unless --out names a file. Errors go to standard
+// the run goes to a temporary folder that is removed afterwards, also when
+// the program is stopped by SIGINT, SIGTERM or SIGHUP. --data names a run
+// that the model's data variables read (as SIMULATE>DATA does; repeated, the
+// runs are searched in the order given), in place of the data runs the
+// model's settings name; names are resolved as run names. The table goes to
+// standard output unless --out names a file, which is replaced whole or not
+// at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
 // error).
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +38,7 @@
 #include <vector>
 
 #include "engine/exports/command_exports.h"
+#include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
 
 namespace {
@@ -172,18 +180,78 @@ class engine_library {
   messages_fn messages_ = nullptr;
 };
 
-// A folder for a run file nobody keeps, removed when the program ends.
+// The temporary folder's path, for the signal handler.
+char folder_to_remove[PATH_MAX];
+
+// The signals that remove the temporary folder.
+sigset_t stopping_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal_number);
+  return set;
+}
+
+// Empties and removes the temporary folder with async-signal-safe calls
+// only (it holds files, no folders), then dies of the signal as it would
+// have without the handler.
+void remove_folder_and_die(int signal_number) {
+  if (folder_to_remove[0]) {
+    int folder = open(folder_to_remove, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (bool removed = true; folder >= 0 && removed;) {
+      removed = false;
+      lseek(folder, 0, SEEK_SET);
+      char entries[4096];
+      ssize_t n;
+      while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+          const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+          at += entry->d_reclen;
+          if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
+            continue;
+          if (unlinkat(folder, entry->d_name, 0) == 0) removed = true;
+        }
+      }
+    }
+    if (folder >= 0) close(folder);
+    rmdir(folder_to_remove);
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal_number, &fallback, nullptr);
+  raise(signal_number);
+}
+
+// A folder for a run file nobody keeps, removed when the program ends or is
+// stopped by a signal.
 class temporary_folder {
  public:
   temporary_folder() {
+    // The signals wait until the handler knows the folder: a folder made
+    // and not yet known would stay behind.
+    sigset_t blocked = stopping_signals(), old;
+    sigprocmask(SIG_BLOCK, &blocked, &old);
     std::string pattern = (std::filesystem::temp_directory_path() / "delvosim-run.XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (mkdtemp(name.data())) path_ = name.data();
+    if (pattern.size() < sizeof folder_to_remove && mkdtemp(name.data())) {
+      path_ = name.data();
+      path_.copy(folder_to_remove, path_.size());
+      folder_to_remove[path_.size()] = '\0';
+      struct sigaction remove {};
+      remove.sa_handler = remove_folder_and_die;
+      remove.sa_mask = blocked;
+      for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &remove, nullptr);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
   }
   ~temporary_folder() {
+    // The handler must not work on a folder that is being removed.
+    sigset_t blocked = stopping_signals(), old;
+    sigprocmask(SIG_BLOCK, &blocked, &old);
+    folder_to_remove[0] = '\0';
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
   }
   temporary_folder(const temporary_folder&) = delete;
   temporary_folder& operator=(const temporary_folder&) = delete;
@@ -258,8 +326,24 @@ int main(int argc, char** argv) {
   std::string table = engine.run_table(run);
   if (table.empty()) return fail(engine, "the engine could not read the run it wrote");
 
-  FILE* out = stdout;
-  if (!o.out.empty() && !(out = fopen(o.out.c_str(), "w"))) {
+  struct stat target;
+  bool stream = !o.out.empty() && stat(o.out.c_str(), &target) == 0 && !S_ISREG(target.st_mode);
+  if (!o.out.empty() && !stream) {
+    // An earlier table stays whole until the new one is written in full; a
+    // link keeps pointing at the table it names.
+    std::string file = o.out;
+    char resolved[PATH_MAX];
+    if (lstat(file.c_str(), &target) == 0 && S_ISLNK(target.st_mode) && realpath(file.c_str(), resolved))
+      file = resolved;
+    if (!plat_write_file_replacing(file, table)) {
+      fprintf(stderr, "delvosim-run: could not write \"%s\": %s\n", o.out.c_str(), strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  // Standard output, or a named stream (a pipe, a terminal, /dev/stdout).
+  FILE* out = stream ? fopen(o.out.c_str(), "w") : stdout;
+  if (!out) {
     fprintf(stderr, "delvosim-run: could not write \"%s\"\n", o.out.c_str());
     return 1;
   }

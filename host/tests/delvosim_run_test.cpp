@@ -1,0 +1,126 @@
+// delvosim-run as a user runs it, in a child process: a table that cannot be
+// written in full leaves the earlier one as it was, and a run stopped by a
+// signal leaves no temporary folder behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/engine_state.h"
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string runner() { return engine_folder() + "delvosim-run"; }
+
+class DelvosimRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(runner())) GTEST_SKIP() << "delvosim-run was not built";
+    fs::create_directories(temp.file("tmp"));
+  }
+  std::string write_model(const std::string& text, const std::string& name) {
+    std::vector<model_builder::build_error> errors;
+    model_db model = model_builder::build_model_from_text(text, name + ".mdl", &errors, nullptr, {true});
+    EXPECT_NE(model, 0u);
+    std::string path = folder.file(name + ".qmf");
+    std::string error;
+    EXPECT_TRUE(model_builder::write_model_file(model, path, "", &error)) << error;
+    model_free(model);
+    return path;
+  }
+  // Starts the runner with TMPDIR in `temp` and output thrown away; with
+  // `file_limit`, no file it writes may grow past that many bytes (the
+  // signal of the limit ignored, so a write past it fails as on a full disk).
+  pid_t start(const std::vector<std::string>& arguments, rlim_t file_limit = RLIM_INFINITY) {
+    std::string program = runner();
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string tmpdir = temp.file("tmp");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TMPDIR", tmpdir.c_str(), 1);
+      setenv("TREVIKERROR", folder.path().c_str(), 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{file_limit, file_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static int wait_for(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  }
+  std::vector<std::string> leftovers(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  delvo_test::temp_dir folder;
+  delvo_test::temp_dir temp;
+};
+
+TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
+  std::string model = write_model(
+      "stock = INTEG(1.2345678, 0.12345678) ~~|\nother = stock * 1.1111111 ~~|\n"
+      "FINAL TIME = 2000 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "long");
+  // A run as usual gives the sizes of the run file and of the table.
+  int status = wait_for(start({model, "--run", folder.file("kept"), "--out", folder.file("full.txt")}));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto run_size = fs::file_size(folder.file("kept.qdf"));
+  auto table_size = fs::file_size(folder.file("full.txt"));
+  ASSERT_GT(table_size, run_size + 4096) << "the table must be the largest file written";
+
+  // The run file fits under the limit; the table does not.
+  folder.write("table.txt", "the earlier table\n");
+  status = wait_for(start({model, "--out", folder.file("table.txt")}, (run_size + table_size) / 2));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(folder.read("table.txt"), "the earlier table\n");
+  for (const std::string& name : leftovers(folder.path())) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+  EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
+}
+
+TEST_F(DelvosimRunTest, ARunStoppedBySignalLeavesNoTemporaryFolder) {
+  std::string model = write_model(
+      "stock = INTEG(1, 0) ~~|\nFINAL TIME = 1e+07 ~~|\nINITIAL TIME = 0 ~~|\n"
+      "SAVEPER = FINAL TIME ~~|\nTIME STEP = 1 ~~|\n",
+      "endless");
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    // The signal goes as soon as the runner has made its folder.
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, temp.file("tmp").c_str(), IN_CREATE), 0);
+    pid_t pid = start({model});
+    alignas(inotify_event) char events[4096];
+    ASSERT_GT(read(watch, events, sizeof events), 0);
+    close(watch);
+    kill(pid, signal_number);
+    int status = wait_for(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
+  }
+}
+
+}  // namespace
