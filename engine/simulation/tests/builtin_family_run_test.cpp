@@ -62,14 +62,6 @@ class BuiltinFamilyRunTest : public CommandTest, public ::testing::WithParamInte
     EXPECT_GE(index, 0) << delvo_test_errors();
     return index;
   }
-  std::vector<float> series(int run, const char* reference) {
-    variable_slot v = resolve_reference_slot(current_model, reference);
-    EXPECT_GE(v.slot, 0) << reference;
-    std::vector<float> values(16);
-    int n = read_run_slot_series(run, v.slot, values.data(), int32_t(values.size()));
-    values.resize(size_t(n > 0 ? n : 0));
-    return values;
-  }
   // Errors only: a model of one family leaves variables unused on purpose.
   static std::string delvo_test_errors() { return delvo_test::shown_errors_text(LEVEL_ERROR); }
 };
@@ -79,7 +71,7 @@ TEST_P(BuiltinFamilyRunTest, RunFileHoldsTheHandValues) {
   int run = run_model(c.text, "family");
   ASSERT_GE(run, 0);
   for (const expected_series& e : c.expected) {
-    std::vector<float> saved = series(run, e.reference);
+    std::vector<float> saved = run_series(run, e.reference);
     ASSERT_GE(saved.size(), e.values.size()) << e.reference;
     for (size_t t = 0; t < e.values.size(); ++t) EXPECT_FLOAT_EQ(saved[t], e.values[t]) << e.reference << " at Time " << t;
   }
@@ -98,11 +90,11 @@ TEST_F(RandomRunTest, FixedSeedsRepeatAndOtherSeedsDiffer) {
   const std::string text = "seed = 7 ~~|\nnoise = RANDOM UNIFORM(0, 10, seed) ~~|\ntotal = INTEG(noise, 0) ~~|\n";
   int first = run_model(text, "first");
   ASSERT_GE(first, 0);
-  std::vector<float> a = series(first, "noise");
+  std::vector<float> a = run_series(first, "noise");
   close_loaded_run(first);
   int second = run_model(text, "second");
   ASSERT_GE(second, 0);
-  std::vector<float> b = series(second, "noise");
+  std::vector<float> b = run_series(second, "noise");
   close_loaded_run(second);
   ASSERT_EQ(a.size(), 7u);
   EXPECT_EQ(a, b);
@@ -116,7 +108,7 @@ TEST_F(RandomRunTest, FixedSeedsRepeatAndOtherSeedsDiffer) {
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("third") + "&MENU>RUN").c_str()), 1);
   int third = open_run_file(dir.file("third").c_str());
   ASSERT_GE(third, 0);
-  EXPECT_NE(series(third, "noise"), a);
+  EXPECT_NE(run_series(third, "noise"), a);
   close_loaded_run(third);
 }
 
@@ -138,7 +130,7 @@ TEST_F(RandomRunTest, BasedRunStartsFromTheStoredValues) {
       << delvo_test_errors();
   int next = open_run_file(dir.file("next").c_str());
   ASSERT_GE(next, 0);
-  EXPECT_EQ(series(next, "stock").back(), 12.0f) << "six steps at the base run's rate of 2";
+  EXPECT_EQ(run_series(next, "stock").back(), 12.0f) << "six steps at the base run's rate of 2";
   close_loaded_run(next);
 
   clear_shown_messages();

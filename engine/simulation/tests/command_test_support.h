@@ -20,6 +20,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
@@ -101,6 +102,16 @@ class CommandTest : public ::testing::Test {
 
   run_options& run() { return model_parts_of(current_model)->run; }
   model_settings& settings() { return model_parts_of(current_model)->settings; }
+  // The saved series of a variable or element in an open run (at most 16
+  // saving times, which is all these small models save).
+  std::vector<float> run_series(int run, const char* reference) {
+    variable_slot v = resolve_reference_slot(current_model, reference);
+    EXPECT_GE(v.slot, 0) << reference;
+    std::vector<float> values(16);
+    int n = read_run_slot_series(run, v.slot, values.data(), int32_t(values.size()));
+    values.resize(size_t(n > 0 ? n : 0));
+    return values;
+  }
   float value_of(const char* reference) {
     variable_slot v = resolve_reference_slot(current_model, reference);
     return v.slot < 0 ? -1.0f : model_parts_of(current_model)->values[v.slot];

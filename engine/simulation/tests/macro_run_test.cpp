@@ -73,14 +73,6 @@ class MacroRunTest : public CommandTest, public ::testing::WithParamInterface<ru
     run_command_text(("SIMULATE>RUNNAME|" + dir.file(run) + "&MENU>RUN").c_str());
     return open_run_file(dir.file(run).c_str());
   }
-  std::vector<float> series(int run, const char* reference) {
-    variable_slot v = resolve_reference_slot(current_model, reference);
-    EXPECT_GE(v.slot, 0) << reference;
-    std::vector<float> values(16);
-    int n = read_run_slot_series(run, v.slot, values.data(), int32_t(values.size()));
-    values.resize(size_t(n > 0 ? n : 0));
-    return values;
-  }
   static std::string errors() { return delvo_test::shown_errors_text(LEVEL_ERROR); }
 };
 
@@ -89,7 +81,7 @@ TEST_P(MacroRunTest, RunFileHoldsTheHandValues) {
   int run = run_model(std::string(c.text) + CONTROL, "values");
   ASSERT_GE(run, 0) << errors();
   for (const expected_series& e : c.expected) {
-    std::vector<float> saved = series(run, e.reference);
+    std::vector<float> saved = run_series(run, e.reference);
     ASSERT_GE(saved.size(), e.values.size()) << e.reference;
     for (size_t t = 0; t < e.values.size(); ++t) EXPECT_FLOAT_EQ(saved[t], e.values[t]) << e.reference << " at Time " << t;
   }

@@ -72,14 +72,6 @@ const text_case CASES[] = {
 
 class ModelTextSeriesTest : public CommandTest, public ::testing::WithParamInterface<text_case> {
  protected:
-  std::vector<float> series(int run, const char* reference) {
-    variable_slot v = resolve_reference_slot(current_model, reference);
-    EXPECT_GE(v.slot, 0) << reference;
-    std::vector<float> values(16);
-    int n = read_run_slot_series(run, v.slot, values.data(), int32_t(values.size()));
-    values.resize(size_t(n > 0 ? n : 0));
-    return values;
-  }
 };
 
 TEST_P(ModelTextSeriesTest, RunGivesTheKnownSeries) {
@@ -93,7 +85,7 @@ TEST_P(ModelTextSeriesTest, RunGivesTheKnownSeries) {
   int run = open_run_file(dir.file("text").c_str());
   ASSERT_GE(run, 0);
   for (const expected_series& e : c.expected) {
-    std::vector<float> saved = series(run, e.reference);
+    std::vector<float> saved = run_series(run, e.reference);
     ASSERT_GE(saved.size(), e.values.size()) << e.reference;
     for (size_t t = 0; t < e.values.size(); ++t)
       EXPECT_NEAR(saved[t], e.values[t], 1e-5 * (1 + std::fabs(e.values[t]))) << e.reference << " at " << t;
