@@ -1,6 +1,16 @@
 // The process's clipboard behind one lock: any thread may open it, one at a
 // time. The text seam of clipboard.h works on the same store as the Win32
 // functions, without opening it.
+//
+// Delayed rendering: the owner may set a format with a null handle; the
+// first request for it sends WM_RENDERFORMAT to the owner, whose
+// SetClipboardData then fills it in without opening the clipboard (the
+// requester has it open). An owner about to be destroyed gets
+// WM_RENDERALLFORMATS while delayed formats remain, and opens the clipboard
+// itself to fill them; whatever is still unrendered afterwards is dropped.
+// Emptying the clipboard sends WM_DESTROYCLIPBOARD to the owner that loses
+// its data. Messages are sent with the lock released, so the owner's
+// handlers may use the clipboard.
 #include "platform/clipboard/clipboard.h"
 
 #include <algorithm>
@@ -13,13 +23,15 @@
 #include "platform/win32/error.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/thread.h"
+#include "platform/win32/window.h"
+#include "platform/window/destroy_hook.h"
 
 namespace {
 
 struct entry {
   UINT format;
-  HANDLE data;
-  bool made;  // made from another text format on request
+  HANDLE data;  // null: delayed, the owner renders it on request
+  bool made;    // made from another text format on request
 };
 
 struct board {
@@ -29,6 +41,7 @@ struct board {
   HWND opener{};
   DWORD open_thread = 0;
   HWND owner{};
+  int rendering = 0;  // WM_RENDERFORMAT / WM_RENDERALLFORMATS in progress
 };
 
 board& the_board() {
@@ -62,6 +75,7 @@ bool opened_by_caller(const board& b) { return b.open && b.open_thread == GetCur
 // The text of a global block, up to its first zero.
 template <class Char>
 std::basic_string<Char> read_text(HANDLE h) {
+  if (!h) return {};
   size_t bytes = GlobalSize(h);
   const Char* p = static_cast<const Char*>(GlobalLock(h));
   if (!p) return {};
@@ -91,6 +105,66 @@ const entry* text_source_locked(board& b) {
     if (e && !e->made) return e;
   }
   return nullptr;
+}
+
+// Asks the owner for the delayed `format`, with the lock released while the
+// owner answers.
+void render_locked(board& b, std::unique_lock<std::mutex>& g, UINT format) {
+  HWND owner = b.owner;
+  if (!owner) return;
+  ++b.rendering;
+  g.unlock();
+  SendMessageW(owner, WM_RENDERFORMAT, format, 0);
+  g.lock();
+  --b.rendering;
+}
+
+// As above, with a delayed source rendered first (null when it stays
+// unrendered).
+const entry* text_source_locked(board& b, std::unique_lock<std::mutex>& g) {
+  const entry* source = text_source_locked(b);
+  if (source && !source->data) {
+    render_locked(b, g, source->format);
+    source = text_source_locked(b);
+  }
+  return source && source->data ? source : nullptr;
+}
+
+// Drops every format (unrendered ones too) and answers the owner that lost
+// them, to be told once the lock is released.
+HWND empty_locked(board& b) {
+  clear_locked(b);
+  HWND old = b.owner;
+  b.owner = HWND{};
+  return old;
+}
+
+void tell_emptied(HWND old_owner) {
+  if (old_owner && IsWindow(old_owner)) SendMessageW(old_owner, WM_DESTROYCLIPBOARD, 0, 0);
+}
+
+// The owner is about to be destroyed: it renders what it delayed, then it is
+// no longer the owner and anything still delayed is gone.
+void owner_dying(HWND window) {
+  board& b = the_board();
+  std::unique_lock<std::mutex> g(b.mu);
+  if (!window || b.owner != window) return;
+  bool delayed = std::any_of(b.entries.begin(), b.entries.end(), [](const entry& e) { return !e.data; });
+  if (delayed) {
+    ++b.rendering;
+    g.unlock();
+    SendMessageW(window, WM_RENDERALLFORMATS, 0, 0);
+    g.lock();
+    --b.rendering;
+  }
+  b.entries.erase(std::remove_if(b.entries.begin(), b.entries.end(), [](const entry& e) { return !e.data; }),
+                  b.entries.end());
+  if (b.owner == window) b.owner = HWND{};
+}
+
+void watch_owners() {
+  static std::once_flag once;
+  std::call_once(once, [] { plat_set_window_dying_hook(owner_dying); });
 }
 
 std::u16string source_text(const entry& e) {
@@ -149,24 +223,34 @@ BOOL CloseClipboard() {
 
 BOOL EmptyClipboard() {
   board& b = the_board();
-  std::lock_guard<std::mutex> g(b.mu);
-  if (!opened_by_caller(b)) {
-    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-    return FALSE;
+  HWND old_owner{};
+  {
+    std::lock_guard<std::mutex> g(b.mu);
+    if (!opened_by_caller(b)) {
+      SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+      return FALSE;
+    }
+    old_owner = empty_locked(b);
+    b.owner = b.opener;
+    if (b.owner) watch_owners();
   }
-  clear_locked(b);
-  b.owner = b.opener;
+  tell_emptied(old_owner);
   return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   board& b = the_board();
   std::lock_guard<std::mutex> g(b.mu);
-  if (!opened_by_caller(b)) {
+  entry* existing = find_locked(b, format);
+  // The owner answering WM_RENDERFORMAT fills in a delayed format without
+  // opening the clipboard: the requester has it open.
+  const bool rendering = b.rendering > 0 && data && existing && !existing->data;
+  if (!opened_by_caller(b) && !rendering) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
   }
-  if (!data || format == 0) {
+  // A delayed format needs an owner window to render it.
+  if (format == 0 || (!data && !b.owner)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -182,18 +266,24 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   } else {
     b.entries.push_back({format, data, false});
   }
+  SetLastError(NO_ERROR);
   return data;
 }
 
 HANDLE GetClipboardData(UINT format) {
   board& b = the_board();
-  std::lock_guard<std::mutex> g(b.mu);
+  std::unique_lock<std::mutex> g(b.mu);
   if (!opened_by_caller(b)) {
     SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
     return nullptr;
   }
-  if (entry* e = find_locked(b, format)) return e->data;
-  const entry* source = is_text(format) ? text_source_locked(b) : nullptr;
+  if (entry* e = find_locked(b, format)) {
+    if (!e->data) render_locked(b, g, format);
+    if (entry* again = find_locked(b, format); again && again->data) return again->data;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const entry* source = is_text(format) ? text_source_locked(b, g) : nullptr;
   if (!source) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -247,16 +337,19 @@ HWND GetOpenClipboardWindow() {
 void plat_clipboard_set_text(std::u16string_view text) {
   HANDLE h = make_text(std::u16string(text));
   board& b = the_board();
-  std::lock_guard<std::mutex> g(b.mu);
-  clear_locked(b);
-  b.owner = HWND{};
-  if (h) b.entries.push_back({CF_UNICODETEXT, h, false});
+  HWND old_owner{};
+  {
+    std::lock_guard<std::mutex> g(b.mu);
+    old_owner = empty_locked(b);
+    if (h) b.entries.push_back({CF_UNICODETEXT, h, false});
+  }
+  tell_emptied(old_owner);
 }
 
 std::u16string plat_clipboard_text() {
   board& b = the_board();
-  std::lock_guard<std::mutex> g(b.mu);
-  const entry* source = text_source_locked(b);
+  std::unique_lock<std::mutex> g(b.mu);
+  const entry* source = text_source_locked(b, g);
   return source ? source_text(*source) : std::u16string();
 }
 
@@ -268,7 +361,10 @@ bool plat_clipboard_has_text() {
 
 void plat_clipboard_clear() {
   board& b = the_board();
-  std::lock_guard<std::mutex> g(b.mu);
-  clear_locked(b);
-  b.owner = HWND{};
+  HWND old_owner{};
+  {
+    std::lock_guard<std::mutex> g(b.mu);
+    old_owner = empty_locked(b);
+  }
+  tell_emptied(old_owner);
 }

@@ -6,7 +6,8 @@
 // for CF_BITMAP (deleted by EmptyClipboard) and the enhanced metafile for
 // CF_ENHMETAFILE (kept as given). CF_TEXT (code page 1252), CF_OEMTEXT
 // (437) and CF_UNICODETEXT are each made from the others on request.
-// Delayed rendering (a null handle) is not offered.
+// Delayed rendering: an owner window may set a null handle and render the
+// format on WM_RENDERFORMAT (see clipboard/clipboard.cpp).
 #include "platform/win32/memory.h"
 #include "platform/win32/visual_types.h"
 
@@ -44,12 +45,15 @@ BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 // Frees every format; the opener becomes the owner.
 BOOL EmptyClipboard();
-// The handle set, or null (needs the clipboard open; a null handle fails
-// with ERROR_INVALID_PARAMETER). Replaces and frees an earlier handle of
-// the format.
+// The handle set, or null (needs the clipboard open). A null handle delays
+// the format until someone asks for it (NO_ERROR; ERROR_INVALID_PARAMETER
+// when the clipboard has no owner window). Replaces and frees an earlier
+// handle of the format. The owner answering WM_RENDERFORMAT sets the
+// delayed format without opening the clipboard.
 HANDLE SetClipboardData(UINT format, HANDLE data);
 // Needs the clipboard open. Text formats not set are made from a text
-// format that is; the clipboard owns what it makes.
+// format that is; the clipboard owns what it makes. A delayed format is
+// rendered by its owner first (null when the owner does not set it).
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 // The format after `format` (0 starts): the formats set in the order they

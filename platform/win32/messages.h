@@ -236,6 +236,9 @@
   X(WM_PASTE, 0x0302, "paste from the clipboard")                                             \
   X(WM_CLEAR, 0x0303, "delete the selection")                                                 \
   X(WM_UNDO, 0x0304, "undo")                                                                  \
+  X(WM_RENDERFORMAT, 0x0305, "clipboard: render the delayed format wParam now")              \
+  X(WM_RENDERALLFORMATS, 0x0306, "clipboard: owner going, render every delayed format")       \
+  X(WM_DESTROYCLIPBOARD, 0x0307, "clipboard emptied: the owner's data is gone")               \
   X(WM_THEMECHANGED, 0x031A, "theme changed")                                                 \
   X(WM_SIZEPARENT, 0x0361, "framework docking: lay out in the parent")                        \
   X(WM_HELPHITTEST, 0x0366, "framework context help: help id at a point")                     \

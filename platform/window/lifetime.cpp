@@ -5,11 +5,13 @@
 // WM_NCDESTROY to the children before the window; after that nothing reaches
 // the window any more (posted messages and timers are dropped).
 #include <algorithm>
+#include <atomic>
 
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
 #include "platform/win32/controls.h"
 #include "platform/window/create_hook.h"
+#include "platform/window/destroy_hook.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -45,7 +47,10 @@ void final_destroy(const std::vector<uint32_t>& tree) {
 
 namespace {
 thread_local plat_create_hook_entry create_hook;
+std::atomic<plat_window_dying_hook> dying_hook{nullptr};
 }  // namespace
+
+void plat_set_window_dying_hook(plat_window_dying_hook hook) { dying_hook.store(hook); }
 
 plat_create_hook_entry plat_set_create_hook(plat_create_hook_entry entry) {
   plat_create_hook_entry old = create_hook;
@@ -219,6 +224,9 @@ BOOL DestroyWindow(HWND hwnd) {
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   input_window_dying(hwnd);
   modal_window_dying(hwnd);
+  if (plat_window_dying_hook hook = dying_hook.load())
+    for (uint32_t t : tree)
+      if (IsWindow(hwnd_of(t))) hook(hwnd_of(t));
   for (uint32_t t : tree)
     if (IsWindow(hwnd_of(t))) send(hwnd_of(t), WM_DESTROY, 0, 0);
   final_destroy(tree);
