@@ -232,30 +232,52 @@ CArchive& CArchive::operator>>(CString& v) {
   return *this;
 }
 
-BOOL CArchive::ReadString(CString& line) {
+bool CArchive::ReadLine(std::u16string& units, size_t limit) {
   CheckOpen();
   if (IsStoring()) Throw(CArchiveException::writeOnly);
-  std::u16string units;
   bool any = false;
-  for (;;) {
+  // The next unit without taking it; false at the end (an odd last byte is
+  // dropped).
+  auto peek = [this](char16_t& u) {
     if (m_max - m_cur < 2) FillBuffer(2);
-    if (m_max - m_cur < 2) {  // the end (an odd last byte is dropped)
+    if (m_max - m_cur < 2) {
       m_cur = m_max;
-      break;
+      return false;
     }
+    u = static_cast<char16_t>(m_buffer[m_cur] | (m_buffer[m_cur + 1] << 8));
+    return true;
+  };
+  char16_t u = 0;
+  while (peek(u)) {
+    // A full buffer still takes the line end that follows it: the line fit.
+    if (units.size() == limit && u != u'\n' && u != u'\r') break;
     any = true;
-    const char16_t u = static_cast<char16_t>(m_buffer[m_cur] | (m_buffer[m_cur + 1] << 8));
     m_cur += 2;
     if (u == u'\n') break;
     if (u == u'\r') {
-      if (m_max - m_cur < 2) FillBuffer(2);
-      if (m_max - m_cur >= 2 && m_buffer[m_cur] == '\n' && m_buffer[m_cur + 1] == 0) m_cur += 2;
+      char16_t next = 0;
+      if (peek(next) && next == u'\n') m_cur += 2;
       break;
     }
     units += u;
   }
+  return any;
+}
+
+BOOL CArchive::ReadString(CString& line) {
+  std::u16string units;
+  const bool any = ReadLine(units, SIZE_MAX);
   line = CString(std::move(units));
   return any ? TRUE : FALSE;
+}
+
+char16_t* CArchive::ReadString(char16_t* buffer, UINT max) {
+  if (!buffer || max < 2) throw CInvalidArgException();
+  std::u16string units;
+  if (!ReadLine(units, max - 1)) return nullptr;
+  std::copy(units.begin(), units.end(), buffer);
+  buffer[units.size()] = u'\0';
+  return buffer;
 }
 
 void CArchive::WriteString(const char16_t* text) {

@@ -6,6 +6,7 @@
 // that remain before anything is allocated for it, so a damaged archive
 // fails with CArchiveException, never with a huge allocation.
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,12 @@ class CArchive {
   // following LF; the line ends are not kept and a byte-order mark is kept
   // as a character. FALSE at the end of the data.
   BOOL ReadString(CString& line);
+  // The same lines into `buffer`, which holds `max` units with the
+  // terminating zero: a longer line gives its first max - 1 units and the
+  // next call goes on with the rest (a line end right after them is taken
+  // with them). Null at the end of the data; `max` below 2 is an invalid
+  // argument.
+  char16_t* ReadString(char16_t* buffer, UINT max);
   // The units of `text`, no terminator, no line end added.
   void WriteString(const char16_t* text);
 
@@ -146,6 +153,9 @@ class CArchive {
   [[noreturn]] void Throw(int cause) const;
   void WriteTag(DWORD index, bool is_class);
   DWORD ReadStringLength(int& char_size);
+  // One line's units, at most `limit` of them, into `units`; false when
+  // nothing was left to read.
+  bool ReadLine(std::u16string& units, size_t limit);
 
   CFile* m_pFile;
   UINT m_nMode;

@@ -205,6 +205,39 @@ TEST(CArchiveOverFile, ReadStringLineRules) {
   EXPECT_EQ(written, hex("78 00 0D 00 0A 00"));
 }
 
+TEST(CArchiveOverFile, ReadStringIntoABufferSplitsLongLines) {
+  bytes data;
+  for (char16_t u : std::u16string(u"\uFEFFa\r\nbcd\rc\nd\r")) {
+    data.push_back(BYTE(u));
+    data.push_back(BYTE(u >> 8));
+  }
+  data.push_back(0x41);
+  struct row {
+    UINT max;
+    std::vector<std::u16string> want;
+  };
+  // A line end right after a full buffer goes with it, so no empty line
+  // follows a line that just fit.
+  const row rows[] = {
+      {100, {u"\uFEFFa", u"bcd", u"c", u"d"}},
+      {3, {u"\uFEFFa", u"bc", u"d", u"c", u"d"}},
+      {2, {u"\uFEFF", u"a", u"b", u"c", u"d", u"c", u"d"}},
+  };
+  for (const row& r : rows) {
+    loader in(data);
+    std::vector<char16_t> buffer(r.max, u'#');
+    std::vector<std::u16string> lines;
+    while (char16_t* line = in.ar().ReadString(buffer.data(), r.max)) {
+      EXPECT_EQ(line, buffer.data());
+      lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, r.want) << r.max;
+  }
+  loader in(data);
+  char16_t one[1];
+  EXPECT_THROW(in.ar().ReadString(one, 1), CInvalidArgException);
+}
+
 TEST(CArchiveOverFile, LargeReadsAndWritesPassTheBuffer) {
   std::vector<BYTE> block(10000);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>(i * 7);
