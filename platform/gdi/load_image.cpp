@@ -8,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/packed_dib.h"
+#include "platform/imagekit/image_kit.h"
 #include "platform/resources/resource_table.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/resources.h"
@@ -147,7 +148,16 @@ HGDIOBJ LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UI
     SetLastError(ERROR_FILE_NOT_FOUND);
     return HGDIOBJ{};
   }
-  if (type == IMAGE_BITMAP) return make_handle<HGDIOBJ>(handle_id(bitmap_from_bmp(bytes, flags)));
+  if (type == IMAGE_BITMAP) {
+    // Pictures other than .bmp files go through the image kit.
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+      HBITMAP kit = imagekit::load_bitmap(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                          imagekit::type_detect);
+      if (!kit) SetLastError(ERROR_BAD_FORMAT);
+      return make_handle<HGDIOBJ>(handle_id(kit));
+    }
+    return make_handle<HGDIOBJ>(handle_id(bitmap_from_bmp(bytes, flags)));
+  }
   const uint32_t h =
       gdi::icon_from_file_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), is_icon, cx, cy);
   if (!h) return image_fail(ERROR_BAD_FORMAT);
