@@ -1,10 +1,13 @@
 // Saving compound files: the tree goes through libgsf's MS-OLE writer into
 // memory, then replaces the file through a temporary name.
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/compound/compound_node.h"
 #include "platform/files/file_io.h"
 #include "platform/files/paths.h"
+#include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 
 using namespace plat_compound;
@@ -24,10 +27,25 @@ bool copy_source(GsfInput* in, GsfOutput* out) {
   return true;
 }
 
+// The order in which the reader lists a storage's entries: shorter names
+// first, then by the upper case of each unit. Writing in that order means a
+// file read and saved again comes out byte for byte as it was.
+bool directory_order(const node* a, const node* b) {
+  if (a->name.size() != b->name.size()) return a->name.size() < b->name.size();
+  for (size_t i = 0; i < a->name.size(); ++i) {
+    const char16_t x = plat_upper_case(a->name[i]), y = plat_upper_case(b->name[i]);
+    if (x != y) return x < y;
+  }
+  return false;
+}
+
 compound_result write_children(GsfOutfile* out, node& dir) {
   compound_result r = load_children(dir);
   if (r != compound_result::ok) return r;
-  for (const auto& child : dir.children) {
+  std::vector<node*> ordered;
+  for (const auto& child : dir.children) ordered.push_back(child.get());
+  std::stable_sort(ordered.begin(), ordered.end(), directory_order);
+  for (node* child : ordered) {
     std::string name = plat_utf16_to_utf8(child->name);
     GsfOutput* o = gsf_outfile_new_child(out, name.c_str(), child->storage);
     if (!o) return compound_result::io_error;

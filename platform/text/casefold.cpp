@@ -2,6 +2,9 @@
 // scripts the Windows code pages carry.
 #include "platform/text/casefold.h"
 
+#include <array>
+#include <memory>
+
 #include "platform/text/unicode.h"
 
 namespace {
@@ -136,4 +139,33 @@ bool plat_equal_nocase(std::u16string_view a, std::u16string_view b) {
 int plat_compare_nocase(std::string_view a, std::string_view b) {
   int r = plat_fold_utf8(a).compare(plat_fold_utf8(b));
   return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+namespace {
+
+bool is_surrogate_unit(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+const std::array<char16_t, 0x10000>& upper_table() {
+  static const auto table = [] {
+    auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+    for (uint32_t c = 0; c < 0x10000; ++c) (*t)[c] = static_cast<char16_t>(c);
+    std::array<bool, 0x10000> taken{};
+    for (uint32_t c = 0; c < 0x10000; ++c) {
+      if (is_surrogate_unit(static_cast<char16_t>(c)) || c == 0xB5 || c == 0x345 || c == 0x1E9E) continue;
+      const char32_t f = plat_fold_case(c);
+      if (f == c || f > 0xFFFF || taken[f]) continue;
+      taken[f] = true;
+      (*t)[f] = static_cast<char16_t>(c);
+    }
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+char16_t plat_upper_case(char16_t c) {
+  if (is_surrogate_unit(c)) return c;
+  const char32_t f = plat_fold_case(c);
+  return upper_table()[f > 0xFFFF ? c : static_cast<char16_t>(f)];
 }

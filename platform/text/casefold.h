@@ -8,6 +8,12 @@
 #include <string_view>
 
 char32_t plat_fold_case(char32_t c);
+// The upper case of a unit: the first unit (in code order) that folds to
+// the unit's folding, except compatibility characters that fold into a
+// letter of another block (MICRO SIGN to mu, the combining iota to iota) and
+// the capital sharp s, which the small one does not take as its upper case.
+// Surrogates and units without a case come back unchanged.
+char16_t plat_upper_case(char16_t c);
 // `text` with every character folded. The bytes of malformed sequences are
 // kept as they are, so two different malformed names stay different.
 std::string plat_fold_utf8(std::string_view text);
