@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/sim_state.h"
 
 namespace {
@@ -71,6 +76,30 @@ bool assigned_value(const std::string& text, float* value) {
   return true;
 }
 
+// Lookup points "(x,y),(x,y)...)" after the lookup's "(": a pair in which either number does not
+// read is skipped; the pairs go on while a "," and a "(" follow a ")".
+bool read_point_pairs(const std::string& text, std::vector<float>* x, std::vector<float>* y) {
+  size_t at = text.find('(');
+  while (at != std::string::npos && at < text.size()) {
+    size_t close = text.find(')', at);
+    if (close == std::string::npos) break;
+    std::string pair = text.substr(at + 1, close - at - 1);
+    size_t comma = pair.find(',');
+    float px = 0, py = 0;
+    if (comma != std::string::npos && assigned_value(pair.substr(0, comma), &px) &&
+        assigned_value(pair.substr(comma + 1), &py)) {
+      x->push_back(px);
+      y->push_back(py);
+    }
+    size_t next = text.find_first_not_of(" \t", close + 1);
+    if (next == std::string::npos || text[next] != ',') break;
+    next = text.find_first_not_of(" \t", next + 1);
+    if (next == std::string::npos || text[next] != '(') break;
+    at = next;
+  }
+  return !x->empty();
+}
+
 }  // namespace
 
 int set_value_command(const char* argument) {
@@ -86,27 +115,45 @@ int set_value_command(const char* argument) {
 
   std::string name = a.substr(0, separator);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  // The change goes to the working copies of the coming run, never to the
+  // loaded model.
+  if (!ensure_run_changes(0)) return 0;
   variable_slot v = resolve_reference_slot(current_model, name.c_str());
   if (!v.variable) {
     report_numbered(LEVEL_ERROR, MSG_NO_SUCH_VARIABLE, name.c_str());
     return 0;
   }
-  // Lookup points and texts of the coming run are kept by the working
-  // copies of the run, which this engine does not keep yet.
-  if (form != FORM_VALUE) return 0;
-  // Outside game mode only constants may be set, and not while a run goes on.
-  if (v.kind != KIND_CONSTANT || v.slot < 0) {
+  const std::string rest = a.substr(separator + (form == FORM_TEXT ? 4 : 1));
+  if (form == FORM_POINTS || form == FORM_TEXT) {
+    // Lookups and texts change only before a run and outside a game.
+    if (v.kind != (form == FORM_POINTS ? KIND_LOOKUP : KIND_TEXT) || v.place < 0) {
+      report_numbered(LEVEL_ERROR, MSG_WRONG_KIND, name.c_str());
+      return 0;
+    }
+    if (run_phase > 4 || game_state != 0) return 0;
+    if (form == FORM_TEXT) {
+      std::string text = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
+      return set_working_text(int32_t(v.place), text.empty() ? " " : text.c_str());
+    }
+    std::vector<float> x, y;
+    if (!read_point_pairs(rest, &x, &y)) return 0;
+    return set_working_lookup(int32_t(v.place), std::move(x), std::move(y));
+  }
+  // In a game only Game variables may be set, otherwise only constants; while
+  // a run goes on only Game variables of a game.
+  const uint8_t wanted = game_state != 0 ? KIND_GAME : KIND_CONSTANT;
+  if (v.kind != wanted || v.slot < 0) {
     report_numbered(LEVEL_ERROR, MSG_WRONG_KIND, name.c_str());
     return 0;
   }
-  if (run_phase > 4) return 0;
+  if (run_phase > 4 && game_state == 0) return 0;
   float value = 0;
-  if (!assigned_value(a.substr(separator + 1), &value)) {
-    report_numbered(LEVEL_ERROR, MSG_NOT_A_NUMBER, trimmed(a.substr(separator + 1)).c_str());
+  if (!assigned_value(rest, &value)) {
+    report_numbered(LEVEL_ERROR, MSG_NOT_A_NUMBER, trimmed(rest).c_str());
     return 0;
   }
-  model_parts_of(current_model)->values[v.slot] = value;
+  set_working_value(v.slot, value);
   // A prepared run (stepped or interactive) takes the value at once.
-  if (run_phase == 4 && sim_model == current_model && sim_values && v.slot < sim_slot_count) sim_values[v.slot] = value;
+  if (run_phase >= 4 && sim_model == current_model && sim_values && v.slot < sim_slot_count) sim_values[v.slot] = value;
   return 1;
 }

@@ -60,7 +60,8 @@ int spread_alias_command(const char* argument) {
 bool known_subcommand(const std::string& sub) {
   for (const char* name : {"RUNNAME", "CHGFILE", "OPTPARM", "PAYOFF", "BASED", "SAVELIST", "SENSSAVELIST",
                            "SENSITIVITY", "RUNCOMMENT", "DATA", "ADDDATA", "POSTPROCESS", "PREPROCESS", "RESUME",
-                           "KALMAN", "MINMEM", "INTEGTYPE", "SETVAL", "SPREADALIAS"})
+                           "KALMAN", "MINMEM", "INTEGTYPE", "SETVAL", "SPREADALIAS", "READCIN", "ADDCIN", "WRITECIN",
+                           "READRUNCHG", "1TABCHG"})
     if (is(sub, name)) return true;
   return false;
 }
@@ -81,8 +82,8 @@ bool command_model_ready() {
 int simulate_command(const command_entry& command, int check_mode) {
   const std::string& sub = command.subcommand;
   if (run_phase > 4 && !is(sub, "SETVAL")) return 0;
-  // The change files, change dialogs and base runs of the coming run are
-  // not carried out by this engine yet: they are answered as unknown.
+  // The change dialogs are not carried out by this engine yet: they are
+  // answered as unknown.
   if (!known_subcommand(sub)) return unknown(sub, check_mode);
   if (check_only(check_mode)) return 1;
   if (!command_model_ready()) return 0;
@@ -99,8 +100,8 @@ int simulate_command(const command_entry& command, int check_mode) {
     std::string name = resolved(first, FT_QDF, dialog_mode);
     if (name.empty()) return 0;
     run.run_name = name;
-  } else if (is(sub, "BASED")) {
-    run.base_run = resolved(first, FT_QDF);
+  } else if (int r = simulate_changes_command(sub, command); r >= 0) {
+    return r;
   } else if (is(sub, "DATA")) {
     run.data_files = resolved(first, FT_QDF);
   } else if (is(sub, "ADDDATA")) {

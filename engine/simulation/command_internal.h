@@ -12,6 +12,8 @@ int special_command(void* context, const command_entry& command, int check_mode,
 
 // The body of SIMULATE>SETVAL; 1 done, 0 refused.
 int set_value_command(const char* argument);
+// The SIMULATE subcommands of change files and base runs; -1 for another.
+int simulate_changes_command(const std::string& sub, const command_entry& command);
 // The body of SPECIAL>MESSAGE.
 void message_command(const command_entry& command);
 // SPECIAL>LOADDLL and SPECIAL>EXTERNAL.

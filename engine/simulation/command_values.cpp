@@ -13,6 +13,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/sim_state.h"
 
 std::vector<std::string> command_args;
@@ -54,6 +55,7 @@ variable_slot resolve_reference_slot(model_db model, const char* text) {
     if (position < 0 || static_cast<uint32_t>(position) >= d.sizes[i]) return found;
     slot += static_cast<int64_t>(position) * d.strides[i];
   }
+  found.place = slot;
   model_parts* parts = model_parts_of(model);
   if (parts && slot >= 0 && slot < static_cast<int64_t>(parts->values.size())) found.slot = static_cast<int32_t>(slot);
   return found;
@@ -68,6 +70,8 @@ float command_value(const char* text) {
     // During a run the run's own values; before it, the values the next run
     // starts from.
     if (run_phase > 3 && sim_model == current_model && sim_values && v.slot < sim_slot_count) return sim_values[v.slot];
+    if (const run_working_copies* changes = run_changes())
+      if (size_t(v.slot) < changes->values.size()) return changes->values[size_t(v.slot)];
     return model_parts_of(current_model)->values[v.slot];
   }
   const char* p = text;

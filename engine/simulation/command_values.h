@@ -8,6 +8,10 @@ struct variable_slot {
   int32_t variable = 0;  // 0: no such name
   uint8_t kind = 0;
   int32_t slot = -1;     // value slot of the element named; -1 when the subscripts do not fit
+  // The variable's first place (value slot, lookup record or text slot)
+  // plus the element's offset, unchecked against the value count; -1 when
+  // the subscripts do not fit.
+  int64_t place = -1;
 };
 
 // The variable and value slot that a reference ("name" or "name[a,b]")

@@ -12,6 +12,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
 
 namespace {
@@ -89,6 +90,8 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // stored compiled is compiled again as loaded, so that runs see the same
   // model a compile in place would give them. One stored uncompiled stays so.
   if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) compile_model(model, 1, 0);
+  // The changes made for the old model's coming run go with it.
+  clear_run_changes();
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
   set_current_model_folder(folder);
   if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;

@@ -10,6 +10,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/sim_state.h"
@@ -149,6 +150,9 @@ bool open_run_file_for_writing(run_file_out& out, const char* run_name, bool sen
   if (loaded >= 0) close_loaded_run(loaded);
 
   handle_block comment = run_comment_block();
+  // The model part records the lookups and texts the run started from: the
+  // working copies of the run, when it had any.
+  run_changes_lent lent(sim_model);
   handle_block texts = text_value_chunk(sim_model);
   handle_block model_texts = model_word_of(sim_model, MDB_TEXT_VALUES);
   int handle = -1;

@@ -20,6 +20,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_checks.h"
@@ -115,11 +116,10 @@ void prepare_run(int mode, const char*, int keep_stored, const char*) {
   }
   direct_saved_times = 0;
 
-  // The run's lookup points: a clone, so that nothing the run does reaches
-  // the model's own.
+  // The run's lookup points: a clone (of the working copies' when there are
+  // any), so that nothing the run does reaches the model's own.
   lookup_block_before = lookup_value_block();
-  handle_block points = model_word_of(sim_model, MDB_LOOKUP_POINTS);
-  run_lookup_block = points ? hblock_clone(points) : 0;
+  run_lookup_block = run_changes_lookup_clone(sim_model);
   set_lookup_value_block(run_lookup_block);
 
   // Save lists are not part of the engine yet: every slot is saved by its kind.
@@ -140,8 +140,13 @@ void prepare_run(int mode, const char*, int keep_stored, const char*) {
 
   link_services();
   begin_builtin_run(game_state != 0);
-  if (generate_model_code(sim_model, mode, run_code) != 1 && !sim_errors_reported())
-    report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+  {
+    // The run starts from the working copies of the coming run, when there
+    // are any: the code is laid out from them.
+    run_changes_lent lent(sim_model);
+    if (generate_model_code(sim_model, mode, run_code) != 1 && !sim_errors_reported())
+      report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+  }
   run_arena& arena = run_code.view();
   interp_arena = arena;
   sim_values = arena.cells() + arena.value_vector;
@@ -208,6 +213,9 @@ void end_run() {
   compiled_execute_curloop = nullptr;
   unbind_compiled_model();
   resume_run = 0;
+  // A plain run uses the working copies up: the next run starts from the
+  // model's own values unless it is given changes of its own.
+  if (game_state == 0 && flexitune_state == 0) clear_run_changes();
   slot_message_flags = nullptr;
   sim_model = 0;
   fpu_reset();

@@ -14,6 +14,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/sim_fault.h"
@@ -135,6 +136,23 @@ int run_request(run_options& options, int mode, int initial_only) {
   }
   direct_write = flexitune_state == 0 ? options.minimal_memory : 0;
 
+  // A run based on a stored run starts from that run's values at the resume
+  // time (its final state without one), taken into the working copies unless
+  // they already hold it or the stored working values are kept.
+  if (game_state == 0 && !options.base_run.empty() && !options.keep_stored_values) {
+    run_working_copies* changes = run_changes();
+    if (!changes || changes->based_on != options.base_run) {
+      double at = options.resume && !is_na(options.resume_time) ? double(options.resume_time) : double(na_value());
+      if (!changes) copy_run_working_values(0);
+      if (load_base_run_into_changes(options.base_run.c_str(), at) != 1) {
+        close_unkept_runs(0);
+        report_numbered(LEVEL_ERROR, MSG_BASE_RUN_NOT_LOADED, options.base_run.c_str());
+        end_run();
+        message_error_limit = message_warning_limit = 0;
+        return RESULT_NOT_SET_UP;
+      }
+    }
+  }
   prepare_run(mode, sensitivity_control.c_str(), options.keep_stored_values, save_list.c_str());
   if (sim_errors_reported()) {
     end_run();
@@ -147,17 +165,6 @@ int run_request(run_options& options, int mode, int initial_only) {
   if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
   if (stop_request < 0 || sim_errors_reported()) return not_set_up();
 
-  // A run based on a stored run starts from that run's values at the resume
-  // time (its final state without one), unless the stored working values
-  // are kept.
-  if (game_state == 0 && !options.base_run.empty() && !options.keep_stored_values) {
-    double at = is_na(options.resume_time) ? double(na_value()) : double(options.resume_time);
-    if (base_run_from_file(options.base_run.c_str(), at) != 1) {
-      report_numbered(LEVEL_ERROR, MSG_BASE_RUN_NOT_LOADED, options.base_run.c_str());
-      close_unkept_runs(0);
-      return not_set_up();
-    }
-  }
   if (!read_inputs(options.data_files)) return not_set_up();
   message_level_counts[LEVEL_ERROR] = 0;
   close_unkept_runs(0);

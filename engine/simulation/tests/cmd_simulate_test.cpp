@@ -34,7 +34,8 @@ TEST_F(SimulateCommandTest, TextSettings) {
       {"SIMULATE>SENSITIVITY|sens.prm", 1, &run_options::sensitivity_control, "sens.prm"},
       {"SIMULATE>RUNCOMMENT|\"a comment\"", 1, &run_options::run_comment, "\"a comment\""},
       {"SIMULATE>RUNCOMMENT", 1, &run_options::run_comment, ""},
-      {"SIMULATE>BASED|@old", 1, &run_options::base_run, "old"},
+      // The base run is taken at once: one that cannot be loaded gives 0.
+      {"SIMULATE>BASED|@old", 0, &run_options::base_run, "old"},
       {"SIMULATE>DATA|a.qdf", 1, &run_options::data_files, "a.qdf"},
       {"SIMULATE>ADDDATA|b.qdf", 1, &run_options::data_files, "a.qdf,b.qdf"},
       {"SIMULATE>ADDDATA", 1, &run_options::data_files, "a.qdf,b.qdf"},
@@ -97,8 +98,8 @@ TEST_F(SimulateCommandTest, FileArgumentsCanAskTheUser) {
 TEST_F(SimulateCommandTest, RefusedAndUnknown) {
   EXPECT_EQ(run_command_text("SIMULATE>NOSUCH|x"), 0);
   EXPECT_TRUE(shown_text("Unknown SIMULATE>NOSUCH"));
-  // Change files and the change dialogs are not carried out by this engine.
-  EXPECT_EQ(run_command_text("SIMULATE>READCIN|x.cin"), 0);
+  // The change dialogs are not carried out by this engine.
+  EXPECT_EQ(run_command_text("SIMULATE>GETCNSTCHG|rate"), 0);
   run_phase = 5;
   EXPECT_EQ(dispatch_commands(nullptr, nullptr, "SIMULATE>CHGFILE|x", 0, EXECUTE_QUIET, 0, 0), 0);
   EXPECT_TRUE(run().change_files.empty());
@@ -168,6 +169,9 @@ TEST_F(SimulateCommandTest, SetValue) {
   run_phase = 5;
   EXPECT_EQ(run_command_text("SIMULATE>SETVAL|rate=9"), 0);
   EXPECT_EQ(value_of("rate"), 3.0f);
+  // Every value went to the working copies of the coming run only.
+  EXPECT_EQ(model_value_of("rate"), 0.5f);
+  EXPECT_EQ(model_value_of("price[south]"), 2.0f);
 }
 
 TEST_F(SimulateCommandTest, SetValueOfAnUnknownName) {

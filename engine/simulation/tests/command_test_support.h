@@ -21,6 +21,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
@@ -112,7 +113,15 @@ class CommandTest : public ::testing::Test {
     values.resize(size_t(n > 0 ? n : 0));
     return values;
   }
+  // The value the next run starts from: the working copy when there is one.
   float value_of(const char* reference) {
+    variable_slot v = resolve_reference_slot(current_model, reference);
+    if (v.slot < 0) return -1.0f;
+    if (const run_working_copies* changes = run_changes()) return changes->values[size_t(v.slot)];
+    return model_parts_of(current_model)->values[v.slot];
+  }
+  // The loaded model's own value.
+  float model_value_of(const char* reference) {
     variable_slot v = resolve_reference_slot(current_model, reference);
     return v.slot < 0 ? -1.0f : model_parts_of(current_model)->values[v.slot];
   }

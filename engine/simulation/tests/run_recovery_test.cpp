@@ -122,7 +122,9 @@ void damaged_base_run(RunRecoveryTest& t) {
   ASSERT_EQ(get_le32(bytes + count_at), 1u) << "the lookup count of the run's model";
   put_le32(bytes + count_at, 0x35000001u);  // 46 GB of lookup records
   t.put_bytes(path, b);
-  ASSERT_EQ(t.send("SIMULATE>BASED|base"), 1);
+  // The base run is taken at the command, which refuses it; the run then
+  // tries again and stops.
+  ASSERT_EQ(t.send("SIMULATE>BASED|base"), 0);
 }
 
 const failure_case CAUSES[] = {

@@ -1,0 +1,115 @@
+#pragma once
+// The working copies of the coming run: the values, lookups and texts that
+// SETVAL, change files, base runs and the change dialogs change before a run.
+// They are copies of the current model's own; the loaded model is never
+// written, and the run starts from the copies (they are lent to the model
+// only while the run's code is generated, then given back).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/memory.h"
+#include "engine/foundation/model_db.h"
+
+struct run_working_copies {
+  model_db model = 0;                   // the model they were made from
+  std::vector<uint8_t> identity;        // its identity bytes, to notice another model
+  std::vector<float> values;            // one per value slot; slot 0 is Time
+  std::vector<uint8_t> lookup_records;  // 52 bytes per lookup
+  // The lookup point block and the text store, kept as their words (header
+  // included) rather than as handles, so that no reset of the engine's
+  // memory leaves the copies holding a handle that is gone.
+  std::vector<uint32_t> lookup_words;
+  std::vector<uint32_t> text_words;
+  std::vector<uint32_t> text_positions; // per text slot: its text's word in `text_words`, 0 none
+  std::string based_on;                 // the base run taken into the copies, empty for none
+  // Data-check flags of the change files, one byte per value slot (made on
+  // first use): 1 NODATA, 2 BEFORE, 4 AFTER, 8 ABOVE, 16 BELOW, 32 LABOVE,
+  // 64 LBELOW.
+  std::vector<uint8_t> data_checks;
+};
+
+// The working copies, or null when there are none (or they belong to a
+// model that is no longer current).
+run_working_copies* run_changes();
+bool run_changes_exist();
+
+// Drops the working copies (and the resume flag of the coming run).
+void clear_run_changes();
+// Makes fresh working copies from the current model; 1, or 0 when the model
+// is not compiled.
+int copy_run_working_values(int fresh);
+// Makes the working copies and takes the run settings' base run into them.
+// Mode -1: fresh copies; 1 and above: the change files of the run settings
+// too; other modes: without them. 1, or 0 when the base run failed (1019).
+int setup_run_changes(int mode);
+// 1 when the working copies exist or could be made; 0 otherwise or when
+// `refuse` is set and there are none.
+int ensure_run_changes(int refuse);
+// The run settings' run name, or the text of message 1021.
+std::string run_name_or_default();
+
+// Takes a stored run's values (at `time`, or its final state for NA), its
+// lookups and its texts into the working copies; 1, or 0 with its message
+// (the copies stay as they were).
+int load_base_run_into_changes(const char* run_name, double time);
+
+// ---- single changes ----
+// 1 when the slot exists.
+int set_working_value(int32_t slot, float value);
+// New points for lookup record `record` (sorted by x here); 1, or 0 when the
+// record does not exist or n < 1.
+int set_working_lookup(int32_t record, std::vector<float> x, std::vector<float> y);
+// A new text for text slot `text_slot`; 1, or 0 when it does not exist.
+int set_working_text(int32_t text_slot, const char* text);
+// The working text of a text slot ("" when unset); null for no such slot.
+const char* working_text(int32_t text_slot);
+// The working points of a lookup record; false when it has none.
+bool working_lookup_points(int32_t record, std::vector<float>* x, std::vector<float>* y);
+
+// A new lookup point block (the caller's) for a run of `model`: a copy of the
+// working copies' when there are any, else of the model's own; 0 for none.
+handle_block run_changes_lookup_clone(model_db model);
+// The words of a handle block (header included), and a new block made of
+// such words (0 when they are no block).
+std::vector<uint32_t> block_words(handle_block block);
+handle_block block_of_words(const std::vector<uint32_t>& words);
+
+// Lends the working copies to the model for the span of the run's code
+// generation or of writing the model part of its run file: the model's
+// values, lookups and texts are swapped with the copies and swapped back when
+// the guard ends, so the loaded model is unchanged afterwards.
+class run_changes_lent {
+ public:
+  explicit run_changes_lent(model_db model);
+  ~run_changes_lent();
+  run_changes_lent(const run_changes_lent&) = delete;
+  run_changes_lent& operator=(const run_changes_lent&) = delete;
+
+ private:
+  model_db model_ = 0;
+  bool lent_ = false;
+  handle_block texts_ = 0;   // the text store lent for the span
+  handle_block points_ = 0;  // and the lookup point block
+  void swap_parts();
+};
+
+// ---- change files ----
+// Reads a comma-separated list of change files into the working copies (a
+// name without extension gets cin, or gin in a game). Mode 0 for a coming
+// run, 1 the change lines only, 2 goes on past files that cannot be opened.
+// 1 when every file was read without an error.
+int read_change_file(const char* list, int mode);
+// Reads the files into the working copies (made when there are none); a
+// failure reports message 1181. 1 or 0.
+int apply_change_file(const char* list);
+// Sets a data-check flag for every element the reference names (variables
+// of kind 25 or below); 1, or 0 for an unknown name.
+int mark_variable_elements(uint8_t flag, const char* name);
+// Whether there are working copies that belong to a model no longer current.
+bool run_changes_stale();
+
+// Writes the working copies as a change file: mode 0 only what differs from
+// the base (the base run, else the model), mode 1 every constant, lookup and
+// text, mode 2 the base's values. 1, or 0 with message 1009 or 1010.
+int write_changes_file(const char* name, int mode);
