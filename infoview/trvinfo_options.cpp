@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "infoview/resource.h"
-#include "infoview/window_image.h"
+#include "platform/gdi/png.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/metrics.h"
+#include "platform/window/surface.h"
 
 bool trvinfo_parse_options(int argc, char** argv, trvinfo_options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -48,7 +49,9 @@ bool trvinfo_apply_options(const trvinfo_options& o, std::string* error) {
     save.type = plat_ui_action::run;
     const std::string path = o.png;
     save.call = [path](HWND dialog) {
-      if (!trvinfo_save_window_png(dialog, path)) std::fprintf(stderr, "TrvInfo: could not write %s\n", path.c_str());
+      cairo_surface_t* image = plat_window_image(dialog);
+      if (!image || !save_png(image, path)) std::fprintf(stderr, "TrvInfo: could not write %s\n", path.c_str());
+      if (image) cairo_surface_destroy(image);
       PostMessageW(dialog, WM_CLOSE, 0, 0);
     };
     rule.actions.push_back(save);

@@ -49,33 +49,6 @@ HWND child(const char16_t* cls, const char16_t* text, DWORD style, int x, int y,
   return hwnd;
 }
 
-// The whole of top-level window `hwnd` (frame and caption included) as a
-// new image, with `extra` (a pop-up over it, such as a tooltip) copied in at
-// its place on the screen.
-cairo_surface_t* window_image(HWND hwnd, HWND extra) {
-  RECT wr;
-  GetWindowRect(hwnd, &wr);
-  cairo_surface_t* surface = plat_window_surface(hwnd, nullptr);
-  if (!surface) return nullptr;
-  cairo_surface_flush(surface);
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wr.right - wr.left, wr.bottom - wr.top);
-  cairo_t* cr = cairo_create(image);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  if (extra && IsWindowVisible(extra)) {
-    if (cairo_surface_t* extra_surface = plat_window_surface(extra, nullptr)) {
-      RECT er;
-      GetWindowRect(extra, &er);
-      cairo_surface_flush(extra_surface);
-      cairo_set_source_surface(cr, extra_surface, er.left - wr.left, er.top - wr.top);
-      cairo_rectangle(cr, er.left - wr.left, er.top - wr.top, er.right - er.left, er.bottom - er.top);
-      cairo_fill(cr);
-    }
-  }
-  cairo_destroy(cr);
-  return image;
-}
-
 void fill_controls(HWND w) {
   child(u"Button", u"Run", BS_GROUPBOX, 8, 4, 200, 132, w, 100);
   child(u"Button", u"&Simulate", BS_DEFPUSHBUTTON | WS_TABSTOP, 18, 24, 80, 24, w, 1);
@@ -136,7 +109,7 @@ cairo_surface_t* gallery_controls_image() {
   tooltip_show(tooltip_window(), "Runs the model from INITIAL TIME to FINAL TIME", target, 0);
   pump_until_idle();
   UpdateWindow(w);
-  cairo_surface_t* image = window_image(w, tooltip_window());
+  cairo_surface_t* image = plat_window_image(w, tooltip_window());
   tooltip_hide(1);
   DestroyWindow(w);
   pump_until_idle();
@@ -165,7 +138,7 @@ cairo_surface_t* gallery_engine_dialog_image() {
   ShowWindow(dialog, SW_SHOW);
   pump_until_idle();
   UpdateWindow(dialog);
-  cairo_surface_t* image = window_image(dialog, nullptr);
+  cairo_surface_t* image = plat_window_image(dialog);
   DestroyWindow(dialog);
   pump_until_idle();
   return image;

@@ -9,11 +9,11 @@
 
 #include "infoview/tests/link_support.h"
 #include "infoview/trvinfo_viewer.h"
-#include "infoview/window_image.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/metrics.h"
+#include "platform/window/surface.h"
 #include "tests/support/golden_image.h"
 
 namespace {
@@ -85,7 +85,7 @@ TEST_F(Viewer, ShowsTheObjectFillingItsMaximisedWindow) {
     HWND object = GetWindow(host, GW_CHILD);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(size_text(object), client);
-    cairo_surface_t* image = trvinfo_window_image(hwnd);
+    cairo_surface_t* image = plat_window_image(hwnd);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(delvo_test::matches_golden(image, "trvinfo_maximised"));
     cairo_surface_destroy(image);

@@ -1,9 +1,8 @@
-#include "infoview/window_image.h"
-
-#include "platform/gdi/png.h"
+// A window's picture for saving or comparing: the programs that show
+// windows headless save what the user would have seen.
 #include "platform/window/surface.h"
 
-cairo_surface_t* trvinfo_window_image(HWND hwnd) {
+cairo_surface_t* plat_window_image(HWND hwnd, HWND over) {
   if (!IsWindow(hwnd)) return nullptr;
   // Whatever is still waiting to be painted, children included, first.
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -16,14 +15,16 @@ cairo_surface_t* trvinfo_window_image(HWND hwnd) {
   cairo_t* cr = cairo_create(image);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_paint(cr);
+  if (over && IsWindowVisible(over)) {
+    if (cairo_surface_t* over_surface = plat_window_surface(over, nullptr)) {
+      RECT r;
+      GetWindowRect(over, &r);
+      cairo_surface_flush(over_surface);
+      cairo_set_source_surface(cr, over_surface, r.left - wr.left, r.top - wr.top);
+      cairo_rectangle(cr, r.left - wr.left, r.top - wr.top, r.right - r.left, r.bottom - r.top);
+      cairo_fill(cr);
+    }
+  }
   cairo_destroy(cr);
   return image;
-}
-
-bool trvinfo_save_window_png(HWND hwnd, const std::string& path) {
-  cairo_surface_t* image = trvinfo_window_image(hwnd);
-  if (!image) return false;
-  const bool saved = save_png(image, path);
-  cairo_surface_destroy(image);
-  return saved;
 }
