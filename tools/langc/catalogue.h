@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/source/source_text.h"
+
 namespace langc {
 
 constexpr int CHAR_COUNT = 1416;  // code points U+0000..U+0587
@@ -43,18 +45,9 @@ constexpr uint8_t CLASS_BLANK = 8;
 constexpr uint8_t CLASS_START = 16;
 constexpr uint8_t CLASS_NAME = 32;
 
-struct source_pos {
-  std::string file;
-  int line = 0;
-};
-std::string where(const source_pos& pos);  // "file:line"
-
-// A fault in one source line; the text names the place.
-class compile_error : public std::runtime_error {
- public:
-  compile_error(const source_pos& pos, const std::string& text)
-      : std::runtime_error(where(pos) + ": " + text) {}
-};
+using tool_source::compile_error;
+using tool_source::source_pos;
+using tool_source::where;
 
 struct message_entry {
   std::string text;  // UTF-8, escapes resolved, conversions normalised

@@ -8,8 +8,6 @@
 
 namespace langc {
 
-std::string where(const source_pos& pos) { return pos.file + ":" + std::to_string(pos.line); }
-
 std::vector<std::string> split_words(const std::string& line) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -24,21 +22,8 @@ std::vector<std::string> split_words(const std::string& line) {
 
 int64_t parse_number(const std::string& word, int64_t low, int64_t high, const char* what,
                      const source_pos& pos) {
-  const char* text = word.c_str();
-  bool negative = *text == '-';
-  const char* digits = negative ? text + 1 : text;
-  int base = 10;
-  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits += 2;
-  }
-  bool ok = *digits != 0;
-  for (const char* p = digits; *p && ok; ++p)
-    ok = base == 16 ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p));
-  errno = 0;
-  long long value = ok ? std::strtoll(digits, nullptr, base) : 0;
-  if (!ok || errno) throw compile_error(pos, std::string("bad ") + what + " \"" + word + "\"");
-  if (negative) value = -value;
+  int64_t value = 0;
+  if (!tool_source::parse_integer(word, value)) throw compile_error(pos, std::string("bad ") + what + " \"" + word + "\"");
   if (value < low || value > high)
     throw compile_error(pos, std::string(what) + " " + word + " is outside " + std::to_string(low) + " to " +
                                  std::to_string(high));

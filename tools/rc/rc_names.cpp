@@ -1,9 +1,5 @@
 // The names a resource source may use for numbers: window, dialog and
 // control styles, extended styles and the standard command ids.
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-
 #include "tools/rc/rc_source.h"
 
 namespace rc {
@@ -84,21 +80,8 @@ int64_t parse_value(const std::string& word, const std::map<std::string, int64_t
     if (it != defines.end()) {
       value = it->second;
     } else if (!known_name(part, &value)) {
-      const char* text = part.c_str();
-      bool negative = *text == '-';
-      const char* digits = negative ? text + 1 : text;
-      int base = 10;
-      if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        base = 16;
-        digits += 2;
-      }
-      bool ok = *digits != 0;
-      for (const char* p = digits; *p && ok; ++p)
-        ok = base == 16 ? std::isxdigit(static_cast<unsigned char>(*p)) : std::isdigit(static_cast<unsigned char>(*p));
-      errno = 0;
-      value = ok ? std::strtoll(digits, nullptr, base) : 0;
-      if (!ok || errno || value > 0xFFFFFFFFll) throw compile_error(pos, "bad number or unknown name \"" + part + "\"");
-      if (negative) value = -value;
+      if (!tool_source::parse_integer(part, value) || value > 0xFFFFFFFFll || value < -0xFFFFFFFFll)
+        throw compile_error(pos, "bad number or unknown name \"" + part + "\"");
     }
     bits = (word.find('|') == std::string::npos) ? value : (bits | (value & 0xFFFFFFFF));
     at = bar + 1;

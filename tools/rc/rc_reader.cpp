@@ -35,7 +35,6 @@
 
 namespace rc {
 
-std::string where(const source_pos& pos) { return pos.file + ":" + std::to_string(pos.line); }
 
 std::string resource_id::text() const {
   if (name.empty()) return std::to_string(number);

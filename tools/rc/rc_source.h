@@ -9,19 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/source/source_text.h"
+
 namespace rc {
 
-struct source_pos {
-  std::string file;
-  int line = 0;
-};
-std::string where(const source_pos& pos);  // "file:line"
-
-class compile_error : public std::runtime_error {
- public:
-  compile_error(const source_pos& pos, const std::string& text) : std::runtime_error(where(pos) + ": " + text) {}
-  explicit compile_error(const std::string& text) : std::runtime_error(text) {}
-};
+using tool_source::compile_error;
+using tool_source::source_pos;
+using tool_source::where;
 
 // A resource's type or name: a number (1-65535) or a name.
 struct resource_id {
