@@ -18,8 +18,6 @@ namespace {
 // Newest last; searched from the back.
 std::vector<std::unique_ptr<workbook_record>> workbook_cache;
 
-constexpr uint8_t COMPOUND_SIGNATURE[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
 workbook_record* find_workbook(const char* file_name) {
   for (auto it = workbook_cache.rbegin(); it != workbook_cache.rend(); ++it)
     if (name_compare((*it)->file_name.c_str(), file_name) == 0) return it->get();
@@ -42,18 +40,6 @@ sheet_data* find_read_sheet(workbook_record* book, const char* sheet_name, int m
   return nullptr;
 }
 
-// A failed read leaves the workbook unfinished; its file is closed on every
-// road out, a recovery return included.
-struct close_unless_finished {
-  workbook_record* book;
-  ~close_unless_finished() {
-    if (book->unfinished && book->handle >= 0) {
-      vfile_close(book->handle);
-      book->handle = -1;
-    }
-  }
-};
-
 sheet_data* sheet_of_found(workbook_record* book, const char* sheet_name) {
   int mode = sheet_text_mode ? 1 : 0;
   if (book->unfinished) return nullptr;
@@ -68,65 +54,6 @@ sheet_data* sheet_of_found(workbook_record* book, const char* sheet_name) {
   return nullptr;
 }
 
-// The whole file, at most WORKBOOK_BYTE_LIMIT bytes; false when it is longer
-// or cannot be read.
-bool read_whole_file(int handle, std::vector<uint8_t>& out) {
-  int64_t size = vfile_seek(handle, 0, 2);
-  if (size < 0 || size > WORKBOOK_BYTE_LIMIT || vfile_seek(handle, 0, 0) != 0) return false;
-  out.resize(static_cast<size_t>(size));
-  int64_t done = 0;
-  while (done < size) {
-    int32_t step = static_cast<int32_t>(size - done < (1 << 30) ? size - done : (1 << 30));
-    int32_t n = vfile_read(handle, out.data() + done, step);
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
-}
-
-sheet_data* open_spreadsheet(workbook_record* book, int type, const char* sheet_name) {
-  close_unless_finished guard{book};
-  book->handle = vfile_open(book->file_name.c_str(), VF_RDONLY | VF_BINARY);
-  if (book->handle < 0) {
-    report_numbered(5, 2631, book->file_name.c_str());
-    return nullptr;
-  }
-  if (type != FT_XLS) {
-    book->file_size = vfile_seek(book->handle, 0, 2);
-    if (!read_xlsx_workbook(book)) return nullptr;
-    book->format = WORKBOOK_XLSX;
-    book->unfinished = false;
-    return sheet_of_found(book, sheet_name);
-  }
-  // XLS files are read whole: the workbook stream is taken out of the
-  // compound file, a bare BIFF stream is the file itself.
-  std::vector<uint8_t> bytes;
-  bool read = read_whole_file(book->handle, bytes);
-  vfile_close(book->handle);
-  book->handle = -1;
-  if (!read) {
-    report_workbook_error(book, "size", 8);
-    return nullptr;
-  }
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), COMPOUND_SIGNATURE, 8) == 0) {
-    if (!read_xls_workbook(book, bytes)) return nullptr;
-    book->cell_attribute_width = 2;
-    book->unfinished = false;
-    return sheet_of_found(book, sheet_name);
-  }
-  if (bytes.size() >= 4 && bytes[0] == 0x09 && (bytes[1] == 0 || bytes[1] == 2 || bytes[1] == 4)) {
-    book->table_kind = TABLE_BIFF_STREAM;
-    book->cell_attribute_width = bytes[1] == 0 ? 3 : 2;  // BIFF2 cells carry 3 attribute bytes
-    book->stream = std::move(bytes);
-    std::unique_ptr<sheet_data> sheet = read_xls_sheet(book, nullptr, sheet_text_mode ? 1 : 0);
-    if (!sheet) return nullptr;
-    book->unfinished = false;
-    return keep_sheet(book, std::move(sheet));
-  }
-  report_numbered(5, 166, book->file_name.c_str());
-  return nullptr;
-}
-
 }  // namespace
 
 sheet_data* open_workbook_sheet(const char* file_name, const char* sheet_name) {
@@ -138,7 +65,18 @@ sheet_data* open_workbook_sheet(const char* file_name, const char* sheet_name) {
   workbook_record* book = workbook_cache.back().get();
   book->file_name = file_name;
   int type = file_type_of(file_name, FT_NONE);
-  if (type == FT_XLS || type == FT_XLSX || type == FT_XLSM) return open_spreadsheet(book, type, sheet_name);
+  if (type == FT_XLS || type == FT_XLSX || type == FT_XLSM) {
+    if (!load_workbook_file(book, type)) return nullptr;
+    if (book->table_kind == TABLE_BIFF_STREAM) {
+      // A bare stream is its one sheet: the workbook is sound when that reads.
+      book->unfinished = true;
+      std::unique_ptr<sheet_data> sheet = read_xls_sheet(book, nullptr, sheet_text_mode ? 1 : 0);
+      if (!sheet) return nullptr;
+      book->unfinished = false;
+      return keep_sheet(book, std::move(sheet));
+    }
+    return sheet_of_found(book, sheet_name);
+  }
   book->table_kind = TABLE_TEXT;
   std::unique_ptr<sheet_data> sheet = read_text_table_sheet(book, sheet_name, sheet_text_mode ? 1 : 0);
   if (!sheet) return nullptr;

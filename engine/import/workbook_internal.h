@@ -75,6 +75,17 @@ bool sheet_has_value(const sheet_data* sheet, int32_t row, int32_t column);
 // A number from a cell text (blanks around it allowed), or false.
 bool parse_cell_value(std::string_view text, double* out);
 
+// ---- opening ----
+// Reads a spreadsheet file (`type` FT_XLS, FT_XLSX or FT_XLSM) into the
+// record: its sheet directory, names and strings (a bare BIFF stream: its
+// bytes). Failures are reported (2631, 166, 161) and give false.
+bool load_workbook_file(workbook_record* book, int type);
+// The sheet a conversion reads: by name, else by 1-based number (message 163
+// when neither), or with an empty text the only sheet or the one the user
+// picks (title message 164; null when cancelled). The chosen name is written
+// back into *sheet_text.
+const sheet_entry* choose_workbook_sheet(std::string* sheet_text, workbook_record* book);
+
 // ---- format readers ----
 // Each reports its own failures (message 161 with the file name and a tag)
 // and returns false or null.

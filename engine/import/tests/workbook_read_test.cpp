@@ -5,7 +5,9 @@
 // and text tables. Numbers and texts must come back cell for cell.
 #include <functional>
 
+#include "engine/foundation/extension_table.h"
 #include "engine/import/tests/workbook_test_support.h"
+#include "engine/import/workbook_internal.h"
 
 namespace workbook_test {
 namespace {
@@ -202,6 +204,41 @@ TEST_F(workbook_read, cache_shares_reads_and_remembers_failures) {
   EXPECT_EQ(delvo_test::shown_error_texts().size(), 1u) << "no second message";
   EXPECT_EQ(close_workbooks(), 2);
   EXPECT_NE(open_workbook_sheet(path("bad.xlsx").c_str(), "Data"), nullptr);
+}
+
+TEST_F(workbook_read, conversion_chooses_its_sheet_by_name_or_number) {
+  delvo_test::write_xls(path("c.xls"), two_sheets());
+  delvo_test::write_xlsx(path("one.xlsx"), {{DATA}, {}});
+  workbook_record book;
+  book.file_name = path("c.xls");
+  ASSERT_TRUE(load_workbook_file(&book, FT_XLS));
+  struct pick {
+    std::string text;
+    const char* chosen;  // null: message 163
+  };
+  for (const pick& p : {pick{"data", "Data"}, pick{"1", "Other"}, pick{"2", "Data"}, pick{"3", nullptr}, pick{"Nothing", nullptr}}) {
+    SCOPED_TRACE(p.text);
+    clear_shown_messages();
+    std::string text = p.text;
+    const sheet_entry* e = choose_workbook_sheet(&text, &book);
+    if (p.chosen) {
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(text, p.chosen);
+      std::unique_ptr<sheet_data> sheet = read_xls_sheet(&book, e, 1);
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_EQ(sheet->sheet_name, p.chosen);
+    } else {
+      EXPECT_EQ(e, nullptr);
+      EXPECT_NE(delvo_test::shown_errors_text().find("There is no sheet " + p.text), std::string::npos);
+    }
+  }
+  workbook_record single;
+  single.file_name = path("one.xlsx");
+  ASSERT_TRUE(load_workbook_file(&single, FT_XLSX));
+  std::string text;
+  ASSERT_NE(choose_workbook_sheet(&text, &single), nullptr) << "a single sheet is taken without asking";
+  EXPECT_EQ(text, "Data");
+  vfile_close(single.handle);
 }
 
 }  // namespace
