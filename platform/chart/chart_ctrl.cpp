@@ -1,0 +1,304 @@
+// The chart's window, series list, colours, paging and repainting.
+#include "platform/chart/chart_ctrl.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/win32/clipboard.h"
+#include "platform/win32/input.h"
+#include "platform/window/classes.h"
+
+namespace chart {
+
+namespace {
+
+constexpr char16_t chart_class[] = u"DelvoChart";
+
+// The palettes the graphs choose by number: 0 the chart's own, 1 pastel,
+// 2 grey scale. Colours of the first are distinct on screen and in print.
+const std::vector<COLORREF>& palette_by_number(int n) {
+  static const std::vector<COLORREF> palettes[3] = {
+      {RGB(255, 0, 0), RGB(0, 128, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(128, 128, 128),
+       RGB(255, 0, 255), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 0, 0), RGB(0, 255, 0), RGB(128, 128, 0),
+       RGB(128, 0, 128), RGB(192, 192, 192), RGB(0, 255, 255), RGB(0, 0, 0)},
+      {RGB(255, 179, 186), RGB(255, 223, 186), RGB(255, 255, 186), RGB(186, 255, 201), RGB(186, 225, 255),
+       RGB(218, 186, 255), RGB(255, 186, 243), RGB(200, 200, 200)},
+      {RGB(32, 32, 32), RGB(80, 80, 80), RGB(128, 128, 128), RGB(176, 176, 176), RGB(224, 224, 224)},
+  };
+  return palettes[n >= 0 && n < 3 ? n : 0];
+}
+
+}  // namespace
+
+LRESULT chart_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  CChartCtrl* c = CChartCtrl::FromHandle(hwnd);
+  if (message == WM_NCCREATE) {
+    c = static_cast<CChartCtrl*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+    if (c) c->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(c));
+  }
+  if (!c) return DefWindowProcW(hwnd, message, wparam, lparam);
+  const int shift = (GetKeyState(int(VK_SHIFT)) < 0 ? 1 : 0) | (GetKeyState(int(VK_CONTROL)) < 0 ? 4 : 0);
+  switch (message) {
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, 0, 0);
+      c->hwnd_ = HWND{};
+      break;
+    case WM_SIZE:
+      c->width_ = LOWORD(lparam);
+      c->height_ = HIWORD(lparam);
+      c->invalidate();
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      c->Draw(dc, RECT{0, 0, c->width_, c->height_});
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+      if (c->on_mouse_down)
+        c->on_mouse_down(message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4, shift,
+                         GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+      if (c->on_mouse_up)
+        c->on_mouse_up(message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4, shift, GET_X_LPARAM(lparam),
+                       GET_Y_LPARAM(lparam));
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+CChartAxis::CChartAxis() {
+  bind(2, &automatic_min);
+  bind(3, &automatic_max);
+  bind(4, &minimum);
+  bind(5, &maximum);
+  bind(6, &increment);
+  bind(7, &visible);
+}
+
+CChartCtrl::CChartCtrl() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = chart_window_proc;
+    wc.cbWndExtra = int(sizeof(void*));
+    wc.lpszClassName = chart_class;
+    plat_register_builtin_class(wc);
+  });
+  reset();
+}
+
+CChartCtrl::~CChartCtrl() {
+  if (hwnd_) {
+    HWND h = hwnd_;
+    SetWindowLongPtrW(h, 0, 0);
+    hwnd_ = HWND{};
+    DestroyWindow(h);
+  }
+}
+
+void CChartCtrl::reset() {
+  series_.clear();
+  for (auto& a : axes_) a = std::make_unique<CChartAxis>();
+  for (auto& t : titles_) t = std::make_unique<CChartTitle>();
+  legend_position = legend_right;
+  legend_style = 0;
+  legend_visible = true;
+  legend_property_14 = 1;
+  palette = palette_by_number(0);
+  points_per_page = 0;
+  current_page = 1;
+  legend_.clear();
+  clear_bag();
+  object(15).bind(1, &legend_position);
+  object(15).bind(10, &legend_style);
+  object(15).bind(14, &legend_property_14);
+  object(15).bind(2, &legend_visible);
+}
+
+CChartCtrl* CChartCtrl::FromHandle(HWND hwnd) {
+  if (!hwnd || !IsWindow(hwnd)) return nullptr;
+  WCHAR name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  if (std::u16string(name) != chart_class) return nullptr;
+  return reinterpret_cast<CChartCtrl*>(GetWindowLongPtrW(hwnd, 0));
+}
+
+BOOL CChartCtrl::Create(HWND owner, UINT id) {
+  if (hwnd_ || !owner) return FALSE;
+  RECT r{};
+  GetClientRect(owner, &r);
+  width_ = r.right, height_ = r.bottom;
+  HWND h = CreateWindowExW(0, chart_class, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, owner,
+                           reinterpret_cast<HMENU>(uintptr_t(id)), nullptr, this);
+  return h ? TRUE : FALSE;
+}
+
+void CChartCtrl::SetSize(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  if (hwnd_) MoveWindow(hwnd_, 0, 0, width_, height_, TRUE);
+}
+
+CChartSeries& CChartCtrl::Series(int index) {
+  if (index < 0 || index >= SeriesCount()) throw chart_error("no series " + std::to_string(index));
+  return *series_[size_t(index)];
+}
+
+const CChartSeries& CChartCtrl::Series(int index) const {
+  if (index < 0 || index >= SeriesCount()) throw chart_error("no series " + std::to_string(index));
+  return *series_[size_t(index)];
+}
+
+int CChartCtrl::AddSeries(int32_t cls) {
+  if (!known_class(cls)) throw chart_error("unknown series class " + std::to_string(cls));
+  series_.push_back(std::make_unique<CChartSeries>(cls));
+  if (cls == class_bar || cls == class_horiz_bar) series_.back()->bar_border = true;
+  changed();
+  return SeriesCount() - 1;
+}
+
+void CChartCtrl::RemoveSeries(int index) {
+  Series(index);
+  series_.erase(series_.begin() + index);
+  changed();
+}
+
+void CChartCtrl::RemoveAllSeries() {
+  series_.clear();
+  changed();
+}
+
+int CChartCtrl::add_point(int series, const chart_point& p) {
+  CChartSeries& s = Series(series);
+  s.points.push_back(p);
+  changed();
+  return s.count() - 1;
+}
+
+int CChartCtrl::AddXY(int series, double x, double y, const std::u16string& label, COLORREF colour) {
+  return add_point(series, chart_point{x, y, 0, 0, 0, label, colour});
+}
+
+int CChartCtrl::AddPie(int series, double value, const std::u16string& label, COLORREF colour) {
+  return add_point(series, chart_point{double(Series(series).count()), value, 0, 0, 0, label, colour});
+}
+
+int CChartCtrl::AddHighLow(int series, double x, double high, double low, const std::u16string& label,
+                           COLORREF colour) {
+  return add_point(series, chart_point{x, high, low, 0, 0, label, colour});
+}
+
+int CChartCtrl::AddBubble(int series, double x, double y, double radius, const std::u16string& label,
+                          COLORREF colour) {
+  return add_point(series, chart_point{x, y, 0, radius, 0, label, colour});
+}
+
+int CChartCtrl::AddGantt(int series, double start, double end, double y, const std::u16string& label) {
+  return add_point(series, chart_point{start, y, 0, 0, end, label, default_colour});
+}
+
+void CChartCtrl::Clear(int series) {
+  Series(series).points.clear();
+  changed();
+}
+
+CChartAxis& CChartCtrl::Axis(int id) {
+  if (id < 0 || id > 5) throw chart_error("no axis " + std::to_string(id));
+  return *axes_[id];
+}
+
+CChartTitle& CChartCtrl::Title(int id) {
+  if (id < 0 || id > 4) throw chart_error("no title " + std::to_string(id));
+  return *titles_[id];
+}
+
+void CChartCtrl::SetPalette(int number) {
+  palette = palette_by_number(number);
+  changed();
+}
+
+COLORREF CChartCtrl::auto_colour(int index) const {
+  return palette.empty() ? RGB(255, 0, 0) : palette[size_t(index) % palette.size()];
+}
+
+void CChartCtrl::assign_colours() {
+  for (int i = 0; i < SeriesCount(); ++i) {
+    CChartSeries& s = *series_[size_t(i)];
+    s.shown_colour = s.colour == default_colour ? auto_colour(i) : s.colour;
+  }
+}
+
+int CChartCtrl::PageCount() const {
+  if (points_per_page <= 0) return 1;
+  int most = 0;
+  for (const auto& s : series_) most = std::max(most, s->count());
+  return std::max(1, (most + points_per_page - 1) / points_per_page);
+}
+
+void CChartCtrl::NextPage() {
+  if (current_page < PageCount()) ++current_page, invalidate();
+}
+
+void CChartCtrl::PreviousPage() {
+  if (current_page > 1) --current_page, invalidate();
+}
+
+void CChartCtrl::SetAutoRepaint(bool on) {
+  auto_repaint_ = on;
+  if (on) invalidate();
+}
+
+void CChartCtrl::Repaint() {
+  if (hwnd_) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    UpdateWindow(hwnd_);
+  }
+}
+
+void CChartCtrl::changed() {
+  foreign_state_.clear();
+  invalidate();
+}
+
+void CChartCtrl::invalidate() {
+  if (hwnd_ && auto_repaint_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+HBITMAP CChartCtrl::MakeBitmap() {
+  HDC dc = CreateCompatibleDC(HDC{});
+  HBITMAP bm = CreateBitmap(width_, height_, 1, 32, nullptr);
+  if (!dc || !bm) {
+    if (dc) DeleteDC(dc);
+    if (bm) DeleteObject(bm);
+    return HBITMAP{};
+  }
+  HGDIOBJ old = SelectObject(dc, bm);
+  Draw(dc, RECT{0, 0, width_, height_});
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bm;
+}
+
+BOOL CChartCtrl::CopyToClipboard() {
+  HBITMAP bm = MakeBitmap();
+  if (!bm) return FALSE;
+  if (!OpenClipboard(hwnd_)) {
+    DeleteObject(bm);
+    return FALSE;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_BITMAP, reinterpret_cast<HANDLE>(bm)) != nullptr;
+  if (!ok) DeleteObject(bm);
+  CloseClipboard();
+  return ok ? TRUE : FALSE;
+}
+
+}  // namespace chart

@@ -1,0 +1,79 @@
+// Series (see chart_series.h): the numbers of the kind objects bound to
+// their typed members.
+#include "platform/chart/chart_series.h"
+
+#include <cmath>
+
+namespace chart {
+
+bool known_class(int32_t c) {
+  switch (c) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 12: case 19: case 20:
+    case 23: case 24: case 25: case 27: case 28: case 32: case 37: case 1000:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_missing(double v) { return std::fabs(v - missing_value) <= 1e27; }
+
+CChartSeries::CChartSeries(int32_t c) : cls(c) {
+  object(30).bind(1, &marks_visible);
+  object(30).bind(2, &marks_style);
+  bind(42, &vertical_axis);
+  bind(38, &in_legend);
+  object(206).bind(3, &pen.style);
+  object(206).bind(2, &pen.width);
+  object(206).bind(4, &pen.visible);
+  object(13).object(4).bind(2, &line_pen.width);
+  object(13).object(4).bind(3, &line_pen.style);
+  object(13).bind(73, &line_property_73);
+  object(2).bind(22, &area_stacked);
+  object(2).object(21).bind(4, &area_lines);
+  object(10).object(1).bind(2, &fast_pen.width);
+  for (int bar : {4, 12}) {
+    object(bar).bind(25, &bar_width);
+    object(bar).bind(28, &bar_property_28);
+    object(bar).bind(20, &bar_stacking);
+    object(bar).object(23).bind(4, &bar_border);
+  }
+  object(71).object(40).bind(1, &radar_circle);
+  object(11).object(1).bind(4, &gantt_height);
+  object(97).object(2).bind(2, &band_brush_high);
+  object(97).object(5).bind(2, &band_brush_low);
+  object(97).object(3).bind(4, &high_pen.visible);
+  object(97).object(6).bind(4, &low_pen.visible);
+  bind(60, &null_mode);
+  object(13).object(8).bind(1, &marker_style);
+  object(13).object(8).bind(2, &marker_size);
+}
+
+int CChartSeries::value_list_count() const {
+  switch (cls) {
+    case class_high_low: case class_bands: case class_bubble: case class_gantt: return 3;
+    default: return 2;
+  }
+}
+
+std::u16string CChartSeries::value_list_name(int list) const {
+  switch (list) {
+    case 0: return cls == class_gantt ? u"Start" : u"X";
+    case 1: return cls == class_high_low || cls == class_bands ? u"High" : cls == class_pie ? u"Pie" : u"Y";
+    case 2: return cls == class_gantt ? u"End" : cls == class_bubble ? u"Radius" : u"Low";
+    default: return u"";
+  }
+}
+
+double CChartSeries::value(int list, int index) const {
+  if (index < 0 || index >= count()) return 0;
+  const chart_point& p = points[size_t(index)];
+  switch (list) {
+    case 0: return p.x;
+    case 1: return p.y;
+    case 2: return cls == class_gantt ? p.end : cls == class_bubble ? p.radius : p.low;
+    default: return 0;
+  }
+}
+
+}  // namespace chart

@@ -1,0 +1,87 @@
+#pragma once
+// One series of the chart: its class, title, colours, points and the kind
+// objects the graphs set (line, area, fast line, bar, pie, radar, Gantt,
+// high-low), each reachable by its number as well as by its typed member.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/chart/chart_object.h"
+#include "platform/win32/visual_types.h"
+
+namespace chart {
+
+// Series classes; sensitivity bands are drawn as high-low series.
+enum series_class : int32_t {
+  class_line = 0, class_bar = 1, class_horiz_bar = 2, class_area = 3, class_point = 4, class_pie = 5,
+  class_fast_line = 6, class_shape = 7, class_gantt = 8, class_bubble = 9, class_polar = 12, class_point3d = 19,
+  class_radar = 20, class_bar3d = 23, class_image_bar = 24, class_donut = 25, class_box = 27, class_horiz_box = 28,
+  class_high_low = 32, class_horiz_line = 37, class_bands = 1000,
+};
+bool known_class(int32_t c);
+
+// The colour that leaves the choice to the chart.
+constexpr COLORREF default_colour = 0x20000000;
+// The engine's missing value: such a point is a null point.
+constexpr double missing_value = -1.298074e33;
+bool is_missing(double v);
+
+// What a series does with null points: a gap, a line across them, or the
+// point drawn at 0 (a null point has no value of its own).
+enum null_handling : int32_t { nulls_dont_paint = 0, nulls_skip = 1, nulls_ignore = 2 };
+enum stacking : int32_t { stack_none = 0, stack_overlap = 1, stack_stacked = 2, stack_100 = 3 };
+
+struct chart_point {
+  double x = 0, y = 0, low = 0, radius = 0, end = 0;
+  std::u16string label;
+  COLORREF colour = default_colour;
+};
+
+struct chart_pen {
+  int32_t style = 0;  // PS_SOLID ...
+  int32_t width = 1;
+  bool visible = true;
+};
+
+class CChartSeries : public chart_object {
+ public:
+  explicit CChartSeries(int32_t cls);
+
+  int32_t cls;
+  std::u16string title;
+  COLORREF colour = default_colour;
+  bool colour_each = false;
+  std::vector<chart_point> points;
+  bool marks_visible = false;
+  int32_t marks_style = 0;  // 0 value, 1 percent, 2 label, 3 label and percent, 4 label and value
+  int32_t vertical_axis = 0;  // 0 left, 1 right
+  bool in_legend = true;
+  chart_pen pen;
+  chart_pen line_pen;
+  bool line_property_73 = true;
+  bool area_stacked = false;     // area object: 1 stacks this area on the ones before it
+  bool area_lines = true;        // the area's outline
+  chart_pen fast_pen;
+  int32_t bar_width = 70;        // percent of the space a bar may take
+  bool bar_property_28 = true;
+  bool bar_border = true;
+  int32_t bar_stacking = stack_none;
+  bool radar_circle = false;
+  int32_t gantt_height = 10;     // pixels
+  chart_pen high_pen, low_pen;
+  int32_t band_brush_high = 1, band_brush_low = 1;
+  int32_t null_mode = nulls_ignore;
+  int32_t marker_style = 0;      // 0 rectangle ... 12 (see chart_paint.cpp)
+  int32_t marker_size = 4;
+  int32_t x_order = 0, y_order = 0;  // 0 unsorted
+
+  // Value lists: 0 X, 1 Y (high, start), 2 low (end, radius) by class.
+  int value_list_count() const;
+  std::u16string value_list_name(int list) const;
+  double value(int list, int index) const;
+  int count() const { return int(points.size()); }
+  // The series' colour after the chart's choice (set by the chart).
+  COLORREF shown_colour = RGB(255, 0, 0);
+};
+
+}  // namespace chart
