@@ -1,0 +1,85 @@
+// A stand-in for the general engine build: the 21 "trevik_" names, every
+// call written as one line to the file that DELVO_FAKE_ENGINE_LOG names.
+// Commands script it: "FAKE>STATUS|n" sets the status word, "FAKE>THROW"
+// throws out of the engine.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "ui/core/trevik_public.h"
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+int status = 0;
+
+void log_line(const std::string& line) {
+  const char* path = std::getenv("DELVO_FAKE_ENGINE_LOG");
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+
+}  // namespace
+
+FAKE_EXPORT int trevik_be_quiet(int level) {
+  log_line("be_quiet " + std::to_string(level));
+  return 1;
+}
+FAKE_EXPORT int trevik_check_status() { return status; }
+FAKE_EXPORT int trevik_command(const char* command) {
+  const std::string text = command ? command : "";
+  log_line("command " + text);
+  if (text == "FAKE>THROW") throw std::runtime_error("engine fault");
+  if (text.rfind("FAKE>STATUS|", 0) == 0) status = std::atoi(text.c_str() + 12);
+  return 1;
+}
+FAKE_EXPORT int trevik_continue_simulation(int steps) {
+  log_line("continue " + std::to_string(steps));
+  return 1;
+}
+FAKE_EXPORT int trevik_finish_simulation() {
+  log_line("finish");
+  return 1;
+}
+FAKE_EXPORT int trevik_get_data(const char*, const char*, const char*, float*, float*, int) { return 0; }
+FAKE_EXPORT int trevik_get_info(int item, char* buffer, int size) {
+  static const char version[] = "Fake engine 1.0";
+  if (item != 2) return 0;
+  if (buffer && size > 0) std::strncpy(buffer, version, size_t(size));
+  return int(sizeof version) + 1;
+}
+FAKE_EXPORT int trevik_get_val(const char* name, float* value) {
+  if (!name || std::strcmp(name, "Population") != 0) return 0;
+  *value = 2.5f;
+  return 1;
+}
+FAKE_EXPORT int trevik_get_varattrib(const char*, int, char*, int) { return -1; }
+FAKE_EXPORT int trevik_get_varnames(const char*, int, char*, int) { return 0; }
+FAKE_EXPORT int trevik_set_parent_window(HWND window, int first, int second) {
+  log_line("parent " + std::string(window ? "window" : "null") + " " + std::to_string(first) + " " +
+           std::to_string(second));
+  return 1;
+}
+FAKE_EXPORT int trevik_show_sketch(int, int, int, HWND) { return 1; }
+FAKE_EXPORT int trevik_start_simulation(int which, int mode, int overwrite) {
+  log_line("start " + std::to_string(which) + " " + std::to_string(mode) + " " + std::to_string(overwrite));
+  return 1;
+}
+FAKE_EXPORT int trevik_tool_command(const char* command, HWND, int extra) {
+  log_line(std::string("tool ") + (command ? command : "") + " " + std::to_string(extra));
+  return 1;
+}
+FAKE_EXPORT int trevik_flexitune_vals() { return 0; }
+FAKE_EXPORT int trevik_get_varoff() { return 0; }
+FAKE_EXPORT int trevik_get_dpval() { return 0; }
+FAKE_EXPORT int trevik_get_substring() { return 0; }
+FAKE_EXPORT int trevik_get_vecvals() { return 0; }
+FAKE_EXPORT int trevik_get_dpvecvals() { return 0; }
+FAKE_EXPORT int trevik_get_sens_at_time() { return 0; }

@@ -1,0 +1,189 @@
+// The engine binding: no engine anywhere, the general build found in the
+// model folder (a stand-in that logs its calls), and the product engine
+// bound by its twin names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/exports/command_exports.h"
+#include "platform/loader/loader.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/files.h"
+#include "platform/win32/loader.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/trevik_dll.h"
+
+namespace {
+
+std::u16string u16(const std::string& s) { return plat_utf8_to_utf16(s); }
+
+std::u16string current_folder() {
+  std::vector<char16_t> buffer(4096);
+  const DWORD n = GetCurrentDirectoryW(DWORD(buffer.size()), buffer.data());
+  return std::u16string(buffer.data(), n);
+}
+
+// A host whose messages and control notifications are recorded.
+struct recorded_host {
+  trevik_host host;
+  std::vector<std::u16string> shown;
+  std::vector<int> notified;
+  int reloads = 0;
+  recorded_host() {
+    host.show_message = [this](const std::u16string& text) { shown.push_back(text); };
+    host.notify_controls = [this](int code) { notified.push_back(code); };
+    host.reload_parameters = [this] { ++reloads; };
+  }
+};
+
+TEST(TrevikDll, NoEngineAnywhere) {
+  delvo_test::temp_dir dir;
+  recorded_host h;
+  h.host.model_folder = u16(dir.path());
+  h.host.engine_name = u"nosuchengine.dll";
+  CTrevikDll engine(&h.host);
+  EXPECT_EQ(engine.LoadEngine(), -1);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(h.shown[0], u"Error. Could not find any Trevik DLLs. Model will not function.");
+  EXPECT_FALSE(engine.IsBound());
+  EXPECT_EQ(engine.CheckStatus(), 7);
+  float value = 0;
+  struct call {
+    const char* what;
+    int result;
+  };
+  const call calls[] = {
+      {"command", engine.Command(u"MENU>RUN")},
+      {"tool command", engine.ToolCommand(u"SPECIAL>CALLBACKWINDOW", nullptr, 0)},
+      {"quiet", engine.BeQuiet(1)},
+      {"value", engine.GetValue(u"Population", &value)},
+      {"start", engine.StartSimulation(0, 0, 1)},
+      {"finish", engine.FinishSimulation()},
+      {"information", engine.GetInfo(2, nullptr, 0)},
+      {"unload", engine.Unload()},
+  };
+  for (const call& c : calls) EXPECT_EQ(c.result, -1) << c.what;
+  EXPECT_TRUE(h.notified == std::vector<int>({0})) << "only the start's own notice";
+}
+
+class GeneralBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = dir.path() + "model/";
+    std::filesystem::create_directories(model);
+    std::filesystem::copy_file(plat_module_folder_of(reinterpret_cast<const void*>(&current_folder)) +
+                                   "libFakeGeneralEngine.so",
+                               model + "libtrvdlx32.so");
+    dir.write("model/trevik.ini", "[trevik]\nExternalFunctionLibrary=extfuncs.dll\n");
+    h.host.model_folder = u16(model);
+  }
+  std::vector<std::string> log_lines() {
+    std::ifstream in(log_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  delvo_test::temp_dir dir;
+  std::string model;
+  std::string log_path = dir.file("engine.log");
+  delvo_test::scoped_env log_env{"DELVO_FAKE_ENGINE_LOG", log_path};
+  recorded_host h;
+};
+
+TEST_F(GeneralBuild, BindsFromTheModelFolderWithItsSettings) {
+  CTrevikDll engine(&h.host);
+  const std::u16string before = current_folder();
+  EXPECT_EQ(engine.LoadEngine(), 1);
+  EXPECT_TRUE(h.shown.empty());
+  EXPECT_EQ(engine.IsPublicEngine(), 1);
+  EXPECT_EQ(engine.GetVersionText(), u"Fake engine 1.0");
+  EXPECT_EQ(engine.GetExternalFunctionLibrary(), u"extfuncs.dll");
+  EXPECT_EQ(current_folder(), before);  // each call puts the folder back
+  const std::vector<std::string> want = {
+      "parent null -1 -1", "be_quiet 1", "command SPECIAL>READINI|" + model + "trevik.ini",
+      "be_quiet 1", "parent null -1 -1"};
+  EXPECT_EQ(log_lines(), want);
+  for (int slot = 0; slot < CTrevikDll::PUBLIC_COUNT; ++slot)
+    EXPECT_NE(engine.PublicEntry(slot), nullptr) << CTrevikDll::PublicNames()[size_t(slot)];
+}
+
+TEST_F(GeneralBuild, CommandsNotifyTheControlsAndSurviveEngineFaults) {
+  CTrevikDll engine(&h.host);
+  ASSERT_EQ(engine.LoadEngine(), 1);
+  struct row {
+    const char16_t* command;
+    int result;
+    std::vector<int> notified;
+  };
+  const row rows[] = {
+      {u"FAKE>STATUS|5", 1, {9}},
+      {u"menu>run", 1, {3, 9}},
+      {u"SIMULATE>SETVAL|x=1&MENU>FLEXITUNE", 1, {4, 9}},
+      {u"MENU>GAME|2", 1, {5, 9}},
+      {u"SIMULATE>STOPSIM", 1, {8, 9}},
+      {u"FAKE>THROW", -1, {}},
+  };
+  for (const row& r : rows) {
+    h.notified.clear();
+    EXPECT_EQ(engine.Command(r.command), r.result) << plat_utf16_to_utf8(r.command);
+    EXPECT_EQ(h.notified, r.notified) << plat_utf16_to_utf8(r.command);
+  }
+  EXPECT_EQ(engine.CheckStatus(), 5);
+  float value = 0;
+  EXPECT_EQ(engine.GetValue(u"Population", &value), 1);
+  EXPECT_EQ(value, 2.5f);
+  EXPECT_EQ(engine.GetValue(u"Nothing", &value), 0);
+}
+
+TEST_F(GeneralBuild, AModelLoadInAnyCaseBindsAgain) {
+  CTrevikDll engine(&h.host);
+  ASSERT_EQ(engine.LoadEngine(), 1);
+  std::filesystem::remove(log_path);
+  EXPECT_EQ(engine.Command(u"special>loadmodel|sample.qpm"), 1);
+  EXPECT_EQ(h.reloads, 1);
+  const std::vector<std::string> lines = log_lines();
+  ASSERT_FALSE(lines.empty());
+  // Unbound (parent window taken away), bound again with its settings, then
+  // the command itself.
+  EXPECT_EQ(lines.front(), "parent null -1 -1");
+  EXPECT_EQ(lines.back(), "command special>loadmodel|sample.qpm");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "command SPECIAL>READINI|" + model + "trevik.ini"), 1);
+  EXPECT_EQ(engine.Unload(), 1);
+  EXPECT_EQ(engine.Unload(), -1);
+  EXPECT_EQ(engine.Command(u"MENU>RUN"), -1);
+}
+
+TEST(TrevikDll, ProductEngineByItsTwinNames) {
+  delvo_test::temp_dir dir;
+  recorded_host h;
+  h.host.model_folder = u16(dir.path());  // no general build there
+  CTrevikDll engine(&h.host);
+  EXPECT_EQ(engine.LoadEngine(), 1);
+  EXPECT_TRUE(h.shown.empty());
+  ASSERT_TRUE(engine.IsBound());
+  EXPECT_EQ(engine.IsPublicEngine(), 0);
+  const auto& names = CTrevikDll::TwinNames();
+  auto slot_of = [&](const char* name) { return int(std::find(names.begin(), names.end(), std::string(name)) - names.begin()); };
+  EXPECT_NE(engine.TwinEntry(slot_of("c4s5w8f9")), nullptr);
+  EXPECT_NE(engine.TwinEntry(slot_of("y3m2q9w3")), nullptr);
+  // The status twin is not exported yet: the status of an unbound engine.
+  EXPECT_EQ(engine.CheckStatus(), 7);
+  // A command reaches the engine through the masked twin: its answer is the
+  // one the other twin gives to the same text.
+  HMODULE direct = LoadLibraryW(u"delvosim.dll");
+  ASSERT_NE(direct, nullptr);
+  auto plain = reinterpret_cast<decltype(&z8w2e4k5)>(GetProcAddress(direct, "z8w2e4k5"));
+  ASSERT_NE(plain, nullptr);
+  const char text[] = "SPECIAL>NOSUCHCOMMAND";
+  const int expected = plain(reinterpret_cast<intptr_t>(text), 0, 0);
+  EXPECT_EQ(engine.Command(u"SPECIAL>NOSUCHCOMMAND"), expected);
+  FreeLibrary(direct);
+  EXPECT_EQ(engine.Unload(), 1);
+  EXPECT_FALSE(engine.IsBound());
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Delvo's engine binding (see trevik_dll.h).
+#include "ui/core/trevik_dll.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/exports/command_exports.h"
+#include "platform/text/casefold.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/files.h"
+#include "platform/win32/loader.h"
+#include "platform/win32/profile.h"
+#include "ui/core/set_cur_dir.h"
+#include "ui/core/trevik_public.h"
+
+namespace {
+
+enum public_slot {
+  BE_QUIET, CHECK_STATUS, COMMAND, CONTINUE_SIMULATION, FINISH_SIMULATION, GET_DATA, GET_INFO, GET_VAL,
+  GET_VARATTRIB, GET_VARNAMES, SET_PARENT_WINDOW, SHOW_SKETCH, START_SIMULATION, TOOL_COMMAND,
+};
+
+constexpr char16_t NO_ENGINE[] = u"Error. Could not find any Trevik DLLs. Model will not function.";
+
+std::string utf8(const std::u16string& s) { return plat_utf16_to_utf8(s); }
+
+std::u16string upper(const std::u16string& s) {
+  std::u16string out = s;
+  for (char16_t& c : out) c = plat_upper_case(c);
+  return out;
+}
+
+bool starts_with_nocase(const std::u16string& text, const std::u16string& prefix) {
+  return text.size() >= prefix.size() && upper(text.substr(0, prefix.size())) == upper(prefix);
+}
+
+bool file_exists(const std::u16string& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Text cut at its last "\" or "/" (the whole text when it has none).
+std::u16string cut_at_last_separator(const std::u16string& s) {
+  const size_t at = s.find_last_of(u"\\/");
+  return at == std::u16string::npos ? s : s.substr(0, at);
+}
+
+}  // namespace
+
+const std::array<const char*, CTrevikDll::PUBLIC_COUNT>& CTrevikDll::PublicNames() {
+  static const std::array<const char*, PUBLIC_COUNT> names = {
+      "trevik_be_quiet",         "trevik_check_status",     "trevik_command",         "trevik_continue_simulation",
+      "trevik_finish_simulation", "trevik_get_data",        "trevik_get_info",        "trevik_get_val",
+      "trevik_get_varattrib",    "trevik_get_varnames",     "trevik_set_parent_window", "trevik_show_sketch",
+      "trevik_start_simulation", "trevik_tool_command",     "trevik_flexitune_vals",  "trevik_get_varoff",
+      "trevik_get_dpval",        "trevik_get_substring",    "trevik_get_vecvals",     "trevik_get_dpvecvals",
+      "trevik_get_sens_at_time"};
+  return names;
+}
+
+const std::array<const char*, CTrevikDll::TWIN_COUNT>& CTrevikDll::TwinNames() {
+  static const std::array<const char*, TWIN_COUNT> names = {
+      "f0s0g4c1", "x6r9u6n3", "e1r2t3y4", "r1t2y3u4", "c4s5w8f9", "z8w2e4k5", "m3k1q9e4", "z8e6w2t7",
+      "b8e4k2l1", "m2s0i8e3", "c9s8w3e6", "m1e3q7p4", "i4d8v3b9", "r7e6m4w3", "h1k2m3x8", "q9d7c8x1",
+      "z7w6m2n3", "l3w9c7s2", "m1w8q9c4", "x7c3e2w5", "l7e4p3w8", "b1l3j9g2", "i3d7e8h1", "o0n2e3p5",
+      "v8m2u9w1", "l3n8d0s8", "x7m3j2d9", "z8s7g3l2", "a9v7l3j4", "c8s1g3p8", "a8e6w2m4", "s1w9d4s3",
+      "a9s4m7q3", "r8c3s1m2", "b4s8w9c2", "z8w3m2q6", "f6e8u2m3", "o2s9f4e1", "l3n4u8r9", "o4m3i2l1",
+      "p3k8d9c1", "r9n3m2w7", "f8d3x2m1", "p1z3w5m2", "y3m2q9w3", "x9d2m4e7", "o3m2s8d2", "i2w9q8c3"};
+  return names;
+}
+
+template <class F>
+F CTrevikDll::TwinFn(const char* name) const {
+  const auto& names = TwinNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (std::strcmp(names[i], name) == 0) return reinterpret_cast<F>(m_twins[i]);
+  return nullptr;
+}
+
+CTrevikDll::CTrevikDll(trevik_host* host) : m_host(host) {}
+
+CTrevikDll::~CTrevikDll() { Unload(); }
+
+void CTrevikDll::ForgetEntries() {
+  m_public.fill(nullptr);
+  m_twins.fill(nullptr);
+}
+
+int CTrevikDll::Unload() {
+  if (!m_hLibrary) return -1;
+  SetParentWindow(nullptr);
+  FreeLibrary(m_hLibrary);
+  m_hLibrary = nullptr;
+  m_parentValues[0] = m_parentValues[1] = -1;
+  ForgetEntries();
+  return 1;
+}
+
+HMODULE CTrevikDll::LoadFrom(const std::u16string& name) { return LoadLibraryW(name.c_str()); }
+
+int CTrevikDll::LoadEngine() {
+  int general = BindPublicEntryPoints(0);
+  int product = -1;
+  if (general != 1) {
+    product = BindShortEntryPoints();
+    if (product == -1) general = BindPublicEntryPoints(1);
+    if (product == -1 && general == -1 && m_host->show_message) m_host->show_message(NO_ENGINE);
+  }
+  BeQuiet(1);
+  std::vector<char16_t> version(44, u' ');
+  version[43] = 0;
+  GetInfo(2, version.data(), 43);
+  m_strVersion = version.data();
+  if (general == -1) return product;
+  SetParentWindow(nullptr);
+  return general;
+}
+
+int CTrevikDll::BindPublicEntryPoints(int alternative) {
+  Unload();
+  const std::u16string& model = m_host->model_folder;
+  CSetCurDir here(model);
+  m_bPublicNames = 0;
+  int result = 1;
+  HMODULE lib = nullptr;
+  if (alternative == 0) {
+    lib = LoadFrom(model + u"trvdlx32.dll");
+    if (!lib && !m_host->project_folder.empty()) {
+      const std::u16string beside = cut_at_last_separator(cut_at_last_separator(m_host->project_folder));
+      lib = LoadFrom(beside + u"\\Common files\\trvdlx32.dll");
+    }
+  }
+  if (lib) {
+    m_bPublicNames = 1;
+  } else if (m_host->app_type == 10) {
+    m_bPublicNames = 1;
+  } else if (alternative == 1) {
+    lib = LoadFrom(u"trvdll32.dll");
+    if (lib) result = 2;
+  }
+  if (!lib) return model.empty() ? 1 : -1;
+  m_hLibrary = lib;
+  const auto& names = PublicNames();
+  for (size_t i = 0; i < names.size(); ++i) m_public[i] = reinterpret_cast<void*>(GetProcAddress(lib, names[i]));
+  if (m_bPublicNames) {
+    SetParentWindow(nullptr);
+    BeQuiet(1);
+  }
+  AfterBinding(true);
+  return result;
+}
+
+int CTrevikDll::BindShortEntryPoints() {
+  HMODULE lib = LoadFrom(m_host->engine_name);
+  if (!lib && !m_host->delvo_folder.empty()) lib = LoadFrom(m_host->delvo_folder + m_host->engine_name);
+  if (!lib) return -1;
+  Unload();
+  m_bPublicNames = 0;
+  m_hLibrary = lib;
+  const auto& names = TwinNames();
+  for (size_t i = 0; i < names.size(); ++i) m_twins[i] = reinterpret_cast<void*>(GetProcAddress(lib, names[i]));
+  AfterBinding(false);
+  return 1;
+}
+
+// The engine's settings file, its external function library, and the
+// callback window, after either kind of binding.
+void CTrevikDll::AfterBinding(bool) {
+  std::u16string ini = m_host->model_folder + u"trevik.ini";
+  if (m_host->model_folder.empty() || !file_exists(ini)) ini = m_host->delvo_folder + u"trevik.ini";
+  m_strExternalLibrary.clear();
+  if (file_exists(ini)) {
+    Command(u"SPECIAL>READINI|" + ini);
+    std::vector<char16_t> value(261, 0);
+    GetPrivateProfileStringW(u"trevik", u"ExternalFunctionLibrary", u"", value.data(), 261, ini.c_str());
+    m_strExternalLibrary = value.data();
+  } else {
+    Command(u"");
+  }
+  if (m_hCallbackWindow) ToolCommand(u"SPECIAL>CALLBACKWINDOW", m_hCallbackWindow, 0);
+}
+
+int CTrevikDll::Command(const std::u16string& command) {
+  std::string text = utf8(command);
+  auto pub = PublicFn<trevik_command_fn>(COMMAND);
+  auto twin = TwinFn<engine_command_fn>("c4s5w8f9");
+  if (!pub && !twin) return -1;
+  CSetCurDir here(m_host->model_folder);
+  const std::u16string upper_command = upper(command);
+  const bool load_model = starts_with_nocase(command, u"SPECIAL>LOADMODEL");
+  if (load_model) {
+    Unload();
+    LoadEngine();
+    if (m_host->main_window) {
+      m_parentValues[0] = m_parentValues[1] = 0;
+      SetParentWindow(m_host->main_window);
+    } else {
+      SetParentWindow(nullptr);
+    }
+    pub = PublicFn<trevik_command_fn>(COMMAND);
+    twin = TwinFn<engine_command_fn>("c4s5w8f9");
+    if (!pub && !twin) return -1;
+  }
+  int result = -1;
+  try {
+    result = pub ? pub(text.c_str()) : twin(0, 0, engine_mask(text.c_str()));
+  } catch (...) {
+    return -1;
+  }
+  if (load_model && m_host->reload_parameters) m_host->reload_parameters();
+  if (m_host->notify_controls) {
+    auto has = [&](const char16_t* part) { return upper_command.find(part) != std::u16string::npos; };
+    if (has(u"MENU>RUN")) m_host->notify_controls(3);
+    else if (has(u"MENU>GAME")) m_host->notify_controls(5);
+    else if (has(u"GAME>GAMEON")) m_host->notify_controls(6);
+    else if (has(u"GAME>ENDGAME")) m_host->notify_controls(7);
+    else if (has(u"STOPSIM")) m_host->notify_controls(8);
+    if (has(u"MENU>FLEXITUNE")) m_host->notify_controls(4);
+    m_host->notify_controls(9);
+  }
+  return result;
+}
+
+int CTrevikDll::ToolCommand(const std::u16string& command, HWND window, int extra) {
+  if (!window) return -1;
+  if (plat_equal_nocase(command, u"SPECIAL>CALLBACKWINDOW")) m_hCallbackWindow = window;
+  const std::string text = utf8(command);
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_tool_command_fn>(TOOL_COMMAND)) return pub(text.c_str(), window, extra);
+  auto twin = TwinFn<decltype(&e1r2t3y4)>("e1r2t3y4");
+  if (twin && IsWindow(window))
+    return twin(0, reinterpret_cast<intptr_t>(text.c_str()), extra, engine_mask(reinterpret_cast<void*>(window)), 0);
+  return -1;
+}
+
+int CTrevikDll::SetParentWindow(HWND window) {
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_set_parent_window_fn>(SET_PARENT_WINDOW))
+    return pub(window, m_parentValues[0], m_parentValues[1]);
+  if (auto twin = TwinFn<decltype(&y3m2q9w3)>("y3m2q9w3")) return twin(0, 0, reinterpret_cast<intptr_t>(window), 0);
+  return -1;
+}
+
+int CTrevikDll::ShowSketch(int view, int option1, int option2, HWND host) {
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_show_sketch_fn>(SHOW_SKETCH)) return pub(view, option1, option2, host);
+  if (auto twin = TwinFn<decltype(&f0s0g4c1)>("f0s0g4c1"))
+    return twin(0, engine_mask(reinterpret_cast<void*>(host)), view, option1, option2);
+  return -1;
+}
+
+int CTrevikDll::StartSimulation(int which, int mode, int overwrite) {
+  if (m_host->notify_controls) m_host->notify_controls(0);
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_start_simulation_fn>(START_SIMULATION)) return pub(which, mode, overwrite);
+  return -1;
+}
+
+int CTrevikDll::ContinueSimulation(int steps) {
+  if (m_host->notify_controls) m_host->notify_controls(1);
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_continue_simulation_fn>(CONTINUE_SIMULATION)) return pub(steps);
+  return -1;
+}
+
+int CTrevikDll::FinishSimulation() {
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_finish_simulation_fn>(FINISH_SIMULATION)) return pub();
+  return -1;
+}
+
+int CTrevikDll::CheckStatus() {
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_check_status_fn>(CHECK_STATUS)) return pub();
+  return 7;
+}
+
+int CTrevikDll::BeQuiet(int level) {
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_be_quiet_fn>(BE_QUIET)) return pub(level);
+  return -1;
+}
+
+int CTrevikDll::GetInfo(int item, char16_t* buffer, int size) {
+  auto pub = PublicFn<trevik_get_info_fn>(GET_INFO);
+  if (!pub) return -1;
+  CSetCurDir here(m_host->model_folder);
+  if (!buffer || size <= 0) return pub(item, nullptr, 0);
+  std::vector<char> narrow(size_t(size) + 1, 0);
+  const int needed = pub(item, narrow.data(), size);
+  // The item is a list of zero-terminated entries: convert all `size` bytes.
+  const std::u16string wide = plat_utf8_to_utf16(std::string_view(narrow.data(), size_t(size)));
+  const size_t n = std::min(wide.size(), size_t(size));
+  std::copy(wide.begin(), wide.begin() + long(n), buffer);
+  if (n < size_t(size)) buffer[n] = 0;
+  return needed;
+}
+
+int CTrevikDll::GetValue(const std::u16string& name, float* value) {
+  auto pub = PublicFn<trevik_get_val_fn>(GET_VAL);
+  if (!pub || !value) return -1;
+  CSetCurDir here(m_host->model_folder);
+  return pub(utf8(name).c_str(), value);
+}

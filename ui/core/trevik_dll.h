@@ -1,0 +1,100 @@
+#pragma once
+// CTrevikDll: Delvo's binding of a simulation engine at run time. It binds
+// either the general engine build ("trvdlx32.dll", else "trvdll32.dll",
+// with the 21 "trevik_" names) or the product engine ("delvosim.dll", which
+// the loader finds as libdelvosim.so, with its 48 eight-character twin
+// names), and offers one method per engine function. A method calls the
+// public entry when bound, else the twin, else answers -1 (the status 7).
+// Each call runs in the project's model folder; texts cross as UTF-8.
+//
+// Twins whose argument lists the engine's shared header does not declare yet
+// are bound but not called: those methods answer as if unbound.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/win32/window.h"
+
+// What the wrapper needs from the library around it.
+struct trevik_host {
+  std::u16string model_folder;    // empty: no model open; ends with "\" or "/"
+  std::u16string project_folder;  // for the "Common files" folder beside it
+  std::u16string delvo_folder;    // Delvo's own folder, ending with "\" or "/"
+  std::u16string engine_name = u"delvosim.dll";
+  int app_type = 5;
+  HWND main_window = nullptr;
+  // CommandProc code 116: the controls' run notifications.
+  std::function<void(int)> notify_controls;
+  // After a model load: the project's parameter lists read again.
+  std::function<void()> reload_parameters;
+  std::function<void(const std::u16string&)> show_message;
+};
+
+class CTrevikDll {
+ public:
+  static constexpr int PUBLIC_COUNT = 21;
+  static constexpr int TWIN_COUNT = 48;
+
+  explicit CTrevikDll(trevik_host* host);
+  virtual ~CTrevikDll();
+  CTrevikDll(const CTrevikDll&) = delete;
+  CTrevikDll& operator=(const CTrevikDll&) = delete;
+
+  // Binds an engine (see the comment above); the result of the general
+  // build (1, or 2 for "trvdll32.dll") or of the product engine (1), -1 when
+  // none was found.
+  int LoadEngine();
+  // -1 when nothing is bound; else frees the library and forgets every
+  // entry; 1.
+  int Unload();
+  bool IsBound() const { return m_hLibrary != nullptr; }
+  int IsPublicEngine() const { return m_bPublicNames; }
+
+  int Command(const std::u16string& command);
+  int ToolCommand(const std::u16string& command, HWND window, int extra);
+  int SetParentWindow(HWND window);
+  int ShowSketch(int view, int option1, int option2, HWND host);
+  int StartSimulation(int which, int mode, int overwrite);
+  int ContinueSimulation(int steps);
+  int FinishSimulation();
+  int CheckStatus();
+  int BeQuiet(int level);
+  // With a buffer: at most `size` characters of the item; the size the whole
+  // item needs.
+  int GetInfo(int item, char16_t* buffer, int size);
+  // 1 when the value was written.
+  int GetValue(const std::u16string& name, float* value);
+
+  const std::u16string& GetVersionText() const { return m_strVersion; }
+  const std::u16string& GetExternalFunctionLibrary() const { return m_strExternalLibrary; }
+  HWND GetCallbackWindow() const { return m_hCallbackWindow; }
+
+  // The names bound, in slot order.
+  static const std::array<const char*, PUBLIC_COUNT>& PublicNames();
+  static const std::array<const char*, TWIN_COUNT>& TwinNames();
+  void* PublicEntry(int slot) const { return m_public[size_t(slot)]; }
+  void* TwinEntry(int slot) const { return m_twins[size_t(slot)]; }
+
+ private:
+  int BindPublicEntryPoints(int alternative);
+  int BindShortEntryPoints();
+  void AfterBinding(bool public_names);
+  void ForgetEntries();
+  HMODULE LoadFrom(const std::u16string& name);
+  template <class F>
+  F PublicFn(int slot) const {
+    return reinterpret_cast<F>(m_public[size_t(slot)]);
+  }
+  template <class F>
+  F TwinFn(const char* name) const;
+
+  trevik_host* m_host;
+  std::u16string m_strVersion;
+  int m_bPublicNames = 0;
+  HWND m_hCallbackWindow = nullptr;
+  std::array<void*, PUBLIC_COUNT> m_public{};
+  std::array<void*, TWIN_COUNT> m_twins{};
+  HMODULE m_hLibrary = nullptr;
+  int m_parentValues[2] = {-1, -1};
+  std::u16string m_strExternalLibrary;
+};
