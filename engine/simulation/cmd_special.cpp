@@ -13,6 +13,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/ui_services.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int MSG_REFUSED_IN_FILE = 242;
 constexpr int MSG_UNKNOWN_SPECIAL = 245;
 constexpr uint8_t LOADING_MODEL = 1;
-constexpr int32_t DISPLAYED_RUNS = 16;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 
@@ -120,21 +120,17 @@ int not_available(const std::string& sub, int check_mode) {
 }  // namespace
 
 int load_run_into_list(const char* run_file, int quiet) {
-  (void)quiet;
   if (!run_file || !*run_file) return 0;
   std::string name = run_file;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   name = add_standard_extension(name.c_str(), FT_QDF, 0);
+  bool was_loaded = find_loaded_run(name.c_str()) >= 0;
   if (open_run_file(name.c_str()) < 0) return 0;
-  std::vector<std::string>& runs = model_parts_of(current_model)->settings.loaded_runs;
-  for (auto it = runs.begin(); it != runs.end(); ++it)
-    if (name_compare(it->c_str(), name.c_str()) == 0) {
-      runs.erase(it);
-      break;
-    }
-  runs.insert(runs.begin(), name);
-  if (static_cast<int32_t>(runs.size()) > DISPLAYED_RUNS) runs.resize(DISPLAYED_RUNS);
-  return 1;
+  // The same list MENU>RUN fills: a seventeenth run is refused (2022), and a
+  // run refused is not left loaded.
+  if (add_displayed_run(name.c_str(), 1, quiet)) return 1;
+  if (int run = find_loaded_run(name.c_str()); run >= 0 && !was_loaded) close_loaded_run(run);
+  return 0;
 }
 
 int special_command(void*, const command_entry& command, int check_mode, int in_file) {

@@ -110,7 +110,7 @@ int run_completion(int sim_result, int32_t command) {
   }
   const std::string& name = model_parts_of(current_model)->run.run_name;
   int placement = command == MENU_RUN1 || command == MENU_SENSITIVITY ? 1 : 0;
-  return add_displayed_run((name + ".qdf").c_str(), placement, 1);
+  return add_displayed_run((name + ".qdf").c_str(), placement, 0);
 }
 
 int run_start(int32_t command) {

@@ -1,7 +1,10 @@
 // The list of displayed runs: the runs the outputs show, newest in front
-// after the kept ones.
+// after the kept ones. There is one list, the current model's (kept with its
+// settings): MENU>RUN fills it and CLEARRUNS, LOADRUN and a new model empty or
+// change the same list.
 #include <algorithm>
 
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/run_control.h"
@@ -11,8 +14,11 @@ namespace {
 constexpr int MSG_TOO_MANY_RUNS = 2022;
 
 std::vector<std::string>& runs() {
-  static std::vector<std::string> list;
-  return list;
+  // Without a model (never while the engine runs: the empty model is current
+  // then) a list of no model's.
+  static std::vector<std::string> none;
+  model_parts* parts = current_model ? model_parts_of(current_model) : nullptr;
+  return parts ? parts->settings.loaded_runs : none;
 }
 
 bool same_name(const std::string& a, const std::string& b) {
