@@ -94,7 +94,11 @@ bool read_xls_workbook(workbook_record* book, const std::vector<uint8_t>& file);
 // The sheet of directory entry `entry` into a new sheet of the workbook's
 // representation `text_mode`; null on failure (reported).
 std::unique_ptr<sheet_data> read_xlsx_sheet(workbook_record* book, const sheet_entry& entry, int text_mode);
-std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_entry* entry, int text_mode);
+// `conversion` (texts): formula text results from their STRING records,
+// "error" for a shared-string index outside the table, and a bare stream
+// sized by its cells.
+std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_entry* entry, int text_mode,
+                                           bool conversion = false);
 std::unique_ptr<sheet_data> read_text_table_sheet(workbook_record* book, const char* sheet_name, int text_mode);
 
 // Message 161 with the workbook's file name and `tag`, at `level`.

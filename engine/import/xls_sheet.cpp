@@ -54,7 +54,35 @@ bool put(sheet_data* sheet, int32_t row, int32_t column, double value, bool keep
 
 }  // namespace
 
-std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_entry* entry, int text_mode) {
+namespace {
+
+// The text result of a FORMULA for a conversion: the STRING record that
+// follows it (a shared formula between them passed over), at most 511 bytes.
+std::string formula_string(biff_cursor* c, const workbook_record* book) {
+  biff_cursor look = *c;
+  if (!biff_next(&look)) return {};
+  if (look.type == 0x00BC && !biff_next(&look)) return {};
+  if (look.type != 0x0207 && look.type != 0x0007) return {};
+  *c = look;
+  std::string text;
+  if (book->biff_version == 6) {
+    if (!biff_read_string(c, book, -1, true, &text)) return {};
+  } else {
+    uint16_t length = 0;
+    uint8_t short_length = 0;
+    bool read = book->cell_attribute_width == 3 ? biff_u8(c, &short_length) : biff_u16(c, &length);
+    if (book->cell_attribute_width == 3) length = short_length;
+    if (!read || biff_left(c) < length) return {};
+    text = codepage_to_utf8(book->codepage, reinterpret_cast<const char*>(c->data + c->body + c->at), length);
+  }
+  if (text.size() > 511) text.resize(511);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_entry* entry, int text_mode,
+                                           bool conversion) {
   size_t start = entry ? entry->stream_position : 0;
   if (start >= book->stream.size()) {
     report_workbook_error(book, "sheet position", 5);
@@ -67,7 +95,12 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
     sheet->sheet_name = entry->name;
     sheet->sheet_index = entry->index;
   }
-  if (const char* failed = find_dimensions(book, start, &sheet->row_count, &sheet->column_count)) {
+  // A bare stream converted whole takes its size from its cells.
+  bool by_extent = conversion && !entry;
+  if (by_extent) {
+    sheet->row_count = SHEET_ROW_LIMIT;
+    sheet->column_count = SHEET_COLUMN_LIMIT;
+  } else if (const char* failed = find_dimensions(book, start, &sheet->row_count, &sheet->column_count)) {
     report_workbook_error(book, failed, 5);
     return nullptr;
   }
@@ -116,7 +149,18 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
         // A formula whose result is a text, a boolean or an error has no
         // finite number in place of its result.
         double v;
-        if (biff_f64(&c, &v) && std::isfinite(v)) stored = put(sheet.get(), row, column, v, true);
+        if (!biff_f64(&c, &v)) break;
+        if (std::isfinite(v)) {
+          stored = put(sheet.get(), row, column, v, true);
+        } else if (conversion && c.type == BIFF_FORMULA) {
+          const uint8_t* result = c.data + c.body + c.at - 8;
+          if (result[0] == 0) {
+            std::string text = formula_string(&c, book);
+            if (!text.empty()) stored = sheet_put_text(sheet.get(), row, column, text, true);
+          } else if (result[0] == 1) {
+            stored = sheet_put_text(sheet.get(), row, column, result[2] ? "1" : "0", true);
+          }
+        }
         break;
       }
       case BIFF_BOOLERR: {
@@ -150,7 +194,11 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
       }
       case BIFF_LABELSST: {
         uint32_t index;
-        if (!text_mode || !biff_u32(&c, &index) || index >= book->shared_strings.size()) break;
+        if (!text_mode || !biff_u32(&c, &index)) break;
+        if (index >= book->shared_strings.size()) {
+          if (conversion) stored = sheet_put_text(sheet.get(), row, column, "error", true);
+          break;
+        }
         const std::string& text = book->shared_strings[index];
         if (!text.empty()) stored = sheet_put_text(sheet.get(), row, column, text, true);
         break;
@@ -163,6 +211,12 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
   if (full) {
     report_workbook_error(book, "size", 5);
     return nullptr;
+  }
+  if (by_extent) {
+    sheet->row_count = static_cast<int32_t>(sheet->text_rows.size());
+    sheet->column_count = 0;
+    for (const auto& r : sheet->text_rows)
+      if (static_cast<int32_t>(r.size()) > sheet->column_count) sheet->column_count = static_cast<int32_t>(r.size());
   }
   return sheet;
 }
