@@ -1,10 +1,116 @@
 #include "ui/core/delvo_app.h"
 
-CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {}
+#include "platform/loader/loader.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/error.h"
+#include "ui/core/physfs_layer.h"
+
+int DelvoCommandProc(int, int, void*) { return -1; }
+
+CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
+  m_strModuleFolder = plat_utf8_to_utf16(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)));
+}
+
+CDelvoDllApp::~CDelvoDllApp() { Shutdown(); }
 
 int CDelvoDllApp::DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) {
   if (m_nAppType == 4 || m_nAppType == 8) return -1;
   return CWinApp::DoMessageBox(prompt, type, help_id);
+}
+
+int CDelvoDllApp::AttachHost(CWinApp* host_app, int app_type) {
+  m_nAppType = app_type;
+  m_pHostApp = host_app ? host_app : this;
+  m_pMainWnd = m_pHostApp->m_pMainWnd;
+  m_engineHost.app_type = app_type;
+  return StartUp();
+}
+
+HMODULE CDelvoDllApp::LoadPlugin(const char16_t* name) {
+  HMODULE lib = LoadLibraryW((m_strModuleFolder + name).c_str());
+  return lib ? lib : LoadLibraryW(name);
+}
+
+void CDelvoDllApp::ShowLoadFailure(const char16_t* format) {
+  CString text;
+  text.Format(format, static_cast<int>(GetLastError()));
+  AfxMessageBox(text, MB_OK);
+}
+
+void CDelvoDllApp::LoadAnimationLibrary() {
+  if (m_hAnimation) return;
+  m_hAnimation = LoadPlugin(u"AnimkitU.dll");
+  if (!m_hAnimation) return;
+  if (auto init = reinterpret_cast<void (*)(delvo_command_proc)>(GetProcAddress(m_hAnimation, "ANIM_Dll_Init")))
+    init(DelvoCommandProc);
+}
+
+void CDelvoDllApp::LoadNetworkLibrary() {
+  if (m_nAppType != 11 && m_nAppType != 12) return;
+  if (!m_hNetwork) m_hNetwork = LoadPlugin(u"DelvoNetU.dll");
+  if (!m_hNetwork) {
+    if (m_nAppType == 11) ShowLoadFailure(u"Failed to load DelvoNet.dll\nError = %d");
+    return;
+  }
+  m_pfnNetCommandProc = GetProcAddress(m_hNetwork, "NET_CommandProc");
+  if (auto init = reinterpret_cast<int (*)(delvo_command_proc, HWND)>(GetProcAddress(m_hNetwork, "NET_Dll_Init")))
+    init(DelvoCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+}
+
+void CDelvoDllApp::LoadPropertyEditor() {
+  // A second start-up replaces the editor: the old module goes first.
+  if (m_hProp) FreeLibrary(m_hProp);
+  m_hProp = LoadPlugin(u"PropU.DLL");
+  if (!m_hProp) {
+    if (m_nAppType == 2 || m_nAppType == 11) ShowLoadFailure(u"Failed to load Prop.dll\nError = %d");
+    return;
+  }
+  m_pfnPropFilterMsg = GetProcAddress(m_hProp, "Dll_FilterMsg");
+  m_pfnPropSetDrawObj = GetProcAddress(m_hProp, "Dll_SetDrawObj");
+  m_pfnPropSetProperties = GetProcAddress(m_hProp, "Dll_SetProperties");
+  m_pfnPropShowProperties = GetProcAddress(m_hProp, "Dll_ShowProperties");
+  m_pfnPropEditStringTable = GetProcAddress(m_hProp, "Dll_EditStringTable");
+  if (auto init = reinterpret_cast<int (*)(delvo_command_proc, HWND, int)>(GetProcAddress(m_hProp, "Dll_Init")))
+    init(DelvoCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_nAppType);
+}
+
+int CDelvoDllApp::StartUp() {
+  LoadAnimationLibrary();
+  if (!m_hCustom) m_hCustom = LoadPlugin(u"CustextU.dll");  // optional
+  LoadNetworkLibrary();
+  LoadPropertyEditor();
+  if (!m_engine) m_engine = std::make_unique<CTrevikDll>(&m_engineHost);
+  if (!m_bPhysfsStarted) m_bPhysfsStarted = UCODE_PHYSFS_init(nullptr) != 0;
+  return 1;
+}
+
+void CDelvoDllApp::Shutdown() {
+  if (m_hNetwork) {
+    if (auto cleanup = reinterpret_cast<void (*)()>(GetProcAddress(m_hNetwork, "Dll_Cleanup"))) cleanup();
+    FreeLibrary(m_hNetwork);
+    m_hNetwork = nullptr;
+    m_pfnNetCommandProc = nullptr;
+  }
+  if (m_hAnimation) {
+    if (auto deinit = reinterpret_cast<void (*)()>(GetProcAddress(m_hAnimation, "ANIM_Dll_DeInit"))) deinit();
+    FreeLibrary(m_hAnimation);
+    m_hAnimation = nullptr;
+  }
+  if (m_hCustom) {
+    FreeLibrary(m_hCustom);
+    m_hCustom = nullptr;
+  }
+  if (m_hProp) {
+    if (auto deinit = reinterpret_cast<void (*)()>(GetProcAddress(m_hProp, "Dll_DeInit"))) deinit();
+    FreeLibrary(m_hProp);
+    m_hProp = nullptr;
+    m_pfnPropSetProperties = m_pfnPropShowProperties = nullptr;
+  }
+  m_engine.reset();
+  if (m_bPhysfsStarted) {
+    UCODE_PHYSFS_deinit();
+    m_bPhysfsStarted = false;
+  }
 }
 
 CString DelvoVersionText(int app_type) {

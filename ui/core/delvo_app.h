@@ -1,19 +1,73 @@
 #pragma once
 // CDelvoDllApp: Delvo's application object. It keeps the application type
 // the host declared (2 and 11 designers, 5, 10 and 12 runtime players, 3
-// and 9 network plug-in hosts, 4 and 8 hosts without message boxes).
+// and 9 network plug-in hosts, 4 and 8 hosts without message boxes), loads
+// the libraries Delvo uses at run time when the host attaches, and releases
+// them in a fixed order at shutdown.
+#include <memory>
+#include <string>
+
 #include "platform/framework/afxwin.h"
+#include "ui/core/trevik_dll.h"
+
+// The request function the plug-ins are given (CommandProc's signature).
+using delvo_command_proc = int (*)(int code, int sub_code, void* data);
+// Answers -1 to every request until the request protocol is built.
+int DelvoCommandProc(int code, int sub_code, void* data);
 
 class CDelvoDllApp : public CWinApp {
  public:
   CDelvoDllApp();
+  ~CDelvoDllApp() override;
   int GetAppType() const { return m_nAppType; }
   void SetAppType(int type) { m_nAppType = type; }
   // Hosts of types 4 and 8 show no message boxes: every box answers -1.
   int DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) override;
 
+  // From Dll_Init: the type, the host's main window (or the library's own),
+  // then StartUp. 1.
+  int AttachHost(CWinApp* host_app, int app_type);
+  // The animation plug-in, the optional customer controls, the network
+  // library (types 11 and 12), the property editor, the engine wrapper and
+  // the package layer, in that order. 1.
+  int StartUp();
+  // Releases what StartUp made, in the fixed order: network library,
+  // animation plug-in and customer controls, property editor, package layer.
+  void Shutdown();
+
+  // The folder the library's plug-ins are looked for in first (its own
+  // folder, with a trailing separator); tests point it elsewhere.
+  const std::u16string& GetModuleFolder() const { return m_strModuleFolder; }
+  void SetModuleFolder(const std::u16string& folder) { m_strModuleFolder = folder; }
+  CTrevikDll* GetEngine() { return m_engine.get(); }
+  trevik_host& EngineHost() { return m_engineHost; }
+
+  // Property editor entries (null when not bound).
+  FARPROC m_pfnPropFilterMsg = nullptr;
+  FARPROC m_pfnPropSetDrawObj = nullptr;
+  FARPROC m_pfnPropSetProperties = nullptr;
+  FARPROC m_pfnPropShowProperties = nullptr;
+  FARPROC m_pfnPropEditStringTable = nullptr;
+  // The network library's request function (null when not bound).
+  FARPROC m_pfnNetCommandProc = nullptr;
+
  private:
+  void LoadAnimationLibrary();
+  void LoadNetworkLibrary();
+  void LoadPropertyEditor();
+  HMODULE LoadPlugin(const char16_t* name);
+  void ShowLoadFailure(const char16_t* format);
+
   int m_nAppType = 5;
+  CWinApp* m_pHostApp = nullptr;
+  std::u16string m_strModuleFolder;
+  HMODULE m_hAnimation = nullptr;
+  HMODULE m_hCustom = nullptr;
+  HMODULE m_hNetwork = nullptr;
+  HMODULE m_hProp = nullptr;
+  bool m_bPhysfsStarted = false;
+  trevik_host m_engineHost;
+  std::unique_ptr<CTrevikDll> m_engine;
 };
 
 // The version pair Delvo reports, and its text for a host type: "Delvo

@@ -24,14 +24,8 @@ R guarded(F&& body, R failed) {
 
 // Starts the library for a host of `app_type`; 1.
 DELVO_EXPORT int Dll_Init(CWinApp* host_app, int app_type, int reserved) {
-  (void)host_app;
   (void)reserved;
-  return guarded(
-      [&] {
-        theApp.SetAppType(app_type);
-        return 1;
-      },
-      1);
+  return guarded([&] { return theApp.AttachHost(host_app, app_type); }, 1);
 }
 
 DELVO_EXPORT void Dll_SetDelvoType(int app_type) {

@@ -1,0 +1,104 @@
+// The application object's start-up and shutdown: the plug-ins it finds
+// (stand-ins that log every call into one file) are started and released in
+// order, and the ones it cannot find are reported only as the host type says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/loader/loader.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/delvo_app.h"
+
+namespace {
+
+class DelvoApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+  }
+  // Copies the named stand-in plug-ins into the library's folder.
+  void provide(std::initializer_list<const char*> names) {
+    const std::string from = plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) + "fake_plugins/";
+    for (const char* name : names)
+      std::filesystem::copy_file(from + "lib" + name + ".so", dir.file(std::string("lib") + name + ".so"));
+  }
+  std::vector<std::string> calls() {
+    std::ifstream in(log_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove(log_path);
+    return lines;
+  }
+  std::vector<std::u16string> boxes() {
+    std::vector<std::u16string> texts;
+    for (const plat_ui_event& e : plat_responder_log()) texts.push_back(e.text);
+    return texts;
+  }
+  delvo_test::temp_dir dir;
+  std::string log_path = dir.file("plugins.log");
+  delvo_test::scoped_env log_env{"DELVO_FAKE_PLUGIN_LOG", log_path};
+};
+
+TEST_F(DelvoApp, StartUpAndShutdownInOrder) {
+  provide({"AnimkitU", "CustextU", "DelvoNetU", "PropU"});
+  CDelvoDllApp app;
+  app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
+  EXPECT_EQ(app.AttachHost(nullptr, 11), 1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Animkit ANIM_Dll_Init", "DelvoNet NET_Dll_Init", "Prop Dll_Init type 11"}));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_NE(app.m_pfnNetCommandProc, nullptr);
+  EXPECT_NE(app.m_pfnPropSetProperties, nullptr);
+  EXPECT_EQ(app.m_pfnPropEditStringTable, nullptr);  // missing entries stay null
+  ASSERT_NE(app.GetEngine(), nullptr);
+  EXPECT_FALSE(app.GetEngine()->IsBound());  // bound when a model opens
+  app.Shutdown();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet Dll_Cleanup", "Animkit ANIM_Dll_DeInit", "Prop Dll_DeInit"}));
+  EXPECT_EQ(app.m_pfnNetCommandProc, nullptr);
+}
+
+TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
+  struct row {
+    int type;
+    std::vector<const char*> present;
+    std::vector<std::string> started;
+    const char16_t* shown;  // the start of the one box shown, or null
+  };
+  const std::vector<row> rows = {
+      {5, {}, {}, nullptr},                                        // a player without an editor: silent
+      {2, {}, {}, u"Failed to load Prop.dll\nError = "},
+      {2, {"DelvoNetU", "PropU"}, {"Prop Dll_Init type 2"}, nullptr},  // designers without the network never load it
+      {11, {"PropU"}, {"Prop Dll_Init type 11"}, u"Failed to load DelvoNet.dll\nError = "},
+      {12, {}, {}, nullptr},
+      {4, {}, {}, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.type);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().extension() == ".so") std::filesystem::remove(entry.path());
+    for (const char* name : r.present) provide({name});
+    plat_responder_clear_log();
+    CDelvoDllApp app;
+    app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
+    EXPECT_EQ(app.AttachHost(nullptr, r.type), 1);
+    EXPECT_EQ(calls(), r.started);
+    const std::vector<std::u16string> shown = boxes();
+    if (!r.shown) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(r.shown, 0), 0u) << plat_utf16_to_utf8(shown[0]);
+    }
+    app.Shutdown();
+    calls();
+  }
+}
+
+}  // namespace
