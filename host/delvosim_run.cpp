@@ -4,7 +4,7 @@
 // header "Time" and one column per saved element ("name[a,b]" for
 // subscripted ones), one row per saved time, numbers in "%g".
 //
-//   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME]
+//   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--out FILE] [--engine NAME]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
@@ -54,12 +54,15 @@ struct options {
   std::string run;
   std::vector<std::string> data;
   std::string out;
+  // Slider moves of a Flexitune run, in order.
+  std::vector<std::string> tunes;
 };
 
 int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
-          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--method NAME] [--run NAME] [--data RUN]... "
+          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
+          "[--data RUN]... "
           "[--out FILE] [--engine NAME]\n");
   return 2;
 }
@@ -75,14 +78,14 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       *target = argv[++i];
       return true;
     };
-    if (arg == "--set") {
+    if (arg == "--set" || arg == "--tune") {
       std::string setting;
       if (!value(&setting)) return false;
       if (setting.find('=') == std::string::npos || setting.front() == '=') {
-        *problem = "--set takes NAME=VALUE, not \"" + setting + "\"";
+        *problem = arg + " takes NAME=VALUE, not \"" + setting + "\"";
         return false;
       }
-      o->settings.push_back(setting);
+      (arg == "--set" ? o->settings : o->tunes).push_back(setting);
     } else if (arg == "--method") {
       if (!value(&o->method)) return false;
     } else if (arg == "--run") {
@@ -321,7 +324,22 @@ int main(int argc, char** argv) {
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
-  if (!engine.send("MENU>RUN")) return fail(engine, "the simulation failed");
+  if (o.tunes.empty()) {
+    if (!engine.send("MENU>RUN")) return fail(engine, "the simulation failed");
+  } else {
+    // Flexitune as a host starts it: the first run, automatic re-runs, one
+    // slider move per value, and the end, which writes the last re-run.
+    if (!engine.send("MENU>FLEXITUNE|O") || !engine.send("FLEXITUNE>GO") || !engine.send("FLEXITUNE>AUTO|1"))
+      return fail(engine, "Flexitune could not start");
+    for (const std::string& tune : o.tunes) {
+      if (!plain_argument(tune)) return usage(("--tune " + tune + " holds \"|\" or \"&\"").c_str());
+      if (!engine.send("SIMULATE>SETVAL|" + tune)) {
+        engine.send("SPECIAL>STOPSIM");
+        return fail(engine, "the engine could not tune " + tune);
+      }
+    }
+    if (!engine.send("SPECIAL>STOPSIM")) return fail(engine, "Flexitune could not end");
+  }
 
   std::string table = engine.run_table(run);
   if (table.empty()) return fail(engine, "the engine could not read the run it wrote");

@@ -13,6 +13,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/sim_state.h"
 
@@ -131,13 +132,17 @@ int set_value_command(const char* argument) {
       return 0;
     }
     if (run_phase > 4 || game_state != 0) return 0;
+    int set = 0;
     if (form == FORM_TEXT) {
       std::string text = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
-      return set_working_text(int32_t(v.place), text.empty() ? " " : text.c_str());
+      set = set_working_text(int32_t(v.place), text.empty() ? " " : text.c_str());
+    } else {
+      std::vector<float> x, y;
+      if (!read_point_pairs(rest, &x, &y)) return 0;
+      set = set_working_lookup(int32_t(v.place), std::move(x), std::move(y));
     }
-    std::vector<float> x, y;
-    if (!read_point_pairs(rest, &x, &y)) return 0;
-    return set_working_lookup(int32_t(v.place), std::move(x), std::move(y));
+    if (set) interactive_refresh();
+    return set;
   }
   // In a game only Game variables may be set, otherwise only constants; while
   // a run goes on only Game variables of a game.
@@ -155,5 +160,6 @@ int set_value_command(const char* argument) {
   set_working_value(v.slot, value);
   // A prepared run (stepped or interactive) takes the value at once.
   if (run_phase >= 4 && sim_model == current_model && sim_values && v.slot < sim_slot_count) sim_values[v.slot] = value;
+  interactive_refresh();
   return 1;
 }

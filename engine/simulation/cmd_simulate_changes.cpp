@@ -9,6 +9,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
 
@@ -36,6 +37,7 @@ int read_changes(const char* argument, bool fresh) {
   std::string file = resolved(argument, FT_CIN);
   if (file.empty()) return 0;
   apply_change_file(file.c_str());
+  interactive_refresh();
   return 1;
 }
 
@@ -60,6 +62,7 @@ int base_on_run(const char* argument, bool store_name) {
     report_numbered(LEVEL_RECOVER, MSG_RUN_NOT_LOADED, run.c_str());
     return 0;
   }
+  interactive_refresh();
   return 1;
 }
 

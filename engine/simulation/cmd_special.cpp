@@ -12,6 +12,8 @@
 #include "engine/foundation/settings_file.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
+#include "engine/equations/run_arena.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
@@ -37,6 +39,8 @@ struct flag_scope {
 };
 
 int load_model_command(const command_entry& command, int in_file) {
+  // A new model ends Flexitune on the old one.
+  end_interactive_run();
   flag_scope loading(model_loading_flags, LOADING_MODEL);
   const char* file = resolve_file_argument(command.arg(0), 0, FT_QMF, 0);
   if (!file) return 1;
@@ -84,6 +88,9 @@ int ask_command(const char* question) {
 }
 
 int stop_simulation_command(const char* how) {
+  // STOPSIM ends Flexitune: its last re-run is written and the prepared run
+  // ended.
+  if (flexitune_state != 0) return end_interactive_run();
   if (menu_busy_count == 0 && run_phase != 6) return 1;
   if (!how) stop_request = 1;
   else if (name_compare(how, "SAVE") == 0) stop_request = 2;

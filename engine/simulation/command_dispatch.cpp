@@ -7,6 +7,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_state.h"
 
 int32_t menu_busy_count = 0;
@@ -55,8 +56,9 @@ int run_one(void* context, const command_entry& c, int check_mode, int in_file, 
   if (in_file && is(cat, "TEST")) return refuse_in_file(check_mode, 0, "TEST not allowed in command file");
   if (in_file && (is(cat, "CUSTOM") || is(cat, "WORKBENCH") || is(cat, "ERROR")))
     return refuse_in_file(check_mode, 0, "CUSTOM, WORKBENCH and ERROR not allowed");
-  // GAME, TEST, FILE, SKETCH, SETTING, LOG, FLEXITUNE, CUSTOM, WORKBENCH
-  // and ERROR are not carried out by this engine yet: answered as unknown.
+  if (is(cat, "FLEXITUNE")) return flexitune_command(c, check_mode);
+  // GAME, TEST, FILE, SKETCH, SETTING, LOG, CUSTOM, WORKBENCH and ERROR are
+  // not carried out by this engine yet: answered as unknown.
   return unknown_category(c, check_mode);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
@@ -88,9 +89,14 @@ int run_start_dispatcher(int32_t command, int* sim_result) {
   options.run_name = name;
   summary_slot() = run_settings_command_text(options);
 
-  // The interactive and game starts belong to parts of the engine that are
-  // not there yet: those kinds do not start.
-  if (run_kind == RUN_KIND_FLEXITUNE || run_kind == RUN_KIND_GAME) return -1;
+  // Flexitune makes its first run and stays prepared; the game start belongs
+  // to a part of the engine that is not there yet.
+  if (run_kind == RUN_KIND_GAME) return -1;
+  if (run_kind == RUN_KIND_FLEXITUNE) {
+    if (!start_interactive_run(options)) return -1;
+    *sim_result = 1;
+    return 0;
+  }
   if (run_kind == RUN_KIND_PREPARE_ONLY) {
     *sim_result = 1;
     return 0;

@@ -48,7 +48,7 @@ TEST_F(CommandDispatchTest, SequencesAndControlWords) {
       {"NOTHING", 0, 237, ""},
       {"NOSUCH>THING", 0, 241, ""},
       {"GAME>START", 0, 241, ""},
-      {"FLEXITUNE>START", 0, 241, ""},
+      {"FLEXITUNE>START&SIMULATE>RUNCOMMENT|after", 0, 0, ""},
       {"MENU>NOSUCH", 0, 238, ""},
       {"MENU>EXIT&MENU>ABOUT&SIMULATE>RUNCOMMENT|menu", 1, 0, "menu"},
       {"menu>exit", 1, 0, ""},

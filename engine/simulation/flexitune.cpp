@@ -1,0 +1,191 @@
+// Flexitune: the first run, the re-runs on the prepared run, and the end.
+#include "engine/simulation/flexitune.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/equations/random_streams.h"
+#include "engine/equations/run_arena.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/fpu_control.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/text_names.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_control.h"
+#include "engine/simulation/run_store.h"
+#include "engine/simulation/sim_fault.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_protected.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/sim_state.h"
+
+uint8_t flexitune_no_auto = 0;
+uint8_t flexitune_change_waiting = 0;
+
+// The run file writer (run_file.h, whose run summary variable clashes with
+// run control's accessor of the same name).
+int write_run_file(const char* file_name, const run_store_t* store, int keep_open);
+
+namespace {
+
+constexpr int MSG_SAVE_LIST = 2258;
+constexpr int MSG_FIRST_RUN_FAULT = 1087;
+constexpr uint8_t PHASE_BETWEEN_RERUNS = 3;
+
+// The run name the re-runs write under, kept from the start.
+std::string rerun_name;
+// A request is being carried out.
+bool busy = false;
+// Whether a complete re-run has collected series.
+bool have_series = false;
+
+bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
+
+// One re-run on the prepared run from the working copies. write 0: no run
+// file; 1 and 2: the run file written and listed; -1: written, then the
+// prepared run ended. 1, or -1 when the re-run was abandoned.
+int rerun(int write) {
+  stop_request = 0;
+  free_run_store();
+  have_series = false;
+  if (const run_working_copies* c = run_changes())
+    if (c->values.size() >= size_t(sim_slot_count))
+      std::memcpy(sim_values, c->values.data(), sizeof(float) * size_t(sim_slot_count));
+  prepare_lookup_records();
+  const int8_t quiet = message_quiet;
+  int r = 0;
+  run_phase = 5;
+  try {
+    sim_fault_trap trap;
+    message_quiet = 1;
+    r = run_simulation('R');
+    if (r == 0) r = 1;
+  } catch (const engine_recovery& recovery) {
+    message_quiet = quiet;
+    if (recovery.level != LEVEL_RECOVER) throw;
+    sim_fault_raised = false;
+    fpu_reset();
+    r = 1;
+  }
+  message_quiet = quiet;
+  if (sim_finished_callback) sim_finished_callback(0);
+  reset_random_streams(0);
+  run_phase = PHASE_BETWEEN_RERUNS;
+  if (write != 0 && (r >= 0 || write == -1)) {
+    if (write_run_file(rerun_name.c_str(), current_run_store, 0) >= 0)
+      add_displayed_run((rerun_name + ".qdf").c_str(), 0, 1);
+  }
+  have_series = r >= 0 && current_run_store != nullptr;
+  if (write == -1) {
+    have_series = false;
+    flexitune_state = 0;
+    end_run();
+    run_phase = 0;
+    return 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+int start_interactive_run(run_options& options) {
+  if (!options.save_list.empty()) {
+    report_numbered(LEVEL_RECOVER, MSG_SAVE_LIST);
+    return 0;
+  }
+  if (!ensure_run_changes(0)) return 0;
+  flexitune_change_waiting = 0;
+  rerun_name = options.run_name;
+  flexitune_state = 1;
+  // The run is prepared once, with its initial values; the re-runs reuse it.
+  int prepared = simulate_setup_and_run(options, 0, 1);
+  if (prepared != 1 || run_phase < 4) {
+    flexitune_state = 0;
+    if (run_phase != 0) end_run();
+    return 0;
+  }
+  flexitune_state = 2;
+  busy = true;
+  int r = rerun(1);
+  busy = false;
+  if (r < 0 || sim_run_fault.pending) {
+    report_numbered(LEVEL_ERROR, MSG_FIRST_RUN_FAULT);
+    flexitune_state = 0;
+    end_run();
+    return 0;
+  }
+  return 1;
+}
+
+int interactive_run_request(int request) {
+  if (flexitune_state != 2) return 0;
+  // A request made while one is carried out (a host calling back from a
+  // re-run) stops the running re-run; the caller asks again.
+  if (busy) {
+    if (request != 0) stop_request = 3;
+    return 0;
+  }
+  if (request == 0 && !have_series) request = 1;
+  busy = true;
+  int r;
+  try {
+    r = request == -2 ? rerun(-1) : rerun(request);
+  } catch (...) {
+    busy = false;
+    throw;
+  }
+  busy = false;
+  if (request == -2) clear_run_changes();
+  return r;
+}
+
+int end_interactive_run() {
+  if (flexitune_state != 0) interactive_run_request(-2);
+  flexitune_state = 0;
+  clear_run_changes();
+  return 1;
+}
+
+void interactive_refresh() {
+  if (flexitune_state != 2) return;
+  if (flexitune_no_auto) {
+    flexitune_change_waiting = 1;
+    return;
+  }
+  interactive_run_request(1);
+}
+
+int flexitune_command(const command_entry& command, int check_mode) {
+  const std::string& sub = command.subcommand;
+  const char* first = command.arg(0);
+  bool on = !first || !(*first == '0' || name_compare(first, "OFF") == 0);
+  bool execute = !check_only(check_mode);
+  if (is(sub, "AUTO")) {
+    if (execute) flexitune_no_auto = on ? 0 : 1;
+    return 1;
+  }
+  if (is(sub, "GO")) {
+    if (!execute) return 1;
+    if (flexitune_state != 2) return 0;
+    flexitune_change_waiting = 0;
+    return interactive_run_request(on ? 1 : 0) >= 0 ? 1 : 0;
+  }
+  if (is(sub, "RESET")) {
+    if (!execute) return 1;
+    if (flexitune_state != 2) return 0;
+    // Back to the values the model started Flexitune with.
+    copy_run_working_values(1);
+    return interactive_run_request(2) >= 0 ? 1 : 0;
+  }
+  // An unknown subcommand fails, so that a sequence does not go on as if it
+  // had been carried out.
+  if (reporting(check_mode)) report_at_line(LEVEL_ERROR, 0, "Unknown FLEXITUNE>%s", sub.c_str());
+  return 0;
+}
+
+int flexitune_series(int32_t slot, float* destination, int32_t capacity) {
+  if (flexitune_state != 2 || !have_series) return -1;
+  return read_live_run_series(slot, destination, capacity, 0);
+}

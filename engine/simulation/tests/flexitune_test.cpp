@@ -1,0 +1,107 @@
+// Flexitune through the command language as a host drives it: the first run,
+// slider moves re-running the prepared run, re-runs with and without a run
+// file, and the end.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/equations/run_arena.h"
+#include "engine/simulation/flexitune.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+const char* const TUNED_MODEL =
+    "{UTF-8}\n"
+    "stock = INTEG(rate, 0) ~~|\n"
+    "rate = 1 ~~|\n"
+    "FINAL TIME = 10 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = TIME STEP ~~|\n"
+    "TIME STEP = 1 ~~|\n";
+
+class FlexituneTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    ASSERT_EQ(load(write_model("tuned.qmf", settings_section(""), TUNED_MODEL)), 1);
+  }
+  void TearDown() override {
+    end_interactive_run();
+    for (const char* name : {"base", "flexi", "plain"})
+      if (int run = find_loaded_run(dir.file(std::string(name) + ".qdf").c_str()); run >= 0) close_loaded_run(run);
+    CommandTest::TearDown();
+  }
+  int send(const std::string& text) { return run_command_text(text.c_str()); }
+  float final_stock(const char* name) {
+    int run = open_run_file(dir.file(name).c_str());
+    if (run < 0) return -1;
+    float last = run_series(run, "stock").back();
+    close_loaded_run(run);
+    return last;
+  }
+  float series_end() {
+    variable_slot stock = resolve_reference_slot(current_model, "stock");
+    std::vector<float> values(32);
+    int n = flexitune_series(stock.slot, values.data(), int32_t(values.size()));
+    return n > 0 ? values[size_t(n - 1)] : -1;
+  }
+};
+
+TEST_F(FlexituneTest, SliderMovesRerunThePreparedRun) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN"), 1);
+  std::string base_bytes = file_text(dir.file("base.qdf"));
+
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>GO&FLEXITUNE>AUTO|1"), 1)
+      << delvo_test::shown_errors_text(LEVEL_ERROR);
+  EXPECT_EQ(flexitune_state, 2);
+  EXPECT_EQ(final_stock("flexi"), 10.0f);
+  EXPECT_EQ(series_end(), 10.0f);
+  EXPECT_EQ(send("MENU>RUN"), 0) << "no other run while Flexitune is on";
+
+  // A slider move re-runs at once and writes the run file.
+  ASSERT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
+  EXPECT_EQ(series_end(), 20.0f);
+  EXPECT_EQ(final_stock("flexi"), 20.0f);
+  EXPECT_EQ(value_of("rate"), 2.0f);
+  EXPECT_EQ(model_value_of("rate"), 1.0f);
+
+  // With automatic re-runs off a move waits; a re-run without a run file
+  // writes none and leaves the displayed runs alone.
+  ASSERT_EQ(send("FLEXITUNE>AUTO|0&SIMULATE>SETVAL|rate=3"), 1);
+  EXPECT_EQ(series_end(), 20.0f);
+  std::filesystem::remove(dir.file("flexi.qdf"));
+  std::vector<std::string> shown = displayed_runs();
+  ASSERT_EQ(send("FLEXITUNE>GO|0"), 1);
+  EXPECT_EQ(series_end(), 30.0f);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("flexi.qdf")));
+  EXPECT_EQ(displayed_runs(), shown);
+  EXPECT_EQ(file_text(dir.file("base.qdf")), base_bytes) << "the base run is never touched";
+
+  // Ending Flexitune writes the last re-run and ends the prepared run.
+  ASSERT_EQ(send("SPECIAL>STOPSIM"), 1);
+  EXPECT_EQ(flexitune_state, 0);
+  EXPECT_EQ(run_phase, 0);
+  EXPECT_EQ(final_stock("flexi"), 30.0f);
+
+  // A later plain run without SETVAL uses the model's own constant.
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN"), 1);
+  EXPECT_EQ(final_stock("plain"), 10.0f);
+}
+
+TEST_F(FlexituneTest, RequestsNeedFlexituneOn) {
+  EXPECT_EQ(send("FLEXITUNE>GO"), 0);
+  EXPECT_EQ(send("FLEXITUNE>RESET"), 0);
+  EXPECT_EQ(send("FLEXITUNE>AUTO|0"), 1);
+  EXPECT_EQ(send("FLEXITUNE>AUTO"), 1);
+  EXPECT_EQ(flexitune_no_auto, 0);
+  // A model with a save list cannot enter Flexitune.
+  ASSERT_EQ(send("SIMULATE>SAVELIST|some.lst"), 1);
+  clear_shown_messages();
+  EXPECT_EQ(send("MENU>FLEXITUNE"), 0);
+  EXPECT_TRUE(shown_number(2258));
+  EXPECT_EQ(flexitune_state, 0);
+}
+
+}  // namespace
