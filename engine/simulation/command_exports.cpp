@@ -13,6 +13,8 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/command_exports.h"
+#include "engine/simulation/flexitune.h"
+#include "engine/simulation/sim_state.h"
 #include "engine/simulation/engine_call.h"
 
 namespace {
@@ -53,12 +55,17 @@ int32_t parent_window_entry(intptr_t window) {
 
 int32_t series_entry(intptr_t time_axis_out, intptr_t item, intptr_t values_out) {
   return engine_entry([&] {
-    // Only the interactive run keeps live series, and its store of them is
-    // not part of the engine yet: the outputs are left as they are.
-    (void)time_axis_out;
-    (void)item;
-    (void)values_out;
-    return 0;
+    // Only the interactive run keeps live series: item n is value slot n - 1
+    // of the last complete re-run. The outputs are written only with a
+    // series to point at.
+    if (flexitune_state != 2 || item < 1 || item > sim_slot_count || !time_axis_out || !values_out) return 0;
+    const float* times = nullptr;
+    const float* values = nullptr;
+    int n = flexitune_series_pointers(static_cast<int32_t>(item - 1), &times, &values);
+    if (n <= 0) return 0;
+    *reinterpret_cast<const float**>(time_axis_out) = times;
+    *reinterpret_cast<const float**>(values_out) = values;
+    return n;
   });
 }
 

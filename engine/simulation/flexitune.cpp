@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/equations/random_streams.h"
 #include "engine/equations/run_arena.h"
@@ -40,6 +41,15 @@ std::string rerun_name;
 bool busy = false;
 // Whether a complete re-run has collected series.
 bool have_series = false;
+// The series handed out by pointer, per slot, until the next re-run: the
+// time axis and the values of each slot asked for.
+std::vector<float> time_axis;
+std::vector<std::vector<float>> handed_out;
+
+void forget_handed_out() {
+  time_axis.clear();
+  handed_out.clear();
+}
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 
@@ -50,6 +60,7 @@ int rerun(int write) {
   stop_request = 0;
   free_run_store();
   have_series = false;
+  forget_handed_out();
   if (const run_working_copies* c = run_changes())
     if (c->values.size() >= size_t(sim_slot_count))
       std::memcpy(sim_values, c->values.data(), sizeof(float) * size_t(sim_slot_count));
@@ -80,6 +91,7 @@ int rerun(int write) {
   have_series = r >= 0 && current_run_store != nullptr;
   if (write == -1) {
     have_series = false;
+    forget_handed_out();
     flexitune_state = 0;
     end_run();
     run_phase = 0;
@@ -183,6 +195,27 @@ int flexitune_command(const command_entry& command, int check_mode) {
   // had been carried out.
   if (reporting(check_mode)) report_at_line(LEVEL_ERROR, 0, "Unknown FLEXITUNE>%s", sub.c_str());
   return 0;
+}
+
+int flexitune_series_pointers(int32_t slot, const float** times, const float** values) {
+  int n = flexitune_series(slot, nullptr, 0);
+  if (n <= 0 || slot < 0 || slot >= sim_slot_count) return 0;
+  if (time_axis.size() != size_t(n)) {
+    time_axis.assign(size_t(n), 0.0f);
+    if (flexitune_series(0, time_axis.data(), n) != n) return 0;
+  }
+  if (handed_out.size() != size_t(sim_slot_count)) handed_out.assign(size_t(sim_slot_count), {});
+  std::vector<float>& series = handed_out[size_t(slot)];
+  if (series.size() != size_t(n)) {
+    series.assign(size_t(n), 0.0f);
+    if (flexitune_series(slot, series.data(), n) != n) {
+      series.clear();
+      return 0;
+    }
+  }
+  *times = time_axis.data();
+  *values = series.data();
+  return n;
 }
 
 int flexitune_series(int32_t slot, float* destination, int32_t capacity) {

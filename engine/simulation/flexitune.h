@@ -36,3 +36,7 @@ extern uint8_t flexitune_change_waiting;
 // saving time; the count written (without a destination: the count). -1 when
 // there are none.
 int flexitune_series(int32_t slot, float* destination, int32_t capacity);
+// The same series by pointer, with the time axis (slot 0's series): the
+// pointers stay valid until the next re-run. The count, 0 when there are
+// none.
+int flexitune_series_pointers(int32_t slot, const float** times, const float** values);

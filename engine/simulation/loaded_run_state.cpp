@@ -13,6 +13,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
@@ -109,23 +110,14 @@ int load_run_point_lists(int index) {
   return 1;
 }
 
-namespace {
-
-// Takes a run's lookups into the current model; false when the run has
-// lookups that cannot be read.
-bool take_run_lookups(int run, const loaded_run* r) {
-  return model_word_of(r->model, MDB_LOOKUP_COUNT) == 0 || load_run_lookups(run, nullptr, 0) != 0;
-}
-
-}  // namespace
-
 int resume_run_from_file(int run) {
   loaded_run* r = get_loaded_run(run);
   if (!r || !sim_values || sim_slot_count <= 0) return 0;
   int values = read_run_single_values(run, sim_values, sim_slot_count);
-  if (values <= 0 || !take_run_lookups(run, r)) return 0;
-  int64_t texts = load_run_text_values(run, 0);
-  return texts != 0 && load_run_point_lists(run) ? 1 : 0;
+  // The stored lookups and texts go to the working copies of the coming run,
+  // never into the loaded model.
+  if (values <= 0 || !take_run_lookups_and_texts(run)) return 0;
+  return load_run_point_lists(run) ? 1 : 0;
 }
 
 int base_run_from_file(const char* run_name, double time) {
@@ -152,6 +144,5 @@ int base_run_from_file(const char* run_name, double time) {
     return 0;
   }
   std::copy_n(state.begin(), std::min<int64_t>(sim_slot_count, r->slot_count), sim_values);
-  if (!take_run_lookups(run, r)) return 0;
-  return load_run_text_values(run, 0) != 0 ? 1 : 0;
+  return take_run_lookups_and_texts(run);
 }

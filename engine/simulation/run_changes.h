@@ -53,6 +53,9 @@ std::string run_name_or_default();
 // lookups and its texts into the working copies; 1, or 0 with its message
 // (the copies stay as they were).
 int load_base_run_into_changes(const char* run_name, double time);
+// Takes only a loaded run's lookups and texts into the working copies (made
+// when there are none); 1, or 0 when they cannot be read.
+int take_run_lookups_and_texts(int run);
 
 // ---- single changes ----
 // 1 when the slot exists.

@@ -39,7 +39,66 @@ bool texts_of_chunk(handle_block chunk, size_t slots, handle_block* store, std::
   return true;
 }
 
+// The stored lookups and texts of a loaded run, read whole.
+struct stored_blocks {
+  std::vector<uint8_t> records;
+  handle_block points = 0;
+  handle_block texts = 0;
+  std::vector<uint32_t> positions;
+  ~stored_blocks() {
+    if (points) hblock_destroy(points);
+    if (texts) hblock_destroy(texts);
+  }
+};
+
+bool read_stored_blocks(int run, loaded_run* r, const run_working_copies* c, stored_blocks* out) {
+  // Lookups: the records and their point chunk, when the run has lookups
+  // and as many as the model.
+  uint32_t lookups = model_word_of(r->model, MDB_LOOKUP_COUNT);
+  if (lookups != 0) {
+    if (!loaded_run_holds(r, r->lookups_at, int64_t{lookups} * LOOKUP_RECORD_BYTES)) return false;
+    out->records.assign(size_t{lookups} * LOOKUP_RECORD_BYTES, 0);
+    out->points = load_run_lookups(run, out->records.data(), 1);
+    if (!out->points) return false;
+    if (out->records.size() != c->lookup_records.size()) {
+      hblock_destroy(out->points);
+      out->points = 0;
+    }
+  }
+  if (!c->text_positions.empty()) {
+    int64_t chunk = load_run_text_values(run, 1);
+    if (chunk > 0) {
+      bool fits = texts_of_chunk(handle_block(chunk), c->text_positions.size(), &out->texts, &out->positions);
+      hblock_destroy(handle_block(chunk));
+      if (!fits) return false;
+    }
+  }
+  return true;
+}
+
+void install_stored_blocks(run_working_copies* c, const stored_blocks& b) {
+  if (b.points) {
+    c->lookup_words = block_words(b.points);
+    c->lookup_records = b.records;
+  }
+  if (b.texts) {
+    c->text_words = block_words(b.texts);
+    c->text_positions = b.positions;
+  }
+}
+
 }  // namespace
+
+int take_run_lookups_and_texts(int run) {
+  loaded_run* r = get_loaded_run(run);
+  if (!r) return 0;
+  if (!run_changes_exist() && !copy_run_working_values(0)) return 0;
+  run_working_copies* c = run_changes();
+  stored_blocks blocks;
+  if (!c || !read_stored_blocks(run, r, c, &blocks)) return 0;
+  install_stored_blocks(c, blocks);
+  return 1;
+}
 
 int load_base_run_into_changes(const char* run_name, double time) {
   run_working_copies* c = run_changes();
@@ -66,48 +125,11 @@ int load_base_run_into_changes(const char* run_name, double time) {
     return 0;
   }
 
-  // Lookups: the records and their point chunk, when the run has lookups
-  // and as many as the model.
-  std::vector<uint8_t> records;
-  handle_block points = 0;
-  uint32_t lookups = model_word_of(r->model, MDB_LOOKUP_COUNT);
-  if (lookups != 0) {
-    if (!loaded_run_holds(r, r->lookups_at, int64_t{lookups} * LOOKUP_RECORD_BYTES)) return 0;
-    records.assign(size_t{lookups} * LOOKUP_RECORD_BYTES, 0);
-    points = load_run_lookups(run, records.data(), 1);
-    if (!points) return 0;
-    if (records.size() != c->lookup_records.size()) {
-      hblock_destroy(points);
-      points = 0;
-    }
-  }
-
-  // Texts.
-  handle_block texts = 0;
-  std::vector<uint32_t> positions;
-  if (!c->text_positions.empty()) {
-    int64_t chunk = load_run_text_values(run, 1);
-    if (chunk > 0) {
-      bool fits = texts_of_chunk(handle_block(chunk), c->text_positions.size(), &texts, &positions);
-      hblock_destroy(handle_block(chunk));
-      if (!fits) {
-        if (points) hblock_destroy(points);
-        return 0;
-      }
-    }
-  }
+  stored_blocks blocks;
+  if (!read_stored_blocks(run, r, c, &blocks)) return 0;
 
   std::copy_n(state.begin(), std::min(c->values.size(), size_t(r->slot_count)), c->values.begin());
-  if (points) {
-    c->lookup_words = block_words(points);
-    c->lookup_records = records;
-    hblock_destroy(points);
-  }
-  if (texts) {
-    c->text_words = block_words(texts);
-    c->text_positions = positions;
-    hblock_destroy(texts);
-  }
+  install_stored_blocks(c, blocks);
   c->based_on = run_name;
   return 1;
 }

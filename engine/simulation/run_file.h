@@ -45,8 +45,8 @@ extern float run_payoff_value;
 uint32_t run_comment_block();
 
 // Takes the state of a stored run into the live values (sim_values) and the
-// current model: its final values, lookups and text values. 1 when all were
-// taken.
+// working copies of the coming run: its final values, lookups and text
+// values. 1 when all were taken.
 int resume_run_from_file(int run);
 // Bases the coming run on a stored run at a time (NA: its final state, as for
 // a resume). The run must be a simulation run (message 1220) of the current

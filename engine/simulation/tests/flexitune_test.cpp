@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
+#include "engine/exports/command_exports.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -60,9 +61,17 @@ TEST_F(FlexituneTest, SliderMovesRerunThePreparedRun) {
   EXPECT_EQ(series_end(), 10.0f);
   EXPECT_EQ(send("MENU>RUN"), 0) << "no other run while Flexitune is on";
 
-  // A slider move re-runs at once and writes the run file.
+  // A slider move re-runs at once and writes the run file; the host reads
+  // the live series through the export, item n being value slot n - 1.
   ASSERT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
   EXPECT_EQ(series_end(), 20.0f);
+  variable_slot stock = resolve_reference_slot(current_model, "stock");
+  const float* times = nullptr;
+  const float* values = nullptr;
+  ASSERT_EQ(l3n4u8r9(reinterpret_cast<intptr_t>(&times), 0, stock.slot + 1, reinterpret_cast<intptr_t>(&values)), 11);
+  EXPECT_EQ(times[10], 10.0f);
+  EXPECT_EQ(values[10], 20.0f);
+  EXPECT_EQ(o4m3i2l1(reinterpret_cast<intptr_t>(&values), 0, reinterpret_cast<intptr_t>(&times)), 0) << "no item 0";
   EXPECT_EQ(final_stock("flexi"), 20.0f);
   EXPECT_EQ(value_of("rate"), 2.0f);
   EXPECT_EQ(model_value_of("rate"), 1.0f);

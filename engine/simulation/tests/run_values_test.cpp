@@ -3,6 +3,7 @@
 // points dropped, and data points placed on an axis.
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/current_model.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/tests/run_file_test_support.h"
 
@@ -155,7 +156,14 @@ TEST_F(RunStateTest, ResumeAndBaseTakeTheStoredState) {
   current_model = model;
   std::vector<float> finals = values;
   values.assign(values.size(), -1.0f);
+  handle_block own_points = model_word_of(model, MDB_LOOKUP_POINTS);
+  handle_block own_texts = model_word_of(model, MDB_TEXT_VALUES);
   EXPECT_EQ(resume_run_from_file(run), 1);
+  // The stored lookups and texts go to the working copies only.
+  EXPECT_EQ(model_word_of(model, MDB_LOOKUP_POINTS), own_points);
+  EXPECT_EQ(model_word_of(model, MDB_TEXT_VALUES), own_texts);
+  ASSERT_TRUE(run_changes_exist());
+  EXPECT_STREQ(working_text(0), "hello");
   EXPECT_EQ(values, finals);
   EXPECT_STREQ(read_run_text_value("label", run), "hello");
 
@@ -165,6 +173,7 @@ TEST_F(RunStateTest, ResumeAndBaseTakeTheStoredState) {
   clear_shown_messages();
   EXPECT_EQ(base_run_from_file(path("values").c_str(), 50.0), 0);
   EXPECT_TRUE(shown(MSG_RUN_BASE_TIME));
+  clear_run_changes();
 }
 
 }  // namespace
