@@ -148,7 +148,10 @@ bool gallery_write(const std::string& folder) {
   struct scene {
     const char* file;
     cairo_surface_t* (*make)();
-  } scenes[] = {{"controls.png", gallery_controls_image}, {"engine_dialog.png", gallery_engine_dialog_image}};
+  } scenes[] = {{"controls.png", gallery_controls_image},
+                {"engine_dialog.png", gallery_engine_dialog_image},
+                {"charts.png", gallery_charts_image},
+                {"grid.png", gallery_grid_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

@@ -12,7 +12,10 @@
 // window could not be made. The engine's language file must be loadable.
 cairo_surface_t* gallery_controls_image();
 cairo_surface_t* gallery_engine_dialog_image();
+// A window of charts of every kind the graphs draw, and one with a grid.
+cairo_surface_t* gallery_charts_image();
+cairo_surface_t* gallery_grid_image();
 
-// Writes controls.png and engine_dialog.png into `folder`; false on failure
+// Writes controls.png, engine_dialog.png, charts.png and grid.png into `folder`; false on failure
 // (with a line on standard error).
 bool gallery_write(const std::string& folder);

@@ -18,7 +18,7 @@ constexpr char16_t chart_class[] = u"DelvoChart";
 // 2 grey scale. Colours of the first are distinct on screen and in print.
 const std::vector<COLORREF>& palette_by_number(int n) {
   static const std::vector<COLORREF> palettes[3] = {
-      {RGB(255, 0, 0), RGB(0, 128, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(128, 128, 128),
+      {RGB(255, 0, 0), RGB(0, 128, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 128, 0), RGB(128, 128, 128),
        RGB(255, 0, 255), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 0, 0), RGB(0, 255, 0), RGB(128, 128, 0),
        RGB(128, 0, 128), RGB(192, 192, 192), RGB(0, 255, 255), RGB(0, 0, 0)},
       {RGB(255, 179, 186), RGB(255, 223, 186), RGB(255, 255, 186), RGB(186, 255, 201), RGB(186, 225, 255),

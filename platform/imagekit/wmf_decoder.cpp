@@ -1,5 +1,10 @@
 // Metafile pictures: played at their natural size (96 pixels per inch) onto
-// a white bitmap.
+// a white bitmap. A box beyond the kit's caps is refused like any other
+// picture; within them, pictures larger than max_metafile_side on a side are
+// drawn smaller, keeping their shape, so a damaged box never asks for
+// minutes of drawing.
+#include <algorithm>
+
 #include "platform/imagekit/image_support.h"
 #include "platform/metafile/wmf_document.h"
 #include "platform/metafile/wmf_player.h"
@@ -13,6 +18,14 @@ bool decode_wmf(const uint8_t* data, size_t size, image& out) {
   if (!metafile::parse_wmf(data, size, doc, &why)) return fail("metafile: " + why);
   metafile::wmf_frame frame;
   if (!metafile::wmf_natural_frame(doc, frame)) return fail("metafile without a size");
+  if (frame.width > max_side || frame.height > max_side || int64_t(frame.width) * frame.height > max_pixels)
+    return fail("picture too large");
+  constexpr int max_metafile_side = 2048;
+  if (frame.width > max_metafile_side || frame.height > max_metafile_side) {
+    const double scale = double(max_metafile_side) / std::max(frame.width, frame.height);
+    frame.width = std::max(1, int(frame.width * scale));
+    frame.height = std::max(1, int(frame.height * scale));
+  }
   if (!allocate(out, frame.width, frame.height)) return false;
   HDC dc = CreateCompatibleDC(HDC{});
   HBITMAP bitmap = CreateBitmap(frame.width, frame.height, 1, 32, nullptr);
