@@ -5,7 +5,8 @@
 // subscripted ones), one row per saved time, numbers in "%g".
 //
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
-//                [--data RUN]... [--out FILE] [--engine NAME]
+//                [--data RUN]... [--commands FILE]... [--command TEXT]...
+//                [--out FILE] [--engine NAME]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -16,7 +17,11 @@
 // the program is stopped by SIGINT, SIGTERM or SIGHUP. --data names a run
 // that the model's data variables read (as SIMULATE>DATA does; repeated, the
 // runs are searched in the order given), in place of the data runs the
-// model's settings name; names are resolved as run names. The table goes to
+// model's settings name; names are resolved as run names. --commands runs a
+// command file (SPECIAL>RUNCOMMAND) and --command sends a command text as a
+// host sends it through the command export, each in the order given, after
+// the model is loaded and set up and before the run; one that the engine
+// answers with 0 fails the program. The table goes to
 // standard output unless --out names a file, which is replaced whole or not
 // at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
@@ -53,6 +58,9 @@ struct options {
   std::string method;
   std::string run;
   std::vector<std::string> data;
+  // Command files and command texts, in the order given: a file is sent as
+  // SPECIAL>RUNCOMMAND, a text as it is.
+  std::vector<std::string> commands;
   std::string out;
   // Slider moves of a Flexitune run, in order.
   std::vector<std::string> tunes;
@@ -62,8 +70,7 @@ int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
-          "[--data RUN]... "
-          "[--out FILE] [--engine NAME]\n");
+          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--out FILE] [--engine NAME]\n");
   return 2;
 }
 
@@ -90,6 +97,10 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       if (!value(&o->method)) return false;
     } else if (arg == "--run") {
       if (!value(&o->run)) return false;
+    } else if (arg == "--commands" || arg == "--command") {
+      std::string text;
+      if (!value(&text)) return false;
+      o->commands.push_back(arg == "--commands" ? "SPECIAL>RUNCOMMAND|" + text : text);
     } else if (arg == "--data") {
       std::string data;
       if (!value(&data)) return false;
@@ -313,6 +324,13 @@ int main(int argc, char** argv) {
     if (!plain_argument(o.data[i])) return usage(("--data " + o.data[i] + " holds \"|\" or \"&\"").c_str());
     if (!engine.send((i == 0 ? "SIMULATE>DATA|" : "SIMULATE>ADDDATA|") + o.data[i]))
       return fail(engine, "the engine refused the data run " + o.data[i]);
+  }
+
+  for (const std::string& command : o.commands) {
+    bool sent = engine.send(command);
+    // What a command file or command said goes out with it.
+    engine.report_messages();
+    if (!sent) return fail(engine, "the engine refused the command " + command);
   }
 
   temporary_folder scratch;

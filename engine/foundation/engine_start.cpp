@@ -14,6 +14,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/foundation/settings_fonts.h"
 #include "engine/foundation/settings_icons.h"
+#include "engine/foundation/tool_sets.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/engine_defaults.h"
@@ -99,6 +100,9 @@ int engine_start_up(int, const char*) {
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
   start_with_model();
+  // The tool set: the kept file, else the default file beside the engine,
+  // else the built-in set.
+  read_settings_file("", 0);
 
   engine_status_flags |= STATUS_RUNNING;
   finish_engine_call();
@@ -161,6 +165,8 @@ int engine_shutdown(int) {
   engine_start_state = 0;
   if (started_instance) {
     discard_current_model();
+    free_toolset_table(0);
+    free_toolset_table(1);
     tooltip_destroy();
     unregister_window_classes();
     lang_file_load(1, nullptr);

@@ -23,10 +23,9 @@ void free_user_library() {
   user_library = nullptr;
 }
 
-// The file a library name stands for: lib<stem>.so (what the platform loader
-// makes of a Windows name) or the name as given, relative names in the
-// model's folder. Empty when neither exists.
-std::string library_file(const char* name) {
+}  // namespace
+
+std::string user_library_file(const char* name) {
   std::string path = canonical_path(nullptr, name);
   size_t cut = path.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -40,12 +39,10 @@ std::string library_file(const char* name) {
   return {};
 }
 
-}  // namespace
-
 int load_user_library(const char* name) {
   free_user_library();
   if (!name || !*name) return 1;
-  std::string path = library_file(name);
+  std::string path = user_library_file(name);
   if (!path.empty())
     user_library =
         load_trusted_library(path, "The library %s is not in a folder allowed to hold libraries. Load it anyway?");

@@ -11,22 +11,28 @@
 #include "engine/foundation/settings.h"
 #include "engine/foundation/settings_file.h"
 #include "engine/foundation/text_names.h"
+#include "engine/foundation/tool_sets.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/command_links.h"
+#include "engine/simulation/external_functions.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/tool_windows.h"
+#include "engine/simulation/workbench.h"
 #include "engine/windows/ui_services.h"
 
 uint8_t model_loading_flags = 0;
+special_services special_links = {};
 
 namespace {
 
 constexpr int MSG_REFUSED_IN_FILE = 242;
 constexpr int MSG_UNKNOWN_SPECIAL = 245;
 constexpr uint8_t LOADING_MODEL = 1;
+constexpr uint8_t READING_CUSTOM = 2;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 
@@ -109,19 +115,58 @@ int subscript_command(const command_entry& command) {
              : 0;
 }
 
-int set_workbench_command(const char* name) {
-  if (!name || !*name) return 1;
-  if (symtab_lookup(current_model, name) <= 0) return 0;
-  model_parts_of(current_model)->settings.workbench_variable = name;
-  return 1;
+int set_workbench_command(const char* name, int code) {
+  // No name clears the workbench variable.
+  if (!name || !*name) {
+    workbench = {};
+    model_parts_of(current_model)->settings.workbench_variable.clear();
+    return 1;
+  }
+  return select_workbench_variable(name, 0, -1, code, 0, 0) > 0 ? 1 : 0;
 }
 
-// Subcommands of the language whose services this engine does not have yet
-// (graph-definition files, tool sets, the variable selection dialog):
-// answered as unknown.
-int not_available(const std::string& sub, int check_mode) {
-  if (reporting(check_mode)) report_command_message(LEVEL_ERROR, MSG_UNKNOWN_SPECIAL, sub.c_str());
-  return 0;
+// READCUSTOM: a graph-definition file read into a new graph set, through
+// the graph sets' service; without it the file is not read.
+int read_custom_command(const char* first) {
+  const char* file = resolve_file_argument(first, 0, FT_QCF, 0);
+  if (!file || !*file) return 1;
+  flag_scope loading(model_loading_flags, READING_CUSTOM);
+  if (!special_links.read_graph_definitions) {
+    report_command_message(LEVEL_ERROR, MSG_UNKNOWN_SPECIAL, "READCUSTOM");
+    return 0;
+  }
+  return special_links.read_graph_definitions(add_standard_extension(file, FT_QCF, 0)) ? 1 : 0;
+}
+
+int load_toolset_command(const char* first) {
+  if (!first || !*first) return 1;
+  free_toolset_table(0);
+  return read_settings_file(first, 0) > 0 ? 1 : 0;
+}
+
+// VARSELECT: the user chooses a variable, which becomes the workbench
+// variable; the list dialog over the model's variable names until the
+// variable chooser is in place.
+int select_variable_command(const char* prompt) {
+  const char* chosen = nullptr;
+  std::string picked;
+  if (special_links.select_variable) {
+    chosen = special_links.select_variable(prompt ? prompt : " ");
+  } else {
+    std::vector<std::string> names;
+    int32_t count = variable_count(current_model);
+    const int32_t* list = variable_list(current_model);
+    for (int32_t i = 0; i < count; ++i) {
+      uint8_t kind = var_kind_of(current_model, list[i]);
+      if (kind >= 1 && kind <= 25 && !(var_flags_of(current_model, list[i]) & VF_DELETE))
+        names.push_back(var_name(current_model, list[i]));
+    }
+    int index = ask_user_list_choice(prompt && *prompt ? prompt : " ", names, 0);
+    if (index >= 0 && index < static_cast<int>(names.size())) picked = names[size_t(index)];
+    chosen = picked.c_str();
+  }
+  if (!chosen || !*chosen) return 0;
+  return set_workbench_command(chosen, -1);
 }
 
 }  // namespace
@@ -146,9 +191,12 @@ int special_command(void*, const command_entry& command, int check_mode, int in_
   bool execute = !check_only(check_mode);
 
   if (is(sub, "LOADMODEL")) return execute ? load_model_command(command, in_file) : 1;
-  if (is(sub, "READCUSTOM") || is(sub, "LOADTOOLSET")) return not_available(sub, check_mode);
+  if (is(sub, "READCUSTOM")) return execute ? read_custom_command(first) : 1;
   if (is(sub, "READINI")) {
-    if (execute && first && *first) reload_engine_settings(first, nullptr);
+    if (execute && first && *first) {
+      reload_engine_settings(first, nullptr);
+      open_external_functions("");
+    }
     return 1;
   }
   if (is(sub, "CLEARRUNS")) return execute ? clear_runs_command(first) : 1;
@@ -158,13 +206,13 @@ int special_command(void*, const command_entry& command, int check_mode, int in_
     if (!file || !*file) return 1;
     return load_run_into_list(file, 0) ? 1 : 0;
   }
+  if (is(sub, "LOADTOOLSET")) return execute ? load_toolset_command(first) : 1;
   if (is(sub, "NOINTERACTION")) {
     if (in_file && execute) engine_non_interactive = !(first && first[0] == '0');
     return 1;
   }
   if (is(sub, "RUNCOMMAND")) {
-    if (!command_links.run_command_file) return not_available(sub, check_mode);
-    if (execute && first) command_links.run_command_file(first, 1);
+    if (execute && first && *first && command_links.run_command_file) command_links.run_command_file(first, 1);
     return 1;
   }
   if (in_file) {
@@ -175,8 +223,7 @@ int special_command(void*, const command_entry& command, int check_mode, int in_
     set_callback_window(current_tool_window);
     return 1;
   }
-  if (is(sub, "VARSELECT")) return not_available(sub, check_mode);
-  bool known = is(sub, "SETWBITEM") || is(sub, "STOP") || is(sub, "MESSAGE") || is(sub, "ASKYESNO") ||
+  bool known = is(sub, "VARSELECT") || is(sub, "SETWBITEM") || is(sub, "STOP") || is(sub, "MESSAGE") || is(sub, "ASKYESNO") ||
                is(sub, "LOADDLL") || is(sub, "EXTERNAL") || is(sub, "STOPSIM") || is(sub, "SUBSCRIPT") ||
                is(sub, "WINHELP") || is(sub, "HTMLHELP");
   if (!known) {
@@ -191,7 +238,8 @@ int special_command(void*, const command_entry& command, int check_mode, int in_
     return 1;
   }
   if (!execute) return 1;
-  if (is(sub, "SETWBITEM")) return set_workbench_command(first);
+  if (is(sub, "SETWBITEM")) return set_workbench_command(first, -2);
+  if (is(sub, "VARSELECT")) return select_variable_command(first);
   if (is(sub, "STOP")) {
     report_message(LEVEL_RECOVER, "%s", first ? first : "");
     return 1;

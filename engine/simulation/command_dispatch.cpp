@@ -6,16 +6,18 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
+#include "engine/foundation/settings.h"
+#include "engine/simulation/command_file.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_state.h"
+#include "engine/simulation/tool_windows.h"
 
 int32_t menu_busy_count = 0;
-command_services command_links = {};
+command_services command_links = {run_command_file};
 
 namespace {
 
-constexpr int MSG_GAME_IN_FILE = 232;
 constexpr int MSG_IF_PENDING = 235;
 constexpr int MSG_IF_INCOMPLETE = 236;
 constexpr int MSG_NO_SUBCOMMAND = 237;
@@ -52,13 +54,39 @@ int run_one(void* context, const command_entry& c, int check_mode, int in_file, 
     return result;
   }
   if (is(cat, "TIMEAXIS")) return timeaxis_command(c, check_mode) ? result : 0;
-  if (in_file && is(cat, "GAME")) return refuse_in_file(check_mode, MSG_GAME_IN_FILE, nullptr);
-  if (in_file && is(cat, "TEST")) return refuse_in_file(check_mode, 0, "TEST not allowed in command file");
-  if (in_file && (is(cat, "CUSTOM") || is(cat, "WORKBENCH") || is(cat, "ERROR")))
-    return refuse_in_file(check_mode, 0, "CUSTOM, WORKBENCH and ERROR not allowed");
+  if (is(cat, "GAME")) return game_command(c, check_mode, in_file);
+  if (is(cat, "TEST")) {
+    if (in_file) return refuse_in_file(check_mode, 0, "TEST not allowed in command file");
+    return test_command(c, check_mode) > 0 ? 1 : 0;
+  }
+  if (is(cat, "CUSTOM") || is(cat, "WORKBENCH") || is(cat, "ERROR")) {
+    if (in_file) return refuse_in_file(check_mode, 0, "CUSTOM, WORKBENCH and ERROR not allowed");
+    if (check_only(check_mode)) return result;
+    // The output goes to the window the tool-command export named, and the
+    // export remembers the command for a redraw.
+    notify_output_windows(current_tool_window, OUTPUT_CLOSE);
+    engine_window target = output_target_window;
+    output_target_window = current_tool_window;
+    remembered_command_ran = 1;
+    try {
+      custom_command(context, c);
+    } catch (...) {
+      output_target_window = target;
+      throw;
+    }
+    output_target_window = target;
+    return result;
+  }
+  if (is(cat, "FILE")) {
+    int r = file_command(c, check_mode);
+    if (r == 0 && !engine_settings.embedded_mode)
+      report_at_line(LEVEL_RECOVER, 0, "FILE>%s|%s failed", c.subcommand.c_str(), c.arg(0) ? c.arg(0) : "");
+    return r;
+  }
+  if (is(cat, "SKETCH")) return sketch_command(c, check_mode);
+  if (is(cat, "SETTING")) return setting_command(c, check_mode);
+  if (is(cat, "LOG")) return log_command(c, check_mode);
   if (is(cat, "FLEXITUNE")) return flexitune_command(c, check_mode);
-  // GAME, TEST, FILE, SKETCH, SETTING, LOG, CUSTOM, WORKBENCH and ERROR are
-  // not carried out by this engine yet: answered as unknown.
   return unknown_category(c, check_mode);
 }
 
@@ -67,6 +95,12 @@ bool allowed_while_busy(const command_entry& c) {
   return (is(c.category, "SPECIAL") && is(c.subcommand, "STOPSIM")) ||
          (is(c.category, "SIMULATE") && is(c.subcommand, "SETVAL"));
 }
+
+// The lines of a command file that the run itself started (pre- and
+// post-processing) are the engine's own, not commands arriving from outside
+// during the run: they pass, except MENU, which would start another run
+// inside this one.
+bool from_running_file(const command_entry& c) { return command_file_depth != 0 && !is(c.category, "MENU"); }
 
 }  // namespace
 
@@ -98,7 +132,7 @@ int dispatch_commands(void* context, void*, const char* text, int, int check_mod
       if (reporting(check_mode)) report_command_message(LEVEL_ERROR, MSG_NO_SUBCOMMAND, c.category.c_str());
       return 0;
     }
-    if (commands_restricted() && !allowed_while_busy(c)) return 0;
+    if (commands_restricted() && !allowed_while_busy(c) && !from_running_file(c)) return 0;
     result = run_one(context, c, check_mode, in_file, result);
 
     if (pending_if) {

@@ -34,3 +34,28 @@ bool command_model_ready();
 // The current run name with the standard extension of a file type ("!" in
 // file arguments); null when no run name is set.
 const char* run_name_with_extension(int file_type);
+
+// The file a library name stands for: lib<stem>.so (what the platform loader
+// makes of a Windows name) or the name as given, relative names in the
+// model's folder. Empty when neither exists.
+std::string user_library_file(const char* name);
+
+// 1 when a command may write `path`: it lies in a trusted folder, or the user
+// allows it (message 250); else 0 after message 251.
+int command_write_allowed(const char* path);
+
+// The handlers of the categories with a file of their own.
+int file_command(const command_entry& command, int check_mode);
+int sketch_command(const command_entry& command, int check_mode);
+int setting_command(const command_entry& command, int check_mode);
+int flexitune_command(const command_entry& command, int check_mode);
+int log_command(const command_entry& command, int check_mode);
+int test_command(const command_entry& command, int check_mode);
+int game_command(const command_entry& command, int check_mode, int in_file);
+int custom_command(void* context, const command_entry& command);
+
+// The date comparison of TEST: `text` "year.month.day" against today, by
+// operator 0 =, 1 <=, 2 <>, 3 <, 4 >=, 5 >; 1 true, 0 false, -1 no date.
+int date_test(const char* text, int op);
+// Computes a variable's current value from its equation now.
+void evaluate_variable_now(const char* name);

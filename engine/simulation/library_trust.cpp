@@ -99,6 +99,23 @@ bool model_folder_may_be_trusted(const std::string& folder) {
   return true;
 }
 
+bool write_path_trusted(const std::string& path) {
+  std::string full = plat_full_path(path);
+  if (full.empty()) return false;
+  std::string real = canonical(full);
+  if (real.empty()) {
+    // A file still to be made: judged by the real form of its folder. A link
+    // that leads nowhere would make its file wherever it points.
+    struct stat link;
+    std::string native = plat_native_path(full);
+    if (!native.empty() && lstat(native.c_str(), &link) == 0) return false;
+    std::string folder = canonical(folder_of(full));
+    if (folder.empty()) return false;
+    real = folder + (folder == "/" ? "" : "/") + full.substr(full.find_last_of('/') + 1);
+  }
+  return trusted_canonical(real);
+}
+
 bool library_path_trusted(const std::string& path) {
   std::string real = canonical(path);
   return !real.empty() && trusted_canonical(real);

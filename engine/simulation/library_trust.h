@@ -18,6 +18,10 @@
 
 // True when the canonical form of `path` lies in a trusted folder.
 bool library_path_trusted(const std::string& path);
+// True when a file at `path` (which need not exist yet) lies in a trusted
+// folder once its folder's links are resolved; a link at `path` itself is
+// followed to the file it names.
+bool write_path_trusted(const std::string& path);
 // True when a model in `folder` makes that folder trusted.
 bool model_folder_may_be_trusted(const std::string& folder);
 // Loads the library file at `native_path` under the trust rule: its canonical

@@ -14,34 +14,12 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/workbench.h"
 
 namespace {
 
 constexpr int MSG_MODEL_MISSING = 2045;
 constexpr int MSG_MODEL_NOT_LOADED = 2047;
-
-// Kinds of variables the tools may start from.
-bool workbench_kind(uint8_t kind) {
-  return kind == KIND_DATA || kind == KIND_LEVEL || kind == 11 || kind == KIND_AUXILIARY || kind == KIND_INITIAL ||
-         kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ;
-}
-
-// The workbench variable the settings lines named, else the first suitable
-// variable in name order.
-void choose_workbench_variable(model_db model) {
-  model_settings& s = model_parts_of(model)->settings;
-  if (!s.workbench_variable.empty() && symtab_lookup(model, s.workbench_variable.c_str()) > 0) return;
-  s.workbench_variable.clear();
-  int32_t count = variable_count(model);
-  const int32_t* list = variable_list(model);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t v = list[i];
-    if (workbench_kind(var_kind_of(model, v)) && !(var_flags_of(model, v) & VF_DELETE)) {
-      s.workbench_variable = var_name(model, v);
-      return;
-    }
-  }
-}
 
 // Settings line 1: a run named by the model's settings is loaded when its
 // file can be read.
@@ -99,7 +77,7 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   current_model_identifier = 0;
   if (type != FT_QPM && type != FT_QPA) set_model_folder(folder.c_str(), 0);
   current_model_changed = 1;
-  choose_workbench_variable(model);
+  init_workbench_variable();
   return model;
 }
 

@@ -14,6 +14,7 @@ bool engine_non_interactive = true;
 std::function<int(const std::string&)> question_responder;
 std::function<int(const char*)> codepage_responder;
 std::function<const char*(const char*, const char*)> text_responder;
+std::function<int(const char*, const std::vector<std::string>&)> list_responder;
 FILE* message_echo_stream = nullptr;
 
 namespace {
@@ -122,3 +123,9 @@ uint32_t codepage_of_choice(int index) {
 int progress_status(int, const char*, ...) { return 0; }
 
 void echo_equation_to_messages() {}
+
+int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int) {
+  if (!list_responder) return -1;
+  int index = list_responder(title ? title : "", names);
+  return index >= 0 && index < static_cast<int>(names.size()) ? index : -1;
+}

@@ -20,6 +20,9 @@ int ask_yes_no(const char* format, ...);
 int ask_yes_no_cancel(const char* format, ...);
 // The entered text, or null when cancelled.
 const char* ask_user_text(const char* prompt, const char* default_text);
+// The engine's list dialog: the index of the chosen name, -1 when cancelled
+// (headless: the list responder's answer, else cancelled).
+int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection);
 // Index of the chosen entry of the code-page list, -1 when cancelled. With
 // flag 0 the list has one entry before the code pages.
 int choose_codepage(const char* title, int flag);
@@ -47,6 +50,7 @@ extern bool engine_non_interactive;
 extern std::function<int(const std::string& question)> question_responder;
 extern std::function<int(const char* title)> codepage_responder;
 extern std::function<const char*(const char* prompt, const char* default_text)> text_responder;
+extern std::function<int(const char* title, const std::vector<std::string>& names)> list_responder;
 // When set, messages shown are also written to this stream (the engine's
 // standard error in command-line hosts).
 extern FILE* message_echo_stream;

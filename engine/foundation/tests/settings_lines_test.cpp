@@ -231,8 +231,10 @@ TEST_F(SettingsLinesTest, WritingReplacesTheSectionAndKeepsTheModelPart) {
   EXPECT_LT(after.size(), before.size());
   EXPECT_EQ(after.substr(0, static_cast<size_t>(marker) + MARKER.size()),
             before.substr(0, static_cast<size_t>(marker) + MARKER.size()));
-  EXPECT_EQ(after.find("21:"), std::string::npos);
-  EXPECT_EQ(after.find("23:"), std::string::npos) << "no resume time is written while it is NA";
+  // Looked for in the settings section only: the file's header holds the
+  // time it was saved, which may read "21:" or "23:" too.
+  EXPECT_EQ(after.find("21:", static_cast<size_t>(marker)), std::string::npos);
+  EXPECT_EQ(after.find("23:", static_cast<size_t>(marker)), std::string::npos) << "no resume time is written while it is NA";
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_GT(st.st_mtime, old_times.modtime) << "the modification time is not set back";

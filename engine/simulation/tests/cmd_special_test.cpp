@@ -62,7 +62,7 @@ TEST_F(SpecialCommandTest, QuestionTextIsNotAFormat) {
 }
 
 TEST_F(SpecialCommandTest, UnknownAndUnavailableSubcommandsFail) {
-  for (const char* text : {"SPECIAL>NOSUCH", "SPECIAL>READCUSTOM|x.qcf", "SPECIAL>VARSELECT|x"}) {
+  for (const char* text : {"SPECIAL>NOSUCH", "SPECIAL>READCUSTOM|x.qcf"}) {
     SCOPED_TRACE(text);
     clear_shown_messages();
     EXPECT_EQ(run_command_text(text), 0);

@@ -47,7 +47,7 @@ TEST_F(CommandDispatchTest, SequencesAndControlWords) {
       {"SPECIAL>", 0, 237, ""},
       {"NOTHING", 0, 237, ""},
       {"NOSUCH>THING", 0, 241, ""},
-      {"GAME>START", 0, 241, ""},
+      {"GAMES>START", 0, 241, ""},
       {"FLEXITUNE>START&SIMULATE>RUNCOMMENT|after", 0, 0, ""},
       {"MENU>NOSUCH", 0, 238, ""},
       {"MENU>EXIT&MENU>ABOUT&SIMULATE>RUNCOMMENT|menu", 1, 0, "menu"},

@@ -1,0 +1,74 @@
+#pragma once
+// Services of later parts of the engine that commands call: the sketch
+// window, the game, custom outputs and others. Each is null until its part
+// installs it; a command that needs a missing one answers as the engine does
+// when that part has nothing to act on (no interactive run, no sketch window).
+#include <cstdint>
+
+#include "engine/simulation/tool_windows.h"
+
+// The interactive mode's collection of the variables a sketch window shows:
+// mode 1 takes them, 2 clears them.
+struct flexitune_services {
+  int (*collect_variables)(engine_window sketch, int mode);
+};
+extern flexitune_services flexitune_links;
+
+struct sketch_services {
+  // The sketch window among the children of `parent`; 0 none.
+  engine_window (*find_sketch_window)(engine_window parent);
+  int (*set_zoom)(engine_window sketch, int percent);
+  // direction 0 the view of that name, 1 the next, -1 the previous.
+  int (*select_view)(engine_window sketch, const char* name, int direction);
+  int (*show_behaviour)(engine_window sketch, int on);
+  // With `relative` the level moves by `level` (+1 or -1).
+  int (*set_hidden_level)(engine_window sketch, int level, int relative);
+  int (*post_run_visible)(engine_window sketch);
+};
+extern sketch_services sketch_links;
+
+// Computing a variable's current value from its equation at once (TEST);
+// until it is installed the value the variable holds is used.
+struct evaluate_services {
+  void (*evaluate)(const char* name);
+};
+extern evaluate_services evaluate_links;
+
+// Game mode: the game interval and the services of the running game.
+extern float game_interval;
+extern uint8_t game_reload_switch;
+struct game_services {
+  // Whether the working copies of the coming run exist (GAMEON needs them).
+  bool (*working_copies_exist)();
+  int (*advance)(int first, int steps);
+  void (*end)();
+  void (*backup)(const float* time);
+  int (*write_inputs)(const char* file, const char* second);
+  int (*write_run_variables)(const char* run, const char* file);
+  // mode 3 game inputs, 4 game variables up to `time`.
+  int (*read_inputs)(const char* file, int mode, double time);
+  int (*read_run_at)(const char* run, float time);
+};
+extern game_services game_links;
+
+// The custom graphs, tables and reports of the model's graph set: chosen by
+// the user (null when cancelled) and shown by name; `to_record` asks for the
+// output in a record of its own. Until the graph sets are in place a custom
+// output shows nothing.
+struct custom_output_services {
+  const char* (*choose_custom_graph)(const char* prompt);
+  int (*show_custom_graph)(const char* name, const char* option, bool to_record);
+};
+extern custom_output_services custom_output_links;
+// The record that a CUSTOM or WORKBENCH command marks as the target of its
+// output; null outside them.
+extern void* current_output_record;
+
+// SPECIAL services of later parts: reading a graph-definition file into a
+// new graph set (non-zero when read), and the variable chooser (the chosen
+// name, null or empty when cancelled).
+struct special_services {
+  int (*read_graph_definitions)(const char* file);
+  const char* (*select_variable)(const char* prompt);
+};
+extern special_services special_links;

@@ -1,0 +1,17 @@
+#pragma once
+// The external function library: a user's native library whose entry
+// `trevik_external` computes the functions a model calls as external
+// functions. One at a time; named by the settings key
+// ExternalFunctionLibrary, SETTING>EXTERNALFUNCTION or SPECIAL>READINI, and
+// loaded under the trust rule.
+
+// The entry: the first argument cell, the argument count and the function
+// number; non-zero when it has left its result in the first cell.
+using external_function_entry = int (*)(float* arguments, int count, int function);
+extern external_function_entry trevik_external;
+
+// Frees the library loaded before; then loads the one at `path`, or with an
+// empty or null path the one the settings name (nothing when they name none).
+// 1 when a library is loaded or none was named, 0 when it was not loaded.
+int open_external_functions(const char* path);
+void close_external_functions();

@@ -1,0 +1,34 @@
+#!/bin/sh
+# delvosim-run with --commands and --command: a command file and command
+# texts sent after the model is loaded and before the run, their effects in
+# the table, and a command that fails making the program fail with the
+# engine's message. Arguments: the programs' folder and a work folder.
+set -e
+bin="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+printf '%s\n' 'x = 1 ~~|' 'y = x * 2 ~~|' 'FINAL TIME = 2 ~~|' 'INITIAL TIME = 0 ~~|' \
+  'SAVEPER = TIME STEP ~~|' 'TIME STEP = 1 ~~|' > m.mdl
+"$bin/model-builder" m.mdl m.qmf
+printf '%s\n' '{ set up the run }' 'SIMULATE>SETVAL|x=3' 'LOG>CREATE|log.txt' > setup.cmd
+
+"$bin/delvosim-run" m.qmf --commands setup.cmd --command 'LOG>MESSAGE|log.txt|sent' > out.txt
+grep -q "^0	.*6" out.txt || { echo "the command file did not set x:"; cat out.txt; exit 1; }
+grep -q "^sent$" log.txt || { echo "the command text did not run:"; cat log.txt; exit 1; }
+
+for case in "--command|TEST>x=5|" "--command|NOSUCH>x|Unknown command category" \
+            "--commands|missing.cmd|Could not open the command file"; do
+  option=$(echo "$case" | cut -d'|' -f1)
+  value=$(echo "$case" | cut -d'|' -f2)
+  said=$(echo "$case" | cut -d'|' -f3)
+  if "$bin/delvosim-run" m.qmf "$option" "$value" > out.txt 2> err.txt; then
+    echo "$option $value succeeded"; exit 1
+  fi
+  grep -q "refused the command" err.txt || { echo "no failure line for $value:"; cat err.txt; exit 1; }
+  if [ -n "$said" ]; then
+    grep -q "$said" err.txt || { echo "the engine's message is missing for $value:"; cat err.txt; exit 1; }
+  fi
+done
+echo "commands: ok"
