@@ -70,7 +70,8 @@ struct depth_scope {
 int run_one_file(const std::string& name, int mode) {
   int kind = file_kind(name);
   if (kind == FT_QDI) {
-    read_change_file(name.c_str(), 2);
+    // Applied to the working copies of the coming run, made when needed.
+    if (ensure_run_changes(0)) read_change_file(name.c_str(), 2);
     return 1;
   }
   if (kind == FT_QDO) {
