@@ -138,6 +138,12 @@ class CChartCtrl : public chart_object {
   std::string SaveState() const;
   void LoadState(const std::string& bytes);
   BOOL SaveTemplate(const std::string& native_path) const;
+  // The template save dialog: the chosen path, or empty on Cancel.
+  std::string AskTemplatePath(HWND owner) const;
+  // The export dialog: writes the chart as PNG, BMP or a metafile (by the
+  // chosen name's extension, else the chosen filter) and answers the path,
+  // or empty on Cancel.
+  std::string ExportDialog(HWND owner);
   void LoadTemplate(const std::string& native_path);
 
   // Events to the owner.

@@ -7,11 +7,14 @@
 
 #include "platform/chart/chart_ctrl.h"
 #include "platform/chart/chart_range.h"
+#include "platform/imagekit/image_kit.h"
+#include "platform/responder/responder.h"
 #include "platform/tests/gdi_canvas.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 
 using namespace chart;
@@ -25,6 +28,8 @@ struct drawn_chart {
   drawn_chart() { c.SetSize(200, 140); }
   void draw() { c.Draw(out.dc(), RECT{0, 0, 200, 140}); }
 };
+
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 void sine_series(CChartCtrl& c, int s, double phase, int n = 12) {
   for (int i = 0; i < n; ++i) c.AddXY(s, i, 5 + 4 * std::sin(i * 0.6 + phase));
@@ -276,4 +281,30 @@ TEST_F(ChartWindowTest, MousePressesReachTheOwnerAndTheChartCoversIt) {
   EXPECT_TRUE(picture);
   DeleteObject(picture);
   EXPECT_TRUE(c.CopyToClipboard());
+}
+
+TEST_F(ChartWindowTest, TemplateAndExportDialogsAnswerThePathOrNothing) {
+  delvo_test::temp_dir dir;
+  CChartCtrl c;
+  c.SetSize(120, 80);
+  c.AddSeries(class_line);
+  sine_series(c, 0, 0);
+  plat_responder_clear_rules();
+  EXPECT_EQ(c.AskTemplatePath(HWND{}), "");  // cancelled
+  plat_responder_add(delvo_test::rule(PLAT_UI_FILE_SAVE, {delvo_test::act(plat_ui_action::pick_path, 0,
+                                                                            u16(dir.file("mine.tee")))}));
+  EXPECT_EQ(c.AskTemplatePath(HWND{}), dir.file("mine.tee"));
+  for (const char* name : {"chart.png", "chart.bmp", "chart.wmf"}) {
+    plat_responder_clear_rules();
+    plat_responder_add(delvo_test::rule(PLAT_UI_FILE_SAVE, {delvo_test::act(plat_ui_action::pick_path, 0,
+                                                                              u16(dir.file(name)))}));
+    ASSERT_EQ(c.ExportDialog(HWND{}), dir.file(name));
+    imagekit::image img;
+    ASSERT_TRUE(imagekit::load_file(dir.file(name), imagekit::type_detect, img)) << name;
+    EXPECT_EQ(img.width, 120) << name;
+    EXPECT_EQ(img.height, 80) << name;
+    EXPECT_EQ(img.pixels[0] & 0xFFFFFF, 0xFFFFFFu) << name;  // the chart's white corner
+  }
+  plat_responder_clear_rules();
+  EXPECT_EQ(c.ExportDialog(HWND{}), "");
 }
