@@ -2,8 +2,10 @@
 // window. The options let it run without a person at the screen.
 #include <cstdio>
 
-#include "infoview/trvinfo_viewer.h"
+#include "infoview/trvinfo_app.h"
 #include "infoview/trvinfo_options.h"
+
+CTrvInfoExeApp theApp;
 
 int main(int argc, char** argv) {
   trvinfo_options options;
@@ -12,5 +14,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "TrvInfo: %s\n", error.c_str());
     return 2;
   }
-  return trvinfo_main();
+  AfxWinMain();
+  return 0;
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "infoview/tests/link_support.h"
-#include "infoview/trvinfo_viewer.h"
+#include "infoview/trvinfo_app.h"
+#include "infoview/trvinfo_dlg.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/menus.h"
@@ -46,9 +47,9 @@ class Viewer : public ::testing::Test {
 
   // Runs the main dialog over `library`; `inside` acts while it is shown,
   // then the system menu's Close ends it. The dialog's result.
-  INT_PTR run(const char16_t* library, std::function<void(trvinfo_viewer&, HWND)> inside) {
-    trvinfo_viewer dlg;
-    dlg.library_name = library;
+  INT_PTR run(const char16_t* library, std::function<void(CTrvInfoExeDlg&, HWND)> inside) {
+    CTrvInfoExeDlg dlg;
+    dlg.m_strLibraryName = library;
     plat_ui_rule rule;
     rule.kind = PLAT_UI_DIALOG;
     rule.template_id = IDD_TRVINFOEXE_DIALOG;
@@ -56,13 +57,13 @@ class Viewer : public ::testing::Test {
     plat_ui_action act;
     act.type = plat_ui_action::run;
     act.call = [&](HWND hwnd) {
-      EXPECT_EQ(trvinfo_viewer_of(hwnd), &dlg);
+      EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), &dlg);
       inside(dlg, hwnd);
       SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     };
     rule.actions.push_back(act);
     plat_responder_add(rule);
-    return trvinfo_run(&dlg);
+    return dlg.DoModal();
   }
 };
 
@@ -70,13 +71,13 @@ TEST_F(Viewer, ShowsTheObjectFillingItsMaximisedWindow) {
   test_link link(u"TrvInfoU.dll");
   ASSERT_NE(link.module(), nullptr);
   std::string client;
-  const INT_PTR result = run(u"TrvInfoU.dll", [&](trvinfo_viewer& dlg, HWND hwnd) {
+  const INT_PTR result = run(u"TrvInfoU.dll", [&](CTrvInfoExeDlg& dlg, HWND hwnd) {
     EXPECT_TRUE(IsZoomed(hwnd));
-    EXPECT_NE(dlg.library, nullptr);
+    EXPECT_NE(dlg.m_hLibrary, nullptr);
     // The program's icon 128, as the window's icon and its drag icon.
-    ASSERT_NE(dlg.icon, nullptr);
-    EXPECT_EQ(SendMessageW(hwnd, WM_GETICON, 1 /*ICON_BIG*/, 0), reinterpret_cast<LRESULT>(dlg.icon));
-    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(dlg.icon));
+    ASSERT_NE(dlg.m_hIcon, nullptr);
+    EXPECT_EQ(SendMessageW(hwnd, WM_GETICON, 1 /*ICON_BIG*/, 0), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+    EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0), reinterpret_cast<LRESULT>(dlg.m_hIcon));
     client = size_text(hwnd);
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
@@ -116,7 +117,7 @@ TEST_F(Viewer, EveryResizeIsPassedOn) {
   };
   test_link link(u"TrvInfoU.dll");
   ASSERT_NE(link.module(), nullptr);
-  run(u"TrvInfoU.dll", [&](trvinfo_viewer&, HWND hwnd) {
+  run(u"TrvInfoU.dll", [&](CTrvInfoExeDlg&, HWND hwnd) {
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
     for (const step& s : steps) {
@@ -149,8 +150,8 @@ TEST_P(ViewerBinding, KeepsOnlyCompleteLibraries) {
   const keep_case& c = GetParam();
   test_link link(c.library);
   ASSERT_NE(link.module(), nullptr);
-  run(c.library, [&](trvinfo_viewer& dlg, HWND hwnd) {
-    EXPECT_EQ(dlg.library != nullptr, c.kept);
+  run(c.library, [&](CTrvInfoExeDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(dlg.m_hLibrary != nullptr, c.kept);
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(window_text(host), u"DllWnd");
@@ -173,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, ViewerBinding,
                                            keep_case{u"TrvInfoNoResizeU.dll", false}));
 
 TEST_F(Viewer, WithoutTheLibraryTheWindowStaysEmpty) {
-  run(u"NoSuchLinkU.dll", [&](trvinfo_viewer& dlg, HWND hwnd) {
-    EXPECT_EQ(dlg.library, nullptr);
+  run(u"NoSuchLinkU.dll", [&](CTrvInfoExeDlg& dlg, HWND hwnd) {
+    EXPECT_EQ(dlg.m_hLibrary, nullptr);
     HWND host = GetDlgItem(hwnd, 1);
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr);
@@ -192,7 +193,7 @@ TEST_F(Viewer, SystemMenuOpensTheAboutBox) {
   about.actions.push_back(ok);
   plat_responder_add(about);
   std::u16string item;
-  run(u"TrvInfoU.dll", [&](trvinfo_viewer&, HWND hwnd) {
+  run(u"TrvInfoU.dll", [&](CTrvInfoExeDlg&, HWND hwnd) {
     char16_t buffer[64] = {};
     GetMenuStringW(GetSystemMenu(hwnd, FALSE), IDM_ABOUTBOX, buffer, 64, MF_BYCOMMAND);
     item = buffer;
@@ -222,7 +223,8 @@ TEST_F(Viewer, ApplicationEndsWithItsDialog) {
   close.call = [](HWND hwnd) { SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); };
   rule.actions.push_back(close);
   plat_responder_add(rule);
-  EXPECT_EQ(trvinfo_main(), 0);
+  CTrvInfoExeApp app;
+  EXPECT_EQ(AfxWinMain(), 0);
   const std::vector<plat_ui_event> log = plat_responder_log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().caption, u"TrvInfo");

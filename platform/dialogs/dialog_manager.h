@@ -6,6 +6,7 @@
 // scripted responder matches).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,16 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
 // from template dialogs (the hooked colour and font dialogs): the loop's
 // kind, the text recorded beside the caption, and the result when nothing
 // answers.
+// A caller may also give the template's number and module (for the
+// responder) and a first look at each message the loop takes (a class
+// framework's pre-translation), which consumes it by answering true.
 struct plat_dialog_run_as {
   const char* kind = nullptr;  // null: "dialog"
   std::u16string text;
   INT_PTR default_result = IDCANCEL;
+  int template_id = 0;
+  std::string module;  // empty: the name of `instance`
+  std::function<bool(MSG&)> pretranslate;
 };
 INT_PTR plat_dialog_box_indirect_as(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl,
                                     size_t template_bytes, HWND owner, DLGPROC proc, LPARAM init_param);

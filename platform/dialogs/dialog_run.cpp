@@ -53,7 +53,10 @@ INT_PTR run_modal(const plat_dialog_run_as& as, HINSTANCE instance, const void* 
   }
   // Destroyed by its own procedure before its loop began: nothing to run.
   if (!IsWindow(dlg) && !loop.ended) plat_modal_end(loop, loop.default_result);
-  loop.filter = [dlg](MSG& msg) { return IsWindow(dlg) && IsDialogMessageW(dlg, &msg); };
+  loop.filter = [dlg, pretranslate = as.pretranslate](MSG& msg) {
+    if (pretranslate && pretranslate(msg)) return true;
+    return IsWindow(dlg) && IsDialogMessageW(dlg, &msg);
+  };
   const INT_PTR result = plat_modal_run(loop);
   // The record of what was shown keeps how the dialog ended, also when its
   // own input ended it.
@@ -75,7 +78,7 @@ INT_PTR plat_dialog_box_indirect(HINSTANCE instance, const void* tmpl, size_t te
 
 INT_PTR plat_dialog_box_indirect_as(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl,
                                     size_t template_bytes, HWND owner, DLGPROC proc, LPARAM init_param) {
-  return run_modal(as, instance, tmpl, template_bytes, owner, proc, init_param, 0, "");
+  return run_modal(as, instance, tmpl, template_bytes, owner, proc, init_param, as.template_id, as.module.c_str());
 }
 
 HWND plat_create_dialog_indirect(HINSTANCE instance, const void* tmpl, size_t template_bytes, HWND owner, DLGPROC proc,

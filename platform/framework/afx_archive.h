@@ -182,16 +182,23 @@ inline CArchive& operator>>(CArchive& ar, CObject*& object) {
   return ar;
 }
 
+// Whether `A` is the archive and `T` a class derived from CObject. The
+// archive is asked first, so that streams printing pointers to incomplete
+// types never ask whether those derive from CObject.
+template <class A, class T>
+inline constexpr bool afx_archive_object_v =
+    std::conjunction_v<std::is_same<A, CArchive>, std::is_base_of<CObject, T>, std::negation<std::is_same<T, CObject>>>;
+
 // `ar >> pShape` for any class with a run-time class: the object read must
 // be of that class (or derived from it).
-template <class T, std::enable_if_t<std::is_base_of_v<CObject, T> && !std::is_same_v<T, CObject>, int> = 0>
-CArchive& operator>>(CArchive& ar, T*& object) {
+template <class A, class T, std::enable_if_t<afx_archive_object_v<A, T>, int> = 0>
+CArchive& operator>>(A& ar, T*& object) {
   object = static_cast<T*>(ar.ReadObject(T::GetThisClass()));
   return ar;
 }
 
-template <class T, std::enable_if_t<std::is_base_of_v<CObject, T> && !std::is_same_v<T, CObject>, int> = 0>
-CArchive& operator<<(CArchive& ar, const T* object) {
+template <class A, class T, std::enable_if_t<afx_archive_object_v<A, T>, int> = 0>
+CArchive& operator<<(A& ar, const T* object) {
   ar.WriteObject(object);
   return ar;
 }

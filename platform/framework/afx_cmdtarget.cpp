@@ -57,6 +57,12 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
       (this->*afx_handler<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e->pfn))(notify->pNMHDR, notify->pResult);
       return TRUE;
     }
+    case AfxSig_notify_ex: {
+      auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+      if (!notify) return FALSE;
+      return (this->*afx_handler<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(e->pfn))(nID, notify->pNMHDR,
+                                                                                       notify->pResult);
+    }
     default:
       return FALSE;
   }

@@ -44,6 +44,7 @@ enum AfxSig : int {
   AfxSig_v_mouse,       // void (UINT, CPoint)             OnLButtonDown, ...
   AfxSig_b_erase,       // BOOL (CDC*)                     OnEraseBkgnd
   AfxSig_v_bool,        // void (BOOL)                     OnShowWindow (first arg)
+  AfxSig_notify_ex,     // BOOL (UINT, NMHDR*, LRESULT*)   ON_NOTIFY_EX, ON_NOTIFY_EX_RANGE; FALSE: not handled
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -181,6 +182,12 @@ inline F afx_handler(AFX_PMSG pfn) {
 #define ON_NOTIFY(code, id, fn)                                         \
   {WM_NOTIFY, UINT(code), UINT(id), UINT(id), AfxSig_notify, \
    afx_pmsg(static_cast<void (ThisClass::*)(NMHDR*, LRESULT*)>(fn))},
+#define ON_NOTIFY_EX(code, id, fn)                                         \
+  {WM_NOTIFY, UINT(code), UINT(id), UINT(id), AfxSig_notify_ex, \
+   afx_pmsg(static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(fn))},
+#define ON_NOTIFY_EX_RANGE(code, first, last, fn)                          \
+  {WM_NOTIFY, UINT(code), UINT(first), UINT(last), AfxSig_notify_ex, \
+   afx_pmsg(static_cast<BOOL (ThisClass::*)(UINT, NMHDR*, LRESULT*)>(fn))},
 #define ON_MESSAGE(message, fn) \
   {UINT(message), 0, 0, 0, AfxSig_lwl, afx_pmsg(static_cast<LRESULT (ThisClass::*)(WPARAM, LPARAM)>(fn))},
 // Reflected messages, handled by the control that sent them.

@@ -28,6 +28,7 @@ CString CException::GetMessageText() const { return u"An unknown error occurred.
 CString CMemoryException::GetMessageText() const { return u"Out of memory."; }
 
 CString CResourceException::GetMessageText() const { return u"A required resource was unavailable."; }
+CString CUserException::GetMessageText() const { return CString(); }
 
 CString CInvalidArgException::GetMessageText() const {
   CString text = u"An invalid argument was encountered.";
@@ -115,6 +116,7 @@ void CFileException::ThrowOsError(int error, const CString& file_name) {
 
 void AfxThrowMemoryException() { throw CMemoryException(); }
 void AfxThrowResourceException() { throw CResourceException(); }
+void AfxThrowUserException() { throw CUserException(); }
 void AfxThrowInvalidArgException() { throw CInvalidArgException(); }
 void AfxThrowNotSupportedException() { throw CNotSupportedException(); }
 void AfxThrowArchiveException(int cause, const CString& file_name) { throw CArchiveException(cause, file_name); }

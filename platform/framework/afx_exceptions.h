@@ -35,6 +35,13 @@ class CResourceException : public CException {
   CString GetMessageText() const override;
 };
 
+// The user has been told what is wrong (a data-exchange prompt): whoever
+// catches it shows nothing more.
+class CUserException : public CException {
+ public:
+  CString GetMessageText() const override;
+};
+
 // An argument out of range: an index past a collection's end, a bad format.
 class CInvalidArgException : public CException {
  public:
@@ -105,6 +112,7 @@ class CFileException : public CException {
 
 [[noreturn]] void AfxThrowMemoryException();
 [[noreturn]] void AfxThrowResourceException();
+[[noreturn]] void AfxThrowUserException();
 [[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowArchiveException(int cause, const CString& file_name = CString());

@@ -88,6 +88,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT stack_si
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+ON_COMMAND(ID_CONTEXT_HELP, &CWinApp::OnContextHelp)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char16_t* app_name) {
@@ -142,9 +143,6 @@ int CWinApp::DoMessageBox(const char16_t* prompt, UINT type, UINT) {
   return ::MessageBoxW(owner, prompt, m_pszAppName, type);
 }
 
-void CWinApp::WinHelp(DWORD_PTR data, UINT command) { m_helpCalls.push_back({data, command}); }
-
-void CWinApp::OnHelp() { WinHelp(0, 0x000B /*HELP_FINDER*/); }
 
 void CWinApp::SetRegistryKey(const char16_t* key) {
   m_strRegistryKey = key ? CString(key) : CString();

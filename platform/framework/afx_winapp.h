@@ -64,9 +64,19 @@ class CWinApp : public CWinThread {
   // Shows `prompt` through the message box: owner the main window, caption
   // the application's name.
   virtual int DoMessageBox(const char16_t* prompt, UINT type, UINT help_id);
-  // Recorded (m_helpCalls); nothing is shown.
+  // Help through the help file m_pszHelpFilePath (the layer records the
+  // call, win32/help.h): WinHelp goes to the main window's WinHelp, or as
+  // HTML Help once EnableHtmlHelp was called (HELP_CONTEXT as
+  // HH_HELP_CONTEXT, HELP_FINDER and HELP_INDEX as HH_DISPLAY_TOC).
   virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001 /*HELP_CONTEXT*/);
+  virtual void HtmlHelp(DWORD_PTR data, UINT command = 0x0000 /*HH_DISPLAY_TOPIC*/);
+  void EnableHtmlHelp() { m_bHtmlHelp = TRUE; }
+  void SetHelpFilePath(const char16_t* path);
+  // ID_HELP: the active framework dialog's help (its template number above
+  // HID_BASE_RESOURCE), else the help file's contents.
   void OnHelp();
+  // ID_CONTEXT_HELP: the main window's context-help mode.
+  void OnContextHelp();
 
   void SetRegistryKey(const char16_t* key);
   void SetRegistryKey(UINT id);
@@ -87,11 +97,7 @@ class CWinApp : public CWinThread {
   const char16_t* m_pszHelpFilePath = nullptr;
   HINSTANCE m_hInstance = nullptr;
 
-  struct help_call {
-    DWORD_PTR data;
-    UINT command;
-  };
-  std::vector<help_call> m_helpCalls;
+  BOOL m_bHtmlHelp = FALSE;
 
   DECLARE_MESSAGE_MAP()
 

@@ -164,7 +164,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return result;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* msg) {
+  if (GetToolTipWindow()) FilterToolTipMessage(msg);
+  return FALSE;
+}
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
   for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
@@ -176,6 +179,8 @@ BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
 }
 
 void AfxReportException(const std::exception& e) {
+  // The user has seen the prompt already.
+  if (dynamic_cast<const CUserException*>(&e)) return;
   CString text;
   if (auto* framework = dynamic_cast<const CException*>(&e)) text = framework->GetMessageText();
   if (text.IsEmpty()) text = CString(e.what());

@@ -16,7 +16,9 @@
 #include "platform/framework/afx_string.h"
 #include "platform/win32/window.h"
 
+class CDataExchange;
 class CMenu;
+struct TTTOOLINFOW;
 
 class CWnd : public CCmdTarget {
  public:
@@ -120,6 +122,36 @@ class CWnd : public CCmdTarget {
   // Centres the window on `alternate` (else its owner, else the screen).
   void CenterWindow(CWnd* alternate = nullptr);
   int MessageBox(const char16_t* text, const char16_t* caption = nullptr, UINT type = 0);
+
+  // Data exchange between the controls and the members (DoDataExchange,
+  // afx_dataexchange.h): FALSE when a field failed its check.
+  BOOL UpdateData(BOOL save = TRUE);
+  virtual void DoDataExchange(CDataExchange*) {}
+
+  // Tooltips for the window's child controls: a tooltip control of the
+  // window's own asks it for a control's text with TTN_NEEDTEXT (WM_NOTIFY
+  // to this window, the control's window as the tool, TTF_IDISHWND), which
+  // the map finds under the control's id. The window's PreTranslateMessage
+  // hands the mouse messages over. FALSE removes them.
+  BOOL EnableToolTips(BOOL enable = TRUE);
+  // The tool at `point` (client coordinates): the child control there, as
+  // a tool whose text is asked for; its id, or -1 for none.
+  virtual INT_PTR OnToolHitTest(CPoint point, TTTOOLINFOW* ti) const;
+  void FilterToolTipMessage(MSG* msg);
+  // The tooltip control EnableToolTips made (null when none).
+  HWND GetToolTipWindow() const;
+
+  // Help through the application's help file; the layer records the call
+  // and shows nothing.
+  virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001 /*HELP_CONTEXT*/);
+  virtual void HtmlHelp(DWORD_PTR data, UINT command = 0x0000 /*HH_DISPLAY_TOPIC*/);
+  // Context-help mode: the next click names a window; the first window from
+  // it up to this one that answers WM_HELPHITTEST with a help context gets
+  // it shown. Esc, a right click or no click leaves the mode.
+  void OnContextHelp();
+  // The help context for a click at `screen` (what the mode does with it):
+  // 0 when no window answered.
+  DWORD HelpContextAt(POINT screen) const;
 
   // Default handlers, which the ON_WM_* entries of derived maps call.
   void OnPaint() { Default(); }

@@ -3,7 +3,9 @@
 // control's own object.
 #include "platform/framework/afx_gdi.h"
 #include "platform/framework/afx_menu.h"
+#include "platform/framework/afx_winapp.h"
 #include "platform/framework/afx_wnd.h"
+#include "platform/win32/tooltips.h"
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
@@ -57,6 +59,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result)
   }
   const UINT key = is_ctlcolor(message) ? UINT(WM_CTLCOLORSTATIC) : message;
   const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), key, 0, 0);
+  if (!e && message == WM_HELP && !(GetStyle() & WS_CHILD)) {
+    // F1 in a top-level window is its ID_HELP command (the application's
+    // when the window has none).
+    if (!OnCommand(ID_HELP, 0))
+      if (CWinApp* app = AfxGetApp()) app->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr);
+    *result = TRUE;
+    return TRUE;
+  }
   if (!e) return FALSE;
   switch (e->nSig) {
     case AfxSig_lwl:
@@ -137,7 +147,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lparam, LRESULT* result) {
   if (CWnd* child = FromHandlePermanent(header->hwndFrom))
     if (child->OnChildNotify(WM_NOTIFY, 0, lparam, result)) return TRUE;
   AFX_NOTIFY notify{result, header};
-  return OnCmdMsg(UINT(header->idFrom), int(DWORD(WORD(header->code)) | DWORD(WM_NOTIFY) << 16), &notify, nullptr);
+  // A tooltip's tool that is a window is found under that window's id.
+  UINT id = UINT(header->idFrom);
+  if (header->code == TTN_NEEDTEXTW && (reinterpret_cast<NMTTDISPINFOW*>(header)->uFlags & int(TTF_IDISHWND)))
+    id = UINT(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+  return OnCmdMsg(id, int(DWORD(WORD(header->code)) | DWORD(WM_NOTIFY) << 16), &notify, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {

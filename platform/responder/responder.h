@@ -33,6 +33,9 @@ inline constexpr const char* PLAT_UI_MENU = "menu";
 inline constexpr const char* PLAT_UI_DROPDOWN = "combo drop-down";
 inline constexpr const char* PLAT_UI_PROPERTY_SHEET = "property sheet";
 inline constexpr const char* PLAT_UI_PRINT = "print";
+// The framework's context-help mode: ended by a click (which a `run` action
+// injects), Esc or a right click; unanswered, it ends without help.
+inline constexpr const char* PLAT_UI_CONTEXT_HELP = "context help";
 
 struct plat_ui_action {
   enum type_t {

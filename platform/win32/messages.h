@@ -282,6 +282,20 @@
   X(LLM_SETITEMS, 0x0443, "long list: set all lines")                                         \
   X(LLM_GETORDER, 0x0444, "long list: line order")                                            \
   X(LLM_ROWOFFSET, 0x0445, "long list: pixel offset of a line's row")                         \
+  X(TTM_ACTIVATE, 0x0401, "tooltip: wParam TRUE shows tips, FALSE hides and stops them")      \
+  X(TTM_SETDELAYTIME, 0x0403, "tooltip: wParam TTDT_*, lParam milliseconds (-1 default)")    \
+  X(TTM_RELAYEVENT, 0x0407, "tooltip: lParam a mouse MSG* of a tool's window")               \
+  X(TTM_GETTOOLCOUNT, 0x040D, "tooltip: number of tools")                                    \
+  X(TTM_GETDELAYTIME, 0x0415, "tooltip: wParam TTDT_*; the milliseconds")                    \
+  X(TTM_SETMAXTIPWIDTH, 0x0418, "tooltip: lParam width for wrapping (-1 none); the old one") \
+  X(TTM_GETMAXTIPWIDTH, 0x0419, "tooltip: width for wrapping")                               \
+  X(TTM_POP, 0x041C, "tooltip: hide the tip")                                                \
+  X(TTM_POPUP, 0x0422, "tooltip: show the current tool's tip now")                           \
+  X(TTM_ADDTOOLW, 0x0432, "tooltip: lParam TTTOOLINFOW*; TRUE when added")                   \
+  X(TTM_DELTOOLW, 0x0433, "tooltip: lParam TTTOOLINFOW* (hwnd, uId)")                        \
+  X(TTM_NEWTOOLRECTW, 0x0434, "tooltip: lParam TTTOOLINFOW* with the tool's new rect")       \
+  X(TTM_GETTEXTW, 0x0438, "tooltip: wParam buffer units, lParam TTTOOLINFOW* (lpszText the buffer)") \
+  X(TTM_UPDATETIPTEXTW, 0x0439, "tooltip: lParam TTTOOLINFOW* with the new text")            \
   X(WM_COLORBUTTON_SET, 0x0500, "engine colour button: colour in lParam, flags in wParam when not 0")                                  \
   X(WM_COLORBUTTON_GET, 0x0501, "engine colour button: returns the colour")                                  \
   X(WM_PICKER_DROPDOWN, 0x07EA, "colour picker: drop-down opens")                             \

@@ -156,6 +156,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_F4 && (lparam & (LPARAM(1) << 29)))
         SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
+    case WM_KEYDOWN:
+      // F1 asks for help about the window that has the focus.
+      if (wparam == VK_F1 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = GetDlgCtrlID(hwnd);
+        info.hItemHandle = hwnd;
+        GetCursorPos(&info.MousePos);
+        SendMessageW(hwnd, WM_HELP, 0, LPARAM(&info));
+      }
+      return 0;
+    case WM_HELP:
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:

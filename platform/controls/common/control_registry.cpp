@@ -14,6 +14,7 @@ void plat_register_standard_controls() {
     plat_register_listbox_class();
     plat_register_combobox_class();
     plat_register_scrollbar_class();
+    plat_register_tooltip_class();
     plat_register_dialog_classes();
     plat_register_message_box_class();
   });

@@ -8,5 +8,6 @@ void plat_register_edit_class();
 void plat_register_listbox_class();
 void plat_register_combobox_class();
 void plat_register_scrollbar_class();
+void plat_register_tooltip_class();   // "tooltips_class32"
 void plat_register_dialog_classes();   // "#32770"
 void plat_register_message_box_class();
