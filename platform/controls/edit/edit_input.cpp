@@ -160,7 +160,9 @@ LRESULT on_keydown(HWND hwnd, UINT vk) {
       if (ctrl) return copy_selection(hwnd);
       if (shift) return paste(hwnd);
       return 0;
-    default: return 0;
+    default:
+      // Keys an edit does not use keep their default meaning (F1 is help).
+      return DefWindowProcW(hwnd, WM_KEYDOWN, vk, 0);
   }
 }
 
