@@ -4,6 +4,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_control_library.h"
@@ -52,6 +53,9 @@ int set_model_folder(const char* folder, int test_only) {
 }
 
 void free_engine_globals() {
+  // A Flexitune run still prepared ends first, without a last re-run (the
+  // model may be gone), and the working copies go.
+  abandon_interactive_run();
   close_unkept_runs(1);
   clear_displayed_runs();
   unbind_compiled_model();

@@ -160,6 +160,16 @@ int end_interactive_run() {
   return 1;
 }
 
+void abandon_interactive_run() {
+  if (flexitune_state == 0) return;
+  flexitune_state = 0;
+  have_series = false;
+  forget_handed_out();
+  if (run_phase != 0) end_run();
+  run_phase = 0;
+  clear_run_changes();
+}
+
 void interactive_refresh() {
   if (flexitune_state != 2) return;
   if (flexitune_no_auto) {

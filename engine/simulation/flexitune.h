@@ -20,6 +20,9 @@ int start_interactive_run(run_options& options);
 int interactive_run_request(int request);
 // Ends Flexitune when it is on and drops the working copies; 1.
 int end_interactive_run();
+// Ends it without the last re-run, for the engine's shutdown (the model may
+// be gone already).
+void abandon_interactive_run();
 // After a change of the coming run's values while Flexitune is on: a re-run
 // writing the run file, or, with automatic re-runs off, a change marked as
 // waiting.

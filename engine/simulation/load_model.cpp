@@ -12,6 +12,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/workbench.h"
@@ -29,6 +30,9 @@ int load_settings_run(model_db, const char* run_file) { return open_run_file(run
 
 model_db load_current_model(const char* file_name, const char* container_text) {
   if (!file_name || !*file_name) return 0;
+  // Flexitune on the old model ends (its last re-run written) before the
+  // model its prepared run uses can go.
+  end_interactive_run();
   std::string path = canonical_path(nullptr, file_name);
   size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/equations/run_arena.h"
 #include "engine/exports/command_exports.h"
+#include "engine/foundation/engine_start.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -25,6 +26,10 @@ const char* const TUNED_MODEL =
 class FlexituneTest : public CommandTest {
  protected:
   void SetUp() override {
+    // The export reading the live series starts the engine: start it first,
+    // as a host does, so that starting it does not happen in mid-test.
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
     CommandTest::SetUp();
     ASSERT_EQ(load(write_model("tuned.qmf", settings_section(""), TUNED_MODEL)), 1);
   }
@@ -35,6 +40,7 @@ class FlexituneTest : public CommandTest {
     CommandTest::TearDown();
   }
   int send(const std::string& text) { return run_command_text(text.c_str()); }
+  int instance = 0;
   float final_stock(const char* name) {
     int run = open_run_file(dir.file(name).c_str());
     if (run < 0) return -1;
@@ -97,6 +103,16 @@ TEST_F(FlexituneTest, SliderMovesRerunThePreparedRun) {
   // A later plain run without SETVAL uses the model's own constant.
   ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN"), 1);
   EXPECT_EQ(final_stock("plain"), 10.0f);
+}
+
+TEST_F(FlexituneTest, AnotherModelEndsFlexitune) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE&SIMULATE>SETVAL|rate=4"), 1);
+  ASSERT_EQ(flexitune_state, 2);
+  ASSERT_EQ(load(write_model("next.qmf", settings_section(""), TUNED_MODEL)), 1);
+  EXPECT_EQ(flexitune_state, 0);
+  EXPECT_EQ(run_phase, 0);
+  EXPECT_EQ(final_stock("flexi"), 40.0f) << "the last re-run is written";
+  EXPECT_FALSE(run_changes_exist());
 }
 
 TEST_F(FlexituneTest, RequestsNeedFlexituneOn) {
