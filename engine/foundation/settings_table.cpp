@@ -40,6 +40,7 @@ constexpr engine_settings_block default_settings_block() {
   engine_settings_block b{};
   b.xls_options[0] = XLS_ROW_LETTER;
   b.xls_options[1] = XLS_COLUMN_LETTER;
+  b.xls_options[3] = 2;  // there is no spreadsheet program here: read workbooks directly
   for (int i = 0; i < 3; ++i) b.graphics_options[i] = 1;  // colour output everywhere
   copy_face(b.default_variable_face, DEFAULT_VARIABLE_FACE);
   copy_face(b.default_fixed_face, DEFAULT_FIXED_FACE);
