@@ -18,6 +18,9 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/external_functions.h"
+#include "engine/simulation/text_variables.h"
+#include "engine/equations/builtin_time.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/tooltip.h"
@@ -100,6 +103,8 @@ int engine_start_up(int, const char*) {
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
   start_with_model();
+  // The model's run-time messages show value references expanded.
+  set_model_message_expander([](const char* text) { return expand_text_variables(current_model, text); });
   // The tool set: the kept file, else the default file beside the engine,
   // else the built-in set.
   read_settings_file("", 0);
@@ -167,6 +172,7 @@ int engine_shutdown(int) {
     discard_current_model();
     free_toolset_table(0);
     free_toolset_table(1);
+    close_external_functions();
     tooltip_destroy();
     unregister_window_classes();
     lang_file_load(1, nullptr);

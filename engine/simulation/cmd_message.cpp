@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_internal.h"
+#include "engine/simulation/text_variables.h"
 #include "engine/windows/ui_services.h"
 
 namespace {
@@ -32,7 +34,9 @@ std::string with_line_breaks(const std::string& text) {
 
 void message_command(const command_entry& command) {
   std::vector<std::string> args;
-  for (const std::string& a : command.arguments) args.push_back(with_line_breaks(a));
+  // Value references are expanded in every argument (a level has none).
+  for (const std::string& a : command.arguments)
+    args.push_back(with_line_breaks(expand_text_variables(current_model, a.c_str())));
   int level = args.empty() ? 0 : std::atoi(args[0].c_str());
   if (args.size() < 2) {
     if (!args.empty()) report_message(LEVEL_RECOVER, "%s", args[0].c_str());
