@@ -1,0 +1,56 @@
+// Text output records.
+#include "engine/analysis/text_output.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "engine/foundation/report.h"
+#include "engine/simulation/command_links.h"
+
+namespace {
+std::vector<text_output*> open_records;
+}  // namespace
+
+text_output* open_text_output(const char* title, int32_t left, int32_t top, int32_t width, int32_t height, int,
+                              const font_desc* font) {
+  auto* record = new text_output;
+  record->title = title ? title : "";
+  record->left = left;
+  record->top = top;
+  record->width = width;
+  record->height = height;
+  if (font) {
+    record->font = *font;
+    record->has_font = true;
+  }
+  open_records.push_back(record);
+  return record;
+}
+
+int outwin_printf(int, text_output* record, int, const char* format, ...) {
+  if (!record || !format) return 0;
+  va_list args;
+  va_start(args, format);
+  std::string text = format_text_v(format, args);
+  va_end(args);
+  for (char c : text) {
+    if (c == '\n') {
+      record->lines.push_back(record->partial);
+      record->partial.clear();
+    } else if (c != '\r') {
+      record->partial += c;
+    }
+  }
+  return static_cast<int>(text.size());
+}
+
+int free_text_output(text_output* record) {
+  if (!record) return 1;
+  if (record->destroy_action) record->destroy_action(record);
+  open_records.erase(std::remove(open_records.begin(), open_records.end(), record), open_records.end());
+  if (current_output_record == record) current_output_record = nullptr;
+  delete record;
+  return 1;
+}
+
+const std::vector<text_output*>& open_text_outputs() { return open_records; }
