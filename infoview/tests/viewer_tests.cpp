@@ -12,6 +12,7 @@
 #include "infoview/trvinfo_dlg.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/help.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/metrics.h"
 #include "platform/window/surface.h"
@@ -211,6 +212,25 @@ TEST_F(Viewer, SystemMenuOpensTheAboutBox) {
   }
   EXPECT_TRUE(shown);
   EXPECT_TRUE(plat_responder_unanswered().empty());
+}
+
+// F1 in the viewer is the application's ID_HELP: the help for the main
+// dialog's template, recorded (no viewer runs).
+TEST_F(Viewer, HelpKeyAsksForTheDialogsHelp) {
+  CTrvInfoExeApp app;
+  plat_help_clear();
+  run(u"TrvInfoU.dll", [&](CTrvInfoExeDlg&, HWND hwnd) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.hItemHandle = hwnd;
+    SendMessageW(hwnd, WM_HELP, 0, LPARAM(&info));
+  });
+  const std::vector<plat_help_call> calls = plat_help_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, HID_BASE_RESOURCE + IDD_TRVINFOEXE_DIALOG);
+  EXPECT_EQ(calls[0].file, std::u16string(app.m_pszHelpFilePath));
 }
 
 // The program runs the dialog over its own library and ends with it.

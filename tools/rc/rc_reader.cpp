@@ -449,6 +449,20 @@ class reader {
     add(type, name, std::move(bytes), start);
   }
 
+  // The code page 1252 byte of a character, -1 when it has none. The
+  // positions 0x80-0x9F hold typographic characters; the five that 1252
+  // leaves undefined stand for themselves, as the layer reads them.
+  static int cp1252_byte(char16_t c) {
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (int i = 0; i < 32; ++i)
+      if (high[i] == c) return 0x80 + i;
+    return -1;
+  }
+
   // Combo box entries of a dialog, as the table keeps them: per entry the
   // control id (16), the message (16: 0x0403, a combo box's add-string in
   // the 16-bit numbering), the length (32) and the 1252 text with its zero;
@@ -469,8 +483,9 @@ class reader {
       put16(uint32_t(t.size() + 1));
       put16(0);
       for (char16_t c : t) {
-        if (c > 0xFF) throw compile_error(pos_, "a combo box entry must be Latin-1 text");
-        b.push_back(uint8_t(c));
+        const int byte = cp1252_byte(c);
+        if (byte < 0) throw compile_error(pos_, "a combo box entry must be code page 1252 text");
+        b.push_back(uint8_t(byte));
       }
       b.push_back(0);
     }

@@ -95,6 +95,8 @@ TEST(ResourceCompiler, BadSourcesNameTheirLine) {
       {"icon 1 size 1 2\n  colour x 000000\n  row \"x\"\nend", "needs 2 rows"},
       {"icon 1 file \"no-such-file.ico\"", "cannot read"},
       {"raw AVI 1 text \"a\"\nraw avi 1 text \"b\"", ""},  // types are names as written: two kinds
+      {"dlginit 5\n  entry 1001 \"\u20ac \u00e9\"\nend", ""},  // code page 1252 text
+      {"dlginit 5\n  entry 1001 \"\u0100\"\nend", "test.rc:2: a combo box entry must be code page 1252 text"},
   };
   for (const auto& c : cases) {
     if (!*c.message) {
@@ -108,6 +110,17 @@ TEST(ResourceCompiler, BadSourcesNameTheirLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.source << " -> " << e.what();
     }
   }
+}
+
+TEST(ResourceCompiler, EntryListLayout) {
+  rc::module_source source = read("dlginit 5\n  entry 1001 \"\u20acx\"\nend\n");
+  ASSERT_EQ(source.others.size(), 1u);
+  const std::vector<uint8_t> expected = {
+      0xE9, 0x03, 0x03, 0x04, 3, 0, 0, 0,  // control 1001, add a combo box entry, 3 bytes
+      0x80, 'x', 0,                         // the euro sign in code page 1252, the zero
+      0, 0,                                 // the end
+  };
+  EXPECT_EQ(source.others[0].bytes, expected);
 }
 
 TEST(ResourceCompiler, MenuTemplateLayout) {
