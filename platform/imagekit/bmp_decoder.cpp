@@ -180,9 +180,14 @@ bool decode_dib(const bytes& b, size_t at, size_t bits_at, bool icon_image, imag
     h.height /= 2;
   }
   const bool indexed = h.bpp <= 8;
+  if (bits_at == 0) bits_at = h.colour_at + h.colours * h.entry_size;
+  // Plain rows must all be there before anything is allocated for them.
+  const bool rle = h.compression == rle8 || h.compression == rle4;
+  if (!rle && h.width > 0 && h.height > 0 && h.width <= max_side && h.height <= max_side &&
+      !b.has(bits_at, ((size_t(h.width) * h.bpp + 31) / 32) * 4 * size_t(h.height)))
+    return fail("truncated pixels");
   if (!allocate(out, h.width, h.height, indexed, h.colours)) return false;
   if (indexed && !read_palette(b, h, out)) return false;
-  if (bits_at == 0) bits_at = h.colour_at + h.colours * h.entry_size;
   const bool ok = (h.compression == rle8 || h.compression == rle4) ? read_rle(b, bits_at, h, out)
                                                                    : read_rows(b, bits_at, h, out);
   if (!ok) return false;

@@ -20,6 +20,8 @@ bool decode_ras(const uint8_t* data, size_t size, image& out) {
   const bool indexed = depth <= 8;
   const size_t colours = map_type == 1 ? map_length / 3 : 0;
   if (colours > 256) return fail("colour map too long");
+  const size_t row_bytes = ((size_t(width) * depth + 15) / 16) * 2;
+  if (type != 2 && !b.has(32 + map_length, row_bytes * size_t(height))) return fail("truncated pixels");
   if (!allocate(out, width, height, indexed, depth == 1 ? 2 : 256)) return false;
   if (indexed) {
     if (colours) {

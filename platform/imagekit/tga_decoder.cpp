@@ -55,6 +55,10 @@ bool decode_tga(const uint8_t* data, size_t size, image& out) {
   const size_t entry_bytes = (map_entry + 7) / 8;
   const bool mapped = (type & 7) == 1;
   const bool use_alpha = (descriptor & 15) != 0;
+  // Uncompressed pixels must all be there before anything is allocated.
+  if (type < 9 && !b.has(at + (map_type == 1 ? map_length * entry_bytes : 0),
+                         size_t(width) * size_t(height) * ((depth + 7) / 8)))
+    return fail("truncated pixels");
   if (!allocate(out, width, height, mapped, mapped ? 256 : 0)) return false;
   if (map_type == 1) {
     if (!b.has(at, map_length * entry_bytes)) return fail("truncated colour map");

@@ -41,8 +41,8 @@ bool decode_wbmp(const uint8_t* data, size_t size, image& out) {
   uint32_t width, height;
   if (!read_header(b, at, width, height)) return fail("not a wireless bitmap");
   const size_t stride = (size_t(width) + 7) / 8;
-  if (!allocate(out, width, height, true, 2)) return false;
   if (!b.has(at, stride * height)) return fail("truncated pixels");
+  if (!allocate(out, width, height, true, 2)) return false;
   out.palette = {0xFF000000, 0xFFFFFFFF};
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x)
