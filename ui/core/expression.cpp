@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 IMPLEMENT_SERIAL(CValue, CObject, 0)
@@ -69,57 +70,40 @@ class parser {
   size_t pos = 0;
 
   node_ptr expression() {  // comparisons, loosest
-    node_ptr left = sum();
-    while (left && (peek() == u'<' || peek() == u'>')) {
-      const uint16_t op = peek() == u'<' ? NODE_LESS : NODE_MORE;
+    return left_to_right({{u'<', NODE_LESS}, {u'>', NODE_MORE}}, &parser::sum);
+  }
+
+ private:
+  struct op {
+    char16_t symbol;
+    uint16_t type;
+  };
+
+  // One level of two-operand operators, left-associative, over the next
+  // tighter level.
+  node_ptr left_to_right(std::initializer_list<op> ops, node_ptr (parser::*next)()) {
+    node_ptr left = (this->*next)();
+    while (left) {
+      const op* found = nullptr;
+      for (const op& o : ops)
+        if (peek() == o.symbol) found = &o;
+      if (!found) break;
       ++pos;
-      node_ptr right = sum();
+      node_ptr right = (this->*next)();
       if (!right) return nullptr;
-      left = make(op, std::move(left), std::move(right));
+      left = make(found->type, std::move(left), std::move(right));
     }
     return left;
   }
 
- private:
   char16_t peek() const { return pos < t_.size() ? t_[pos] : u'\0'; }
   void blanks() {
     while (peek() == u' ') ++pos;
   }
 
-  node_ptr sum() {
-    node_ptr left = term();
-    while (left && (peek() == u'+' || peek() == u'-')) {
-      const uint16_t op = peek() == u'+' ? NODE_ADD : NODE_SUB;
-      ++pos;
-      node_ptr right = term();
-      if (!right) return nullptr;
-      left = make(op, std::move(left), std::move(right));
-    }
-    return left;
-  }
-
-  node_ptr term() {
-    node_ptr left = power();
-    while (left && (peek() == u'*' || peek() == u'/')) {
-      const uint16_t op = peek() == u'*' ? NODE_MUL : NODE_DIV;
-      ++pos;
-      node_ptr right = power();
-      if (!right) return nullptr;
-      left = make(op, std::move(left), std::move(right));
-    }
-    return left;
-  }
-
-  node_ptr power() {
-    node_ptr left = unary();
-    while (left && peek() == u'^') {
-      ++pos;
-      node_ptr right = unary();
-      if (!right) return nullptr;
-      left = make(NODE_POWER, std::move(left), std::move(right));
-    }
-    return left;
-  }
+  node_ptr sum() { return left_to_right({{u'+', NODE_ADD}, {u'-', NODE_SUB}}, &parser::term); }
+  node_ptr term() { return left_to_right({{u'*', NODE_MUL}, {u'/', NODE_DIV}}, &parser::power); }
+  node_ptr power() { return left_to_right({{u'^', NODE_POWER}}, &parser::unary); }
 
   // A leading "-" or "!" takes its own operand only.
   node_ptr unary() {

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/clipboard/tests/clipboard_test_support.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/error.h"
 #include "platform/win32/window.h"
+
+using namespace clipboard_test;
 
 namespace {
 
@@ -24,20 +27,6 @@ std::vector<seen> seen_by_owner;
 std::vector<UINT> renders;
 UINT custom_format = 0;
 
-HGLOBAL global_of(const void* data, size_t size) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(GlobalLock(h), data, size);
-  GlobalUnlock(h);
-  return h;
-}
-
-std::string bytes_of(HANDLE h) {
-  size_t n = GlobalSize(h);
-  const char* p = static_cast<const char*>(GlobalLock(h));
-  std::string out(p, n);
-  GlobalUnlock(h);
-  return out;
-}
 
 void render(UINT format) {
   if (std::find(renders.begin(), renders.end(), format) == renders.end()) return;

@@ -18,6 +18,15 @@ namespace {
 
 CString native(const delvo_test::temp_dir& dir, const std::string& name) { return CString(dir.file(name)); }
 
+bytes utf16le(const std::u16string& text) {
+  bytes out;
+  for (char16_t u : text) {
+    out.push_back(BYTE(u));
+    out.push_back(BYTE(u >> 8));
+  }
+  return out;
+}
+
 TEST(CFile, CreateWriteReadOnTheLayersPathRules) {
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here(dir.path());
@@ -182,12 +191,7 @@ TEST(CArchiveOverFile, StoresWithoutTruncatingAndFlushPlacesTheFile) {
 
 TEST(CArchiveOverFile, ReadStringLineRules) {
   // Units: BOM a CR LF b CR c LF d CR, then an odd byte.
-  bytes data;
-  for (char16_t u : std::u16string(u"\uFEFFa\r\nb\rc\nd\r")) {
-    data.push_back(BYTE(u));
-    data.push_back(BYTE(u >> 8));
-  }
-  data.push_back(0x41);
+  const bytes data = utf16le(u"\uFEFFa\r\nb\rc\nd\r") + hex("41");
   loader in(data);
   std::vector<CString> lines;
   CString line;
@@ -206,12 +210,7 @@ TEST(CArchiveOverFile, ReadStringLineRules) {
 }
 
 TEST(CArchiveOverFile, ReadStringIntoABufferSplitsLongLines) {
-  bytes data;
-  for (char16_t u : std::u16string(u"\uFEFFa\r\nbcd\rc\nd\r")) {
-    data.push_back(BYTE(u));
-    data.push_back(BYTE(u >> 8));
-  }
-  data.push_back(0x41);
+  const bytes data = utf16le(u"\uFEFFa\r\nbcd\rc\nd\r") + hex("41");
   struct row {
     UINT max;
     std::vector<std::u16string> want;
