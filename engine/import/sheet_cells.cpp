@@ -62,6 +62,23 @@ bool sheet_put_text(sheet_data* sheet, int32_t row, int32_t column, std::string_
   return true;
 }
 
+void sheet_fit_extent(sheet_data* sheet) {
+  int32_t rows = 0, columns = 0;
+  auto measure = [&](const auto& all) {
+    for (size_t r = 0; r < all.size(); ++r)
+      if (!all[r].empty()) {
+        rows = static_cast<int32_t>(r) + 1;
+        if (static_cast<int32_t>(all[r].size()) > columns) columns = static_cast<int32_t>(all[r].size());
+      }
+  };
+  if (sheet->text_mode)
+    measure(sheet->text_rows);
+  else
+    measure(sheet->number_rows);
+  if (rows < sheet->row_count) sheet->row_count = rows;
+  if (columns < sheet->column_count) sheet->column_count = columns;
+}
+
 bool parse_cell_value(std::string_view text, double* out) {
   size_t start = 0, end = text.size();
   while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;

@@ -25,8 +25,9 @@ extern int sheet_text_mode;
 
 // One read sheet. Rows are created on first use; a row that holds no cell
 // stays empty, and cells past a row's end read as NA (numbers) or null
-// (texts). row_count and column_count are the sheet's size (from its
-// dimension record, or the used extent where the file gives none).
+// (texts). row_count and column_count are the sheet's size: its dimension
+// record shrunk to the cells it holds (the used extent where the file gives
+// no dimension).
 struct sheet_data {
   workbook_record* workbook = nullptr;
   std::string sheet_name;  // empty for text tables and bare BIFF streams

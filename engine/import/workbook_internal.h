@@ -72,6 +72,9 @@ struct workbook_record {
 bool sheet_put_number(sheet_data* sheet, int32_t row, int32_t column, double value, bool keep);
 bool sheet_put_text(sheet_data* sheet, int32_t row, int32_t column, std::string_view text, bool keep);
 bool sheet_has_value(const sheet_data* sheet, int32_t row, int32_t column);
+// Shrinks the sheet's size to the cells it holds, so that a dimension that
+// claims more than the file holds cannot make every range that large.
+void sheet_fit_extent(sheet_data* sheet);
 // A number from a cell text (blanks around it allowed), or false.
 bool parse_cell_value(std::string_view text, double* out);
 

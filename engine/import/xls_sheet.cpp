@@ -212,11 +212,6 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
     report_workbook_error(book, "size", 5);
     return nullptr;
   }
-  if (by_extent) {
-    sheet->row_count = static_cast<int32_t>(sheet->text_rows.size());
-    sheet->column_count = 0;
-    for (const auto& r : sheet->text_rows)
-      if (static_cast<int32_t>(r.size()) > sheet->column_count) sheet->column_count = static_cast<int32_t>(r.size());
-  }
+  sheet_fit_extent(sheet.get());
   return sheet;
 }

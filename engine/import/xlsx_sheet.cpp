@@ -18,7 +18,6 @@ struct sheet_reading {
   xml_stream x;
   bool have_dimension = false;
   int32_t rows = SHEET_ROW_LIMIT, columns = SHEET_COLUMN_LIMIT;
-  int32_t used_rows = 0, used_columns = 0;
 };
 
 // The 1-based column and row of a cell reference like "AB12"; false when it
@@ -67,8 +66,6 @@ const char* store_cell(sheet_reading* s, int32_t row, int32_t column, const std:
     if (parse_cell_value(value, &number)) stored = sheet_put_number(s->sheet, row, column, number, false);
   }
   if (!stored) return "size";
-  if (row + 1 > s->used_rows) s->used_rows = row + 1;
-  if (column + 1 > s->used_columns) s->used_columns = column + 1;
   return nullptr;
 }
 
@@ -159,14 +156,9 @@ const char* read_worksheet(sheet_reading* s) {
       return have_data ? "nod2" : "nodim3";
     }
   }
-  if (s->have_dimension) {
-    s->sheet->row_count = s->rows;
-    s->sheet->column_count = s->columns;
-  } else {
-    // Without a dimension the used extent is the sheet's size.
-    s->sheet->row_count = s->used_rows;
-    s->sheet->column_count = s->used_columns;
-  }
+  s->sheet->row_count = s->rows;
+  s->sheet->column_count = s->columns;
+  sheet_fit_extent(s->sheet);
   return nullptr;
 }
 
