@@ -212,6 +212,8 @@ std::unique_ptr<sheet_data> read_xls_sheet(workbook_record* book, const sheet_en
     report_workbook_error(book, "size", 5);
     return nullptr;
   }
-  sheet_fit_extent(sheet.get());
+  // A conversion keeps the size its DIMENSIONS record gives (a bare stream
+  // has none and takes its cells' extent).
+  if (!conversion || by_extent) sheet_fit_extent(sheet.get());
   return sheet;
 }
