@@ -403,7 +403,10 @@ class verifier {
 
 }  // namespace
 
+uint64_t verified_code_generation = 0;
+
 bool verify_code_block(code_check& check, uint32_t block) {
+  ++verified_code_generation;
   check.max_depth = 0;
   verifier v(check);
   return v.block(block);

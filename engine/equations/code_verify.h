@@ -25,6 +25,10 @@ struct code_check {
   int max_depth = 0;
 };
 
+// Counts verifications; whatever is derived from verified code is derived
+// again when it changed.
+extern uint64_t verified_code_generation;
+
 // Verifies the code_block at arena offset `block`; true when it may run.
 // A sound block is added to check.verified.
 bool verify_code_block(code_check& check, uint32_t block);

@@ -20,10 +20,6 @@ bool settled(const float* now, const std::vector<float>& before) {
   return true;
 }
 
-void run_list(segment_kind kind) {
-  for (uint32_t block : segment_lists[kind]) interpret_code_block(block);
-}
-
 // Sets the rate flag for its lifetime, so that a fault leaves it clear.
 struct rate_flag_scope {
   rate_flag_scope() { rate_flag = true; }
@@ -34,7 +30,7 @@ void run_segment(segment_kind kind) {
   if (compiled_entries[kind])
     compiled_entries[kind]();
   else
-    run_list(kind);
+    run_segment_list(kind);
 }
 
 }  // namespace
@@ -70,7 +66,7 @@ void exec_comp_delay() {
     compiled_entries[SEG_DELAY]();
   } else if (!segment_lists[SEG_DELAY].empty()) {
     rate_flag_scope scope;
-    run_list(SEG_DELAY);
+    run_segment_list(SEG_DELAY);
   }
 }
 

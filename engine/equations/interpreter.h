@@ -23,6 +23,13 @@ void iterate_simultaneous_blocks(uint32_t list);
 
 void update_current_slot();
 
+// Runs the blocks of a segment's list in order, through a derived form of
+// their code that is rebuilt whenever the list or the verified code changed.
+void run_segment_list(segment_kind kind);
+// Off: every list runs block by block through interpret_code_block, which
+// the derived form must equal bit for bit (tests compare the two).
+extern bool fast_segment_runs;
+
 // Segment runners: the bound compiled-model entry, else every block of the
 // segment's list in order.
 void exec_comp_rate();

@@ -1,0 +1,443 @@
+// The segment runner: a whole execution list in one dispatch loop.
+//
+// The instruction code in the arena stays what is generated, verified,
+// dumped and compared. Before a list runs, its blocks are translated into a
+// derived form that only this file reads: the list's straight-line scalar
+// blocks laid out as one stream, operands folded into their instructions
+// (LOAD LOAD op, LOAD op, CONST op), pending element offsets folded into the
+// addresses, and the top of the stack kept in a register. Blocks it does
+// not cover (element loops, control flow, NA-aware loads, services) become
+// one word that hands the block to interpret_code_block. Every float
+// operation and its order stay those of the block interpreter, so the values
+// are equal bit for bit.
+//
+// The derived form is rebuilt when the list, the arena or any verified code
+// changed (verified_code_generation), so it never outlives the code it was
+// derived from.
+#include <cmath>
+#include <vector>
+
+#include "engine/equations/code_verify.h"
+#include "engine/equations/interp_forms.h"
+#include "engine/equations/interp_strips.h"
+#include "engine/equations/interpreter.h"
+
+namespace {
+
+// The derived instructions; operands follow as words. DONE ends the list,
+// GENERIC b runs block b by the block interpreter; BLOCK t e opens a scalar
+// block (t its target cell, e its element offset), NEXT t e stores the
+// value of one and opens the next, STORE stores the last before a GENERIC
+// or DONE.
+enum fast_op : uint32_t {
+  F_DONE,
+  F_GENERIC,
+  F_STRIP,
+  F_BLOCK,
+  F_NEXT,
+  F_STORE,
+  F_PUSH_C,
+  F_PUSH_K,
+  F_RAMP,
+  F_LOOKUP,
+#define FAST_ARITH_ENUM(name, sym) \
+  F_##name##_S, F_##name##_C, F_##name##_K, F_##name##_RC, F_##name##_RK, F_##name##_CC, F_##name##_CK, F_##name##_KC,
+  FAST_ARITH(FAST_ARITH_ENUM)
+#undef FAST_ARITH_ENUM
+#define FAST_OTHER_ENUM(name, expr) F_##name,
+  FAST_BINARY(FAST_OTHER_ENUM) FAST_UNARY(FAST_OTHER_ENUM)
+#undef FAST_OTHER_ENUM
+};
+
+// The forms of one arithmetic instruction, as offsets from its _S form.
+enum arith_form_offset : uint32_t { AF_S, AF_C, AF_K, AF_RC, AF_RK, AF_CC, AF_CK, AF_KC };
+
+uint32_t arith_form(uint32_t op) {
+  switch (op) {
+#define FAST_ARITH_CASE(name, sym) \
+  case OP_##name:                  \
+    return F_##name##_S;
+    FAST_ARITH(FAST_ARITH_CASE)
+#undef FAST_ARITH_CASE
+    default:
+      return F_DONE;
+  }
+}
+
+uint32_t other_form(uint32_t op) {
+  switch (op) {
+#define FAST_OTHER_CASE(name, expr) \
+  case OP_##name:                   \
+    return F_##name;
+    FAST_BINARY(FAST_OTHER_CASE) FAST_UNARY(FAST_OTHER_CASE)
+#undef FAST_OTHER_CASE
+    case OP_RAMP:
+      return F_RAMP;
+    case OP_LOOKUP:
+      return F_LOOKUP;
+    default:
+      return F_DONE;
+  }
+}
+
+int other_arity(uint32_t f) {
+  switch (f) {
+#define FAST_BINARY_ARITY(name, expr) \
+  case F_##name:                      \
+    return 2;
+    FAST_BINARY(FAST_BINARY_ARITY)
+#undef FAST_BINARY_ARITY
+    case F_RAMP:
+      return 3;
+    default:
+      return 1;
+  }
+}
+
+// The expression of a scalar block as a tree, rebuilt from its stack code.
+struct fast_node {
+  enum kind_t { CELL, CONSTANT, ARITH, OTHER } kind;
+  uint32_t op;       // the derived instruction (an ARITH's _S form)
+  uint32_t operand;  // cell address, constant bits, lookup record
+  int args[3];       // node indices
+};
+
+struct scalar_block {
+  std::vector<fast_node> nodes;
+  int root = -1;
+  uint32_t target = 0;
+  int32_t element = 0;
+};
+
+// The tree of a straight-line scalar block whose instructions all have a
+// derived form, element offsets folded into addresses; false for any other
+// block.
+bool scalar_tree(const run_arena& ar, uint32_t block, scalar_block& out) {
+  const uint32_t* A = ar.words;
+  if (A[block] != 0) return false;
+  out.nodes.clear();
+  std::vector<int> stack;
+  bool targeted = false;
+  int32_t off = 0;
+  auto push = [&](fast_node n) {
+    out.nodes.push_back(n);
+    stack.push_back(int(out.nodes.size()) - 1);
+  };
+  for (const uint32_t* pc = A + block + 1;;) {
+    uint32_t op = *pc;
+    if (op == OP_END) {
+      if (!targeted || stack.size() != 1) return false;
+      out.root = stack.back();
+      return true;
+    }
+    if (op == OP_ADD_OFFSET) {
+      off += int32_t(pc[1]);
+      pc += 2;
+      continue;
+    }
+    if (op == OP_TARGET && !targeted) {
+      targeted = true;
+      out.target = pc[1] + uint32_t(off);
+      out.element = off;
+      off = 0;
+      pc += 2;
+      continue;
+    }
+    if (!targeted) return false;
+    if (op == OP_LOAD) {
+      push({fast_node::CELL, 0, pc[1] + uint32_t(off), {}});
+      off = 0;
+      pc += 2;
+    } else if (op == OP_CONST) {
+      push({fast_node::CONSTANT, 0, pc[1], {}});
+      pc += 2;
+    } else if (uint32_t f = arith_form(op)) {
+      if (stack.size() < 2) return false;
+      int b = stack.back();
+      stack.pop_back();
+      int a = stack.back();
+      stack.pop_back();
+      push({fast_node::ARITH, f, 0, {a, b, -1}});
+      pc += 1;
+    } else if (uint32_t g = other_form(op)) {
+      int n = other_arity(g);
+      if (int(stack.size()) < n) return false;
+      fast_node node{fast_node::OTHER, g, 0, {-1, -1, -1}};
+      for (int i = n - 1; i >= 0; --i) {
+        node.args[i] = stack.back();
+        stack.pop_back();
+      }
+      if (g == F_LOOKUP) {
+        node.operand = ar.lookup_records + (pc[1] + uint32_t(off)) * LOOKUP_RECORD_WORDS;
+        off = 0;
+        pc += 2;
+      } else {
+        pc += 1;
+      }
+      push(node);
+    } else {
+      return false;
+    }
+  }
+}
+
+bool is_leaf(const fast_node& n) { return n.kind == fast_node::CELL || n.kind == fast_node::CONSTANT; }
+
+// Appends code that pushes the value of node `at`. Operands that are cells
+// or constants are folded into the instruction that uses them; an operand
+// evaluated out of its written order is a load or a constant, which cannot
+// change what the rest computes.
+void emit_node(const scalar_block& b, int at, std::vector<uint32_t>& code) {
+  const fast_node& n = b.nodes[size_t(at)];
+  switch (n.kind) {
+    case fast_node::CELL:
+      code.insert(code.end(), {F_PUSH_C, n.operand});
+      return;
+    case fast_node::CONSTANT:
+      code.insert(code.end(), {F_PUSH_K, n.operand});
+      return;
+    case fast_node::ARITH: {
+      const fast_node& l = b.nodes[size_t(n.args[0])];
+      const fast_node& r = b.nodes[size_t(n.args[1])];
+      bool lc = l.kind == fast_node::CELL, rc = r.kind == fast_node::CELL;
+      if (is_leaf(l) && is_leaf(r) && (lc || rc)) {
+        code.insert(code.end(), {n.op + (lc ? (rc ? AF_CC : AF_CK) : AF_KC), l.operand, r.operand});
+      } else if (is_leaf(r)) {
+        emit_node(b, n.args[0], code);
+        code.insert(code.end(), {n.op + (rc ? AF_C : AF_K), r.operand});
+      } else if (is_leaf(l)) {
+        emit_node(b, n.args[1], code);
+        code.insert(code.end(), {n.op + (lc ? AF_RC : AF_RK), l.operand});
+      } else {
+        emit_node(b, n.args[0], code);
+        emit_node(b, n.args[1], code);
+        code.push_back(n.op + AF_S);
+      }
+      return;
+    }
+    case fast_node::OTHER:
+      for (int arg : n.args)
+        if (arg >= 0) emit_node(b, arg, code);
+      code.push_back(n.op);
+      if (n.op == F_LOOKUP) code.push_back(n.operand);
+      return;
+  }
+}
+
+// The derived form of one segment list and what it was derived from.
+struct fast_list {
+  std::vector<uint32_t> code;
+  std::vector<uint32_t> blocks;
+  std::vector<strip_block_ptr> strips;  // STRIP n runs strips[n]
+  const uint32_t* words = nullptr;
+  uint32_t size = 0;
+  uint64_t generation = ~uint64_t{0};
+  bool running = false;
+};
+
+fast_list fast_lists[SEG_COUNT];
+
+void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
+  const run_arena& ar = interp_arena;
+  f.code.clear();
+  f.strips.clear();
+  f.blocks = blocks;
+  f.words = ar.words;
+  f.size = ar.size;
+  f.generation = verified_code_generation;
+  scalar_block tree;
+  bool open = false;  // a scalar block's value waits to be stored
+  for (uint32_t block : blocks) {
+    if (scalar_tree(ar, block, tree)) {
+      f.code.insert(f.code.end(), {open ? uint32_t(F_NEXT) : uint32_t(F_BLOCK), tree.target, uint32_t(tree.element)});
+      emit_node(tree, tree.root, f.code);
+      open = true;
+    } else {
+      if (open) f.code.push_back(F_STORE);
+      open = false;
+      if (strip_block_ptr strip = prepare_strip_block(ar, block)) {
+        f.code.insert(f.code.end(), {F_STRIP, uint32_t(f.strips.size())});
+        f.strips.push_back(std::move(strip));
+      } else {
+        f.code.insert(f.code.end(), {F_GENERIC, block});
+      }
+    }
+  }
+  if (open) f.code.push_back(F_STORE);
+  f.code.push_back(F_DONE);
+}
+
+bool current(const fast_list& f, const std::vector<uint32_t>& blocks) {
+  const run_arena& ar = interp_arena;
+  return f.generation == verified_code_generation && f.words == ar.words && f.size == ar.size && f.blocks == blocks;
+}
+
+inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
+
+// Reports a non-finite value the way the block interpreter does, naming the
+// block's target.
+[[gnu::noinline, gnu::cold]] void non_finite(uint32_t target, int32_t element) {
+  current_target = target;
+  current_element = element;
+  if (fault_trap_armed && interp_services.fpe_handler) interp_services.fpe_handler();
+}
+
+void execute(const fast_list& f) {
+  static void* const dispatch[] = {
+      &&l_DONE, &&l_GENERIC, &&l_STRIP, &&l_BLOCK, &&l_NEXT, &&l_STORE, &&l_PUSH_C, &&l_PUSH_K, &&l_RAMP, &&l_LOOKUP,
+#define FAST_ARITH_LABELS(name, sym)                                                                      \
+  &&l_##name##_S, &&l_##name##_C, &&l_##name##_K, &&l_##name##_RC, &&l_##name##_RK, &&l_##name##_CC, \
+      &&l_##name##_CK, &&l_##name##_KC,
+      FAST_ARITH(FAST_ARITH_LABELS)
+#undef FAST_ARITH_LABELS
+#define FAST_OTHER_LABELS(name, expr) &&l_##name,
+          FAST_BINARY(FAST_OTHER_LABELS) FAST_UNARY(FAST_OTHER_LABELS)
+#undef FAST_OTHER_LABELS
+  };
+  const run_arena& ar = interp_arena;
+  uint32_t* const A = ar.words;
+  float* const F = ar.cells();
+  float stack[EVAL_STACK_CELLS];
+  float* sp = stack;
+  float acc = 0, a, b;
+  uint32_t target = 0;
+  int32_t element = 0;
+  const uint32_t* pc = f.code.data();
+
+#define NEXT goto* dispatch[*pc]
+  NEXT;
+
+l_DONE:
+  return;
+l_GENERIC:
+  interpret_code_block(pc[1]);
+  pc += 2;
+  NEXT;
+l_STRIP:
+  run_strip_block(*f.strips[pc[1]]);
+  pc += 2;
+  NEXT;
+l_NEXT:
+  F[target] = acc;
+  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(target, element);
+  goto l_BLOCK;
+l_BLOCK:
+  target = pc[1];
+  element = int32_t(pc[2]);
+  sp = stack;
+  pc += 3;
+  NEXT;
+l_STORE:
+  F[target] = acc;
+  current_target = target;
+  current_element = element;
+  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(target, element);
+  pc += 1;
+  NEXT;
+l_PUSH_C:
+  *++sp = acc;
+  acc = F[pc[1]];
+  pc += 2;
+  NEXT;
+l_PUSH_K:
+  *++sp = acc;
+  acc = bits_float(pc[1]);
+  pc += 2;
+  NEXT;
+l_RAMP: {
+  float c = acc;
+  b = *sp--;
+  a = *sp--;
+  acc = float(ramp_value(a, b, c));
+  pc += 1;
+  NEXT;
+}
+l_LOOKUP:
+  acc = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + pc[1]), acc));
+  pc += 2;
+  NEXT;
+
+#define FAST_ARITH_BODIES(name, sym)      \
+  l_##name##_S:                           \
+  acc = *sp-- sym acc;                    \
+  pc += 1;                                \
+  NEXT;                                   \
+  l_##name##_C:                           \
+  acc = acc sym F[pc[1]];                 \
+  pc += 2;                                \
+  NEXT;                                   \
+  l_##name##_K:                           \
+  acc = acc sym bits_float(pc[1]);        \
+  pc += 2;                                \
+  NEXT;                                   \
+  l_##name##_RC:                          \
+  acc = F[pc[1]] sym acc;                 \
+  pc += 2;                                \
+  NEXT;                                   \
+  l_##name##_RK:                          \
+  acc = bits_float(pc[1]) sym acc;        \
+  pc += 2;                                \
+  NEXT;                                   \
+  l_##name##_CC:                          \
+  *++sp = acc;                            \
+  acc = F[pc[1]] sym F[pc[2]];            \
+  pc += 3;                                \
+  NEXT;                                   \
+  l_##name##_CK:                          \
+  *++sp = acc;                            \
+  acc = F[pc[1]] sym bits_float(pc[2]);   \
+  pc += 3;                                \
+  NEXT;                                   \
+  l_##name##_KC:                          \
+  *++sp = acc;                            \
+  acc = bits_float(pc[1]) sym F[pc[2]];   \
+  pc += 3;                                \
+  NEXT;
+  FAST_ARITH(FAST_ARITH_BODIES)
+#undef FAST_ARITH_BODIES
+
+#define FAST_BINARY_BODIES(name, expr) \
+  l_##name:                            \
+  b = acc;                             \
+  a = *sp--;                           \
+  acc = (expr);                        \
+  pc += 1;                             \
+  NEXT;
+  FAST_BINARY(FAST_BINARY_BODIES)
+#undef FAST_BINARY_BODIES
+
+#define FAST_UNARY_BODIES(name, expr) \
+  l_##name:                           \
+  a = acc;                            \
+  acc = (expr);                       \
+  pc += 1;                            \
+  NEXT;
+  FAST_UNARY(FAST_UNARY_BODIES)
+#undef FAST_UNARY_BODIES
+#undef NEXT
+}
+
+// Clears the running mark of a list also when a fault abandons it.
+struct running_scope {
+  explicit running_scope(fast_list& f) : f(f) { f.running = true; }
+  ~running_scope() { f.running = false; }
+  fast_list& f;
+};
+
+}  // namespace
+
+bool fast_segment_runs = true;
+
+void run_segment_list(segment_kind kind) {
+  const std::vector<uint32_t>& blocks = segment_lists[kind];
+  fast_list& f = fast_lists[kind];
+  if (f.running || !fast_segment_runs) {
+    // A list that runs itself again (through a service) takes the plain way,
+    // so that the stream it is running stays as it is.
+    for (uint32_t block : blocks) interpret_code_block(block);
+    return;
+  }
+  if (!current(f, blocks)) derive(f, blocks);
+  running_scope scope(f);
+  execute(f);
+}
