@@ -40,3 +40,5 @@ void clear_displayed_runs();
 // saved no time gives the line "Time" alone; empty when the run cannot be
 // read.
 std::string run_table_text(const char* run_name);
+// Appends a number of the table as "%g" writes it.
+void append_table_number(std::string& out, float value);

@@ -2,6 +2,9 @@
 // output and a check of what a run saved.
 #include "engine/simulation/run_control.h"
 
+#include <sys/stat.h>
+
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -80,11 +83,41 @@ std::vector<column> saved_columns(int run, model_db model, int32_t times) {
 }
 
 
-}  // namespace
+// The run file a table was made of, as the file system saw it then.
+struct table_source {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified = {};
 
-std::string run_table_text(const char* run_name) {
-  int run = open_run_file(run_name);
-  if (run < 0) return {};
+  bool read(const char* file) {
+    struct stat st;
+    if (!file || stat(file, &st) != 0) return false;
+    path = file;
+    device = st.st_dev;
+    inode = st.st_ino;
+    size = st.st_size;
+    modified = st.st_mtim;
+    return true;
+  }
+  bool operator==(const table_source& o) const {
+    return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+// The last table made, kept for one more request of the same unchanged run
+// file: a host asks for the length first and then for the text, and the
+// table is made only once for both.
+struct kept_table {
+  table_source source;
+  std::string text;
+  bool kept = false;
+};
+kept_table last_table;
+
+std::string make_table(int run) {
   model_db model = loaded_run_model(run);
   int32_t times = run_saved_time_count(run);
   if (!model || times < 0) return {};
@@ -97,14 +130,44 @@ std::string run_table_text(const char* run_name) {
   std::string out = "Time";
   for (const column& c : columns) out += "\t" + c.name;
   out += "\n";
+  out.reserve(out.size() + static_cast<size_t>(rows) * (columns.size() + 1) * 10);
   for (int32_t r = 0; r < rows; ++r) {
-    out += format_text("%g", static_cast<double>(time[static_cast<size_t>(r)]));
-    for (const column& c : columns)
-      out += r < static_cast<int32_t>(c.values.size())
-                 ? format_text("\t%g", static_cast<double>(c.values[static_cast<size_t>(r)]))
-                 : std::string("\t");
-    out += "\n";
+    append_table_number(out, time[static_cast<size_t>(r)]);
+    for (const column& c : columns) {
+      out += '\t';
+      if (r < static_cast<int32_t>(c.values.size())) append_table_number(out, c.values[static_cast<size_t>(r)]);
+    }
+    out += '\n';
   }
   return out;
+}
+
+}  // namespace
+
+void append_table_number(std::string& out, float value) {
+  // The text of "%g": six significant digits, trailing zeros dropped.
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 6).ptr;
+  out.append(text, end);
+}
+
+std::string run_table_text(const char* run_name) {
+  int run = open_run_file(run_name);
+  if (run < 0) return {};
+  table_source source;
+  bool known = source.read(loaded_run_path(run));
+  if (known && last_table.kept && last_table.source == source) {
+    last_table.kept = false;
+    return std::move(last_table.text);
+  }
+  std::string text = make_table(run);
+  last_table.kept = known && !text.empty();
+  if (last_table.kept) {
+    last_table.source = source;
+    last_table.text = text;
+  } else {
+    last_table.text.clear();
+  }
+  return text;
 }
 
