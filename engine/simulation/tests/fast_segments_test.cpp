@@ -7,6 +7,7 @@
 // the derived form hands back (loops, control flow, delays); random models
 // cover the rest.
 #include <cstring>
+#include <filesystem>
 
 #include "engine/equations/interpreter.h"
 #include "engine/simulation/loaded_runs.h"
@@ -70,18 +71,23 @@ class FastSegmentsTest : public CommandTest {
     fast_segment_runs = true;
     CommandTest::TearDown();
   }
+  int runs = 0;
 
+  // A run of its own name each time: a run that fails early writes no file,
+  // and must not be read as an earlier model's run.
   run_values run_model(const std::string& path, bool fast) {
     run_values out;
     fast_segment_runs = fast;
     clear_shown_messages();
     EXPECT_EQ(load(path), 1);
-    out.result = run_command_text(("SIMULATE>RUNNAME|" + dir.file(fast ? "fast" : "plain") + "&MENU>RUN").c_str());
+    const std::string name = dir.file((fast ? "fast" : "plain") + std::to_string(++runs));
+    out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
     out.errors = delvo_test::shown_errors_text(LEVEL_ERROR);
     model_parts* parts = model_parts_of(current_model);
     if (!parts) return out;
     for (float v : parts->values) out.last.push_back(__builtin_bit_cast(uint32_t, v));
-    int run = open_run_file(dir.file(fast ? "fast" : "plain").c_str());
+    if (!std::filesystem::exists(name + ".qdf")) return out;
+    int run = open_run_file(name.c_str());
     if (run < 0) return out;
     int32_t times = run_saved_time_count(run);
     int32_t slots = int32_t(model_word_of(current_model, MDB_LEVEL_SLOTS) + model_word_of(current_model, MDB_OTHER_SLOTS));

@@ -133,6 +133,24 @@ TEST_F(RunControlTest, ARunThroughTheCommandExportWritesItsRunFile) {
   EXPECT_EQ(current_model, 0u);
 }
 
+// The table made for a length request serves the text request, but never
+// outlives a new run into the same file.
+TEST_F(RunControlTest, ATableIsMadeAgainWhenItsRunIsRunAgain) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(POPULATION_TEXT, "pop")), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|again"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  std::string first = run_table_text("again");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(run_table_text("again"), first);
+  EXPECT_EQ(run_table_text("again"), first);  // made again, and kept
+  ASSERT_EQ(send("SIMULATE>SETVAL|birth rate=0.2"), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|again"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  std::string second = run_table_text("again");
+  EXPECT_NE(second, first);
+  EXPECT_NE(second.find("\n0\t0.2\t20\t"), std::string::npos) << second;
+}
+
 TEST_F(RunControlTest, RunsArePlacedAfterTheKeptOnes) {
   kept_run_count = 1;
   EXPECT_EQ(add_displayed_run("a.qdf", 0, 1), 1);   // RUN into an empty list
