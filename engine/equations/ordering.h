@@ -127,6 +127,11 @@ void order_references(model_db model, const expr_span& span, const uint32_t* nod
 // loop entry.
 void emit_equations(model_db model, int32_t variable, int32_t slot);
 void emit_simultaneous_block(model_db model);
+// The value slots that one element of a block-filling equation (root 65)
+// computes together, the block's first element first; just `slot` for any
+// other equation.
+struct equation_view;
+std::vector<int32_t> mark_element_span(model_db model, int32_t variable, const equation_view& eq, int32_t slot);
 bool in_simultaneous_set(int32_t variable);
 // The name of a variable, or of one element when `slot` names one.
 const char* ordering_item_name(model_db model, int32_t variable, int32_t slot);

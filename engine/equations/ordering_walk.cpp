@@ -252,6 +252,15 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   }
   if (ordering_item_observer) ordering_item_observer(model, v, slot);
   set_mark(model, v, slot, OF_IN_PROGRESS, true);
+  // An element of a block-filling equation stands for its whole block.
+  std::vector<int32_t> span{slot};
+  auto mark = [&](uint16_t bits, bool on) {
+    if (!is_element_item(slot)) {
+      set_mark(model, v, slot, bits, on);
+      return;
+    }
+    for (int32_t s : span) set_mark(model, v, s, bits, on);
+  };
 
   const int32_t depth_before = ordering.sim_depth;
   bool covered = false;
@@ -259,6 +268,13 @@ void order_item(model_db model, int32_t v, int32_t slot) {
     if (counters_moved()) break;
     loop_record loops;
     if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    if (is_element_item(slot) && eq.code == NC_AUXILIARY_ROOT_65) {
+      std::vector<int32_t> widened = mark_element_span(model, v, eq, slot);
+      if (widened.front() != slot && !element_loop_record(model, eq.record, widened.front(), v, &loops)) continue;
+      span = std::move(widened);
+      slot = span.front();
+      mark(OF_IN_PROGRESS, true);
+    }
     uint32_t errors_before = error_count();
     uint32_t cycles_before = cycle_count();
     bool go_on = order_equation(model, v, eq, is_element_item(slot) ? &loops : nullptr, slot);
@@ -267,15 +283,15 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       if (!is_marked(model, v, slot, OF_IN_PROGRESS)) {
         // The cycle began here: its report is complete.
         ordering.saved_errors = error_count();
-        set_mark(model, v, slot, OF_DONE_RATE | OF_DONE_OTHER, true);
+        mark(OF_DONE_RATE | OF_DONE_OTHER, true);
         return;
       }
-      set_mark(model, v, slot, OF_IN_PROGRESS, false);
+      mark(OF_IN_PROGRESS, false);
       return;
     }
     if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
       if (!is_element_item(slot) && (var_flags_of(model, v) & done)) order_by_elements(model, v, done);
-      set_mark(model, v, slot, OF_IN_PROGRESS, false);
+      mark(OF_IN_PROGRESS, false);
       return;
     }
     if (!go_on) break;
@@ -293,8 +309,8 @@ void order_item(model_db model, int32_t v, int32_t slot) {
     return;
   }
   if (ordering.sim_depth > depth_before) {
-    set_mark(model, v, slot, done, true);
-    set_mark(model, v, slot, OF_IN_PROGRESS, false);
+    mark(done, true);
+    mark(OF_IN_PROGRESS, false);
     if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
       emit_simultaneous_block(model);
       ordering.sim_set.clear();
@@ -305,8 +321,8 @@ void order_item(model_db model, int32_t v, int32_t slot) {
     }
     return;
   }
-  set_mark(model, v, slot, done, true);
-  set_mark(model, v, slot, OF_IN_PROGRESS, false);
+  mark(done, true);
+  mark(OF_IN_PROGRESS, false);
   if (is_element_item(slot)) ordering.ordered_by_elements.push_back(v);
   if (ordering_generation) emit_equations(model, v, slot);
 }
