@@ -238,6 +238,11 @@ int write_binary_model_file(model_db model, int handle, const char* path, int ty
     if (created) vfile_discard(handle);
     return -1;
   };
+  // A whole model written to a new file is stamped with the date and that
+  // file: runs tell their models apart by the stamp, so two models written
+  // from one build must not share it. A rewrite in place (another byte
+  // order) keeps the stamp it had.
+  if (type == MODEL_FILE_WHOLE && created) set_model_stamp(model, name);
   int64_t header_position = vfile_seek(handle, 0, 1);
   uint8_t header[CHUNK_FILE_HEADER_BYTES];
   stored_header(info, header);
