@@ -7,12 +7,20 @@
 #include "engine/equations/compile_model.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/render_names.h"
+#include "engine/foundation/declared_range.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_state.h"
 
-bool (*sim_declared_range)(int32_t, float*, float*) = nullptr;
+namespace {
+// The ranges the model itself declares.
+bool model_declared_range(int32_t variable, float* minimum, float* maximum) {
+  return declared_range(sim_model, variable, minimum, maximum);
+}
+}  // namespace
+
+bool (*sim_declared_range)(int32_t, float*, float*) = model_declared_range;
 uint8_t* slot_message_flags = nullptr;
 float initial_check_absolute = na_value();
 float initial_check_relative = na_value();

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // The declared minimum and maximum of a variable, NA where not declared;
-// false when it declares neither. Unset: no variable declares a range.
+// false when it declares neither. By default the ranges the model declares;
+// unset: no variable declares a range.
 extern bool (*sim_declared_range)(int32_t variable, float* minimum, float* maximum);
 
 // `during` 0 at initial time (starts the range states; kinds up to 25),

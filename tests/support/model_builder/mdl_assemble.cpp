@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/equations/compile_model.h"
+#include "engine/foundation/declared_range.h"
 #include "tests/support/model_builder/model_builder.h"
 
 #include "tests/support/model_builder/builtin_table.h"
@@ -131,6 +132,9 @@ void model_assembler::add_entry(const parsed_entry& entry, int32_t group) {
     uint32_t units = store_units(entry.units);
     var_record(model_, v)[VR_UNITS] = units;
   }
+  // The declared range goes with the variable into the model file, for the
+  // range check of runs.
+  if (entry.units.has_range) set_declared_range(model_, v, entry.units.range_min, entry.units.range_max);
   if ((entry.units.present || entry.units.has_range) && var_record(model_, v)[VR_TOKENS] == 0) {
     uint32_t units_text = store_tokens(entry.units.tokens, entry.line);
     var_record(model_, v)[VR_TOKENS] = units_text;

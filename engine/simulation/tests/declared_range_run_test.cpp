@@ -1,0 +1,36 @@
+// The range a model text declares after a variable's units reaches the range
+// check of runs through the model file alone.
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+class DeclaredRangeRunTest : public CommandTest {};
+
+TEST_F(DeclaredRangeRunTest, ModelTextRangeIsCheckedDuringTheRun) {
+  const std::string text =
+      "x = IF THEN ELSE(Time = 4, 150, 50) ~ Dmnl [0,100] ~|\n"
+      "at zero = IF THEN ELSE(Time = 2, -1, 0) ~ Dmnl [0,?] ~|\n"
+      "free = Time * 1000 ~ Dmnl ~|\n"
+      "FINAL TIME = 8 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
+  std::string path = write_model("ranged.qmf", settings_section(""), text.c_str());
+  ASSERT_EQ(load(path), 1) << delvo_test::shown_errors_text(LEVEL_ERROR);
+  clear_shown_messages();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("ranged") + "&MENU>RUN").c_str()), 1)
+      << delvo_test::shown_errors_text(LEVEL_ERROR);
+  std::vector<std::string> texts;
+  for (const shown_message& m : shown_messages())
+    if (m.text.find("its minimum") != std::string::npos || m.text.find("its maximum") != std::string::npos ||
+        m.text.find("within its range") != std::string::npos)
+      texts.push_back(m.text);
+  // A lower bound of 0 is a bound; a variable without a range is never checked.
+  const std::vector<std::string> expected = {"At time 2 at zero is below its minimum",
+                                             "At time 3 at zero is back within its range",
+                                             "At time 4 x is above its maximum",
+                                             "At time 5 x is back within its range"};
+  ASSERT_EQ(texts.size(), expected.size()) << delvo_test::shown_errors_text(0);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+}
+
+}  // namespace
