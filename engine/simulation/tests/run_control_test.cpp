@@ -282,4 +282,40 @@ TEST_F(RunControlTest, ABoundCompiledModelRunsInPlaceOfTheCode) {
   EXPECT_EQ(saved_stock("interpreted"), (std::vector<float>{0, 1, 2, 3, 4}));
 }
 
+// A library whose initial segment leaves TIME STEP at 0 cannot step: the run
+// ends at once with the TIME STEP message and a failure, and the run files
+// of earlier runs stay as they were.
+TEST_F(RunControlTest, ACompiledModelLeavingTimeStepAtZeroEndsTheRun) {
+  std::string model = write_model(
+      "stock = INTEG(1, 0) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "stepless");
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + model), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("earlier") + "&MENU>RUN"), 1);
+  std::string earlier = folder.file("earlier.qdf");
+  ASSERT_TRUE(std::filesystem::exists(earlier));
+  const auto earlier_size = std::filesystem::file_size(earlier);
+
+  set_model_stamp(current_model, model.c_str());
+  std::string identity(reinterpret_cast<const char*>(model_parts_of(current_model)->info + 4));
+  delvo_test::scoped_env description{"DELVO_TEST_MODEL_DESC", "(" + identity.substr(1)};
+  std::string slots;
+  for (const char* name : {"FINAL TIME", "INITIAL TIME", "SAVEPER", "TIME STEP"}) {
+    int32_t v = model_builder::find_variable(current_model, name);
+    ASSERT_NE(v, 0) << name;
+    slots += (slots.empty() ? "" : ",") + std::to_string(var_record(current_model, v)[VR_SLOT]);
+  }
+  delvo_test::scoped_env control_slots{"DELVO_TEST_CONTROL_SLOTS", slots};
+  delvo_test::scoped_env control_values{"DELVO_TEST_CONTROL_VALUES", "4,0,1,0"};
+  std::filesystem::copy_file(engine_folder() + "libCompiledModelTest.so", folder.file("libstepless_sim.so"));
+
+  clear_shown_messages();
+  EXPECT_EQ(send("SIMULATE>RUNNAME|" + folder.file("earlier") + "&MENU>RUN"), 0);
+  bool told = false;
+  for (const shown_message& m : shown_messages()) told = told || m.text.find(message_text(1071)) != std::string::npos;
+  EXPECT_TRUE(told) << "the TIME STEP message";
+  EXPECT_TRUE(std::filesystem::exists(earlier));
+  EXPECT_EQ(std::filesystem::file_size(earlier), earlier_size) << "the earlier run is kept";
+  EXPECT_EQ(compiled_model.library, nullptr);
+}
+
 }  // namespace

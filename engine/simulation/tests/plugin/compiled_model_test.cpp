@@ -38,7 +38,15 @@ __attribute__((visibility("default"))) int32_t set_gv(engine_globals* g) {
 
 __attribute__((visibility("default"))) int32_t comp_init() {
   float* values = *globals->values;
-  const float control[4] = {4, 0, 1, 1};
+  float control[4] = {4, 0, 1, 1};
+  // DELVO_TEST_CONTROL_VALUES replaces them (a TIME STEP of 0, say).
+  const char* given = std::getenv("DELVO_TEST_CONTROL_VALUES");
+  for (int i = 0; given && *given && i < 4; ++i) {
+    char* end = nullptr;
+    control[i] = std::strtof(given, &end);
+    if (end == given) break;
+    given = *end == ',' ? end + 1 : end;
+  }
   const char* slots = std::getenv("DELVO_TEST_CONTROL_SLOTS");
   for (int i = 0; slots && i < 4; ++i) {
     char* end = nullptr;
