@@ -247,6 +247,14 @@ bool has_high_byte(const uint8_t* raw, int count) {
   return std::any_of(raw, raw + count, [](uint8_t b) { return b >= 128; });
 }
 
+// The ISO 2022 code pages switch character sets with seven-bit escapes and
+// shifts: their lines need converting without a single high byte.
+bool needs_conversion(int32_t codepage, const uint8_t* raw, int count) {
+  if (codepage >= 50220 && codepage <= 50229)
+    return std::any_of(raw, raw + count, [](uint8_t b) { return b == 0x1B || b == 0x0E || b == 0x0F || b >= 128; });
+  return has_high_byte(raw, count);
+}
+
 int read_file_line(input_entry* e, int continuation) {
   file_source* f = e->file;
   uint8_t raw[INPUT_LINE_CUT];
@@ -292,7 +300,7 @@ int read_file_line(input_entry* e, int continuation) {
   }
   bool cut = ended == ENDED_CUT;
   int length;
-  if (f->codepage > 0 && has_high_byte(raw, count))
+  if (f->codepage > 0 && needs_conversion(f->codepage, raw, count))
     length = convert_line(f, raw, count, !cut, continuation != 0, &cut);
   else {
     std::memcpy(line_buffer, raw, static_cast<size_t>(count));

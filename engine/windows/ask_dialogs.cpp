@@ -1,7 +1,9 @@
 // The engine's question dialogs: a choice from a list (template 240) and a
-// text entry (242, or 269 with a second prompt line). Their procedures take
+// text entry (241 titled by its prompt, 242 with the prompt above one field,
+// 269 with two fields). Their procedures take
 // their data from one record of the running question, so the templates need
 // no parameter words.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,17 @@
 namespace {
 
 constexpr int TEMPLATE_LIST_CHOICE = 240;
+constexpr int TEMPLATE_TEXT_TITLED = 241;
 constexpr int TEMPLATE_TEXT = 242;
-constexpr int TEMPLATE_TEXT_TWO_LINES = 269;
+constexpr int TEMPLATE_TEXT_TWO_FIELDS = 269;
+constexpr int FIELD_BYTES = 512;
 
 constexpr int ID_PROMPT = 1658;
 constexpr int ID_LIST = 1660;
 constexpr int ID_TEXT = 1660;
 constexpr int ID_FIRST_FIELD = 1661;
 constexpr int ID_SECOND_FIELD = 1659;
+constexpr int ID_TITLE_FIELD = 515;
 
 // The running question (questions do not nest: a dialog's own procedure never
 // asks one).
@@ -34,7 +39,7 @@ struct list_question {
 struct text_question {
   const char* prompt;
   const char* default_text;
-  const char* second_prompt;
+  const char* second_text;
   std::string entered;
 };
 list_question* list_now = nullptr;
@@ -94,40 +99,86 @@ INT_PTR list_choice_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   return FALSE;
 }
 
+// One procedure for the three text templates: with a prompt control (1658)
+// the prompt goes there and the defaults into the one field (1660) or the
+// two fields (1661, then 1659); without it the prompt is the window's title
+// and the text goes into 515.
 INT_PTR text_entry_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   text_question* q = text_now;
   if (!q) return FALSE;
-  int field = q->second_prompt ? ID_FIRST_FIELD : ID_TEXT;
+  const bool with_prompt = GetDlgItem(dialog, ID_PROMPT) != nullptr;
+  const bool two_fields = with_prompt && GetDlgItem(dialog, ID_SECOND_FIELD) != nullptr;
+  std::vector<int> fields;
+  if (!with_prompt)
+    fields = {ID_TITLE_FIELD};
+  else if (two_fields)
+    fields = {ID_FIRST_FIELD, ID_SECOND_FIELD};
+  else if (GetDlgItem(dialog, ID_TEXT))
+    fields = {ID_TEXT};
   switch (message) {
     case WM_INITDIALOG: {
-      utf8_set_dlg_item_text(dialog, ID_PROMPT, q->prompt);
-      utf8_set_dlg_item_text(dialog, field, q->default_text ? q->default_text : "");
-      if (q->second_prompt) {
-        // The second line is shown, not edited.
-        utf8_set_dlg_item_text(dialog, ID_SECOND_FIELD, q->second_prompt);
-        SendDlgItemMessageW(dialog, ID_SECOND_FIELD, EM_SETREADONLY, TRUE, 0);
+      if (with_prompt) {
+        utf8_set_dlg_item_text(dialog, ID_PROMPT, q->prompt);
+      } else {
+        utf8_set_window_text(dialog, q->prompt);
       }
-      HWND edit = GetDlgItem(dialog, field);
+      const char* texts[2] = {q->default_text ? q->default_text : "", q->second_text ? q->second_text : ""};
+      for (size_t i = 0; i < fields.size(); ++i) utf8_set_dlg_item_text(dialog, fields[i], texts[i]);
+      if (fields.empty()) return TRUE;
+      HWND edit = GetDlgItem(dialog, fields[0]);
       SetFocus(edit);
       SendMessageW(edit, EM_SETSEL, 0, -1);
       return FALSE;  // the focus is set
     }
-    case WM_COMMAND:
-      if (LOWORD(wparam) == IDOK) {
-        int length = utf8_window_text_length(GetDlgItem(dialog, field));
-        std::vector<char> buffer(size_t(length) + 1);
-        int got = utf8_get_dlg_item_text(dialog, field, buffer.data(), length + 1);
-        q->entered.assign(buffer.data(), size_t(got > 0 ? got : 0));
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      if (id == IDOK || id == IDYES) {
+        if (fields.empty()) {
+          EndDialog(dialog, id);
+          return TRUE;
+        }
+        // Each field at most 512 bytes; two fields give both texts, each
+        // ended by its zero byte.
+        q->entered.clear();
+        for (int field : fields) {
+          char buffer[FIELD_BYTES + 1] = {};
+          int got = utf8_get_dlg_item_text(dialog, field, buffer, FIELD_BYTES + 1);
+          q->entered.append(buffer, size_t(got > 0 ? got : 0));
+          q->entered.push_back('\0');
+        }
         EndDialog(dialog, IDOK);
         return TRUE;
       }
-      if (LOWORD(wparam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
+      if (id == IDNO) {
+        EndDialog(dialog, IDNO);
+        return TRUE;
+      }
+      if (id == IDCANCEL || id == IDABORT) {
+        EndDialog(dialog, with_prompt ? 0 : id);
         return TRUE;
       }
       return FALSE;
+    }
   }
   return FALSE;
+}
+
+// Runs one text template; the entered texts (each ended by a zero byte, in
+// scratch memory) or null when the dialog gave 0.
+const char* run_text_dialog(int template_id, HWND parent, const char* prompt, const char* default_text,
+                            const char* second_text) {
+  text_question q{prompt ? prompt : "", default_text, second_text, {}};
+  text_question* outer = text_now;
+  text_now = &q;
+  INT_PTR result = lang_dialog_box(template_id, parent, text_entry_proc, 0);
+  text_now = outer;
+  if (result == 0 || result == -1 || result == IDCANCEL || result == IDNO) return nullptr;
+  if (q.entered.empty()) q.entered.push_back('\0');
+  char* copy = static_cast<char*>(scratch_alloc(q.entered.size() + 1));
+  if (!copy) return nullptr;
+  std::memcpy(copy, q.entered.data(), q.entered.size());
+  copy[q.entered.size()] = '\0';
+  return copy;
 }
 
 }  // namespace
@@ -141,13 +192,11 @@ int ask_user_list_choice(const char* title, const char* const* names, int count,
   return result == IDOK ? q.chosen : -1;
 }
 
-const char* ask_user_text_ex(HWND parent, const char* prompt, const char* default_text, const char* second_prompt) {
-  text_question q{prompt ? prompt : "", default_text, second_prompt, {}};
-  text_question* outer = text_now;
-  text_now = &q;
-  INT_PTR result =
-      lang_dialog_box(second_prompt ? TEMPLATE_TEXT_TWO_LINES : TEMPLATE_TEXT, parent, text_entry_proc, 0);
-  text_now = outer;
-  if (result != IDOK) return nullptr;
-  return scratch_strdup(q.entered.c_str());
+const char* ask_user_text_ex(HWND parent, const char* prompt, const char* default_text, const char* second_text) {
+  return run_text_dialog(second_text ? TEMPLATE_TEXT_TWO_FIELDS : TEMPLATE_TEXT, parent, prompt, default_text,
+                         second_text);
+}
+
+const char* ask_user_text_dialog(const char* prompt, const char* text) {
+  return run_text_dialog(TEMPLATE_TEXT_TITLED, nullptr, prompt, text, nullptr);
 }

@@ -20,9 +20,11 @@ HWND dialog_owner_window(HWND given);
 // The engine's main window (none until a host gives one).
 extern HWND engine_main_window;
 // The engine's question dialogs: the chosen index or -1 (template 240); the
-// entered text (scratch memory) or null when cancelled (242, or 269 with a
-// second prompt line).
+// entered text (scratch memory) or null when cancelled: 242 with the prompt
+// above one field, 269 with two fields (both texts returned one after the
+// other, each ended by a zero byte), 241 with the prompt as its title.
 int ask_user_list_choice(const char* title, const char* const* names, int count, int preselection);
-const char* ask_user_text_ex(HWND parent, const char* prompt, const char* default_text, const char* second_prompt);
+const char* ask_user_text_ex(HWND parent, const char* prompt, const char* default_text, const char* second_text);
+const char* ask_user_text_dialog(const char* prompt, const char* text);
 // The modal-operation counter (a tooltip waits while a dialog runs) is
 // engine_modal_count (engine/foundation/engine_state.h).

@@ -26,9 +26,36 @@ std::vector<shown_message>& message_record() {
   return record;
 }
 
-// Windows code pages of the code-page list, entry 1 onwards; entry 1 is UTF-8.
-constexpr uint32_t CODEPAGE_LIST[] = {65001, 1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257,
-                                      1258,  874,  932,  936,  949,  950,  437,  850,  866, 20866};
+// The code-page list, choice 1 onwards; choice 1 is UTF-8.
+struct codepage_choice {
+  uint32_t codepage;
+  const char* name;
+};
+constexpr codepage_choice CODEPAGE_CHOICES[] = {
+    {65001, "Unicode UTF-8 (Trevik Standard)"},
+    {1252, "ANSI Standard (ASCII + Latin)"},
+    {1256, "Arabic"},
+    {1257, "Baltic (Windows)"},
+    {28592, "Central European"},
+    {1250, "Central European (Windows)"},
+    {936, "Chinese, Simplified"},
+    {950, "Chinese, Traditional (BIG5)"},
+    {866, "Cyrillic (DOS)"},
+    {20866, "Cyrillic (KO18-R)"},
+    {1251, "Cyrillic (Windows)"},
+    {1253, "Greek (Windows)"},
+    {1255, "Hebrew (ISO-Visual)"},
+    {932, "Japanese (Shift JIS)"},
+    {949, "Korean"},
+    {50225, "Korean (ISO)"},
+    {874, "Thai"},
+    {1254, "Turkish (Windows)"},
+    {1258, "Vietnamese"},
+};
+constexpr int CODEPAGE_CHOICE_COUNT = sizeof(CODEPAGE_CHOICES) / sizeof(CODEPAGE_CHOICES[0]);
+const codepage_choice& choice_row(int choice) {
+  return CODEPAGE_CHOICES[choice < 1 || choice > CODEPAGE_CHOICE_COUNT ? 0 : choice - 1];
+}
 
 constexpr int MSG_QUESTION_CAPTION = 1885;
 constexpr int MSG_FIRST_BOX_CAPTION = 1886;  // levels 6 to 10: 1886 to 1890
@@ -105,20 +132,24 @@ const char* ask_user_text(const char* prompt, const char* default_text) {
   if (text_responder) return text_responder(prompt, default_text);
   // Interactive, the engine's text dialog asks (headless, the platform's
   // responder answers it).
-  if (!engine_non_interactive) return ask_user_text_ex(nullptr, prompt, default_text, nullptr);
+  if (!engine_non_interactive) return ask_user_text_dialog(prompt, default_text);
   return default_text;
 }
 
-int choose_codepage(const char* title, int) {
+int choose_codepage(const char* title, int without_utf8) {
   if (codepage_responder) return codepage_responder(title);
-  return -1;
+  if (engine_non_interactive) return -1;
+  // The list dialog shows the names, without the UTF-8 row when asked.
+  const int first = without_utf8 ? 2 : 1;
+  const char* names[CODEPAGE_CHOICE_COUNT];
+  int count = 0;
+  for (int choice = first; choice <= CODEPAGE_CHOICE_COUNT; ++choice) names[count++] = codepage_choice_name(choice);
+  int chosen = ask_user_list_choice(title, names, count, 0);
+  return chosen < 0 ? -1 : chosen + first;
 }
 
-uint32_t codepage_of_choice(int index) {
-  constexpr int count = sizeof(CODEPAGE_LIST) / sizeof(CODEPAGE_LIST[0]);
-  if (index < 1 || index > count) return CODEPAGE_LIST[0];
-  return CODEPAGE_LIST[index - 1];
-}
+uint32_t codepage_of_choice(int choice) { return choice_row(choice).codepage; }
+const char* codepage_choice_name(int choice) { return choice_row(choice).name; }
 
 int progress_status(int, const char*, ...) { return 0; }
 

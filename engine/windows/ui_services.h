@@ -26,9 +26,10 @@ int ask_user_list_choice(const char* title, const std::vector<std::string>& name
 // Index of the chosen entry of the code-page list, -1 when cancelled. With
 // flag 0 the list has one entry before the code pages.
 int choose_codepage(const char* title, int flag);
-// The Windows code page of a code-page list entry (indices outside 1..19 give
-// the first entry, UTF-8).
-uint32_t codepage_of_choice(int index);
+// The Windows code page and the shown name of a code-page choice (choices
+// outside 1..19 count as 1, UTF-8).
+uint32_t codepage_of_choice(int choice);
+const char* codepage_choice_name(int choice);
 // Code -100 only lets pending window work run; any other code sets the
 // progress or status text.
 int progress_status(int code, const char* format, ...);

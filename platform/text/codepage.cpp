@@ -253,6 +253,7 @@ const char* plat_codepage_iconv_name(UINT codepage) {
     case 28605: return "ISO-8859-15";
     case 38598: return "ISO-8859-8";
     case 50220: return "ISO-2022-JP";
+    case 50225: return "ISO-2022-KR";
     case 51932: return "EUC-JP";
     case 51936: return "GB2312";
     case 51949: return "EUC-KR";

@@ -344,6 +344,30 @@ TEST_F(TextInputTest, UnknownCodePageReadsWithoutConversion) {
   EXPECT_EQ(read_all(), (std::vector<std::string>{"caf\xE9\n"}));
 }
 
+// A text in Arabic, Central European and Korean (ISO) code pages, each
+// read through the choice that names it.
+TEST_F(TextInputTest, ChosenCodePagesReadTheirTexts) {
+  const struct {
+    int choice;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {3, "\xE3\xD1\xCD\xC8\xC7\n", {"\u0645\u0631\u062D\u0628\u0627\n"}},
+      {5, "\xA3\xF3" "d\xBC\n", {"\u0141\u00F3d\u017A\n"}},
+      {16, "\x1B$)C\x0EGQ19>n\x0F\nabc \x0EGQ\x0F\n", {"\uD55C\uAD6D\uC5B4\n", "abc \uD55C\n"}},
+  };
+  for (const auto& c : cases) {
+    codepage_responder = [&](const char*) { return c.choice; };
+    std::string path = write("cp.txt", c.bytes);
+    // A seven-bit text (ISO Korean) passes for UTF-8 and asks nothing: its
+    // code page is given.
+    const bool seven_bit = c.bytes.find_first_of(std::string(1, '\x1B')) != std::string::npos;
+    ASSERT_EQ(input_file_push(path.c_str(), 0, seven_bit ? int32_t(codepage_of_choice(c.choice)) : 0), 1) << c.choice;
+    EXPECT_EQ(read_all(), c.lines) << "choice " << c.choice;
+    input_file_pop();
+  }
+}
+
 TEST_F(TextInputTest, EveryEntryOfTheCodePageListReadsHighBytes) {
   std::string bytes;
   for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);

@@ -90,17 +90,25 @@ TEST_F(EngineDialogs, EscapeCancelsTheTextEntry) {
   EXPECT_EQ(ask_user_text_ex(nullptr, "Name?", "x", nullptr), nullptr);
 }
 
-TEST_F(EngineDialogs, SecondPromptLineUsesTheTwoLineTemplate) {
-  std::string second;
+TEST_F(EngineDialogs, TwoFieldTemplateAnswersBothTexts) {
+  std::string first_seen, second_seen;
   when_dialog(269, [&](HWND dialog) {
-    second = item_text(dialog, 1659);
+    first_seen = item_text(dialog, 1661);
+    second_seen = item_text(dialog, 1659);
     plat_inject_text(u"abc");
+    plat_inject_click(centre_of(GetDlgItem(dialog, 1659)));
+    pump_until_idle();
+    plat_inject_keypress(VK_END);
+    plat_inject_text(u"def");
     plat_inject_keypress(VK_RETURN);
   });
-  const char* answer = ask_user_text_ex(nullptr, "First", "", "Second line");
+  const char* answer = ask_user_text_ex(nullptr, "First", "one", "two");
   ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(first_seen, "one");
+  EXPECT_EQ(second_seen, "two");
+  // Both texts, one after the other, each ended by its zero byte.
   EXPECT_STREQ(answer, "abc");
-  EXPECT_EQ(second, "Second line");
+  EXPECT_STREQ(answer + 4, "twodef");
 }
 
 TEST_F(EngineDialogs, ListChoiceByKeysAndByDoubleClick) {
@@ -141,16 +149,55 @@ TEST_F(EngineDialogs, UnansweredDialogIsCancelledAndRecordedInStrictMode) {
   plat_responder_clear_log();
 }
 
-TEST_F(EngineDialogs, InteractiveAskUserTextRunsTheDialog) {
+TEST_F(EngineDialogs, InteractiveAskUserTextShowsThePromptAsTitle) {
   engine_non_interactive = false;
-  when_dialog(242, [](HWND) {
+  std::string caption, field;
+  when_dialog(241, [&](HWND dialog) {
+    char buffer[64];
+    int n = utf8_get_window_text(dialog, buffer, sizeof buffer);
+    caption.assign(buffer, size_t(n > 0 ? n : 0));
+    field = item_text(dialog, 515);
     plat_inject_text(u"typed");
     plat_inject_keypress(VK_RETURN);
   });
-  const char* answer = ask_user_text("Prompt", "");
-  engine_non_interactive = true;
+  const char* answer = ask_user_text("Prompt", "old");
   ASSERT_NE(answer, nullptr);
   EXPECT_STREQ(answer, "typed");
+  EXPECT_EQ(caption, "Prompt");
+  EXPECT_EQ(field, "old");
+  // Cancelled, there is no text.
+  when_dialog(241, [](HWND) { plat_inject_keypress(VK_ESCAPE); });
+  EXPECT_EQ(ask_user_text("Prompt", "old"), nullptr);
+  engine_non_interactive = true;
+}
+
+TEST_F(EngineDialogs, CodePageChoices) {
+  const struct {
+    int choice;
+    uint32_t codepage;
+    const char* name;
+  } cases[] = {{1, 65001, "Unicode UTF-8 (Trevik Standard)"}, {2, 1252, "ANSI Standard (ASCII + Latin)"},
+               {3, 1256, "Arabic"},      {5, 28592, "Central European"}, {10, 20866, "Cyrillic (KO18-R)"},
+               {16, 50225, "Korean (ISO)"}, {19, 1258, "Vietnamese"},
+               // Outside the list counts as the first choice.
+               {0, 65001, "Unicode UTF-8 (Trevik Standard)"}, {20, 65001, "Unicode UTF-8 (Trevik Standard)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(codepage_of_choice(c.choice), c.codepage) << c.choice;
+    EXPECT_STREQ(codepage_choice_name(c.choice), c.name) << c.choice;
+  }
+  // Interactive, the list shows the names (without UTF-8 when asked) and
+  // the chosen row counts from the first shown.
+  engine_non_interactive = false;
+  std::vector<std::string> shown;
+  when_dialog(240, [&](HWND dialog) {
+    shown = list_texts(dialog, 1660);
+    plat_inject_keypress(VK_DOWN);
+    plat_inject_keypress(VK_RETURN);
+  });
+  EXPECT_EQ(choose_codepage("Code page?", 1), 3);
+  engine_non_interactive = true;
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_EQ(shown[0], "ANSI Standard (ASCII + Latin)");
 }
 
 TEST_F(EngineDialogs, MissingTemplateGivesMinusOne) {
