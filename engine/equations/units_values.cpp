@@ -8,6 +8,7 @@
 
 #include "engine/equations/render_names.h"
 #include "engine/foundation/memory_internal.h"
+#include "engine/foundation/model_display.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
@@ -298,3 +299,10 @@ std::string synonyms_to_text(const char* list, const char** after) {
   if (after) *after = p ? p + 1 : p;
   return text;
 }
+
+namespace {
+// Labels show a variable's units as written.
+struct bind_label_units {
+  bind_label_units() { label_units_text = units_text; }
+} label_units_binding;
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/equations/units_values.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory_internal.h"
+#include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -72,6 +73,9 @@ TEST_F(UnitsValuesTest, ArithmeticAndMatching) {
   EXPECT_STREQ(units_text(model, var_record(model, model_builder::find_variable(model, "per"))[VR_UNITS]),
                "1/(Person*Year)");
   EXPECT_STREQ(units_text(model, 0), "");
+  // Labels show the units as written.
+  EXPECT_STREQ(variable_label_with_text(model, nullptr, model_builder::find_variable(model, "per"), 0),
+               "per (1/(Person*Year))");
   // The wildcard: a variable with open units gives none; a number is the
   // shared dimensionless value and matches anything outside strict mode.
   EXPECT_EQ(of("open"), nullptr);
