@@ -1,0 +1,240 @@
+// The engine against the compiled limit on the shared performance model: N
+// stock chains, each link a stock, an outflow with a nonlinear term, an
+// auxiliary and a constant, 3N+1 evaluations a step (the same model a
+// generator script writes as a model text and as a plain C program).
+//
+//   BM_PerfLoop/N/method     the time loop alone: a run of STEPS steps minus
+//                            a run of one step, as element evaluations/s
+//   BM_PerfCompiled/N        the same model written out in C++ float
+//                            arithmetic, in this process: the limit
+//   BM_PerfSetUp/N           set-up (code generation, ordering, initial
+//                            values) per equation
+//   BM_PerfSubscripted       the model over one range of 100,000 elements
+//
+// Whole processes (delvosim-run against the C program compiled with
+// gcc -O2) are timed from outside; the model texts come from the same
+// generator. Run by hand, -DDELVO_BENCHMARKS=ON, Release.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/model_db.h"
+#include "engine/simulation/sim_integrate.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/windows/ui_services.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+constexpr double DT = 0.125;
+
+bool engine_ready() {
+  static const bool ready = [] {
+    static char folder[] = "/tmp/delvo-perf-bench-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    setenv("TREVIKERROR", folder, 1);
+    return lang_file_load(0, nullptr) == 1;
+  }();
+  return ready;
+}
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::string chain_model(int n, int steps) {
+  std::string m;
+  for (int i = 0; i < n; ++i) {
+    std::string k = std::to_string(i);
+    std::string inflow = i == 0 ? "Source Flow" : "Flow " + std::to_string(i - 1);
+    m += "Stock " + k + " = INTEG(" + inflow + " - Flow " + k + ", " + std::to_string(1 + i % 7) + ") ~~|\n";
+    m += "Flow " + k + " = Stock " + k + " / Delay " + k + " * (1 + 0.1 * Pressure " + k + ") ~~|\n";
+    m += "Pressure " + k + " = Stock " + k + " / (1 + Stock " + k + ") - 0.5 ~~|\n";
+    m += "Delay " + k + " = " + std::to_string(2 + i % 5) + " ~~|\n";
+  }
+  m += "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
+  const double final_time = steps * DT;
+  m += "FINAL TIME = " + number(final_time) + " ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = " + number(final_time) +
+       " ~~|\nTIME STEP = " + number(DT) + " ~~|\n";
+  return m;
+}
+
+std::string subscripted_model(int elements, int steps) {
+  std::string m = "r : (r1-r" + std::to_string(elements) + ") ~~|\n";
+  m += "Stock[r] = INTEG(Source Flow - Flow[r], 3) ~~|\n";
+  m += "Flow[r] = Stock[r] / Delay[r] * (1 + 0.1 * Pressure[r]) ~~|\n";
+  m += "Pressure[r] = Stock[r] / (1 + Stock[r]) - 0.5 ~~|\nDelay[r] = 3 ~~|\n";
+  m += "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
+  const double final_time = steps * DT;
+  m += "FINAL TIME = " + number(final_time) + " ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = " + number(final_time) +
+       " ~~|\nTIME STEP = " + number(DT) + " ~~|\n";
+  return m;
+}
+
+// A built model, current while it lives.
+struct bench_model {
+  model_db model = 0;
+  explicit bench_model(const std::string& text) {
+    if (!engine_ready()) return;
+    std::vector<model_builder::build_error> problems;
+    model_builder::build_options options;
+    options.compile = true;
+    model = model_builder::build_model_from_text(text, "perf.mdl", &problems, nullptr, options);
+    if (model && model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
+      model_free(model);
+      model = 0;
+    }
+    if (!model) return;
+    current_model = model;
+    model_parts_of(model)->run = run_options{};
+    model_parts_of(model)->run.run_name = "";  // no run file
+  }
+  ~bench_model() {
+    current_model = 0;
+    if (model) model_free(model);
+  }
+  bench_model(const bench_model&) = delete;
+  bench_model& operator=(const bench_model&) = delete;
+
+  // Seconds of one whole run, set-up included.
+  double run_seconds(int method, bool* ok) {
+    run_options& run = model_parts_of(model)->run;
+    run.integration_method = uint8_t(method);
+    clear_shown_messages();
+    auto start = std::chrono::steady_clock::now();
+    *ok = simulate_setup_and_run(run, 0, 0) == 1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+// The loop's time: a run of `steps` steps minus a run of one step, the
+// models otherwise the same.
+void loop_benchmark(benchmark::State& state, const std::string& long_text, const std::string& short_text,
+                    double evaluations) {
+  bench_model long_run(long_text);
+  if (!long_run.model) {
+    state.SkipWithError("the model did not build");
+    return;
+  }
+  const int method = int(state.range(1));
+  double loop_seconds = 0;
+  for (auto _ : state) {
+    bool ok = false;
+    double whole = long_run.run_seconds(method, &ok);
+    if (!ok) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.PauseTiming();
+    double one = 0;
+    {
+      bench_model short_run(short_text);
+      one = short_run.run_seconds(method, &ok);
+    }
+    current_model = long_run.model;
+    state.ResumeTiming();
+    loop_seconds += whole - one;
+    state.SetIterationTime(whole - one);
+  }
+  const double passes = method == METHOD_RK4_FIXED ? 4.0 : 1.0;
+  state.counters["evaluations/s"] =
+      benchmark::Counter(double(state.iterations()) * evaluations * passes / loop_seconds);
+}
+
+constexpr int LOOP_STEPS = 1000;
+
+void BM_PerfLoop(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const int steps = n >= 10000 ? LOOP_STEPS : n >= 1000 ? 10 * LOOP_STEPS : 100 * LOOP_STEPS;
+  loop_benchmark(state, chain_model(n, steps), chain_model(n, 1), double(3 * n + 1) * (steps - 1));
+}
+BENCHMARK(BM_PerfLoop)
+    ->ArgNames({"N", "method"})
+    ->Args({100, METHOD_EULER})
+    ->Args({100, METHOD_RK4_FIXED})
+    ->Args({1000, METHOD_EULER})
+    ->Args({1000, METHOD_RK4_FIXED})
+    ->Args({10000, METHOD_EULER})
+    ->Args({10000, METHOD_RK4_FIXED})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PerfSubscripted(benchmark::State& state) {
+  const int elements = int(state.range(0));
+  const int steps = 100;
+  loop_benchmark(state, subscripted_model(elements, steps), subscripted_model(elements, 1),
+                 double(3 * elements + 1) * (steps - 1));
+}
+BENCHMARK(BM_PerfSubscripted)
+    ->ArgNames({"elements", "method"})
+    ->Args({100000, METHOD_EULER})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The model as compiled code: float arithmetic in the generated program's
+// order, Euler.
+float compiled_model(int n, int steps, std::vector<float>& s, std::vector<float>& f, std::vector<float>& p,
+                     std::vector<float>& d) {
+  const float dt = float(DT);
+  for (int i = 0; i < n; ++i) {
+    s[size_t(i)] = float(1 + i % 7);
+    d[size_t(i)] = float(2 + i % 5);
+  }
+  for (int k = 0; k <= steps; ++k) {
+    float t = float(k) * dt;
+    float src = 10 + 2 * (t - 4 * float(int(t / 4)));
+    for (int i = 0; i < n; ++i) {
+      p[size_t(i)] = s[size_t(i)] / (1 + s[size_t(i)]) - 0.5f;
+      f[size_t(i)] = s[size_t(i)] / d[size_t(i)] * (1 + 0.1f * p[size_t(i)]);
+    }
+    if (k == steps) break;
+    for (int i = 0; i < n; ++i) s[size_t(i)] += dt * ((i ? f[size_t(i - 1)] : src) - f[size_t(i)]);
+  }
+  float sum = 0;
+  for (int i = 0; i < n; ++i) sum += s[size_t(i)];
+  return sum;
+}
+
+void BM_PerfCompiled(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const int steps = n >= 10000 ? LOOP_STEPS : n >= 1000 ? 10 * LOOP_STEPS : 100 * LOOP_STEPS;
+  const size_t count = static_cast<size_t>(n);
+  std::vector<float> s(count), f(count), p(count), d(count);
+  for (auto _ : state) benchmark::DoNotOptimize(compiled_model(n, steps, s, f, p, d));
+  state.counters["evaluations/s"] =
+      benchmark::Counter(double(state.iterations()) * double(3 * n + 1) * steps, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PerfCompiled)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PerfSetUp(benchmark::State& state) {
+  const int n = int(state.range(0));
+  bench_model model(chain_model(n, 1));
+  if (!model.model) {
+    state.SkipWithError("the model did not build");
+    return;
+  }
+  run_options& run = model_parts_of(model.model)->run;
+  for (auto _ : state) {
+    clear_shown_messages();
+    if (simulate_setup_and_run(run, 0, 1) != 1) {
+      state.SkipWithError("the set-up failed");
+      break;
+    }
+    end_run();
+  }
+  state.counters["us/equation"] = benchmark::Counter(double(state.iterations()) * double(3 * n + 1) / 1e6,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PerfSetUp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
