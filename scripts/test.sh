@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test. With --sanitize: a separate build
-# with address and undefined-behaviour sanitizers, running the tests of the
-# engine and of the readers of outside input (the others are not built there).
+# Configures, builds and runs every test, in one build where the engine and
+# the readers of outside input carry the address and undefined-behaviour
+# sanitizers. With --sanitize: a separate build with everything instrumented,
+# running the tests of the engine and of those readers only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,11 +13,11 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 if [ "${1:-}" = "--sanitize" ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDELVO_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j "$jobs"
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+  dir=build-asan
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDELVO_SANITIZE=ON >/dev/null
 else
-  cmake -S . -B build -G Ninja >/dev/null
-  cmake --build build -j "$jobs"
-  ctest --test-dir build -j "$jobs" --output-on-failure
+  dir=build-test
+  cmake -S . -B "$dir" -G Ninja -DDELVO_SANITIZE=PARTS >/dev/null
 fi
+cmake --build "$dir" -j "$jobs"
+ctest --test-dir "$dir" -j "$jobs" --output-on-failure
