@@ -67,6 +67,10 @@ class CommandTest : public ::testing::Test {
     question_responder = nullptr;
     menu_busy_count = 0;
     run_phase = 0;
+    // Loaded runs hold models in engine memory, which is freed below: a run
+    // left open would lend a freed model to the next test's run of the same
+    // model.
+    close_unkept_runs(1);
     discard_current_model();
     // Sixteen displayed runs fill the list, and a run that cannot be shown
     // counts as failed: each test starts with an empty list.
