@@ -106,6 +106,12 @@ void drop_top() {
   input_position.state = e->saved_state;
   *e = input_entry{};
   --input_stack_depth;
+  if (input_stack_depth == 0) {
+    // The last line read may lie in the source's own memory (a text from the
+    // language file, a caller's buffer): with no source left, no later report
+    // may echo it.
+    input_position.line_start = nullptr;
+  }
   show_source_position();
 }
 
