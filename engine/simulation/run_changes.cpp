@@ -149,15 +149,15 @@ int set_working_lookup(int32_t record, std::vector<float> x, std::vector<float> 
   return at ? 1 : 0;
 }
 
-bool working_lookup_points(int32_t record, std::vector<float>* x, std::vector<float>* y) {
-  run_working_copies* c = run_changes();
-  size_t records = c ? c->lookup_records.size() / LOOKUP_RECORD_BYTES : 0;
-  if (!c || record < 0 || size_t(record) >= records) return false;
-  handle_block points = block_of_words(c->lookup_words);
-  if (!points) return false;
-  lookup_record r = record_at(record);
+bool lookup_record_points(const std::vector<uint8_t>& records, handle_block block, int64_t index, std::vector<float>* x,
+               std::vector<float>* y) {
+  x->clear();
+  y->clear();
+  if (!block || index < 0 || size_t(index + 1) * LOOKUP_RECORD_BYTES > records.size()) return false;
+  lookup_record r{};
+  lookup_record_decode(records.data() + size_t(index) * LOOKUP_RECORD_BYTES, &r);
   handle_block before = lookup_value_block();
-  set_lookup_value_block(points);
+  set_lookup_value_block(block);
   lookup_points p{};
   bool ok = lookup_points_of(&r, &p);
   if (ok) {
@@ -165,6 +165,15 @@ bool working_lookup_points(int32_t record, std::vector<float>* x, std::vector<fl
     y->assign(p.y, p.y + p.n);
   }
   set_lookup_value_block(before);
+  return ok;
+}
+
+bool working_lookup_points(int32_t record, std::vector<float>* x, std::vector<float>* y) {
+  run_working_copies* c = run_changes();
+  if (!c) return false;
+  handle_block points = block_of_words(c->lookup_words);
+  if (!points) return false;
+  bool ok = lookup_record_points(c->lookup_records, points, record, x, y);
   hblock_destroy(points);
   return ok;
 }

@@ -69,6 +69,10 @@ int set_working_text(int32_t text_slot, const char* text);
 const char* working_text(int32_t text_slot);
 // The working points of a lookup record; false when it has none.
 bool working_lookup_points(int32_t record, std::vector<float>* x, std::vector<float>* y);
+// The points of record `index` among encoded lookup `records` over the point
+// block `block`; false (and empty) when the record or its points are not there.
+bool lookup_record_points(const std::vector<uint8_t>& records, handle_block block, int64_t index,
+                          std::vector<float>* x, std::vector<float>* y);
 
 // A new lookup point block (the caller's) for a run of `model`: a copy of the
 // working copies' when there are any, else of the model's own; 0 for none.

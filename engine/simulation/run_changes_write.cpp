@@ -42,26 +42,6 @@ std::vector<place> places_of_kind(model_db model, uint8_t kind) {
   return places;
 }
 
-// The points of record `index` among `records` over the point block.
-bool points_of(const std::vector<uint8_t>& records, handle_block block, int64_t index, std::vector<float>* x,
-               std::vector<float>* y) {
-  x->clear();
-  y->clear();
-  if (!block || index < 0 || size_t(index + 1) * LOOKUP_RECORD_BYTES > records.size()) return false;
-  lookup_record r{};
-  lookup_record_decode(records.data() + size_t(index) * LOOKUP_RECORD_BYTES, &r);
-  handle_block before = lookup_value_block();
-  set_lookup_value_block(block);
-  lookup_points p{};
-  bool ok = lookup_points_of(&r, &p);
-  if (ok) {
-    x->assign(p.x, p.x + p.n);
-    y->assign(p.y, p.y + p.n);
-  }
-  set_lookup_value_block(before);
-  return ok;
-}
-
 void write_lookup(FILE* f, const std::string& name, const std::vector<float>& x, const std::vector<float>& y) {
   std::fprintf(f, "%s(\n", name.c_str());
   for (size_t i = 0; i < x.size(); ++i) {
@@ -155,13 +135,13 @@ int write_changes_file(const char* name, int mode) {
     working.owns_points = true;
   }
   for (const place& p : places_of_kind(model, KIND_LOOKUP)) {
-    bool has_base = points_of(base.records, base.points, p.at, &bx, &by);
+    bool has_base = lookup_record_points(base.records, base.points, p.at, &bx, &by);
     std::string element = element_reference_name(model, p.variable, p.offset);
     if (mode == 2) {
       if (has_base) write_lookup(f, element, bx, by);
       continue;
     }
-    if (!points_of(c->lookup_records, working_points, p.at, &wx, &wy)) continue;
+    if (!lookup_record_points(c->lookup_records, working_points, p.at, &wx, &wy)) continue;
     if (mode == 0 && has_base && wx == bx && wy == by) continue;
     write_lookup(f, element, wx, wy);
   }

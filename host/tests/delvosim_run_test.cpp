@@ -31,13 +31,9 @@ class DelvosimRunTest : public ::testing::Test {
     fs::create_directories(temp.file("tmp"));
   }
   std::string write_model(const std::string& text, const std::string& name) {
-    std::vector<model_builder::build_error> errors;
-    model_db model = model_builder::build_model_from_text(text, name + ".mdl", &errors, nullptr, {true});
-    EXPECT_NE(model, 0u);
     std::string path = folder.file(name + ".qmf");
     std::string error;
-    EXPECT_TRUE(model_builder::write_model_file(model, path, "", &error)) << error;
-    model_free(model);
+    EXPECT_TRUE(model_builder::write_model_from_text(text, name + ".mdl", path, "", &error, {true})) << error;
     return path;
   }
   // Starts the runner with TMPDIR in `temp` and output thrown away; with

@@ -26,6 +26,7 @@
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/model_builder/model_fuzz.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,16 +86,24 @@ class CommandTest : public ::testing::Test {
   // given text section; the path written.
   std::string write_model(const std::string& name, const std::string& text_section = "",
                           const char* text = COMMAND_TEST_MODEL, bool compile = true) {
-    std::vector<model_builder::build_error> errors;
     model_builder::build_options options;
     options.compile = compile;
-    model_db built = model_builder::build_model_from_text(text, name, &errors, nullptr, options);
-    EXPECT_NE(built, 0u) << (errors.empty() ? "" : errors[0].message);
     std::string path = dir.file(name);
     std::string error;
-    EXPECT_TRUE(model_builder::write_model_file(built, path, text_section, &error)) << error;
-    model_free(built);
+    EXPECT_TRUE(model_builder::write_model_from_text(text, name, path, text_section, &error, options)) << error;
     return path;
+  }
+  // Writes the builder's random model of `seed` compiled, as "fuzz.qmf"; false
+  // with the reason in `error` when the builder or the compile pass refused it.
+  bool write_random_model(uint64_t seed, std::string* path, std::string* error) {
+    model_builder::build_options options;
+    options.compile = true;
+    *path = dir.file("fuzz.qmf");
+    bool compiled = false;
+    bool written = model_builder::write_model_from_text(model_builder::random_model_text(seed), "fuzz.mdl", *path,
+                                                        settings_section(""), error, options, &compiled);
+    if (written && !compiled) *error = "the compile pass refused the model";
+    return written && compiled;
   }
   // Loads a model file as the current model through the command language.
   int load(const std::string& path) { return run_command_text(("SPECIAL>LOADMODEL|" + path).c_str()); }

@@ -131,17 +131,9 @@ TEST_F(FastSegmentsTest, NonFiniteValueStopsTheRunAtTheSameValue) {
 
 TEST_F(FastSegmentsTest, RandomModelsRunEqually) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
-    const std::string text = model_builder::random_model_text(seed);
-    std::vector<model_builder::build_error> errors;
-    model_builder::build_options options;
-    options.compile = true;
-    model_db built = model_builder::build_model_from_text(text, "fuzz.mdl", &errors, nullptr, options);
-    bool compiled = built && model_byte_of(built, MDB_BYTE_COMPILED) == 1;
-    std::string path = dir.file("fuzz.qmf");
+    std::string path;
     std::string error;
-    bool written = compiled && model_builder::write_model_file(built, path, settings_section(""), &error);
-    if (built) model_free(built);
-    if (!written) continue;
+    if (!write_random_model(seed, &path, &error)) continue;
     expect_equal_runs(path, "seed " + std::to_string(seed));
   }
 }

@@ -32,19 +32,11 @@ class ModelFuzz : public CommandTest {
   // built or compiled.
   bool run_one(uint64_t seed, tally* counts) {
     const std::string text = model_builder::random_model_text(seed);
-    std::vector<model_builder::build_error> errors;
-    model_builder::build_options options;
-    options.compile = true;
-    model_db built = model_builder::build_model_from_text(text, "fuzz.mdl", &errors, nullptr, options);
-    bool compiled = built && model_byte_of(built, MDB_BYTE_COMPILED) == 1;
-    std::string path = dir.file("fuzz.qmf");
+    std::string path;
     std::string error;
-    bool written = compiled && model_builder::write_model_file(built, path, settings_section(""), &error);
-    if (built) model_free(built);
-    if (!written) {
+    if (!write_random_model(seed, &path, &error)) {
       ++counts->refused;
-      std::printf("seed %llu refused: %s\n%s\n", static_cast<unsigned long long>(seed),
-                  errors.empty() ? error.c_str() : errors[0].message.c_str(), text.c_str());
+      std::printf("seed %llu refused: %s\n%s\n", static_cast<unsigned long long>(seed), error.c_str(), text.c_str());
       return false;
     }
     clear_shown_messages();

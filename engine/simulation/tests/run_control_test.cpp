@@ -49,13 +49,9 @@ class RunControlTest : public ::testing::Test {
   }
   // Writes the model text as a binary model file in the folder.
   std::string write_model(const std::string& text, const std::string& name) {
-    std::vector<model_builder::build_error> errors;
-    model_db model = model_builder::build_model_from_text(text, name + ".mdl", &errors, nullptr, {true});
-    EXPECT_NE(model, 0u);
     std::string path = folder.file(name + ".qmf");
     std::string error;
-    EXPECT_TRUE(model_builder::write_model_file(model, path, "", &error)) << error;
-    model_free(model);
+    EXPECT_TRUE(model_builder::write_model_from_text(text, name + ".mdl", path, "", &error, {true})) << error;
     return path;
   }
   int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }

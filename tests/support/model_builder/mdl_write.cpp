@@ -31,6 +31,21 @@ bool write_model_file(model_db model, const std::string& path, const std::string
   return ok;
 }
 
+bool write_model_from_text(const std::string& text, const std::string& model_name, const std::string& path,
+                           const std::string& text_section, std::string* error, const build_options& options,
+                           bool* compiled) {
+  std::vector<build_error> errors;
+  model_db model = build_model_from_text(text, model_name, &errors, nullptr, options);
+  if (compiled) *compiled = model && model_byte_of(model, MDB_BYTE_COMPILED) == 1;
+  if (!model) {
+    *error = errors.empty() ? "the model could not be built" : errors[0].message;
+    return false;
+  }
+  bool ok = write_model_file(model, path, text_section, error);
+  model_free(model);
+  return ok;
+}
+
 bool build_model_file(const std::string& text_path, const std::string& model_path, std::vector<build_error>* errors) {
   std::ifstream in(text_path, std::ios::binary);
   if (!in) {

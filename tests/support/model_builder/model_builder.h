@@ -52,6 +52,13 @@ model_db build_model_from_text(const std::string& text, const std::string& model
 // the file cannot be written.
 bool write_model_file(model_db model, const std::string& path, const std::string& text_section, std::string* error);
 
+// Builds the text and writes it to `path` with `text_section`; false with the
+// builder's first error or the writer's in `error`. `compiled`, when given,
+// says whether the compile pass accepted the model.
+bool write_model_from_text(const std::string& text, const std::string& model_name, const std::string& path,
+                           const std::string& text_section, std::string* error, const build_options& options = {},
+                           bool* compiled = nullptr);
+
 // Reads a model text file, builds it and writes the binary model file: what
 // the command line does. Errors name their lines; a file that cannot be read
 // or written gives an error of line 0.
