@@ -106,8 +106,12 @@ TEST_F(UnitsValuesTest, Powers) {
     clear_shown_messages();
     const units_value* r = units_power(of(c.name), c.exponent);
     EXPECT_EQ(text(r), c.result) << c.name << "^" << c.exponent;
-    if (c.message) EXPECT_TRUE(shown(c.message)) << c.name << "^" << c.exponent;
-    if (std::string(c.name) == "d") EXPECT_EQ(r, units_dimensionless());
+    if (c.message) {
+      EXPECT_TRUE(shown(c.message)) << c.name << "^" << c.exponent;
+    }
+    if (std::string(c.name) == "d") {
+      EXPECT_EQ(r, units_dimensionless());
+    }
   }
 }
 

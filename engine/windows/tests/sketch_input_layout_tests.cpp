@@ -65,13 +65,17 @@ TEST_F(layout_fixture, both_layouts_on_screen_and_for_the_printer) {
     EXPECT_EQ(control.box_y, c.box_y);
     EXPECT_EQ(control.box_width, c.box_width);
     EXPECT_EQ(control.box_height, c.box_height);
-    if (c.layout_a) EXPECT_EQ(control.left_margin, c.left_margin);
+    if (c.layout_a) {
+      EXPECT_EQ(control.left_margin, c.left_margin);
+    }
     EXPECT_EQ(control.scale_x, c.scale_x);
     EXPECT_EQ(control.scale_y, c.scale_y);
     EXPECT_EQ(control.extent1, c.extent1);
     EXPECT_EQ(control.extent2, c.extent2);
     EXPECT_EQ(control.remaining_width, c.remaining_width);
-    if (!c.layout_a) EXPECT_EQ(control.scale_start, c.scale_start);
+    if (!c.layout_a) {
+      EXPECT_EQ(control.scale_start, c.scale_start);
+    }
     EXPECT_EQ(control.size, c.size);
   }
 }

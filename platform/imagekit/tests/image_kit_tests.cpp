@@ -285,8 +285,9 @@ TEST(ImageKit, EveryPrefixAndEveryByteChangeIsReadSafely) {
       for (uint8_t v : {uint8_t(0), uint8_t(0xFF), uint8_t(good[i] ^ 0x80)}) {
         std::string bad = good;
         bad[i] = char(v);
-        if (imagekit::decode(u8(bad), bad.size(), imagekit::type_detect, img))
+        if (imagekit::decode(u8(bad), bad.size(), imagekit::type_detect, img)) {
           EXPECT_EQ(img.pixels.size(), size_t(img.width) * size_t(img.height));
+        }
       }
   }
 }

@@ -119,7 +119,7 @@ void model_assembler::add_entry(const parsed_entry& entry, int32_t group) {
     expr_link_to_variable(model_, v, record);
     uint16_t root = equation.tree.at(equation.tree.root).code;
     var_kind_of(model_, v) =
-        in_macro ? KIND_MACRO_LOCAL : merged_kind(var_kind_of(model_, v), kind_of_root(root));
+        in_macro ? static_cast<uint8_t>(KIND_MACRO_LOCAL) : merged_kind(var_kind_of(model_, v), kind_of_root(root));
     var_record(model_, v)[VR_GROUP] = static_cast<uint32_t>(in_macro ? root_group : group);
   }
   int32_t v = variable(entry.part.equations.front().variable);
