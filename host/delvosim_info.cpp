@@ -2,9 +2,11 @@
 // starts it, and prints what it found: its version, its language file, its
 // error log and the control variables every model starts with. Given model
 // files, it has the engine load each one and lists its symbols with their
-// kinds, equations and comments.
+// kinds, equations and comments. With --units-check it checks the units of
+// each model instead, prints the report and the verdict, and ends with a
+// non-zero status when the check counted messages.
 //
-//   delvosim-info [--engine NAME] [MODEL.qmf ...]
+//   delvosim-info [--engine NAME] [--units-check] [MODEL.qmf ...]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@ namespace {
 
 using info_fn = int (*)(char*, int);
 using model_fn = int (*)(const char*, char*, int);
+using units_fn = int (*)(const char*, char*, int, int*);
 
 // Calls a describing entry twice: once for the length, once for the text.
 template <class Call>
@@ -28,14 +31,31 @@ bool print_description(Call call) {
   return true;
 }
 
+// Checks one model's units; 0 clean, 1 messages counted, 2 not loaded.
+int check_units(units_fn check, const char* model) {
+  int messages = 0;
+  std::vector<char> text(1 << 16);
+  int length = check(model, text.data(), static_cast<int>(text.size()), &messages);
+  if (length <= 0) return 2;
+  if (static_cast<size_t>(length) >= text.size()) {
+    text.resize(static_cast<size_t>(length) + 1);
+    check(model, text.data(), static_cast<int>(text.size()), &messages);
+  }
+  fputs(text.data(), stdout);
+  return messages ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* name = "delvosim.dll";
   std::vector<const char*> models;
+  bool units_check = false;
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--engine") == 0 && i + 1 < argc)
       name = argv[++i];
+    else if (strcmp(argv[i], "--units-check") == 0)
+      units_check = true;
     else
       models.push_back(argv[i]);
   }
@@ -49,6 +69,22 @@ int main(int argc, char** argv) {
   if (!info || !describe) {
     fprintf(stderr, "delvosim-info: \"%s\" is not the engine library\n", name);
     return 1;
+  }
+  auto check = reinterpret_cast<units_fn>(plat_get_proc_address(engine, "trevik_units_check"));
+  if (units_check) {
+    if (!check) {
+      fprintf(stderr, "delvosim-info: \"%s\" has no units check\n", name);
+      return 1;
+    }
+    int status = 0;
+    for (const char* model : models) {
+      printf("Model %s:\n", model);
+      int result = check_units(check, model);
+      if (result == 2) fprintf(stderr, "delvosim-info: the engine could not load \"%s\"\n", model);
+      if (result) status = 1;
+    }
+    plat_free_library(engine);
+    return status;
   }
   if (!print_description(info)) {
     fprintf(stderr, "delvosim-info: the engine did not start\n");

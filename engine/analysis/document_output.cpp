@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "engine/analysis/text_output.h"
 #include "engine/foundation/report.h"
 
 int32_t document_line_width = 512;
@@ -15,6 +16,7 @@ struct document_context {
   std::string line;
   std::vector<std::string> lines;
   bool line_cut = false;
+  text_output* record = nullptr;  // the output record the document writes into, if any
 };
 
 document_context& current() {
@@ -24,6 +26,7 @@ document_context& current() {
 
 void end_line(document_context& doc) {
   if (static_cast<int>(doc.lines.size()) < doc.line_limit) doc.lines.push_back(doc.line);
+  if (doc.record) doc.record->lines.push_back(doc.line);
   doc.line.clear();
   doc.line_cut = false;
 }
@@ -44,13 +47,16 @@ void append(document_context& doc, const std::string& text) {
     }
     doc.line += c;
   }
+  if (doc.record) doc.record->partial = doc.line;
 }
 
 }  // namespace
 
-void begin_document(int width, int line_limit, int, int, void*, int) {
+void begin_document(int width, int line_limit, int, int, void* output, int) {
   document_context& doc = current();
   doc = document_context{};
+  doc.record = static_cast<text_output*>(output);
+  if (doc.record) doc.line = doc.record->partial;
   doc.width = width > 0 ? width : document_line_width;
   doc.line_limit = line_limit > 0 ? line_limit : 512;
 }
@@ -64,3 +70,8 @@ void docprintf(const char* format, ...) {
 }
 
 const std::vector<std::string>& document_lines() { return current().lines; }
+
+void document_forget_output(const void* output) {
+  document_context& doc = current();
+  if (output && doc.record == output) doc.record = nullptr;
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 
+#include "engine/analysis/document_output.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_links.h"
 
@@ -49,6 +50,7 @@ int free_text_output(text_output* record) {
   if (record->destroy_action) record->destroy_action(record);
   open_records.erase(std::remove(open_records.begin(), open_records.end(), record), open_records.end());
   if (current_output_record == record) current_output_record = nullptr;
+  document_forget_output(record);
   delete record;
   return 1;
 }

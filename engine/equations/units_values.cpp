@@ -19,6 +19,16 @@ bool units_strict = false;
 uint32_t units_dimensionless_id = 0;
 
 namespace {
+void report_plain(int level, int number, const char* argument) {
+  if (argument)
+    report_numbered(level, number, argument);
+  else
+    report_numbered(level, number);
+}
+}  // namespace
+void (*units_report)(int level, int number, const char* argument) = report_plain;
+
+namespace {
 
 constexpr int MSG_MODEL_DAMAGED = 1700;
 constexpr int MSG_NO_WHOLE_ROOT = 1761;
@@ -191,7 +201,7 @@ const units_value* units_power(const units_value* a, double exponent) {
   if (units_equal(a, units_dimensionless())) return units_dimensionless();
   if (exponent == 0.5) {
     const units_value* root = units_sqrt(a);
-    if (!root) report_numbered(LEVEL_ERROR, MSG_NO_WHOLE_ROOT);
+    if (!root) units_report(LEVEL_ERROR, MSG_NO_WHOLE_ROOT, nullptr);
     return root;
   }
   if (exponent > 0 && exponent < 10 && exponent == static_cast<int>(exponent)) {
@@ -201,7 +211,7 @@ const units_value* units_power(const units_value* a, double exponent) {
     for (uint32_t id : a->denominator) r->denominator.insert(r->denominator.end(), times, id);
     return r;
   }
-  report_numbered(LEVEL_ERROR, MSG_BAD_EXPONENT);
+  units_report(LEVEL_ERROR, MSG_BAD_EXPONENT, nullptr);
   return nullptr;
 }
 
@@ -215,7 +225,7 @@ const units_value* variable_units(int32_t variable, model_db model) {
   std::vector<uint32_t> ids;
   uint32_t numerators = 0;
   if (!read_entry(model, entry, &ids, &numerators)) {
-    report_numbered(LEVEL_ERROR, MSG_MODEL_DAMAGED, var_name(model, variable));
+    units_report(LEVEL_ERROR, MSG_MODEL_DAMAGED, var_name(model, variable));
     return nullptr;
   }
   units_value* r = units_new_value();

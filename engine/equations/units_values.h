@@ -20,6 +20,11 @@ struct units_value {
   std::vector<uint32_t> denominator;
 };
 
+// Where units problems of this module are reported (the message number and
+// its one text argument, or null): the engine's reporter until the units
+// check installs its own printer, which counts them.
+extern void (*units_report)(int level, int number, const char* argument);
+
 // The shared dimensionless value (the wildcard) and the time unit.
 const units_value* units_dimensionless();
 const units_value* units_time_unit();
