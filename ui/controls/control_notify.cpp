@@ -1,0 +1,200 @@
+#include "ui/controls/control_notify.h"
+
+#include <vector>
+
+#include "platform/loader/loader.h"
+#include "platform/win32/menus.h"
+#include "ui/controls/control.h"
+#include "ui/controls/control_services.h"
+#include "ui/controls/run_data.h"
+#include "ui/controls/screen_doc.h"
+
+namespace {
+
+void NotifyDocument(CScreenDoc* doc, CControl* sender, int filter) {
+  CControlsArray& list = doc->Controls();
+  // A receiver may not add or remove controls: walk by index and check the
+  // bound each time.
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    CControl* c = list[i];
+    if (c == sender) continue;
+    if (filter != 0 && c->GetControlType() != filter) continue;
+    c->UpdateOthers(NOTIFY_REFRESH_SELF);
+  }
+}
+
+}  // namespace
+
+int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CScreenView* view) {
+  if (code != NOTIFY_VALUE_CHANGED && code != NOTIFY_REFRESH_ALL) return 1;
+  if (!doc) {
+    CScreenView* v = view ? view : CScreenView::GetMainView();
+    doc = v ? v->GetScreenDoc() : nullptr;
+  }
+  control_globals& g = ControlGlobals();
+  g.range_warning = 0;
+  if (doc) NotifyDocument(doc, sender, filter);
+  // The mini screens hear of it as a value change, whatever the code.
+  for (CScreenDoc* mini : MiniScreenDocs())
+    if (mini != doc) NotifyDocument(mini, sender, filter);
+  g.range_warning = 0;
+  return 1;
+}
+
+int RebalanceSumGroup(CControl* changed, BOOL is_owner) {
+  CScreenDoc* doc = GetControlDocument(changed);
+  CControl* owner = changed;
+  if (!is_owner) {
+    owner = doc ? doc->FindControlOnAnyScreen(changed->m_prop.nSumOwnerID) : nullptr;
+    if (!owner) return -1;
+  }
+  if (owner->m_prop.arrSumGroup.IsEmpty()) return 1;
+
+  std::vector<CControl*> members;
+  for (INT_PTR i = 0; i < owner->m_prop.arrSumGroup.GetSize(); ++i)
+    if (CControl* c = doc ? doc->FindControlOnAnyScreen(owner->m_prop.arrSumGroup[i]) : nullptr) members.push_back(c);
+  members.push_back(owner);
+
+  float changed_value = 0.0f;
+  CString unused;
+  changed->GetSumValue(&changed_value, &unused);
+  float sum = 0.0f;
+  int others = 0;  // sliders other than the changed control
+  for (CControl* m : members) {
+    float v = 0.0f;
+    CString var;
+    if (!m->GetSumValue(&v, &var)) continue;
+    sum += v;
+    if (m != changed) ++others;
+  }
+  float dummy = 0.0f;
+  if (owner->GetSumValue(&dummy, &unused)) sum -= changed_value;
+  const float remainder = owner->m_prop.fSumLimit - changed_value;
+
+  for (CControl* m : members) {
+    float v = 0.0f;
+    CString var;
+    if (m->GetSumValue(&v, &var) && m != changed) {
+      float next;
+      if (sum == 0.0f) {
+        // Shared equally among the other sliders found; with none there is
+        // nobody to take a share.
+        if (others == 0) continue;
+        next = remainder / static_cast<float>(others);
+      } else {
+        next = v / sum * remainder;
+      }
+      SetModelValue(changed, var, next, TRUE);
+    }
+  }
+  for (CControl* m : members) m->UpdateOthers(NOTIFY_REFRESH_SELF);
+  return 1;
+}
+
+void LinkSumGroups(CScreenDoc* doc, CControlsArray* list) {
+  if (!doc || !list) return;
+  for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+    CControl* owner = list->GetAt(i);
+    if (owner->m_prop.nSumMode != 2) continue;
+    for (INT_PTR k = 0; k < owner->m_prop.arrSumGroup.GetSize(); ++k) {
+      CControl* member = doc->FindControlOnAnyScreen(owner->m_prop.arrSumGroup[k]);
+      if (!member) continue;
+      member->m_prop.nSumOwnerID = owner->nControlID;
+      member->m_prop.nSumMode = 3;
+    }
+  }
+}
+
+int AppendSubscriptRanges(CString* name, const CString& text) {
+  const int bracket = text.Find(u'[');
+  const CString base = bracket > 0 ? text.Left(bracket) : text;
+  if (HasSubscriptElement(base, text)) {
+    *name = text;
+    return 0;
+  }
+  CTrevikVarAttrib attrib(-1, text, 8);
+  const int answer = ControlServices().EngineOperation(12, &attrib);
+  if (answer == 1 && attrib.arrItems.GetSize() > 0 && attrib.arrItems[0].CompareNoCase(text) != 0)
+    *name = text + attrib.arrItems[0];
+  return answer;
+}
+
+void ShowControlMenu(CPoint point, CWnd* window) {
+  HMENU menu = LoadMenuW(plat_module_of_address(reinterpret_cast<const void*>(&ShowControlMenu)),
+                         MAKEINTRESOURCEW(130));
+  if (!menu) return;
+  CScreenView* view = nullptr;
+  if (window && window->GetSafeHwnd()) view = dynamic_cast<CScreenView*>(window->GetParent());
+  if (!view) view = CScreenView::GetMainView();
+  CScreenView::SetMenuCommandView(view);
+  CWnd* main = ControlServices().MainWindow();
+  HWND owner = main ? main->GetSafeHwnd() : (view ? view->GetSafeHwnd() : nullptr);
+  const UINT command = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x,
+                                                        point.y, 0, owner, nullptr));
+  // The owner would get the choice as a posted command; the view that
+  // carries the menu's commands out gets it directly.
+  if (command && view && view->GetSafeHwnd()) view->SendMessage(WM_COMMAND, command, 0);
+  if (window && window->GetSafeHwnd()) window->SetFocus();
+  DestroyMenu(menu);
+}
+
+int SkipArchiveValues(CArchive& ar, int first, int count, int kind) {
+  if (ar.IsStoring() || first >= count) return -1;
+  for (int i = first; i < count; ++i) {
+    switch (kind) {
+      case 0: {
+        CString s;
+        ar >> s;
+        break;
+      }
+      case 1:
+      case 2:
+      case 5:
+      case 7: {
+        int v;
+        ar >> v;
+        break;
+      }
+      case 3: {
+        float v;
+        ar >> v;
+        break;
+      }
+      case 4: {
+        double v;
+        ar >> v;
+        break;
+      }
+      case 6: {
+        int n;
+        ar >> n;
+        // The block's length comes from the file: check it before reading.
+        if (n < 0) AfxThrowArchiveException(CArchiveException::badIndex);
+        ar.CheckRemaining(static_cast<ULONGLONG>(n));
+        std::vector<BYTE> bytes(static_cast<size_t>(n));
+        if (n) ar.Read(bytes.data(), static_cast<UINT>(n));
+        break;
+      }
+      default:
+        return 1;
+    }
+  }
+  return 1;
+}
+
+int SkipReservedValues(CArchive& ar, int first, int count, int kind) { return SkipArchiveValues(ar, first, count, kind); }
+
+void SerializeReservedLists(CArchive& ar) {
+  for (int kind = 0; kind < 7; ++kind) {
+    if (ar.IsStoring()) {
+      ar << 0;
+    } else {
+      int count = 0;
+      ar >> count;
+      // A count larger than the data ends in the archive's end-of-file
+      // exception from the first value that is not there.
+      if (count < 0) AfxThrowArchiveException(CArchiveException::badIndex);
+      SkipReservedValues(ar, 0, count, kind);
+    }
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Services that act on a screen as a whole: the update notification that
+// tells every control of a screen (and of the open mini screens) about a
+// change, sum groups of sliders kept to one total, the completion of a
+// variable name with its subscript ranges, the design-mode control menu
+// and the skipping of typed values a newer writer may have stored.
+#include "platform/framework/afxwin.h"
+
+class CControl;
+class CControlsArray;
+class CScreenDoc;
+class CScreenView;
+
+// Update notification codes.
+constexpr int NOTIFY_VALUE_CHANGED = 101;
+constexpr int NOTIFY_REFRESH_SELF = 102;
+constexpr int NOTIFY_REFRESH_ALL = 103;
+
+// Codes 101 and 103 reach every control of the screen but the sender (of
+// type `filter`, or any with 0) as 102, then the mini screens as 101. 1.
+int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CScreenView* view);
+// Keeps a sum group's sliders at the owner's limit after `changed` moved.
+// 1, or -1 when the owner is not found.
+int RebalanceSumGroup(CControl* changed, BOOL is_owner);
+// Members of every owner (sum mode 2) of `list` become mode 3 with that
+// owner's ID.
+void LinkSumGroups(CScreenDoc* doc, CControlsArray* list);
+// Completes `text` with its subscript ranges into *name; 0, or the
+// engine's answer.
+int AppendSubscriptRanges(CString* name, const CString& text);
+// The design menu (menu 130, first pop-up) at a point in screen
+// coordinates; the control's view receives its commands.
+void ShowControlMenu(CPoint point, CWnd* window);
+// Reads and drops `count - first` values of `kind` (0 string, 1 2 5 7 int,
+// 3 float, 4 double, 6 a counted byte block). -1 on a storing archive or
+// when first is not below count, else 1.
+int SkipArchiveValues(CArchive& ar, int first, int count, int kind);
+int SkipReservedValues(CArchive& ar, int first, int count, int kind);
+// The seven reserved lists that end many records: writes seven zero
+// counts, or reads seven counts with their values.
+void SerializeReservedLists(CArchive& ar);

@@ -1,0 +1,37 @@
+#include "ui/controls/controls_array.h"
+
+#include "ui/controls/control.h"
+
+CControlsArray::~CControlsArray() { DeleteAll(); }
+
+void CControlsArray::DeleteAll() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) {
+    CControl* control = GetAt(i);
+    if (control && control->GetSafeHwnd()) {
+      control->bClosing = TRUE;
+      control->DestroyWindow();
+    }
+    delete control;
+  }
+  RemoveAll();
+}
+
+void CControlsArray::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    DWORD_PTR count = 0;
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+      if (GetAt(i) && !GetAt(i)->IsTemporary()) ++count;
+    ar.WriteCount(count);
+    for (INT_PTR i = 0; i < GetSize(); ++i)
+      if (GetAt(i) && !GetAt(i)->IsTemporary()) ar.WriteObject(GetAt(i));
+    return;
+  }
+  // The count is not trusted for an allocation: objects are appended as
+  // they are read, and a count past the data ends in the archive's
+  // end-of-file exception.
+  const DWORD_PTR count = ar.ReadCount();
+  for (DWORD_PTR i = 0; i < count; ++i) {
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(CControl));
+    if (object) Add(static_cast<CControl*>(object));
+  }
+}

@@ -1,0 +1,226 @@
+#pragma once
+// The controls' tests: a recording stand-in for the core object behind the
+// controls' services, test controls of the kinds that are not built yet
+// (a slider and an edit box), and helpers that write records by hand.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/controls/command_btn.h"
+#include "ui/controls/control_services.h"
+#include "ui/controls/screen_doc.h"
+
+// Records every request and answers from its tables.
+class recording_services : public control_services {
+ public:
+  struct call {
+    int code;
+    int sub;
+    std::string text;  // the data read as a wide text where it is one
+  };
+  std::vector<call> calls;
+  std::map<int, int> answers;  // CommandProc result by code (default 1)
+  std::map<std::u16string, float> values;
+  std::map<std::u16string, std::u16string> strings;           // string variables, by name without "@"
+  std::map<std::u16string, std::vector<std::u16string>> attributes;  // "name|attr" -> list
+  std::vector<std::u16string> runs;
+  std::map<std::u16string, std::vector<std::pair<float, float>>> series;  // "run|var"
+  float axis[3] = {0, 10, 5};
+  std::vector<std::string> scripts;
+  std::vector<std::string> shell;
+  std::vector<std::string> failures;
+  std::vector<std::string> boxes;
+  std::vector<std::string> opened;
+  int status = 0;
+  int app_type = 2;
+  std::map<std::u16string, int> profile;
+  CString project_folder;
+  CString model_folder;
+  bool text_data = true;  // log the data of CommandProc as text
+
+  int CommandProc(int code, int sub, void* data) override {
+    std::string text;
+    if (code == 104 && (sub == 20 || sub == 16)) {
+      *static_cast<CString*>(data) = sub == 20 ? project_folder : model_folder;
+      return 1;
+    }
+    if (code == 104 && sub == 131) return 0;
+    if (code == 104 && (sub == 156 || sub == 158)) return answers.count(10400 + sub) ? answers[10400 + sub] : 0;
+    if (code == 109) return EngineOperation(sub, data);
+    if (data && code != 121 && code != 104 && code != 109) text = CString(static_cast<const char16_t*>(data)).ToUtf8();
+    if (code == 121) text = static_cast<CString*>(data)->ToUtf8();
+    calls.push_back({code, sub, text});
+    auto it = answers.find(code);
+    return it == answers.end() ? 1 : it->second;
+  }
+  int SetValueAndLog(const CString& name, float value, BOOL) override {
+    values[name.str()] = value;
+    calls.push_back({-1, 0, name.ToUtf8()});
+    return 1;
+  }
+  int GetValueByName(const CString& name, float* value) override { return GetValue(name, value); }
+  int GetValue(const CString& name, float* value) override {
+    auto it = values.find(name.str());
+    if (it == values.end()) return 0;
+    *value = it->second;
+    return 1;
+  }
+  int EngineOperation(int op, void* data) override {
+    if (op == 5) {
+      auto* list = static_cast<CStringArray*>(data);
+      for (const auto& r : runs) list->Add(CString(r));
+      return static_cast<int>(runs.size());
+    }
+    if (op == 12) {
+      auto* attrib = static_cast<CTrevikVarAttrib*>(data);
+      std::u16string key = attrib->strName.str() + u"|" + std::u16string(1, char16_t(u'0' + attrib->nAttribute / 10)) +
+                           std::u16string(1, char16_t(u'0' + attrib->nAttribute % 10));
+      auto it = attributes.find(key);
+      if (it == attributes.end()) return 0;
+      for (const auto& s : it->second) attrib->arrItems.Add(CString(s));
+      return static_cast<int>(it->second.size());
+    }
+    if (op == 20) {
+      float* out = static_cast<float*>(data);
+      for (int i = 0; i < 3; ++i) out[i] = axis[i];
+      return 1;
+    }
+    if (op == 7) {
+      std::u16string name = runs.empty() ? u"" : runs.back();
+      auto* out = static_cast<char16_t*>(data);
+      for (size_t i = 0; i < name.size() && i < 259; ++i) out[i] = name[i];
+      return 1;
+    }
+    calls.push_back({109, op, data && op == 44 ? CString(static_cast<const char16_t*>(data)).ToUtf8() : ""});
+    return 1;
+  }
+  int GetEngineStatus() override { return status; }
+  int GetStringVariable(const CString& name, CString* value) override {
+    CString n = name;
+    n.Trim(u'@');
+    auto it = strings.find(n.str());
+    if (it == strings.end()) return 0;
+    *value = CString(it->second);
+    return 1;
+  }
+  int SetStringVariable(const CString& name, const CString& value) override {
+    CString n = name;
+    n.Trim(u'@');
+    strings[n.str()] = value.str();
+    return 1;
+  }
+  int FetchData(CTrevikData* data) override {
+    std::u16string run = data->strRunFile.str();
+    auto it = series.find(run + u"|" + data->strVariable.str());
+    if (it == series.end()) return 0;
+    std::vector<float> t, v;
+    for (auto& p : it->second) {
+      t.push_back(p.first);
+      v.push_back(p.second);
+    }
+    data->SetSeries(t.data(), v.data(), static_cast<int>(t.size()));
+    return data->nPoints;
+  }
+  int RunScript(CControl*, const CString& text) override {
+    scripts.push_back(text.ToUtf8());
+    return 1;
+  }
+  INT_PTR ShellOpen(const CString& address) override {
+    shell.push_back(address.ToUtf8());
+    return 42;
+  }
+  int OpenFile(const CString& path) override {
+    opened.push_back(path.ToUtf8());
+    return 1;
+  }
+  int MessageBox(const CString& text, const CString&, UINT) override {
+    boxes.push_back(text.ToUtf8());
+    return 1;
+  }
+  int ShowFailureMessage(const CString& caption, const CString& l1, const CString& l2, const CString& l3) override {
+    failures.push_back((caption + u"|" + l1 + u"|" + l2 + u"|" + l3).ToUtf8());
+    return 1;
+  }
+  int GetAppType() override { return app_type; }
+  int ProfileInt(const char16_t*, const char16_t* key, int fallback) override {
+    auto it = profile.find(key);
+    return it == profile.end() ? fallback : it->second;
+  }
+};
+
+// Installs a recording stand-in for one test and resets the shared state.
+class controls_test : public ::testing::Test {
+ protected:
+  recording_services services;
+  void SetUp() override {
+    SetControlServices(&services);
+    CControl::ResetControlIdCounter(500);
+  }
+  void TearDown() override {
+    for (CScreenDoc* doc : MiniScreenDocs()) (void)doc;
+    MiniScreenDocs().clear();
+    SetControlServices(nullptr);
+  }
+};
+
+// A slider as far as sum groups and records need one: a value, the
+// variable it sets, and no font part in old records.
+class CTestSlider : public CControlText {
+  DECLARE_SERIAL(CTestSlider)
+
+ public:
+  CTestSlider() { ResetDefaults(); }
+  float value = 0.0f;
+  CString variable;
+  int refreshed = 0;
+  BOOL CreateHostedControl(DWORD, const char16_t*, const char16_t*, DWORD, const RECT&, CWnd*, UINT) override {
+    return 0;
+  }
+  BOOL IsControlValid() override { return TRUE; }
+  CString GetTypeName() override { return u"Slider"; }
+  int GetControlType() override { return CTL_SLIDER; }
+  int OnControlProc(int, void*) override { return 0; }
+  void SerializeLegacy(CArchive&) override {}
+  void OnRectChanged() override {}
+  int PrepareBackground() override { return 0; }
+  BOOL GetSumValue(float* v, CString* var) override {
+    *v = value;
+    *var = variable;
+    return TRUE;
+  }
+  CString GetBoundVariable() override { return variable; }
+  int UpdateOthers(int code) override {
+    // Refresh from the model, as sliders do.
+    ++refreshed;
+    float v = value;
+    if (ControlServices().GetValueByName(variable, &v) == 1) value = v;
+    return CControlText::UpdateOthers(code);
+  }
+};
+
+// An edit box with a variable (the clipboard command fills them).
+class CTestEdit : public CTestSlider {
+ public:
+  int GetControlType() override { return CTL_EDITBOX; }
+  BOOL GetSumValue(float*, CString*) override { return FALSE; }
+};
+
+// A top-level window holding a screen view.
+struct test_screen {
+  CWnd frame;
+  CScreenView* view = new CScreenView;
+  test_screen(int width = 400, int height = 300) {
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"screen", WS_OVERLAPPEDWINDOW, CRect(0, 0, width, height), nullptr, 0);
+    view->CreateView(&frame, CRect(0, 0, width, height));
+    CScreenView::SetMainView(view);
+  }
+  ~test_screen() {
+    CScreenView::SetMainView(nullptr);
+    view->DestroyWindow();
+    delete view;
+    frame.DestroyWindow();
+  }
+  CScreenDoc* doc() { return view->GetScreenDoc(); }
+};
