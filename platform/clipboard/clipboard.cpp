@@ -22,6 +22,7 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/error.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/metafile.h"
 #include "platform/win32/thread.h"
 #include "platform/win32/window.h"
 #include "platform/window/destroy_hook.h"
@@ -53,10 +54,19 @@ bool is_text(UINT f) { return f == CF_TEXT || f == CF_OEMTEXT || f == CF_UNICODE
 
 void free_data(UINT format, HANDLE data) {
   if (!data) return;
-  if (format == CF_BITMAP || format == CF_PALETTE)
+  if (format == CF_BITMAP || format == CF_PALETTE) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(data));
-  else if (format != CF_ENHMETAFILE)
+  } else if (format == CF_ENHMETAFILE) {
+    DeleteEnhMetaFile(reinterpret_cast<HENHMETAFILE>(data));
+  } else {
+    // A picture block owns the metafile it names.
+    if (format == CF_METAFILEPICT && GlobalSize(data) >= sizeof(METAFILEPICT))
+      if (const auto* pict = static_cast<const METAFILEPICT*>(GlobalLock(data))) {
+        DeleteMetaFile(reinterpret_cast<HMETAFILE>(pict->hMF));
+        GlobalUnlock(data);
+      }
     GlobalFree(data);
+  }
 }
 
 void clear_locked(board& b) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/pixels.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/recording.h"
 #include "platform/gdi/rop.h"
 
 using namespace gdi;
@@ -87,6 +88,23 @@ void blit(dc& d, int dx, int dy, int dw, int dh, const source* src, int sx, int 
     }
 }
 
+// A recording context keeps the source pixels the blit read (mirroring is
+// not kept).
+void record_source(dc& d, const RECT& dest, DWORD rop, const source& src, int sx, int sy, int sw, int sh) {
+  const RECT want{std::min(sx, sx + sw), std::min(sy, sy + sh), std::max(sx, sx + sw), std::max(sy, sy + sh)};
+  const RECT got{std::max(want.left, src.area.left), std::max(want.top, src.area.top),
+                 std::min(want.right, src.area.right), std::min(want.bottom, src.area.bottom)};
+  if (got.right <= got.left || got.bottom <= got.top) return;
+  const int w = got.right - got.left, h = got.bottom - got.top;
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  const int stride = src.area.right - src.area.left;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&px[size_t(y) * size_t(w)],
+                &src.px[size_t(got.top - src.area.top + y) * size_t(stride) + size_t(got.left - src.area.left)],
+                size_t(w) * 4);
+  record_blit(d, dest, rop, px.data(), w, h);
+}
+
 }  // namespace
 
 BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -95,6 +113,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   const POINT a = to_device(d->st, x, y), b = to_device(d->st, x + w, y + h);
   if (!rop3_uses_source(rop3_index(rop))) {
     blit(*d, a.x, a.y, b.x - a.x, b.y - a.y, nullptr, 0, 0, 0, 0, rop);
+    if (d->rec) record_blit(*d, RECT{a.x, a.y, b.x, b.y}, rop, nullptr, 0, 0);
     return TRUE;
   }
   dc* s = get_dc(hs);
@@ -104,6 +123,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!read_source(*s, RECT{std::min(c.x, e.x), std::min(c.y, e.y), std::max(c.x, e.x), std::max(c.y, e.y)}, src))
     return FALSE;
   blit(*d, a.x, a.y, b.x - a.x, b.y - a.y, &src, c.x, c.y, e.x - c.x, e.y - c.y, rop);
+  if (d->rec) record_source(*d, RECT{a.x, a.y, b.x, b.y}, rop, src, c.x, c.y, e.x - c.x, e.y - c.y);
   return TRUE;
 }
 
@@ -141,6 +161,7 @@ int StretchDIBits(HDC h, int x, int y, int w, int ht, int sx, int sy, int sw, in
   const int top = f.top_down ? sy : f.height - (sy + sh);
   const POINT a = to_device(d->st, x, y), b = to_device(d->st, x + w, y + ht);
   blit(*d, a.x, a.y, b.x - a.x, b.y - a.y, &src, sx, top, sw, sh, rop);
+  if (d->rec) record_source(*d, RECT{a.x, a.y, b.x, b.y}, rop, src, sx, top, sw, sh);
   return sh;
 }
 

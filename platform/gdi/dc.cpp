@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/recording.h"
+
 namespace gdi {
+
+dc::dc() : object(object_kind) {}
 
 dc::~dc() {
   release_selection(st);

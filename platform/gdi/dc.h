@@ -5,6 +5,7 @@
 // CreateCompatibleDC; both draw through the same code.
 #include <cairo.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/gdi/region_value.h"
 
 namespace gdi {
+
+struct recorder;  // recording.h
 
 struct dc_state {
   uint32_t pen = 0, brush = 0, font = 0;
@@ -33,7 +36,7 @@ struct dc_state {
 
 struct dc : object {
   static constexpr gdi::kind object_kind = gdi::kind::dc;
-  dc() : object(object_kind) {}
+  dc();
   ~dc() override;
   cairo_surface_t* surface = nullptr;  // one reference held
   POINT origin{0, 0};                  // surface pixel of device (0, 0)
@@ -43,6 +46,7 @@ struct dc : object {
   uint32_t bitmap = 0;          // memory contexts: the selected bitmap
   dc_state st;
   std::vector<dc_state> saved;
+  std::unique_ptr<recorder> rec;  // metafile and printer contexts
   // Sets the surface the context draws on (memory contexts: the bitmap's).
   void set_surface(cairo_surface_t* s);
   bool mono() const;

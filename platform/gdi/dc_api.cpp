@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/recording.h"
 #include "platform/gdi/stock.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/error.h"
@@ -128,6 +129,7 @@ BOOL RestoreDC(HDC h, int which) {
 int GetDeviceCaps(HDC h, int index) {
   dc* d = get_dc(h);
   if (!d) return 0;
+  if (d->rec) return recording_caps(*d->rec, index);
   const bool mono = d->mono();
   switch (index) {
     case DRIVERVERSION: return 0x4000;

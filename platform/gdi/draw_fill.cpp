@@ -1,6 +1,7 @@
 // FillRect, FrameRect, InvertRect, DrawFocusRect, DrawEdge, SetPixel and
 // GetPixel.
 #include "platform/gdi/pixels.h"
+#include "platform/gdi/recording.h"
 #include "platform/gdi/stock.h"
 #include "platform/gdi/stroke.h"
 #include "platform/gdi/sys_brush.h"
@@ -21,7 +22,9 @@ int FillRect(HDC h, const RECT* rc, HBRUSH hb) {
   dc* d = get_dc(h);
   const uint32_t b = brush_id_of(hb);
   if (!d || !rc || !get<brush>(b)) return 0;
-  fill_device(*d, rect_to_device(d->st, *rc), b, R2_COPYPEN);
+  const RECT dev = rect_to_device(d->st, *rc);
+  fill_device(*d, dev, b, R2_COPYPEN);
+  if (d->rec) record_brush_rect(*d, metafile::dl_op::fill_rect, dev, b);
   return 1;
 }
 
@@ -38,6 +41,7 @@ int FrameRect(HDC h, const RECT* rc, HBRUSH hb) {
   if (r.bottom - r.top > 1) t.fill_rect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, p, R2_COPYPEN);
   t.fill_rect(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, p, R2_COPYPEN);
   if (r.right - r.left > 1) t.fill_rect(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, p, R2_COPYPEN);
+  if (d->rec) record_brush_rect(*d, metafile::dl_op::frame_rect, r, b);
   return 1;
 }
 
@@ -123,8 +127,9 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF colour) {
   target t(*d);
   if (!t.ok()) return CLR_INVALID;
   const POINT p = to_device(d->st, x, y);
+  if (d->rec) record_pixel(*d, p, colour);
   const int sx = p.x + d->origin.x, sy = p.y + d->origin.y;
-  if (!t.visible(sx, sy)) return CLR_INVALID;
+  if (!t.visible(sx, sy)) return d->rec ? colour : CLR_INVALID;
   t.put(sx, sy, to_pixel(colour), R2_COPYPEN);
   return to_colorref(t.row(sy)[sx]);
 }

@@ -1,4 +1,5 @@
 // MoveToEx, LineTo, Polyline and Polygon.
+#include "platform/gdi/recording.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/stroke.h"
 
@@ -38,7 +39,9 @@ BOOL LineTo(HDC h, int x, int y) {
   {
     target t(*d);
     if (!t.ok()) return FALSE;
-    stroke(t, {to_device(d->st, d->st.position.x, d->st.position.y), to_device(d->st, x, y)}, false);
+    const POINT from = to_device(d->st, d->st.position.x, d->st.position.y), to = to_device(d->st, x, y);
+    stroke(t, {from, to}, false);
+    if (d->rec) record_line(*d, from, to);
   }
   d->st.position = POINT{x, y};
   return TRUE;
@@ -49,7 +52,9 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
   if (!d || !pts || count < 2 || count > max_points) return FALSE;
   target t(*d);
   if (!t.ok()) return FALSE;
-  stroke(t, to_device_points(d->st, pts, count), false);
+  const std::vector<POINT> dev = to_device_points(d->st, pts, count);
+  stroke(t, dev, false);
+  if (d->rec) record_points(*d, metafile::dl_op::polyline, dev);
   return TRUE;
 }
 
@@ -74,5 +79,6 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
   }
   t.fill_mask(fill, t.brush_paint(d->st.brush), d->st.rop2);
   stroke(t, dev, true);
+  if (d->rec) record_points(*d, metafile::dl_op::polygon, dev);
   return TRUE;
 }

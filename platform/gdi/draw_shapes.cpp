@@ -1,6 +1,7 @@
 // Rectangle, RoundRect, Ellipse, Arc, Pie and Chord.
 #include <cmath>
 
+#include "platform/gdi/recording.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/stroke.h"
 
@@ -110,6 +111,7 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   target t(*d);
   if (!t.ok()) return FALSE;
   RECT box = rect_to_device(d->st, RECT{left, top, right, bottom});
+  if (d->rec) record_shape(*d, metafile::dl_op::rectangle, box);
   if (null_pen(*d)) {
     box.right -= 1;
     box.bottom -= 1;
@@ -139,6 +141,11 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int h
   dc* d = get_dc(h);
   if (!d) return FALSE;
   draw_round(*d, RECT{left, top, right, bottom}, width, height, false);
+  if (d->rec) {
+    const POINT e = to_device(d->st, width, height), z = to_device(d->st, 0, 0);
+    record_shape(*d, metafile::dl_op::round_rect, rect_to_device(d->st, RECT{left, top, right, bottom}),
+                 std::abs(e.x - z.x), std::abs(e.y - z.y));
+  }
   return TRUE;
 }
 
@@ -146,6 +153,7 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   dc* d = get_dc(h);
   if (!d) return FALSE;
   draw_round(*d, RECT{left, top, right, bottom}, 0, 0, true);
+  if (d->rec) record_shape(*d, metafile::dl_op::ellipse, rect_to_device(d->st, RECT{left, top, right, bottom}));
   return TRUE;
 }
 

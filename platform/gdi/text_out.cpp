@@ -1,6 +1,7 @@
 // TextOutW and ExtTextOutW.
 #include <cmath>
 
+#include "platform/gdi/recording.h"
 #include "platform/gdi/text_render.h"
 #include "platform/win32/gdi.h"
 
@@ -49,6 +50,9 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rc, LPCWSTR text
     t.fill_rect(cell, t.bk_paint(), R2_COPYPEN);
   }
   render_run(t, f, run, bx, by, st.text, extra);
+  if (d->rec)
+    record_text(*d, ref, options, rc ? &box : nullptr, text, count, dx,
+                RECT{std::min(bx, bx + run.width), by - f.ascent, std::max(bx, bx + run.width), by + f.descent});
   if (update_cp) {
     const int move = (st.text_align & (TA_CENTER | TA_RIGHT)) == TA_RIGHT ? -run.width
                      : (st.text_align & (TA_CENTER | TA_RIGHT)) == TA_CENTER ? 0 : run.width;

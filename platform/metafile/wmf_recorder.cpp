@@ -58,6 +58,10 @@ void wmf_recorder::set_window_org(int x, int y) { record(META_SETWINDOWORG, {w(y
 void wmf_recorder::set_window_ext(int cx, int cy) { record(META_SETWINDOWEXT, {w(cy), w(cx)}); }
 void wmf_recorder::set_bk_color(COLORREF c) { record(META_SETBKCOLOR, {lo(c), hi(c)}); }
 void wmf_recorder::set_bk_mode(int mode) { record(META_SETBKMODE, {w(mode)}); }
+void wmf_recorder::set_map_mode(int mode) { record(META_SETMAPMODE, {w(mode)}); }
+void wmf_recorder::intersect_clip_rect(int left, int top, int right, int bottom) {
+  record(META_INTERSECTCLIPRECT, {w(bottom), w(right), w(top), w(left)});
+}
 void wmf_recorder::set_text_color(COLORREF c) { record(META_SETTEXTCOLOR, {lo(c), hi(c)}); }
 void wmf_recorder::set_rop2(int mode) { record(META_SETROP2, {w(mode)}); }
 void wmf_recorder::set_poly_fill_mode(int mode) { record(META_SETPOLYFILLMODE, {w(mode)}); }

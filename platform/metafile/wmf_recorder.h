@@ -27,6 +27,8 @@ class wmf_recorder {
   int create_font(const LOGFONTW& font);
   void select_object(int index);
   void delete_object(int index);
+  void set_map_mode(int mode);
+  void intersect_clip_rect(int left, int top, int right, int bottom);
   void save_dc();
   void restore_dc(int relative);
   void move_to(int x, int y);

@@ -2,9 +2,10 @@
 // The clipboard: one for the process (one user), with the Win32 rules the
 // system relies on. A window (or a thread, with a null window) opens it;
 // while it is open nobody else can. Data handles belong to the clipboard
-// once set: global memory for the text, DIB and picture formats, the bitmap
-// for CF_BITMAP (deleted by EmptyClipboard) and the enhanced metafile for
-// CF_ENHMETAFILE (kept as given). CF_TEXT (code page 1252), CF_OEMTEXT
+// once set: global memory for the text, DIB and picture formats (a
+// CF_METAFILEPICT block with the metafile it names), the bitmap for
+// CF_BITMAP and the enhanced metafile for CF_ENHMETAFILE, each deleted when
+// the clipboard is emptied. CF_TEXT (code page 1252), CF_OEMTEXT
 // (437) and CF_UNICODETEXT are each made from the others on request.
 // Delayed rendering: an owner window may set a null handle and render the
 // format on WM_RENDERFORMAT (see clipboard/clipboard.cpp).

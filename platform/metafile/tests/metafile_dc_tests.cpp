@@ -1,0 +1,212 @@
+// Metafile contexts: what is drawn on one plays back as drawn directly,
+// at its size or scaled, as an enhanced metafile or written as an old-style
+// one; pictures on the clipboard belong to it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/metafile/wmf_document.h"
+#include "platform/metafile/wmf_player.h"
+#include "platform/tests/gdi_canvas.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/gdi_text.h"
+#include "platform/win32/metafile.h"
+
+namespace {
+
+// Everything the engine's drawing uses: objects, colours, modes, mapping,
+// clipping, text, fills and a copied bitmap.
+void draw_scene(HDC dc) {
+  SetViewportOrgEx(dc, 3, 2, nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 255));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+  HGDIOBJ old_pen = SelectObject(dc, pen), old_brush = SelectObject(dc, brush);
+  Rectangle(dc, 2, 2, 30, 20);
+  Ellipse(dc, 34, 2, 60, 24);
+  POINT tri[3] = {{2, 50}, {14, 30}, {26, 50}};
+  Polygon(dc, tri, 3);
+  POINT zig[4] = {{30, 30}, {40, 50}, {50, 30}, {60, 50}};
+  Polyline(dc, zig, 4);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+  RECT cell{62, 2, 78, 18};
+  FillRect(dc, &cell, hatch);
+  FrameRect(dc, &cell, make_handle<HBRUSH>(handle_id(GetStockObject(BLACK_BRUSH))));
+  DeleteObject(hatch);
+  SetPixel(dc, 70, 40, RGB(255, 0, 0));
+  IntersectClipRect(dc, 0, 52, 40, 60);
+  RoundRect(dc, 2, 50, 60, 70, 8, 8);
+  SelectClipRgn(dc, HRGN{});
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  std::memcpy(lf.lfFaceName, u"Arial", 12);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetTextColor(dc, RGB(128, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 4, 72, u"Gr\u00fc\u00dfe 1,2", 10);
+  SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(255, 255, 0));
+  TextOutW(dc, 76, 94, u"right", 5);
+  SelectObject(dc, old_font);
+  DeleteObject(font);
+  gdi_test::canvas source(6, 6, RGB(0, 0, 0));
+  SetPixel(source.dc(), 1, 1, RGB(255, 255, 255));
+  BitBlt(dc, 66, 50, 6, 6, source.dc(), 0, 0, SRCCOPY);
+  PatBlt(dc, 66, 60, 8, 4, PATCOPY);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
+constexpr int W = 80, H = 100;
+
+HENHMETAFILE record_scene(const RECT* frame = nullptr, LPCWSTR description = nullptr) {
+  HDC mdc = CreateEnhMetaFileW(HDC{}, nullptr, frame, description);
+  EXPECT_TRUE(mdc);
+  draw_scene(mdc);
+  return CloseEnhMetaFile(mdc);
+}
+
+// The frame of the whole canvas in 0.01 mm at 96 pixels per inch.
+RECT canvas_frame() { return RECT{0, 0, W * 2540 / 96, H * 2540 / 96}; }
+
+}  // namespace
+
+TEST(MetafileContext, EnhancedPlaybackEqualsDirectDrawing) {
+  gdi_test::canvas expected(W, H), actual(W, H);
+  draw_scene(expected.dc());
+  const RECT frame = canvas_frame();
+  HENHMETAFILE mf = record_scene(&frame);
+  ASSERT_TRUE(mf);
+  RECT into{0, 0, W, H};
+  ASSERT_TRUE(PlayEnhMetaFile(actual.dc(), mf, &into));
+  EXPECT_EQ(actual.pixels(), expected.pixels());
+  // The context is as it was: mapping, objects, clip.
+  POINT org{};
+  GetViewportOrgEx(actual.dc(), &org);
+  EXPECT_EQ(org.x, 0);
+  EXPECT_EQ(GetMapMode(actual.dc()), MM_TEXT);
+  DeleteEnhMetaFile(mf);
+}
+
+TEST(MetafileContext, PlaybackScalesTheFrameOntoTheRectangle) {
+  HDC mdc = CreateEnhMetaFileW(HDC{}, nullptr, nullptr, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{10, 10, 20, 20};
+  FillRect(mdc, &r, red);
+  DeleteObject(red);
+  HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+  ENHMETAHEADER head{};
+  ASSERT_EQ(GetEnhMetaFileHeader(mf, sizeof head, &head), sizeof head);
+  EXPECT_EQ(head.rclBounds.left, 10);  // without a frame, the area drawn on
+  EXPECT_EQ(head.rclBounds.right, 20);
+  gdi_test::canvas c(60, 60);
+  RECT into{20, 20, 40, 40};
+  PlayEnhMetaFile(c.dc(), mf, &into);
+  EXPECT_EQ(c.at(20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(39, 39), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(19, 19), RGB(255, 255, 255));
+  EXPECT_EQ(c.at(40, 40), RGB(255, 255, 255));
+  DeleteEnhMetaFile(mf);
+  EXPECT_FALSE(PlayEnhMetaFile(c.dc(), mf, &into));  // deleted
+}
+
+TEST(MetafileContext, FrameAndDescriptionAreKept) {
+  const RECT frame{0, 0, 5000, 2500};
+  HENHMETAFILE mf = record_scene(&frame, reinterpret_cast<LPCWSTR>(u"Trevik\0Graph\0"));
+  ENHMETAHEADER head{};
+  ASSERT_TRUE(GetEnhMetaFileHeader(mf, sizeof head, &head));
+  EXPECT_EQ(head.rclFrame.right, 5000);
+  EXPECT_EQ(head.rclFrame.bottom, 2500);
+  EXPECT_EQ(head.dSignature, ENHMETA_SIGNATURE);
+  std::u16string desc(GetEnhMetaFileDescriptionW(mf, 0, nullptr), u'\0');
+  GetEnhMetaFileDescriptionW(mf, UINT(desc.size()), reinterpret_cast<LPWSTR>(desc.data()));
+  EXPECT_EQ(desc, std::u16string(u"Trevik\0Graph\0", 13));
+  HENHMETAFILE copy = CopyEnhMetaFileW(mf, nullptr);
+  DeleteEnhMetaFile(mf);
+  EXPECT_TRUE(GetEnhMetaFileHeader(copy, sizeof head, &head));  // the copy lives on
+  DeleteEnhMetaFile(copy);
+  // Only in-memory pictures.
+  EXPECT_FALSE(CreateEnhMetaFileW(HDC{}, reinterpret_cast<LPCWSTR>(u"x.emf"), nullptr, nullptr));
+}
+
+TEST(MetafileContext, OldStyleBytesPlayBackAsDrawn) {
+  gdi_test::canvas expected(W, H), actual(W, H), from_enhanced(W, H);
+  draw_scene(expected.dc());
+  HDC mdc = CreateMetaFileW(nullptr);
+  draw_scene(mdc);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  ASSERT_TRUE(mf);
+  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+  ASSERT_EQ(GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data()), bytes.size());
+  DeleteMetaFile(mf);
+  HMETAFILE again = SetMetaFileBitsEx(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+  ASSERT_TRUE(again);
+  // The bytes carry their own mapping (the window over the area drawn):
+  // played into that area of pixels they give the same picture.
+  metafile::wmf_document doc;
+  ASSERT_TRUE(metafile::parse_wmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), doc));
+  metafile::wmf_frame f;
+  ASSERT_TRUE(metafile::wmf_natural_frame(doc, f));
+  ASSERT_TRUE(metafile::play_wmf_in(actual.dc(), doc, 0, 0, f.window_cx, f.window_cy));
+  EXPECT_EQ(actual.pixels(), expected.pixels());
+  DeleteMetaFile(again);
+  // An enhanced picture's old-style form, the same way.
+  const RECT frame = canvas_frame();
+  HENHMETAFILE emf = record_scene(&frame);
+  std::string wmf(GetWinMetaFileBits(emf, 0, nullptr, MM_ANISOTROPIC, HDC{}), '\0');
+  GetWinMetaFileBits(emf, UINT(wmf.size()), reinterpret_cast<BYTE*>(wmf.data()), MM_ANISOTROPIC, HDC{});
+  ASSERT_TRUE(metafile::parse_wmf(reinterpret_cast<const uint8_t*>(wmf.data()), wmf.size(), doc));
+  ASSERT_TRUE(metafile::play_wmf_in(from_enhanced.dc(), doc, 0, 0, W, H));
+  EXPECT_EQ(from_enhanced.pixels(), expected.pixels());
+  DeleteEnhMetaFile(emf);
+}
+
+TEST(MetafileContext, OldStyleCoordinatesAreClampedAndDamagedBytesRefused) {
+  HDC mdc = CreateMetaFileW(nullptr);
+  MoveToEx(mdc, -100000, 5, nullptr);
+  LineTo(mdc, 100000, 5);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
+  DeleteMetaFile(mf);
+  metafile::wmf_document doc;
+  ASSERT_TRUE(metafile::parse_wmf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), doc));
+  bool seen = false;
+  for (const auto& r : doc.records)
+    if (r.function == 0x0213) {  // the line's end
+      EXPECT_EQ(r.sword(1), 32767);
+      seen = true;
+    }
+  EXPECT_TRUE(seen);
+  std::string damaged = bytes;
+  damaged[18] = char(0x70);
+  damaged[19] = char(0x7F);
+  EXPECT_FALSE(SetMetaFileBitsEx(UINT(damaged.size()), reinterpret_cast<const BYTE*>(damaged.data())));
+}
+
+TEST(MetafileContext, PicturesOnTheClipboardAreFreedWithIt) {
+  HENHMETAFILE emf = record_scene();
+  HDC mdc = CreateMetaFileW(nullptr);
+  Rectangle(mdc, 0, 0, 10, 10);
+  HMETAFILE wmf = CloseMetaFile(mdc);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  auto* pict = static_cast<METAFILEPICT*>(GlobalLock(block));
+  *pict = METAFILEPICT{MM_ANISOTROPIC, 1000, 1000, wmf};
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(HWND{}));
+  EmptyClipboard();
+  SetClipboardData(CF_ENHMETAFILE, emf);
+  SetClipboardData(CF_METAFILEPICT, block);
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_TRUE(OpenClipboard(HWND{}));
+  EXPECT_EQ(GetClipboardData(CF_ENHMETAFILE), emf);
+  EmptyClipboard();
+  CloseClipboard();
+  ENHMETAHEADER head{};
+  EXPECT_EQ(GetEnhMetaFileHeader(emf, sizeof head, &head), 0u);
+  EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), 0u);
+}
