@@ -282,6 +282,32 @@
   X(LLM_SETITEMS, 0x0443, "long list: set all lines")                                         \
   X(LLM_GETORDER, 0x0444, "long list: line order")                                            \
   X(LLM_ROWOFFSET, 0x0445, "long list: pixel offset of a line's row")                         \
+  X(TBM_GETPOS, 0x0400, "trackbar: position")                                \
+  X(TBM_GETRANGEMIN, 0x0401, "trackbar: range minimum")                      \
+  X(TBM_GETRANGEMAX, 0x0402, "trackbar: range maximum")                      \
+  X(TBM_GETTIC, 0x0403, "trackbar: wParam index; that manual tick's position") \
+  X(TBM_SETTIC, 0x0404, "trackbar: lParam position of a manual tick")        \
+  X(TBM_SETPOS, 0x0405, "trackbar: wParam redraw, lParam position (no notification)") \
+  X(TBM_SETRANGE, 0x0406, "trackbar: wParam redraw, lParam min | max << 16 (16-bit halves)") \
+  X(TBM_SETRANGEMIN, 0x0407, "trackbar: wParam redraw, lParam 32-bit minimum") \
+  X(TBM_SETRANGEMAX, 0x0408, "trackbar: wParam redraw, lParam 32-bit maximum") \
+  X(TBM_CLEARTICS, 0x0409, "trackbar: remove the manual ticks; wParam redraw") \
+  X(TBM_SETSEL, 0x040A, "trackbar: wParam redraw, lParam start | end << 16") \
+  X(TBM_SETSELSTART, 0x040B, "trackbar: wParam redraw, lParam selection start") \
+  X(TBM_SETSELEND, 0x040C, "trackbar: wParam redraw, lParam selection end")  \
+  X(TBM_GETNUMTICS, 0x0410, "trackbar: number of ticks, both ends included") \
+  X(TBM_GETSELSTART, 0x0411, "trackbar: selection start")                    \
+  X(TBM_GETSELEND, 0x0412, "trackbar: selection end")                        \
+  X(TBM_CLEARSEL, 0x0413, "trackbar: clear the selection; wParam redraw")    \
+  X(TBM_SETTICFREQ, 0x0414, "trackbar: wParam tick frequency (TBS_AUTOTICKS)") \
+  X(TBM_SETPAGESIZE, 0x0415, "trackbar: lParam page size; the old one")      \
+  X(TBM_GETPAGESIZE, 0x0416, "trackbar: page size")                          \
+  X(TBM_SETLINESIZE, 0x0417, "trackbar: lParam line size; the old one")      \
+  X(TBM_GETLINESIZE, 0x0418, "trackbar: line size")                          \
+  X(TBM_GETTHUMBRECT, 0x0419, "trackbar: lParam RECT* of the thumb")         \
+  X(TBM_GETCHANNELRECT, 0x041A, "trackbar: lParam RECT* of the channel")     \
+  X(TBM_SETTHUMBLENGTH, 0x041B, "trackbar: wParam thumb length (TBS_FIXEDLENGTH)") \
+  X(TBM_GETTHUMBLENGTH, 0x041C, "trackbar: thumb length")                    \
   X(TTM_ACTIVATE, 0x0401, "tooltip: wParam TRUE shows tips, FALSE hides and stops them")      \
   X(TTM_SETDELAYTIME, 0x0403, "tooltip: wParam TTDT_*, lParam milliseconds (-1 default)")    \
   X(TTM_RELAYEVENT, 0x0407, "tooltip: lParam a mouse MSG* of a tool's window")               \
@@ -296,6 +322,110 @@
   X(TTM_NEWTOOLRECTW, 0x0434, "tooltip: lParam TTTOOLINFOW* with the tool's new rect")       \
   X(TTM_GETTEXTW, 0x0438, "tooltip: wParam buffer units, lParam TTTOOLINFOW* (lpszText the buffer)") \
   X(TTM_UPDATETIPTEXTW, 0x0439, "tooltip: lParam TTTOOLINFOW* with the new text")            \
+  X(PBM_SETRANGE, 0x0401, "progress: lParam min | max << 16 (16-bit halves); the old range") \
+  X(PBM_SETPOS, 0x0402, "progress: wParam position; the old one")            \
+  X(PBM_DELTAPOS, 0x0403, "progress: wParam added to the position; the old one") \
+  X(PBM_SETSTEP, 0x0404, "progress: wParam step; the old one")               \
+  X(PBM_STEPIT, 0x0405, "progress: advance by the step (wrapping to the start); the old position") \
+  X(PBM_SETRANGE32, 0x0406, "progress: wParam 32-bit min, lParam max")       \
+  X(PBM_GETRANGE, 0x0407, "progress: wParam TRUE min else max, lParam PBRANGE* or null") \
+  X(PBM_GETPOS, 0x0408, "progress: position")                                \
+  X(PBM_SETBARCOLOR, 0x0409, "progress: lParam bar colour (CLR_DEFAULT); the old one") \
+  X(UDM_SETRANGE, 0x0465, "up-down: lParam max | min << 16 (16-bit halves)") \
+  X(UDM_GETRANGE, 0x0466, "up-down: max | min << 16")                        \
+  X(UDM_SETPOS, 0x0467, "up-down: lParam 16-bit position; the old one")      \
+  X(UDM_GETPOS, 0x0468, "up-down: position, HIWORD non-zero on an error")    \
+  X(UDM_SETBUDDY, 0x0469, "up-down: wParam buddy window; the old one")       \
+  X(UDM_GETBUDDY, 0x046A, "up-down: buddy window")                           \
+  X(UDM_SETACCEL, 0x046B, "up-down: wParam count, lParam UDACCEL*")          \
+  X(UDM_GETACCEL, 0x046C, "up-down: wParam count, lParam UDACCEL*; the count") \
+  X(UDM_SETBASE, 0x046D, "up-down: wParam 10 or 16; the old one")            \
+  X(UDM_GETBASE, 0x046E, "up-down: base")                                    \
+  X(UDM_SETRANGE32, 0x046F, "up-down: wParam min, lParam max")               \
+  X(UDM_GETRANGE32, 0x0470, "up-down: wParam INT* min, lParam INT* max")     \
+  X(UDM_SETPOS32, 0x0471, "up-down: lParam position; the old one")           \
+  X(UDM_GETPOS32, 0x0472, "up-down: lParam BOOL* error or null; position")   \
+  X(ACM_PLAY, 0x0465, "animation: wParam repeat, lParam from | to << 16")    \
+  X(ACM_STOP, 0x0466, "animation: stop")                                     \
+  X(ACM_OPENW, 0x0467, "animation: wParam module, lParam clip name or resource id") \
+  X(ACM_ISPLAYING, 0x0468, "animation: playing")                             \
+  X(PSM_SETCURSEL, 0x0465, "property sheet: wParam index, lParam page handle") \
+  X(PSM_REMOVEPAGE, 0x0466, "property sheet: wParam index, lParam page handle") \
+  X(PSM_ADDPAGE, 0x0467, "property sheet: lParam page handle")               \
+  X(PSM_CHANGED, 0x0468, "property sheet: wParam the page that changed (Apply enabled)") \
+  X(PSM_CANCELTOCLOSE, 0x046B, "property sheet: Cancel becomes Close")       \
+  X(PSM_UNCHANGED, 0x046D, "property sheet: wParam the page that is unchanged again") \
+  X(PSM_APPLY, 0x046E, "property sheet: apply as the Apply button does")     \
+  X(PSM_PRESSBUTTON, 0x0471, "property sheet: wParam PSBTN_*")               \
+  X(PSM_GETTABCONTROL, 0x0474, "property sheet: the tab control")            \
+  X(PSM_GETCURRENTPAGEHWND, 0x0476, "property sheet: the active page's window") \
+  X(PSM_SETTITLEW, 0x0478, "property sheet: lParam the caption")             \
+  X(TB_ENABLEBUTTON, 0x0401, "toolbar: wParam command, lParam TRUE enables") \
+  X(TB_CHECKBUTTON, 0x0402, "toolbar: wParam command, lParam TRUE checks")   \
+  X(TB_PRESSBUTTON, 0x0403, "toolbar: wParam command, lParam TRUE presses")  \
+  X(TB_HIDEBUTTON, 0x0404, "toolbar: wParam command, lParam TRUE hides")     \
+  X(TB_ISBUTTONENABLED, 0x0409, "toolbar: wParam command")                   \
+  X(TB_ISBUTTONCHECKED, 0x040A, "toolbar: wParam command")                   \
+  X(TB_ISBUTTONPRESSED, 0x040B, "toolbar: wParam command")                   \
+  X(TB_SETSTATE, 0x0411, "toolbar: wParam command, lParam TBSTATE_*")        \
+  X(TB_GETSTATE, 0x0412, "toolbar: wParam command; TBSTATE_* or -1")         \
+  X(TB_DELETEBUTTON, 0x0416, "toolbar: wParam index")                        \
+  X(TB_GETBUTTON, 0x0417, "toolbar: wParam index, lParam TBBUTTON*")         \
+  X(TB_BUTTONCOUNT, 0x0418, "toolbar: number of buttons")                    \
+  X(TB_COMMANDTOINDEX, 0x0419, "toolbar: wParam command; its index")         \
+  X(TB_GETITEMRECT, 0x041D, "toolbar: wParam index, lParam RECT*")           \
+  X(TB_BUTTONSTRUCTSIZE, 0x041E, "toolbar: wParam sizeof(TBBUTTON)")         \
+  X(TB_SETBUTTONSIZE, 0x041F, "toolbar: lParam width | height << 16")        \
+  X(TB_SETBITMAPSIZE, 0x0420, "toolbar: lParam width | height << 16")        \
+  X(TB_AUTOSIZE, 0x0421, "toolbar: fit the parent's width")                  \
+  X(TB_SETIMAGELIST, 0x0430, "toolbar: lParam image list; the old one")      \
+  X(TB_GETIMAGELIST, 0x0431, "toolbar: image list")                          \
+  X(TB_INSERTBUTTONW, 0x0443, "toolbar: wParam index, lParam TBBUTTON*")     \
+  X(TB_ADDBUTTONSW, 0x0444, "toolbar: wParam count, lParam TBBUTTON[]")      \
+  X(TVM_DELETEITEM, 0x1101, "tree: lParam item (TVI_ROOT: all)")             \
+  X(TVM_EXPAND, 0x1102, "tree: wParam TVE_*, lParam item")                   \
+  X(TVM_GETITEMRECT, 0x1104, "tree: wParam text only, lParam in: HTREEITEM*, out: RECT") \
+  X(TVM_GETCOUNT, 0x1105, "tree: number of items")                           \
+  X(TVM_GETINDENT, 0x1106, "tree: indent per level")                         \
+  X(TVM_SETINDENT, 0x1107, "tree: wParam indent")                            \
+  X(TVM_GETIMAGELIST, 0x1108, "tree: wParam TVSIL_*")                        \
+  X(TVM_SETIMAGELIST, 0x1109, "tree: wParam TVSIL_*, lParam image list; the old one") \
+  X(TVM_GETNEXTITEM, 0x110A, "tree: wParam TVGN_*, lParam item")             \
+  X(TVM_SELECTITEM, 0x110B, "tree: wParam TVGN_CARET / DROPHILITE / FIRSTVISIBLE, lParam item") \
+  X(TVM_GETVISIBLECOUNT, 0x1110, "tree: rows that fit")                      \
+  X(TVM_HITTEST, 0x1111, "tree: lParam TVHITTESTINFO*; the item")            \
+  X(TVM_CREATEDRAGIMAGE, 0x1112, "tree: lParam item; an image list")         \
+  X(TVM_SORTCHILDREN, 0x1113, "tree: wParam recurse, lParam parent")         \
+  X(TVM_ENSUREVISIBLE, 0x1114, "tree: lParam item")                          \
+  X(TVM_SORTCHILDRENCB, 0x1115, "tree: lParam TVSORTCB*")                    \
+  X(TVM_SETITEMHEIGHT, 0x111B, "tree: wParam row height; the old one")       \
+  X(TVM_GETITEMHEIGHT, 0x111C, "tree: row height")                           \
+  X(TVM_SETBKCOLOR, 0x111D, "tree: lParam colour; the old one")              \
+  X(TVM_SETTEXTCOLOR, 0x111E, "tree: lParam colour; the old one")            \
+  X(TVM_GETITEMSTATE, 0x1127, "tree: wParam item, lParam mask")              \
+  X(TVM_INSERTITEMW, 0x1132, "tree: lParam TVINSERTSTRUCTW*; the new item")  \
+  X(TVM_GETITEMW, 0x113E, "tree: lParam TVITEMW*")                           \
+  X(TVM_SETITEMW, 0x113F, "tree: lParam TVITEMW*")                           \
+  X(TCM_GETIMAGELIST, 0x1302, "tab control: image list")                     \
+  X(TCM_SETIMAGELIST, 0x1303, "tab control: lParam image list; the old one") \
+  X(TCM_GETITEMCOUNT, 0x1304, "tab control: number of tabs")                 \
+  X(TCM_DELETEITEM, 0x1308, "tab control: wParam index")                     \
+  X(TCM_DELETEALLITEMS, 0x1309, "tab control: remove every tab")             \
+  X(TCM_GETITEMRECT, 0x130A, "tab control: wParam index, lParam RECT*")      \
+  X(TCM_GETCURSEL, 0x130B, "tab control: selected tab")                      \
+  X(TCM_SETCURSEL, 0x130C, "tab control: wParam index (no notification); the old one") \
+  X(TCM_HITTEST, 0x130D, "tab control: lParam TCHITTESTINFO*; the tab")      \
+  X(TCM_SETITEMEXTRA, 0x130E, "tab control: wParam bytes of application data") \
+  X(TCM_ADJUSTRECT, 0x1328, "tab control: wParam larger, lParam RECT*")      \
+  X(TCM_SETITEMSIZE, 0x1329, "tab control: lParam width | height << 16")     \
+  X(TCM_GETROWCOUNT, 0x132C, "tab control: number of rows")                  \
+  X(TCM_GETCURFOCUS, 0x132F, "tab control: focused tab")                     \
+  X(TCM_SETCURFOCUS, 0x1330, "tab control: wParam index")                    \
+  X(TCM_SETMINTABWIDTH, 0x1331, "tab control: lParam width; the old one")    \
+  X(TCM_GETITEMW, 0x133C, "tab control: wParam index, lParam TCITEMW*")      \
+  X(TCM_SETITEMW, 0x133D, "tab control: wParam index, lParam TCITEMW*")      \
+  X(TCM_INSERTITEMW, 0x133E, "tab control: wParam index, lParam TCITEMW*; the new index") \
+  X(CCM_SETBKCOLOR, 0x2001, "common control: lParam background colour; the old one") \
   X(WM_COLORBUTTON_SET, 0x0500, "engine colour button: colour in lParam, flags in wParam when not 0")                                  \
   X(WM_COLORBUTTON_GET, 0x0501, "engine colour button: returns the colour")                                  \
   X(WM_PICKER_DROPDOWN, 0x07EA, "colour picker: drop-down opens")                             \

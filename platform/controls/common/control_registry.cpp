@@ -15,6 +15,13 @@ void plat_register_standard_controls() {
     plat_register_combobox_class();
     plat_register_scrollbar_class();
     plat_register_tooltip_class();
+    plat_register_trackbar_class();
+    plat_register_updown_class();
+    plat_register_tab_class();
+    plat_register_progress_class();
+    plat_register_toolbar_class();
+    plat_register_treeview_class();
+    plat_register_animate_class();
     plat_register_dialog_classes();
     plat_register_message_box_class();
   });

@@ -106,6 +106,11 @@ void diagonal(HDC dc, int right, int bottom, int n, COLORREF colour) {
 
 }  // namespace
 
+void paint_arrow_button(HDC dc, const RECT& r, int d, bool pressed, bool enabled) {
+  const direction all[] = {direction::up, direction::down, direction::left, direction::right};
+  arrow_button(dc, r, all[d & 3], pressed, enabled);
+}
+
 void paint_bar(HDC dc, const layout& l, bool enabled, unsigned disabled_arrows, part pressed, HBRUSH shaft) {
   bool up_enabled = enabled && !(disabled_arrows & ESB_DISABLE_UP);
   bool down_enabled = enabled && !(disabled_arrows & ESB_DISABLE_DOWN);
