@@ -133,6 +133,36 @@ BOOL CDialog::Create(const char16_t* template_name, CWnd* parent) {
   return m_hWnd == dialog;
 }
 
+BOOL CDialog::CreateIndirect(const void* tmpl, size_t size, HWND parent) {
+  if (m_hWnd) return FALSE;
+  HWND dialog;
+  {
+    creation_hook hook(this);
+    dialog = plat_create_dialog_indirect(AfxGetResourceHandle(), tmpl, size, parent, &AfxDlgProc, 0, 0);
+  }
+  if (!dialog) {
+    if (m_hWnd && !::IsWindow(m_hWnd)) Detach();
+    return FALSE;
+  }
+  return m_hWnd == dialog;
+}
+
+INT_PTR CDialog::DoModalIndirect(const void* tmpl, size_t size, const char* kind, HWND owner) {
+  if (m_hWnd) return -1;
+  plat_dialog_run_as as;
+  as.kind = kind;
+  as.pretranslate = [this](MSG& msg) { return m_hWnd && CWnd::WalkPreTranslateTree(m_hWnd, &msg); };
+  m_bModal = TRUE;
+  INT_PTR result;
+  {
+    creation_hook hook(this);
+    result = plat_dialog_box_indirect_as(as, AfxGetResourceHandle(), tmpl, size, owner, &AfxDlgProc, 0);
+  }
+  m_bModal = FALSE;
+  if (m_hWnd && !::IsWindow(m_hWnd)) Detach();
+  return result;
+}
+
 BOOL CDialog::Create(UINT template_id, CWnd* parent) { return Create(MAKEINTRESOURCEW(template_id), parent); }
 
 BOOL CDialog::OnInitDialog() {

@@ -31,6 +31,12 @@ class CDialog : public CWnd {
   virtual BOOL Create(UINT template_id, CWnd* parent = nullptr);
   virtual BOOL Create(const char16_t* template_name, CWnd* parent = nullptr);
 
+  // From template bytes in memory (the framework's own sheets and pages): a
+  // modeless dialog whose parent (a child template) or owner is `parent`;
+  // and a modal one whose loop the responder knows as `kind`.
+  BOOL CreateIndirect(const void* tmpl, size_t size, HWND parent);
+  INT_PTR DoModalIndirect(const void* tmpl, size_t size, const char* kind, HWND owner);
+
   // Fills the controls from the members (UpdateData(FALSE)); TRUE gives the
   // focus to the first tab stop.
   virtual BOOL OnInitDialog();
