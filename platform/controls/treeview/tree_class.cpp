@@ -262,7 +262,7 @@ HTREEITEM next_item(HWND hwnd, state& s, UINT code, HTREEITEM item) {
   }
 }
 
-void toggle_check(HWND hwnd, state& s, HTREEITEM item) {
+void toggle_check(HWND hwnd, state&, HTREEITEM item) {
   const UINT index = (item->state & TVIS_STATEIMAGEMASK) >> 12;
   if (index == 0) return;
   item->state = (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 1 ? 2 : 1);
