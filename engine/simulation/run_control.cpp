@@ -36,6 +36,10 @@ constexpr uint8_t RUN_KIND_FLEXITUNE = 5;
 
 constexpr int SIM_STOPPED = 50;
 
+// The start comes from the interface's stepped start: the run is prepared
+// and left open after its initial values, for steps and a finish.
+bool stepped_start = false;
+
 std::string& summary_slot() {
   static std::string summary;
   return summary;
@@ -104,7 +108,7 @@ int run_start_dispatcher(int32_t command, int* sim_result) {
   // Without a library (or with one refused) the interpreter runs the model;
   // the binding has reported what the user needs to know.
   bind_compiled_model(flexitune_state != 0);
-  *sim_result = simulate_setup_and_run(options, 0, 0);
+  *sim_result = simulate_setup_and_run(options, 0, stepped_start ? 1 : 0);
   return 1;
 }
 
@@ -127,7 +131,7 @@ int run_start(int32_t command) {
   uint8_t phase_before = run_phase;
   int recovered = run_with_error_recovery([&] {
     started = run_start_dispatcher(command, &sim_result);
-    if (started == 1) completed = run_completion(sim_result, command);
+    if (started == 1 && !stepped_start) completed = run_completion(sim_result, command);
   });
   if (started < 0 || recovered != 0) {
     if (started < 0) run_phase = phase_before;
@@ -135,6 +139,7 @@ int run_start(int32_t command) {
     return started < 0 ? -1 : 0;
   }
   if (started == 0) return sim_result > 0 ? 1 : 0;
+  if (stepped_start) return sim_result == 1 && run_phase >= 4 ? 1 : 0;
   return completed ? 1 : 0;
 }
 
@@ -171,6 +176,25 @@ int start_run_from_menu(int32_t menu_number) {
   --engine_modal_count;
   --engine_call_nesting;
   progress_status(10, "");
+  return result;
+}
+
+int start_stepped_run(int32_t menu_number) {
+  stepped_start = true;
+  int result;
+  try {
+    result = start_run_from_menu(menu_number);
+  } catch (...) {
+    stepped_start = false;
+    throw;
+  }
+  stepped_start = false;
+  return result;
+}
+
+int complete_stepped_run(int32_t menu_number) {
+  int result = 0;
+  run_with_error_recovery([&] { result = run_completion(1, menu_number); });
   return result;
 }
 

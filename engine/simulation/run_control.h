@@ -17,6 +17,12 @@ int do_menu_command(int32_t menu_number);
 // 579): 1 the run finished and was completed, 0 it ran and failed, -1 it
 // could not start.
 int start_run_from_menu(int32_t menu_number);
+// The same start left open after the initial values (run phase 6), for the
+// interface's steps and finish: 1 open, 0 it failed, -1 it could not start.
+int start_stepped_run(int32_t menu_number);
+// The completion of a stepped run whose run file was written: the run added
+// to the displayed runs as the start command places it; 1 when added.
+int complete_stepped_run(int32_t menu_number);
 
 // The command summary of the run settings: "sim " and the run name, then the
 // switches of the run ("-c" change files, "-p" payoff, "-d" data, ...).

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
@@ -253,6 +252,7 @@ int CTrevikDll::StartSimulation(int which, int mode, int overwrite) {
   if (m_host->notify_controls) m_host->notify_controls(0);
   CSetCurDir here(m_host->model_folder);
   if (auto pub = PublicFn<trevik_start_simulation_fn>(START_SIMULATION)) return pub(which, mode, overwrite);
+  if (auto twin = TwinFn<decltype(&m1e3q7p4)>("m1e3q7p4")) return twin(mode, which, 0, overwrite);
   return -1;
 }
 
@@ -260,34 +260,42 @@ int CTrevikDll::ContinueSimulation(int steps) {
   if (m_host->notify_controls) m_host->notify_controls(1);
   CSetCurDir here(m_host->model_folder);
   if (auto pub = PublicFn<trevik_continue_simulation_fn>(CONTINUE_SIMULATION)) return pub(steps);
+  if (auto twin = TwinFn<decltype(&i4d8v3b9)>("i4d8v3b9")) return twin(0, 0, steps, 0);
   return -1;
 }
 
 int CTrevikDll::FinishSimulation() {
   CSetCurDir here(m_host->model_folder);
   if (auto pub = PublicFn<trevik_finish_simulation_fn>(FINISH_SIMULATION)) return pub();
+  if (auto twin = TwinFn<decltype(&p1z3w5m2)>("p1z3w5m2")) return twin(0, 0, 0, 0);
   return -1;
 }
 
 int CTrevikDll::CheckStatus() {
   CSetCurDir here(m_host->model_folder);
   if (auto pub = PublicFn<trevik_check_status_fn>(CHECK_STATUS)) return pub();
+  if (auto twin = TwinFn<decltype(&b4s8w9c2)>("b4s8w9c2")) return twin(0, 0, 0, 0);
   return 7;
 }
 
 int CTrevikDll::BeQuiet(int level) {
   CSetCurDir here(m_host->model_folder);
   if (auto pub = PublicFn<trevik_be_quiet_fn>(BE_QUIET)) return pub(level);
+  if (auto twin = TwinFn<decltype(&l3n8d0s8)>("l3n8d0s8")) return twin(0, 0, 0, level);
   return -1;
 }
 
 int CTrevikDll::GetInfo(int item, char16_t* buffer, int size) {
   auto pub = PublicFn<trevik_get_info_fn>(GET_INFO);
-  if (!pub) return -1;
+  auto twin = TwinFn<decltype(&a9s4m7q3)>("a9s4m7q3");
+  if (!pub && !twin) return -1;
   CSetCurDir here(m_host->model_folder);
-  if (!buffer || size <= 0) return pub(item, nullptr, 0);
+  auto ask = [&](char* narrow, int length) {
+    return pub ? pub(item, narrow, length) : twin(item, length, 0, engine_arg(narrow));
+  };
+  if (!buffer || size <= 0) return ask(nullptr, 0);
   std::vector<char> narrow(size_t(size) + 1, 0);
-  const int needed = pub(item, narrow.data(), size);
+  const int needed = ask(narrow.data(), size);
   // The item is a list of zero-terminated entries: convert all `size` bytes.
   const std::u16string wide = plat_utf8_to_utf16(std::string_view(narrow.data(), size_t(size)));
   const size_t n = std::min(wide.size(), size_t(size));
@@ -298,7 +306,13 @@ int CTrevikDll::GetInfo(int item, char16_t* buffer, int size) {
 
 int CTrevikDll::GetValue(const std::u16string& name, float* value) {
   auto pub = PublicFn<trevik_get_val_fn>(GET_VAL);
-  if (!pub || !value) return -1;
+  auto twin = TwinFn<decltype(&o0n2e3p5)>("o0n2e3p5");
+  if ((!pub && !twin) || !value) return -1;
   CSetCurDir here(m_host->model_folder);
-  return pub(utf8(name).c_str(), value);
+  const std::string text = utf8(name);
+  if (pub) return pub(text.c_str(), value);
+  int32_t bits = 0;
+  const int r = twin(0, engine_arg(text.c_str()), 0, engine_arg(&bits));
+  if (r == 1) std::memcpy(value, &bits, sizeof bits);
+  return r;
 }

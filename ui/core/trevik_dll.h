@@ -7,8 +7,7 @@
 // public entry when bound, else the twin, else answers -1 (the status 7).
 // Each call runs in the project's model folder; texts cross as UTF-8.
 //
-// Twins whose argument lists the engine's shared header does not declare yet
-// are bound but not called: those methods answer as if unbound.
+// The twins' argument lists come from the engine's interface header.
 #include <array>
 #include <functional>
 #include <string>

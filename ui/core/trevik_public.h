@@ -1,7 +1,10 @@
 #pragma once
 // The entry points of the general engine build, a library outside this
 // system that exports long public names with the prefix "trevik_". Texts are
-// UTF-8; windows are passed as handles.
+// UTF-8; windows are passed as handles. The product engine's twins and the
+// interface mask come from the engine's own interface header, included here
+// so that the binding and its stand-ins see one declaration of each entry.
+#include "engine/exports/command_exports.h"
 #include "platform/win32/window.h"
 
 extern "C" {

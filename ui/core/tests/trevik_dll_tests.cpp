@@ -168,10 +168,18 @@ TEST(TrevikDll, ProductEngineByItsTwinNames) {
   EXPECT_EQ(engine.IsPublicEngine(), 0);
   const auto& names = CTrevikDll::TwinNames();
   auto slot_of = [&](const char* name) { return int(std::find(names.begin(), names.end(), std::string(name)) - names.begin()); };
-  EXPECT_NE(engine.TwinEntry(slot_of("c4s5w8f9")), nullptr);
-  EXPECT_NE(engine.TwinEntry(slot_of("y3m2q9w3")), nullptr);
-  // The status twin is not exported yet: the status of an unbound engine.
-  EXPECT_EQ(engine.CheckStatus(), 7);
+  for (const char* name : names) EXPECT_NE(engine.TwinEntry(slot_of(name)), nullptr) << name;
+  EXPECT_EQ(slot_of("c4s5w8f9"), 4);
+  // An idle engine after its calls, the version read through the twin, and
+  // a value read by name (the control variable every model has).
+  EXPECT_EQ(engine.CheckStatus(), 0);
+  EXPECT_EQ(engine.GetVersionText(), u"6.0b");
+  float final_time = 0;
+  EXPECT_EQ(engine.GetValue(u"FINAL TIME", &final_time), 1);
+  EXPECT_EQ(final_time, 100.0f);
+  EXPECT_EQ(engine.GetValue(u"NO SUCH NAME", &final_time), 0);
+  EXPECT_EQ(engine.ContinueSimulation(1), -2);
+  EXPECT_EQ(engine.FinishSimulation(), -1);
   // A command reaches the engine through the masked twin: its answer is the
   // one the other twin gives to the same text.
   HMODULE direct = LoadLibraryW(u"delvosim.dll");

@@ -1,0 +1,238 @@
+// The programming interface's twins called as a host calls them: names by
+// kind and filter, string-list entries, information items, current values by
+// name and offset, the quiet level, the status word and a stepped run.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/exports/command_exports.h"
+#include "engine/foundation/engine_start.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+intptr_t arg(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+// The entries of a string list of `size` bytes.
+std::vector<std::string> entries(const char* list, int32_t size) {
+  std::vector<std::string> out;
+  for (int32_t at = 0; at < size - 1 && list[at];) {
+    out.emplace_back(list + at);
+    at += int32_t(out.back().size()) + 1;
+  }
+  return out;
+}
+
+class InterfaceTwinsTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
+    CommandTest::SetUp();
+    load_test_model();
+  }
+  void TearDown() override {
+    f8d3x2m1(0, 0, 0, 0);
+    for (const char* name : {"stepped", "whole"})
+      if (int run = find_loaded_run(dir.file(std::string(name) + ".qdf").c_str()); run >= 0) close_loaded_run(run);
+    CommandTest::TearDown();
+  }
+  int send(const std::string& text) { return run_command_text(text.c_str()); }
+
+  // Names by both twins; they must agree.
+  std::vector<std::string> names(int selector, const char* filter) {
+    char a[512] = {}, b[512] = {};
+    const int32_t n = z7w6m2n3(selector, arg(a), arg(filter), sizeof a);
+    EXPECT_EQ(l3w9c7s2(arg(filter), arg(b), selector, sizeof b, 7, 7), n);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(z7w6m2n3(selector, 0, arg(filter), 0), n) << "size-only call";
+    return entries(a, n);
+  }
+  std::vector<std::string> info(int item) {
+    char a[512] = {}, b[512] = {};
+    const int32_t n = s1w9d4s3(item, 0, arg(a), sizeof a);
+    EXPECT_EQ(a9s4m7q3(item, sizeof b, 0, arg(b)), n);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    return entries(a, n);
+  }
+  int instance = 0;
+};
+
+using list = std::vector<std::string>;
+
+TEST_F(InterfaceTwinsTest, NamesBySelectorAndFilter) {
+  struct row {
+    int selector;
+    const char* filter;
+    list expected;
+  };
+  const row rows[] = {
+      {1, nullptr, {"stock"}},
+      {2, "*", {"inflow", "SAVEPER"}},
+      {5, "", {"FINAL TIME", "INITIAL TIME", "other rate", "price", "rate", "TIME STEP"}},
+      {5, "*RATE", {"other rate", "rate"}},
+      {5, "*ti?e*", {"FINAL TIME", "INITIAL TIME", "TIME STEP"}},
+      {5, "r?te", {"rate"}},
+      {8, nullptr, {"region"}},
+      {13, nullptr, {"north", "south"}},
+      {12, nullptr, {}},
+      {3, nullptr, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.selector);
+    EXPECT_EQ(names(r.selector, r.filter), r.expected);
+  }
+  // Selector 0 holds every value-carrying kind, ranges included; one outside
+  // 0-13 counts as 0.
+  const list all = names(0, nullptr);
+  EXPECT_NE(std::find(all.begin(), all.end(), "region"), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), "FINAL TIME"), all.end());
+  EXPECT_EQ(std::find(all.begin(), all.end(), "north"), all.end());
+  EXPECT_EQ(names(99, nullptr), all);
+
+  // No match: two zero bytes and 2; one byte of room gets one zero.
+  char small[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(z7w6m2n3(5, arg(small), arg("nothing*"), 4), 2);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(small[1], 0);
+  small[0] = small[1] = 'x';
+  EXPECT_EQ(z7w6m2n3(5, arg(small), arg("nothing*"), 1), 2);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(small[1], 'x');
+  // A short buffer holds the names that fit; the size counts them all.
+  char shortish[12];
+  std::memset(shortish, 'x', sizeof shortish);
+  EXPECT_EQ(z7w6m2n3(5, arg(shortish), 0, sizeof shortish), z7w6m2n3(5, 0, 0, 0));
+  EXPECT_STREQ(shortish, "FINAL TIME");
+  EXPECT_EQ(shortish[11], 0);
+}
+
+TEST_F(InterfaceTwinsTest, EntriesOfAStringListAreCutToTheBuffer) {
+  const char list[] = "alpha\0be\0\0";
+  char out[4];
+  EXPECT_EQ(o3m2s8d2(arg(list), 0, arg(out), sizeof out), 6);
+  EXPECT_STREQ(out, "alp");
+  EXPECT_EQ(i2w9q8c3(sizeof out, arg(list), 6, arg(out), 0), 3);
+  EXPECT_STREQ(out, "be");
+  EXPECT_EQ(o3m2s8d2(arg(list), 9, arg(out), sizeof out), 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(o3m2s8d2(0, 0, arg(out), sizeof out), 0) << "a null list";
+}
+
+TEST_F(InterfaceTwinsTest, InformationItems) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|first&SIMULATE>DATA|a.vdf,b.vdf"), 1);
+  EXPECT_EQ(info(5), list{"m.qmf"});
+  EXPECT_EQ(info(11), list{"first"});
+  EXPECT_EQ(info(13), list{"a.vdf,b.vdf"});
+  EXPECT_EQ(info(17), list{"0"});
+  EXPECT_EQ(info(23).size(), 3u);
+  EXPECT_EQ(info(9), list{});
+  const list folder = info(4);
+  ASSERT_EQ(folder.size(), 1u);
+  EXPECT_EQ(folder[0].back(), '/');
+  // Items outside the table answer with the version.
+  for (int item : {2, 25, -1}) {
+    char out[8] = {};
+    EXPECT_EQ(s1w9d4s3(item, 0, arg(out), sizeof out), 6);
+    EXPECT_STREQ(out, "6.0b");
+    char tiny[5] = {};
+    EXPECT_EQ(a9s4m7q3(item, sizeof tiny, 0, arg(tiny)), 6);
+    EXPECT_STREQ(tiny, "") << "written only with room for 6 bytes";
+  }
+}
+
+TEST_F(InterfaceTwinsTest, ValuesByNameAndOffset) {
+  double d = 0;
+  int32_t bits = 0;
+  EXPECT_EQ(b1l3j9g2(0, arg(&d), 0, arg("price[south]")), 1);
+  EXPECT_EQ(d, 2.0);
+  EXPECT_EQ(i3d7e8h1(0, 0, arg(&d), arg("rate")), 1);
+  EXPECT_EQ(d, 0.5);
+  EXPECT_EQ(o0n2e3p5(0, arg("other rate"), 0, arg(&bits)), 1);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  EXPECT_EQ(f, 0.25f);
+  for (const char* bad : {"nosuch", "price[east]", "region", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(z8w3m2q6(0, 0, arg(bad), arg(&bits)), 0);
+    EXPECT_EQ(o2s9f4e1(0, 0, arg(bad), 0), 0);
+  }
+  EXPECT_EQ(b1l3j9g2(0, 0, 0, arg("rate")), 0) << "no output";
+
+  // SETVAL reaches the values the next run starts from.
+  ASSERT_EQ(send("SIMULATE>SETVAL|rate=0.75"), 1);
+  const int32_t rate = f6e8u2m3(0, arg("rate"), 0, 0);
+  ASSERT_GT(rate, 0);
+  EXPECT_EQ(o2s9f4e1(0, 0, arg("rate"), 0), rate);
+  const int32_t offsets[] = {rate, 0, 1 << 30, -3};
+  double doubles[4];
+  float floats[4];
+  EXPECT_EQ(h1k2m3x8(0, 4, arg(offsets), arg(doubles)), 4);
+  EXPECT_EQ(doubles[0], 0.75);
+  uint64_t na_bits;
+  std::memcpy(&na_bits, &doubles[1], sizeof na_bits);
+  EXPECT_EQ(na_bits, uint64_t(ENGINE_NA_DOUBLE_HIGH) << 32);
+  EXPECT_EQ(std::memcmp(&doubles[1], &doubles[2], sizeof(double)), 0);
+  EXPECT_EQ(m1w8q9c4(arg(offsets), 0, 4, arg(doubles)), 4);
+  EXPECT_EQ(l7e4p3w8(arg(offsets), arg(floats), 4, 0), 4);
+  EXPECT_EQ(floats[0], 0.75f);
+  for (int i = 1; i < 4; ++i) {
+    uint32_t b;
+    std::memcpy(&b, &floats[i], sizeof b);
+    EXPECT_EQ(b, ENGINE_NA_FLOAT_BITS);
+  }
+  EXPECT_EQ(x7c3e2w5(0, arg(floats), arg(offsets), 0), 0) << "nothing asked";
+  EXPECT_EQ(x7c3e2w5(2, 0, arg(offsets), 0), 0) << "no output";
+}
+
+TEST_F(InterfaceTwinsTest, QuietLevelAndStatusWord) {
+  EXPECT_EQ(l3n8d0s8(0, 0, 0, 3), 3);
+  EXPECT_EQ(message_quiet, 3);
+  EXPECT_EQ(x7m3j2d9(0, 1, 0, 0), 1);
+  EXPECT_EQ(message_quiet, 1);
+  // An idle engine after a call has released its scratch memory.
+  z8w2e4k5(arg("MENU>REDO_GRAPHS"), 0, 0);
+  EXPECT_EQ(r8c3s1m2(0, 0, 0, 0), 0);
+  EXPECT_EQ(b4s8w9c2(0, 0, 0, 0), 0);
+  menu_busy_count = 1;
+  EXPECT_EQ(r8c3s1m2(0, 0, 0, 0), 3);
+  menu_busy_count = 0;
+}
+
+// A stepped run: started open after its initial values, stepped, finished
+// with its run file written; it equals the run made in one go.
+TEST_F(InterfaceTwinsTest, AStepppedRunEqualsAWholeRun) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("whole") + "&MENU>RUN"), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("stepped")), 1);
+  EXPECT_EQ(v8m2u9w1(0, 1, 0, 0), -2) << "no run under way";
+  EXPECT_EQ(f8d3x2m1(0, 0, 0, 0), -1);
+  ASSERT_EQ(c9s8w3e6(0, 0, 0, 1), 1) << delvo_test::shown_errors_text(LEVEL_ERROR);
+  EXPECT_EQ(r8c3s1m2(0, 0, 0, 0) & ENGINE_STATUS_CODE_MASK, 1);
+  double time = -1;
+  EXPECT_EQ(b1l3j9g2(0, arg(&time), 0, arg("Time")), 1);
+  EXPECT_EQ(time, 0.0);
+  EXPECT_EQ(v8m2u9w1(0, 3, 0, 0), 1);
+  EXPECT_EQ(i3d7e8h1(0, 0, arg(&time), arg("Time")), 1);
+  EXPECT_EQ(time, 3.0);
+  EXPECT_EQ(b4s8w9c2(0, 0, 0, 0), 1);
+  EXPECT_EQ(c9s8w3e6(0, 0, 0, 1), 0) << "one run at a time";
+  EXPECT_EQ(i4d8v3b9(0, 0, -1, 0), 0) << "to the end";
+  EXPECT_EQ(v8m2u9w1(0, 1, 0, 0), 0) << "nothing left";
+  EXPECT_EQ(p1z3w5m2(0, 0, 0, 0), 1);
+  EXPECT_EQ(run_phase, 0);
+  EXPECT_EQ(r8c3s1m2(0, 0, 0, 0), 0);
+  EXPECT_EQ(f8d3x2m1(0, 0, 0, 0), -1);
+  EXPECT_EQ(info(10).front().find("stepped"), std::string::npos) << "after the kept run";
+  const list displayed = info(10);
+  ASSERT_EQ(displayed.size(), 2u);
+
+  const int whole = open_run_file(dir.file("whole.qdf").c_str());
+  const int stepped = open_run_file(dir.file("stepped.qdf").c_str());
+  ASSERT_GE(whole, 0);
+  ASSERT_GE(stepped, 0);
+  EXPECT_EQ(run_series(stepped, "stock"), run_series(whole, "stock"));
+  EXPECT_EQ(run_series(stepped, "stock").size(), 11u);
+}
+
+}  // namespace
