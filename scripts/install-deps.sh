@@ -9,6 +9,7 @@ PACKAGES=(
   gnumeric
   libfontconfig-dev libfreetype-dev libpixman-1-dev
   unixodbc-dev odbcinst libsqliteodbc libgif-dev
+  libcurl4-openssl-dev
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
