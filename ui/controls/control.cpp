@@ -555,8 +555,8 @@ int ShowControlById(int id, int action) {
     default:
       break;
   }
-  if (!control->GetSafeHwnd()) return 1;
-  return ::InvalidateRect(control->GetSafeHwnd(), nullptr, TRUE);
+  if (control->GetSafeHwnd()) ::InvalidateRect(control->GetSafeHwnd(), nullptr, TRUE);
+  return 1;
 }
 
 void MarkLastClicked(CControl* control) {

@@ -86,8 +86,11 @@ void CControl::GetToolTipText(CString& text) {
   control_services& s = ControlServices();
   if (s.CommandProc(104, 156, nullptr) == 1) {
     const int n = s.CommandProc(104, 158, nullptr);
+    // Breaks at n, 2n, ... of the lengthened text, within the original
+    // length: a 25-character tip with n = 10 breaks twice.
+    const int length = text.GetLength();
     if (n > 0)
-      for (int at = n; at < text.GetLength(); at += n) text.Insert(at, u"<br>");
+      for (int at = n; at < length; at += n) text.Insert(at, u"<br>");
   }
 }
 
