@@ -49,6 +49,19 @@ class InterfaceTwinsTest : public CommandTest {
     EXPECT_EQ(z7w6m2n3(selector, 0, arg(filter), 0), n) << "size-only call";
     return entries(a, n);
   }
+  // An attribute by both twins; they must agree. -99 stands for a result
+  // that is no list.
+  std::vector<std::string> attribute(const char* name, int number, int32_t* result = nullptr) {
+    char a[512], b[512];
+    std::memset(a, 'x', sizeof a);
+    std::memset(b, 'x', sizeof b);
+    const int32_t n = r7e6m4w3(number, arg(a), arg(name), sizeof a);
+    EXPECT_EQ(q9d7c8x1(arg(b), sizeof b, number, arg(name), 7), n);
+    EXPECT_EQ(r7e6m4w3(number, 0, arg(name), 0), n) << "size-only call";
+    if (result) *result = n;
+    if (n < 1) return {"-99"};
+    return entries(a, n);
+  }
   std::vector<std::string> info(int item) {
     char a[512] = {}, b[512] = {};
     const int32_t n = s1w9d4s3(item, 0, arg(a), sizeof a);
@@ -106,6 +119,57 @@ TEST_F(InterfaceTwinsTest, NamesBySelectorAndFilter) {
   EXPECT_EQ(z7w6m2n3(5, arg(shortish), 0, sizeof shortish), z7w6m2n3(5, 0, 0, 0));
   EXPECT_STREQ(shortish, "FINAL TIME");
   EXPECT_EQ(shortish[11], 0);
+}
+
+TEST_F(InterfaceTwinsTest, AttributesOfVariablesRangesAndElements) {
+  struct row {
+    const char* name;
+    int number;
+    list expected;
+  };
+  const row rows[] = {
+      {"inflow", 1, {"Widget/Month"}},
+      {"inflow", 4, {"rate", "stock"}},
+      {"stock", 4, {"inflow"}},
+      {"stock", 5, {"inflow"}},
+      {"rate", 5, {"inflow"}},
+      {"stock", 6, {}},
+      {"stock", 7, {"inflow"}},
+      {"inflow", 6, {"rate", "stock"}},
+      {"price", 8, {"[region]"}},
+      {"rate", 8, {}},
+      {"region", 8, {"region"}},
+      {"south", 8, {"region"}},
+      {"price", 9, {"[north]", "[south]"}},
+      {"region", 9, {"north", "south"}},
+      {"north", 9, {"north"}},
+      {"region", 5, {"price"}},
+      {"stock", 14, {"Level"}},
+      {"price", 14, {"Constant"}},
+      {"region", 14, {"Subscript Range"}},
+      {"north", 14, {"Orphan"}},
+      {"rate", 11, {}},
+      {"rate", 15, {}},
+      // Attributes of ordinary variables only, and numbers outside 1-15.
+      {"region", 1, {}},
+      {"north", 4, {}},
+      {"rate", 0, {}},
+      {"rate", 16, {}},
+      {"nosuch", 1, {"-99"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
+    EXPECT_EQ(attribute(r.name, r.number), r.expected);
+  }
+  int32_t result = 0;
+  attribute("rate", 16, &result);
+  EXPECT_EQ(result, 1);
+  attribute("nosuch", 3, &result);
+  EXPECT_EQ(result, -1);
+  const list equation = attribute("inflow", 3);
+  ASSERT_EQ(equation.size(), 1u);
+  EXPECT_NE(equation[0].find("rate"), std::string::npos) << equation[0];
+  EXPECT_EQ(equation[0].find('\n'), std::string::npos);
 }
 
 TEST_F(InterfaceTwinsTest, EntriesOfAStringListAreCutToTheBuffer) {
