@@ -6,7 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libminizip-dev libphysfs-dev libjpeg-dev libpng-dev libtiff-dev
   libopenjp2-7-dev libtinyxml2-dev libcairo2-dev fonts-dejavu-core libgsf-1-dev
-  gnumeric
+  gnumeric poppler-utils
   libfontconfig-dev libfreetype-dev libpixman-1-dev
   unixodbc-dev odbcinst libsqliteodbc libgif-dev
   libcurl4-openssl-dev

@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/recording.h"
 #include "platform/gdi/stock.h"
+#include "platform/printing/printer_dc.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/error.h"
 #include "platform/win32/gdi.h"
@@ -76,18 +77,18 @@ HDC CreateCompatibleDC(HDC other) {
   return publish(std::move(d));
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
-  // Only the display: a context that measures and reports the screen; it
-  // draws into a 1x1 surface of its own.
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* init) {
+  // The display: a context that measures and reports the screen; it draws
+  // into a 1x1 surface of its own. Any other device is a printer.
   static const char16_t display[] = u"DISPLAY";
-  for (int i = 0; driver && display[i]; ++i) {
+  bool is_display = driver != nullptr || device == nullptr;
+  for (int i = 0; driver && display[i] && is_display; ++i) {
     char16_t c = driver[i];
     if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    if (c != display[i]) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return HDC{};
-    }
+    if (c != display[i]) is_display = false;
   }
+  if (driver && is_display && driver[7] != 0) is_display = false;
+  if (!is_display) return plat_create_printer_dc(driver, device, port, init);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   HDC h = create_surface_dc(s, POINT{0, 0}, RECT{0, 0, 1, 1});
   cairo_surface_destroy(s);
@@ -101,6 +102,7 @@ BOOL DeleteDC(HDC h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (d->rec && d->rec->device.printer) plat_forget_printer_dc(h);
   return erase(handle_id(h)) ? TRUE : FALSE;
 }
 
