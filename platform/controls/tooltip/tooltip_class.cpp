@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/tooltip/tooltip_subclass.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/input.h"
@@ -87,6 +88,11 @@ void take_text(tool& t, const TTTOOLINFOW& given) {
 }
 
 UINT_PTR notify_id(const TTTOOLINFOW& info) { return info.uId; }
+
+// The window whose mouse messages a TTF_SUBCLASS tool listens to.
+HWND subclass_target(const TTTOOLINFOW& info) {
+  return (info.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(info.uId) : info.hwnd;
+}
 
 LRESULT notify(HWND tip, const tool& t, UINT code, NMHDR* header) {
   header->hwndFrom = tip;
@@ -282,6 +288,7 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return DefWindowProcW(hwnd, message, wparam, lparam);
     }
     case WM_NCDESTROY:
+      plat_tooltip_unsubclass_all(hwnd);
       SetWindowLongPtrW(hwnd, 0, 0);
       delete s;
       return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -323,10 +330,14 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       t.info.lpReserved = nullptr;
       take_text(t, *info);
       const int at = find_tool(*s, t.info);
-      if (at >= 0)
+      if (at >= 0) {
+        if (s->tools[size_t(at)].info.uFlags & TTF_SUBCLASS)
+          plat_tooltip_unsubclass(hwnd, subclass_target(s->tools[size_t(at)].info));
         s->tools[size_t(at)] = std::move(t);
-      else
+      } else {
         s->tools.push_back(std::move(t));
+      }
+      if (info->uFlags & TTF_SUBCLASS) plat_tooltip_subclass(hwnd, subclass_target(*info));
       return TRUE;
     }
     case TTM_DELTOOLW: {
@@ -334,6 +345,8 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       const int at = find_tool(*s, *info);
       if (at < 0) return 0;
       if (at == s->current) hide(hwnd);
+      if ((s = state_of(hwnd)) && (s->tools[size_t(at)].info.uFlags & TTF_SUBCLASS))
+        plat_tooltip_unsubclass(hwnd, subclass_target(s->tools[size_t(at)].info));
       if ((s = state_of(hwnd))) {
         s->tools.erase(s->tools.begin() + at);
         if (s->current == at) s->current = -1;

@@ -186,3 +186,28 @@ TEST_F(Tooltip, AnAnswerKeptByTheOwnerIsNotAskedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tooltip, SubclassedToolHearsTheMouseWithoutRelaying) {
+  const LONG_PTR own = GetWindowLongPtrW(child_, GWLP_WNDPROC);
+  TTTOOLINFOW ti{sizeof ti, TTF_IDISHWND | TTF_SUBCLASS, owner_, reinterpret_cast<UINT_PTR>(child_), {}, nullptr,
+                 const_cast<LPWSTR>(u"Plain text"), 0, nullptr};
+  ASSERT_TRUE(SendMessageW(tip_, TTM_ADDTOOLW, 0, LPARAM(&ti)));
+  POINT p{5, 5};
+  ClientToScreen(child_, &p);
+  plat_inject_mouse_move(p);
+  pump_until_idle();
+  advance(500);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(text_of(tip_), u"Plain text");
+  // A click on the tool puts the tip away, as a relayed one does.
+  plat_inject_click(p);
+  pump_until_idle();
+  EXPECT_FALSE(shown());
+  // Removing the tool gives the window its own procedure back.
+  SendMessageW(tip_, TTM_DELTOOLW, 0, LPARAM(&ti));
+  EXPECT_EQ(GetWindowLongPtrW(child_, GWLP_WNDPROC), own);
+}
+
+}  // namespace
