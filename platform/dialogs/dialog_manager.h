@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/win32/dialogs.h"
+#include "platform/win32/resources.h"
 
 // Error of the item helpers when the dialog has no item with the id.
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
-// Error of DialogBoxParamW / CreateDialogParamW when the module has no such
-// template.
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+// ERROR_RESOURCE_NAME_NOT_FOUND (win32/resources.h) is the error of
+// DialogBoxParamW / CreateDialogParamW when the module has no such template.
 
 // Length to give when the caller does not know it (the Win32 functions).
 constexpr size_t PLAT_TEMPLATE_SIZE_UNKNOWN = SIZE_MAX;

@@ -6,7 +6,7 @@
 #include "platform/framework/afx_archive.h"
 #include "platform/framework/afx_file.h"
 
-IMPLEMENT_DYNCREATE(COleDocument, CObject)
+IMPLEMENT_DYNCREATE(COleDocument, CDocument)
 
 namespace {
 

@@ -15,11 +15,12 @@
 #include "platform/framework/afx_cmdtarget.h"
 #include "platform/framework/afx_collection_support.h"
 #include "platform/framework/afx_ole_item.h"
+#include "platform/framework/afx_doc.h"
 #include "platform/framework/afx_string.h"
 
 class CArchive;
 
-class COleDocument : public CCmdTarget {
+class COleDocument : public CDocument {
   DECLARE_DYNCREATE(COleDocument)
 
  public:
@@ -39,24 +40,21 @@ class COleDocument : public CCmdTarget {
   BOOL HasBlankItems() const;
 
   // A new, empty document in memory.
-  virtual BOOL OnNewDocument();
+  BOOL OnNewDocument() override;
   // Reads the file: FALSE (document emptied) when it is not a compound
   // file, has no "Contents" stream or its archive fails.
-  virtual BOOL OnOpenDocument(const char16_t* path);
+  BOOL OnOpenDocument(const char16_t* path) override;
   // Writes "Contents" and saves the file (in place, or to another path).
-  virtual BOOL OnSaveDocument(const char16_t* path);
+  BOOL OnSaveDocument(const char16_t* path) override;
   // The same from and to memory.
   BOOL LoadFromMemory(const void* data, size_t size);
   BOOL SaveToMemory(std::vector<uint8_t>& out);
   // Empties the document: every item deleted (their storages stay in the
   // file until it is replaced).
-  virtual void DeleteContents();
+  void DeleteContents() override;
 
   void Serialize(CArchive& ar) override;
 
-  BOOL IsModified() const { return m_bModified; }
-  void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
-  const CString& GetPathName() const { return m_strPathName; }
   // The root storage of the document's file (invalid before one is made).
   compound_storage GetRootStorage();
 
@@ -70,6 +68,4 @@ class COleDocument : public CCmdTarget {
   compound_file m_file;
   DWORD m_dwNextItemNumber = 1;
   BOOL m_bCompoundFile = TRUE;
-  BOOL m_bModified = FALSE;
-  CString m_strPathName;
 };
