@@ -9,6 +9,7 @@
 #include "platform/responder/responder.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/input.h"
+#include "platform/win32/memory.h"
 
 namespace {
 
@@ -186,24 +187,30 @@ CString CFileDialog::GetFolderPath() const {
 
 // ---- Print --------------------------------------------------------------------
 
-CPrintDialog::CPrintDialog(BOOL setup_only, DWORD, CWnd* parent) : setup_only_(setup_only) {
+CPrintDialog::CPrintDialog(BOOL, DWORD flags, CWnd* parent) {
   m_pParentWnd = parent;
+  m_pd.lStructSize = sizeof m_pd;
+  m_pd.Flags = flags;
+  m_pd.nCopies = 1;
+}
+
+CPrintDialog::~CPrintDialog() {
+  if (m_pd.hDevMode) GlobalFree(m_pd.hDevMode);
+  if (m_pd.hDevNames) GlobalFree(m_pd.hDevNames);
 }
 
 INT_PTR CPrintDialog::DoModal() {
-  plat_ui_event event;
-  event.kind = PLAT_UI_PRINT;
-  event.caption = setup_only_ ? u"Print Setup" : u"Print";
-  event.owner = owner_of(m_pParentWnd);
-  size_t index = 0;
-  INT_PTR result = IDCANCEL;
-  for (const plat_ui_action& a : plat_responder_consult(event, &index)) {
-    if ((a.type == plat_ui_action::press || a.type == plat_ui_action::answer) && a.id == IDOK) result = IDOK;
-    if (a.type == plat_ui_action::set_text && !a.text.empty()) device_ = a.text.c_str();
-    if (a.type == plat_ui_action::choose_item && a.index > 0) copies_ = a.index;
-  }
-  plat_responder_set_result(index, result, result == IDOK);
-  return result;
+  m_pd.hwndOwner = owner_of(m_pParentWnd);
+  return PrintDlgW(&m_pd) ? IDOK : IDCANCEL;
+}
+
+CString CPrintDialog::GetDeviceName() const {
+  if (!m_pd.hDevNames) return CString();
+  const auto* names = static_cast<const DEVNAMES*>(GlobalLock(m_pd.hDevNames));
+  if (!names) return CString();
+  CString name(reinterpret_cast<const char16_t*>(names) + names->wDeviceOffset);
+  GlobalUnlock(m_pd.hDevNames);
+  return name;
 }
 
 // ---- Wait cursor --------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "platform/framework/afx_dialog.h"
 #include "platform/win32/common_dialogs.h"
+#include "platform/win32/printing.h"
 
 class CColorDialog : public CDialog {
  public:
@@ -66,19 +67,19 @@ class CFileDialog : public CDialog {
   CString default_ext_, title_;
 };
 
-// Printing itself comes later: the dialog asks the responder (kind "print")
-// and answers IDOK when a rule presses or answers OK.
+// The print dialog over PrintDlgW (the responder's "print" kind): IDOK when
+// a rule answers OK or names a printer.
 class CPrintDialog : public CDialog {
  public:
-  explicit CPrintDialog(BOOL setup_only = FALSE, DWORD flags = 0, CWnd* parent = nullptr);
+  explicit CPrintDialog(BOOL setup_only = FALSE, DWORD flags = PD_ALLPAGES | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS,
+                        CWnd* parent = nullptr);
+  ~CPrintDialog() override;
   INT_PTR DoModal() override;
-  int GetCopies() const { return copies_; }
-  CString GetDeviceName() const { return device_; }
-
- private:
-  BOOL setup_only_;
-  int copies_ = 1;
-  CString device_;
+  int GetCopies() const { return m_pd.nCopies; }
+  // The chosen printer's name (empty before a choice).
+  CString GetDeviceName() const;
+  HDC GetPrinterDC() const { return m_pd.hDC; }
+  PRINTDLGW m_pd{};
 };
 
 // The wait cursor for the object's life.

@@ -209,8 +209,10 @@ TEST_F(DocView, CommonDialogClassesAnswerThroughTheResponder) {
 
   CPrintDialog print(FALSE);
   EXPECT_EQ(print.DoModal(), IDCANCEL);
-  plat_responder_add(delvo_test::rule(PLAT_UI_PRINT, {delvo_test::act(plat_ui_action::press, IDOK)}));
+  plat_responder_add(delvo_test::rule(PLAT_UI_PRINT, {delvo_test::act(plat_ui_action::answer, IDOK)}));
   EXPECT_EQ(print.DoModal(), IDOK);
+  EXPECT_FALSE(print.GetDeviceName().IsEmpty());
+  EXPECT_EQ(print.GetCopies(), 1);
 
   ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
   {
