@@ -5,13 +5,37 @@
 #include "platform/win32/error.h"
 #include "ui/core/physfs_layer.h"
 
-int DelvoCommandProc(int, int, void*) { return -1; }
+namespace {
+
+CDelvoDllApp* g_app = nullptr;
+
+int net_command_proc(int code, intptr_t sub, void* data) {
+  return g_app ? g_app->CallNetCommandProc(code, sub, data) : -1;
+}
+
+}  // namespace
 
 CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
   m_strModuleFolder = plat_utf8_to_utf16(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)));
+  m_core.EngineHost().delvo_folder = m_strModuleFolder;
+  m_core.value_manager = &m_values;
+  g_app = this;
+  SetDelvoCore(&m_core);
+  DelvoNetCommandProc = net_command_proc;
 }
 
-CDelvoDllApp::~CDelvoDllApp() { Shutdown(); }
+CDelvoDllApp::~CDelvoDllApp() {
+  Shutdown();
+  if (g_app == this) {
+    g_app = nullptr;
+    DelvoNetCommandProc = nullptr;
+  }
+}
+
+int CDelvoDllApp::CallNetCommandProc(int code, intptr_t sub, void* data) {
+  if (!m_pfnNetCommandProc) return -1;
+  return reinterpret_cast<delvo_command_proc>(m_pfnNetCommandProc)(code, sub, data);
+}
 
 int CDelvoDllApp::DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) {
   if (m_nAppType == 4 || m_nAppType == 8) return -1;
@@ -22,7 +46,9 @@ int CDelvoDllApp::AttachHost(CWinApp* host_app, int app_type) {
   m_nAppType = app_type;
   m_pHostApp = host_app ? host_app : this;
   m_pMainWnd = m_pHostApp->m_pMainWnd;
-  m_engineHost.app_type = app_type;
+  m_core.EngineHost().app_type = app_type;
+  m_core.EngineHost().main_window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  SetDelvoCore(&m_core);
   return StartUp();
 }
 
@@ -79,12 +105,13 @@ int CDelvoDllApp::StartUp() {
   if (!m_hCustom) m_hCustom = LoadPlugin(u"CustextU.dll");  // optional
   LoadNetworkLibrary();
   LoadPropertyEditor();
-  if (!m_engine) m_engine = std::make_unique<CTrevikDll>(&m_engineHost);
+  m_core.CreateEngineWrapper();
   if (!m_bPhysfsStarted) m_bPhysfsStarted = UCODE_PHYSFS_init(nullptr) != 0;
   return 1;
 }
 
 void CDelvoDllApp::Shutdown() {
+  m_core.Close();
   if (m_hNetwork) {
     if (auto cleanup = reinterpret_cast<void (*)()>(GetProcAddress(m_hNetwork, "Dll_Cleanup"))) cleanup();
     FreeLibrary(m_hNetwork);
@@ -106,7 +133,6 @@ void CDelvoDllApp::Shutdown() {
     m_hProp = nullptr;
     m_pfnPropSetProperties = m_pfnPropShowProperties = nullptr;
   }
-  m_engine.reset();
   if (m_bPhysfsStarted) {
     UCODE_PHYSFS_deinit();
     m_bPhysfsStarted = false;

@@ -8,19 +8,20 @@
 #include <string>
 
 #include "platform/framework/afxwin.h"
-#include "ui/core/trevik_dll.h"
-
-// The request function the plug-ins are given (CommandProc's signature).
-using delvo_command_proc = int (*)(int code, int sub_code, void* data);
-// Answers -1 to every request until the request protocol is built.
-int DelvoCommandProc(int code, int sub_code, void* data);
+#include "ui/core/command_proc.h"
+#include "ui/core/delvo_base.h"
+#include "ui/core/expression.h"
+#include "ui/core/value_manager.h"
 
 class CDelvoDllApp : public CWinApp {
  public:
   CDelvoDllApp();
   ~CDelvoDllApp() override;
   int GetAppType() const { return m_nAppType; }
-  void SetAppType(int type) { m_nAppType = type; }
+  void SetAppType(int type) {
+    m_nAppType = type;
+    m_core.EngineHost().app_type = type;
+  }
   // Hosts of types 4 and 8 show no message boxes: every box answers -1.
   int DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) override;
 
@@ -39,8 +40,13 @@ class CDelvoDllApp : public CWinApp {
   // folder, with a trailing separator); tests point it elsewhere.
   const std::u16string& GetModuleFolder() const { return m_strModuleFolder; }
   void SetModuleFolder(const std::u16string& folder) { m_strModuleFolder = folder; }
-  CTrevikDll* GetEngine() { return m_engine.get(); }
-  trevik_host& EngineHost() { return m_engineHost; }
+  CTrevikDll* GetEngine() { return m_core.GetEngine(); }
+  trevik_host& EngineHost() { return m_core.EngineHost(); }
+  CDelvoBase& Core() { return m_core; }
+  CMathExpressionEvaluator& Evaluator() { return m_evaluator; }
+  CValueManager& WatchedValues() { return m_values; }
+  // The network library's request function: -1 when it is not loaded.
+  int CallNetCommandProc(int code, intptr_t sub, void* data);
 
   // Property editor entries (null when not bound).
   FARPROC m_pfnPropFilterMsg = nullptr;
@@ -66,8 +72,9 @@ class CDelvoDllApp : public CWinApp {
   HMODULE m_hNetwork = nullptr;
   HMODULE m_hProp = nullptr;
   bool m_bPhysfsStarted = false;
-  trevik_host m_engineHost;
-  std::unique_ptr<CTrevikDll> m_engine;
+  CDelvoBase m_core;
+  CMathExpressionEvaluator m_evaluator;
+  CValueManager m_values;
 };
 
 // The version pair Delvo reports, and its text for a host type: "Delvo

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/general_container.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
@@ -176,6 +177,7 @@ void CTrevikDll::AfterBinding(bool) {
   } else {
     Command(u"");
   }
+  if (m_host->bind_extension) m_host->bind_extension(m_strExternalLibrary);
   if (m_hCallbackWindow) ToolCommand(u"SPECIAL>CALLBACKWINDOW", m_hCallbackWindow, 0);
 }
 
@@ -315,4 +317,158 @@ int CTrevikDll::GetValue(const std::u16string& name, float* value) {
   const int r = twin(0, engine_arg(text.c_str()), 0, engine_arg(&bits));
   if (r == 1) std::memcpy(value, &bits, sizeof bits);
   return r;
+}
+
+namespace {
+
+// Splits a zero-separated list of `size` units into entries, stopping at
+// the first empty one.
+int append_entries(const std::u16string& text, CStringArray& list) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find(u'\0', at);
+    const std::u16string entry = text.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+    if (entry.empty()) break;
+    list.Add(CString(entry));
+    if (end == std::u16string::npos) break;
+    at = end + 1;
+  }
+  return int(list.GetSize());
+}
+
+std::u16string narrow_to_wide(const std::vector<char>& narrow, size_t bytes) {
+  return plat_utf8_to_utf16(std::string_view(narrow.data(), std::min(bytes, narrow.size())));
+}
+
+}  // namespace
+
+int CTrevikDll::GetInfoList(int item, CStringArray& list) {
+  const int size = GetInfo(item, nullptr, 0);
+  if (size <= 2) return 0;
+  std::vector<char16_t> buffer(size_t(size) + 1, 0);
+  GetInfo(item, buffer.data(), size);
+  return append_entries(std::u16string(buffer.data(), size_t(size)), list);
+}
+
+int CTrevikDll::GetVarNames(const std::u16string& filter, int kind, char16_t* buffer, int size) {
+  auto pub = PublicFn<trevik_get_varnames_fn>(GET_VARNAMES);
+  auto twin = TwinFn<decltype(&z7w6m2n3)>("z7w6m2n3");
+  if (!pub && !twin) return -1;
+  CSetCurDir here(m_host->model_folder);
+  const std::string f = utf8(filter);
+  auto ask = [&](char* narrow, int length) {
+    return pub ? pub(f.c_str(), kind, narrow, length) : twin(kind, engine_arg(narrow), engine_arg(f.c_str()), length);
+  };
+  if (!buffer || size <= 0) return ask(nullptr, 0);
+  std::vector<char> narrow(size_t(size) + 1, 0);
+  const int needed = ask(narrow.data(), size);
+  const std::u16string wide = narrow_to_wide(narrow, size_t(size));
+  const size_t n = std::min(wide.size(), size_t(size));
+  std::copy(wide.begin(), wide.begin() + long(n), buffer);
+  if (n < size_t(size)) buffer[n] = 0;
+  return needed;
+}
+
+int CTrevikDll::GetVarAttrib(const std::u16string& name, int attribute, char16_t* buffer, int size) {
+  auto pub = PublicFn<trevik_get_varattrib_fn>(GET_VARATTRIB);
+  auto twin = TwinFn<decltype(&r7e6m4w3)>("r7e6m4w3");
+  if (!pub && !twin) return -1;
+  CSetCurDir here(m_host->model_folder);
+  std::vector<char> narrow(size_t(std::max(size, 0)) + 1, 0);
+  auto ask = [&](const std::u16string& n) {
+    std::fill(narrow.begin(), narrow.end(), 0);
+    const std::string text = utf8(n);
+    char* out = buffer && size > 0 ? narrow.data() : nullptr;
+    const int length = out ? size : 0;
+    return pub ? pub(text.c_str(), attribute, out, length)
+               : twin(attribute, engine_arg(out), engine_arg(text.c_str()), length);
+  };
+  int result = ask(name);
+  const size_t bracket = name.find(u'[');
+  if (result == -1 && bracket != std::u16string::npos) result = ask(name.substr(0, bracket));
+  std::u16string quoted;
+  if (result == -1) {
+    quoted = bracket == std::u16string::npos ? u"\"" + name + u"\""
+                                             : u"\"" + name.substr(0, bracket) + u"\"" + name.substr(bracket);
+    result = ask(quoted);
+  }
+  if (result == -1 && bracket != std::u16string::npos) result = ask(quoted.substr(0, quoted.find(u'[')));
+  if (buffer && size > 0) {
+    const std::u16string wide = narrow_to_wide(narrow, size_t(size));
+    const size_t n = std::min(wide.size(), size_t(size));
+    std::copy(wide.begin(), wide.begin() + long(n), buffer);
+    if (n < size_t(size)) buffer[n] = 0;
+  }
+  return result;
+}
+
+int CTrevikDll::GetVarNameList(const std::u16string& filter, int kind, CStringArray& list) {
+  int size = GetVarNames(filter, kind, nullptr, 0);
+  if (size <= 0) return 0;
+  // The engine may answer a larger list the second time: grow and ask again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char16_t> buffer(size_t(size) + 1, 0);
+    const int needed = GetVarNames(filter, kind, buffer.data(), size);
+    if (needed <= size) return append_entries(std::u16string(buffer.data(), size_t(size)), list);
+    size = needed;
+  }
+  return 0;
+}
+
+int CTrevikDll::GetAttributeList(const std::u16string& name, int attribute, CStringArray& list) {
+  int size = GetVarAttrib(name, attribute, nullptr, 0);
+  if (size <= 0) return size < 0 ? -1 : 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char16_t> buffer(size_t(size) + 1, 0);
+    const int needed = GetVarAttrib(name, attribute, buffer.data(), size);
+    if (needed < 0) return -1;
+    if (needed <= size) return append_entries(std::u16string(buffer.data(), size_t(size)), list);
+    size = needed;
+  }
+  return 0;
+}
+
+int CTrevikDll::GetData(CTrevikData* request) {
+  if (!request || request->strRunFile.IsEmpty() || request->strVariable.IsEmpty()) return -1;
+  if (request->nNoFetch != 0) return 0;
+  request->pTimes.clear();
+  request->pValues.clear();
+  request->nPoints = 0;
+  auto pub = PublicFn<trevik_get_data_fn>(GET_DATA);
+  auto twin = TwinFn<decltype(&m2s0i8e3)>("m2s0i8e3");
+  if (!pub && !twin) return -1;
+  CSetCurDir here(m_host->model_folder);
+  const std::string run = request->strRunFile.ToUtf8();
+  const std::string variable = request->strVariable.ToUtf8();
+  const std::string base = request->strTimeBase.ToUtf8();
+  // Steps of 1000 points up to a bound no run file exceeds, so a lying
+  // engine cannot make us allocate without end.
+  for (int n = 1000; n <= 64 * 1024 * 1024; n += 1000) {
+    std::vector<float> values(static_cast<size_t>(n)), times(static_cast<size_t>(n));
+    const int got = pub ? pub(run.c_str(), variable.c_str(), base.c_str(), values.data(), times.data(), n)
+                        : twin(0, engine_arg(variable.c_str()), 0, engine_arg(times.data()), n,
+                               engine_arg(run.c_str()), engine_arg(base.c_str()), engine_arg(values.data()));
+    if (got < n) {
+      const int points = std::max(got, 0);
+      values.resize(size_t(points));
+      times.resize(size_t(points));
+      request->pValues = std::move(values);
+      request->pTimes = std::move(times);
+      request->nPoints = points;
+      return points;
+    }
+  }
+  return 0;
+}
+
+int CTrevikDll::ReleaseRun(const std::u16string& run) {
+  std::u16string name = run;
+  while (!name.empty() && name.front() == u' ') name.erase(name.begin());
+  while (!name.empty() && name.back() == u' ') name.pop_back();
+  const std::string text = utf8(name);
+  CSetCurDir here(m_host->model_folder);
+  if (auto pub = PublicFn<trevik_get_data_fn>(GET_DATA)) pub(text.c_str(), "", "", nullptr, nullptr, 0);
+  else if (auto twin = TwinFn<decltype(&m2s0i8e3)>("m2s0i8e3"))
+    twin(0, engine_arg(""), 0, 0, 0, engine_arg(text.c_str()), engine_arg(""), 0);
+  return 1;
 }

@@ -27,7 +27,13 @@ struct trevik_host {
   // After a model load: the project's parameter lists read again.
   std::function<void()> reload_parameters;
   std::function<void(const std::u16string&)> show_message;
+  // After every binding: the external function library named in the
+  // engine's settings file.
+  std::function<void(const std::u16string&)> bind_extension;
 };
+
+class CTrevikData;
+class CStringArray;
 
 class CTrevikDll {
  public:
@@ -63,6 +69,21 @@ class CTrevikDll {
   int GetInfo(int item, char16_t* buffer, int size);
   // 1 when the value was written.
   int GetValue(const std::u16string& name, float* value);
+  // The item's zero-separated entries appended to `list`; the list's count,
+  // 0 when the item is empty or the engine is not bound.
+  int GetInfoList(int item, CStringArray& list);
+  // The size of the name list; at most `size` units of it into `buffer`.
+  int GetVarNames(const std::u16string& filter, int kind, char16_t* buffer, int size);
+  // An attribute of a variable, retried without its subscripts and quoted.
+  int GetVarAttrib(const std::u16string& name, int attribute, char16_t* buffer, int size);
+  // The entries of a name list or of an attribute, appended.
+  int GetVarNameList(const std::u16string& filter, int kind, CStringArray& list);
+  int GetAttributeList(const std::u16string& name, int attribute, CStringArray& list);
+  // The request's series from its run, asked in steps of 1000 points: the
+  // number of points, -1 without run or variable, 0 when it must not fetch.
+  int GetData(CTrevikData* request);
+  // The engine closes a loaded run unless it is displayed. 1.
+  int ReleaseRun(const std::u16string& run);
 
   const std::u16string& GetVersionText() const { return m_strVersion; }
   const std::u16string& GetExternalFunctionLibrary() const { return m_strExternalLibrary; }

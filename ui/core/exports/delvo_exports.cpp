@@ -1,7 +1,10 @@
 // libDelvoU.so's host interface: the exports a host calls by name. Every
 // one selects the library's own module state for its duration and never
-// lets an exception reach the host.
+// lets an exception reach the host: the core's exception for a request
+// without a handler, like any other, becomes the export's failure answer.
 #include "ui/core/delvo_app.h"
+#include "ui/core/open_file.h"
+#include "ui/core/screen_view.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -51,3 +54,43 @@ DELVO_EXPORT int Dll_Version(int* major, int* minor, CString* text) {
 
 // Runs in the caller's module state; the network library is not there yet.
 DELVO_EXPORT int Dll_NetworkMessageAvailable(int, int) { return 0; }
+
+// The request protocol. -1 for a request that raised.
+DELVO_EXPORT int CommandProc(int code, intptr_t sub_code, void* data) {
+  return guarded([&] { return DelvoCommandProc(code, sub_code, data); }, -1);
+}
+
+// The library's one screen view; the host creates its window.
+DELVO_EXPORT CWnd* Dll_GetView() {
+  return guarded([&] { return static_cast<CWnd*>(DelvoScreenView()); }, static_cast<CWnd*>(nullptr));
+}
+
+// Hands a message of the host's loop to the view's tooltips. 1.
+DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
+  return guarded(
+      [&] {
+        (void)message;
+        return 1;
+      },
+      1);
+}
+
+// Hands the pair to the controls of the screens. 1.
+DELVO_EXPORT int Dll_ControlProc(intptr_t first, intptr_t second) {
+  return guarded(
+      [&] {
+        DelvoCommandProc(116, first, reinterpret_cast<void*>(second));
+        return 1;
+      },
+      1);
+}
+
+DELVO_EXPORT int Dll_OpenFile(const char16_t* path, int open_mode, int kind, int flag) {
+  return guarded([&] { return Dll_OpenFileImpl(path, open_mode, kind, flag); }, -1);
+}
+
+DELVO_EXPORT int Dll_CreateSubProject(const char16_t* project_file, const char16_t* folder, const char16_t*,
+                                      const char16_t*, const char16_t* name, const char16_t* model_to_copy,
+                                      const char16_t* model_name) {
+  return guarded([&] { return Dll_CreateSubProjectImpl(project_file, folder, name, model_to_copy, model_name); }, -1);
+}

@@ -2,6 +2,7 @@
 // (FAKE_PLUGIN: 1 AnimkitU, 2 PropU, 3 DelvoNetU, 4 CustextU). Each writes
 // every call as a line "<plug-in> <call>" to the file DELVO_FAKE_PLUGIN_LOG
 // names, so one log shows the order of all of them.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +30,7 @@ const char* const NAME = "Custext";
   }
 }
 
-using command_proc = int (*)(int, int, void*);
+using command_proc = int (*)(int, intptr_t, void*);
 
 }  // namespace
 

@@ -1,0 +1,457 @@
+// Opening files, projects and packages (see open_file.h).
+#include "ui/core/open_file.h"
+
+#include <algorithm>
+
+#include "platform/framework/afxwin.h"
+#include "platform/win32/file_handles.h"
+#include "platform/win32/files.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/metrics.h"
+#include "ui/core/command_proc.h"
+#include "ui/core/delvo_base.h"
+#include "ui/core/physfs_layer.h"
+#include "ui/core/project.h"
+#include "ui/core/screen_view.h"
+#include "ui/core/value_manager.h"
+
+std::function<void(const CString&)> DelvoAddToRecentFileList;
+
+namespace {
+
+constexpr char16_t NETWORK_PATH[] = u"\u00AB\u00ABDELVONET\u00BBDELVONET:NETWORK\u00BB";
+constexpr char16_t INTERNET_PATH[] = u"\u00AB\u00ABDELVONET\u00BBDELVONET:INTERNET\u00BB";
+// The two marker values of the project-opened notice to the host.
+constexpr WPARAM PROJECT_OPENED_MARK1 = 0x44564C4F;
+constexpr LPARAM PROJECT_OPENED_MARK2 = 0x50524F4A;
+
+int app_type() {
+  CDelvoBase* core = DelvoCore();
+  return core ? core->EngineHost().app_type : 5;
+}
+
+int query(int sub, void* data = nullptr) { return DelvoCommandProc(104, sub, data); }
+
+CString query_text(int sub) {
+  CString text;
+  query(sub, &text);
+  return text;
+}
+
+bool designer(int type) { return type == 2 || type == 11; }
+
+void add_to_recent(const CString& path) {
+  if (!designer(app_type()) || !DelvoAddToRecentFileList) return;
+  CString p = path;
+  p.Replace(u"/", u"\\");
+  DelvoAddToRecentFileList(p);
+}
+
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+CString add_separator(const CString& folder) {
+  if (folder.IsEmpty() || is_separator(folder[folder.GetLength() - 1])) return folder;
+  return folder + u"\\";
+}
+
+void make_folder(const CString& folder) {
+  CString f = folder;
+  while (!f.IsEmpty() && is_separator(f[f.GetLength() - 1])) f = f.Left(f.GetLength() - 1);
+  if (GetFileAttributesW(f.GetString()) != INVALID_FILE_ATTRIBUTES) return;
+  if (CreateDirectoryW(f.GetString(), nullptr)) CProject::Instance()->RememberExtracted(f);
+}
+
+void set_host_title(const CString& shown) {
+  HWND main = DelvoHostWindow();
+  if (!main || shown.IsEmpty()) return;
+  const int type = app_type();
+  CString title;
+  switch (type) {
+    case 2: title = u"Delvo Developer : " + shown; break;
+    case 11: title = u"Delvo Developer (Network Version) : " + shown; break;
+    case 5:
+    case 12:
+      title = query(11) == 1 ? query_text(26) + u" : " + shown : shown;
+      break;
+    default: return;
+  }
+  SetWindowTextW(main, title.GetString());
+}
+
+// The extension: the text from the last "." (empty without one).
+CString extension_of(const CString& path) {
+  const int dot = path.ReverseFind(u'.');
+  const int sep = std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
+  return dot > sep ? path.Mid(dot) : CString();
+}
+
+void load_icons() {
+  CString icon;
+  if (query(101, &icon) <= 0 || icon.IsEmpty()) return;
+  HWND main = DelvoHostWindow();
+  if (!main) return;
+  try {
+    HGDIOBJ small_icon = nullptr;
+    HGDIOBJ large_icon = nullptr;
+    if (query(131) != 1) {
+      const CString path = query_text(20) + icon;
+      small_icon = LoadImageW(nullptr, path.GetString(), IMAGE_ICON, 11, 12, LR_LOADFROMFILE | LR_DEFAULTSIZE);
+      large_icon = LoadImageW(nullptr, path.GetString(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE | LR_DEFAULTSIZE);
+    }
+    if (small_icon) SetClassLongPtrW(main, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(small_icon));
+    if (large_icon || small_icon)
+      SetClassLongPtrW(main, GCLP_HICON, reinterpret_cast<LONG_PTR>(large_icon ? large_icon : small_icon));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool IsSafePackageEntry(const CString& name) {
+  if (name.IsEmpty() || is_separator(name[0])) return false;
+  if (name.GetLength() >= 2 && name[1] == u':') return false;
+  for (int i = 0; i < name.GetLength(); ++i)
+    if (name[i] < 0x20 || name[i] == 0x7F) return false;
+  int start = 0;
+  for (int i = 0; i <= name.GetLength(); ++i) {
+    if (i == name.GetLength() || is_separator(name[i])) {
+      const CString part = name.Mid(start, i - start);
+      if (part == u"..") return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+int ComputeScreenFit(float* x, float* y, int* width, int* height) {
+  if (app_type() == 10) return 0;
+  int w = query(126);
+  int h = query(127);
+  // A project without a design size is laid out for 640 x 480.
+  if (w <= 0 || h <= 0) {
+    w = 640;
+    h = 480;
+  }
+  *width = w;
+  *height = h;
+  *x = float(GetSystemMetrics(SM_CXSCREEN)) / float(w);
+  *y = float(GetSystemMetrics(SM_CYSCREEN)) / float(h);
+  return 1;
+}
+
+void FitWindowToProject() {
+  HWND main = DelvoHostWindow();
+  if (!main) return;
+  float x = 1.0f, y = 1.0f;
+  int width = 640, height = 480;
+  ComputeScreenFit(&x, &y, &width, &height);
+  const int resize = query(21);
+  if (!(x > 0) || !(y > 0)) return;
+  if (resize) {
+    query(161, &x);
+    query(162, &y);
+  }
+  const int desk_w = GetSystemMetrics(SM_CXSCREEN);
+  const int desk_h = GetSystemMetrics(SM_CYSCREEN);
+  int left = 0, top = 0;
+  const int type = app_type();
+  if (type == 5 || type == 12) {
+    if (resize) {
+      ShowWindow(main, SW_SHOWMAXIMIZED);
+      return;
+    }
+    left = std::max(0, desk_w / 2 - width / 2);
+    top = std::max(0, desk_h / 2 - height / 2);
+  } else {
+    if (width >= desk_w && height >= desk_h) return;
+    left = std::max(0, (desk_w - width) / 2);
+    top = std::max(0, (desk_h - height) / 2);
+  }
+  SetWindowPos(main, nullptr, left, top, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+  ShowWindow(main, SW_SHOWDEFAULT);
+}
+
+int LoadProjectIntoView(const CString& path, int kind) {
+  CDelvoBase* core = DelvoCore();
+  CScreenView* view = DelvoScreenView();
+  query(121);
+  if (core && core->value_manager) core->value_manager->RemoveAll();
+  view->SetHidden(TRUE);
+  view->SetDocTitle(CString());
+  const int result = DelvoCommandProc(105, reinterpret_cast<intptr_t>(path.GetString()), nullptr);
+  FitWindowToProject();
+  const int type = app_type();
+  if (result == -1) {
+    if (type == 3 || type == 9) {
+      if (view->GetSafeHwnd()) view->Invalidate(TRUE);
+    } else {
+      view->SetHidden(FALSE);
+      CString text;
+      text.Format(u"Failed to open: %s", path.GetString());
+      AfxMessageBox(text, MB_OK);
+    }
+  } else {
+    Dll_OpenFileImpl(nullptr, 0, 0, 0);
+    FitWindowToProject();
+    if ((type == 5 || type == 12) && kind == 0)
+      if (HWND main = DelvoHostWindow()) SendMessageW(main, WM_USER + 27, PROJECT_OPENED_MARK1, PROJECT_OPENED_MARK2);
+    if (type != 3 && type != 9) {
+      CString help;
+      const CString folder = query_text(20);
+      if (query(9, &help) >= 1 && !help.IsEmpty()) AfxGetApp()->SetHelpFilePath((folder + help).GetString());
+      else AfxGetApp()->SetHelpFilePath(u"");
+      view->RegisterEngineCallbackWindow();
+    }
+    view->SetHidden(FALSE);
+  }
+  DelvoCommandProc(106, 105, const_cast<char16_t*>(u"OnProjectOpen()"));
+  load_icons();
+  return result;
+}
+
+bool ExtractPackageFolder(const CString& package_folder, const CString& target) {
+  char16_t** names = UCODE_PHYSFS_enumerateFiles(package_folder.GetString());
+  if (!names) return true;
+  bool safe = true;
+  UCODE_PHYSFS_setWriteDir(target.GetString());
+  for (char16_t** p = names; *p && safe; ++p) {
+    const CString entry = *p;
+    if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0 || entry.Find(u'/') >= 0) {
+      safe = false;
+      break;
+    }
+    const CString inside = package_folder + u"/" + entry;
+    if (UCODE_PHYSFS_isDirectory(inside.GetString())) {
+      const CString sub = add_separator(target) + entry;
+      make_folder(sub);
+      safe = ExtractPackageFolder(inside, sub);
+      UCODE_PHYSFS_setWriteDir(target.GetString());
+    } else if (UCODE_PHYSFS_ExtractFile(inside.GetString(), entry.GetString())) {
+      CProject::Instance()->RememberExtracted(add_separator(target) + entry);
+    }
+  }
+  UCODE_PHYSFS_freeList(names);
+  return safe;
+}
+
+namespace {
+
+// Every name in the package, checked before anything is made on disk.
+bool package_names_safe(const CString& folder) {
+  char16_t** names = UCODE_PHYSFS_enumerateFiles(folder.GetString());
+  if (!names) return true;
+  bool safe = true;
+  for (char16_t** p = names; *p && safe; ++p) {
+    const CString entry = *p;
+    if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0) safe = false;
+    else if (UCODE_PHYSFS_isDirectory((folder.IsEmpty() ? entry : folder + u"/" + entry).GetString()))
+      safe = package_names_safe(folder.IsEmpty() ? entry : folder + u"/" + entry);
+  }
+  UCODE_PHYSFS_freeList(names);
+  return safe;
+}
+
+}  // namespace
+
+int OpenPackage(const CString& package, int add_to_recent_flag, CString working) {
+  UCODE_PHYSFS_deinit();
+  UCODE_PHYSFS_init(nullptr);
+  const int sep = std::max(package.ReverseFind(u'\\'), package.ReverseFind(u'/'));
+  const CString file = package.Mid(sep + 1);
+  const CString folder = package.Left(sep + 1);
+  CString sub_projects = folder + u"tmpSubProj";
+  if (working.IsEmpty()) working = folder + u"tmpModel";
+  if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) return 0;
+  // The package's names are judged before any folder is made for them.
+  if (!package_names_safe(file)) {
+    UCODE_PHYSFS_deinit();
+    UCODE_PHYSFS_init(nullptr);
+    return 0;
+  }
+  make_folder(working);
+  make_folder(sub_projects);
+  UCODE_PHYSFS_setWriteDir(working.GetString());
+  working = add_separator(working);
+  sub_projects = add_separator(sub_projects);
+  CString package_folder = folder;
+  query(113, &package_folder);
+  CString package_path = package;
+  query(124, &package_path);
+  CString mount;
+  if (char16_t* m = UCODE_PHYSFS_getMountPoint(package.GetString())) {
+    mount = m;
+    UCODE_PHYSFS_free(m);
+  }
+  char16_t** names = UCODE_PHYSFS_enumerateFiles(mount.GetString());
+  CString project_file, model_entry, sub_entry;
+  if (names) {
+    for (char16_t** p = names; *p; ++p) {
+      const CString entry = *p;
+      CString whole = mount + entry;
+      query(108, &whole);
+      const CString lower = [&] {
+        CString l = entry;
+        l.MakeLower();
+        return l;
+      }();
+      if (lower.GetLength() > 4 && lower.Right(4) == u".chm" && UCODE_PHYSFS_ExtractFile(whole.GetString(), entry.GetString()))
+        CProject::Instance()->RememberExtracted(working + entry);
+      if (lower.GetLength() > 4 && lower.Right(4) == u".qnp") {
+        project_file = entry;
+        CString e = entry;
+        query(110, &e);
+        CString m = mount;
+        query(111, &m);
+      }
+      if (UCODE_PHYSFS_isDirectory(whole.GetString())) {
+        char16_t** inner = UCODE_PHYSFS_enumerateFiles(whole.GetString());
+        for (char16_t** q = inner; inner && *q; ++q) {
+          CString item = whole + u"/" + *q;
+          query(108, &item);
+        }
+        UCODE_PHYSFS_freeList(inner);
+      }
+      if (entry.CompareNoCase(u"model") == 0) model_entry = mount + entry;
+      if (entry.CompareNoCase(u"SubProjects") == 0) sub_entry = mount + entry;
+    }
+    UCODE_PHYSFS_freeList(names);
+  }
+  if (!model_entry.IsEmpty()) ExtractPackageFolder(model_entry, working);
+  if (!sub_entry.IsEmpty()) ExtractPackageFolder(sub_entry, sub_projects);
+  // Only this library's extraction is removed when the package closes.
+  query(123, reinterpret_cast<void*>(intptr_t(2)));
+  const int result = project_file.IsEmpty() ? -1 : Dll_OpenFileImpl((mount + project_file).GetString(), 0, 0, 1);
+  query(137, &sub_projects);
+  if (add_to_recent_flag) add_to_recent(package);
+  return result;
+}
+
+int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag) {
+  CScreenView* view = DelvoScreenView();
+  const int previous_mode = query(131);
+  const CString previous_screen = view->GetDocTitle();
+  CString shown;
+  int result = -1;
+  const int type = app_type();
+  try {
+    if (!path_in) {
+      CString splash;
+      if (type != 3 && type != 4 && type != 8 && type != 9 && type != 10 && query(24, &splash) > 0 && !splash.IsEmpty()) {
+        // The splash window comes with the splash pictures.
+      }
+      CString initial;
+      if (query(12, &initial) >= 1 && !initial.IsEmpty()) {
+        view->SetDocTitle(CString());
+        result = DelvoCommandProc(2, 0, const_cast<char16_t*>(initial.GetString()));
+        shown = initial;
+      }
+    } else if (open_mode == 1) {
+      const CString path = path_in;
+      bool ok = false;
+      if (kind == 0 || kind == 4) {
+        CString p = path;
+        if (query(2, &p) >= 1) {
+          query(38, const_cast<char16_t*>(u"Main.QNN"));
+          kind = 2;
+        }
+      }
+      if (kind == 2 || kind == 1) ok = view->OpenScreen(path, kind) == 1;  // screen files come later
+      if (ok) {
+        result = 1;
+        shown = path;
+      } else {
+        CString text;
+        text.Format(u"Failed to create: %s", path.GetString());
+        AfxMessageBox(text, MB_OK);
+      }
+    } else {
+      const CString path = path_in;
+      if (path.CompareNoCase(NETWORK_PATH) == 0) {
+        return type == 11 || type == 12 ? DelvoCommandProc(121, 5, nullptr) : -1;
+      }
+      if (path.CompareNoCase(INTERNET_PATH) == 0 || (path.GetLength() >= 4 && path.Left(4).CompareNoCase(u"http") == 0)) {
+        if (type >= 10 && type <= 12) {
+          query(121);
+          query(122);
+          query(130, reinterpret_cast<void*>(intptr_t(1)));
+          // Internet packages come with the download road.
+          return -1;
+        }
+        AfxMessageBox(u"That file cannot be opened using this version of Delvo.", MB_OK);
+        return -1;
+      }
+      const CString ext = extension_of(path);
+      if (ext.GetLength() == 4) {
+        if (ext.CompareNoCase(u".QNN") == 0) {
+          if (CWinApp* app = AfxGetApp()) (void)app;
+          result = view->OpenScreen(path, kind);
+          if (result == 1) {
+            if (query(11) == 1) view->SetFrameTitle(query_text(26));
+            view->SetDocTitle(path);
+            shown = path;
+          } else if (previous_mode != 2 && !previous_screen.IsEmpty() && previous_screen.CompareNoCase(path) != 0) {
+            return Dll_OpenFileImpl(previous_screen.GetString(), 0, 0, 0);
+          }
+        } else if (ext.CompareNoCase(u".dpk") == 0) {
+          query(121);
+          query(122);
+          query(130, reinterpret_cast<void*>(intptr_t(1)));
+          result = OpenPackage(path, 1, CString());
+          if (result == 0) {
+            query(130, reinterpret_cast<void*>(intptr_t(0)));
+            return -111;
+          }
+          return result;
+        } else if (ext.CompareNoCase(u".QNP") == 0 || (ext.CompareNoCase(u".dat") == 0 && (type == 3 || type == 9))) {
+          if (flag != 0) {
+            result = LoadProjectIntoView(path, kind);
+          } else {
+            query(121);
+            query(122);
+            query(130, reinterpret_cast<void*>(intptr_t(0)));
+            if (CheckFileExists(path, 1) == 1) {
+              result = LoadProjectIntoView(path, kind);
+              add_to_recent(path);
+            }
+          }
+          shown = result == -1 ? CString() : path;
+        }
+      } else {
+        // External-link screens come with the screen documents.
+        shown = path;
+      }
+    }
+    if (!shown.IsEmpty()) set_host_title(shown);
+  } catch (...) {
+    AfxMessageBox(u"Error : code:050", MB_OK);
+  }
+  return result;
+}
+
+int Dll_CreateSubProjectImpl(const char16_t* project_file, const char16_t* folder, const char16_t* name,
+                             const char16_t* model_to_copy, const char16_t* model_name) {
+  if (!project_file || !folder || !name) return -1;
+  CString current = query_text(8);
+  const int sep = std::max(current.ReverseFind(u'\\'), current.ReverseFind(u'/'));
+  current = current.Mid(sep + 1);
+  GENERALCONTAINER request;
+  CString title = name;
+  CString model = model_name ? model_name : u"";
+  request.pData = const_cast<char16_t*>(project_file);
+  request.nCode = reinterpret_cast<intptr_t>(&title);
+  request.pList = &model;
+  request.pName = &current;
+  if (query(70, &request) <= 0) return -1;
+  if (query(71, const_cast<char16_t*>(name)) != -1) {
+    const CString base = add_separator(folder);
+    if (model_to_copy && model_name)
+      CopyFileW(model_to_copy, (base + u"model\\" + model_name).GetString(), TRUE);
+    // An empty screen file to start from.
+    const CString screen = base + u"screens\\Main.QNN";
+    HANDLE h = CreateFileW(screen.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  DelvoCommandProc(106, 0, nullptr);
+  return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Opening things: the project's start screen, screen files, new projects
+// and screens, project files, packages (zip archives unpacked into
+// "tmpModel" and "tmpSubProj" beside them), Internet packages and the
+// network library's project; loading a project into the view, sizing the
+// host window to the project and the host window's title.
+#include <functional>
+
+#include "platform/framework/afx.h"
+
+// Dll_OpenFile's body; the export adds the module state.
+int Dll_OpenFileImpl(const char16_t* path, int open_mode, int kind, int flag);
+int LoadProjectIntoView(const CString& path, int kind);
+// The project file found in the package, opened; 0 when the package cannot
+// be mounted or holds an entry whose name would leave its folder.
+int OpenPackage(const CString& package, int add_to_recent, CString working_folder);
+// Copies a folder of the mounted package, with its sub-folders, to disk.
+// False when an entry's name is unsafe (nothing of that entry is made).
+bool ExtractPackageFolder(const CString& package_folder, const CString& target);
+void FitWindowToProject();
+// 1 with the fit factors and the design size (640 x 480 when the project
+// gives none); 0 for application type 10, which keeps them.
+int ComputeScreenFit(float* x, float* y, int* width, int* height);
+int Dll_CreateSubProjectImpl(const char16_t* project_file, const char16_t* folder, const char16_t* name,
+                             const char16_t* model_to_copy, const char16_t* model_name);
+// The host's recent-file list (designers only); set by the export layer.
+extern std::function<void(const CString&)> DelvoAddToRecentFileList;
+// A package entry's name that stays inside its folder: no "..", no absolute
+// path, no drive letter, no control characters.
+bool IsSafePackageEntry(const CString& name);

@@ -1,0 +1,737 @@
+// The project object: fields, folders, reading the project file, opening
+// the project and its model (see project.h).
+#include "ui/core/project.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "common/ini_file.h"
+#include "common/text_file.h"
+#include "platform/framework/afxwin.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/files.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/metrics.h"
+#include "ui/core/command_proc.h"
+#include "ui/core/delvo_base.h"
+#include "ui/core/physfs_layer.h"
+#include "ui/core/set_cur_dir.h"
+
+namespace {
+
+constexpr char16_t MAKER_WEBSITE[] = u"https://www.halvora-systems.example/";
+
+bool ends_nocase(const CString& text, const char16_t* suffix) {
+  const int n = int(std::char_traits<char16_t>::length(suffix));
+  return text.GetLength() >= n && text.Right(n).CompareNoCase(suffix) == 0;
+}
+
+CString with_backslash(const CString& folder) {
+  if (folder.IsEmpty()) return folder;
+  const char16_t last = folder[folder.GetLength() - 1];
+  return last == u'\\' || last == u'/' ? folder : folder + u"\\";
+}
+
+// The whole text of a file of the mounted package, decoded by its mark.
+bool package_text(const CString& path, CString& text) {
+  CString name = path;
+  name.Replace(u"\\", u"/");
+  void* bytes = nullptr;
+  const int64_t n = UCODE_PHYSFS_ExtractFileToMemory(name.GetString(), &bytes, 0);
+  if (n <= 0) {
+    UCODE_PHYSFS_free(bytes);
+    return false;
+  }
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  const size_t size = size_t(n);
+  if (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool little = b[0] == 0xFF;
+    std::u16string w;
+    for (size_t i = 2; i + 1 < size; i += 2)
+      w += char16_t(little ? b[i] | (b[i + 1] << 8) : (b[i] << 8) | b[i + 1]);
+    text = CString(w);
+  } else if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    text = CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(b) + 3, size - 3));
+  } else {
+    text = CString::FromCodePage(1252, std::string_view(reinterpret_cast<const char*>(b), size));
+  }
+  UCODE_PHYSFS_free(bytes);
+  return true;
+}
+
+// A key of a project file inside the package: the lines after the section's
+// own line, up to the next section.
+int read_package_profile(const char16_t* section, const char16_t* key, CString& value, const CString& path) {
+  value.Empty();
+  CString text;
+  if (!package_text(path, text)) return 0;
+  const CString header = CString(u"[") + section + u"]";
+  const CString k = key;
+  bool in_section = false;
+  int at = 0;
+  while (at <= text.GetLength()) {
+    int end = text.Find(u'\n', at);
+    if (end < 0) end = text.GetLength();
+    CString line = text.Mid(at, end - at);
+    at = end + 1;
+    line.Trim();
+    if (!in_section) {
+      if (line.Find(header) >= 0) in_section = true;
+      continue;
+    }
+    if (line.GetLength() > 0 && line[0] == u'[' && line[line.GetLength() - 1] == u']') return 0;
+    if (line.GetLength() < k.GetLength() || line.Left(k.GetLength()).CompareNoCase(k) != 0) continue;
+    if (k.GetLength() >= line.GetLength()) return 0;
+    int i = k.GetLength();
+    while (i < line.GetLength() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+    if (i < line.GetLength() && line[i] == u'=') {
+      value = line.Mid(i + 1);
+      value.Trim();
+      return value.GetLength();
+    }
+  }
+  return 0;
+}
+
+int to_int(const CString& text, int def) {
+  if (text.IsEmpty()) return def;
+  const std::string s = text.ToUtf8();
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  return end == s.c_str() ? 0 : int(v);
+}
+
+}  // namespace
+
+int CheckFileExists(const CString& path, int show) {
+  if (GetFileAttributesW(path.GetString()) != INVALID_FILE_ATTRIBUTES) return 1;
+  if (show == 1) {
+    CString text;
+    text.Format(u"File not found : %s", path.GetString());
+    AfxMessageBox(text, MB_OK);
+  }
+  return 0;
+}
+
+SIZE DelvoDesktopSize() {
+  if (!AfxGetMainWnd() && !DelvoHostWindow()) return SIZE{1024, 768};
+  return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+CProject* CProject::Instance() {
+  static CProject project;
+  return &project;
+}
+
+CProject::CProject() { Reset(); }
+
+CProject::~CProject() {
+  ClearStringVars();
+  ReleaseExternalLinks();
+}
+
+void CProject::Reset() {
+  ReleaseExternalLinks();
+  strAuthor = strComments = strOrganisation = strProjectFile = strHelpFile = strIconFile = strImagesDir =
+      strGraphsDir = strScriptsFolder = strMiniScreensDir = strSubProjectsFolder = strModelDir = strModelFile =
+          strScreensDir = strSplashScreen = strInitialScreen = strSubject = strExitMessage = strTitle = strWebsite =
+              strParentProject = strCommonDir = strPackageProjectFile = strPackageRoot = strPackageFolder =
+                  strPackageModelFile = strModelFolder = strCustomGraphSet = CString();
+  fScaleX = fScaleY = 1.0f;
+  publish = PackagePublishSettings();
+  arrPackageFiles.RemoveAll();
+  arrMappingNames.RemoveAll();
+  arrMappingTexts.RemoveAll();
+  arrMappingActions.RemoveAll();
+  ClearStringVars();
+  arrMiniScreens.RemoveAll();
+  arrSubProjects.RemoveAll();
+  arrScreens.RemoveAll();
+  m_extracted.RemoveAll();
+  toolset.Clear();
+  nOpenMode = 0;
+  bModelLoaded = 0;
+  bResize = 1;
+  bResetStringVars = 1;
+  bStartExcel = 0;
+  bTornadoStart = 0;
+  bTornadoStartAsMini = 0;
+  bTornadoCentreOnScreen = 1;
+  nTornadoMiniX = nTornadoMiniY = nTornadoMiniWidth = nTornadoMiniHeight = -1;
+  bToolTipWordWrap = 0;
+  nToolTipLineLength = 600;
+  bSaveStringsInCin = 0;
+  nPackageInstall = 3;
+  bUseCustomMenu = 0;
+  nDebugMode = 0;
+  fGameInterval = 1.0f;
+  pParameters = GetParameters();
+  nScreenSizeX = nScreenSizeY = -1;
+  if (AfxGetMainWnd()) {
+    const SIZE desktop = DelvoDesktopSize();
+    nScreenSizeX = desktop.cx;
+    nScreenSizeY = desktop.cy;
+  }
+}
+
+void CProject::SetDefaults() {
+  strAuthor.Empty();
+  strOrganisation.Empty();
+  fGameInterval = 1.0f;
+  bIncludeFileNameInTitle = bResize = bStartExcel = bUseHtmlHelp = bUseNavigation = bDisableReplay =
+      bStartupStatusbar = bFlexituneSlidersSimulate = 0;
+  bConfirmDiscardChanges = bWipState = bStartupWip = bStartupToolbars = bStartupMenubar = 1;
+  bUseCustomMenu = 0;
+  publish = PackagePublishSettings();
+  strComments.Empty();
+  strTitle.Empty();
+  strSubject.Empty();
+  strSplashScreen.Empty();
+  strModelFile.Empty();
+  strHelpFile.Empty();
+  strExitMessage.Empty();
+  strCustomGraphSet.Empty();
+  strModelFolder.Empty();
+  strWebsite = MAKER_WEBSITE;
+  CDelvoBase* core = DelvoCore();
+  const int type = core ? core->EngineHost().app_type : 5;
+  if (type != 3 && type != 9) strInitialScreen.Empty();
+  arrScreens.RemoveAll();
+  arrMiniScreens.RemoveAll();
+  arrSubProjects.RemoveAll();
+}
+
+void CProject::SetProjectFile(const CString& path) {
+  // Names have no short forms here: the path is its own long form.
+  strProjectFile = path;
+  strModelFolder.Empty();
+}
+
+int CProject::GetProjectFolder(CString& out) const {
+  if (nOpenMode == 1) {
+    out = strPackageFolder;
+    return 1;
+  }
+  if (strProjectFile.GetLength() < 5) return 1;
+  const int at = std::max(strProjectFile.ReverseFind(u'\\'), strProjectFile.ReverseFind(u'/'));
+  out = at >= 0 ? strProjectFile.Left(at + 1) : CString();
+  return 1;
+}
+
+int CProject::GetParentFolder(CString& out) const {
+  CString folder;
+  GetProjectFolder(folder);
+  while (!folder.IsEmpty() && (folder[folder.GetLength() - 1] == u'\\' || folder[folder.GetLength() - 1] == u'/'))
+    folder = folder.Left(folder.GetLength() - 1);
+  for (int up = 0; up < 1; ++up) {
+    const int at = std::max(folder.ReverseFind(u'\\'), folder.ReverseFind(u'/'));
+    folder = at >= 0 ? folder.Left(at) : CString();
+  }
+  const int at = std::max(folder.ReverseFind(u'\\'), folder.ReverseFind(u'/'));
+  out = at >= 0 ? folder.Left(at) : CString();
+  return 1;
+}
+
+CString CProject::GetModelFolder() {
+  if (nOpenMode == 1) return strPackageFolder.IsEmpty() ? CString() : with_backslash(strPackageFolder) + u"tmpModel\\";
+  if (!strModelFolder.IsEmpty()) return strModelFolder;
+  CString folder;
+  GetProjectFolder(folder);
+  if (folder.IsEmpty()) return CString();
+  strModelFolder = folder + strModelDir + (strModelDir.IsEmpty() ? u"" : u"\\");
+  return strModelFolder;
+}
+
+CString CProject::GetScriptsFolder() {
+  CString folder;
+  GetProjectFolder(folder);
+  strScriptsFolder = folder + u"Scripts";
+  return strScriptsFolder;
+}
+
+int CProject::FileExists(const CString& path, int show) {
+  if (nOpenMode == 1) {
+    CString name = path;
+    name.Replace(u"\\", u"/");
+    return UCODE_PHYSFS_exists(name.GetString()) ? 1 : 0;
+  }
+  return CheckFileExists(path, show);
+}
+
+int CProject::SaveProjectFile(const char16_t*) { return nOpenMode == 1 || nOpenMode == 2 ? 0 : 1; }
+
+int CProject::AddName(CStringArray& list, const CString& name) {
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i].CompareNoCase(name) == 0) return 0;
+  list.Add(name);
+  return 1;
+}
+
+int CProject::RemoveName(CStringArray& list, const CString& name) {
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i].CompareNoCase(name) == 0) {
+      list.RemoveAt(i);
+      return 1;
+    }
+  return 0;
+}
+
+CString CProject::ProfileString(const char16_t* section, const char16_t* key) {
+  CString value;
+  if (nOpenMode == 1) {
+    read_package_profile(section, key, value, strProjectFile);
+    return value;
+  }
+  std::vector<char16_t> buffer(4097, 0);
+  const int n = ReadProfileStringFromTextFile(section, key, u"", buffer.data(), 4096, strProjectFile.GetString());
+  return CString(buffer.data(), std::max(n, 0));
+}
+
+int CProject::ProfileInt(const char16_t* section, const char16_t* key, int def) {
+  return to_int(ProfileString(section, key), def);
+}
+
+void CProject::ProfileText(const char16_t* section, const char16_t* key, CString& field) {
+  const CString value = ProfileString(section, key);
+  if (!value.IsEmpty()) field = value;
+}
+
+void CProject::ReadList(const char16_t* section, CStringArray& list) {
+  for (int i = 0;; ++i) {
+    CString key;
+    key.Format(u"%d", i);
+    const CString value = ProfileString(section, key);
+    if (value.IsEmpty()) break;
+    list.Add(value);
+  }
+}
+
+int CProject::LoadProjectFile(const CString&) {
+  try {
+    strInitialScreen.Empty();
+    const int major = ProfileInt(u"VERSION", u"major", 1);
+    const int minor = ProfileInt(u"VERSION", u"minor", 1);
+    const bool newer = major > 51;
+    ProfileText(u"PROPERTIES", u"title", strTitle);
+    ProfileText(u"PROPERTIES", u"subject", strSubject);
+    ProfileText(u"PROPERTIES", u"author", strAuthor);
+    ProfileText(u"PROPERTIES", u"organisation", strOrganisation);
+    ProfileText(u"PROPERTIES", u"comments", strComments);
+    ProfileText(u"PROPERTIES", u"help file", strHelpFile);
+    ProfileText(u"PROPERTIES", u"icon file", strIconFile);
+    ProfileText(u"PROPERTIES", u"exit message", strExitMessage);
+    strWebsite = MAKER_WEBSITE;
+    ProfileText(u"PROPERTIES", u"Website", strWebsite);
+    ProfileText(u"PROPERTIES", u"Custom Graph Set", strCustomGraphSet);
+    bIncludeFileNameInTitle = ProfileInt(u"PROPERTIES", u"Include filename in title", 0);
+    ProfileText(u"MINI SCREENS", u"dir", strMiniScreensDir);
+    strParentProject = ProfileString(u"PROPERTIES", u"Parent Project");
+    strCommonDir = u"COMMON";
+    if (nOpenMode != 1) {
+      CString folder;
+      GetProjectFolder(folder);
+      strSubProjectsFolder = folder + u"SubProjects";
+    }
+    nDebugMode = ProfileInt(u"PROPERTIES", u"Debug Mode", 0);
+    bResize = ProfileInt(u"PROPERTIES", u"resize", 0);
+    bStartExcel = ProfileInt(u"PROPERTIES", u"Start Excel", 0);
+    bResetStringVars = ProfileInt(u"PROPERTIES", u"Reset StringVars", 1);
+    bSaveStringsInCin = ProfileInt(u"PROPERTIES", u"Save Delvo Strings In CIN Files", 0);
+    bTornadoStartAsMini = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_StartAsMini", bTornadoStartAsMini);
+    bTornadoCentreOnScreen = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_CentreOnScreen", bTornadoCentreOnScreen);
+    nTornadoMiniX = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_MiniX", nTornadoMiniX);
+    nTornadoMiniY = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_MiniY", nTornadoMiniY);
+    nTornadoMiniWidth = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_MiniWidth", nTornadoMiniWidth);
+    nTornadoMiniHeight = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_MiniHeight", nTornadoMiniHeight);
+    bTornadoStart = ProfileInt(u"PROPERTIES", u"TrvInfoSensTornado_StartTornado", 0);
+    bToolTipWordWrap = ProfileInt(u"PROPERTIES", u"ToolTip Enable Word Wrap", bToolTipWordWrap);
+    nToolTipLineLength = ProfileInt(u"PROPERTIES", u"ToolTip Word Wrap Line Length", nToolTipLineLength);
+    if (bResetStringVars == 1) ClearStringVars();
+    const SIZE desktop = DelvoDesktopSize();
+    if (newer || minor > 255) {
+      nScreenSizeX = ProfileInt(u"PROPERTIES", u"Screen Size X", desktop.cx);
+      nScreenSizeY = ProfileInt(u"PROPERTIES", u"Screen Size Y", desktop.cy);
+    } else {
+      static const SIZE sizes[] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864}, {1280, 960},
+                                   {1280, 1024}, {1600, 1024}, {1600, 1200}, {1280, 768}};
+      int index = ProfileInt(u"PROPERTIES", u"Screen Size", 0);
+      if (minor <= 209 && index == 5) index = 6;
+      else if (minor <= 209 && index == 6) index = 8;
+      const SIZE size = index >= 1 && index <= 9 ? sizes[index - 1] : desktop;
+      nScreenSizeX = size.cx;
+      nScreenSizeY = size.cy;
+    }
+    bUseHtmlHelp = ProfileInt(u"PROPERTIES", u"use HTML help", 0);
+    bStartupToolbars = ProfileInt(u"PROPERTIES", u"Startup Toolbars", 1);
+    bStartupMenubar = ProfileInt(u"PROPERTIES", u"Startup Menubar", 1);
+    bStartupStatusbar = ProfileInt(u"PROPERTIES", u"Startup Statusbar", 1);
+    bStartupWip = ProfileInt(u"PROPERTIES", u"Startup WIP", 1);
+    bWipState = bStartupWip;
+    bUseNavigation = ProfileInt(u"PROPERTIES", u"use navigation", 1);
+    bDisableReplay = ProfileInt(u"PROPERTIES", u"disable replay", 0);
+    bFlexituneSlidersSimulate =
+        ProfileInt(u"PROPERTIES", newer || minor > 320 ? u"Flexitune Sliders simulate on change"
+                                                        : u"Flexitune Silders simulate on change", 0);
+    ProfileText(u"IMAGES", u"dir", strImagesDir);
+    strGraphsDir = u"Graphs";
+    ProfileText(u"IMAGES", u"splash screen", strSplashScreen);
+    ProfileText(u"publish settings", u"password", publish.strPassword);
+    publish.nPackageInstallSettings =
+        ProfileInt(u"publish settings", u"Package Install Settings", publish.nPackageInstallSettings);
+    publish.bCheckOnStartup = ProfileInt(u"publish settings", u"Check On Startup", publish.bCheckOnStartup);
+    publish.bSpecifyPassword = ProfileInt(u"publish settings", u"Specify Password", publish.bSpecifyPassword);
+    ProfileText(u"MODEL", u"dir", strModelDir);
+    ProfileText(u"MODEL", u"model file", strModelFile);
+    toolset.SetFileName(ProfileString(u"MODEL", u"toolset"));
+    ProfileText(u"SCREENS", u"dir", strScreensDir);
+    strModelFolder.Empty();
+    if (newer || minor > 305) {
+      bUseCustomMenu = ProfileInt(u"PROPERTIES", u"Use Custom Menu", 1);
+    } else {
+      CString folder;
+      GetProjectFolder(folder);
+      bUseCustomMenu = FileExists(folder + strScreensDir + u"\\custom.menu", 0);
+    }
+    ReadList(u"SCREENS", arrScreens);
+    ReadList(u"SUBPROJECTS", arrSubProjects);
+    ProfileText(u"PROPERTIES", u"initial screen", strInitialScreen);
+    ProfileText(u"MINI SCREENS", u"dir", strMiniScreensDir);
+    ReadList(u"MINI SCREENS", arrMiniScreens);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int CProject::OpenProject(const CString& path) {
+  if (path.IsEmpty()) return 0;
+  SetProjectFile(path);
+  const int major = ProfileInt(u"VERSION", u"major", 1);
+  SetDefaults();
+  SetProjectFile(path);
+  if (major > 1) {
+    LoadProjectFile(path);
+  } else {
+    CDelvoBase* core = DelvoCore();
+    const char16_t* question =
+        u"This project was created with an old version of Delvo.\nDo you want to convert it to the latest version?";
+    const int answer = core ? core->ShowMessageBox(question, MB_YESNO) : AfxMessageBox(question, MB_YESNO);
+    if (answer != IDYES) return 0;
+  }
+  LoadExternalLinks();
+  fScaleX = fScaleY = 1.0f;
+  return 1;
+}
+
+int CProject::OpenModel() {
+  CDelvoBase* core = DelvoCore();
+  if (!core || !core->GetEngine()) return 0;
+  core->SyncEngineHost();
+  CTrevikDll* engine = core->GetEngine();
+  if (!engine->IsBound() && engine->LoadEngine() == -1) return 0;
+  const CString folder = GetModelFolder();
+  const CString model = folder + strModelFile;
+  if (!folder.IsEmpty()) {
+    const CString stale = folder + u"engdll32.dll";
+    if (GetFileAttributesW(stale.GetString()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(stale.GetString());
+  }
+  bModelLoaded = 0;
+  if (strModelFile.IsEmpty() || GetFileAttributesW(model.GetString()) == INVALID_FILE_ATTRIBUTES) return -1;
+  if (!engine->IsPublicEngine() && !ends_nocase(model, u".qpm")) {
+    core->ShowMessageBox(
+        u"Delvo now only opens packaged Trevik models (.qpm). Please package model and update project.", MB_OK);
+    return -1;
+  }
+  if (engine->Command((u"SPECIAL>LOADMODEL|" + model).str()) != 1) {
+    core->ShowMessageBox(u"Failed to open model.", MB_OK);
+    return -1;
+  }
+  CStringArray changes;
+  core->EngineOperation(0, &changes);
+  if (changes.GetSize() > 0) engine->Command((u"SIMULATE>ADDCIN|" + changes[0]).str());
+  if (pParameters) pParameters->Reload(engine);
+  bModelLoaded = 1;
+  toolset.Load(core);
+  if (!strCustomGraphSet.IsEmpty()) engine->Command((u"SPECIAL>READCUSTOM|" + strCustomGraphSet).str());
+  return 1;
+}
+
+int CProject::CreateNewProject(GENERALCONTAINER* request, BOOL scratch) {
+  if (!request || !request->pData) return 0;
+  const CString path = static_cast<const char16_t*>(request->pData);
+  if (path.IsEmpty()) return 0;
+  if (GetFileAttributesW(path.GetString()) != INVALID_FILE_ATTRIBUTES) {
+    AfxMessageBox(u"The project already exists", MB_OK);
+    return 0;
+  }
+  std::unique_ptr<CProject> own;
+  CProject* target = this;
+  if (scratch) {
+    own = std::make_unique<CProject>();
+    target = own.get();
+  }
+  const int at = std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
+  if (at <= 0) return 0;
+  const CString folder = path.Left(at);
+  // Parents first; the project's own folder must be new.
+  for (int i = 1; i < folder.GetLength(); ++i)
+    if (folder[i] == u'\\' || folder[i] == u'/') CreateDirectoryW(folder.Left(i).GetString(), nullptr);
+  if (!CreateDirectoryW(folder.GetString(), nullptr)) return 0;
+  CSetCurDir here(folder.str());
+  target->SetProjectFile(path);
+  target->strImagesDir = u"IMAGES";
+  target->strScreensDir = u"SCREENS";
+  target->strMiniScreensDir = u"MINI SCREENS";
+  target->strModelDir = u"MODEL";
+  for (const char16_t* sub : {u"IMAGES", u"SCREENS", u"MINI SCREENS", u"MODEL", u"MultiMedia", u"Common", u"SubProjects"})
+    CreateDirectoryW((with_backslash(folder) + sub).GetString(), nullptr);
+  target->SetDefaults();
+  if (request->nCode) {
+    target->strTitle = *reinterpret_cast<CString*>(request->nCode);
+    if (request->pList) target->strModelFile = *static_cast<CString*>(request->pList);
+    if (request->pName) target->strParentProject = *static_cast<CString*>(request->pName);
+    AddName(target->arrScreens, u"Main.QNN");
+  }
+  target->strInitialScreen = u"Main.QNN";
+  request->pName = nullptr;
+  // The project file itself is written by the projects' writer; until it
+  // exists a minimal file names the version and the folders, so that the
+  // new project opens.
+  CIni ini(path.GetString());
+  ini.WriteSigned(u"VERSION", u"major", 51);
+  ini.WriteSigned(u"VERSION", u"minor", 468);
+  ini.WriteText(u"PROPERTIES", u"title", target->strTitle.GetString());
+  ini.WriteText(u"PROPERTIES", u"initial screen", target->strInitialScreen.GetString());
+  ini.WriteText(u"PROPERTIES", u"Parent Project", target->strParentProject.GetString());
+  ini.WriteText(u"IMAGES", u"dir", target->strImagesDir.GetString());
+  ini.WriteText(u"MODEL", u"dir", target->strModelDir.GetString());
+  ini.WriteText(u"MODEL", u"model file", target->strModelFile.GetString());
+  ini.WriteText(u"SCREENS", u"dir", target->strScreensDir.GetString());
+  for (INT_PTR i = 0; i < target->arrScreens.GetSize(); ++i) {
+    CString key;
+    key.Format(u"%d", int(i));
+    ini.WriteText(u"SCREENS", key.GetString(), target->arrScreens[i].GetString());
+  }
+  ini.WriteText(u"MINI SCREENS", u"dir", target->strMiniScreensDir.GetString());
+  return 1;
+}
+
+// String variables.
+
+int CProject::FindStringVar(const CString& name) const {
+  CString n = name;
+  if (n.GetLength() > 0 && n[0] == u'@') n = n.Mid(1);
+  if (n.GetLength() > 0 && n[n.GetLength() - 1] == u'@') n = n.Left(n.GetLength() - 1);
+  for (INT_PTR i = 0; i < arrStringVarNames.GetSize(); ++i)
+    if (arrStringVarNames[i].CompareNoCase(n) == 0) return int(i);
+  return -1;
+}
+
+int CProject::GetStringVar(const CString& name, CString& out) {
+  if (nOpenMode == 2) {
+    GENERALCONTAINER c;
+    CString n = name;
+    c.nCode = reinterpret_cast<intptr_t>(&n);
+    c.pList = &out;
+    DelvoCommandProc(121, 16, &c);
+    return 1;
+  }
+  const int at = FindStringVar(name);
+  if (at < 0) return 0;
+  out = arrStringVarValues[at];
+  return 1;
+}
+
+int CProject::SetStringVar(const CString& name, const CString& value) {
+  GENERALCONTAINER c;
+  CString n = name, v = value;
+  c.nCode = reinterpret_cast<intptr_t>(&n);
+  c.pList = &v;
+  if (nOpenMode == 2) {
+    DelvoCommandProc(121, 17, &c);
+    return 1;
+  }
+  DelvoCommandProc(121, 18, &c);
+  if (n.GetLength() > 0 && n[0] == u'@') n = n.Mid(1);
+  if (n.GetLength() > 0 && n[n.GetLength() - 1] == u'@') n = n.Left(n.GetLength() - 1);
+  const int at = FindStringVar(n);
+  if (at >= 0) {
+    arrStringVarValues[at] = value;
+  } else {
+    arrStringVarNames.Add(n);
+    arrStringVarValues.Add(value);
+  }
+  return 1;
+}
+
+int CProject::AddStringVar(const CString& name) {
+  if (FindStringVar(name) < 0) {
+    arrStringVarNames.Add(name);
+    arrStringVarValues.Add(CString());
+  }
+  return 1;
+}
+
+void CProject::ClearStringVars() {
+  arrStringVarNames.RemoveAll();
+  arrStringVarValues.RemoveAll();
+}
+
+int CProject::ReadStringsFromCin(const CString& command) {
+  const int bar = command.Find(u'|');
+  if (!bSaveStringsInCin || bar < 0) return 0;
+  CString folder;
+  GetProjectFolder(folder);
+  CSetCurDir here(folder.str());
+  CString file = command.Mid(bar + 1);
+  if (command.Find(u'\\') < 0) file = folder + u"model\\" + file;
+  TextFile in;
+  if (in.Open(file.GetString(), 1, 0) != 0) return 0;
+  char16_t* raw = nullptr;
+  int used = 0;
+  while (in.ReadLine(&used, &raw) > 0 && raw) {
+    CString line = raw;
+    line.TrimRight(u"\r\n");
+    int start = -1;
+    if (line.GetLength() >= 12 && line.Left(12).CompareNoCase(u"{DELVOSTRING") == 0) start = 13;
+    else if (line.GetLength() >= 14 && line.Left(14).CompareNoCase(u":C DELVOSTRING") == 0) start = 15;
+    if (start < 0) continue;
+    if (line.GetLength() > 0 && line[line.GetLength() - 1] == u'}') line = line.Left(line.GetLength() - 1);
+    CString upper = line;
+    upper.MakeUpper();
+    const int is = upper.Find(u" :IS: ");
+    if (is < start) continue;
+    const CString name = line.Mid(start, is - start);
+    const CString rest = line.Mid(is + 7);
+    SetStringVar(name, rest.GetLength() > 0 ? rest.Left(rest.GetLength() - 1) : rest);
+  }
+  return 0;
+}
+
+int CProject::WriteStringsToCin(const CString& command) {
+  if (!bSaveStringsInCin) return 0;
+  if (arrStringVarNames.IsEmpty()) return 1;
+  const int bar = command.Find(u'|');
+  if (bar < 0) return 0;
+  CString folder;
+  GetProjectFolder(folder);
+  CSetCurDir here(folder.str());
+  CString file = command.Mid(bar + 1);
+  if (GetFileAttributesW(file.GetString()) == INVALID_FILE_ATTRIBUTES) file = folder + u"model\\" + file;
+  TextFile out;
+  if (out.Open(file.GetString(), 3, 0) != 0) return 0;
+  int used = 0;
+  for (INT_PTR i = 0; i < arrStringVarNames.GetSize(); ++i)
+    out.Printf(&used, u":C DELVOSTRING %s :IS: '%s'\n", arrStringVarNames[i].GetString(),
+               arrStringVarValues[i].GetString());
+  out.Close();
+  return 1;
+}
+
+// External links.
+
+void CProject::AddExternalLink(std::unique_ptr<CProjectLink> link) {
+  if (int(m_links.size()) < MAX_LINKS) m_links.push_back(std::move(link));
+}
+
+void CProject::ReleaseExternalLinks() {
+  for (auto& link : m_links)
+    if (link && link->hLibrary) FreeLibrary(link->hLibrary);
+  m_links.clear();
+}
+
+CProjectLink* CProject::FindExternalLink(const CString& name) {
+  for (auto& link : m_links)
+    if (link->strName.CompareNoCase(name) == 0) return link.get();
+  return nullptr;
+}
+
+void CProject::LoadExternalLinks() {
+  ReleaseExternalLinks();
+  if (bTornadoStart) {
+    auto link = std::make_unique<CProjectLink>();
+    link->strName = u"Trevik Sensitivity Tornado Diagram";
+    link->bLoadOnStartup = TRUE;
+    if (bTornadoStartAsMini) {
+      link->bHasRect = TRUE;
+      link->rcPlacement = RECT{nTornadoMiniX, nTornadoMiniY, nTornadoMiniX + nTornadoMiniWidth,
+                               nTornadoMiniY + nTornadoMiniHeight};
+    }
+    AddExternalLink(std::move(link));
+  }
+  const CString ini_path = GetModelFolder() + u"model.ini";
+  if (!FileExists(ini_path, 0)) return;
+  auto read = [&](const CString& section, const char16_t* key) {
+    if (nOpenMode == 1) {
+      CString value;
+      read_package_profile(section.GetString(), key, value, ini_path);
+      return value;
+    }
+    std::vector<char16_t> buffer(1025, 0);
+    const int n = ReadProfileStringFromTextFile(section.GetString(), key, u"", buffer.data(), 1024, ini_path.GetString());
+    return CString(buffer.data(), std::max(n, 0));
+  };
+  for (int i = 1; i <= 49; ++i) {
+    CString key;
+    key.Format(u"External Link %d", i);
+    const CString name = read(u"External Links", key.GetString());
+    if (name.IsEmpty()) break;
+    auto link = std::make_unique<CProjectLink>();
+    link->strName = name;
+    link->bLoadOnStartup = read(name, u"DELVOLOADONSTARTUP").CompareNoCase(u"YES") == 0;
+    if (read(name, u"DELVOMINISCREEN").CompareNoCase(u"YES") == 0) {
+      link->bHasRect = TRUE;
+      const CString coords = read(name, u"DELVOCOORDINATES");
+      if (coords.GetLength() > 10) {
+        LONG* edges[] = {&link->rcPlacement.left, &link->rcPlacement.top, &link->rcPlacement.right,
+                         &link->rcPlacement.bottom};
+        const std::string s = coords.ToUtf8();
+        const char* p = s.c_str();
+        for (LONG* edge : edges) {
+          while (*p == ' ' || *p == ',') ++p;
+          char* end = nullptr;
+          const long v = std::strtol(p, &end, 10);
+          if (end == p) break;
+          *edge = LONG(v);
+          p = end;
+        }
+      }
+    }
+    const CString ocx = read(name, u"OCXString");
+    if (!ocx.IsEmpty()) link->strOcx = ocx;
+    const CString dll = read(name, u"DLL");
+    if (!dll.IsEmpty()) link->strDll = dll;
+    AddExternalLink(std::move(link));
+  }
+}
+
+// Closing a package: the engine lets go of the model, then only what this
+// library extracted is deleted (the package file and anything the user put
+// beside it stay).
+int CProject::ClosePackage(const CString* path) {
+  if (nOpenMode != 1) return 1;
+  if (nPackageInstall == 2 || path) {
+    if (CDelvoBase* core = DelvoCore())
+      if (core->GetEngine()) core->GetEngine()->Unload();
+    for (INT_PTR i = m_extracted.GetSize() - 1; i >= 0; --i) {
+      const CString& file = m_extracted[i];
+      const DWORD a = GetFileAttributesW(file.GetString());
+      if (a == INVALID_FILE_ATTRIBUTES) continue;
+      if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(file.GetString());  // only when empty
+      else DeleteFileW(file.GetString());
+    }
+    m_extracted.RemoveAll();
+  }
+  if (!path) {
+    arrPackageFiles.RemoveAll();
+    nOpenMode = 0;
+    bModelLoaded = 0;
+    strPackageProjectFile.Empty();
+    strPackageRoot.Empty();
+    strPackageFolder.Empty();
+    strPackageModelFile.Empty();
+    strModelFolder.Empty();
+    nPackageInstall = 3;
+  }
+  return 1;
+}

@@ -1,0 +1,160 @@
+#pragma once
+// CProject: the one open project. Its properties come from the project file
+// (an INI-style text file in any of the text files' encodings), its folders
+// follow the folder layout (screens, mini screens, pictures, model, common,
+// sub-projects; "tmpModel" beside a package), and everything else reaches
+// it through the numbered queries of HandleQuery (CommandProc code 104).
+// Writing the project file and the project panes live elsewhere: a set
+// query here stores the value and answers what the file writer would (0
+// while the project is opened from a package or the network).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/external_link.h"
+#include "common/general_container.h"
+#include "platform/framework/afx.h"
+#include "platform/win32/loader.h"
+#include "ui/core/parameters.h"
+#include "ui/core/toolset.h"
+
+class CDelvoBase;
+
+// One external-link library the project names (model.ini, the tornado tool).
+struct CProjectLink {
+  CString strName;
+  CString strDll = u"TrvInfoU.DLL";
+  CString strOcx;
+  BOOL bLoadOnStartup = FALSE;
+  BOOL bHasRect = FALSE;
+  RECT rcPlacement{0, 0, 0, 0};
+  // The library once bound, and its entry points (null before).
+  HMODULE hLibrary = nullptr;
+  external_link_entries entries;
+};
+
+// How Update is called: the variable's name and its value as a float.
+using external_link_update_fn = int (*)(const char16_t* name, float value);
+
+struct PackagePublishSettings {
+  int nPackageInstallSettings = 2;
+  int bCheckOnStartup = 0;
+  int bSpecifyPassword = 0;
+  CString strPassword;
+};
+
+class CProject {
+ public:
+  static constexpr int MAX_LINKS = 50;
+
+  static CProject* Instance();
+  CProject();
+  ~CProject();
+  CProject(const CProject&) = delete;
+  CProject& operator=(const CProject&) = delete;
+
+  // Forgets everything (as a new object): tests and a library restart.
+  void Reset();
+  void SetDefaults();
+  void SetProjectFile(const CString& path);
+  int GetProjectFolder(CString& out) const;
+  int GetParentFolder(CString& out) const;
+  CString GetModelFolder();
+  CString GetScriptsFolder();
+  int GetOpenMode() const { return nOpenMode; }
+  int FileExists(const CString& path, int show);
+
+  // Reading the project file (1; 0 when anything failed).
+  int LoadProjectFile(const CString& path);
+  int OpenProject(const CString& path);
+  int OpenModel();
+  int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
+  // Writing the project file is not built yet: 0 in open modes 1 and 2,
+  // else 1 (the value stays in memory).
+  int SaveProjectFile(const char16_t* path = nullptr);
+
+  int HandleQuery(int sub, void* data);
+  int ParameterQuery(int sub, void* data);
+
+  // Screens, mini screens and sub-projects (names without regard to case).
+  static int AddName(CStringArray& list, const CString& name);
+  static int RemoveName(CStringArray& list, const CString& name);
+
+  // String variables.
+  int FindStringVar(const CString& name) const;
+  int GetStringVar(const CString& name, CString& out);
+  int SetStringVar(const CString& name, const CString& value);
+  int AddStringVar(const CString& name);
+  void ClearStringVars();
+  int ReadStringsFromCin(const CString& command);
+  int WriteStringsToCin(const CString& command);
+
+  // External links.
+  void LoadExternalLinks();
+  void ReleaseExternalLinks();
+  CProjectLink* FindExternalLink(const CString& name);
+  int GetExternalLinkCount() const { return int(m_links.size()); }
+  CProjectLink* GetExternalLink(int index) { return m_links[size_t(index)].get(); }
+  void AddExternalLink(std::unique_ptr<CProjectLink> link);
+
+  // Closing a mounted package (sub-code 122): only the files this library
+  // extracted are deleted.
+  int ClosePackage(const CString* path);
+  // A file extracted from a package into its working folders, to be deleted
+  // when the package closes.
+  void RememberExtracted(const CString& path) { m_extracted.Add(path); }
+
+  float GetGameInterval() const { return fGameInterval; }
+  void SetGameInterval(float v) { fGameInterval = v; }
+  CParameters* Parameters() { return pParameters; }
+  CToolset& Toolset() { return toolset; }
+  int GetDebugMode() const { return nDebugMode; }
+  bool IsModelLoaded() const { return bModelLoaded != 0; }
+  const CString& GetTitle() const { return strTitle; }
+
+  // The fields, as the project file names them.
+  CString strAuthor, strComments, strOrganisation, strProjectFile, strHelpFile, strIconFile, strImagesDir,
+      strGraphsDir, strScriptsFolder, strMiniScreensDir, strSubProjectsFolder, strModelDir, strModelFile,
+      strScreensDir, strSplashScreen, strInitialScreen, strSubject, strExitMessage, strTitle, strWebsite,
+      strParentProject, strCommonDir, strPackageProjectFile, strPackageRoot, strPackageFolder,
+      strPackageModelFile, strModelFolder, strCustomGraphSet;
+  float fScaleX = 1.0f, fScaleY = 1.0f;
+  PackagePublishSettings publish;
+  int nScreenSizeX = -1, nScreenSizeY = -1;
+  CStringArray arrPackageFiles;
+  int bUseCustomMenu = 0;
+  int nOpenMode = 0;
+  CStringArray arrMappingNames, arrMappingTexts;
+  CDWordArray arrMappingActions;
+  CStringArray arrStringVarNames, arrStringVarValues;
+  int bIncludeFileNameInTitle = 0, bResize = 1, bStartExcel = 0, bResetStringVars = 1, bSaveStringsInCin = 0,
+      bUseHtmlHelp = 0, bConfirmDiscardChanges = 1, bUseNavigation = 0, bDisableReplay = 0, bWipState = 1,
+      bStartupWip = 1, bStartupToolbars = 1, bStartupMenubar = 1, bStartupStatusbar = 0,
+      bFlexituneSlidersSimulate = 0, nPackageInstall = 3, bTornadoStart = 0, bTornadoCentreOnScreen = 1,
+      bTornadoStartAsMini = 0, nTornadoMiniX = -1, nTornadoMiniY = -1, nTornadoMiniWidth = -1,
+      nTornadoMiniHeight = -1, bToolTipWordWrap = 0, nToolTipLineLength = 600;
+  CParameters* pParameters = nullptr;
+  int bModelLoaded = 0;
+  float fGameInterval = 1.0f;
+  CStringArray arrMiniScreens, arrSubProjects, arrScreens;
+  CToolset toolset;
+  int nDebugMode = 0;
+
+ private:
+  int ProfileInt(const char16_t* section, const char16_t* key, int def);
+  CString ProfileString(const char16_t* section, const char16_t* key);
+  void ProfileText(const char16_t* section, const char16_t* key, CString& field);
+  void ReadList(const char16_t* section, CStringArray& list);
+  CString FolderForm(const CString& name, CString* append_to);
+  int HandleListing(int sub, GENERALCONTAINER* request);
+  int SetTextSaved(CString& field, void* data);
+  int SetFlagSaved(int& field, void* data);
+
+  std::vector<std::unique_ptr<CProjectLink>> m_links;
+  CStringArray m_extracted;
+};
+
+// "File not found : %s" when asked; 1 when a file or folder is there.
+int CheckFileExists(const CString& path, int show);
+// Desktop size for the project's defaults (1024 x 768 without a main window).
+SIZE DelvoDesktopSize();

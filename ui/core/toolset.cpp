@@ -1,0 +1,43 @@
+#include "ui/core/toolset.h"
+
+#include "platform/framework/afxwin.h"
+#include "ui/core/delvo_base.h"
+
+int CToolset::FillComboBox(CWnd* combo, BOOL prefix) {
+  if (!combo) return 0;
+  for (INT_PTR i = 0; i < m_tools.GetSize(); ++i) {
+    const CString text = prefix ? u"WORKBENCH>" + m_tools[i] : m_tools[i];
+    combo->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+  }
+  return int(m_tools.GetSize());
+}
+
+int CToolset::SendLoad(CDelvoBase* core) {
+  if (!core || !core->GetEngine()) return -1;
+  return core->GetEngine()->Command((u"SPECIAL>LOADTOOLSET|" + m_strFile).str());
+}
+
+int CToolset::ReadTools(CDelvoBase* core) {
+  m_tools.RemoveAll();
+  if (!core) return -1;
+  return core->EngineOperation(19, &m_tools);
+}
+
+int CToolset::LoadDefault(CDelvoBase* core) {
+  if (!core) return -1;
+  CString folder = CString(core->EngineHost().delvo_folder);
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != u'\\' && folder[folder.GetLength() - 1] != u'/')
+    folder += u"\\";
+  m_strFile = folder + u"default.qts";
+  return SendLoad(core);
+}
+
+int CToolset::Load(CDelvoBase* core) {
+  if (m_strFile.IsEmpty() || SendLoad(core) != 1) LoadDefault(core);
+  const int read = ReadTools(core);
+  if (read == 0 && core && core->GetEngine() && core->GetEngine()->IsBound()) {
+    CString text = u"Failed to read the toolset file:\n" + m_strFile;
+    core->ShowMessageBox(text.GetString(), MB_OK);
+  }
+  return read;
+}
