@@ -5,6 +5,8 @@
 // the command button's record, and the request records of CommandProc and
 // of model data. Each library compiles this one header, so the field order
 // is fixed: pointers to these records cross between the libraries.
+#include <cstdint>
+
 #include "platform/framework/afx.h"
 #include "platform/win32/gdi_text.h"
 
@@ -105,11 +107,12 @@ struct PROP_COMMANDBTN {
 };
 
 // The all-purpose request record of CommandProc and of the script verbs.
-// It owns nothing its pointers point to.
+// It owns nothing its pointers point to. nCode is pointer-sized: some
+// requests carry an address there (a name's string object).
 struct GENERALCONTAINER {
   GENERALCONTAINER() = default;
   virtual ~GENERALCONTAINER() = default;
-  int nCode = 0;
+  intptr_t nCode = 0;
   void* pList = nullptr;
   void* pName = nullptr;
   void* pData = nullptr;

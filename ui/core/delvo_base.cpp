@@ -164,17 +164,10 @@ namespace {
 // before that time. 1 when found.
 int run_value_at(CDelvoBase& core, GENERALCONTAINER* request, const CString& run) {
   if (!request || !request->pData || !request->nCode || !request->pList || !core.GetEngine()) return -1;
-  CTrevikData data;
-  data.SetRunFile(run);
-  data.strVariable = *static_cast<CString*>(request->pData);
+  CTrevikData data(-1, run, *static_cast<CString*>(request->pData), u"Time", 0, 0);
   if (core.EngineOperation(2, &data) <= 0) return 0;
-  const float when = *static_cast<float*>(request->pList);
-  int found = -1;
-  for (int i = 0; i < data.nPoints; ++i)
-    if (data.pTimes[size_t(i)] <= when) found = i;
-  if (found < 0) return 0;
-  *reinterpret_cast<float*>(request->nCode) = data.pValues[size_t(found)];
-  return 1;
+  return data.GetValueAtTime(*static_cast<float*>(request->pList), reinterpret_cast<float*>(request->nCode)) == 1 ? 1
+                                                                                                                  : 0;
 }
 
 }  // namespace

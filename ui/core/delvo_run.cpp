@@ -369,11 +369,8 @@ float CDelvoBase::GetLastRunValue(const CString& name) {
   if (!m_pEngine) return na_value();
   char16_t run[257] = {};
   m_pEngine->GetInfo(11, run, 256);
-  CTrevikData data;
-  data.strRunFile = CString(run) + u".qdf";
-  data.strVariable = name;
-  data.strTimeBase = u"Time";
-  if (m_pEngine->GetData(&data) > 0 && data.nPoints > 0) return data.pValues.back();
+  CTrevikData data(-1, CString(run) + u".qdf", name, u"Time", 0, 0);
+  if (m_pEngine->GetData(&data) > 0 && data.nPoints > 0) return data.GetValue(data.nPoints - 1);
   return na_value();
 }
 

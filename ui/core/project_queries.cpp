@@ -26,6 +26,13 @@ struct indexed_name {
   CString name;
 };
 
+// The string variable's name of requests 92, 93 and 98: in nCode, or, from
+// callers that keep nCode for numbers, in pName.
+const CString* request_name(const GENERALCONTAINER& c) {
+  if (c.nCode) return reinterpret_cast<const CString*>(c.nCode);
+  return static_cast<const CString*>(c.pName);
+}
+
 int get_indexed(const CStringArray& list, void* data) {
   if (!data) return 0;
   auto* pair = static_cast<indexed_name*>(data);
@@ -243,13 +250,15 @@ int CProject::HandleQuery(int sub, void* data) {
     case 91: ReleaseExternalLinks(); return 1;
     case 92: {
       auto* c = static_cast<GENERALCONTAINER*>(data);
-      if (!c || !c->nCode || !c->pList) return -1;
-      return SetStringVar(*reinterpret_cast<CString*>(c->nCode), *static_cast<CString*>(c->pList));
+      const CString* name = c ? request_name(*c) : nullptr;
+      if (!name || !c->pList) return -1;
+      return SetStringVar(*name, *static_cast<CString*>(c->pList));
     }
     case 93: {
       auto* c = static_cast<GENERALCONTAINER*>(data);
-      if (!c || !c->nCode || !c->pList) return -1;
-      return GetStringVar(*reinterpret_cast<CString*>(c->nCode), *static_cast<CString*>(c->pList));
+      const CString* name = c ? request_name(*c) : nullptr;
+      if (!name || !c->pList) return -1;
+      return GetStringVar(*name, *static_cast<CString*>(c->pList));
     }
     case 94: OpenModel(); return SaveProjectFile();
     case 95: {
@@ -260,8 +269,9 @@ int CProject::HandleQuery(int sub, void* data) {
     case 97: return bStartupStatusbar;
     case 98: {
       auto* c = static_cast<GENERALCONTAINER*>(data);
-      if (!c || !c->nCode) return -1;
-      return AddStringVar(*reinterpret_cast<CString*>(c->nCode));
+      const CString* name = c ? request_name(*c) : nullptr;
+      if (!name) return -1;
+      return AddStringVar(*name);
     }
     case 99: return data ? GetParentFolder(*text_out(data)) : 0;
     case 100: return SetTextSaved(strIconFile, data);

@@ -16,7 +16,7 @@
 namespace {
 
 enum public_slot {
-  BE_QUIET, CHECK_STATUS, COMMAND, CONTINUE_SIMULATION, FINISH_SIMULATION, GET_DATA, GET_INFO, GET_VAL,
+  BE_QUIET, CHECK_STATUS, COMMAND_TEXT, CONTINUE_SIMULATION, FINISH_SIMULATION, GET_DATA, GET_INFO, GET_VAL,
   GET_VARATTRIB, GET_VARNAMES, SET_PARENT_WINDOW, SHOW_SKETCH, START_SIMULATION, TOOL_COMMAND,
 };
 
@@ -183,7 +183,7 @@ void CTrevikDll::AfterBinding(bool) {
 
 int CTrevikDll::Command(const std::u16string& command) {
   std::string text = utf8(command);
-  auto pub = PublicFn<trevik_command_fn>(COMMAND);
+  auto pub = PublicFn<trevik_command_fn>(COMMAND_TEXT);
   auto twin = TwinFn<engine_command_fn>("c4s5w8f9");
   if (!pub && !twin) return -1;
   CSetCurDir here(m_host->model_folder);
@@ -198,7 +198,7 @@ int CTrevikDll::Command(const std::u16string& command) {
     } else {
       SetParentWindow(nullptr);
     }
-    pub = PublicFn<trevik_command_fn>(COMMAND);
+    pub = PublicFn<trevik_command_fn>(COMMAND_TEXT);
     twin = TwinFn<engine_command_fn>("c4s5w8f9");
     if (!pub && !twin) return -1;
   }
@@ -431,9 +431,7 @@ int CTrevikDll::GetAttributeList(const std::u16string& name, int attribute, CStr
 int CTrevikDll::GetData(CTrevikData* request) {
   if (!request || request->strRunFile.IsEmpty() || request->strVariable.IsEmpty()) return -1;
   if (request->nNoFetch != 0) return 0;
-  request->pTimes.clear();
-  request->pValues.clear();
-  request->nPoints = 0;
+  request->SetSeries(nullptr, nullptr, 0);
   auto pub = PublicFn<trevik_get_data_fn>(GET_DATA);
   auto twin = TwinFn<decltype(&m2s0i8e3)>("m2s0i8e3");
   if (!pub && !twin) return -1;
@@ -450,11 +448,7 @@ int CTrevikDll::GetData(CTrevikData* request) {
                                engine_arg(run.c_str()), engine_arg(base.c_str()), engine_arg(values.data()));
     if (got < n) {
       const int points = std::max(got, 0);
-      values.resize(size_t(points));
-      times.resize(size_t(points));
-      request->pValues = std::move(values);
-      request->pTimes = std::move(times);
-      request->nPoints = points;
+      request->SetSeries(times.data(), values.data(), points);
       return points;
     }
   }
