@@ -8,6 +8,7 @@
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/payoff.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/data_variables.h"
@@ -131,8 +132,8 @@ int run_simulation(char kind) {
     return -1;
   }
   sim_restart_step_count(sim_time);
-  // Kalman filtering and the payoff at initial time are not part of the
-  // engine yet.
+  start_payoff_accumulation();
+  accumulate_payoff(1, 'I');
   if (!message_quiet) check_variable_ranges(0);
   if (saving) {
     if (integration_method != METHOD_DIFFERENCE) {
@@ -143,7 +144,8 @@ int run_simulation(char kind) {
   }
   run_phase = 6;
   if (kind == 'r') return 0;
-  r = time_loop(-1, kind, 0);
+  r = time_loop(-1, kind, 1);
+  accumulate_payoff(1, 'F');
   run_phase = 4;
   return r;
 }
@@ -185,6 +187,7 @@ int simulate_protected(int mode, const char* run_name, const char* sensitivity_c
   }
   if (initial_only) return r;
   if (sim_finished_callback) sim_finished_callback(0);
+  run_payoff_value = float(sim_payoff);
   if (mode < 3 && r >= 0 && run_name && *run_name) {
     if (write_run_file(run_name, current_run_store, 0) < 0) r = -1;
   }

@@ -23,6 +23,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_store.h"
+#include "engine/simulation/save_list.h"
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
@@ -41,6 +42,8 @@ constexpr uint32_t RUN_POOL_CHUNK = 100000;
 constexpr const char* NAME_SIMULATION_PAUSE = "SIMULATION PAUSE";
 
 code_pool run_code;
+// The save classes a save list made for the run.
+std::vector<uint8_t> listed_save_classes;
 std::vector<float> last_saved_values;
 // The lookup value block in use before the run, and the run's clone of the
 // model's lookup points.
@@ -96,7 +99,7 @@ code_pool& sim_run_code() { return run_code; }
 
 bool sim_errors_reported() { return message_level_counts[LEVEL_ERROR] > 0; }
 
-void prepare_run(int mode, const char*, int keep_stored, const char*) {
+void prepare_run(int mode, const char* sensitivity_control, int keep_stored, const char* save_list) {
   if (flexitune_state == 2) return;
   reset_pacing();
   sim_run_pool = pool_create(RUN_POOL_CHUNK);
@@ -122,8 +125,13 @@ void prepare_run(int mode, const char*, int keep_stored, const char*) {
   run_lookup_block = run_changes_lookup_clone(sim_model);
   set_lookup_value_block(run_lookup_block);
 
-  // Save lists are not part of the engine yet: every slot is saved by its kind.
+  // Every slot is saved by its kind, unless a save list names what to keep.
   sim_save_class = parts->slot_kinds.data();
+  bool sensitivity = sensitivity_control && *sensitivity_control;
+  if (mode == 0 && save_list && *save_list && !sensitivity) {
+    listed_save_classes = save_classes_from_list(save_list, sim_slot_count);
+    sim_save_class = listed_save_classes.data();
+  }
 
   sim_fixed_slots = sim_fixed_slot_set{};
   sim_fixed_slots.time = fixed_slot(NAME_TIME, true);
@@ -181,6 +189,7 @@ void end_run() {
   message_warning_limit = 0;
   if (sim_finished_callback) sim_finished_callback(1);
   sim_save_class = nullptr;
+  listed_save_classes.clear();
   // The run's copies go; the model never lent its own.
   if (lookup_value_block() == run_lookup_block) set_lookup_value_block(lookup_block_before);
   if (run_lookup_block) hblock_destroy(run_lookup_block);

@@ -17,6 +17,8 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/payoff.h"
+#include "engine/simulation/run_inputs.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
@@ -80,9 +82,8 @@ std::vector<std::string> data_run_names(const std::string& list) {
 }
 
 // The inputs read before the run under the run request's own recovery point:
-// the Time Bases, the lookups' start state and the data runs. Change files,
-// base runs and payoff definitions are not part of the engine yet; a run that
-// names them runs without them.
+// the Time Bases, the lookups' start state and the data runs. The base run,
+// the change files and the payoff definition are read apart.
 bool read_inputs(const std::string& data_files) {
   try {
     sim_fault_trap trap;
@@ -115,6 +116,7 @@ int run_request(run_options& options, int mode, int initial_only) {
   run_command_file_of(options.preprocess_commands, MSG_PREPROCESS);
   char kind = 'R';
   kalman_on = 0;
+  clear_run_payoff();
   stop_request = 0;
   reset_message_counts();
   reset_run_keep_flags();
@@ -153,6 +155,14 @@ int run_request(run_options& options, int mode, int initial_only) {
       }
     }
   }
+  if (options.sensitivity && !sensitivity_control.empty()) check_run_sensitivity(sensitivity_control);
+  // The change files go into the working copies before the run's code is
+  // laid out from them.
+  if (game_state == 0 && !read_run_change_files(options)) {
+    end_run();
+    message_error_limit = message_warning_limit = 0;
+    return RESULT_NOT_SET_UP;
+  }
   prepare_run(mode, sensitivity_control.c_str(), options.keep_stored_values, save_list.c_str());
   if (sim_errors_reported()) {
     end_run();
@@ -162,13 +172,19 @@ int run_request(run_options& options, int mode, int initial_only) {
   const std::string run_name = options.run_name;
   if (options.optimise) kind = 'O';
   if (options.resume) resume_run = 1;
+  if (options.kalman) kalman_on = 1;
   if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
   if (stop_request < 0 || sim_errors_reported()) return not_set_up();
 
   if (!read_inputs(options.data_files)) return not_set_up();
   message_level_counts[LEVEL_ERROR] = 0;
+  if (!read_run_payoff(options, kind, data_run_names(options.data_files))) {
+    close_unkept_runs(0);
+    return not_set_up();
+  }
   close_unkept_runs(0);
   if (compute_derived_data() == 0) return not_set_up();
+  if (!prepare_run_kalman()) return not_set_up();
   if (sim_errors_reported()) {
     report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
     return not_set_up();

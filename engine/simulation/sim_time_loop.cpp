@@ -7,6 +7,7 @@
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/payoff.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_checks.h"
@@ -83,7 +84,6 @@ int save_step(int clamp) {
 }
 
 int time_loop(int steps, char kind, int payoff_argument) {
-  (void)payoff_argument;  // the payoff accumulation is not part of the engine yet
   if (game_state != 0 && game_state != 2) return 0;
   // A running game would also stop at the end of its decision interval; game
   // mode is not part of the engine yet.
@@ -95,6 +95,7 @@ int time_loop(int steps, char kind, int payoff_argument) {
     r = integrate_step(kind);
     sim_final_time = sim_values[sim_fixed_slots.final_time];
     sim_saveper = sim_values[sim_fixed_slots.saveper];
+    accumulate_payoff(payoff_argument, 'A');
     // A save made inside a Difference step that asks to stop or abandon ends
     // the loop like any other save.
     if (r != 0) return r;
