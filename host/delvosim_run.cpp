@@ -6,7 +6,7 @@
 //
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
-//                [--out FILE] [--engine NAME]
+//                [--after TEXT]... [--out FILE] [--engine NAME]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -20,8 +20,9 @@
 // model's settings name; names are resolved as run names. --commands runs a
 // command file (SPECIAL>RUNCOMMAND) and --command sends a command text as a
 // host sends it through the command export, each in the order given, after
-// the model is loaded and set up and before the run; one that the engine
-// answers with 0 fails the program. The table goes to
+// the model is loaded and set up and before the run; --after sends a command
+// text once the run file is written (an export of the run, for example). A
+// command that the engine answers with 0 fails the program. The table goes to
 // standard output unless --out names a file, which is replaced whole or not
 // at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
@@ -61,6 +62,8 @@ struct options {
   // Command files and command texts, in the order given: a file is sent as
   // SPECIAL>RUNCOMMAND, a text as it is.
   std::vector<std::string> commands;
+  // Command texts sent after the run.
+  std::vector<std::string> after;
   std::string out;
   // Slider moves of a Flexitune run, in order.
   std::vector<std::string> tunes;
@@ -70,7 +73,7 @@ int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
-          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--out FILE] [--engine NAME]\n");
+          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--out FILE] [--engine NAME]\n");
   return 2;
 }
 
@@ -101,6 +104,10 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       std::string text;
       if (!value(&text)) return false;
       o->commands.push_back(arg == "--commands" ? "SPECIAL>RUNCOMMAND|" + text : text);
+    } else if (arg == "--after") {
+      std::string text;
+      if (!value(&text)) return false;
+      o->after.push_back(text);
     } else if (arg == "--data") {
       std::string data;
       if (!value(&data)) return false;
@@ -357,6 +364,12 @@ int main(int argc, char** argv) {
       }
     }
     if (!engine.send("SPECIAL>STOPSIM")) return fail(engine, "Flexitune could not end");
+  }
+
+  for (const std::string& command : o.after) {
+    bool sent = engine.send(command);
+    engine.report_messages();
+    if (!sent) return fail(engine, "the engine refused the command " + command);
   }
 
   std::string table = engine.run_table(run);

@@ -9,6 +9,7 @@
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_control_library.h"
+#include "engine/simulation/run_export.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
@@ -206,12 +207,14 @@ int do_menu_command(int32_t menu_number) {
     return start_run_from_menu(menu_number) > 0 ? 1 : 0;
   }
   switch (id) {
-    // Data import (533, 540, 548, 549, 550, 595), run export (543-547, 586,
-    // 594), the sensitivity table (584), the print options (525) and the
-    // load-run dialog (537) come with their parts of the engine; until then
-    // they do nothing and say so by their result.
-    case 525: case 533: case 537: case 540: case 543: case 544: case 545: case 546: case 547:
-    case 548: case 549: case 550: case 584: case 586: case 594: case 595:
+    case 543: case 544: case 545: case 546: case 586: case 594:
+      return export_run_data(export_format_of_menu(menu_number));
+    // Data import (533, 540, 548, 549, 550, 595), the export dialog (547),
+    // the sensitivity table (584), the print options (525) and the load-run
+    // dialog (537) come with their parts of the engine; until then they do
+    // nothing and say so by their result.
+    case 525: case 533: case 537: case 540: case 547:
+    case 548: case 549: case 550: case 584: case 595:
       return 0;
     default:
       return 1;

@@ -1,8 +1,9 @@
 #!/bin/sh
-# delvosim-run with --commands and --command: a command file and command
-# texts sent after the model is loaded and before the run, their effects in
-# the table, and a command that fails making the program fail with the
-# engine's message. Arguments: the programs' folder and a work folder.
+# delvosim-run with --commands, --command and --after: a command file and
+# command texts sent after the model is loaded and before the run (or after
+# it), their effects in the table and the files they write, and a command
+# that fails making the program fail with the engine's message. Arguments:
+# the programs' folder and a work folder.
 set -e
 bin="$1"
 work="$2"
@@ -31,4 +32,11 @@ for case in "--command|TEST>x=5|" "--command|NOSUCH>x|Unknown command category" 
     grep -q "$said" err.txt || { echo "the engine's message is missing for $value:"; cat err.txt; exit 1; }
   fi
 done
+# --after: sent once the run file is written.
+"$bin/delvosim-run" m.qmf --run r --after "MENU>QDF2CSV|r|$PWD/r.csv" > out.txt
+grep -q "^y,2,2,2$" r.csv || { echo "the export after the run is missing:"; cat r.csv; exit 1; }
+if "$bin/delvosim-run" m.qmf --after "MENU>QDF2CSV|nothere|$PWD/x.csv" > out.txt 2> err.txt; then
+  echo "an export of a missing run succeeded"; exit 1
+fi
+grep -q "refused the command" err.txt || { echo "no failure line for --after:"; cat err.txt; exit 1; }
 echo "commands: ok"

@@ -1,0 +1,491 @@
+// Exporting a run's data to text tables and worksheets.
+#include "engine/simulation/run_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/foundation/engine_state.h"
+#include "engine/foundation/extension_table.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/text_input.h"
+#include "engine/foundation/var_reference.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/loaded_run_internal.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes_names.h"
+#include "engine/simulation/run_export_sheets.h"
+#include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_values.h"
+#include "engine/windows/ui_services.h"
+#include "platform/text/codepage.h"
+
+namespace {
+
+enum {
+  MSG_HEADER_NAME = 1951,
+  MSG_HEADER_EXTRA = 1952,
+  MSG_HEADER_VALUE = 1953,
+  MSG_SHEET_LIMIT = 1954,
+  MSG_REPLACE = 1957,
+  MSG_RUN_NOT_OPENED = 1970,
+  MSG_SAVE_LIST = 1972,
+  MSG_CANNOT_CREATE = 1973,
+  MSG_EXPORTING = 1974,
+  MSG_NOT_IN_RUN = 1976,
+  MSG_WRONG_KIND = 1977,
+};
+
+constexpr uint32_t UTF8_CODEPAGE = 65001;
+constexpr uint32_t XLS_DEFAULT_CODEPAGE = 1252;
+constexpr int32_t BIFF_LAST_ROW = 65534;
+constexpr int32_t BIFF_LAST_COLUMN = 255;
+constexpr uint16_t VF_MACRO_VARIABLE = 0x1000;
+
+const int FORMAT_TYPES[] = {FT_DAT, FT_TAB, FT_WK1, FT_XLS, FT_TXT, FT_CSV};
+
+struct export_row {
+  std::string name;
+  std::vector<float> times, values;
+  bool time_row = false;
+};
+
+struct exporter {
+  int format = 0;
+  std::string run_name;  // for extra column text
+  bool append = false, no_time = false, comma = false;
+  std::vector<std::string> extra;  // extra cells
+  double interval = 0;
+  float start = na_value(), end = na_value();
+  uint32_t codepage = UTF8_CODEPAGE;
+  FILE* text = nullptr;
+  sheet_writer sheet;
+  int32_t row = 0;
+  int32_t largest = 0;
+  bool limit_reported = false;
+  bool rows_full = false;
+
+  bool is_sheet() const { return format == EXPORT_WK1 || format == EXPORT_XLS; }
+  char separator() const { return format == EXPORT_CSV ? ',' : '\t'; }
+
+  std::string number(double v) const {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    std::string s = buffer;
+    if (comma)
+      for (char& c : s) c = c == '.' ? ',' : c == ',' ? '.' : c;
+    return s;
+  }
+  std::string text_in_codepage(const std::string& s) const {
+    if (codepage == UTF8_CODEPAGE || codepage == 0) return s;
+    std::string out;
+    return plat_utf8_to_codepage(codepage, s, out) ? out : s;
+  }
+  void limit() {
+    if (limit_reported) return;
+    limit_reported = true;
+    report_numbered(LEVEL_ERROR, MSG_SHEET_LIMIT);
+  }
+
+  // The points kept by the interval, start and end.
+  void select_points(export_row& r) const {
+    bool has_start = !is_na(start), has_end = !is_na(end);
+    if (!has_start && !has_end && !(interval > 0)) return;
+    size_t n = r.times.size();
+    if (n == 0) return;
+    double d0 = (double(r.times.back()) - double(r.times.front())) / (10.0 * double(n));
+    double d = d0;
+    if (!(d0 > 0)) {
+      if (interval - d0 > 0) d = (interval - d0) / 100;
+      else if (has_start && has_end && end > start) d = (double(end) - double(start)) / 10000;
+      else d = 1e-6;
+    }
+    std::vector<float> times, values;
+    double last = 0;
+    bool first = true;
+    for (size_t k = 0; k < n; ++k) {
+      double t = r.times[k];
+      if (has_start && t < double(start) - d) continue;
+      if (has_end && !(t - d < double(end) + d)) break;
+      if (!first && !(t > last + interval - d0 - d)) continue;
+      times.push_back(r.times[k]);
+      values.push_back(r.values[k]);
+      last = t;
+      first = false;
+    }
+    r.times.swap(times);
+    r.values.swap(values);
+  }
+
+  void write_row(export_row r) {
+    size_t before = r.times.size();
+    select_points(r);
+    if (before > 0 && r.times.empty()) return;
+    char sep = separator();
+    switch (format) {
+      case EXPORT_DAT: {
+        if (r.time_row) return;
+        std::fprintf(text, "%s\n", text_in_codepage(r.name).c_str());
+        for (size_t k = 0; k < r.values.size(); ++k)
+          if (!is_na(r.values[k])) std::fprintf(text, "%g\t%g\n", double(r.times[k]), double(r.values[k]));
+        return;
+      }
+      case EXPORT_TAB:
+      case EXPORT_CSV: {
+        std::string line = text_in_codepage(r.name);
+        for (const std::string& e : extra) line += sep + text_in_codepage(e);
+        for (float v : r.values) {
+          line += sep;
+          if (!is_na(v)) line += number(v);
+        }
+        std::fprintf(text, "%s\n", line.c_str());
+        return;
+      }
+      case EXPORT_DLIST: {
+        if (r.time_row) {
+          std::string line = message_text(MSG_HEADER_NAME);
+          for (size_t i = 0; i < extra.size(); ++i) line += format_text(message_text(MSG_HEADER_EXTRA), int(i + 1));
+          line += "\t" + r.name + "\t" + message_text(MSG_HEADER_VALUE);
+          std::fprintf(text, "%s\n", line.c_str());
+          return;
+        }
+        std::string lead = text_in_codepage(r.name);
+        for (const std::string& e : extra) lead += "\t" + text_in_codepage(e);
+        for (size_t k = 0; k < r.values.size(); ++k)
+          if (!is_na(r.values[k]))
+            std::fprintf(text, "%s\t%s\t%s\n", lead.c_str(), number(r.times[k]).c_str(), number(r.values[k]).c_str());
+        return;
+      }
+      default:
+        write_sheet_row(r);
+    }
+  }
+
+  void write_sheet_row(const export_row& r) {
+    bool biff = format == EXPORT_XLS;
+    if (biff && row > BIFF_LAST_ROW) {
+      limit();
+      return;
+    }
+    sheet_label(sheet, row, 0, text_in_codepage(r.name));
+    int32_t written = 0;
+    for (size_t k = 0; k < r.values.size(); ++k) {
+      int32_t column = int32_t(k) + 1;
+      if (biff && column > BIFF_LAST_COLUMN) break;
+      if (!is_na(r.values[k])) sheet_number(sheet, row, column, double(r.values[k]));
+      written = column;
+      if (biff && column == BIFF_LAST_COLUMN) {
+        limit();
+        break;
+      }
+    }
+    largest = std::max(largest, written);
+    ++row;
+  }
+};
+
+bool simulation_kind(char k) { return k == 'R' || k == 'P' || k == 'S' || k == 'r' || k == 'p' || k == 's'; }
+
+// A series of a slot with NA kept, its times; empty when the run does not
+// store the slot.
+export_row slot_row(int run, int32_t slot, const std::string& name, const std::vector<float>& main_times) {
+  export_row r;
+  r.name = name;
+  loaded_run* lr = get_loaded_run(run);
+  run_slot_use use = run_slot_use_of(loaded_run_slot_type(lr, slot));
+  if (use == SLOT_NOT_STORED) return r;
+  if (use == SLOT_SINGLE) {
+    std::vector<float> singles(size_t(std::max(lr->slot_count, 1)), na_value());
+    if (read_run_single_values(run, singles.data(), int32_t(singles.size())) <= slot) return r;
+    r.times.push_back(main_times.empty() ? 0.0f : main_times.front());
+    r.values.push_back(singles[size_t(slot)]);
+    return r;
+  }
+  int capacity = std::max(run_saved_time_count(run), run_point_capacity(run)) + 1;
+  r.values.resize(size_t(capacity));
+  r.times.resize(size_t(capacity));
+  int32_t axis = 0;
+  int n = read_slot_values(slot, run, r.values.data(), r.times.data(), nullptr, nullptr, 1, &axis);
+  n = std::clamp(n, 0, capacity);
+  r.values.resize(size_t(n));
+  r.times.resize(size_t(n));
+  return r;
+}
+
+export_row time_row(const run_time_axis* axis) {
+  export_row r;
+  r.name = "Time";
+  r.time_row = true;
+  if (axis)
+    for (float t : axis->values)
+      if (!is_na(t)) {
+        r.times.push_back(t);
+        r.values.push_back(t);
+      }
+  return r;
+}
+
+bool on_data_axis(const loaded_run* lr, int32_t slot) {
+  return run_slot_use_of(loaded_run_slot_type(lr, slot)) == SLOT_DATA;
+}
+
+bool exported_kind(uint8_t k) { return k == 8 || k == 17 || k == 19 || k == 22 || k == 23 || k == 24; }
+bool exported_data_kind(uint8_t k) { return k == 5 || k == 6 || k == 12 || exported_kind(k); }
+
+void export_all(exporter& x, int run) {
+  loaded_run* lr = get_loaded_run(run);
+  model_db m = lr->model;
+  const run_time_axis* main = loaded_run_main_axis(lr);
+  std::vector<float> main_times = main ? main->values : std::vector<float>{};
+  x.write_row(time_row(main));
+  bool show_macros = engine_settings.macro_warning_new_over[0] != 0;
+  std::vector<std::pair<int32_t, std::string>> data_elements;
+  int32_t* list = variable_list(m);
+  for (int32_t i = 0; i < variable_count(m); ++i) {
+    int32_t v = list[i];
+    if (!model_valid_index(m, v)) continue;
+    uint8_t k = var_kind_of(m, v);
+    if (!exported_data_kind(k)) continue;
+    if ((var_flags_of(m, v) & VF_MACRO_VARIABLE) && !show_macros) continue;
+    uint32_t first = var_record(m, v)[VR_SLOT];
+    for (int64_t offset : reference_element_offsets(m, v, nullptr, 0)) {
+      int32_t slot = int32_t(first + offset);
+      std::string name = element_reference_name(m, v, offset);
+      if (on_data_axis(lr, slot)) {
+        data_elements.emplace_back(slot, name);
+        continue;
+      }
+      if (!exported_kind(k)) continue;
+      export_row r = slot_row(run, slot, name, main_times);
+      if (!r.values.empty()) x.write_row(std::move(r));
+    }
+  }
+  if (data_elements.empty()) return;
+  if (!x.no_time) x.write_row(time_row(loaded_run_data_axis(lr)));
+  for (auto& [slot, name] : data_elements) {
+    export_row r = slot_row(run, slot, name, main_times);
+    if (!r.values.empty()) x.write_row(std::move(r));
+  }
+}
+
+void export_listed(exporter& x, int run, const std::vector<std::string>& lines) {
+  loaded_run* lr = get_loaded_run(run);
+  model_db m = lr->model;
+  const run_time_axis* main = loaded_run_main_axis(lr);
+  std::vector<float> main_times = main ? main->values : std::vector<float>{};
+  int axis = 0;  // 0 none written yet, 1 main, 2 data
+  if (!x.no_time) {
+    x.write_row(time_row(main));
+    axis = 1;
+  }
+  for (const std::string& line : lines) {
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    var_reference ref{};
+    int32_t v = 0;
+    if (parse_variable_reference(text.data(), &ref, false, false) && !ref.incomplete && ref.name && *ref.name)
+      v = symtab_lookup(m, ref.name);
+    if (v <= 0 || !model_valid_index(m, v)) {
+      report_numbered(LEVEL_ERROR, MSG_NOT_IN_RUN, line.c_str(), x.run_name.c_str());
+      continue;
+    }
+    if (var_kind_of(m, v) > 25) continue;
+    uint32_t first = var_record(m, v)[VR_SLOT];
+    for (int64_t offset : reference_element_offsets(m, v, ref.subscripts, ref.subscript_count)) {
+      int32_t slot = int32_t(first + offset);
+      export_row r = slot_row(run, slot, element_reference_name(m, v, offset), main_times);
+      if (r.values.empty()) continue;
+      int wanted = on_data_axis(lr, slot) ? 2 : 1;
+      if (wanted != axis && !x.no_time) x.write_row(time_row(wanted == 2 ? loaded_run_data_axis(lr) : main));
+      axis = wanted;
+      x.write_row(std::move(r));
+    }
+  }
+}
+
+// The lines of a save list, comments and blank lines left out; false after
+// 1972 when it cannot be opened.
+bool save_list_lines(const std::string& path, std::vector<std::string>* lines) {
+  if (input_file_push(path.c_str(), 0, -1) != 1) {
+    report_numbered(LEVEL_RECOVER, MSG_SAVE_LIST);
+    return false;
+  }
+  int depth = input_depth();
+  while (input_depth() == depth && input_next_line(1, 0)) {
+    std::string line = input_line();
+    size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) continue;
+    line = line.substr(a);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '!' || line[0] == '*') continue;
+    lines->push_back(line);
+  }
+  if (input_depth() == depth) input_file_pop();
+  return true;
+}
+
+bool option_text(const std::string& a) {
+  return !a.empty() && (std::strchr("+*![E:.", a[0]) || (a[0] >= '0' && a[0] <= '9') || a[0] == '-');
+}
+
+// The options and numbers from argument `at` on.
+void read_options(exporter& x, const std::vector<std::string>& args, size_t at) {
+  if (at < args.size() && !args[at].empty() && !(args[at][0] >= '0' && args[at][0] <= '9') && args[at][0] != '.' &&
+      args[at][0] != '-') {
+    const std::string& o = args[at];
+    for (size_t i = 0; i < o.size(); ++i) {
+      char c = o[i];
+      if (c == '+') x.append = true;
+      else if (c == '!') x.no_time = true;
+      else if (c == 'E' || c == 'e') x.comma = true;
+      else if (c == ':') {
+        std::string t = o.substr(i + 1), expanded = "\t";
+        for (size_t k = 0; k < t.size(); ++k) {
+          if (t[k] == '!') expanded += x.run_name;
+          else if (t[k] == '\\' && k + 1 < t.size() && t[k + 1] == 't') {
+            expanded += '\t';
+            ++k;
+          } else expanded += t[k];
+        }
+        while (!expanded.empty() && expanded.back() == '\t') expanded.pop_back();
+        size_t from = 1;
+        while (from <= expanded.size() && expanded.size() > 0) {
+          size_t tab = expanded.find('\t', from);
+          if (tab == std::string::npos) tab = expanded.size();
+          x.extra.push_back(expanded.substr(from, tab - from));
+          from = tab + 1;
+        }
+        break;
+      }
+    }
+    ++at;
+  }
+  double numbers[4] = {0, double(na_value()), double(na_value()), double(x.codepage)};
+  for (int i = 0; i < 4 && at < args.size(); ++i, ++at) numbers[i] = std::strtod(args[at].c_str(), nullptr);
+  x.interval = numbers[0];
+  x.start = float(numbers[1]);
+  x.end = float(numbers[2]);
+  x.codepage = uint32_t(numbers[3]);
+}
+
+std::string resolve_name(const std::string& a, int type) {
+  const char* r = resolve_file_argument(a.c_str(), 0, type, 0);
+  return r ? r : "";
+}
+
+}  // namespace
+
+int export_format_of_menu(int menu_number) {
+  switch (menu_number) {
+    case 543: return EXPORT_DAT;
+    case 544: return EXPORT_TAB;
+    case 545: return EXPORT_WK1;
+    case 546: return EXPORT_XLS;
+    case 586: return EXPORT_DLIST;
+    case 594: return EXPORT_CSV;
+    default: return -1;
+  }
+}
+
+std::string confirm_export_file(const std::string& output) {
+  if (vfile_exists(output.c_str(), 1) == VF_ABSENT) return output;
+  int answer = ask_yes_no_cancel("%s", message_text(MSG_REPLACE));
+  return answer > 0 ? output : "";
+}
+
+int export_run_data(int format) { return export_run_data_with(format, command_args); }
+
+int export_run_data_with(int format, const std::vector<std::string>& args) {
+  if (format < EXPORT_DAT || format > EXPORT_CSV || args.empty()) return 0;
+  std::string run_file = resolve_name(args[0], FT_QDF);
+  if (run_file.empty()) return 0;
+  exporter x;
+  x.format = format;
+  // Lotus sheets use the system's code page; BIFF2 sheets have no UTF-8 code
+  // page that their readers know, so they default to Windows Latin.
+  if (format == EXPORT_WK1) x.codepage = 0;
+  if (format == EXPORT_XLS) x.codepage = XLS_DEFAULT_CODEPAGE;
+  int type = FORMAT_TYPES[format];
+  bool named_output = args.size() > 1 && args[1] != "!" && !args[1].empty() && args[1][0] != '?';
+  std::string output;
+  if (args.size() > 1 && args[1] == "!") output = add_standard_extension(run_file.c_str(), type, 1);
+  else if (args.size() > 1) output = resolve_name(args[1], type);
+  else output = add_standard_extension(run_file.c_str(), type, 1);
+  if (output.empty()) return 0;
+  output = add_standard_extension(output.c_str(), type, 0);
+
+  // A save list, unless the third argument is already the options (empty
+  // arguments do not reach the list).
+  size_t at = 2;
+  std::string save_list;
+  if (at < args.size() && !(option_text(args[at]) && vfile_exists(args[at].c_str(), 1) == VF_ABSENT)) {
+    save_list = add_standard_extension(args[at].c_str(), FT_LST, 0);
+    ++at;
+  }
+  int run = find_loaded_run(run_file.c_str());
+  bool opened_here = run < 0;
+  if (opened_here) run = open_run_file(run_file.c_str());
+  if (run < 0) {
+    report_numbered(LEVEL_RECOVER, MSG_RUN_NOT_OPENED);
+    return 0;
+  }
+  struct closer {
+    int run;
+    bool close;
+    ~closer() {
+      if (close) close_loaded_run(run);
+    }
+  } closing{run, opened_here};
+  const char* name = loaded_run_name(run);
+  x.run_name = name ? name : "";
+  read_options(x, args, at);
+  if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = false;
+
+  loaded_run* lr = get_loaded_run(run);
+  if (!lr || !simulation_kind(lr->kind)) {
+    report_numbered(LEVEL_RECOVER, MSG_WRONG_KIND);
+    return 0;
+  }
+  std::vector<std::string> lines;
+  if (!save_list.empty() && !save_list_lines(save_list, &lines)) return 0;
+  if (!named_output) {
+    output = confirm_export_file(output);
+    if (output.empty()) return 0;
+  }
+
+  if (x.is_sheet()) {
+    if (!sheet_open(x.sheet, output, format == EXPORT_XLS, x.append, uint16_t(x.codepage), false)) {
+      report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
+      return 0;
+    }
+    x.row = x.sheet.next_row;
+  } else {
+    x.text = text_file_open(output.c_str(), x.append ? "a" : "w");
+    if (!x.text) {
+      report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
+      return 0;
+    }
+  }
+  progress_status(0, "%s", message_text(MSG_EXPORTING));
+  if (save_list.empty()) export_all(x, run);
+  else export_listed(x, run, lines);
+  progress_status(0, "");
+  if (x.is_sheet()) {
+    uint16_t column_bound = uint16_t(std::min(x.largest + 2, 0xFFFF));
+    // An earlier export into the same sheet may have written wider rows.
+    column_bound = std::max(column_bound, x.sheet.existing_column_bound);
+    if (!sheet_close(x.sheet, uint16_t(std::min(x.row + 1, 0xFFFF)), column_bound, false)) {
+      report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
+      return 0;
+    }
+  } else if (text_file_close(x.text) != 0) {
+    report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
+    return 0;
+  }
+  return 1;
+}
