@@ -5,6 +5,7 @@
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
+#include "engine/simulation/kalman_params.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_changes.h"
@@ -21,7 +22,7 @@ constexpr int MSG_KALMAN_PARAMETERS = 1108;
 constexpr int MSG_KALMAN_NOT_BUILT = 1116;
 constexpr int MSG_SENSITIVITY_NOT_BUILT = 1117;
 constexpr int MSG_SENSITIVITY_CONTROL = 1251;
-constexpr int MSG_KALMAN_NO_DATA = 699;
+constexpr const char* KALMAN_FILE = "kalman.prm";
 constexpr int8_t MUTED_WHILE_READING = 20;
 
 struct quiet_scope {
@@ -80,11 +81,13 @@ bool read_run_payoff(const run_options& options, char kind, const std::vector<st
 
 bool prepare_run_kalman() {
   if (!kalman_on) return true;
-  if (run_payoff.calibration_count == 0) {
-    report_numbered(LEVEL_ERROR, MSG_KALMAN_NO_DATA);
+  if (!read_kalman_params(KALMAN_FILE, sim_level_count - 1, run_payoff.calibration_count)) {
     report_numbered(LEVEL_ERROR, MSG_KALMAN_PARAMETERS);
     return false;
   }
+  // The filter's steps are not part of the engine yet: the run stops rather
+  // than running unfiltered.
+  clear_kalman_params();
   report_numbered(LEVEL_ERROR, MSG_KALMAN_NOT_BUILT);
   return false;
 }

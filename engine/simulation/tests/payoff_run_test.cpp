@@ -178,7 +178,7 @@ TEST_F(PayoffRunTest, EveryNamedInputWorksOrFails) {
       {"SIMULATE>KALMAN|1&SIMULATE>PAYOFF|nothere.qpd", 0, {1106}, false},
       {"SIMULATE>KALMAN|1", 0, {1107}, false},
       {"SIMULATE>KALMAN|1&SIMULATE>PAYOFF|policy.qpd", 0, {699, 1108}, false},
-      {"SIMULATE>KALMAN|1&SIMULATE>PAYOFF|calibration.qpd", 0, {1116}, false},
+      {"SIMULATE>KALMAN|1&SIMULATE>PAYOFF|calibration.qpd", 0, {700, 1108}, false},
       {"SIMULATE>SAVELIST|nothere.lst", 0, {1203}, false},
       {"SIMULATE>SAVELIST|bad.lst", 0, {1205, 1204}, false},
       {"SIMULATE>POSTPROCESS|nothere.cmd", 0, {227}, true},
@@ -200,6 +200,17 @@ TEST_F(PayoffRunTest, EveryNamedInputWorksOrFails) {
     for (int message : c.messages) EXPECT_TRUE(shown_number(message)) << message << "\n" << shown_errors_text(0);
     EXPECT_EQ(vfile_exists(dir.file(run + ".qdf").c_str(), 1) != VF_ABSENT, c.run_written);
   }
+}
+
+TEST_F(PayoffRunTest, KalmanRunWithItsParametersIsRefusedUntilTheFilterExists) {
+  write_text("calibration.qpd", "*C\ny|obs/2\n");
+  write_text("kalman.prm", ":LEAS 0\n");
+  EXPECT_EQ(run_command_text(("SIMULATE>DATA|" + dir.file("data.qdf") + "&SIMULATE>KALMAN|1&SIMULATE>PAYOFF|" +
+                              dir.file("calibration.qpd") + "&SIMULATE>RUNNAME|" + dir.file("k") + "&MENU>RUN")
+                                 .c_str()),
+            0);
+  EXPECT_TRUE(shown_number(1116)) << shown_errors_text(0);
+  EXPECT_EQ(vfile_exists(dir.file("k.qdf").c_str(), 1), VF_ABSENT);
 }
 
 TEST_F(PayoffRunTest, SaveListKeepsOnlyWhatItNames) {
