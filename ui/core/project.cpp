@@ -202,8 +202,14 @@ void CProject::SetDefaults() {
 }
 
 void CProject::SetProjectFile(const CString& path) {
-  // Names have no short forms here: the path is its own long form.
+  // Names have no short forms here; the long form is the full path, so the
+  // folders built from it stay right when the current folder changes.
   strProjectFile = path;
+  if (nOpenMode != 1 && !path.IsEmpty()) {
+    std::vector<char16_t> buffer(4097, 0);
+    const DWORD n = GetFullPathNameW(path.GetString(), 4096, buffer.data(), nullptr);
+    if (n > 0 && n < 4096) strProjectFile = CString(buffer.data());
+  }
   strModelFolder.Empty();
 }
 

@@ -19,6 +19,11 @@ BOOL CScreenView::CreateView(CWnd* parent, UINT id) {
   return Create(WindowClass(), u"", WS_CHILD | WS_VISIBLE, r, parent, id);
 }
 
+BOOL CScreenView::PreCreateWindow(CREATESTRUCTW& cs) {
+  if (!cs.lpszClass || !*cs.lpszClass) cs.lpszClass = WindowClass();
+  return CWnd::PreCreateWindow(cs);
+}
+
 int CScreenView::OpenScreen(const CString&, int) { return 0; }
 
 void CScreenView::SetFrameTitle(const CString& title) {

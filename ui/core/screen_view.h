@@ -37,6 +37,8 @@ class CScreenView : public CWnd {
   int m_nRefreshes = 0;
 
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  // A host that names no class gets the view's own.
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
 
  private:
   CString m_strTitle;

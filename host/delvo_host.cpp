@@ -1,0 +1,190 @@
+// delvo-host: a stand-in host program that loads libDelvoU.so as the real
+// host does: Dll_Init, a frame holding the view from Dll_GetView,
+// Dll_OpenFile on the project, its messages through Dll_FilterMsg, then the
+// actions in command-line order:
+//
+//   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
+//              [--run KIND] [--get NAME]... [--png FILE]
+//
+// --send is an engine command (CommandProc code 7), --run a run kind (code
+// 5), --get a value (code 107, printed as name, tab, value). Everything the
+// library showed (message boxes, dialogs) is written to standard error from
+// the responder's record. The exit status is 0 when the project opened and
+// every action succeeded, 1 when something failed, 2 for a wrong command
+// line.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/general_container.h"
+#include "engine/foundation/na_value.h"
+#include "platform/framework/afxwin.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/loader.h"
+#include "platform/window/surface.h"
+
+namespace {
+
+using init_fn = int (*)(CWinApp*, int, int);
+using view_fn = CWnd* (*)();
+using filter_fn = int (*)(MSG*);
+using open_fn = int (*)(const char16_t*, int, int, int);
+using command_fn = int (*)(int, intptr_t, void*);
+
+struct action {
+  enum kind_t { send, run, get, png } kind;
+  std::string text;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] "
+               "[--get NAME]... [--png FILE]\n");
+  return 2;
+}
+
+class host_app : public CWinApp {
+ public:
+  host_app() : CWinApp(u"delvo-host") {}
+};
+
+// The host's loop: every waiting message through the library's filter.
+void pump(filter_fn filter) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    filter(&msg);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool write_png(HWND window, const std::string& path) {
+  cairo_surface_t* image = plat_window_image(window);
+  if (!image) return false;
+  const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(image);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int type = 5;
+  std::string rules, project;
+  std::vector<action> actions;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--type" && (v = value())) type = std::atoi(v);
+    else if (arg == "--responder" && (v = value())) rules = v;
+    else if (arg == "--send" && (v = value())) actions.push_back({action::send, v});
+    else if (arg == "--run" && (v = value())) actions.push_back({action::run, v});
+    else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
+    else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
+    else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
+    else return usage();
+  }
+  if (project.empty()) return usage();
+
+  plat_responder_install();
+  if (!rules.empty()) {
+    std::string error;
+    if (!plat_responder_load_file(rules.c_str(), &error)) {
+      std::fprintf(stderr, "delvo-host: %s: %s\n", rules.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
+  HMODULE lib = LoadLibraryW(u"DelvoU.dll");
+  if (!lib) {
+    std::fprintf(stderr, "delvo-host: cannot load DelvoU.dll: %s\n", plat_load_error().c_str());
+    return 1;
+  }
+  auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
+  auto get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
+  auto filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
+  auto open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
+  auto command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
+  if (!init || !get_view || !filter || !open || !command) {
+    std::fprintf(stderr, "delvo-host: DelvoU.dll lacks an entry of the host interface\n");
+    return 1;
+  }
+
+  int status = 0;
+  {
+    host_app app;
+    CWnd frame;
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                   nullptr);
+    app.m_pMainWnd = &frame;
+    init(&app, type, 0);
+    if (CWnd* view = get_view()) {
+      const RECT r{0, 0, 800, 600};
+      view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+    }
+    pump(filter);
+
+    const std::u16string path = plat_utf8_to_utf16(project);
+    const int opened = open(path.c_str(), 0, 0, 0);
+    pump(filter);
+    if (opened != 1) {
+      std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
+      status = 1;
+    }
+    for (const action& a : actions) {
+      if (status != 0) break;
+      switch (a.kind) {
+        case action::send: {
+          const std::u16string text = plat_utf8_to_utf16(a.text);
+          const int r = command(7, 0, const_cast<char16_t*>(text.c_str()));
+          if (r != 1) {
+            std::fprintf(stderr, "delvo-host: \"%s\" answered %d\n", a.text.c_str(), r);
+            status = 1;
+          }
+          break;
+        }
+        case action::run: {
+          const int r = command(5, std::atoi(a.text.c_str()), nullptr);
+          if (r < 0) {
+            std::fprintf(stderr, "delvo-host: run kind %s answered %d\n", a.text.c_str(), r);
+            status = 1;
+          }
+          break;
+        }
+        case action::get: {
+          DELVOVALUE record;
+          record.strName = CString::FromUtf8(a.text);
+          const int r = command(107, reinterpret_cast<intptr_t>(&record), nullptr);
+          if (r == 1) {
+            // The engine's missing value prints as NA.
+            if (record.fValue == na_value()) std::printf("%s\tNA\n", a.text.c_str());
+            else std::printf("%s\t%g\n", a.text.c_str(), double(record.fValue));
+          } else {
+            std::fprintf(stderr, "delvo-host: no value of %s (%d)\n", a.text.c_str(), r);
+            status = 1;
+          }
+          break;
+        }
+        case action::png:
+          if (!write_png(frame.GetSafeHwnd(), a.text)) {
+            std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
+            status = 1;
+          }
+          break;
+      }
+      pump(filter);
+    }
+    for (const plat_ui_event& e : plat_responder_log())
+      std::fprintf(stderr, "[%s] %s\n", e.kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
+    std::fflush(stdout);
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+  }
+  FreeLibrary(lib);
+  return status;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Test code only: writes a project folder for Delvo around a model file: the
+// project file ("Sample.qnp", version 51.468, the model folder "MODEL") and
+// the model packaged as "MODEL/<stem>.qpm" with the test container writer.
+#include <string>
+
+namespace delvo_test {
+
+struct sample_project {
+  std::string title = "Sample project";
+  std::string model_stem = "population";  // the packaged model's file name without ".qpm"
+  int screen_x = 800;
+  int screen_y = 600;
+  std::string extra_properties;  // more "key=value" lines of [PROPERTIES]
+};
+
+// The project file's text (plain ASCII, which the reader takes as code page 1252).
+std::string sample_project_text(const sample_project& spec);
+// Writes the folder `folder` (made when missing) from the model file
+// `model_file` (a binary model). False when something could not be written.
+bool write_sample_project(const std::string& folder, const std::string& model_file, const sample_project& spec = {});
+
+}  // namespace delvo_test
