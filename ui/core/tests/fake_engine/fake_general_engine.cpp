@@ -1,7 +1,10 @@
 // A stand-in for the general engine build: the 21 "trevik_" names, every
 // call written as one line to the file that DELVO_FAKE_ENGINE_LOG names.
 // Commands script it: "FAKE>STATUS|n" sets the status word, "FAKE>THROW"
-// throws out of the engine.
+// throws out of the engine, "FAKE>DT|x", "FAKE>SAVEPER|x" and "FAKE>FINAL|x"
+// set TIME STEP, SAVEPER and FINAL TIME. A started run is a stepped run
+// (status 1) whose time moves by TIME STEP a step; it ends at FINAL TIME
+// (continue answers 0, status 0). "FAKE>NOSTEP" leaves TIME STEP unknown.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,11 @@
 namespace {
 
 int status = 0;
+float dt = 1.0f;
+float saveper = 1.0f;
+float final_time = 1e9f;
+float now = 0.0f;
+bool dt_known = true;
 
 void log_line(const std::string& line) {
   const char* path = std::getenv("DELVO_FAKE_ENGINE_LOG");
@@ -38,14 +46,25 @@ FAKE_EXPORT int trevik_command(const char* command) {
   log_line("command " + text);
   if (text == "FAKE>THROW") throw std::runtime_error("engine fault");
   if (text.rfind("FAKE>STATUS|", 0) == 0) status = std::atoi(text.c_str() + 12);
+  if (text.rfind("FAKE>DT|", 0) == 0) dt = float(std::atof(text.c_str() + 8));
+  if (text.rfind("FAKE>SAVEPER|", 0) == 0) saveper = float(std::atof(text.c_str() + 13));
+  if (text.rfind("FAKE>FINAL|", 0) == 0) final_time = float(std::atof(text.c_str() + 11));
+  if (text == "FAKE>NOSTEP") dt_known = false;
   return 1;
 }
 FAKE_EXPORT int trevik_continue_simulation(int steps) {
   log_line("continue " + std::to_string(steps));
+  if (status != 1 && status != 5) return 1;
+  now += float(steps) * dt;
+  if (now >= final_time) {
+    status = 0;
+    return 0;
+  }
   return 1;
 }
 FAKE_EXPORT int trevik_finish_simulation() {
   log_line("finish");
+  status = 0;
   return 1;
 }
 FAKE_EXPORT int trevik_get_data(const char*, const char*, const char*, float*, float*, int) { return 0; }
@@ -56,8 +75,13 @@ FAKE_EXPORT int trevik_get_info(int item, char* buffer, int size) {
   return int(sizeof version) + 1;
 }
 FAKE_EXPORT int trevik_get_val(const char* name, float* value) {
-  if (!name || std::strcmp(name, "Population") != 0) return 0;
-  *value = 2.5f;
+  if (!name || !value) return 0;
+  const std::string n = name;
+  if (n == "Population") *value = 2.5f;
+  else if (n == "TIME STEP" && dt_known) *value = dt;
+  else if (n == "SAVEPER") *value = saveper;
+  else if (n == "time" || n == "Time") *value = now;
+  else return 0;
   return 1;
 }
 FAKE_EXPORT int trevik_get_varattrib(const char*, int, char*, int) { return -1; }
@@ -70,6 +94,8 @@ FAKE_EXPORT int trevik_set_parent_window(HWND window, int first, int second) {
 FAKE_EXPORT int trevik_show_sketch(int, int, int, HWND) { return 1; }
 FAKE_EXPORT int trevik_start_simulation(int which, int mode, int overwrite) {
   log_line("start " + std::to_string(which) + " " + std::to_string(mode) + " " + std::to_string(overwrite));
+  if (mode != 2) now = 0.0f;
+  status = 1;
   return 1;
 }
 FAKE_EXPORT int trevik_tool_command(const char* command, HWND, int extra) {
