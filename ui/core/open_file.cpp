@@ -199,8 +199,10 @@ int LoadProjectIntoView(const CString& path, int kind) {
     if (type != 3 && type != 9) {
       CString help;
       const CString folder = query_text(20);
-      if (query(9, &help) >= 1 && !help.IsEmpty()) AfxGetApp()->SetHelpFilePath((folder + help).GetString());
-      else AfxGetApp()->SetHelpFilePath(u"");
+      if (CWinApp* app = AfxGetApp()) {
+        if (query(9, &help) >= 1 && !help.IsEmpty()) app->SetHelpFilePath((folder + help).GetString());
+        else app->SetHelpFilePath(u"");
+      }
       view->RegisterEngineCallbackWindow();
     }
     view->SetHidden(FALSE);
@@ -384,7 +386,6 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       const CString ext = extension_of(path);
       if (ext.GetLength() == 4) {
         if (ext.CompareNoCase(u".QNN") == 0) {
-          if (CWinApp* app = AfxGetApp()) (void)app;
           result = view->OpenScreen(path, kind);
           if (result == 1) {
             if (query(11) == 1) view->SetFrameTitle(query_text(26));

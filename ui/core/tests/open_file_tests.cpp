@@ -1,0 +1,282 @@
+// Opening files: packages written with minizip unpacked into their working
+// folders and their projects opened (the stand-in general engine travels in
+// the package's model folder), project files on disk, the branches by
+// extension and host type, the host window's size and title, and bad input:
+// damaged packages, names that would leave the package's folder, missing
+// projects and models.
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/framework/afxwin.h"
+#include "platform/loader/loader.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/metrics.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/command_proc.h"
+#include "ui/core/delvo_base.h"
+#include "ui/core/open_file.h"
+#include "ui/core/physfs_layer.h"
+#include "ui/core/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_package(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  bool ok = true;
+  for (const auto& [name, bytes] : entries) {
+    zip_fileinfo info{};
+    ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string project_text(const std::string& title, const std::string& model, int size_x = 800, int size_y = 600) {
+  return ";Delvo project file\r\n[VERSION]\r\nmajor=51\r\nminor=468\r\n[PROPERTIES]\r\ntitle=" + title +
+         "\r\nScreen Size X=" + std::to_string(size_x) + "\r\nScreen Size Y=" + std::to_string(size_y) +
+         "\r\n[MODEL]\r\ndir=model\r\nmodel file=" + model + "\r\n";
+}
+
+class OpenFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    project = CProject::Instance();
+    project->Reset();
+    SetDelvoCore(&core);
+    core.CreateEngineWrapper();
+    core.EngineHost().app_type = 5;
+    core.screen_requests = [](int, intptr_t, void*) { return 1; };
+    UCODE_PHYSFS_init(nullptr);
+    engine_bytes = file_bytes(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) +
+                              "libFakeGeneralEngine.so");
+  }
+  void TearDown() override {
+    core.Close();
+    project->Reset();
+    SetDelvoCore(nullptr);
+    UCODE_PHYSFS_deinit();
+  }
+  std::vector<std::u16string> shown() {
+    std::vector<std::u16string> texts;
+    for (const auto& e : plat_responder_log()) texts.push_back(e.text);
+    return texts;
+  }
+  std::vector<std::string> engine_calls() {
+    std::ifstream in(log_path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  int open(const std::string& path, int flag = 0) {
+    const std::u16string p = plat_utf8_to_utf16(path);
+    return Dll_OpenFileImpl(p.c_str(), 0, 0, flag);
+  }
+
+  delvo_test::temp_dir dir;
+  std::string log_path = dir.file("engine.log");
+  delvo_test::scoped_env log_env{"DELVO_FAKE_ENGINE_LOG", log_path};
+  CProject* project = nullptr;
+  CDelvoBase core;
+  std::string engine_bytes;
+};
+
+TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
+  const std::string folder = dir.file("library/");
+  fs::create_directories(folder);
+  ASSERT_TRUE(write_package(folder + "sample.dpk", {{"Sample.qnp", project_text("Packaged", "m.qpm")},
+                                                    {"model/m.qpm", "model bytes"},
+                                                    {"model/libtrvdlx32.so", engine_bytes},
+                                                    {"model/data/inputs.txt", "1 2 3"},
+                                                    {"SubProjects/Part/Part.qnp", "[VERSION]\r\nmajor=51\r\n"}}));
+  std::ofstream(folder + "mine.txt") << "the user's own";
+  EXPECT_EQ(open(folder + "sample.dpk"), 1);
+  EXPECT_EQ(project->GetOpenMode(), 1);
+  EXPECT_EQ(project->GetTitle(), CString(u"Packaged"));
+  EXPECT_EQ(file_bytes(folder + "tmpModel/m.qpm"), "model bytes");
+  EXPECT_EQ(file_bytes(folder + "tmpModel/data/inputs.txt"), "1 2 3");
+  EXPECT_TRUE(fs::exists(folder + "tmpSubProj/Part/Part.qnp"));
+  EXPECT_TRUE(project->IsModelLoaded());
+  bool loaded = false;
+  for (const auto& line : engine_calls()) loaded |= line.find("command SPECIAL>LOADMODEL|") == 0 && line.find("tmpModel") != std::string::npos;
+  EXPECT_TRUE(loaded);
+  // The package's entries are known by their archive paths.
+  GENERALCONTAINER find;
+  CString name(u"inputs.txt");
+  find.pData = &name;
+  EXPECT_EQ(DelvoCommandProc(104, 109, &find), -1);  // only top-level folders are listed one deep
+  name = u"m.qpm";
+  EXPECT_EQ(DelvoCommandProc(104, 109, &find), 1);
+  EXPECT_EQ(name, CString(u"sample.dpk/model/m.qpm"));
+
+  // Closing the package removes what was unpacked, nothing else.
+  std::ofstream(folder + "tmpModel/notes.txt") << "written by the user";
+  EXPECT_EQ(DelvoCommandProc(104, 122, nullptr), 1);
+  EXPECT_FALSE(fs::exists(folder + "tmpModel/m.qpm"));
+  EXPECT_FALSE(fs::exists(folder + "tmpModel/data"));
+  EXPECT_TRUE(fs::exists(folder + "tmpModel/notes.txt"));
+  EXPECT_TRUE(fs::exists(folder + "sample.dpk"));
+  EXPECT_TRUE(fs::exists(folder + "mine.txt"));
+  EXPECT_EQ(project->GetOpenMode(), 0);
+}
+
+TEST_F(OpenFile, PackagesThatCannotBeOpened) {
+  dir.write("damaged.dpk", "PK\x03\x04 not really a zip at all");
+  ASSERT_TRUE(write_package(dir.file("escape.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
+                                                     {"model/../../evil.txt", "outside"}}));
+  ASSERT_TRUE(write_package(dir.file("absolute.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
+                                                       {"/tmp/evil-absolute.txt", "outside"}}));
+  for (const char* name : {"damaged.dpk", "escape.dpk", "missing.dpk"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(open(dir.file(name)), -111);
+    EXPECT_EQ(project->GetOpenMode(), 0);
+  }
+  EXPECT_FALSE(fs::exists(dir.file("tmpModel")));  // refused before any folder was made
+  // The package layer reads an absolute name as one inside the package:
+  // nothing is written where it points.
+  open(dir.file("absolute.dpk"));
+  EXPECT_FALSE(fs::exists("/tmp/evil-absolute.txt"));
+  EXPECT_FALSE(fs::exists(dir.file("evil.txt")));
+  EXPECT_FALSE(fs::exists(dir.path() + "../evil.txt"));
+}
+
+TEST_F(OpenFile, PackageEntryNames) {
+  struct row {
+    const char16_t* name;
+    bool safe;
+  };
+  const row rows[] = {{u"model/m.qpm", true},  {u"a..b", true},        {u"../x", false},      {u"a/../../x", false},
+                      {u"/etc/passwd", false}, {u"\\windows", false},  {u"C:x", false},       {u"a\tb", false},
+                      {u"", false},            {u"..", false},         {u"a\\..\\b", false}};
+  for (const row& r : rows) EXPECT_EQ(IsSafePackageEntry(r.name), r.safe) << plat_utf16_to_utf8(r.name);
+}
+
+TEST_F(OpenFile, ProjectFilesOnDisk) {
+  fs::create_directories(dir.file("proj/model"));
+  dir.write("proj/Sample.qnp", project_text("On disk", "gone.qpm"));
+  dir.write("proj/model/libtrvdlx32.so", engine_bytes);
+  // A project naming a missing model opens; the model does not, silently.
+  EXPECT_EQ(open(dir.file("proj/Sample.qnp")), 1);
+  EXPECT_EQ(project->GetTitle(), CString(u"On disk"));
+  EXPECT_FALSE(project->IsModelLoaded());
+  EXPECT_TRUE(shown().empty());
+  // A missing project file says so.
+  EXPECT_EQ(open(dir.file("proj/Other.qnp")), -1);
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_EQ(shown()[0], plat_utf8_to_utf16("File not found : " + dir.file("proj/Other.qnp")));
+}
+
+TEST_F(OpenFile, BranchesByExtensionAndHostType) {
+  fs::create_directories(dir.file("proj/model"));
+  dir.write("proj/Sample.dat", project_text("Network data", "m.qpm"));
+  dir.write("proj/model/libtrvdlx32.so", engine_bytes);
+  struct row {
+    int type;
+    std::string path;
+    int result;
+    const char16_t* shown;
+  };
+  const row rows[] = {
+      {5, dir.file("picture.png"), -1, nullptr},  // four characters, none of ours
+      {5, dir.file("Main.qnn"), 0, nullptr},      // screens cannot be read yet: a clean failure
+      {2, dir.file("proj/Sample.dat"), -1, nullptr},
+      {3, dir.file("proj/Sample.dat"), 1, nullptr},
+      {5, "http://127.0.0.1/x.dpk", -1, u"That file cannot be opened using this version of Delvo."},
+      {2, "\u00AB\u00ABDELVONET\u00BBDELVONET:NETWORK\u00BB", -1, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.path);
+    plat_responder_clear_log();
+    core.EngineHost().app_type = r.type;
+    EXPECT_EQ(open(r.path), r.result);
+    const auto texts = shown();
+    if (r.shown) {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0], r.shown);
+    } else {
+      EXPECT_TRUE(texts.empty());
+    }
+  }
+}
+
+// A host frame whose size and title the library sets.
+class OpenFileInAFrame : public OpenFile {
+ protected:
+  void SetUp() override {
+    OpenFile::SetUp();
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    core.EngineHost().main_window = frame.GetSafeHwnd();
+  }
+  void TearDown() override {
+    core.EngineHost().main_window = nullptr;
+    frame.DestroyWindow();
+    OpenFile::TearDown();
+  }
+  CString title() {
+    CString text;
+    frame.GetWindowText(text);
+    return text;
+  }
+  CWnd frame;
+};
+
+TEST_F(OpenFileInAFrame, TitleAndSizeFollowTheProject) {
+  fs::create_directories(dir.file("proj/model"));
+  dir.write("proj/model/libtrvdlx32.so", engine_bytes);
+  const int desk_w = GetSystemMetrics(SM_CXSCREEN);
+  const int desk_h = GetSystemMetrics(SM_CYSCREEN);
+  struct row {
+    int type;
+    int size_x, size_y;  // as the project file gives them
+    int width, height;   // the frame afterwards
+    const char* title_prefix;
+  };
+  // A design size of 0 is laid out as 640 x 480.
+  const row rows[] = {
+      {2, 640, 480, 640, 480, "Delvo Developer : "},
+      {11, 0, 0, 640, 480, "Delvo Developer (Network Version) : "},
+      {5, 800, 600, 800, 600, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.type);
+    dir.write("proj/Sample.qnp", project_text("Sized", "m.qpm", r.size_x, r.size_y));
+    core.EngineHost().app_type = r.type;
+    frame.MoveWindow(0, 0, 100, 100);
+    ASSERT_EQ(open(dir.file("proj/Sample.qnp")), 1);
+    RECT rc{};
+    GetWindowRect(frame.GetSafeHwnd(), &rc);
+    EXPECT_EQ(rc.right - rc.left, r.width);
+    EXPECT_EQ(rc.bottom - rc.top, r.height);
+    EXPECT_EQ(rc.left, std::max(0, (desk_w - r.width) / 2));
+    EXPECT_EQ(rc.top, std::max(0, (desk_h - r.height) / 2));
+    EXPECT_EQ(title(), CString::FromUtf8(std::string(r.title_prefix) + dir.file("proj/Sample.qnp")));
+    float x = 0;
+    DelvoCommandProc(104, 163, &x);
+    EXPECT_EQ(x, 1.0f);  // "resize" is off: the fit factors stay
+  }
+}
+
+}  // namespace
