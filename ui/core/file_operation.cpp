@@ -1,0 +1,198 @@
+#include "ui/core/file_operation.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/general_container.h"
+#include "platform/win32/error.h"
+#include "platform/win32/file_handles.h"
+#include "platform/win32/files.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/thread.h"
+#include "ui/core/host_requests.h"
+#include "ui/core/package_files.h"
+#include "ui/core/physfs_layer.h"
+
+namespace {
+
+const CString& path_of(void* p) {
+  static const CString none;
+  return p ? *static_cast<const CString*>(p) : none;
+}
+
+// The shell's path lists: each path ends with a zero, the list with one more.
+std::u16string list_of(const CString& path) {
+  std::u16string list(path.GetString());
+  list.push_back(u'\0');
+  return list;
+}
+
+int shell(UINT function, const CString& from, const CString& to, FILEOP_FLAGS extra) {
+  if (from.IsEmpty()) return 0;
+  const std::u16string f = list_of(from), t = list_of(to);
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = function;
+  op.pFrom = f.c_str();
+  op.pTo = to.IsEmpty() ? nullptr : t.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | extra;
+  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted ? 1 : 0;
+}
+
+// Moves the current folder up until it holds `path`, so that an operation
+// on `path` never runs inside the folder it removes.
+void leave_folder(const CString& path) {
+  char16_t here[1024] = {};
+  if (!GetCurrentDirectoryW(1024, here)) return;
+  CString target = path;
+  target.Replace(u'\\', u'/');
+  CString current(here);
+  while (current.GetLength() > 1 && target.Left(current.GetLength() + 1).CompareNoCase(current + u"/") == 0) {
+    const int cut = current.ReverseFind(u'/');
+    current = cut > 0 ? current.Left(cut) : CString(u"/");
+    SetCurrentDirectoryW(current);
+  }
+}
+
+int read_whole(const CString& name, GENERALCONTAINER* r) {
+  if (DelvoOpenMode() == 1) {
+    const int64_t size = UCODE_PHYSFS_GetFileSize(name);
+    if (size <= 0) return 0;
+    void* block = std::malloc(size_t(size));
+    if (!block) return 0;
+    void* target = block;
+    if (UCODE_PHYSFS_ExtractFileToMemory(name, &target, uint64_t(size)) != size) {
+      std::free(block);
+      return 0;
+    }
+    r->nCode = intptr_t(size);
+    r->pName = block;
+    return 1;
+  }
+  CString path;
+  if (!FindProjectFile(name, path)) return 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD high = 0;
+  const DWORD length = GetFileSize(file, &high);
+  void* block = high ? nullptr : std::malloc(length ? length : 1);
+  DWORD got = 0;
+  const bool ok = block && (length == 0 || (ReadFile(file, block, length, &got, nullptr) && got == length));
+  CloseHandle(file);
+  if (!ok) {
+    std::free(block);
+    return 0;
+  }
+  r->nCode = intptr_t(length);
+  r->pName = block;
+  return 1;
+}
+
+}  // namespace
+
+int FileOperation(int sub, GENERALCONTAINER* r) {
+  if (!r) return 0;
+  const CString& first = path_of(r->pData);
+  switch (sub) {
+    case 1: return shell(FO_COPY, first, path_of(r->pName), FOF_FILESONLY);
+    case 2: return shell(FO_DELETE, first, CString(), FOF_FILESONLY);
+    case 3:
+      leave_folder(first);
+      return shell(FO_DELETE, first, CString(), 0);
+    case 8: return CreateDirectoryW(first, nullptr);
+    case 9:
+      leave_folder(first);
+      return shell(FO_MOVE, first, path_of(r->pName), 0);
+    case 10: return shell(FO_RENAME, first, path_of(r->pName), FOF_FILESONLY);
+    case 11: return RemoveDirectoryW(first);
+    case 13: return shell(FO_COPY, first, path_of(r->pName), 0);
+    case 14: return read_whole(first, r);
+    default: return 0;
+  }
+}
+
+void FreeFileOperationBuffer(void* buffer) { std::free(buffer); }
+
+void ReplaceNoCaseScan(CString& out, const CString& text, const CString& search, const CString& replacement) {
+  out = text;
+  if (search.IsEmpty()) return;
+  CString lower = text;
+  lower.MakeLower();
+  CString what = search;
+  what.MakeLower();
+  CString lower_replacement = replacement;
+  lower_replacement.MakeLower();
+  int at = 0;
+  while ((at = lower.Find(what, at)) >= 0) {
+    lower.Delete(at, what.GetLength());
+    lower.Insert(at, lower_replacement);
+    out.Delete(at, what.GetLength());
+    out.Insert(at, replacement);
+    at += replacement.GetLength();
+  }
+}
+
+int FindNoCase(const CString* text, const CString& search) {
+  if (!text) return -1;
+  CString a = *text, b = search;
+  a.MakeLower();
+  b.MakeLower();
+  return a.Find(b);
+}
+
+int FindCharOutsideQuotes(const CString* text, int start, char16_t c) {
+  if (!text || start < 0) return -1;
+  bool inside = false;
+  for (int i = start; i < text->GetLength(); ++i) {
+    const char16_t ch = (*text)[i];
+    if (ch == u'"')
+      inside = !inside;
+    else if (ch == c && !inside)
+      return i;
+  }
+  return -1;
+}
+
+int ReverseFindCharOutsideQuotes(CString text, char16_t c) {
+  bool inside = false;
+  for (int i = text.GetLength() - 1; i >= 0; --i) {
+    const char16_t ch = text[i];
+    if (ch == u'"')
+      inside = !inside;
+    else if (ch == c && !inside)
+      return i;
+  }
+  return -1;
+}
+
+LRESULT SendListItemData(HWND window, int index, LPARAM value) {
+  return SendMessageW(window, LB_SETITEMDATA, WPARAM(index), value);
+}
+
+float AbsFloat(float value) { return std::fabs(value); }
+
+float RandomBetween(float a, float b) {
+  const float low = a < b ? a : b;
+  return low + float(std::rand() % 32768) / 32767.0f * std::fabs(b - a);
+}
+
+void SortFloats(float* values, int count) {
+  if (!values) return;
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (int i = 0; i + 1 < count; ++i) {
+      if (values[i] > values[i + 1]) {
+        std::swap(values[i], values[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+int CopyStringArray(const CStringArray& source, CStringArray& target) {
+  target.RemoveAll();
+  target.SetSize(source.GetSize());
+  for (INT_PTR i = 0; i < source.GetSize(); ++i) target[i] = source[i];
+  return int(source.GetSize());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// File and folder operations for scripts, the property editor and the
+// plug-ins (CommandProc code 117), and the small text and number helpers of
+// the host interface.
+#include "platform/framework/afx.h"
+#include "platform/win32/window.h"
+
+struct GENERALCONTAINER;
+
+// Sub-codes: 1 copy files, 2 delete files, 3 delete a folder tree, 8 create
+// a folder, 9 move, 10 rename files, 11 remove an empty folder, 13 copy
+// with folders, 14 read a whole file; the paths are string objects in
+// pData (first) and pName (second). No operation asks anything.
+//
+// Sub-code 14 puts the byte count into nCode and the address of a block
+// holding the bytes into pName, from the package or the project's folders
+// alike, always from one allocator: the caller frees it with
+// FreeFileOperationBuffer and nothing else.
+int FileOperation(int sub, GENERALCONTAINER* request);
+void FreeFileOperationBuffer(void* buffer);
+
+// The text with every occurrence of `search` (case ignored) replaced;
+// searching goes on after each replacement.
+void ReplaceNoCaseScan(CString& out, const CString& text, const CString& search, const CString& replacement);
+int FindNoCase(const CString* text, const CString& search);
+// The first index from `start` where `c` stands outside double quotes, or
+// -1; the reverse form searches from the end.
+int FindCharOutsideQuotes(const CString* text, int start, char16_t c);
+int ReverseFindCharOutsideQuotes(CString text, char16_t c);
+LRESULT SendListItemData(HWND window, int index, LPARAM value);
+float AbsFloat(float value);
+float RandomBetween(float a, float b);
+void SortFloats(float* values, int count);
+int CopyStringArray(const CStringArray& source, CStringArray& target);
