@@ -1,0 +1,251 @@
+// Downloads through the dialog and the Internet forwarders against a
+// loopback server: with and without a length, failures that leave no
+// partial file (and keep a file that was there), a stalled body, the
+// package library's copy, and the online model library's refusals.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <minizip/zip.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/wininet/wininet.h"
+#include "common/general_container.h"
+#include "platform/framework/afxwin.h"
+#include "tests/support/loopback_http.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/download_dialog.h"
+#include "ui/core/host_requests.h"
+#include "ui/core/physfs_layer.h"
+#include "ui/core/online_library.h"
+#include "ui/core/wininet_forwarders.h"
+
+namespace {
+
+using delvo_test::http_route;
+
+CString cs(const std::string& s) { return CString(plat_utf8_to_utf16(s).c_str()); }
+
+// The texts of the message boxes shown since the last call.
+std::vector<std::u16string> boxes() {
+  std::vector<std::u16string> texts;
+  for (const auto& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX) texts.push_back(e.text);
+  plat_responder_clear_log();
+  return texts;
+}
+
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    plat_internet_set_receive_timeout(2000);
+  }
+  void TearDown() override {
+    plat_responder_clear_rules();
+    plat_internet_set_receive_timeout(30000);
+  }
+  int download(const std::string& path, const std::string& target, CString* chosen = nullptr, int compare = 0,
+               const std::string& library = "") {
+    return DelvoDownloadFile(cs(server.url(path)), cs(dir.file(target)), u"It failed", 0, compare,
+                             cs(library.empty() ? "" : dir.file(library)), chosen);
+  }
+  bool no_leftovers() const {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().extension() == ".download") return false;
+    return true;
+  }
+
+  delvo_test::temp_dir dir;
+  delvo_test::loopback_http server;
+};
+
+TEST_F(Downloads, FilesArriveWithAndWithoutALengthAndCarryTheServersTime) {
+  const std::string big(50000, 'b');
+  server.route("/sized.dpk", http_route{200, big, {"Last-Modified: Tue, 15 Nov 1994 08:12:31 GMT"}});
+  http_route unsized{200, "streamed until the end"};
+  unsized.content_length = false;
+  server.route("/unsized.txt", unsized);
+
+  CString chosen;
+  ASSERT_EQ(download("/sized.dpk", "sized.dpk", &chosen), 1);
+  EXPECT_EQ(dir.read("sized.dpk"), big);
+  EXPECT_EQ(chosen, cs(dir.file("sized.dpk")));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("sized.dpk").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 784887151) << "stamped with the server's Last-Modified";
+
+  ASSERT_EQ(download("/unsized.txt", "unsized.txt"), 1);
+  EXPECT_EQ(dir.read("unsized.txt"), "streamed until the end");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(no_leftovers());
+}
+
+TEST_F(Downloads, AnAddressWithoutASchemeIsTakenAsHttp) {
+  server.route("/plain.txt", http_route{200, "plain"});
+  const std::string bare = "127.0.0.1:" + std::to_string(server.port()) + "/plain.txt";
+  ASSERT_EQ(DelvoDownloadFile(cs(bare), cs(dir.file("plain.txt")), u"x", 0, 0, CString(), nullptr), 1);
+  EXPECT_EQ(dir.read("plain.txt"), "plain");
+}
+
+TEST_F(Downloads, FailuresShowTheirTextAndLeaveNoPartialFile) {
+  server.route("/secret", http_route{401, "go away", {"WWW-Authenticate: Basic realm=\"r\""}});
+  http_route stalled{200, std::string(4000, 's')};
+  stalled.stall_after = 1500;
+  plat_internet_set_receive_timeout(300);
+  struct failure {
+    const char* path;
+    const char16_t* shown;
+  } cases[] = {
+      {"/missing", u"Failed to receive a valid HTTP response from the server"},
+      {"/secret", u"Failed to receive a valid HTTP response from the server"},
+  };
+  dir.write("kept.txt", "was here before");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(download(c.path, "kept.txt"), 0);
+    EXPECT_EQ(boxes(), (std::vector<std::u16string>{c.shown, u"It failed"}));
+    EXPECT_EQ(dir.read("kept.txt"), "was here before") << "a failed transfer replaces nothing";
+  }
+  server.route("/stalled", stalled);
+  EXPECT_EQ(download("/stalled", "stalled.bin"), 0);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], u"An error occurred while downloading the file, Error:12002");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("stalled.bin")));
+  EXPECT_TRUE(no_leftovers());
+}
+
+TEST_F(Downloads, TheLibraryCopyOfTheSameTimeIsOpenedInstead) {
+  server.route("/pkg.dpk", http_route{200, "server copy", {"Last-Modified: Tue, 15 Nov 1994 08:12:31 GMT"}});
+  dir.write("library.dpk", "library copy");
+  const std::filesystem::file_time_type same = std::filesystem::file_time_type::clock::from_sys(
+      std::chrono::system_clock::from_time_t(784887151));
+  std::filesystem::last_write_time(dir.file("library.dpk"), same);
+  CString chosen;
+  ASSERT_EQ(download("/pkg.dpk", "pkg.dpk", &chosen, 1, "library.dpk"), 1);
+  EXPECT_EQ(chosen, cs(dir.file("library.dpk")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pkg.dpk")));
+  EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"This file is already in your library. Opening library version!"}));
+
+  // An older library copy is replaced when the user agrees.
+  std::filesystem::last_write_time(dir.file("library.dpk"), same - std::chrono::hours(24));
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}));
+  ASSERT_EQ(download("/pkg.dpk", "pkg.dpk", &chosen, 1, "library.dpk"), 1);
+  EXPECT_EQ(chosen, cs(dir.file("library.dpk")));
+  EXPECT_EQ(dir.read("library.dpk"), "server copy");
+}
+
+TEST_F(Downloads, AMissingInternetLibraryIsReportedOnEveryUse) {
+  CWininetForwarders internet;
+  internet.m_pszWininetName = u"NoSuchInternetLibrary.dll";
+  EXPECT_EQ(internet.InternetOpen(u"x", 0, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(internet.InternetCloseHandle(nullptr), 0);
+  EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Failed to load wininet.dll", u"Failed to load wininet.dll"}));
+}
+
+TEST_F(Downloads, TheModelLibraryRunsNoProgramFromPlainHttpAndNoUnsafeName) {
+  std::vector<std::string> ran;
+  static std::vector<std::string>* record = nullptr;
+  record = &ran;
+  DelvoSetProgramRunner([](const CString& program, const CString&) {
+    record->push_back(plat_utf16_to_utf8(std::u16string_view(program.GetString())));
+    return 0;
+  });
+  server.route("/unsafe.ini", http_route{200, "[Model]\r\nCompany Name=..\r\nModel Name=m\r\n"});
+  server.route("/model.ini", http_route{200, "[Model]\r\nCompany Name=Acme\r\nModel Name=Shop\r\n"
+                                             "Initial Download Location=" + server.url("/setup.exe") + "\r\n"});
+  server.route("/setup.exe", http_route{200, "#!/bin/sh\nexit 0\n"});
+  const CString root = cs(dir.path());
+  EXPECT_EQ(DelvoCtrlOpenModel(cs(server.url("/unsafe.ini")), root), 0);
+  EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Problem reading company name from configuration file."}));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("m")));
+
+  EXPECT_EQ(DelvoCtrlOpenModel(cs(server.url("/model.ini")), root), 0);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find(u"not a secure (https) address"), std::u16string::npos);
+  EXPECT_EQ(shown[1], u"Problem installing model.");
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("library/Acme/Shop/Install.exe")));
+  DelvoSetProgramRunner(nullptr);
+}
+
+std::string zipped(const std::string& name, const std::string& bytes) {
+  delvo_test::temp_dir scratch;
+  zipFile zip = zipOpen(scratch.file("p.zip").c_str(), APPEND_STATUS_CREATE);
+  zip_fileinfo info{};
+  zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+  zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size()));
+  zipCloseFileInZip(zip);
+  zipClose(zip, nullptr);
+  return scratch.read("p.zip");
+}
+
+std::vector<CString> opened;
+std::vector<intptr_t> install_answers;
+
+TEST_F(Downloads, AnInternetPackageIsKeptInThePackageLibraryAndOpened) {
+  delvo_test::scoped_registry registry;
+  delvo_test::scoped_env temp("TMPDIR", dir.file("tmp"));
+  std::filesystem::create_directories(dir.file("tmp"));
+  std::filesystem::create_directories(dir.file("lib"));
+  CWinApp app(u"DelvoTests");
+  app.SetRegistryKey(u"Tests");
+  app.WriteProfileString(u"Browser Plugin", u"Library Location", cs(dir.file("lib")));
+  opened.clear();
+  install_answers.clear();
+  DelvoOpenPackageHook = [](const CString& package) {
+    opened.push_back(package);
+    return 1;
+  };
+  DelvoSetRequestHandler([](int code, intptr_t sub, void* data) {
+    if (code == 104 && sub == 123) install_answers.push_back(reinterpret_cast<intptr_t>(data));
+    return 1;
+  });
+  ASSERT_TRUE(UCODE_PHYSFS_init(nullptr));
+  server.route("/packages/demo.dpk",
+               http_route{200, zipped("demo.qnp", "[publish settings]\r\nPackage Install Settings=1\r\n")});
+  EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/demo.dpk"))), 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], cs(dir.file("lib")) + u"\\demo\\demo.dpk");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("lib/demo/demo.dpk")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("tmp/Halvora UK/DelvoNet/demo.dpk"))) << "the download moved";
+  EXPECT_EQ(install_answers, (std::vector<intptr_t>{1}));
+
+  // A package without a project file is not opened; an unsafe name is not fetched.
+  server.route("/packages/empty.dpk", http_route{200, zipped("readme.txt", "x")});
+  EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/empty.dpk"))), 0);
+  EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/..dpk"))), 0);
+  EXPECT_EQ(opened.size(), 1u);
+  UCODE_PHYSFS_deinit();
+  DelvoSetRequestHandler(nullptr);
+  DelvoOpenPackageHook = nullptr;
+}
+
+TEST(DownloadAddresses, AreSplitIntoServerObjectAndPort) {
+  download_address a;
+  ASSERT_TRUE(ParseDownloadAddress(u"http://example.org/models/pkg.dpk", &a));
+  EXPECT_EQ(a.server, CString(u"example.org"));
+  EXPECT_EQ(a.object, CString(u"/models/pkg.dpk"));
+  EXPECT_EQ(a.port, 80);
+  ASSERT_TRUE(ParseDownloadAddress(u"HTTPS://example.org:8443", &a));
+  EXPECT_TRUE(a.secure);
+  EXPECT_EQ(a.port, 8443);
+  EXPECT_EQ(a.object, CString(u"/"));
+  for (const char16_t* bad : {u"example.org/x", u"ftp://example.org/x", u"http://user:pw@example.org/",
+                              u"http://example.org:99999/", u"http:///x"})
+    EXPECT_FALSE(ParseDownloadAddress(bad, &a)) << std::string(plat_utf16_to_utf8(bad));
+  EXPECT_TRUE(IsSinglePathComponent(u"Acme Ltd"));
+  for (const char16_t* bad : {u"", u"..", u".", u"a/b", u"a\\b", u"C:x", u"a\tb"})
+    EXPECT_FALSE(IsSinglePathComponent(bad));
+}
+
+}  // namespace
