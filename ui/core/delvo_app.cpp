@@ -3,7 +3,10 @@
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
+#include "ui/core/online_library.h"
 #include "ui/core/physfs_layer.h"
+#include "ui/core/wave_box.h"
+#include "ui/core/wininet_forwarders.h"
 
 namespace {
 
@@ -107,11 +110,13 @@ int CDelvoDllApp::StartUp() {
   LoadPropertyEditor();
   m_core.CreateEngineWrapper();
   if (!m_bPhysfsStarted) m_bPhysfsStarted = UCODE_PHYSFS_init(nullptr) != 0;
+  DelvoSoundPlayer();
   return 1;
 }
 
 void CDelvoDllApp::Shutdown() {
   m_core.Close();
+  DelvoInternet().FreeWininet();
   if (m_hNetwork) {
     if (auto cleanup = reinterpret_cast<void (*)()>(GetProcAddress(m_hNetwork, "Dll_Cleanup"))) cleanup();
     FreeLibrary(m_hNetwork);
@@ -133,6 +138,7 @@ void CDelvoDllApp::Shutdown() {
     m_hProp = nullptr;
     m_pfnPropSetProperties = m_pfnPropShowProperties = nullptr;
   }
+  DelvoReleaseSoundPlayer();
   if (m_bPhysfsStarted) {
     UCODE_PHYSFS_deinit();
     m_bPhysfsStarted = false;

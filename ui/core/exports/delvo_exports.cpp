@@ -3,6 +3,7 @@
 // lets an exception reach the host: the core's exception for a request
 // without a handler, like any other, becomes the export's failure answer.
 #include "ui/core/delvo_app.h"
+#include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view.h"
 
@@ -52,8 +53,15 @@ DELVO_EXPORT int Dll_Version(int* major, int* minor, CString* text) {
       1);
 }
 
-// Runs in the caller's module state; the network library is not there yet.
-DELVO_EXPORT int Dll_NetworkMessageAvailable(int, int) { return 0; }
+// Runs in the caller's module state: applies every message the network
+// library has queued; 0.
+DELVO_EXPORT int Dll_NetworkMessageAvailable(int, int) {
+  try {
+    return DelvoNetworkMessageAvailable();
+  } catch (...) {
+    return 0;
+  }
+}
 
 // The request protocol. -1 for a request that raised.
 DELVO_EXPORT int CommandProc(int code, intptr_t sub_code, void* data) {
