@@ -1,7 +1,7 @@
 #include "ui/core/host_requests.h"
 
 #include "common/general_container.h"
-#include "ui/core/delvo_app.h"
+#include "ui/core/command_proc.h"
 
 namespace {
 
@@ -13,7 +13,11 @@ void DelvoSetRequestHandler(delvo_request_handler h) { handler = h; }
 
 int DelvoRequest(int code, intptr_t sub, void* data) {
   if (handler) return handler(code, sub, data);
-  return DelvoCommandProc(code, int(sub), data);
+  try {
+    return DelvoCommandProc(code, sub, data);
+  } catch (...) {
+    return -1;  // a request without a handler, as the exports answer it
+  }
 }
 
 CString DelvoProjectText(int sub) {

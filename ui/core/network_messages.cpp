@@ -74,8 +74,10 @@ void apply(const NETWORK_MESSAGE& m) {
 }  // namespace
 
 int DelvoNetworkMessageAvailable() {
+  // A library that never says its queue is empty must not hold the host's
+  // thread for ever: one call applies a bounded number of messages.
   NETWORK_MESSAGE message;
-  while (DelvoRequest(121, 12, &message) != -1) apply(message);
+  for (int n = 0; n < MAX_NETWORK_MESSAGES_PER_CALL && DelvoRequest(121, 12, &message) != -1; ++n) apply(message);
   return 0;
 }
 

@@ -27,7 +27,9 @@ struct network_screen_actions {
 };
 network_screen_actions& NetworkScreenActions();
 
-// Applies every queued message; 0.
+// Applies every queued message (at most MAX_NETWORK_MESSAGES_PER_CALL, the
+// rest at the next call); 0.
+constexpr int MAX_NETWORK_MESSAGES_PER_CALL = 10000;
 int DelvoNetworkMessageAvailable();
 
 // A screen file of the network library: 1 when `load` took its bytes; else

@@ -12,7 +12,11 @@
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
+void DelvoWireHostServices();
+
 namespace {
+
+const bool wired = (DelvoWireHostServices(), true);
 
 CString library_folder() {
   return CString(plat_utf8_to_utf16(plat_module_folder_of(reinterpret_cast<const void*>(&library_folder))).c_str());
