@@ -30,6 +30,10 @@ CDelvoBase::CDelvoBase() : m_pProject(CProject::Instance()) {
     if (m_pProject && m_pProject->Parameters()) m_pProject->Parameters()->Reload(m_pEngine.get());
   };
   m_engineHost.bind_extension = [this](const std::u16string& name) { BindExternalFunctionCallback(name); };
+  // External-link libraries call back through the one callback and are
+  // looked for in the open project's model folder.
+  CExternalDll_impl::SetCallback(reinterpret_cast<void*>(&ScriptCallback));
+  CExternalDll_impl::SetModelFolderSource([] { return DelvoCore() ? DelvoCore()->GetModelFolder() : CString(); });
 }
 
 CDelvoBase::~CDelvoBase() {
@@ -111,10 +115,10 @@ int CDelvoBase::SendValueToExternalLinks(int sub, DELVOVALUE* value) {
   if (sub != 0) return -1;
   if (!value || !m_pProject) return 1;
   for (int i = 0; i < m_pProject->GetExternalLinkCount(); ++i) {
-    CProjectLink* link = m_pProject->GetExternalLink(i);
-    if (!link || !link->entries.Update) continue;
+    CExternalDll_impl* link = m_pProject->GetExternalLink(i);
+    if (!link) continue;
     try {
-      reinterpret_cast<external_link_update_fn>(link->entries.Update)(value->strName.GetString(), value->fValue);
+      link->Update(const_cast<char16_t*>(value->strName.GetString()), value->fValue);
     } catch (...) {
     }
   }

@@ -636,33 +636,29 @@ int CProject::WriteStringsToCin(const CString& command) {
 
 // External links.
 
-void CProject::AddExternalLink(std::unique_ptr<CProjectLink> link) {
+void CProject::AddExternalLink(std::unique_ptr<CExternalDll_impl> link) {
   if (int(m_links.size()) < MAX_LINKS) m_links.push_back(std::move(link));
 }
 
 void CProject::ReleaseExternalLinks() {
   for (auto& link : m_links)
-    if (link && link->hLibrary) FreeLibrary(link->hLibrary);
+    if (link) link->Destroy();
   m_links.clear();
 }
 
-CProjectLink* CProject::FindExternalLink(const CString& name) {
+CExternalDll_impl* CProject::FindExternalLink(const CString& name) {
   for (auto& link : m_links)
-    if (link->strName.CompareNoCase(name) == 0) return link.get();
+    if (CString(link->GetName()).CompareNoCase(name) == 0) return link.get();
   return nullptr;
 }
 
 void CProject::LoadExternalLinks() {
   ReleaseExternalLinks();
   if (bTornadoStart) {
-    auto link = std::make_unique<CProjectLink>();
-    link->strName = u"Trevik Sensitivity Tornado Diagram";
-    link->bLoadOnStartup = TRUE;
-    if (bTornadoStartAsMini) {
-      link->bHasRect = TRUE;
-      link->rcPlacement = RECT{nTornadoMiniX, nTornadoMiniY, nTornadoMiniX + nTornadoMiniWidth,
-                               nTornadoMiniY + nTornadoMiniHeight};
-    }
+    auto link = std::make_unique<CExternalDll_impl>(CString(u"Trevik Sensitivity Tornado Diagram"));
+    link->SetLibraryPath(u"TrvInfoU.DLL");
+    link->SetStartup(1);
+    if (bTornadoStartAsMini) link->SetPlacement(nTornadoMiniX, nTornadoMiniY, nTornadoMiniWidth, nTornadoMiniHeight);
     AddExternalLink(std::move(link));
   }
   const CString ini_path = GetModelFolder() + u"model.ini";
@@ -682,31 +678,18 @@ void CProject::LoadExternalLinks() {
     key.Format(u"External Link %d", i);
     const CString name = read(u"External Links", key.GetString());
     if (name.IsEmpty()) break;
-    auto link = std::make_unique<CProjectLink>();
-    link->strName = name;
-    link->bLoadOnStartup = read(name, u"DELVOLOADONSTARTUP").CompareNoCase(u"YES") == 0;
+    auto link = std::make_unique<CExternalDll_impl>(name);
+    link->SetLibraryPath(u"TrvInfoU.DLL");
+    link->SetStartup(read(name, u"DELVOLOADONSTARTUP").CompareNoCase(u"YES") == 0);
     if (read(name, u"DELVOMINISCREEN").CompareNoCase(u"YES") == 0) {
-      link->bHasRect = TRUE;
+      link->SetRectEmpty();
       const CString coords = read(name, u"DELVOCOORDINATES");
-      if (coords.GetLength() > 10) {
-        LONG* edges[] = {&link->rcPlacement.left, &link->rcPlacement.top, &link->rcPlacement.right,
-                         &link->rcPlacement.bottom};
-        const std::string s = coords.ToUtf8();
-        const char* p = s.c_str();
-        for (LONG* edge : edges) {
-          while (*p == ' ' || *p == ',') ++p;
-          char* end = nullptr;
-          const long v = std::strtol(p, &end, 10);
-          if (end == p) break;
-          *edge = LONG(v);
-          p = end;
-        }
-      }
+      if (coords.GetLength() > 10) link->SetPlacementText(coords);
     }
     const CString ocx = read(name, u"OCXString");
-    if (!ocx.IsEmpty()) link->strOcx = ocx;
+    if (!ocx.IsEmpty()) link->SetParameterText(ocx);
     const CString dll = read(name, u"DLL");
-    if (!dll.IsEmpty()) link->strDll = dll;
+    if (!dll.IsEmpty()) link->SetLibraryPath(dll);
     AddExternalLink(std::move(link));
   }
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/external_link.h"
+#include "common/extlink.h"
 #include "common/general_container.h"
 #include "platform/framework/afx.h"
 #include "platform/win32/loader.h"
@@ -19,22 +19,6 @@
 #include "ui/core/toolset.h"
 
 class CDelvoBase;
-
-// One external-link library the project names (model.ini, the tornado tool).
-struct CProjectLink {
-  CString strName;
-  CString strDll = u"TrvInfoU.DLL";
-  CString strOcx;
-  BOOL bLoadOnStartup = FALSE;
-  BOOL bHasRect = FALSE;
-  RECT rcPlacement{0, 0, 0, 0};
-  // The library once bound, and its entry points (null before).
-  HMODULE hLibrary = nullptr;
-  external_link_entries entries;
-};
-
-// How Update is called: the variable's name and its value as a float.
-using external_link_update_fn = int (*)(const char16_t* name, float value);
 
 struct PackagePublishSettings {
   int nPackageInstallSettings = 2;
@@ -92,10 +76,10 @@ class CProject {
   // External links.
   void LoadExternalLinks();
   void ReleaseExternalLinks();
-  CProjectLink* FindExternalLink(const CString& name);
+  CExternalDll_impl* FindExternalLink(const CString& name);
   int GetExternalLinkCount() const { return int(m_links.size()); }
-  CProjectLink* GetExternalLink(int index) { return m_links[size_t(index)].get(); }
-  void AddExternalLink(std::unique_ptr<CProjectLink> link);
+  CExternalDll_impl* GetExternalLink(int index) { return m_links[size_t(index)].get(); }
+  void AddExternalLink(std::unique_ptr<CExternalDll_impl> link);
 
   // Closing a mounted package (sub-code 122): only the files this library
   // extracted are deleted.
@@ -150,7 +134,7 @@ class CProject {
   int SetTextSaved(CString& field, void* data);
   int SetFlagSaved(int& field, void* data);
 
-  std::vector<std::unique_ptr<CProjectLink>> m_links;
+  std::vector<std::unique_ptr<CExternalDll_impl>> m_links;
   CStringArray m_extracted;
 };
 

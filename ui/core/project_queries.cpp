@@ -135,7 +135,7 @@ int CProject::HandleQuery(int sub, void* data) {
     case 4: return get_text(strComments, data);
     case 5: return get_text(strOrganisation, data);
     case 6: {
-      CProjectLink* link = data ? FindExternalLink(text_in(data)) : nullptr;
+      CExternalDll_impl* link = data ? FindExternalLink(text_in(data)) : nullptr;
       return link ? 1 : 0;
     }
     case 7: return GetExternalLinkCount();

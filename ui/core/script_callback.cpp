@@ -7,35 +7,23 @@
 
 namespace {
 
-using link_fn4 = int (*)(intptr_t, intptr_t, intptr_t, intptr_t);
-using link_fn2 = int (*)(intptr_t, intptr_t);
-using link_fn1 = int (*)(intptr_t);
-using link_update_fn = int (*)(intptr_t, float);
-using link_update_ss_fn = int (*)(intptr_t, intptr_t, intptr_t, float);
-using link_update_sxd_fn = int (*)(intptr_t, float, intptr_t, intptr_t);
-
 int forward_to_link(int type, const char16_t* name, intptr_t x3, intptr_t x4, intptr_t x5, intptr_t x6) {
-  CProject* project = CProject::Instance();
-  CProjectLink* link = name ? project->FindExternalLink(name) : nullptr;
+  CExternalDll_impl* link = name ? CProject::Instance()->FindExternalLink(name) : nullptr;
   if (!link) return -1;
-  const external_link_entries& e = link->entries;
+  auto* p = reinterpret_cast<void*>(x3);
+  const int a = int(x4), b = int(x5), c = int(x6);
   try {
     switch (type) {
-      case 3: return e.Command ? reinterpret_cast<link_fn1>(e.Command)(x3) : -1;
-      case 4: return e.RequestInfoFromArray_XD ? reinterpret_cast<link_fn4>(e.RequestInfoFromArray_XD)(x3, x4, x5, x6) : -1;
-      case 5: return e.RequestInfo ? reinterpret_cast<link_fn2>(e.RequestInfo)(x3, x4) : -1;
-      case 6: return e.UpdateArray_XD ? reinterpret_cast<link_fn4>(e.UpdateArray_XD)(x3, x4, x5, x6) : -1;
-      case 11:
-        return e.RequestInfoFromArray_SXD ? reinterpret_cast<link_fn4>(e.RequestInfoFromArray_SXD)(x3, x4, x5, x6) : -1;
-      case 12:
-        if (!e.UpdateArray_SXD || !x4) return -1;
-        return reinterpret_cast<link_update_sxd_fn>(e.UpdateArray_SXD)(x3, *reinterpret_cast<float*>(x4), x5, x6);
-      case 14:
-        return e.Update ? reinterpret_cast<link_update_fn>(e.Update)(x3, float(uint32_t(x4))) : -1;
-      case 15:
-        return e.UpdateSS ? reinterpret_cast<link_update_ss_fn>(e.UpdateSS)(x3, x4, x5, float(uint32_t(x6))) : -1;
-      case 16: return e.RequestInfoSS ? reinterpret_cast<link_fn4>(e.RequestInfoSS)(x3, x4, x5, x6) : -1;
-      case 23: return e.SendString ? reinterpret_cast<link_fn2>(e.SendString)(x3, x4) : -1;
+      case 3: return link->Command(p);
+      case 4: return link->RequestInfoFromArray_XD(p, a, b, c);
+      case 5: return link->RequestInfo(p, a);
+      case 6: return link->UpdateArray_XD(p, a, b, c);
+      case 11: return link->RequestInfoFromArray_SXD(p, a, b, c);
+      case 12: return x4 ? link->UpdateArray_SXD(p, reinterpret_cast<const float*>(x4), b, c) : -1;
+      case 14: return link->Update(p, float(uint32_t(x4)));
+      case 15: return link->UpdateSS(p, a, b, float(uint32_t(x6)));
+      case 16: return link->RequestInfoSS(p, a, b, c);
+      case 23: return link->SendString(p, a);
     }
   } catch (...) {
   }
