@@ -4,11 +4,20 @@
 #include "engine/exports/command_exports.h"
 #include "engine/exports/export_text.h"
 #include "engine/simulation/interface_entry.h"
+#include "engine/simulation/run_data_series.h"
 
 namespace {
 
-int32_t series_entry(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
-  return interface_entry(0, true, true, [&] { return 0; });
+int32_t series_entry(intptr_t run, intptr_t variable, intptr_t time_base, intptr_t times, intptr_t values,
+                     intptr_t maximum) {
+  return interface_entry(0, true, true, [&] {
+    // Without a run file the series come from the interactive run, which
+    // does not answer here yet.
+    const char* name = interface_text(run);
+    if (!name || !*name) return 0;
+    return run_data_series(name, interface_text(variable), interface_text(time_base), interface_pointer<float>(times),
+                           interface_pointer<float>(values), int32_t(maximum));
+  });
 }
 int32_t sensitivity_entry(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
   return interface_entry(0, true, true, [&] { return 0; });

@@ -62,3 +62,56 @@ TEST(PayoffFit, EdgeCases) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory.h"
+#include "engine/simulation/sim_state.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(PayoffFit, ReportRanksTheElementsByContribution) {
+  ASSERT_EQ(lang_file_load(0, nullptr), 1);
+  delvo_test::temp_dir dir;
+  payoff_element policy;
+  policy.kind = 'P';
+  policy.name = "x";
+  policy.sum = 2;
+  policy.count = 9;
+  payoff_element calibration;
+  calibration.kind = 'C';
+  calibration.error_model = 'K';
+  calibration.name = "y|obs";
+  calibration.sum = -10;
+  calibration.count = 4;
+  calibration.source_run = "data";
+  calibration.data_times = {0, 1, 2, 4};
+  calibration.data_values = {1, 2, 4, 8};
+  calibration.fitted = {2, 2, 3, 10};
+  run_payoff.elements = {policy, calibration};
+  run_payoff.calibration_count = 1;
+  sim_payoff = -8;
+  ASSERT_EQ(write_fit_statistics(dir.file("fit").c_str()), 1);
+  std::ifstream in(dir.file("fit.rep"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Payoff\t-8");
+  EXPECT_NE(lines[2].find("\tSource\tRSquare\tDW"), std::string::npos) << lines[2];
+  // The calibration element first: its contribution is the larger.
+  EXPECT_EQ(lines[3].substr(0, lines[3].find("\tdata\t") + 6), "*CK\ty|obs\t-10\t125\t4\t0\tdata\t");
+  std::istringstream stats(lines[3].substr(lines[3].find("\tdata\t") + 6));
+  double rsquare, dw;
+  stats >> rsquare >> dw;
+  EXPECT_NEAR(rsquare, 1 - 6 / (85 - 225.0 / 4), 1e-5);
+  EXPECT_NEAR(dw, 1.0, 1e-6);
+  EXPECT_EQ(lines[4], "*P\tx\t2\t-25\t9\t0");
+  clear_run_payoff();
+  lang_file_load(1, nullptr);
+  free_memory_globals();
+}
+
+}  // namespace

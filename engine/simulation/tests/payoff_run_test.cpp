@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/exports/command_exports.h"
+#include "engine/foundation/engine_start.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/tests/command_test_support.h"
@@ -15,6 +17,8 @@
 namespace {
 
 using delvo_test::shown_errors_text;
+
+intptr_t pointer(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
 // x runs from 1 to 5 in half steps; y misses the data of obs by 3 at every
 // saved time.
@@ -41,6 +45,9 @@ const char* const DATA_MODEL =
 class PayoffRunTest : public CommandTest {
  protected:
   void SetUp() override {
+    // Started as a host starts the engine, for the series entry.
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
     CommandTest::SetUp();
     std::string data_model = write_model("data.qmf", settings_section(""), DATA_MODEL);
     ASSERT_EQ(load(data_model), 1);
@@ -70,6 +77,8 @@ class PayoffRunTest : public CommandTest {
       if (m.text.compare(0, lead.size(), lead) == 0) return std::strtod(m.text.c_str() + lead.size(), nullptr);
     return std::nan("");
   }
+  int instance = 0;
+
   int run_with_payoff(const std::string& payoff_text, const std::string& run = "scored") {
     write_text("p.qpd", payoff_text);
     clear_shown_messages();
@@ -114,7 +123,17 @@ TEST_F(PayoffRunTest, PayoffEqualsTheHandSum) {
     EXPECT_NEAR(stored_payoff(run), float(c.payoff), 1e-4 * std::max(1.0, std::fabs(c.payoff)));
     if (c.warning) EXPECT_TRUE(shown_number(c.warning)) << shown_errors_text(0);
     else EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+    // "payoff" through the series entry: one point at the last saved time.
+    std::string path = dir.file(run + ".qdf");
+    float times[4] = {}, values[4] = {};
+    EXPECT_EQ(b8e4k2l1(pointer(path.c_str()), 0, 0, pointer("payoff"), 0, pointer(times), 4, pointer(values)), 1);
+    EXPECT_EQ(times[0], 4.0f);
+    EXPECT_NEAR(values[0], float(c.payoff), 1e-4 * std::max(1.0, std::fabs(c.payoff)));
   }
+  // A variable the run stores is its series, not the payoff.
+  float times[8] = {}, values[8] = {};
+  EXPECT_EQ(b8e4k2l1(pointer(dir.file("r0.qdf").c_str()), 0, 0, pointer("y"), 0, pointer(times), 8, pointer(values)), 5);
+  EXPECT_EQ(values[4], 11.0f);
 }
 
 TEST_F(PayoffRunTest, ZeroWeightOfAnErrorModelWarnsAndAddsNothing) {
