@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "ui/core/trevik_public.h"
 
@@ -23,6 +26,17 @@ float saveper = 1.0f;
 float final_time = 1e9f;
 float now = 0.0f;
 bool dt_known = true;
+int elements = 2;  // of the range Region ("FAKE>ELEMENTS|n")
+
+// A string list: entries zero-terminated back to back and one more zero,
+// copied as far as `size` allows; the size the whole list needs.
+int give_list(const std::vector<std::string>& entries, char* buffer, int size) {
+  std::string all;
+  for (const auto& e : entries) all += e + '\0';
+  all += '\0';
+  if (buffer && size > 0) std::memcpy(buffer, all.data(), std::min(all.size(), size_t(size)));
+  return int(all.size());
+}
 
 void log_line(const std::string& line) {
   const char* path = std::getenv("DELVO_FAKE_ENGINE_LOG");
@@ -50,6 +64,7 @@ FAKE_EXPORT int trevik_command(const char* command) {
   if (text.rfind("FAKE>SAVEPER|", 0) == 0) saveper = float(std::atof(text.c_str() + 13));
   if (text.rfind("FAKE>FINAL|", 0) == 0) final_time = float(std::atof(text.c_str() + 11));
   if (text == "FAKE>NOSTEP") dt_known = false;
+  if (text.rfind("FAKE>ELEMENTS|", 0) == 0) elements = std::atoi(text.c_str() + 14);
   return 1;
 }
 FAKE_EXPORT int trevik_continue_simulation(int steps) {
@@ -84,8 +99,34 @@ FAKE_EXPORT int trevik_get_val(const char* name, float* value) {
   else return 0;
   return 1;
 }
-FAKE_EXPORT int trevik_get_varattrib(const char*, int, char*, int) { return -1; }
-FAKE_EXPORT int trevik_get_varnames(const char*, int, char*, int) { return 0; }
+// A model of a constant Price[Region], a constant rate, a game variable
+// decision, a level Population, the range Region and a lookup table.
+FAKE_EXPORT int trevik_get_varattrib(const char* name, int attribute, char* buffer, int size) {
+  // Names without regard to case, as the engine takes them.
+  std::string n = name ? name : "";
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (n == "price") n = "Price";
+  else if (n == "region") n = "Region";
+  else if (n == "population") n = "Population";
+  std::vector<std::string> list;
+  if (n == "Price" && attribute == 8) list = {"[Region]"};
+  else if ((n == "Region" || n == "Price") && attribute == 9) {
+    for (int i = 0; i < elements; ++i) list.push_back(n == "Price" ? "[e" + std::to_string(i) + "]" : "e" + std::to_string(i));
+  } else if (n != "Price" && n != "rate" && n != "decision" && n != "Population" && n != "Region" && n != "table")
+    return -1;
+  return give_list(list, buffer, size);
+}
+FAKE_EXPORT int trevik_get_varnames(const char*, int kind, char* buffer, int size) {
+  std::vector<std::string> list;
+  switch (kind) {
+    case 0: list = {"Price", "rate", "Population", "Region", "table", "decision"}; break;
+    case 5: list = {"Price", "rate"}; break;
+    case 6: list = {"table"}; break;
+    case 8: list = {"Region"}; break;
+    case 12: list = {"decision"}; break;
+  }
+  return give_list(list, buffer, size);
+}
 FAKE_EXPORT int trevik_set_parent_window(HWND window, int first, int second) {
   log_line("parent " + std::string(window ? "window" : "null") + " " + std::to_string(first) + " " +
            std::to_string(second));
