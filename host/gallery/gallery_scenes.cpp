@@ -151,7 +151,8 @@ bool gallery_write(const std::string& folder) {
   } scenes[] = {{"controls.png", gallery_controls_image},
                 {"engine_dialog.png", gallery_engine_dialog_image},
                 {"charts.png", gallery_charts_image},
-                {"grid.png", gallery_grid_image}};
+                {"grid.png", gallery_grid_image},
+                {"common_controls.png", gallery_common_controls_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

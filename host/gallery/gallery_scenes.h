@@ -15,7 +15,10 @@ cairo_surface_t* gallery_engine_dialog_image();
 // A window of charts of every kind the graphs draw, and one with a grid.
 cairo_surface_t* gallery_charts_image();
 cairo_surface_t* gallery_grid_image();
+// A window of the common controls (trackbar, up-down, progress, tabs, a tree
+// with check boxes, a toolbar) with a tooltip shown.
+cairo_surface_t* gallery_common_controls_image();
 
-// Writes controls.png, engine_dialog.png, charts.png and grid.png into `folder`; false on failure
+// Writes controls.png, engine_dialog.png, charts.png, grid.png and common_controls.png into `folder`; false on failure
 // (with a line on standard error).
 bool gallery_write(const std::string& folder);

@@ -25,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                          testing::Values(scene{"gallery_controls", gallery_controls_image},
                                          scene{"gallery_engine_dialog", gallery_engine_dialog_image},
                                          scene{"gallery_charts", gallery_charts_image},
-                                         scene{"gallery_grid", gallery_grid_image}),
+                                         scene{"gallery_grid", gallery_grid_image},
+                                         scene{"gallery_common_controls", gallery_common_controls_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
