@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/dialogs/dialog_manager.h"
@@ -40,6 +41,17 @@ constexpr named_colour colours[] = {
     {0xFF0000, u"Blue"},   {0xFF00FF, u"Fuchsia"}, {0xFFFF00, u"Aqua"},  {0xFFFFFF, u"White"},
 };
 
+struct script {
+  BYTE charset;
+  const char16_t* name;
+};
+constexpr script scripts[] = {
+    {0, u"Western"},     {238, u"Central European"}, {204, u"Cyrillic"},      {161, u"Greek"},
+    {162, u"Turkish"},   {177, u"Hebrew"},           {178, u"Arabic"},        {186, u"Baltic"},
+    {163, u"Vietnamese"}, {222, u"Thai"},            {128, u"Japanese"},      {129, u"Hangul"},
+    {134, u"Chinese GB2312"}, {136, u"Chinese Big5"}, {2, u"Symbol"},         {255, u"OEM/DOS"},
+};
+
 // The built-in template, in dialog units.
 plat_dialog_template_writer own_template(DWORD flags) {
   const DWORD combo_list =
@@ -68,6 +80,9 @@ plat_dialog_template_writer own_template(DWORD flags) {
   w.item(DLG_CLASS_BUTTON, WS_VISIBLE | BS_GROUPBOX, 112, 98, 114, 49, FONT_DIALOG_SAMPLE_GROUP, u"Sample");
   w.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 118, 110, 102, 32, FONT_DIALOG_SAMPLE_TEXT,
          u"AaBbYyZz");
+  w.item(DLG_CLASS_STATIC, label, 112, 150, 114, 9, FONT_DIALOG_SCRIPT_LABEL, u"Sc&ript:");
+  w.item(DLG_CLASS_COMBOBOX, WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_GROUP, 112,
+         160, 114, 100, FONT_DIALOG_SCRIPT_COMBO);
   return w;
 }
 
@@ -244,8 +259,31 @@ void choose(HWND dlg, font_state& s) {
   EndDialog(dlg, TRUE);
 }
 
+// The script list: the font's character set selected (Western for the
+// default one, which stays as it is until the user picks a script).
+void show_script(HWND dlg, const font_state& s) {
+  HWND list = GetDlgItem(dlg, FONT_DIALOG_SCRIPT_COMBO);
+  if (!list) return;
+  if (SendMessageW(list, CB_GETCOUNT, 0, 0) == 0)
+    for (const script& sc : scripts) {
+      const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, LPARAM(sc.name));
+      SendMessageW(list, CB_SETITEMDATA, WPARAM(at), LPARAM(sc.charset));
+    }
+  WPARAM pick = 0;
+  for (size_t i = 0; i < std::size(scripts); ++i)
+    if (scripts[i].charset == s.lf.lfCharSet) pick = i;
+  SendMessageW(list, CB_SETCURSEL, pick, 0);
+}
+
 void command(HWND dlg, font_state& s, int id, UINT code) {
   switch (id) {
+    case FONT_DIALOG_SCRIPT_COMBO:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessageW(dlg, id, CB_GETCURSEL, 0, 0);
+        if (at >= 0) s.lf.lfCharSet = BYTE(SendDlgItemMessageW(dlg, id, CB_GETITEMDATA, WPARAM(at), 0));
+        show_sample(dlg, s);
+      }
+      return;
     case IDOK:
       if (code == BN_CLICKED) choose(dlg, s);
       return;
@@ -295,6 +333,7 @@ INT_PTR font_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) {
     plat_common_dialog_bind(dlg, s);
     fill_lists(dlg, *s);
     show_font(dlg, *s);
+    show_script(dlg, *s);
     // The hook sees the dialog filled in, with the caller's record.
     if ((s->cf->Flags & CF_ENABLEHOOK) && s->cf->lpfnHook)
       return INT_PTR(s->cf->lpfnHook(dlg, message, wparam, LPARAM(s->cf)));
@@ -321,6 +360,7 @@ INT_PTR font_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!lparam) return answer(dlg, FALSE);
       s->lf = *reinterpret_cast<const LOGFONTW*>(lparam);
       show_font(dlg, *s);
+      show_script(dlg, *s);
       return answer(dlg, TRUE);
     case WM_CTLCOLORSTATIC:
       // The sample in the chosen colour.

@@ -132,7 +132,7 @@ constexpr DWORD CC_ANYCOLOR = 0x00000100;
 
 BOOL ChooseColorW(LPCHOOSECOLORW cc);
 
-// The control ids of the hooked colour dialog: the red, green and blue edits
+// The control ids of the real colour dialog: the red, green and blue edits
 // (0..255; typing in them changes the colour), the current colour's swatch,
 // and "Add to Custom Colors". The sixteen custom colours are owner-drawn
 // buttons COLOUR_DIALOG_CUSTOM_FIRST + 0..15 (a click makes that one
@@ -143,6 +143,17 @@ constexpr int COLOR_BLUE = 708;
 constexpr int COLOR_CURRENT = 709;
 constexpr int COLOR_ADD = 712;
 constexpr int COLOUR_DIALOG_CUSTOM_FIRST = 1200;
+// The 48 basic colours (owner-drawn buttons COLOUR_DIALOG_BASIC_FIRST +
+// 0..47, row by row; a click makes one current), "Define Custom Colors >>"
+// (opens the picker; disabled with CC_PREVENTFULLOPEN), and the picker: the
+// hue and saturation field, the luminance bar and their edits (0..240).
+constexpr int COLOUR_DIALOG_BASIC_FIRST = 1300;
+constexpr int COLOR_MIX = 719;
+constexpr int COLOR_RAINBOW = 710;
+constexpr int COLOR_LUMSCROLL = 702;
+constexpr int COLOR_HUE = 703;
+constexpr int COLOR_SAT = 704;
+constexpr int COLOR_LUM = 705;
 
 // ---- Font -------------------------------------------------------------------------
 using LPCFHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -216,6 +227,8 @@ constexpr int FONT_DIALOG_EFFECTS_GROUP = 1072;  // grp1 "Effects"
 constexpr int FONT_DIALOG_SAMPLE_GROUP = 1073;   // grp2 "Sample"
 constexpr int FONT_DIALOG_STRIKEOUT = 1040;      // chx1
 constexpr int FONT_DIALOG_UNDERLINE = 1041;      // chx2
+constexpr int FONT_DIALOG_SCRIPT_LABEL = 1094;   // stc7 "Sc&ript:"
+constexpr int FONT_DIALOG_SCRIPT_COMBO = 1140;   // cmb5, the scripts (item data: the character set)
 constexpr int FONT_DIALOG_APPLY = 1026;          // psh3, with CF_APPLY (a hook handles its click)
 constexpr int FONT_DIALOG_HELP = 1038;           // pshHelp, with CF_SHOWHELP
 

@@ -338,3 +338,70 @@ TEST_F(HookedDialogs, TheHookedColourDialogLooksRight) {
   EXPECT_FALSE(ChooseColorW(&cc_));
   EXPECT_TRUE(same);
 }
+
+namespace {
+
+std::u16string item_text(HWND dlg, int id) {
+  char16_t buffer[16] = {};
+  GetDlgItemTextW(dlg, id, buffer, 16);
+  return buffer;
+}
+
+}  // namespace
+
+TEST_F(HookedDialogs, BasicColoursAndThePickerOfTheColourDialog) {
+  int folded = 0, opened = 0;
+  std::u16string red, hue, lum, white_red;
+  COLORREF picked_hue_red = 0;
+  plat_responder_add(rule(PLAT_UI_COLOUR, {run([&](HWND dlg) {
+                                             RECT r;
+                                             GetWindowRect(dlg, &r);
+                                             folded = r.right - r.left;
+                                             // A basic colour: red (the ninth swatch).
+                                             SendDlgItemMessageW(dlg, COLOUR_DIALOG_BASIC_FIRST + 8, BM_CLICK, 0, 0);
+                                             red = item_text(dlg, COLOR_RED);
+                                             hue = item_text(dlg, COLOR_HUE);
+                                             lum = item_text(dlg, COLOR_LUM);
+                                             SendDlgItemMessageW(dlg, COLOR_MIX, BM_CLICK, 0, 0);
+                                             GetWindowRect(dlg, &r);
+                                             opened = r.right - r.left;
+                                             // Full luminance is white whatever the hue.
+                                             SetDlgItemTextW(dlg, COLOR_LUM, u"240");
+                                             white_red = item_text(dlg, COLOR_RED);
+                                             // The field's left edge at the top: hue 0, full saturation.
+                                             SetDlgItemTextW(dlg, COLOR_LUM, u"120");
+                                             HWND field = GetDlgItem(dlg, COLOR_RAINBOW);
+                                             RECT f;
+                                             GetWindowRect(field, &f);
+                                             MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&f), 2);
+                                             SendMessageW(dlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.left, f.top));
+                                             picked_hue_red = item_text(dlg, COLOR_RED) == u"255" &&
+                                                                      item_text(dlg, COLOR_GREEN) == u"0" &&
+                                                                      item_text(dlg, COLOR_BLUE) == u"0"
+                                                                  ? RGB(255, 0, 0)
+                                                                  : 0;
+                                           }),
+                                           act(plat_ui_action::press, IDOK)}));
+  ASSERT_TRUE(ChooseColorW(&cc_));
+  EXPECT_EQ(red, u"255");
+  EXPECT_EQ(hue, u"0");
+  EXPECT_EQ(lum, u"120");
+  EXPECT_GT(opened, folded);
+  EXPECT_EQ(white_red, u"255");
+  EXPECT_EQ(cc_.rgbResult, RGB(255, 0, 0));
+  EXPECT_EQ(picked_hue_red, RGB(255, 0, 0));
+}
+
+TEST_F(HookedDialogs, TheFontDialogsScriptListSetsTheCharacterSet) {
+  lf_.lfCharSet = 0;
+  std::u16string shown;
+  plat_responder_add(rule(PLAT_UI_FONT, {run([&](HWND dlg) {
+                                           char16_t buffer[32] = {};
+                                           GetDlgItemTextW(dlg, FONT_DIALOG_SCRIPT_COMBO, buffer, 32);
+                                           shown = buffer;
+                                         }),
+                                         choose(FONT_DIALOG_SCRIPT_COMBO, u"Cyrillic"), act(plat_ui_action::press, IDOK)}));
+  ASSERT_TRUE(ChooseFontW(&cf_));
+  EXPECT_EQ(shown, u"Western");
+  EXPECT_EQ(lf_.lfCharSet, 204);
+}
