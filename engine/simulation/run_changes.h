@@ -27,6 +27,9 @@ struct run_working_copies {
   // first use): 1 NODATA, 2 BEFORE, 4 AFTER, 8 ABOVE, 16 BELOW, 32 LABOVE,
   // 64 LBELOW.
   std::vector<uint8_t> data_checks;
+  // A saved state was restored into the copies: the coming run continues
+  // from it instead of starting at INITIAL TIME.
+  uint8_t resume = 0;
 };
 
 // The working copies, or null when there are none (or they belong to a
@@ -53,6 +56,13 @@ std::string run_name_or_default();
 // lookups and its texts into the working copies; 1, or 0 with its message
 // (the copies stay as they were).
 int load_base_run_into_changes(const char* run_name, double time);
+// Takes a saved simulation state into the working copies (made when there
+// are none): one value per value slot, the lookup records with the words of
+// their point block, and the words of a run's text chunk (an empty part is
+// not taken). The copies then resume. 1, or 0 with the copies as they were
+// when a part does not fit the current model.
+int take_saved_state(const std::vector<float>& values, const std::vector<uint8_t>& lookup_records,
+                     const std::vector<uint32_t>& point_words, const std::vector<uint32_t>& text_chunk_words);
 // Takes only a loaded run's lookups and texts into the working copies (made
 // when there are none); 1, or 0 when they cannot be read.
 int take_run_lookups_and_texts(int run);

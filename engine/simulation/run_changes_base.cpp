@@ -100,6 +100,31 @@ int take_run_lookups_and_texts(int run) {
   return 1;
 }
 
+int take_saved_state(const std::vector<float>& values, const std::vector<uint8_t>& lookup_records,
+                     const std::vector<uint32_t>& point_words, const std::vector<uint32_t>& text_chunk_words) {
+  if (!run_changes_exist() && !copy_run_working_values(0)) return 0;
+  run_working_copies* c = run_changes();
+  if (!c || values.size() != c->values.size()) return 0;
+  stored_blocks blocks;
+  if (!point_words.empty()) {
+    if (lookup_records.size() != c->lookup_records.size()) return 0;
+    blocks.points = block_of_words(point_words);
+    if (!blocks.points) return 0;
+    blocks.records = lookup_records;
+  }
+  if (!text_chunk_words.empty()) {
+    handle_block chunk = block_of_words(text_chunk_words);
+    if (!chunk) return 0;
+    bool fits = texts_of_chunk(chunk, c->text_positions.size(), &blocks.texts, &blocks.positions);
+    hblock_destroy(chunk);
+    if (!fits) return 0;
+  }
+  c->values = values;
+  install_stored_blocks(c, blocks);
+  c->resume = 1;
+  return 1;
+}
+
 int load_base_run_into_changes(const char* run_name, double time) {
   run_working_copies* c = run_changes();
   if (!c || !run_name || !*run_name) return 0;

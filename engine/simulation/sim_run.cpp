@@ -173,6 +173,7 @@ int run_request(run_options& options, int mode, int initial_only) {
   if (options.optimise) kind = 'O';
   if (options.resume) resume_run = 1;
   if (options.kalman) kalman_on = 1;
+  if (const run_working_copies* changes = run_changes(); changes && changes->resume) resume_run = 1;
   if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
   if (stop_request < 0 || sim_errors_reported()) return not_set_up();
 

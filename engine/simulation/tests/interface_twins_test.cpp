@@ -34,6 +34,7 @@ class InterfaceTwinsTest : public CommandTest {
   }
   void TearDown() override {
     f8d3x2m1(0, 0, 0, 0);
+    message_quiet = 0;
     for (const char* name : {"stepped", "whole"})
       if (int run = find_loaded_run(dir.file(std::string(name) + ".qdf").c_str()); run >= 0) close_loaded_run(run);
     CommandTest::TearDown();
@@ -174,7 +175,7 @@ TEST_F(InterfaceTwinsTest, AttributesOfVariablesRangesAndElements) {
 
 TEST_F(InterfaceTwinsTest, EntriesOfAStringListAreCutToTheBuffer) {
   const char list[] = "alpha\0be\0\0";
-  char out[4];
+  char out[4] = {};
   EXPECT_EQ(o3m2s8d2(arg(list), 0, arg(out), sizeof out), 6);
   EXPECT_STREQ(out, "alp");
   EXPECT_EQ(i2w9q8c3(sizeof out, arg(list), 6, arg(out), 0), 3);
@@ -297,6 +298,109 @@ TEST_F(InterfaceTwinsTest, AStepppedRunEqualsAWholeRun) {
   ASSERT_GE(stepped, 0);
   EXPECT_EQ(run_series(stepped, "stock"), run_series(whole, "stock"));
   EXPECT_EQ(run_series(stepped, "stock").size(), 11u);
+}
+
+}  // namespace
+
+namespace {
+
+class InterfaceRunDataTest : public InterfaceTwinsTest {
+ protected:
+  // A whole run of the test model under `name`.
+  void run_as(const char* name) {
+    ASSERT_EQ(send(std::string("SIMULATE>RUNNAME|") + dir.file(name) + "&MENU>RUN"), 1)
+        << delvo_test::shown_errors_text(LEVEL_ERROR);
+  }
+  std::string run_file(const char* name) { return dir.file(std::string(name) + ".qdf"); }
+  std::vector<uint8_t> saved_state(const char* run, const float* time) {
+    const std::string file = run_file(run);
+    const int32_t size = z8s7g3l2(arg(file.c_str()), 0, arg(time), 0, 0, 0);
+    if (size <= 0) return {};
+    std::vector<uint8_t> block(size_t(size), 0xEE);
+    EXPECT_EQ(a9v7l3j4(arg(block.data()), size, arg(time), arg(file.c_str())), size);
+    EXPECT_EQ(z8s7g3l2(arg(file.c_str()), 0, arg(time), arg(block.data()), 0, size - 1), 0) << "one byte short";
+    return block;
+  }
+};
+
+TEST_F(InterfaceRunDataTest, SeriesFromARunFileCountsCutsAndReleases) {
+  run_as("whole");
+  const std::string file = run_file("whole");
+  float times[32], values[32];
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("stock"), 0, 0, 0, 0), 11) << "N = 0 counts";
+  EXPECT_EQ(m2s0i8e3(0, arg("stock"), 0, arg(times), 3, arg(file.c_str()), arg(""), arg(values)), 3);
+  EXPECT_EQ(times[2], 2.0f);
+  EXPECT_EQ(values[0], 10.0f);
+  EXPECT_EQ(values[1], 15.0f);
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), arg("Time"), 0, arg("price[south]"), 0, arg(times), 32, arg(values)), 1);
+  EXPECT_EQ(values[0], 2.0f);
+  // No series of that name: the payoff as one point at the last saved time.
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("payoff"), 0, arg(times), 32, arg(values)), 1);
+  EXPECT_EQ(times[0], 10.0f);
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("nosuch"), 0, arg(times), 32, arg(values)), 0);
+  EXPECT_EQ(b8e4k2l1(arg(dir.file("missing.qdf").c_str()), 0, 0, arg("stock"), 0, arg(times), 32, arg(values)), 0);
+  // Without a run name: nothing outside a run or Flexitune.
+  EXPECT_EQ(b8e4k2l1(0, 0, 0, arg("stock"), 0, arg(times), 32, arg(values)), 0);
+  // An empty variable releases a run that no displayed run holds.
+  ASSERT_GE(find_loaded_run(file.c_str()), 0);
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg(""), 0, 0, 0, 0), 0);
+  EXPECT_GE(find_loaded_run(file.c_str()), 0) << "displayed";
+  ASSERT_EQ(send("SPECIAL>CLEARRUNS"), 1);
+  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_LT(find_loaded_run(file.c_str()), 0);
+  // A sensitivity entry on an ordinary run.
+  const float at = 5;
+  EXPECT_EQ(m3k1q9e4(arg("stock"), 0, arg(values), arg(file.c_str()), arg(&at), 32, 0, 0), 0);
+  EXPECT_EQ(z8e6w2t7(arg("stock"), arg(file.c_str()), arg(values), 0, arg(&at), 0, 0, 0), 0);
+}
+
+// A state saved from a run and restored makes the next run continue from it.
+TEST_F(InterfaceRunDataTest, ASavedStateRestoredMakesTheNextRunContinue) {
+  run_as("whole");
+  const float at = 4;
+  const std::vector<uint8_t> block = saved_state("whole", &at);
+  ASSERT_FALSE(block.empty());
+  EXPECT_EQ(block[8], 0xEE) << "the third word is left as it was";
+  ASSERT_EQ(c8s1g3p8(0, 0, arg(block.data()), int32_t(block.size())), 1);
+  EXPECT_EQ(value_of("Time"), 4.0f);
+  run_as("resumed");
+  const int whole = open_run_file(run_file("whole").c_str());
+  const int resumed = open_run_file(run_file("resumed").c_str());
+  const std::vector<float> full = run_series(whole, "stock");
+  const std::vector<float> rest = run_series(resumed, "stock");
+  ASSERT_EQ(rest.size(), 7u);
+  EXPECT_EQ(std::vector<float>(full.begin() + 4, full.end()), rest);
+  // The run after that starts at INITIAL TIME again.
+  run_as("again");
+  const int again = open_run_file(run_file("again").c_str());
+  EXPECT_EQ(run_series(again, "stock"), full);
+}
+
+TEST_F(InterfaceRunDataTest, DamagedOrForeignStateBlocksChangeNothing) {
+  run_as("whole");
+  const std::vector<uint8_t> block = saved_state("whole", nullptr);
+  ASSERT_FALSE(block.empty());
+  ASSERT_EQ(send("SIMULATE>SETVAL|rate=0.75"), 1);
+  // Cut at every length: each part is checked before it is read.
+  for (size_t n = 0; n < block.size(); ++n)
+    ASSERT_EQ(a8e6w2m4(arg(block.data()), 0, 0, int32_t(n)), 0) << n;
+  // Wrong counts, version, identity or trailing signature.
+  for (size_t at : {size_t(0), size_t(4), size_t(20), size_t(88), size_t(92), size_t(96), size_t(100),
+                    block.size() - 1}) {
+    std::vector<uint8_t> bad = block;
+    bad[at] ^= 0x5A;
+    EXPECT_EQ(c8s1g3p8(0, 0, arg(bad.data()), int32_t(bad.size())), 0) << at;
+  }
+  EXPECT_EQ(c8s1g3p8(0, 0, 0, 1000), 0) << "no block";
+  EXPECT_EQ(value_of("rate"), 0.75f) << "the working values kept";
+  // A time the run does not have, and a run of another model.
+  const float beyond = 50;
+  EXPECT_TRUE(saved_state("whole", &beyond).empty());
+  ASSERT_EQ(load(write_model("other.qmf", settings_section(""),
+                             "{UTF-8}\nx = 1 ~~|\nFINAL TIME = 3 ~~|\nINITIAL TIME = 0 ~~|\n"
+                             "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n")), 1);
+  EXPECT_TRUE(saved_state("whole", nullptr).empty());
+  EXPECT_EQ(c8s1g3p8(0, 0, arg(block.data()), int32_t(block.size())), 0);
 }
 
 }  // namespace
