@@ -155,6 +155,7 @@ class engine_library {
       : module_(plat_load_library(name, reinterpret_cast<const void*>(&usage))) {
     if (!module_) return;
     command_ = reinterpret_cast<engine_command_fn>(plat_get_proc_address(module_, "c4s5w8f9"));
+    finish_ = reinterpret_cast<decltype(&f8d3x2m1)>(plat_get_proc_address(module_, "f8d3x2m1"));
     table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table"));
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
   }
@@ -165,11 +166,15 @@ class engine_library {
   engine_library& operator=(const engine_library&) = delete;
 
   bool loaded() const { return module_ != nullptr; }
-  bool complete() const { return command_ && table_ && messages_; }
+  bool complete() const { return command_ && finish_ && table_ && messages_; }
 
   // Sends one command through the masked command entry; false when the
   // engine refused it.
   bool send(const std::string& text) { return command_(0, 0, engine_mask(text.c_str())) != 0; }
+
+  // Finishes the run under way (Flexitune: its last re-run is written and
+  // the prepared run ended) through the finish entry; false when none was.
+  bool finish() { return finish_(0, 0, 0, 0) == 1; }
 
   std::string run_table(const std::string& run) {
     int length = table_(run.c_str(), nullptr, 0);
@@ -197,6 +202,7 @@ class engine_library {
  private:
   HMODULE module_;
   engine_command_fn command_ = nullptr;
+  decltype(&f8d3x2m1) finish_ = nullptr;
   table_fn table_ = nullptr;
   messages_fn messages_ = nullptr;
 };
@@ -359,11 +365,11 @@ int main(int argc, char** argv) {
     for (const std::string& tune : o.tunes) {
       if (!plain_argument(tune)) return usage(("--tune " + tune + " holds \"|\" or \"&\"").c_str());
       if (!engine.send("SIMULATE>SETVAL|" + tune)) {
-        engine.send("SPECIAL>STOPSIM");
+        engine.finish();
         return fail(engine, "the engine could not tune " + tune);
       }
     }
-    if (!engine.send("SPECIAL>STOPSIM")) return fail(engine, "Flexitune could not end");
+    if (!engine.finish()) return fail(engine, "Flexitune could not end");
   }
 
   for (const std::string& command : o.after) {
