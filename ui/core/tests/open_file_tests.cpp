@@ -19,6 +19,7 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/metrics.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
@@ -186,6 +187,47 @@ TEST_F(OpenFile, ProjectFilesOnDisk) {
   EXPECT_EQ(open(dir.file("proj/Other.qnp")), -1);
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_EQ(shown()[0], plat_utf8_to_utf16("File not found : " + dir.file("proj/Other.qnp")));
+}
+
+// An old project asks to be converted; declined, nothing is opened (not the
+// model either) and the answer is a failure.
+TEST_F(OpenFile, AnOldProjectWhoseConversionIsDeclined) {
+  fs::create_directories(dir.file("old/model"));
+  dir.write("old/Old.qnp", "[PROPERTIES]\r\ntitle=Old\r\n[MODEL]\r\ndir=model\r\nmodel file=m.qpm\r\n");
+  dir.write("old/model/m.qpm", "model");
+  dir.write("old/model/libtrvdlx32.so", engine_bytes);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDNO)}));
+  const CString path = CString::FromUtf8(dir.file("old/Old.qnp"));
+  EXPECT_EQ(DelvoCommandProc(105, reinterpret_cast<intptr_t>(path.GetString()), nullptr), -1);
+  EXPECT_FALSE(project->IsModelLoaded());
+  EXPECT_FALSE(fs::exists(log_path));  // the engine was never asked
+  const auto texts = shown();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind(u"This project was created with an old version of Delvo.", 0), 0u);
+  // Accepted, the project opens with its defaults and its model.
+  plat_responder_clear_rules();
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}));
+  project->strModelDir = u"model";
+  EXPECT_EQ(DelvoCommandProc(105, reinterpret_cast<intptr_t>(path.GetString()), nullptr), 1);
+}
+
+TEST_F(OpenFile, SubProjects) {
+  fs::create_directories(dir.file("main/model"));
+  dir.write("main/Main.qnp", project_text("Main", "m.qpm"));
+  dir.write("main/model/libtrvdlx32.so", engine_bytes);
+  dir.write("source.qpm", "the sub-project's model");
+  core.EngineHost().app_type = 2;
+  ASSERT_EQ(open(dir.file("main/Main.qnp")), 1);
+  const std::u16string file = plat_utf8_to_utf16(dir.file("main/SubProjects/Part/Part.qnp"));
+  const std::u16string folder = plat_utf8_to_utf16(dir.file("main/SubProjects/Part"));
+  const std::u16string source = plat_utf8_to_utf16(dir.file("source.qpm"));
+  EXPECT_EQ(Dll_CreateSubProjectImpl(file.c_str(), folder.c_str(), u"Part", source.c_str(), u"part.qpm"), 1);
+  EXPECT_EQ(project->arrSubProjects.GetSize(), 1);
+  EXPECT_EQ(file_bytes(dir.file("main/SubProjects/Part/MODEL/part.qpm")), "the sub-project's model");
+  EXPECT_TRUE(fs::exists(dir.file("main/SubProjects/Part/SCREENS/Main.QNN")));
+  EXPECT_TRUE(fs::exists(dir.file("main/SubProjects/Part/Part.qnp")));
+  // A project that exists already is not made again.
+  EXPECT_EQ(Dll_CreateSubProjectImpl(file.c_str(), folder.c_str(), u"Part", source.c_str(), u"part.qpm"), -1);
 }
 
 TEST_F(OpenFile, BranchesByExtensionAndHostType) {
