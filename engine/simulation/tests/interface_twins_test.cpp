@@ -7,6 +7,7 @@
 
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -401,6 +402,89 @@ TEST_F(InterfaceRunDataTest, DamagedOrForeignStateBlocksChangeNothing) {
                              "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n")), 1);
   EXPECT_TRUE(saved_state("whole", nullptr).empty());
   EXPECT_EQ(c8s1g3p8(0, 0, arg(block.data()), int32_t(block.size())), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Delvo's run kinds as its core object drives them through the twins.
+class DelvoSequencesTest : public InterfaceTwinsTest {
+ protected:
+  int32_t status() { return b4s8w9c2(0, 0, 0, 0); }
+  // A command through the command twin, which ends as every engine call.
+  int cmd(const std::string& text) { return z8w2e4k5(arg(text.c_str()), 0, 0); }
+  std::vector<float> stock_of(const char* name) {
+    const int run = open_run_file(dir.file(std::string(name) + ".qdf").c_str());
+    if (run < 0) return {};
+    std::vector<float> values = run_series(run, "stock");
+    close_loaded_run(run);
+    return values;
+  }
+  void TearDown() override {
+    end_interactive_run();
+    InterfaceTwinsTest::TearDown();
+  }
+};
+
+TEST_F(DelvoSequencesTest, IntervalRunsRunToTheEndAndFlexitune) {
+  ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("whole") + "&MENU>RUN"), 1);
+  const std::vector<float> whole = stock_of("whole");
+
+  // Kind 1: an interval of 4 steps per call while the status is 1, until
+  // the run reaches its end, which the finish then writes.
+  ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("intervals")), 1);
+  ASSERT_EQ(status(), 0);
+  ASSERT_EQ(m1e3q7p4(0, 0, 0, 1), 1);
+  int last = 1;
+  int intervals = 1;
+  while (status() == 1 && last == 1) {
+    for (int i = 0; i < 4 && last == 1; ++i) last = i4d8v3b9(0, 0, 1, 0);
+    ++intervals;
+  }
+  EXPECT_EQ(last, 0) << "the run reached its end";
+  EXPECT_EQ(intervals, 4);
+  EXPECT_EQ(status(), 1);
+  EXPECT_EQ(p1z3w5m2(0, 0, 0, 0), 1);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(stock_of("intervals"), whole);
+
+  // Kind 2: started and continued by the save step (1 here) until a result
+  // other than 1, then stopped.
+  ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("to_end")), 1);
+  ASSERT_EQ(m1e3q7p4(0, 0, 0, 1), 1);
+  int steps = 0;
+  while (i4d8v3b9(0, 0, 1, 0) == 1) ++steps;
+  EXPECT_EQ(steps, 9);
+  if (status() == 1) {
+    EXPECT_EQ(p1z3w5m2(0, 0, 0, 0), 1);
+  }
+  EXPECT_EQ(stock_of("to_end"), whole);
+
+  // Kind 6: Flexitune started by command; its status carries the automatic
+  // setting; the stop finds no stepped run and ends it by STOPSIM.
+  ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("tuned")), 1);
+  ASSERT_EQ(z8w2e4k5(arg("MENU>FLEXITUNE|O"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>GO"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>AUTO|1"), 0, 0), 1);
+  EXPECT_EQ(status(), ENGINE_STATUS_AUTO_ON);
+  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>AUTO|0"), 0, 0), 1);
+  EXPECT_EQ(status(), ENGINE_STATUS_AUTO_OFF);
+  EXPECT_EQ(m1e3q7p4(0, 0, 0, 1), 0) << "no stepped run while Flexitune is on";
+  EXPECT_EQ(i4d8v3b9(0, 0, 1, 0), 2) << "the prepared run does not step";
+  ASSERT_EQ(z8w2e4k5(arg("SPECIAL>STOPSIM"), 0, 0), 1);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(stock_of("tuned"), whole);
+}
+
+// The finish twin ends Flexitune as STOPSIM does: the last re-run written.
+TEST_F(DelvoSequencesTest, TheFinishTwinEndsFlexitune) {
+  ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("tuned") + "&MENU>FLEXITUNE|O&FLEXITUNE>GO&FLEXITUNE>AUTO|1"), 1);
+  ASSERT_EQ(cmd("SIMULATE>SETVAL|rate=0"), 1);
+  EXPECT_EQ(f8d3x2m1(0, 0, 0, 0), 1);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(stock_of("tuned"), std::vector<float>(11, 10.0f));
+  EXPECT_EQ(value_of("rate"), 0.5f) << "the model's own value for the next run";
 }
 
 }  // namespace
