@@ -23,6 +23,15 @@ void CCommandBtn::ResetDefaults() {
   ReadUpdateOthersDefault(u"commandbtn", 1);
 }
 
+void CCommandBtn::PlaceAt(CPoint point) {
+  nLeft = point.x;
+  nTop = point.y;
+  nWidth = 60;
+  nHeight = 25;
+  m_prop.strWindowText = u"Button";
+  ApplyPlacementDefaults(u"commandbtn", true, true);
+}
+
 CString CCommandBtn::GetBoundVariable() {
   for (INT_PTR i = 0; i < m_cmd.commands.GetSize(); ++i) {
     const CString& text = m_cmd.commands[i].strCmd;

@@ -19,6 +19,9 @@ class CCommandBtn : public CControlText {
   static int DoCommand(const COMMAND& command, CControl* window);
   // Runs the command list (the button's click).
   void OnClicked();
+  // A new button placed by the screen editor at `point`: 60 x 25, caption
+  // "Button", the user's default look for command buttons.
+  void PlaceAt(CPoint point);
 
   BOOL CreateHostedControl(DWORD, const char16_t*, const char16_t*, DWORD, const RECT&, CWnd*, UINT) override {
     return 0;

@@ -226,11 +226,6 @@ void CControlText::WriteXml(std::ostream& out) {
 LRESULT CControlText::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   const bool transparent = (m_prop.dwStyleEx & WS_EX_TRANSPARENT) != 0;
   if (message == WM_ERASEBKGND && transparent) return 1;
-  if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT ||
-      message == WM_CTLCOLORLISTBOX) {
-    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wparam));
-    return reinterpret_cast<LRESULT>(OnControlColor(dc));
-  }
   const LRESULT result = CControlFill::WindowProc(message, wparam, lparam);
   if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && transparent) RedrawParentArea(nullptr);
   return result;

@@ -149,6 +149,14 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
   }
+  if (message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT ||
+      message == WM_CTLCOLORLISTBOX) {
+    // Each control answers for its own colours.
+    CControlsArray& list = m_doc.Controls();
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+      if (list[i]->GetSafeHwnd() == reinterpret_cast<HWND>(lparam))
+        return reinterpret_cast<LRESULT>(list[i]->OnControlColor(CDC::FromHandle(reinterpret_cast<HDC>(wparam))));
+  }
   if (message == WM_DRAWITEM) {
     auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
     CControlsArray& list = m_doc.Controls();

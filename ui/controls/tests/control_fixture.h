@@ -36,6 +36,7 @@ class recording_services : public control_services {
   int status = 0;
   int app_type = 2;
   std::map<std::u16string, int> profile;
+  std::map<std::u16string, std::vector<BYTE>> binaries;
   CString project_folder;
   CString model_folder;
   bool text_data = true;  // log the data of CommandProc as text
@@ -144,6 +145,12 @@ class recording_services : public control_services {
     return 1;
   }
   int GetAppType() override { return app_type; }
+  BOOL ProfileBinary(const char16_t*, const char16_t* key, std::vector<BYTE>& data) override {
+    auto it = binaries.find(key);
+    if (it == binaries.end()) return FALSE;
+    data = it->second;
+    return TRUE;
+  }
   int ProfileInt(const char16_t*, const char16_t* key, int fallback) override {
     auto it = profile.find(key);
     return it == profile.end() ? fallback : it->second;

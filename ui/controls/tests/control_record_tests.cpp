@@ -484,4 +484,34 @@ TEST_F(control_records, skipping_typed_values) {
   EXPECT_EQ(after, 77);
 }
 
+TEST_F(control_records, temporary_controls_stay_out_of_the_screen_file) {
+  CControlsArray list;
+  for (int i = 0; i < 10; ++i) {
+    auto* b = new CCommandBtn;
+    b->SetTemporary(i == 3 || i == 7);
+    list.Add(b);
+  }
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  EXPECT_EQ(ar.ReadCount(), 8u);
+}
+
+TEST_F(control_records, fonts_scale_by_height_and_width_apart) {
+  CCommandBtn b;
+  b.m_font[0].lf.lfHeight = -12;
+  b.m_font[0].lf.lfWidth = 5;
+  b.ScaleFonts(2, 1);
+  EXPECT_EQ(b.m_font[0].lf.lfHeight, -24);
+  EXPECT_EQ(b.m_font[0].lf.lfWidth, 5);
+  EXPECT_EQ(b.m_unscaled[0].lf.lfHeight, -12);
+  b.ScaleFonts(1, 0);
+  EXPECT_EQ(b.m_font[0].lf.lfHeight, -24);
+}
+
 }  // namespace
