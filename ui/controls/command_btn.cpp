@@ -200,7 +200,7 @@ void CCommandBtn::OnClicked() {
     const BOOL continue_if_false = m_cmd.bContinueIfFalse;
     const BOOL show_failure = m_cmd.bShowFailureMessage;
     CWnd* view = GetParentWindow();
-    const bool on_main_view = view && view == CScreenView::GetMainView();
+    const bool on_main_view = view && view == CControlScreenView::GetMainView();
     MarkLastClicked(this);
 
     bool last_ok = true;

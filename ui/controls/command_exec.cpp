@@ -61,7 +61,7 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
   try {
     CWnd* view = nullptr;
     if (window && window->GetSafeHwnd() && ::IsWindow(window->GetSafeHwnd())) view = window->GetParentWindow();
-    if (!view) view = CScreenView::GetMainView();
+    if (!view) view = CControlScreenView::GetMainView();
     const BOOL temporary = window ? window->IsTemporary() : FALSE;
     const CString text = command.strCmd;
     const int sub = command.nSubType;

@@ -535,7 +535,7 @@ int RunControlScript(CControl* control, const CString& text) {
 }
 
 int ShowControlById(int id, int action) {
-  CScreenView* main = CScreenView::GetMainView();
+  CControlScreenView* main = CControlScreenView::GetMainView();
   if (!main) return 0;
   CControl* control = main->GetScreenDoc()->FindControlByIdOrSource(id);
   if (!control) return 0;

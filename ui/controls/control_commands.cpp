@@ -120,11 +120,11 @@ int CopyFromClipboard(const CString& text, CControl* issuer) {
   CArray<float, float> values;
   ReadClipboardValues(clip, &values);
   CScreenDoc* doc = nullptr;
-  if (issuer && issuer->m_pDocument && issuer->m_pDocument != (CScreenView::GetMainView()
-                                                                    ? CScreenView::GetMainView()->GetScreenDoc()
+  if (issuer && issuer->m_pDocument && issuer->m_pDocument != (CControlScreenView::GetMainView()
+                                                                    ? CControlScreenView::GetMainView()->GetScreenDoc()
                                                                     : nullptr))
     doc = issuer->m_pDocument;
-  if (!doc && CScreenView::GetMainView()) doc = CScreenView::GetMainView()->GetScreenDoc();
+  if (!doc && CControlScreenView::GetMainView()) doc = CControlScreenView::GetMainView()->GetScreenDoc();
   if (!doc || doc->Controls().IsEmpty()) return 1;
   if (values.IsEmpty()) return 0;
   INT_PTR next = 0;
@@ -148,7 +148,7 @@ int ChangeFrame(const CString& text) {
   const int comma = text.ReverseFind(u',');
   int id = -1;
   if (colon >= 0 && comma > colon) id = std::atoi(text.Mid(colon + 1, comma - colon - 1).ToUtf8().c_str());
-  CScreenView* main = CScreenView::GetMainView();
+  CControlScreenView* main = CControlScreenView::GetMainView();
   CControl* frame = main ? main->GetScreenDoc()->FindControlByIdOrSource(id) : nullptr;
   if (!frame || frame->GetControlType() != CTL_STATICFRAME) return 0;
   GENERALCONTAINER request;
@@ -246,7 +246,7 @@ int ExecuteControlCommand(const CString& text, CControl* issuer) {
 namespace {
 
 CControl* FindAddressed(CWnd* view, int id, BOOL temporary, const int* types, int type_count) {
-  auto* screen = dynamic_cast<CScreenView*>(view);
+  auto* screen = dynamic_cast<CControlScreenView*>(view);
   CScreenDoc* doc = screen ? screen->GetScreenDoc() : nullptr;
   for (int k = 0; k < type_count; ++k)
     if (doc)

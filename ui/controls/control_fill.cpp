@@ -56,7 +56,7 @@ void CControlFill::FillBackground(CDC* dc, const CRect& rect) {
 }
 
 COLORREF CControlFill::ScreenFillColour() {
-  CScreenView* view = CScreenView::GetMainView();
+  CControlScreenView* view = CControlScreenView::GetMainView();
   if (!view || view->GetScreenDoc()->m_bDefaultFill) return GetSysColor(COLOR_BTNFACE);
   return view->GetScreenDoc()->m_clrFill;
 }

@@ -25,10 +25,10 @@ void NotifyDocument(CScreenDoc* doc, CControl* sender, int filter) {
 
 }  // namespace
 
-int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CScreenView* view) {
+int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CControlScreenView* view) {
   if (code != NOTIFY_VALUE_CHANGED && code != NOTIFY_REFRESH_ALL) return 1;
   if (!doc) {
-    CScreenView* v = view ? view : CScreenView::GetMainView();
+    CControlScreenView* v = view ? view : CControlScreenView::GetMainView();
     doc = v ? v->GetScreenDoc() : nullptr;
   }
   control_globals& g = ControlGlobals();
@@ -123,10 +123,10 @@ void ShowControlMenu(CPoint point, CWnd* window) {
   HMENU menu = LoadMenuW(plat_module_of_address(reinterpret_cast<const void*>(&ShowControlMenu)),
                          MAKEINTRESOURCEW(130));
   if (!menu) return;
-  CScreenView* view = nullptr;
-  if (window && window->GetSafeHwnd()) view = dynamic_cast<CScreenView*>(window->GetParent());
-  if (!view) view = CScreenView::GetMainView();
-  CScreenView::SetMenuCommandView(view);
+  CControlScreenView* view = nullptr;
+  if (window && window->GetSafeHwnd()) view = dynamic_cast<CControlScreenView*>(window->GetParent());
+  if (!view) view = CControlScreenView::GetMainView();
+  CControlScreenView::SetMenuCommandView(view);
   CWnd* main = ControlServices().MainWindow();
   HWND owner = main ? main->GetSafeHwnd() : (view ? view->GetSafeHwnd() : nullptr);
   const UINT command = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x,

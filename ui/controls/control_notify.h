@@ -9,7 +9,7 @@
 class CControl;
 class CControlsArray;
 class CScreenDoc;
-class CScreenView;
+class CControlScreenView;
 
 // Update notification codes.
 constexpr int NOTIFY_VALUE_CHANGED = 101;
@@ -18,7 +18,7 @@ constexpr int NOTIFY_REFRESH_ALL = 103;
 
 // Codes 101 and 103 reach every control of the screen but the sender (of
 // type `filter`, or any with 0) as 102, then the mini screens as 101. 1.
-int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CScreenView* view);
+int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CControlScreenView* view);
 // Keeps a sum group's sliders at the owner's limit after `changed` moved.
 // 1, or -1 when the owner is not found.
 int RebalanceSumGroup(CControl* changed, BOOL is_owner);

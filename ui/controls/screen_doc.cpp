@@ -7,8 +7,8 @@
 #include "ui/controls/control.h"
 
 namespace {
-CScreenView* g_mainView = nullptr;
-CScreenView* g_menuView = nullptr;
+CControlScreenView* g_mainView = nullptr;
+CControlScreenView* g_menuView = nullptr;
 }  // namespace
 
 std::vector<CScreenDoc*>& MiniScreenDocs() {
@@ -104,30 +104,30 @@ void CScreenDoc::Serialize(CArchive& ar) {
   loaded.RemoveAll();
 }
 
-CScreenView::CScreenView() {
+CControlScreenView::CControlScreenView() {
   m_doc.m_pView = this;
   if (!g_mainView) g_mainView = this;
 }
 
-CScreenView::~CScreenView() {
+CControlScreenView::~CControlScreenView() {
   if (g_mainView == this) g_mainView = nullptr;
   if (g_menuView == this) g_menuView = nullptr;
   m_doc.Controls().DeleteAll();
   if (GetSafeHwnd()) DestroyWindow();
 }
 
-BOOL CScreenView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
+BOOL CControlScreenView::CreateView(CWnd* parent, const RECT& rect, UINT id) {
   const char16_t* cls = AfxRegisterWndClass(0);
   return CreateEx(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
 }
 
-void CScreenView::CreateScreenControls() {
+void CControlScreenView::CreateScreenControls() {
   CControlsArray& list = m_doc.Controls();
   for (INT_PTR i = 0; i < list.GetSize(); ++i)
     if (!list[i]->GetSafeHwnd()) list[i]->CreateControlWindow(this, nullptr);
 }
 
-LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CControlScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND && lparam == 0) {
     // The control menu's commands: the screen editor carries them out on
     // the focus control.
@@ -170,16 +170,16 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return CWnd::WindowProc(message, wparam, lparam);
 }
 
-CScreenView* CScreenView::GetMainView() { return g_mainView; }
-void CScreenView::SetMainView(CScreenView* view) { g_mainView = view; }
-CScreenView* CScreenView::GetMenuCommandView() { return g_menuView; }
-void CScreenView::SetMenuCommandView(CScreenView* view) { g_menuView = view; }
+CControlScreenView* CControlScreenView::GetMainView() { return g_mainView; }
+void CControlScreenView::SetMainView(CControlScreenView* view) { g_mainView = view; }
+CControlScreenView* CControlScreenView::GetMenuCommandView() { return g_menuView; }
+void CControlScreenView::SetMenuCommandView(CControlScreenView* view) { g_menuView = view; }
 
 CScreenDoc* GetControlDocument(CWnd* window) {
   if (auto* control = dynamic_cast<CControl*>(window))
     if (control->m_pDocument) return control->m_pDocument;
   if (window && window->GetSafeHwnd())
-    if (auto* view = dynamic_cast<CScreenView*>(window->GetParent())) return view->GetScreenDoc();
-  CScreenView* main = CScreenView::GetMainView();
+    if (auto* view = dynamic_cast<CControlScreenView*>(window->GetParent())) return view->GetScreenDoc();
+  CControlScreenView* main = CControlScreenView::GetMainView();
   return main ? main->GetScreenDoc() : nullptr;
 }

@@ -9,7 +9,7 @@
 #include "ui/controls/controls_array.h"
 
 class CControl;
-class CScreenView;
+class CControlScreenView;
 
 class CScreenDoc : public CObject {
  public:
@@ -48,7 +48,7 @@ class CScreenDoc : public CObject {
   void Serialize(CArchive& ar) override;
 
   // The view that shows this document (null for a document alone).
-  CScreenView* m_pView = nullptr;
+  CControlScreenView* m_pView = nullptr;
   // The screen's own fill colour and its default-colour flag.
   COLORREF m_clrFill = 0xFFFFFF;
   BOOL m_bDefaultFill = TRUE;
@@ -61,11 +61,13 @@ class CScreenDoc : public CObject {
   BOOL m_modified = FALSE;
 };
 
-// The screen view: a child window of the host holding its screen document.
-class CScreenView : public CWnd {
+// The view of a screen's controls: a child window holding its screen
+// document. The host's screen view (ui/core) does not hold documents yet;
+// until it does, this window is the main screen the controls work on.
+class CControlScreenView : public CWnd {
  public:
-  CScreenView();
-  ~CScreenView() override;
+  CControlScreenView();
+  ~CControlScreenView() override;
   BOOL CreateView(CWnd* parent, const RECT& rect, UINT id = 0xE900);
   CScreenDoc* GetScreenDoc() { return &m_doc; }
   // Creates the windows of every control of the document.
@@ -73,11 +75,11 @@ class CScreenView : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   // The main screen view (the first one created, until destroyed).
-  static CScreenView* GetMainView();
-  static void SetMainView(CScreenView* view);
+  static CControlScreenView* GetMainView();
+  static void SetMainView(CControlScreenView* view);
   // The view that receives the control menu's commands.
-  static CScreenView* GetMenuCommandView();
-  static void SetMenuCommandView(CScreenView* view);
+  static CControlScreenView* GetMenuCommandView();
+  static void SetMenuCommandView(CControlScreenView* view);
 
   // Commands of the control menu as last carried out (cut, copy, paste,
   // size to content, properties) and the control they acted on.

@@ -75,12 +75,12 @@ void BM_NotifyFiveHundredControls(benchmark::State& state) {
   table_services services;
   SetControlServices(&services);
   services.values[u"Population"] = 1.0f;
-  CScreenView view;
-  CScreenView::SetMainView(&view);
+  CControlScreenView view;
+  CControlScreenView::SetMainView(&view);
   for (int i = 0; i < 500; ++i) view.GetScreenDoc()->AddControl(new refreshing_button);
   CControl* sender = view.GetScreenDoc()->Controls()[0];
   for (auto _ : state) NotifyAllControls(sender, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
-  CScreenView::SetMainView(nullptr);
+  CControlScreenView::SetMainView(nullptr);
   SetControlServices(nullptr);
 }
 BENCHMARK(BM_NotifyFiveHundredControls)->Unit(benchmark::kMicrosecond);

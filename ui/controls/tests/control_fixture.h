@@ -217,14 +217,14 @@ class CTestEdit : public CTestSlider {
 // A top-level window holding a screen view.
 struct test_screen {
   CWnd frame;
-  CScreenView* view = new CScreenView;
+  CControlScreenView* view = new CControlScreenView;
   test_screen(int width = 400, int height = 300) {
     frame.CreateEx(0, AfxRegisterWndClass(0), u"screen", WS_OVERLAPPEDWINDOW, CRect(0, 0, width, height), nullptr, 0);
     view->CreateView(&frame, CRect(0, 0, width, height));
-    CScreenView::SetMainView(view);
+    CControlScreenView::SetMainView(view);
   }
   ~test_screen() {
-    CScreenView::SetMainView(nullptr);
+    CControlScreenView::SetMainView(nullptr);
     view->DestroyWindow();
     delete view;
     frame.DestroyWindow();
