@@ -141,19 +141,6 @@ int FindNoCase(const CString* text, const CString& search) {
   return a.Find(b);
 }
 
-int FindCharOutsideQuotes(const CString* text, int start, char16_t c) {
-  if (!text || start < 0) return -1;
-  bool inside = false;
-  for (int i = start; i < text->GetLength(); ++i) {
-    const char16_t ch = (*text)[i];
-    if (ch == u'"')
-      inside = !inside;
-    else if (ch == c && !inside)
-      return i;
-  }
-  return -1;
-}
-
 int ReverseFindCharOutsideQuotes(CString text, char16_t c) {
   bool inside = false;
   for (int i = text.GetLength() - 1; i >= 0; --i) {

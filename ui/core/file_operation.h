@@ -25,6 +25,7 @@ void ReplaceNoCaseScan(CString& out, const CString& text, const CString& search,
 int FindNoCase(const CString* text, const CString& search);
 // The first index from `start` where `c` stands outside double quotes, or
 // -1; the reverse form searches from the end.
+// The shared records' one (common/delvo_utilities.cpp).
 int FindCharOutsideQuotes(const CString* text, int start, char16_t c);
 int ReverseFindCharOutsideQuotes(CString text, char16_t c);
 LRESULT SendListItemData(HWND window, int index, LPARAM value);
