@@ -47,7 +47,7 @@ namespace {
 
 // Code 2 with sub-codes other than 1, 5 and 6: a screen by name.
 int open_screen_by_name(int sub_code, const char16_t* name) {
-  CScreenView* view = DelvoScreenView();
+  CDelvoView* view = DelvoScreenView();
   const CString previous = view->GetDocTitle();
   if (!name) return 0;
   if (!previous.IsEmpty() && previous.CompareNoCase(name) == 0) return 1;

@@ -174,7 +174,7 @@ void FitWindowToProject() {
 
 int LoadProjectIntoView(const CString& path, int kind) {
   CDelvoBase* core = DelvoCore();
-  CScreenView* view = DelvoScreenView();
+  CDelvoView* view = DelvoScreenView();
   query(121);
   if (core && core->value_manager) core->value_manager->RemoveAll();
   view->SetHidden(TRUE);
@@ -330,7 +330,7 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
 }
 
 int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag) {
-  CScreenView* view = DelvoScreenView();
+  CDelvoView* view = DelvoScreenView();
   const int previous_mode = query(131);
   const CString previous_screen = view->GetDocTitle();
   CString shown;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "common/delvo_utilities.h"
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
 #include "ui/core/delvo_base.h"
@@ -23,8 +22,12 @@ void reset(void* window, UINT message) {
 // The text before the first "[" outside double quotes, unless that is the
 // first character.
 CString without_subscripts(const CString& name) {
-  const int at = FindCharOutsideQuotes(&name, 0, u'[');
-  return at > 0 ? name.Left(at) : name;
+  bool quoted = false;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    if (name[i] == u'"') quoted = !quoted;
+    else if (name[i] == u'[' && !quoted) return i > 0 ? name.Left(i) : name;
+  }
+  return name;
 }
 
 }  // namespace

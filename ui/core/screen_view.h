@@ -1,5 +1,6 @@
 #pragma once
-// CScreenView: the one view the host embeds (Dll_GetView). The host creates
+// CDelvoView: the one view the host embeds (Dll_GetView), until the screen
+// documents' own view takes its place. The host creates
 // its window; the view registers that window with the engine as its
 // call-back window and refreshes its controls when the engine posts WM_USER
 // (a workbench variable was set). It keeps the current screen's title and
@@ -9,10 +10,10 @@
 
 #include "platform/framework/afxwin.h"
 
-class CScreenView : public CWnd {
+class CDelvoView : public CWnd {
  public:
-  CScreenView() = default;
-  ~CScreenView() override = default;
+  CDelvoView() = default;
+  ~CDelvoView() override = default;
 
   // The view's own window class, registered once.
   static const char16_t* WindowClass();
@@ -45,4 +46,4 @@ class CScreenView : public CWnd {
 };
 
 // The library's one view.
-CScreenView* DelvoScreenView();
+CDelvoView* DelvoScreenView();
