@@ -17,7 +17,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDELVO_SANITIZE=ON >/dev/null
 else
   dir=build-test
-  cmake -S . -B "$dir" -G Ninja -DDELVO_SANITIZE=PARTS >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DDELVO_SANITIZE=PARTS -DDELVO_TESTS_PER_PROGRAM=ON >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure

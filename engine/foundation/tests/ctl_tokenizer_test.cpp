@@ -10,6 +10,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_input.h"
+#include "engine/foundation/vfile.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,6 +25,9 @@ class TokenizerTest : public ::testing::Test {
   void TearDown() override {
     input_close_all();
     lang_file_load(1, nullptr);
+    // Every holder of handle blocks lets go before they are all freed, as
+    // at engine shutdown; a later test would otherwise find stale handles.
+    vfile_close_all();
     free_memory_globals();
   }
   // Makes `lines` the input and reads the first.

@@ -12,6 +12,7 @@
 #include "engine/foundation/option_sets.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_input.h"
+#include "engine/foundation/vfile.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +49,9 @@ class ToolSetTest : public ::testing::Test {
     tool_run_requests.clear();
     input_close_all();
     lang_file_load(1, nullptr);
+    // Every holder of handle blocks lets go before they are all freed, as
+    // at engine shutdown; a later test would otherwise find stale handles.
+    vfile_close_all();
     free_memory_globals();
   }
   std::string write(const std::string& name, const std::string& text) {
