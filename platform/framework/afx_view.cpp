@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialogs/dialog_manager.h"
+#include "platform/framework/afx_doc.h"
 #include "platform/framework/afx_module_state.h"
 #include "platform/framework/afx_winapp.h"
 #include "platform/resources/resource_table.h"
@@ -13,6 +14,10 @@
 #include "platform/win32/menus.h"
 
 // ---- CView --------------------------------------------------------------------
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
 
 BOOL CView::Create(const char16_t* class_name, const char16_t* window_name, DWORD style, const RECT& rect,
                    CWnd* parent, UINT id, void* context) {

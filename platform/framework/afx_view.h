@@ -16,6 +16,9 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
 class CView : public CWnd {
  public:
+  // A view that goes first leaves its document's list, so the document
+  // never reaches it afterwards.
+  ~CView() override;
   CDocument* GetDocument() const { return m_pDocument; }
   // A child view window with the framework's own class.
   BOOL Create(const char16_t* class_name, const char16_t* window_name, DWORD style, const RECT& rect, CWnd* parent,
