@@ -2,6 +2,8 @@
 // controls and the engine's own windows, painted and copied out as images.
 #include "host/gallery/gallery_scenes.h"
 
+#include "host/gallery/gallery_buttons.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -152,7 +154,8 @@ bool gallery_write(const std::string& folder) {
                 {"engine_dialog.png", gallery_engine_dialog_image},
                 {"charts.png", gallery_charts_image},
                 {"grid.png", gallery_grid_image},
-                {"common_controls.png", gallery_common_controls_image}};
+                {"common_controls.png", gallery_common_controls_image},
+                {"command_buttons.png", gallery_command_buttons_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

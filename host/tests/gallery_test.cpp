@@ -2,6 +2,7 @@
 // controls with a tooltip, and an engine dialog from the language file.
 #include <gtest/gtest.h>
 
+#include "host/gallery/gallery_buttons.h"
 #include "host/gallery/gallery_scenes.h"
 #include "tests/support/golden_image.h"
 
@@ -26,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_engine_dialog", gallery_engine_dialog_image},
                                          scene{"gallery_charts", gallery_charts_image},
                                          scene{"gallery_grid", gallery_grid_image},
-                                         scene{"gallery_common_controls", gallery_common_controls_image}),
+                                         scene{"gallery_common_controls", gallery_common_controls_image},
+                                         scene{"gallery_command_buttons", gallery_command_buttons_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
