@@ -67,9 +67,7 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
     const int sub = command.nSubType;
     switch (command.Type) {
       case 0:
-        // The text travels by address in the data: a sub-code is too narrow
-        // for an address on a 64-bit system.
-        return result = s.CommandProc(0, 0, const_cast<char16_t*>(text.GetString()));
+        return result = s.CommandProc(0, reinterpret_cast<intptr_t>(text.GetString()), nullptr);
       case 1:
         if (!view) return -1;
         return ExecuteGraphCommand(command, view, temporary, CString());
@@ -78,7 +76,7 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
       case 3:
         return ExecuteMultimediaCommand(window, view, command);
       case 4:
-        return result = s.CommandProc(4, 0, const_cast<char16_t*>(text.GetString()));
+        return result = s.CommandProc(4, reinterpret_cast<intptr_t>(text.GetString()), nullptr);
       case 5:
         result = s.CommandProc(5, sub, nullptr);
         s.CommandProc(114, 0, nullptr);

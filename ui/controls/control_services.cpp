@@ -6,9 +6,10 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell.h"
 #include "ui/controls/control.h"
+#include "ui/core/command_proc.h"
 #include "ui/core/delvo_app.h"
 
-int control_services::CommandProc(int code, int sub_code, void* data) { return DelvoCommandProc(code, sub_code, data); }
+int control_services::CommandProc(int code, intptr_t sub_code, void* data) { return DelvoCommandProc(code, sub_code, data); }
 
 // The core object's value operations answer nothing until it is bound.
 int control_services::SetValueAndLog(const CString&, float, BOOL) { return -1; }

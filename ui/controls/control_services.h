@@ -4,6 +4,8 @@
 // message boxes and the application profile. The controls reach all of
 // these through one object, so that a host (or a test) can stand in for
 // the core object behind the same entry points.
+#include <cstdint>
+
 #include "common/control_records.h"
 #include "platform/framework/afxwin.h"
 
@@ -12,8 +14,9 @@ class CControl;
 class control_services {
  public:
   virtual ~control_services() = default;
-  // CommandProc (code, sub-code, data).
-  virtual int CommandProc(int code, int sub_code, void* data);
+  // CommandProc (code, sub-code, data); the sub-code is pointer-sized, as
+  // some requests carry an address in it.
+  virtual int CommandProc(int code, intptr_t sub_code, void* data);
   // The core object: set a value (the update flag tells the other
   // controls), read one by name, read one with the engine's value rule.
   virtual int SetValueAndLog(const CString& name, float value, BOOL update);

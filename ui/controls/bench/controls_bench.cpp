@@ -18,7 +18,7 @@ namespace {
 class table_services : public control_services {
  public:
   std::map<std::u16string, float> values;
-  int CommandProc(int, int, void*) override { return 0; }
+  int CommandProc(int, intptr_t, void*) override { return 0; }
   int GetValue(const CString& name, float* value) override {
     auto it = values.find(name.str());
     if (it == values.end()) return 0;

@@ -41,8 +41,15 @@ class recording_services : public control_services {
   CString model_folder;
   bool text_data = true;  // log the data of CommandProc as text
 
-  int CommandProc(int code, int sub, void* data) override {
+  int CommandProc(int code, intptr_t wide_sub, void* data) override {
     std::string text;
+    int sub = static_cast<int>(wide_sub);
+    if (code == 0 || code == 4) {
+      // The text's address is the sub-code.
+      text = CString(reinterpret_cast<const char16_t*>(wide_sub)).ToUtf8();
+      calls.push_back({code, 0, text});
+      return answers.count(code) ? answers[code] : 1;
+    }
     if (code == 104 && (sub == 20 || sub == 16)) {
       *static_cast<CString*>(data) = sub == 20 ? project_folder : model_folder;
       return 1;
