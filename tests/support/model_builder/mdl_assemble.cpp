@@ -139,6 +139,19 @@ void model_assembler::add_entry(const parsed_entry& entry, int32_t group) {
     uint32_t units_text = store_tokens(entry.units.tokens, entry.line);
     var_record(model_, v)[VR_TOKENS] = units_text;
   }
+  // Stages of delays and smoothings written out by the builder get the units
+  // the written variable implies, so built models check as written.
+  for (const parsed_equation& equation : entry.part.equations) {
+    if (!equation.hidden || equation.units_from_entry == 0 || !entry.units.present) continue;
+    int32_t hidden = variable(equation.variable);
+    if (hidden == 0 || var_record(model_, hidden)[VR_UNITS] != 0) continue;
+    parsed_units units = entry.units;
+    if (equation.units_from_entry == 2) {
+      if (time_unit_.empty()) continue;
+      units.numerator.push_back(time_unit_);
+    }
+    var_record(model_, hidden)[VR_UNITS] = store_units(units);
+  }
   elements_.insert(elements_.end(), entry.part.elements.begin(), entry.part.elements.end());
 }
 
@@ -173,6 +186,10 @@ bool model_assembler::assemble(const parsed_model& parsed) {
   int32_t root_group = static_cast<int32_t>(model_word_of(model_, MDB_ROOT_GROUP));
   int32_t group = root_group;
   for (const parsed_macro& macro : parsed.macros) add_macro(macro);
+  for (const parsed_entry& entry : parsed.entries)
+    if (entry.kind == ENTRY_EQUATION && !entry.part.equations.empty() &&
+        normalized_name(entry.part.equations.front().variable) == "TIME STEP" && !entry.units.numerator.empty())
+      time_unit_ = entry.units.numerator.front();
   for (const parsed_entry& entry : parsed.entries) {
     if (entry.kind == ENTRY_GROUP) {
       // Variables defined after a group line belong to that group.

@@ -49,6 +49,7 @@ class model_assembler {
   std::vector<std::string> elements_;
   std::vector<std::string> macro_locals_;
   bool failed_ = false;
+  std::string time_unit_;  // the first unit of TIME STEP as written, "" when none
 };
 
 // The kind a root gives its variable.

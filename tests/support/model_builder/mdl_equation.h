@@ -48,6 +48,10 @@ struct parsed_equation {
   std::vector<ptoken> tokens;  // the equation as written (empty for hidden equations)
   std::string variable;        // the variable the equation defines
   bool hidden = false;         // made by the builder, not written
+  // Units of a hidden equation's variable: 0 none, 1 those of the written
+  // variable (a smoothing stage), 2 those times the time unit (a stage of
+  // material in transit).
+  uint8_t units_from_entry = 0;
   int line = 0;
 };
 

@@ -237,6 +237,8 @@ int32_t equation_parser::expand_chain(const builtin_def& row, std::vector<int32_
     }
     int32_t level = t.add_pair(71, rate, stage_init);
     lift_into_named(level, 8, name);
+    // Each stage holds the output's units, material also the time in transit.
+    out_->equations.back().units_from_entry = material ? 2 : 1;
     previous = level;  // now the reference to the stage
   }
   if (!material) return previous;
