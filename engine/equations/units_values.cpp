@@ -116,12 +116,22 @@ std::string unit_names(model_db model, const std::vector<uint32_t>& ids) {
 const units_value* units_dimensionless() { return &dimensionless_value; }
 const units_value* units_time_unit() { return &time_unit_value; }
 
+size_t units_scratch_high_water = 0;
+size_t units_scratch_high_water_bytes = 0;
+
 units_value* units_new_value() {
   scratch_values.emplace_back();
+  units_scratch_high_water = std::max(units_scratch_high_water, scratch_values.size());
   return &scratch_values.back();
 }
 
-void units_release_values() { scratch_values.clear(); }
+void units_release_values() {
+  size_t bytes = 0;
+  for (const units_value& v : scratch_values)
+    bytes += sizeof v + (v.numerator.capacity() + v.denominator.capacity()) * sizeof(uint32_t);
+  units_scratch_high_water_bytes = std::max(units_scratch_high_water_bytes, bytes);
+  scratch_values.clear();
+}
 
 units_value* units_normalise(units_value* value) {
   if (!value) return value;

@@ -37,6 +37,10 @@ extern uint32_t units_dimensionless_id;
 units_value* units_new_value();
 // Frees every value made since the last release.
 void units_release_values();
+// The most values (and their bytes, ids included) alive at once since these
+// were last set to 0: the check's scratch use.
+extern size_t units_scratch_high_water;
+extern size_t units_scratch_high_water_bytes;
 
 // Removes the dimensionless id, sorts both lists and cancels ids present in
 // both (once per pairing). In place; returns `value`.
