@@ -63,6 +63,9 @@ struct engine_settings_block {
   uint8_t type_shape[3];       // field 1 is not read from the file
   uint8_t type_shape2[2];
   char graph_marks[MARKER_COUNT];  // GraphMark1-3: one marker character per series
+  // "InitialValueCheck": the absolute and the relative tolerance of the
+  // second computation of the initial values; NA (the default) unset.
+  float initial_check[2];
 
   // Kept here but never read from the file.
   uint8_t print_range;   // 0 whole output, 1 selection, 2 all views of a sketch
@@ -116,7 +119,7 @@ struct ini_setting_row {
   setting_target targets[4];
 };
 
-constexpr int INI_SETTINGS_ROWS = 51;
+constexpr int INI_SETTINGS_ROWS = 52;
 // The rows, in the order they are applied.
 const ini_setting_row* ini_settings_table();
 

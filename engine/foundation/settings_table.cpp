@@ -52,6 +52,7 @@ constexpr engine_settings_block default_settings_block() {
   b.graph_div[0] = b.graph_div[1] = DEFAULT_GRAPH_DIVISIONS;
   b.embedded_mode = 1;
   b.tooltip_seconds = DEFAULT_TOOLTIP_SECONDS;
+  b.initial_check[0] = b.initial_check[1] = __builtin_bit_cast(float, NA_BITS);
   return b;
 }
 
@@ -143,6 +144,7 @@ const ini_setting_row SETTINGS_TABLE[INI_SETTINGS_ROWS] = {
      {at(s.init_shape_size[0]), at(s.init_shape_size[1]), at(s.init_shape_size[2])}},
     {SETTING_BYTE, "TypeShape", 3, {none(), at(s.type_shape[1]), at(s.type_shape[2])}},
     {SETTING_BYTE, "TypeShape2", 2, {at(s.type_shape2[0]), at(s.type_shape2[1])}},
+    {SETTING_FLOAT, "InitialValueCheck", 2, {at(s.initial_check[0]), at(s.initial_check[1])}},
     {SETTING_BYTE, "GraphMark1", 4,
      {at(s.graph_marks[0]), at(s.graph_marks[1]), at(s.graph_marks[2]), at(s.graph_marks[3])}},
     {SETTING_BYTE, "GraphMark2", 4,

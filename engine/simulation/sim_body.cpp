@@ -121,7 +121,7 @@ int run_simulation(char kind) {
     save_random_states();
   exec_comp_tstep();
   const bool recheck = (kind == 'R' || kind == 'r') && !direct_write && game_state != 2 && flexitune_state == 0 &&
-                       (!is_na(initial_check_absolute) || !is_na(initial_check_relative));
+                       initial_check_wanted();
   if (recheck)
     recheck_initial_values();
   else

@@ -11,6 +11,7 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
 #include "engine/simulation/sim_state.h"
 
 namespace {
@@ -90,7 +91,15 @@ void check_variable_ranges(int during) {
   }
 }
 
+float initial_check_tolerance(int relative) {
+  float own = relative ? initial_check_relative : initial_check_absolute;
+  return is_na(own) ? engine_settings.initial_check[relative ? 1 : 0] : own;
+}
+
+bool initial_check_wanted() { return !is_na(initial_check_tolerance(0)) || !is_na(initial_check_tolerance(1)); }
+
 void recheck_initial_values() {
+  const float absolute = initial_check_tolerance(0), relative = initial_check_tolerance(1);
   std::vector<float> before(sim_values, sim_values + sim_slot_count);
   exec_comp_tstep();
   exec_comp_aux();
@@ -99,8 +108,7 @@ void recheck_initial_values() {
     float old_value = before[size_t(i)], new_value = sim_values[i];
     if (is_na(old_value) || old_value == new_value) continue;
     double d = std::fabs(double(old_value) - new_value);
-    bool moved = (!is_set(initial_check_absolute) || d > initial_check_absolute) &&
-                 (!is_set(initial_check_relative) || d > double(initial_check_relative) * std::fabs(old_value));
+    bool moved = (!is_set(absolute) || d > absolute) && (!is_set(relative) || d > double(relative) * std::fabs(old_value));
     if (!moved || message_quiet) continue;
     if (first) report_numbered(LEVEL_WARNING, MSG_INITIAL_VALUES_MOVE);
     first = false;

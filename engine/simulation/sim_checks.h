@@ -20,10 +20,13 @@ void check_variable_ranges(int during);
 // below-minimum messages.
 extern uint8_t* slot_message_flags;
 
-// The tolerances of the initial-value recheck (NA when unset, which they are
-// until the engine settings set them).
+// The tolerances of the initial-value recheck: these when set (not NA), else
+// the engine setting InitialValueCheck (absolute, relative; NA unset).
 extern float initial_check_absolute;
 extern float initial_check_relative;
+float initial_check_tolerance(int relative);
+// Whether either tolerance is set, so the recheck runs.
+bool initial_check_wanted();
 // Runs the time-step and auxiliary code a second time and reports the slots
 // whose values moved (1072 once, then 1073 per slot).
 void recheck_initial_values();

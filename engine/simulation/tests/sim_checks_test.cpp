@@ -2,6 +2,7 @@
 // read back during a minimal-memory run.
 #include <map>
 
+#include "engine/foundation/settings.h"
 #include "engine/simulation/tests/sim_test_support.h"
 
 namespace {
@@ -173,6 +174,29 @@ TEST_F(InitialCheckTest, ValuesThatMoveOnASecondComputationAreReported) {
   ASSERT_EQ(run(), 1) << errors_text();
   EXPECT_TRUE(moved_reported()) << errors_text();
   EXPECT_FALSE(shown("The initial value of steady changed"));
+}
+
+TEST_F(InitialCheckTest, TolerancesComeFromTheEngineSettings) {
+  // x draws a new number below 1 on the second computation: a tolerance of 5
+  // keeps it quiet, 0 reports it; relative tolerances alike.
+  const ini_setting_row* row = nullptr;
+  for (int i = 0; i < INI_SETTINGS_ROWS; ++i)
+    if (std::string(ini_settings_table()[i].key) == "InitialValueCheck") row = &ini_settings_table()[i];
+  ASSERT_NE(row, nullptr);
+  const struct {
+    const char* value;
+    bool reported;
+  } cases[] = {{"0 NA", true}, {"5 NA", false}, {"NA 0", true}, {"NA 1000", false}};
+  build(control_text(0, 2, 1, 1) + "x = RANDOM UNIFORM(0.5, 1, 0) ~~|\nstart = INTEG(0, x) ~~|\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    clear_shown_messages();
+    ASSERT_EQ(apply_setting_value(*row, c.value), 2);
+    ASSERT_EQ(run(), 1) << errors_text();
+    EXPECT_EQ(moved_reported(), c.reported) << errors_text();
+    EXPECT_EQ(shown("initial values"), c.reported) << errors_text();
+  }
+  engine_settings.initial_check[0] = engine_settings.initial_check[1] = na_value();
 }
 
 TEST_F(InitialCheckTest, WithoutTolerancesTheRecheckDoesNotRun) {
