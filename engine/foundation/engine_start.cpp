@@ -29,6 +29,7 @@
 std::atomic<int32_t> engine_start_state{0};
 std::atomic<bool> engine_start_failed{false};
 std::function<void()> engine_start_hook;
+int (*engine_open_external_library)(const char* path) = nullptr;
 
 namespace {
 
@@ -90,6 +91,9 @@ int engine_start_up(int, const char*) {
   if (!lang_file_setting().empty()) lang_file_load(-1, nullptr);  // a missing file keeps the first
   set_default_fonts();
   compute_icon_metrics();
+  // The external function library the settings name; a library that does
+  // not load is reported and the engine starts without it.
+  if (engine_open_external_library) engine_open_external_library("");
 
   // Without its window classes the engine still counts as started, but goes
   // no further: it has no model and its windows cannot be made.

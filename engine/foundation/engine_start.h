@@ -26,6 +26,10 @@ int engine_start_up(int skip_classes, const char* text);
 // Frees everything; always 1.
 int engine_shutdown(int code);
 
+// Opens the external function library the settings name (the simulation
+// fills it in; null: nothing to open).
+extern int (*engine_open_external_library)(const char* path);
+
 // Test seam: called at the beginning of the start-up sequence, on the
 // starting thread.
 extern std::function<void()> engine_start_hook;

@@ -1,7 +1,16 @@
 // Loading the external function library under the trust rule.
 #include "engine/simulation/external_functions.h"
 
+#include <set>
 #include <string>
+#include <vector>
+
+#include "engine/equations/opcodes.h"
+#include "engine/equations/render_names.h"
+#include "engine/equations/run_arena.h"
+#include "engine/foundation/engine_start.h"
+#include "engine/foundation/model_display.h"
+#include "engine/simulation/sim_state.h"
 
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings_file.h"
@@ -13,8 +22,46 @@ external_function_entry trevik_external = nullptr;
 
 namespace {
 constexpr int MSG_LIBRARY_NOT_LOADED = 244;
+constexpr int MSG_EXTERNAL_FAILED = 763;
 HMODULE external_library = nullptr;
+// The calls that failed in this run (function symbol, target cell), each
+// reported once.
+std::set<std::pair<uint32_t, uint32_t>> failed_calls;
+
+std::string target_name() {
+  const run_arena& a = interp_arena;
+  if (sim_model && current_target >= a.value_vector && current_target - a.value_vector < uint32_t(sim_slot_count))
+    return value_offset_name(sim_model, int32_t(current_target - a.value_vector));
+  return "?";
+}
+
+// Instruction 21: the arguments go to the library in their stack order and
+// its result comes back in the first cell. Without a library, or when it
+// declines, the call gives 0, the run goes on, and the failure is reported
+// once per call and target.
+float external_family_service(uint32_t, const uint32_t* operands, float* args, int count) {
+  const int function = int(operands[1]);
+  std::vector<float> cells(args, args + (count > 0 ? count : 0));
+  if (cells.empty()) cells.push_back(0.0f);
+  if (trevik_external && trevik_external(cells.data(), count, function) != 0) return cells[0];
+  const uint32_t symbol = operands[2];
+  if (failed_calls.insert({symbol, current_target}).second) {
+    const char* name = model_valid_index(sim_model, int32_t(symbol)) ? variable_display_name(sim_model, int32_t(symbol), 0) : "?";
+    report_numbered(LEVEL_ERROR, MSG_EXTERNAL_FAILED, name, target_name().c_str());
+  }
+  return 0.0f;
+}
+
+// The start-up opens the library the settings name.
+struct bind_start_up {
+  bind_start_up() { engine_open_external_library = open_external_functions; }
+} start_up_binding;
 }  // namespace
+
+void bind_external_family() {
+  failed_calls.clear();
+  interp_services.family[FAM_EXTERNAL] = external_family_service;
+}
 
 void close_external_functions() {
   trevik_external = nullptr;

@@ -15,3 +15,6 @@ extern external_function_entry trevik_external;
 // 1 when a library is loaded or none was named, 0 when it was not loaded.
 int open_external_functions(const char* path);
 void close_external_functions();
+// Binds instruction 21 to the library for a run (each failure is reported
+// once per run).
+void bind_external_family();

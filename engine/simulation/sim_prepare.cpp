@@ -1,5 +1,6 @@
 // Preparing a run and ending it.
 #include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/external_functions.h"
 
 #include <cstring>
 #include <string>
@@ -148,6 +149,7 @@ void prepare_run(int mode, const char* sensitivity_control, int keep_stored, con
 
   link_services();
   begin_builtin_run(game_state != 0);
+  bind_external_family();
   {
     // The run starts from the working copies of the coming run, when there
     // are any: the code is laid out from them.

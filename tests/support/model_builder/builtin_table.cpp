@@ -263,6 +263,11 @@ const builtin_def TABLE[] = {
     state_query("QUEUE QUANTITY VALUED", 143, 3, 15, "conveyor, lowest value, highest value"),
     state_query("QUEUE UNITS FOR BUDGET", 144, 2, 15, "conveyor, budget: units the budget buys, oldest first"),
 
+    // Functions of the test external function library (class 9): function 1
+    // adds its arguments, function 2 always declines.
+    {"EXTERNAL SUM", BF_CALL, 143, 0, 2, 2, 1, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 1"},
+    {"EXTERNAL FAIL", BF_CALL, 143, 0, 2, 2, 2, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 2"},
+
     // Written in terms of the others.
     {"TREND", BF_EXPAND, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_TREND,
      "input, averaging time, initial trend: ZIDZ(input - S, time * ABS(S)) with S = SMOOTHI(input, time, "
