@@ -276,7 +276,7 @@ int32_t attribute_list(int attribute, char* buffer, int64_t length, const char* 
         text = table[KIND_TABLE_ORPHAN].name;
       else
         for (int i = 0; i < KIND_TABLE_ROWS; ++i)
-          if (table[i].kind == (kind == KIND_CONSTANT_EQ ? KIND_CONSTANT : kind)) text = table[i].name;
+          if (table[i].kind == (kind == KIND_CONSTANT_EQ ? int(KIND_CONSTANT) : int(kind))) text = table[i].name;
       list.add(text);
       break;
     }

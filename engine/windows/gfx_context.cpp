@@ -18,7 +18,6 @@ namespace {
 gfx_context pool[GFX_POOL_SIZE];
 int handed_out = 0;
 
-HGDIOBJ obj(HGDIOBJ h) { return h; }
 template <class H>
 HGDIOBJ obj(H h) {
   return make_handle<HGDIOBJ>(handle_id(h));

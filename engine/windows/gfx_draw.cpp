@@ -129,7 +129,8 @@ int w_width(gfx_context* c, HFONT font) {
   return std::max<int>(1, sz.cx);
 }
 
-void marker_char_at(gfx_context* c, int series, COLORREF colour, int x, int y) {
+// The caller's marker_text scope has selected the font and colour.
+void marker_char_at(gfx_context* c, int series, int x, int y) {
   const char16_t ch = char16_t(uint8_t(engine_settings.graph_marks[((series % MARKER_COUNT) + MARKER_COUNT) % MARKER_COUNT]));
   SIZE sz{};
   GetTextExtentPoint32W(c->ref_dc, reinterpret_cast<LPCWSTR>(&ch), 1, &sz);
@@ -306,7 +307,7 @@ void gfx_series_line(const gfx_series& s) {
       if (xs[i] == GFX_MISSING || ys[i] == GFX_MISSING) continue;
       const plot_point p = to_device(s.plot, xs[i], ys[i]);
       if (p.x - s.plot.left > pos) {
-        marker_char_at(c, s.series, colour, p.x, p.y);
+        marker_char_at(c, s.series, p.x, p.y);
         pos += spacing;
       }
     }
@@ -442,5 +443,5 @@ void gfx_legend_line(gfx_context* c, const int32_t* colours, int series, int pen
   const int spacing = w * std::max(3, marker_spacing);
   int pos = series * w;
   for (int steps = 0; pos < x1 && steps < 512; ++steps) pos += spacing;
-  for (int n = 0; pos < x2 && n < 512; ++n, pos += spacing) marker_char_at(c, series, colour, pos, y1);
+  for (int n = 0; pos < x2 && n < 512; ++n, pos += spacing) marker_char_at(c, series, pos, y1);
 }
