@@ -13,23 +13,14 @@
 #include "ui/core/delvo_base.h"
 #include "ui/core/parameters.h"
 #include "ui/core/project.h"
+#include "ui/core/tests/fake_engine_project.h"
 
 namespace {
 
 class Parameters : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string model = dir.path() + "MODEL/";
-    std::filesystem::create_directories(model);
-    std::filesystem::copy_file(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) +
-                                   "libFakeGeneralEngine.so",
-                               model + "libtrvdlx32.so");
-    project = CProject::Instance();
-    project->Reset();
-    project->strModelDir = u"MODEL";
-    project->SetProjectFile(CString::FromUtf8(dir.file("Test.qnp")));
-    SetDelvoCore(&core);
-    core.CreateEngineWrapper();
+    project = delvo_test::use_fake_engine_project(dir, core);
     core.SyncEngineHost();
     ASSERT_EQ(core.GetEngine()->LoadEngine(), 1);
   }

@@ -18,6 +18,7 @@
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/project.h"
+#include "ui/core/tests/fake_engine_project.h"
 #include "ui/core/value_manager.h"
 
 namespace {
@@ -28,17 +29,7 @@ class SimulationControl : public ::testing::Test {
     plat_responder_install();
     plat_responder_clear_rules();
     plat_responder_clear_log();
-    const std::string model = dir.path() + "MODEL/";
-    std::filesystem::create_directories(model);
-    std::filesystem::copy_file(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) +
-                                   "libFakeGeneralEngine.so",
-                               model + "libtrvdlx32.so");
-    project = CProject::Instance();
-    project->Reset();
-    project->strModelDir = u"MODEL";
-    project->SetProjectFile(CString::FromUtf8(dir.file("Test.qnp")));
-    SetDelvoCore(&core);
-    core.CreateEngineWrapper();
+    project = delvo_test::use_fake_engine_project(dir, core);
     core.value_manager = &values;
     core.screen_requests = [](int, intptr_t, void*) { return 1; };
     core.SyncEngineHost();
