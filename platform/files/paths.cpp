@@ -21,9 +21,11 @@ namespace {
 enum class resolve_mode { existing, create, lenient };
 
 std::mutex cwd_mutex;
+// Never destroyed: libraries still unwinding at process exit ask for the
+// current folder after this file's statics would have been torn down.
 std::string& cwd_storage() {
-  static std::string folder;
-  return folder;
+  static std::string* folder = new std::string;
+  return *folder;
 }
 
 // The entry of `folder` equal to `name` without regard to case; the first

@@ -25,6 +25,10 @@ CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
   g_app = this;
   SetDelvoCore(&m_core);
   DelvoNetCommandProc = net_command_proc;
+  // Made now, inside this constructor, so they are destroyed after this
+  // object: its shutdown releases them whenever it runs.
+  DelvoInternet();
+  DelvoReleaseSoundPlayer();
 }
 
 CDelvoDllApp::~CDelvoDllApp() {

@@ -79,10 +79,10 @@ bool confirmed_run(const CString& address, const CString& program, const CString
 }  // namespace
 
 CWininetForwarders& DelvoInternet() {
-  // Never destroyed: the application object's shutdown frees the library
-  // whenever it runs.
-  static auto* forwarders = new CWininetForwarders;
-  return *forwarders;
+  // First made by the application object's constructor, so it outlives
+  // that object and goes with the library when it is unloaded.
+  static CWininetForwarders forwarders;
+  return forwarders;
 }
 
 void DelvoSetProgramRunner(delvo_program_runner r) { runner = r ? r : &run_program; }

@@ -283,11 +283,11 @@ void CWaveBox::WaitForWorkerPass() {
 
 namespace {
 
-// The holder outlives every static object, so the application object's
-// shutdown may release the player whenever it runs.
+// First made by the application object's constructor, so it outlives that
+// object and goes with the library when it is unloaded.
 std::unique_ptr<CWaveBox>& sound_player() {
-  static auto* player = new std::unique_ptr<CWaveBox>();
-  return *player;
+  static std::unique_ptr<CWaveBox> player;
+  return player;
 }
 
 }  // namespace
