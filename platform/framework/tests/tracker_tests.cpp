@@ -70,7 +70,9 @@ TEST_F(Tracker, HitCodesOfEveryHandleAndTheCursorsTheyGive) {
     pump_until_idle();
     ::SetCursor(nullptr);
     EXPECT_EQ(t.SetCursor(&wnd_, HTCLIENT), c.cursor ? TRUE : FALSE);
-    if (c.cursor) EXPECT_EQ(plat_input_recorded().cursor, LoadCursorW(nullptr, c.cursor));
+    if (c.cursor) {
+      EXPECT_EQ(plat_input_recorded().cursor, LoadCursorW(nullptr, c.cursor));
+    }
   }
   EXPECT_FALSE(t.SetCursor(&wnd_, HTCAPTION));
   // Inside out, the handles swap.
