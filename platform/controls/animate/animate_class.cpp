@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/animate.h"
 #include "platform/win32/gdi.h"
@@ -22,7 +23,7 @@ struct state {
   bool open = false, playing = false;
 };
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 
 void tell(HWND hwnd, WORD code) {
   if (HWND parent = GetParent(hwnd))
@@ -30,16 +31,8 @@ void tell(HWND hwnd, WORD code) {
 }
 
 LRESULT animate_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_PAINT: {
@@ -107,12 +100,5 @@ std::vector<std::string> plat_animate_record(HWND animation) {
 }
 
 void plat_register_animate_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = animate_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = ANIMATE_CLASSW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(ANIMATE_CLASSW, animate_proc, 0);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/image_list.h"
@@ -20,7 +21,7 @@ struct state {
   COLORREF bar = CLR_DEFAULT, background = CLR_DEFAULT;
 };
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 
 int clamp(const state& s, int64_t v) { return int(std::max<int64_t>(s.min, std::min<int64_t>(s.max, v))); }
 
@@ -67,16 +68,8 @@ void paint(HWND hwnd, HDC dc) {
 }
 
 LRESULT progress_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   auto changed = [&] { InvalidateRect(hwnd, nullptr, FALSE); };
   switch (message) {
@@ -154,12 +147,5 @@ LRESULT progress_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void plat_register_progress_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = progress_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = PROGRESS_CLASSW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(PROGRESS_CLASSW, progress_proc, 0);
 }

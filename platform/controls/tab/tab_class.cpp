@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/common/notify.h"
 #include "platform/controls/tab/tab_state.h"
 #include "platform/win32/controls.h"
@@ -71,16 +72,8 @@ void take_item(tab& t, const TCITEMW& item) {
 }
 
 LRESULT tab_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND:
@@ -257,12 +250,5 @@ LRESULT tab_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void plat_register_tab_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-  wc.lpfnWndProc = tab_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_TABCONTROLW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(WC_TABCONTROLW, tab_proc, CS_DBLCLKS);
 }

@@ -4,6 +4,7 @@
 // at the row's right end and scrolls it one tab a step.
 #include <algorithm>
 
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/tab/tab_state.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/messages.h"
@@ -43,7 +44,7 @@ int row_width(HWND hwnd, const state& s) {
 }
 }  // namespace
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 DWORD style_of(HWND hwnd) { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 int row_height(HWND hwnd, const state& s) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
@@ -29,7 +30,7 @@ struct state {
   int hot = -1;
 };
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 
 RECT button_rect(const state& s, int index) {
   int x = 0;
@@ -145,16 +146,8 @@ void autosize(HWND hwnd, const state& s) {
 }
 
 LRESULT toolbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   auto button_at = [&](WPARAM w) -> TBBUTTON* {
     const int i = index_of(*s, int(w));
@@ -307,12 +300,5 @@ LRESULT toolbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void plat_register_toolbar_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-  wc.lpfnWndProc = toolbar_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = TOOLBARCLASSNAMEW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(TOOLBARCLASSNAMEW, toolbar_proc, CS_DBLCLKS);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/trackbar/trackbar_state.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
@@ -147,16 +148,8 @@ LRESULT set_range(HWND hwnd, state& s, LONG lo, LONG hi, WPARAM flag) {
 }
 
 LRESULT trackbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND:
@@ -294,12 +287,5 @@ LRESULT trackbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void plat_register_trackbar_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-  wc.lpfnWndProc = trackbar_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = TRACKBAR_CLASSW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(TRACKBAR_CLASSW, trackbar_proc, CS_DBLCLKS);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/trackbar/trackbar_state.h"
 #include "platform/win32/messages.h"
 
@@ -14,7 +15,7 @@ constexpr int channel_thick = 6;  // across it, its sunken edge included
 constexpr int tick_room = 6;      // room on a ticked side
 }  // namespace
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 DWORD style_of(HWND hwnd) { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
 bool vertical(HWND hwnd) { return (style_of(hwnd) & TBS_VERT) != 0; }
 

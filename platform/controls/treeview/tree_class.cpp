@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/common/notify.h"
 #include "platform/controls/treeview/tree_state.h"
 #include "platform/text/casefold.h"
@@ -333,20 +334,12 @@ void key(HWND hwnd, state& s, WPARAM vk) {
 
 LRESULT tree_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      if (s) {
-        for (auto& child : s->root.children) forget(hwnd, *s, *child);
-        if (s->own_state_images) ImageList_Destroy(s->own_state_images);
-        if (s->bold) DeleteObject(s->bold);
-      }
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_NCDESTROY && s) {
+    for (auto& child : s->root.children) forget(hwnd, *s, *child);
+    if (s->own_state_images) ImageList_Destroy(s->own_state_images);
+    if (s->bold) DeleteObject(s->bold);
   }
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   follow_style(hwnd, *s);
   switch (message) {
@@ -619,12 +612,5 @@ LRESULT tree_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void plat_register_treeview_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-  wc.lpfnWndProc = tree_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = WC_TREEVIEWW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(WC_TREEVIEWW, tree_proc, CS_DBLCLKS);
 }

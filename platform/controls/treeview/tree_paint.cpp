@@ -4,6 +4,7 @@
 // expand button sits in the column before the item. Lines are dotted.
 #include <algorithm>
 
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/common/notify.h"
 #include "platform/controls/treeview/tree_state.h"
 #include "platform/win32/controls.h"
@@ -15,7 +16,7 @@
 
 namespace plat_tree {
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 DWORD style_of(HWND hwnd) { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 namespace {

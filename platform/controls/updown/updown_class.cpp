@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/common/notify.h"
 #include "platform/controls/scrollbar/scroll_paint.h"
 #include "platform/controls/updown/updown_state.h"
@@ -27,7 +28,7 @@
 
 namespace plat_updown {
 
-state* state_of(HWND hwnd) { return reinterpret_cast<state*>(GetWindowLongPtrW(hwnd, 0)); }
+state* state_of(HWND hwnd) { return plat_control_state<state>(hwnd); }
 DWORD style_of(HWND hwnd) { return DWORD(GetWindowLongW(hwnd, GWL_STYLE)); }
 
 namespace {
@@ -197,16 +198,8 @@ void release(HWND hwnd) {
 
 LRESULT updown_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   state* s = state_of(hwnd);
-  switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new state));
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-    case WM_NCDESTROY:
-      if (s && s->buddy) unhook_buddy(s->buddy);
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete s;
-      return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
+  if (message == WM_NCDESTROY && s && s->buddy) unhook_buddy(s->buddy);
+  if (plat_control_state_lifetime<state>(hwnd, message)) return DefWindowProcW(hwnd, message, wparam, lparam);
   if (!s) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:
@@ -318,12 +311,5 @@ LRESULT updown_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace plat_updown
 
 void plat_register_updown_class() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = plat_updown::updown_proc;
-  wc.cbWndExtra = 4;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = UPDOWN_CLASSW;
-  plat_register_builtin_class(wc);
+  plat_register_control_class(UPDOWN_CLASSW, plat_updown::updown_proc, 0);
 }
