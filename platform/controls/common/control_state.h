@@ -3,6 +3,7 @@
 // cursor, four extra bytes: one pointer-sized slot in this layer, holding its
 // state) and the life of that state, made at WM_NCCREATE and deleted at
 // WM_NCDESTROY.
+#include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -40,4 +41,15 @@ bool plat_control_state_lifetime(HWND hwnd, UINT message) {
     return true;
   }
   return false;
+}
+
+// WM_PAINT: paints into the device context the message brings (a parent
+// printing the control) or else between BeginPaint and EndPaint.
+template <class Paint>
+LRESULT plat_control_paint(HWND hwnd, WPARAM wparam, Paint paint) {
+  PAINTSTRUCT ps;
+  HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  if (!wparam) EndPaint(hwnd, &ps);
+  return 0;
 }

@@ -75,13 +75,8 @@ LRESULT progress_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint(hwnd, dc); });
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
       const LRESULT old = LRESULT(DWORD(MAKELONG(WORD(s->min), WORD(s->max))));

@@ -3,6 +3,7 @@
 // (SetScrollInfo, SBM_*); mouse and keys only tell the parent through
 // WM_HSCROLL / WM_VSCROLL, which moves the position itself.
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/scrollbar/scroll_bars.h"
 #include "platform/controls/scrollbar/size_box.h"
 #include "platform/win32/icons.h"
@@ -144,13 +145,8 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers the whole client area
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint_control(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint_control(hwnd, dc); });
     case SBM_SETPOS: {
       plat_scroll_bar_state s;
       if (!get_state(hwnd, SB_CTL, &s)) return 0;

@@ -3,6 +3,7 @@
 // left-aligned text. Clicks pass through to the parent (HTTRANSPARENT)
 // unless SS_NOTIFY asks for STN_CLICKED and STN_DBLCLK.
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/static/static_control.h"
 #include "platform/win32/icons.h"
 #include "platform/window/classes.h"
@@ -95,14 +96,8 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return DLGC_STATIC;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT draws every pixel it owns
-    case WM_PAINT: {
-      // A context in wParam is drawn into as it is (printing a client area).
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint(hwnd, dc); });
     case WM_SETTEXT: {
       LRESULT r = DefWindowProcW(hwnd, message, wparam, lparam);
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -78,13 +78,8 @@ LRESULT tab_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint(hwnd, dc); });
     case WM_SIZE:
       relayout(hwnd);
       return 0;

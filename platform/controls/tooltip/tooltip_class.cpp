@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/controls/common/control_registry.h"
+#include "platform/controls/common/control_state.h"
 #include "platform/controls/tooltip/tooltip_subclass.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
@@ -298,13 +299,8 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return MA_NOACTIVATE;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint(hwnd, dc); });
     case WM_SETFONT:
       if (s) s->font = reinterpret_cast<HFONT>(wparam);
       return 0;

@@ -154,13 +154,8 @@ LRESULT trackbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wparam ? reinterpret_cast<HDC>(wparam) : BeginPaint(hwnd, &ps);
-      if (dc) paint(hwnd, dc);
-      if (!wparam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return plat_control_paint(hwnd, wparam, [&](HDC dc) { paint(hwnd, dc); });
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
