@@ -82,14 +82,7 @@ struct series {
 
 series series_of(int run, int32_t slot) {
   series s;
-  int capacity = std::max(run_saved_time_count(run), run_point_capacity(run)) + 1;
-  s.values.resize(size_t(capacity));
-  s.times.resize(size_t(capacity));
-  int32_t axis = 0;
-  int n = read_slot_values(slot, run, s.values.data(), s.times.data(), nullptr, nullptr, 1, &axis);
-  n = std::clamp(n, 0, capacity);
-  s.values.resize(size_t(n));
-  s.times.resize(size_t(n));
+  read_slot_series(slot, run, &s.values, &s.times);
   return s;
 }
 

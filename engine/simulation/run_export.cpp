@@ -206,14 +206,7 @@ export_row slot_row(int run, int32_t slot, const std::string& name, const std::v
     r.values.push_back(singles[size_t(slot)]);
     return r;
   }
-  int capacity = std::max(run_saved_time_count(run), run_point_capacity(run)) + 1;
-  r.values.resize(size_t(capacity));
-  r.times.resize(size_t(capacity));
-  int32_t axis = 0;
-  int n = read_slot_values(slot, run, r.values.data(), r.times.data(), nullptr, nullptr, 1, &axis);
-  n = std::clamp(n, 0, capacity);
-  r.values.resize(size_t(n));
-  r.times.resize(size_t(n));
+  read_slot_series(slot, run, &r.values, &r.times);
   return r;
 }
 

@@ -7,6 +7,7 @@
 // run_saved_time_count and run_point_capacity of the run; "minimum" and
 // "maximum" (optional) receive the first and last time of the axis used.
 #include <cstdint>
+#include <vector>
 
 #include "engine/foundation/model_db.h"
 
@@ -16,6 +17,9 @@
 // dropped. `data_axis` (optional) is set to 1 for a slot on the data axis.
 int read_slot_values(int32_t slot, int run, float* values, float* times, double* minimum, double* maximum,
                      int keep_na, int32_t* data_axis);
+// The whole series of a slot with its NA points kept, into vectors sized
+// to what was read (empty when the run does not store the slot).
+void read_slot_series(int32_t slot, int run, std::vector<float>* values, std::vector<float>* times);
 // The series of a variable reference ("name" or "name[element,...]"), or of
 // the data axis for a null reference; times on the time base named (null or
 // "Time": the run's own time). Number of points; 0 when not found or for

@@ -200,3 +200,14 @@ int read_slot_values(int32_t slot, int run, float* values, float* times, double*
   if (maximum) *maximum = axis ? axis->maximum : 0.0;
   return static_cast<int>(n);
 }
+
+void read_slot_series(int32_t slot, int run, std::vector<float>* values, std::vector<float>* times) {
+  int capacity = std::max(run_saved_time_count(run), run_point_capacity(run)) + 1;
+  values->resize(size_t(capacity));
+  times->resize(size_t(capacity));
+  int32_t axis = 0;
+  int n = read_slot_values(slot, run, values->data(), times->data(), nullptr, nullptr, 1, &axis);
+  n = std::clamp(n, 0, capacity);
+  values->resize(size_t(n));
+  times->resize(size_t(n));
+}
