@@ -118,10 +118,11 @@ void CControlText::ApplyPlacementDefaults(const char16_t* prefix, bool fill, boo
   if (font) {
     std::vector<BYTE> bytes;
     if (s.ProfileBinary(u"Controls", p + u"font", bytes)) {
-      LOGFONTW lf{};
-      bool ok = false;
-      if (bytes.size() == 92) {
-        // The wide form, field by field (little-endian as stored).
+      // The wide (92 bytes) or narrow (60 bytes) form: the same numeric
+      // head (little-endian as stored), then the face name.
+      const bool wide = bytes.size() == 92;
+      if (wide || bytes.size() == 60) {
+        LOGFONTW lf{};
         auto i32 = [&](size_t at) {
           return static_cast<LONG>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
         };
@@ -131,27 +132,14 @@ void CControlText::ApplyPlacementDefaults(const char16_t* prefix, bool fill, boo
         lf.lfOrientation = i32(12);
         lf.lfWeight = i32(16);
         std::memcpy(&lf.lfItalic, &bytes[20], 8);
-        for (int k = 0; k < 32; ++k) lf.lfFaceName[k] = static_cast<char16_t>(bytes[28 + 2 * k] | bytes[29 + 2 * k] << 8);
-        lf.lfFaceName[31] = 0;
-        ok = true;
-      } else if (bytes.size() == 60) {
-        auto i32 = [&](size_t at) {
-          return static_cast<LONG>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
-        };
-        lf.lfHeight = i32(0);
-        lf.lfWidth = i32(4);
-        lf.lfEscapement = i32(8);
-        lf.lfOrientation = i32(12);
-        lf.lfWeight = i32(16);
-        std::memcpy(&lf.lfItalic, &bytes[20], 8);
-        // The narrow face name is in the system code page; its ASCII part
+        // A narrow face name is in the system code page; its ASCII part
         // widens unchanged.
-        for (int k = 0; k < 32; ++k) lf.lfFaceName[k] = static_cast<char16_t>(bytes[28 + k]);
+        for (int k = 0; k < 32; ++k)
+          lf.lfFaceName[k] = wide ? static_cast<char16_t>(bytes[28 + 2 * k] | bytes[29 + 2 * k] << 8)
+                                  : static_cast<char16_t>(bytes[28 + k]);
         lf.lfFaceName[31] = 0;
-        ok = true;
-      }
-      if (ok)
         for (PROP_FONT& f : m_font) f.lf = lf;
+      }
     }
     const COLORREF colour = static_cast<COLORREF>(s.ProfileInt(u"Controls", p + u"clrFont", 0));
     for (PROP_FONT& f : m_font) f.colour = colour;

@@ -89,6 +89,16 @@ TEST_F(control_design, a_placed_button_takes_the_default_look_of_the_profile) {
   const LOGFONTW before = other.m_font[0].lf;
   other.PlaceAt(CPoint(0, 0));
   EXPECT_EQ(other.m_font[0].lf.lfHeight, before.lfHeight);
+  // The narrow record: the same head, a 32-byte face.
+  std::vector<BYTE> narrow(wide.begin(), wide.begin() + 28);
+  narrow.resize(60, 0);
+  for (int i = 0; face[i]; ++i) narrow[28 + i] = static_cast<BYTE>(face[i]);
+  services.binaries[u"commandbtnfont"] = narrow;
+  CCommandBtn from_narrow;
+  from_narrow.PlaceAt(CPoint(0, 0));
+  EXPECT_EQ(from_narrow.m_font[0].lf.lfHeight, -14);
+  EXPECT_EQ(from_narrow.m_font[0].lf.lfWeight, 700);
+  EXPECT_EQ(CString(from_narrow.m_font[0].lf.lfFaceName), CString(u"Serif"));
 }
 
 class picture_services : public recording_services {
