@@ -140,6 +140,20 @@ const units_value* pair_rule(const call_check& c, int a, int b, int message) {
   return nullptr;
 }
 
+// Arguments 1 and 2 combined by `op` into `q` must agree with argument 3:
+// else `message`, naming the combination and its units beside argument 3.
+const units_value* combined_rule(const call_check& c, const units_value* q, const char* op, int message) {
+  const units_value* m = units_agree(q, c.u(3));
+  if (m) return m;
+  units_numbered(LEVEL_ERROR, message, c.name());
+  print_node_text(c.model, c.node(1));
+  docprintf("%s", op);
+  print_node_text(c.model, c.node(2));
+  print_units_value(message_text(MSG_HAS_UNITS), c.model, q);
+  c.print(3);
+  return nullptr;
+}
+
 const units_value* apply_rule(const call_check& c, int rule) {
   const int n = c.n();
   switch (rule) {
@@ -172,18 +186,8 @@ const units_value* apply_rule(const call_check& c, int rule) {
       }
       return pair_rule(c, 2, 3, 1791);
     }
-    case 4: {
-      const units_value* q = units_divide(c.u(1), c.u(2));
-      const units_value* m = units_agree(q, c.u(3));
-      if (m) return m;
-      units_numbered(LEVEL_ERROR, 1792, c.name());
-      print_node_text(c.model, c.node(1));
-      docprintf(" / ");
-      print_node_text(c.model, c.node(2));
-      print_units_value(message_text(MSG_HAS_UNITS), c.model, q);
-      c.print(3);
-      return nullptr;
-    }
+    case 4:
+      return combined_rule(c, units_divide(c.u(1), c.u(2)), " / ", 1792);
     case 5:
       return units_divide(c.u(1), c.u(2));
     case 6: case 14: case 32:
@@ -263,19 +267,9 @@ const units_value* apply_rule(const call_check& c, int rule) {
       return pair_rule(c, 2, 4, 1797) ? c.u(2) : nullptr;
     case 37:
       return pair_rule(c, 2, 3, 1797) ? c.u(1) : nullptr;
-    case 40: {
+    case 40:
       if (!all_dimensionless(c, 4, n)) return nullptr;
-      const units_value* p = units_multiply(c.u(1), c.u(2));
-      const units_value* m = units_agree(p, c.u(3));
-      if (m) return m;
-      units_numbered(LEVEL_ERROR, 2576, c.name());
-      print_node_text(c.model, c.node(1));
-      docprintf(" * ");
-      print_node_text(c.model, c.node(2));
-      print_units_value(message_text(MSG_HAS_UNITS), c.model, p);
-      c.print(3);
-      return nullptr;
-    }
+      return combined_rule(c, units_multiply(c.u(1), c.u(2)), " * ", 2576);
     case 17: case 20: case 21: case 22: case 23: case 24: case 29: case 34:
       return bound_rule(c, rule);
     default:

@@ -124,6 +124,11 @@ TEST_F(UnitsCheckTest, ModelsGiveTheirMessagesInOrder) {
        {1795}, {"Start has the units Month", "Expected units: Year"}},
       {"exponential_of_persons", {"c = EXP(Pop) ~ Dmnl", "Pop = 1 ~ Person"}, {1758}, {"Argument 1 of EXP"}},
       {"variable_mismatch", {"a = Price ~ Person", "Price = 1 ~ Dollar"}, {1805}, {"a has the units Person"}},
+      {"xidz_fallback_in_other_units",
+       {"a = XIDZ(Pop, Span, Other) ~ Person/Year", "Pop = 1 ~ Person", "Span = 1 ~ Year", "Other = 1 ~ Widget"},
+       {1792}, {"Pop / Span"}},
+      {"xidz_fallback_agrees", {"a = XIDZ(Pop, Span, Other) ~ Person/Year", "Pop = 1 ~ Person", "Span = 1 ~ Year",
+                                "Other = 1 ~ Person/Year"}, {}, {}},
   };
   for (const units_case& c : cases) {
     SCOPED_TRACE(c.name);
