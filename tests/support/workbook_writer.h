@@ -33,7 +33,8 @@ struct xlsx_options {
 
 // The parts of the package, in zip order.
 std::vector<std::pair<std::string, std::string>> xlsx_parts(const workbook_spec& book, const xlsx_options& options);
-// Writes parts as a zip file (deflated or stored) with a comment.
+// Writes parts as a zip file (deflated or stored, names in UTF-8) with a
+// comment.
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts, bool deflate,
                const std::string& comment = "");
 void write_xlsx(const std::string& path, const workbook_spec& book, const xlsx_options& options = {});

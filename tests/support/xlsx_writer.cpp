@@ -152,8 +152,10 @@ void write_zip(const std::string& path, const std::vector<std::pair<std::string,
   if (!zip) throw std::runtime_error("cannot create " + path);
   for (const auto& [name, bytes] : parts) {
     zip_fileinfo info{};
-    if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
-                              deflate ? Z_DEFAULT_COMPRESSION : 0, 0) != ZIP_OK ||
+    // Names are marked UTF-8 (general purpose bit 11).
+    if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
+                                deflate ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, 0, 1 << 11, 0) != ZIP_OK ||
         zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) != ZIP_OK ||
         zipCloseFileInZip(zip) != ZIP_OK)
       throw std::runtime_error("cannot write " + name);

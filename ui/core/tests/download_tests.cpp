@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/wininet/wininet.h"
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
+#include "tests/support/workbook_writer.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
@@ -180,12 +180,7 @@ TEST_F(Downloads, TheModelLibraryRunsNoProgramFromPlainHttpAndNoUnsafeName) {
 
 std::string zipped(const std::string& name, const std::string& bytes) {
   delvo_test::temp_dir scratch;
-  zipFile zip = zipOpen(scratch.file("p.zip").c_str(), APPEND_STATUS_CREATE);
-  zip_fileinfo info{};
-  zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-  zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size()));
-  zipCloseFileInZip(zip);
-  zipClose(zip, nullptr);
+  delvo_test::write_zip(scratch.file("p.zip"), {{name, bytes}}, true);
   return scratch.read("p.zip");
 }
 

@@ -2,7 +2,6 @@
 // package, the file operations, the XML writers and the absent theme
 // library; the project answers through a stand-in request handler.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +12,7 @@
 #include "platform/text/unicode.h"
 #include "platform/wave/wave_out.h"
 #include "platform/win32/memory.h"
+#include "tests/support/workbook_writer.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/file_operation.h"
 #include "ui/core/host_requests.h"
@@ -55,18 +55,6 @@ int answer(int code, intptr_t sub, void* data) {
   if (it == project.texts.end()) return -1;
   *static_cast<CString*>(data) = it->second;
   return it->second.GetLength();
-}
-
-bool write_package(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (!zip) return false;
-  for (const auto& [name, bytes] : entries) {
-    zip_fileinfo info{};
-    zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-    zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size()));
-    zipCloseFileInZip(zip);
-  }
-  return zipClose(zip, nullptr) == ZIP_OK;
 }
 
 // A 2 x 1 BMP: a red pixel and a blue one.
@@ -136,12 +124,12 @@ class ProjectFiles : public ::testing::Test {
     dir.write("proj/Images/flag.bmp", tiny_bmp());
     dir.write("proj/MultiMedia/ding.wav", wav(std::string(400, '\x40')));
     dir.write("proj/Screens/Main.QNN", "screen");
-    ASSERT_TRUE(write_package(dir.file("pack.dpk"), {{"Pack/Images/flag.ico.bmp", tiny_bmp()},
+    ASSERT_NO_THROW(delvo_test::write_zip(dir.file("pack.dpk"), {{"Pack/Images/flag.ico.bmp", tiny_bmp()},
                                                      {"Pack/Texts/notes.txt", "\xEF\xBB\xBFH\xC3\xA9llo"},
                                                      {"Pack/Texts/plain.txt", std::string("ab\0cd", 5)},
                                                      {"Pack/Sounds/ding.wav", wav(std::string(300, '\x20'))},
                                                      {"Pack/Screens/Main.QNN", "packed screen"},
-                                                     {"Pack/Screens/empty.QNN", ""}}));
+                                                     {"Pack/Screens/empty.QNN", ""}}, true));
     ASSERT_TRUE(UCODE_PHYSFS_mount(cs(dir.file("pack.dpk")), u"", 1));
     project.entries = {u"Pack/Images/flag.ico.bmp", u"Pack/Texts/notes.txt", u"Pack/Texts/plain.txt",
                        u"Pack/Sounds/ding.wav", u"Pack/Screens/Main.QNN"};

@@ -1,11 +1,10 @@
-// Opening files: packages written with minizip unpacked into their working
-// folders and their projects opened (the stand-in general engine travels in
-// the package's model folder), project files on disk, the branches by
-// extension and host type, the host window's size and title, and bad input:
-// damaged packages, names that would leave the package's folder, missing
-// projects and models.
+// Opening files: packages from the test zip writer unpacked into their
+// working folders and their projects opened (the stand-in general engine
+// travels in the package's model folder), project files on disk, the
+// branches by extension and host type, the host window's size and title,
+// and bad input: damaged packages, names that would leave the package's
+// folder, missing projects and models.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/metrics.h"
+#include "tests/support/workbook_writer.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/command_proc.h"
@@ -30,20 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool write_package(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (!zip) return false;
-  bool ok = true;
-  for (const auto& [name, bytes] : entries) {
-    zip_fileinfo info{};
-    ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_DEFAULT_COMPRESSION) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK;
-    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-  }
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,11 +93,11 @@ class OpenFile : public ::testing::Test {
 TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
   const std::string folder = dir.file("library/");
   fs::create_directories(folder);
-  ASSERT_TRUE(write_package(folder + "sample.dpk", {{"Sample.qnp", project_text("Packaged", "m.qpm")},
+  ASSERT_NO_THROW(delvo_test::write_zip(folder + "sample.dpk", {{"Sample.qnp", project_text("Packaged", "m.qpm")},
                                                     {"model/m.qpm", "model bytes"},
                                                     {"model/libtrvdlx32.so", engine_bytes},
                                                     {"model/data/inputs.txt", "1 2 3"},
-                                                    {"SubProjects/Part/Part.qnp", "[VERSION]\r\nmajor=51\r\n"}}));
+                                                    {"SubProjects/Part/Part.qnp", "[VERSION]\r\nmajor=51\r\n"}}, true));
   std::ofstream(folder + "mine.txt") << "the user's own";
   EXPECT_EQ(open(folder + "sample.dpk"), 1);
   EXPECT_EQ(project->GetOpenMode(), 1);
@@ -145,10 +131,10 @@ TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
 
 TEST_F(OpenFile, PackagesThatCannotBeOpened) {
   dir.write("damaged.dpk", "PK\x03\x04 not really a zip at all");
-  ASSERT_TRUE(write_package(dir.file("escape.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
-                                                     {"model/../../evil.txt", "outside"}}));
-  ASSERT_TRUE(write_package(dir.file("absolute.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
-                                                       {"/tmp/evil-absolute.txt", "outside"}}));
+  ASSERT_NO_THROW(delvo_test::write_zip(dir.file("escape.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
+                                                     {"model/../../evil.txt", "outside"}}, true));
+  ASSERT_NO_THROW(delvo_test::write_zip(dir.file("absolute.dpk"), {{"Sample.qnp", project_text("Bad", "m.qpm")},
+                                                       {"/tmp/evil-absolute.txt", "outside"}}, true));
   for (const char* name : {"damaged.dpk", "escape.dpk", "missing.dpk"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(open(dir.file(name)), -111);

@@ -1,8 +1,7 @@
-// The package file layer over a package written with minizip: mounting,
-// names (a surrogate pair among them), reading, extracting, and damaged or
-// missing input.
+// The package file layer over a package written by the test zip writer:
+// mounting, names (a surrogate pair among them), reading, extracting, and
+// damaged or missing input.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <filesystem>
 #include <string>
@@ -10,26 +9,11 @@
 #include <vector>
 
 #include "platform/text/unicode.h"
+#include "tests/support/workbook_writer.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/physfs_layer.h"
 
 namespace {
-
-// A zip of (name, bytes) entries, names in UTF-8.
-bool write_package(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  if (!zip) return false;
-  bool ok = true;
-  for (const auto& [name, bytes] : entries) {
-    zip_fileinfo info{};
-    ok = ok && zipOpenNewFileInZip4(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                   nullptr, 0, 0, 1 << 11 /* UTF-8 names */) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK;
-    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-  }
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
 
 std::u16string w(const std::string& s) { return plat_utf8_to_utf16(s); }
 
@@ -37,10 +21,10 @@ class Packages : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(UCODE_PHYSFS_init(nullptr));
-    ASSERT_TRUE(write_package(dir.file("model.dpk"), {{"project.qpr", "[Project]\r\nName=Sample\r\n"},
+    ASSERT_NO_THROW(delvo_test::write_zip(dir.file("model.dpk"), {{"project.qpr", "[Project]\r\nName=Sample\r\n"},
                                                        {"Screens/Main.qnn", std::string("\x01\x02\x00\x03", 4)},
                                                        {"Screens/\xF0\x9D\x84\x9E.txt", "clef"},
-                                                       {"empty.txt", ""}}));
+                                                       {"empty.txt", ""}}, true));
     std::filesystem::create_directories(dir.file("out"));
   }
   void TearDown() override { UCODE_PHYSFS_deinit(); }
