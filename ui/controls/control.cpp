@@ -244,41 +244,30 @@ void CControl::ScaleControl(float fx, float fy) {
 
 // --- windows and styles
 
-BOOL CControl::CreateControlWindow(CWnd* parent, const char16_t* cls) {
+BOOL CControl::CreateControlWindow(CWnd* parent, const char16_t* cls) { return CreateOwnWindow(parent, cls, false); }
+
+BOOL CControl::CreatePlainWindow(CWnd* parent, const char16_t* cls) { return CreateOwnWindow(parent, cls, true); }
+
+// The border is added once the window exists, so the frame is drawn with the
+// control's own size; a plain window takes no extended style and is never
+// hosted.
+BOOL CControl::CreateOwnWindow(CWnd* parent, const char16_t* cls, bool plain) {
   DWORD style = GetControlStyle();
   const bool border = (style & WS_BORDER) != 0;
   style &= ~WS_BORDER;
   AssignControlId();
   const CRect rect = GetControlRect();
   BOOL ok;
-  if (bHosted) {
+  if (bHosted && !plain) {
     ok = CWnd::CreateEx(0, cls, m_prop.strWindowText, style, rect, parent, nControlID);
     if (ok) ok = CreateHostedControl(m_prop.dwStyleEx, cls, m_prop.strWindowText, style, rect, parent, nControlID);
   } else {
-    ok = CWnd::CreateEx(m_prop.dwStyleEx, cls, m_prop.strWindowText, style, rect, parent, nControlID);
+    ok = CWnd::CreateEx(plain ? 0 : m_prop.dwStyleEx, cls, m_prop.strWindowText, style, rect, parent, nControlID);
   }
-  if (!ok) {
-    EnableToolTips(TRUE);
-    return ok;
+  if (ok) {
+    if (border) ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
+    RegisterInGroup();
   }
-  if (border) ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
-  RegisterInGroup();
-  EnableToolTips(TRUE);
-  return ok;
-}
-
-BOOL CControl::CreatePlainWindow(CWnd* parent, const char16_t* cls) {
-  DWORD style = GetControlStyle();
-  const bool border = (style & WS_BORDER) != 0;
-  style &= ~WS_BORDER;
-  AssignControlId();
-  const BOOL ok = CWnd::CreateEx(0, cls, m_prop.strWindowText, style, GetControlRect(), parent, nControlID);
-  if (!ok) {
-    EnableToolTips(TRUE);
-    return ok;
-  }
-  if (border) ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
-  RegisterInGroup();
   EnableToolTips(TRUE);
   return ok;
 }

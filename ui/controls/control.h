@@ -83,6 +83,7 @@ class CControl : public CWnd {
   virtual void CopyProperties(CControl* target, BOOL offset, int dx, int dy);
   virtual BOOL CreateControlWindow(CWnd* parent, const char16_t* cls);
   virtual BOOL CreatePlainWindow(CWnd* parent, const char16_t* cls);
+  BOOL CreateOwnWindow(CWnd* parent, const char16_t* cls, bool plain);
   virtual void DrawControlItem(DRAWITEMSTRUCT*) {}
   virtual void WriteXml(std::ostream& out);
   virtual CString GetControlText() { return m_prop.strWindowText; }
