@@ -18,11 +18,6 @@ namespace {
 gfx_context pool[GFX_POOL_SIZE];
 int handed_out = 0;
 
-template <class H>
-HGDIOBJ obj(H h) {
-  return make_handle<HGDIOBJ>(handle_id(h));
-}
-
 HDC screen_dc() {
   static HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   return dc;
@@ -121,11 +116,11 @@ void gfx_close(gfx_context* c) {
   if (c->font) {
     SelectObject(c->dc, default_font);
     if (c->ref_dc != c->dc) SelectObject(c->ref_dc, default_font);
-    DeleteObject(obj(c->font));
+    DeleteObject(c->font);
   }
   if (c->brush) {
     SelectObject(c->dc, GetStockObject(NULL_BRUSH));
-    DeleteObject(obj(c->brush));
+    DeleteObject(c->brush);
   }
   if (c->device_kind == GFX_PRINTER_MEASURED || c->device_kind == GFX_PRINTER) {
     if (c->ref_dc) DeleteDC(c->ref_dc);
@@ -168,9 +163,9 @@ void gfx_set_brush(gfx_context* c, int32_t colour) {
     SelectObject(c->dc, GetStockObject(NULL_BRUSH));
   } else {
     made = CreateSolidBrush(COLORREF(colour));
-    SelectObject(c->dc, obj(made));
+    SelectObject(c->dc, made);
   }
-  if (c->brush) DeleteObject(obj(c->brush));
+  if (c->brush) DeleteObject(c->brush);
   c->brush = made;
   c->brush_colour = colour;
 }
@@ -194,10 +189,10 @@ int gfx_set_font(gfx_context* c, const font_desc* desc, const font_desc* overrid
   c->font_desc_current = want;
   c->font_scale = scale;
   HFONT made = create_font_from_spec(c->ref_dc, &want, scale);
-  HGDIOBJ selected = made ? obj(made) : GetStockObject(DEVICE_DEFAULT_FONT);
+  HGDIOBJ selected = made ? make_handle<HGDIOBJ>(handle_id(made)) : GetStockObject(DEVICE_DEFAULT_FONT);
   SelectObject(c->ref_dc, selected);
   if (c->ref_dc != c->dc) SelectObject(c->dc, selected);
-  if (c->font) DeleteObject(obj(c->font));
+  if (c->font) DeleteObject(c->font);
   c->font = made;
   if (c->colour) SetTextColor(c->dc, COLORREF(want.colour < 0 ? 0 : want.colour));
   read_metrics(c);

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int pen_styles[5] = {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
 
-template <class H>
-HGDIOBJ obj(H h) {
-  return make_handle<HGDIOBJ>(handle_id(h));
-}
-
 bool printer(const gfx_context* c) { return c->device_kind == GFX_PRINTER || c->device_kind == GFX_PRINTER_MEASURED; }
 
 int printer_scaled(const gfx_context* c, int width) {
@@ -48,17 +43,17 @@ struct shape_objects {
   HBRUSH brush{};
   HGDIOBJ old_pen{}, old_brush{};
   shape_objects(HDC d, HPEN p, HBRUSH b) : dc(d), pen(p), brush(b) {
-    if (pen) old_pen = SelectObject(dc, obj(pen));
-    if (brush) old_brush = SelectObject(dc, obj(brush));
+    if (pen) old_pen = SelectObject(dc, pen);
+    if (brush) old_brush = SelectObject(dc, brush);
   }
   ~shape_objects() {
     if (pen) {
       SelectObject(dc, old_pen);
-      DeleteObject(obj(pen));
+      DeleteObject(pen);
     }
     if (brush) {
       SelectObject(dc, old_brush);
-      DeleteObject(obj(brush));
+      DeleteObject(brush);
     }
   }
 };
@@ -101,7 +96,7 @@ struct plot_clip {
     const int dx = printer(c) ? c->page_left : 0, dy = printer(c) ? c->page_top : 0;
     HRGN r = CreateRectRgn(plot.left + dx, plot.top + dy, plot.right + dx, plot.bottom + dy);
     SelectClipRgn(dc, r);
-    DeleteObject(obj(r));
+    DeleteObject(r);
   }
   ~plot_clip() {
     if (dc) SelectClipRgn(dc, HRGN{});
@@ -122,7 +117,7 @@ HFONT marker_font(gfx_context* c) {
 }
 
 int w_width(gfx_context* c, HFONT font) {
-  HGDIOBJ old = SelectObject(c->ref_dc, obj(font));
+  HGDIOBJ old = SelectObject(c->ref_dc, font);
   SIZE sz{};
   GetTextExtentPoint32W(c->ref_dc, reinterpret_cast<LPCWSTR>(u"W"), 1, &sz);
   SelectObject(c->ref_dc, old);
@@ -145,8 +140,8 @@ struct marker_text {
   int old_mode;
   marker_text(gfx_context* ctx, COLORREF colour) : c(ctx) {
     HFONT f = marker_font(c);
-    old_font = SelectObject(c->dc, obj(f));
-    old_ref_font = c->ref_dc != c->dc ? SelectObject(c->ref_dc, obj(f)) : HGDIOBJ{};
+    old_font = SelectObject(c->dc, f);
+    old_ref_font = c->ref_dc != c->dc ? SelectObject(c->ref_dc, f) : HGDIOBJ{};
     old_colour = SetTextColor(c->dc, colour);
     old_mode = SetBkMode(c->dc, TRANSPARENT);
   }
@@ -287,10 +282,10 @@ void gfx_series_line(const gfx_series& s) {
       poly.push_back(POINT{poly.front().x, s.plot.bottom});
     }
     HBRUSH fill = CreateSolidBrush(colour);
-    HGDIOBJ old = SelectObject(c->dc, obj(fill));
+    HGDIOBJ old = SelectObject(c->dc, fill);
     Polygon(c->dc, poly.data(), int(poly.size()));
     SelectObject(c->dc, old);
-    DeleteObject(obj(fill));
+    DeleteObject(fill);
   } else {
     polyline(c->dc, pts);
   }

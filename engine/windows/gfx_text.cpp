@@ -20,11 +20,6 @@
 
 namespace {
 
-template <class H>
-HGDIOBJ obj(H h) {
-  return make_handle<HGDIOBJ>(handle_id(h));
-}
-
 struct insets {
   int left = 0, top = 0, right = 100, bottom = 100;
 };
@@ -162,8 +157,8 @@ int gfx_text_box(gfx_context* c, RECT* rect, int shape, const char* text, RECT* 
   if (!font_selected) {
     made = create_font_from_spec(c->ref_dc, &c->font_desc_current, c->font_scale);
     if (made) {
-      old_font = SelectObject(c->dc, obj(made));
-      if (c->ref_dc != c->dc) old_ref = SelectObject(c->ref_dc, obj(made));
+      old_font = SelectObject(c->dc, made);
+      if (c->ref_dc != c->dc) old_ref = SelectObject(c->ref_dc, made);
     }
   }
   const std::u16string w = utf8_counted_to_wide(text, -1);
@@ -244,7 +239,7 @@ int gfx_text_box(gfx_context* c, RECT* rect, int shape, const char* text, RECT* 
   if (made) {
     SelectObject(c->dc, old_font);
     if (c->ref_dc != c->dc) SelectObject(c->ref_dc, old_ref);
-    DeleteObject(obj(made));
+    DeleteObject(made);
   }
   return y0 + count * pitch;
 }
