@@ -41,7 +41,10 @@ std::string target_name() {
 // once per call and target.
 float external_family_service(uint32_t, const uint32_t* operands, float* args, int count) {
   const int function = int(operands[1]);
-  std::vector<float> cells(args, args + (count > 0 ? count : 0));
+  // The library writes its result into the first cell: a copy of the
+  // arguments, in a buffer kept between calls so a step allocates nothing.
+  thread_local std::vector<float> cells;
+  cells.assign(args, args + (count > 0 ? count : 0));
   if (cells.empty()) cells.push_back(0.0f);
   if (trevik_external && trevik_external(cells.data(), count, function) != 0) return cells[0];
   const uint32_t symbol = operands[2];
