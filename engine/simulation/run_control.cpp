@@ -10,6 +10,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_export.h"
+#include "engine/simulation/sensitivity_table.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
@@ -209,12 +210,14 @@ int do_menu_command(int32_t menu_number) {
   switch (id) {
     case 543: case 544: case 545: case 546: case 586: case 594:
       return export_run_data(export_format_of_menu(menu_number));
+    case 584:
+      return export_sensitivity_table();
     // Data import (533, 540, 548, 549, 550, 595), the export dialog (547),
-    // the sensitivity table (584), the print options (525) and the load-run
-    // dialog (537) come with their parts of the engine; until then they do
-    // nothing and say so by their result.
+    // the print options (525) and the load-run dialog (537) come with their
+    // parts of the engine; until then they do nothing and say so by their
+    // result.
     case 525: case 533: case 537: case 540: case 547:
-    case 548: case 549: case 550: case 584: case 595:
+    case 548: case 549: case 550: case 595:
       return 0;
     default:
       return 1;

@@ -124,6 +124,12 @@ struct run_file_out {
 // level 8 (the half-written file is dropped, an old file of the name kept).
 bool open_run_file_for_writing(run_file_out& out, const char* run_name, bool sensitivity, bool wide,
                                bool time_major);
+// Writes the run of a sensitivity run (kind "S") as write_run_file does,
+// but leaves the file open with its header's kind-block position at the end
+// of the run data, where the sensitivity block goes; the block's writer
+// closes it. False after the failure's message (an old file of the name kept).
+struct run_store_t;
+bool write_run_file_kept_open(run_file_out& out, const char* file_name, const run_store_t* store);
 // Writes the finished header at offset 0 (offset 152 set, counts and flags
 // filled in). False after message 1232.
 bool write_run_header(run_file_out& out, int64_t saved_times, int64_t data_times, bool full_length);

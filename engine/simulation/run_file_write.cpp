@@ -97,7 +97,7 @@ bool write_data_axis(record_writer& w) {
          w.floats(times.data(), count) && w.floats(times.data(), count);
 }
 
-bool write_column_run(run_file_out& out, const run_store_t* store) {
+bool write_column_run(run_file_out& out, const run_store_t* store, bool keep_open) {
   int64_t times = store ? store->saved_time_count : 0;
   auto data_times = static_cast<int64_t>(run_data_times().size());
   int32_t n = out.slot_count;
@@ -158,7 +158,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store) {
       run_write_direct(static_cast<int32_t>(directory.size()), handle, directory.data()) !=
           static_cast<int32_t>(directory.size()))
     return false;
-  return write_run_header(out, times, data_times, false) && close_run_file_out(out);
+  // A sensitivity run's block follows the run data; the file stays open
+  // for it.
+  if (keep_open) put_le32(out.header + RFH_KIND_BLOCK, static_cast<uint32_t>(w.position));
+  if (!write_run_header(out, times, data_times, false)) return false;
+  return keep_open || close_run_file_out(out);
 }
 
 }  // namespace
@@ -172,10 +176,24 @@ int write_run_file(const char* file_name, const run_store_t* store, int keep_ope
   bool wide = run_counts_need_wide(times) || run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
   bool written = false;
   int level = run_with_error_recovery([&] {
-    written = open_run_file_for_writing(out, file_name, false, wide, false) && write_column_run(out, store);
+    written = open_run_file_for_writing(out, file_name, false, wide, false) && write_column_run(out, store, false);
   });
   if (level == 0 && written) return 0;
   drop_run_file_out(out);
   if (level == LEVEL_FATAL) throw engine_recovery{LEVEL_FATAL};
   return -1;
+}
+
+bool write_run_file_kept_open(run_file_out& out, const char* file_name, const run_store_t* store) {
+  if (!sim_model || !sim_values) return false;
+  int64_t times = store ? store->saved_time_count : 0;
+  bool wide = run_counts_need_wide(times) || run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
+  bool written = false;
+  int level = run_with_error_recovery([&] {
+    written = open_run_file_for_writing(out, file_name, true, wide, false) && write_column_run(out, store, true);
+  });
+  if (level == 0 && written) return true;
+  drop_run_file_out(out);
+  if (level == LEVEL_FATAL) throw engine_recovery{LEVEL_FATAL};
+  return false;
 }

@@ -20,8 +20,6 @@ constexpr int MSG_PAYOFF_UNREADABLE = 1106;
 constexpr int MSG_PAYOFF_NEEDED = 1107;
 constexpr int MSG_KALMAN_PARAMETERS = 1108;
 constexpr int MSG_KALMAN_NOT_BUILT = 1116;
-constexpr int MSG_SENSITIVITY_NOT_BUILT = 1117;
-constexpr int MSG_SENSITIVITY_CONTROL = 1251;
 constexpr const char* KALMAN_FILE = "kalman.prm";
 constexpr int8_t MUTED_WHILE_READING = 20;
 
@@ -90,13 +88,4 @@ bool prepare_run_kalman() {
   clear_kalman_params();
   report_numbered(LEVEL_ERROR, MSG_KALMAN_NOT_BUILT);
   return false;
-}
-
-void check_run_sensitivity(const std::string& control_file) {
-  std::string path = add_standard_extension(control_file.c_str(), FT_QSC, 0);
-  if (vfile_exists(canonical_path(nullptr, path.c_str()), 0) == VF_ABSENT) {
-    report_numbered(LEVEL_ERROR, MSG_SENSITIVITY_CONTROL, path.c_str());
-    return;
-  }
-  report_numbered(LEVEL_ERROR, MSG_SENSITIVITY_NOT_BUILT);
 }

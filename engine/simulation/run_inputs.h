@@ -1,7 +1,7 @@
 #pragma once
 // The inputs a run request names beyond its data runs: change files, the
-// payoff definition, the Kalman filter and the sensitivity files. Each either
-// takes effect or stops the request with its message; none is passed over.
+// payoff definition and the Kalman filter. Each either takes effect or stops
+// the request with its message; none is passed over.
 #include <string>
 #include <vector>
 
@@ -18,6 +18,3 @@ bool read_run_payoff(const run_options& options, char kind, const std::vector<st
 // The Kalman step of a run with its Kalman option on: false with its
 // message when the run cannot be filtered.
 bool prepare_run_kalman();
-// The sensitivity control file of a sensitivity run: reported at level 5
-// when it cannot be opened, or when the series cannot be made.
-void check_run_sensitivity(const std::string& control_file);

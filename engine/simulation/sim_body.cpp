@@ -13,6 +13,7 @@
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_store.h"
+#include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_controls.h"
 #include "engine/simulation/sim_fault.h"
@@ -135,6 +136,10 @@ int run_simulation(char kind) {
   start_payoff_accumulation();
   accumulate_payoff(1, 'I');
   if (!message_quiet) check_variable_ranges(0);
+  if (kind == 'S' && sim_values[sim_fixed_slots.saveper] != 0) {
+    sens_store_saved_values();
+    sim_next_save = static_cast<float>(double(sim_time) + double(sim_saveper));
+  }
   if (saving) {
     if (integration_method != METHOD_DIFFERENCE) {
       r = save_step(0);
@@ -189,12 +194,13 @@ int simulate_protected(int mode, const char* run_name, const char* sensitivity_c
   if (sim_finished_callback) sim_finished_callback(0);
   run_payoff_value = float(sim_payoff);
   if (mode < 3 && r >= 0 && run_name && *run_name) {
-    if (write_run_file(run_name, current_run_store, 0) < 0) r = -1;
+    // A sensitivity run keeps its file open for the series that follows.
+    const bool series = sensitivity_control && *sensitivity_control && sens_settings.index.built && !direct_write &&
+                        !sim_run_fault.pending;
+    if (series ? write_sensitivity_run(run_name) < 0 : write_run_file(run_name, current_run_store, 0) < 0) r = -1;
   }
   // An abandoned minimal-memory run leaves no run file behind.
   if (direct_run_file_open()) discard_direct_run_file();
-  // A sensitivity series would run here from the written run (not part of
-  // the engine yet).
   if (game_state != 2 && sim_payoff != 0 && !is_na(float(sim_payoff))) {
     sim_status_update(MSG_SIMULATION_FINISHED, double(sim_values[0]));
     report_numbered(LEVEL_PLAIN, MSG_PAYOFF_IS, sim_payoff);

@@ -1,4 +1,5 @@
 // Preparing a run and ending it.
+#include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/external_functions.h"
 
@@ -129,9 +130,12 @@ void prepare_run(int mode, const char* sensitivity_control, int keep_stored, con
   // Every slot is saved by its kind, unless a save list names what to keep.
   sim_save_class = parts->slot_kinds.data();
   bool sensitivity = sensitivity_control && *sensitivity_control;
+  sens_series_running = false;
   if (mode == 0 && save_list && *save_list && !sensitivity) {
     listed_save_classes = save_classes_from_list(save_list, sim_slot_count);
     sim_save_class = listed_save_classes.data();
+  } else if (mode == 0 && save_list && *save_list) {
+    read_sensitivity_inputs(save_list, sensitivity_control, sim_slot_count);
   }
 
   sim_fixed_slots = sim_fixed_slot_set{};

@@ -136,7 +136,8 @@ int run_request(run_options& options, int mode, int initial_only) {
   } else {
     save_list = options.save_list;
   }
-  direct_write = flexitune_state == 0 ? options.minimal_memory : 0;
+  // A sensitivity run's block follows the run data of a whole run file.
+  direct_write = flexitune_state == 0 && sensitivity_control.empty() ? options.minimal_memory : 0;
 
   // A run based on a stored run starts from that run's values at the resume
   // time (its final state without one), taken into the working copies unless
@@ -155,7 +156,6 @@ int run_request(run_options& options, int mode, int initial_only) {
       }
     }
   }
-  if (options.sensitivity && !sensitivity_control.empty()) check_run_sensitivity(sensitivity_control);
   // The change files go into the working copies before the run's code is
   // laid out from them.
   if (game_state == 0 && !read_run_change_files(options)) {

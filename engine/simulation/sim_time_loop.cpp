@@ -1,4 +1,5 @@
 // The time loop and the save step.
+#include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_time_loop.h"
 
 #include <cstring>
@@ -107,8 +108,7 @@ int time_loop(int steps, char kind, int payoff_argument) {
           if (r != 0) return r;
         }
       }
-      // Kind 'S' would store the sensitivity values here (not part of the
-      // engine yet).
+      if (kind == 'S') sens_store_saved_values();
       if (kind == 'R' || kind == 'S') sim_next_save = static_cast<float>(double(sim_time) + double(sim_saveper));
     }
     if (steps >= 0) {

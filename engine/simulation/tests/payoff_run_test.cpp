@@ -203,7 +203,7 @@ TEST_F(PayoffRunTest, EveryNamedInputWorksOrFails) {
       {"SIMULATE>POSTPROCESS|nothere.cmd", 0, {227}, true},
       {"SIMULATE>SENSITIVITY|control.qsc&MENU>RUN_SENSITIVITY", 0, {1097}, false},
       {"SIMULATE>SENSSAVELIST|keep.lst&SIMULATE>SENSITIVITY|nothere.qsc&MENU>RUN_SENSITIVITY", 0, {1251}, false},
-      {"SIMULATE>SENSSAVELIST|keep.lst&SIMULATE>SENSITIVITY|control.qsc&MENU>RUN_SENSITIVITY", 0, {1117}, false},
+      {"SIMULATE>SENSSAVELIST|keep.lst&SIMULATE>SENSITIVITY|control.qsc&MENU>RUN_SENSITIVITY", 0, {1267}, false},
   };
   int n = 0;
   for (const input_case& c : cases) {

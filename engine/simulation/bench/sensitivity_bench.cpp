@@ -1,0 +1,112 @@
+// A sensitivity series of 1,000 simulations of a model of 100 variables (ten
+// constants varied, ten stocks, eighty auxiliaries, 100 steps, every value
+// saved), against one plain run of the same model without a run file: the
+// series' simulations per second and, by comparison, what a simulation of
+// the series costs beyond a plain run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/model_db.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/windows/ui_services.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+constexpr int CONSTANTS = 10;
+constexpr int STOCKS = 10;
+constexpr int CHAIN = 8;  // auxiliaries per stock
+constexpr int SIMULATIONS = 1000;
+
+std::string& folder() {
+  static std::string f = [] {
+    std::string path = (std::filesystem::temp_directory_path() / "delvo-sensitivity-bench").string();
+    std::filesystem::create_directories(path);
+    setenv("TREVIKERROR", path.c_str(), 1);
+    return path;
+  }();
+  return f;
+}
+
+std::string model_text() {
+  std::string text = "FINAL TIME = 100 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+  for (int i = 0; i < CONSTANTS; ++i) text += "k" + std::to_string(i) + " = 0.5 ~~|\n";
+  for (int i = 0; i < STOCKS; ++i) {
+    const std::string s = "s" + std::to_string(i), a = "a" + std::to_string(i) + "x";
+    text += s + " = INTEG(" + a + std::to_string(CHAIN - 1) + " - 0.02 * " + s + ", 1) ~~|\n";
+    for (int k = 0; k < CHAIN; ++k) {
+      const std::string from = k == 0 ? "s" + std::to_string((i + 1) % STOCKS) : a + std::to_string(k - 1);
+      text += a + std::to_string(k) + " = k" + std::to_string(i % CONSTANTS) + " * 0.01 * " + from + " ~~|\n";
+    }
+  }
+  return text;
+}
+
+model_db bench_model(benchmark::State& state) {
+  folder();
+  if (lang_file_load(0, nullptr) != 1) {
+    state.SkipWithError("the language file must be in the benchmark's folder");
+    return 0;
+  }
+  engine_non_interactive = true;
+  std::vector<model_builder::build_error> problems;
+  model_builder::build_options options;
+  options.compile = true;
+  model_db model = model_builder::build_model_from_text(model_text(), "sens.mdl", &problems, nullptr, options);
+  if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
+    state.SkipWithError("the model did not build");
+    return 0;
+  }
+  current_model = model;
+  model_parts_of(model)->run = run_options{};
+  return model;
+}
+
+void BM_PlainRun(benchmark::State& state) {
+  model_db model = bench_model(state);
+  if (!model) return;
+  run_options& run = model_parts_of(model)->run;
+  for (auto _ : state) {
+    clear_shown_messages();
+    if (simulate_setup_and_run(run, 0, 0) != 1) state.SkipWithError("the run failed");
+  }
+  current_model = 0;
+  model_free(model);
+}
+BENCHMARK(BM_PlainRun)->Unit(benchmark::kMillisecond);
+
+void BM_SensitivitySeries(benchmark::State& state) {
+  model_db model = bench_model(state);
+  if (!model) return;
+  const std::string control = folder() + "/bench.qsc", list = folder() + "/bench.lst";
+  {
+    std::ofstream c(control);
+    c << SIMULATIONS << ",M,99\n";
+    for (int i = 0; i < CONSTANTS; ++i) c << "k" << i << " = RANDOM_UNIFORM(0.2, 0.8)\n";
+    std::ofstream(list) << "*LEVEL\n";
+  }
+  run_options& run = model_parts_of(model)->run;
+  run.sensitivity = 1;
+  run.sensitivity_control = control;
+  run.sensitivity_save_list = list;
+  run.run_name = folder() + "/bench";
+  for (auto _ : state) {
+    clear_shown_messages();
+    if (simulate_setup_and_run(run, 0, 0) != 1) state.SkipWithError("the series failed");
+  }
+  state.counters["simulations/s"] =
+      benchmark::Counter(double(state.iterations()) * SIMULATIONS, benchmark::Counter::kIsRate);
+  current_model = 0;
+  model_free(model);
+}
+BENCHMARK(BM_SensitivitySeries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
