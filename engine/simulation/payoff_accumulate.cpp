@@ -6,6 +6,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/sim_state.h"
 
@@ -96,7 +97,40 @@ bool misfit(const payoff_element& p, double value, double datum, double* d) {
   return true;
 }
 
+// A Kalman run gives the data to the filter instead: z holds the data due
+// now (NA where a series has none), zhatp the model's values, and the filter
+// corrects the state when some datum was found.
+void give_data_to_filter(double time, double dt) {
+  kalman_state_t& k = kalman_state;
+  std::fill(k.z.begin(), k.z.end(), na_value());
+  size_t j = 0;
+  for (const payoff_element& p : run_payoff.elements)
+    if (p.kind == 'C' && j < k.zhatp.size()) k.zhatp[j++] = float(model_value(p));
+  const double due = time + dt / 2;
+  int found = 0;
+  while (next_point < point_times.size() && double(point_times[next_point]) < due) {
+    const float t = point_times[next_point];
+    j = 0;
+    for (payoff_element& p : run_payoff.elements) {
+      if (p.kind != 'C') continue;
+      const size_t index = j++;
+      if (p.data_position >= p.data_times.size() || p.data_times[p.data_position] != t) continue;
+      const float datum = p.data_values[p.data_position++];
+      if (index < k.z.size() && !is_na(datum)) {
+        k.z[index] = datum;
+        ++found;
+      }
+    }
+    ++next_point;
+  }
+  if (found > 0) kalman_update_at_sample();
+}
+
 void add_calibration(int record, double time, double dt) {
+  if (kalman_on) {
+    give_data_to_filter(time, dt);
+    return;
+  }
   const double due = time + dt / 2;
   while (next_point < point_times.size() && double(point_times[next_point]) < due) {
     const float t = point_times[next_point];

@@ -5,6 +5,7 @@
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
+#include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/kalman_params.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/payoff.h"
@@ -19,7 +20,6 @@ constexpr int MSG_PAYOFF_ERRORS = 1105;
 constexpr int MSG_PAYOFF_UNREADABLE = 1106;
 constexpr int MSG_PAYOFF_NEEDED = 1107;
 constexpr int MSG_KALMAN_PARAMETERS = 1108;
-constexpr int MSG_KALMAN_NOT_BUILT = 1116;
 constexpr const char* KALMAN_FILE = "kalman.prm";
 constexpr int8_t MUTED_WHILE_READING = 20;
 
@@ -83,9 +83,11 @@ bool prepare_run_kalman() {
     report_numbered(LEVEL_ERROR, MSG_KALMAN_PARAMETERS);
     return false;
   }
-  // The filter's steps are not part of the engine yet: the run stops rather
-  // than running unfiltered.
+  return true;
+}
+
+void end_run_kalman() {
+  if (!kalman_on) return;
   clear_kalman_params();
-  report_numbered(LEVEL_ERROR, MSG_KALMAN_NOT_BUILT);
-  return false;
+  kalman_end_run();
 }

@@ -18,3 +18,5 @@ bool read_run_payoff(const run_options& options, char kind, const std::vector<st
 // The Kalman step of a run with its Kalman option on: false with its
 // message when the run cannot be filtered.
 bool prepare_run_kalman();
+// Closes the filter's debug file and frees its storage after a Kalman run.
+void end_run_kalman();

@@ -13,6 +13,7 @@
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_store.h"
+#include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_controls.h"
@@ -133,6 +134,7 @@ int run_simulation(char kind) {
     return -1;
   }
   sim_restart_step_count(sim_time);
+  if (kalman_on) kalman_start_run();
   start_payoff_accumulation();
   accumulate_payoff(1, 'I');
   if (!message_quiet) check_variable_ranges(0);
@@ -152,6 +154,7 @@ int run_simulation(char kind) {
   r = time_loop(-1, kind, 1);
   accumulate_payoff(1, 'F');
   run_phase = 4;
+  if (kalman_on) sim_payoff = kalman_run_payoff();
   return r;
 }
 

@@ -63,6 +63,7 @@ bool report_pending_fault() {
 
 int not_set_up() {
   end_run();
+  end_run_kalman();
   return RESULT_NOT_SET_UP;
 }
 
@@ -209,6 +210,7 @@ int run_request(run_options& options, int mode, int initial_only) {
   }
   r = simulate_protected(mode, run_name.c_str(), sensitivity_control.c_str(), 0);
   end_run();
+  end_run_kalman();
   if (report_pending_fault()) return RESULT_FAILED;
   if (r < 0) return RESULT_FAILED;
   run_command_file_of(options.postprocess_commands, MSG_POSTPROCESS);

@@ -1,4 +1,5 @@
 // The time loop and the save step.
+#include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_time_loop.h"
 
@@ -91,8 +92,10 @@ int time_loop(int steps, char kind, int payoff_argument) {
   int r = 0;
   for (;;) {
     exec_comp_delay();
-    // Kalman filtering (dynamics matrix and covariance prediction) is not
-    // part of the engine yet; kalman_on is never set.
+    if (kalman_on) {
+      linearise_model(1);
+      kalman_predict_covariance();
+    }
     r = integrate_step(kind);
     sim_final_time = sim_values[sim_fixed_slots.final_time];
     sim_saveper = sim_values[sim_fixed_slots.saveper];

@@ -221,17 +221,6 @@ TEST_F(PayoffRunTest, EveryNamedInputWorksOrFails) {
   }
 }
 
-TEST_F(PayoffRunTest, KalmanRunWithItsParametersIsRefusedUntilTheFilterExists) {
-  write_text("calibration.qpd", "*C\ny|obs/2\n");
-  write_text("kalman.prm", ":LEAS 0\n");
-  EXPECT_EQ(run_command_text(("SIMULATE>DATA|" + dir.file("data.qdf") + "&SIMULATE>KALMAN|1&SIMULATE>PAYOFF|" +
-                              dir.file("calibration.qpd") + "&SIMULATE>RUNNAME|" + dir.file("k") + "&MENU>RUN")
-                                 .c_str()),
-            0);
-  EXPECT_TRUE(shown_number(1116)) << shown_errors_text(0);
-  EXPECT_EQ(vfile_exists(dir.file("k.qdf").c_str(), 1), VF_ABSENT);
-}
-
 TEST_F(PayoffRunTest, SaveListKeepsOnlyWhatItNames) {
   write_text("keep.lst", "! the list\ny\n");
   ASSERT_EQ(run_command_text(("SIMULATE>SAVELIST|" + dir.file("keep.lst") + "&SIMULATE>RUNNAME|" +
