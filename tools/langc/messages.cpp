@@ -2,6 +2,8 @@
 //   <args>  "-" for none, or a comma-separated list of argument types:
 //           s text, d int, u unsigned, x hex unsigned, g double, c char, p pointer
 //   <text>  the rest of the line after one blank, with the escapes \n \t \\ \"
+//           and \0 (a text of two parts: the file dialog's filter entries
+//           hold a description and a pattern, each ended by its zero byte)
 // The printf conversions of the text must take exactly the declared arguments,
 // in order, because the engine passes them to printf as they are. Flags,
 // width and precision are allowed; a "*" width or precision takes a d
@@ -30,8 +32,9 @@ std::string unescape(const std::string& raw, const source_pos& pos) {
       case 't': out += '\t'; break;
       case '\\': out += '\\'; break;
       case '"': out += '"'; break;
+      case '0': out += '\0'; break;
       default:
-        throw compile_error(pos, std::string("unknown escape \\") + next + " (known: \\n \\t \\\\ \\\")");
+        throw compile_error(pos, std::string("unknown escape \\") + next + " (known: \\n \\t \\0 \\\\ \\\")");
     }
   }
   return out;
@@ -174,7 +177,12 @@ void read_message_line(catalogue& cat, const std::string& line, const source_pos
   std::string raw = i < line.size() ? line.substr(i + 1) : std::string();
   std::string text = unescape(raw, pos);
   check_utf8(text, pos);
-  if (text.find('\0') != std::string::npos) throw compile_error(pos, "the text holds a zero byte");
+  // A zero byte only parts a text of two: neither part may be empty, and
+  // the conversions are those of the first part (the second is a pattern).
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos &&
+      (zero == 0 || zero + 1 == text.size() || text.find('\0', zero + 1) != std::string::npos))
+    throw compile_error(pos, "a zero byte (\\0) may only part the text into two non-empty parts");
   text = check_conversions(text, types, number, pos);
   auto found = cat.messages.find(number);
   if (found != cat.messages.end())

@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         conversion_case{"10", "no argument list"},
         conversion_case{"0 - zero", "outside 1 to"},
         conversion_case{"10 - bad \\q escape", "unknown escape \\q"},
+        conversion_case{"10 - Text files (*.txt)\\0*.txt;*.prn", nullptr},
+        conversion_case{"10 - \\0*.txt", "two non-empty parts"},
+        conversion_case{"10 - Text\\0", "two non-empty parts"},
+        conversion_case{"10 - a\\0b\\0c", "two non-empty parts"},
         conversion_case{"10 - bad \xC3( UTF-8", "not valid UTF-8"},
         conversion_case{"10x - text", "starts with its number and a blank"}));
 
@@ -79,12 +83,14 @@ TEST(message_text, escapes_and_conversions_are_normalised) {
                            "1 d,g %ld items of %lg\n"
                            "2 -  two leading blanks keep one\n"
                            "3 - tab\\there\\nquote \\\" backslash \\\\\r\n"
-                           "4 -\n"});
+                           "4 -\n"
+                           "5 - All files (*.*)\\0*.*\n"});
   ASSERT_TRUE(cat.errors.empty()) << cat.errors[0];
   EXPECT_EQ(cat.messages.at(1).text, "%d items of %g");
   EXPECT_EQ(cat.messages.at(2).text, " two leading blanks keep one");
   EXPECT_EQ(cat.messages.at(3).text, "tab\there\nquote \" backslash \\");
   EXPECT_EQ(cat.messages.at(4).text, "");
+  EXPECT_EQ(cat.messages.at(5).text, std::string("All files (*.*)\0*.*", 19));
 }
 
 TEST(message_numbers, a_number_defined_twice_names_both_places) {
