@@ -22,6 +22,7 @@
 #include "engine/simulation/text_variables.h"
 #include "engine/equations/builtin_time.h"
 #include "engine/simulation/tool_windows.h"
+#include "engine/windows/dialog_links.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/tooltip.h"
 #include "engine/windows/window_classes.h"
@@ -104,6 +105,7 @@ int engine_start_up(int, const char*) {
   }
 
   render_output = log_wrap_printf;
+  install_dialog_links();
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
   start_with_model();
@@ -178,6 +180,7 @@ int engine_shutdown(int) {
     free_toolset_table(1);
     close_external_functions();
     tooltip_destroy();
+    remove_dialog_links();
     unregister_window_classes();
     lang_file_load(1, nullptr);
     free_engine_globals();

@@ -215,3 +215,16 @@ const char* message_text(int n) {
   const uint8_t* image = lang_loaded.image.bytes;
   return reinterpret_cast<const char*>(image + lang_get_u32(image + LANG_HEADER_BYTES + 4 * n));
 }
+
+const char* message_text_second(int n) {
+  const char* first = message_text(n);
+  if (!*first) return "";
+  // Only inside the text area: a one-part text that closes the area has no
+  // second part, and what follows the area is no text.
+  const uint8_t* image = lang_loaded.image.bytes;
+  const char* area_end = reinterpret_cast<const char*>(image + lang_loaded.image.text_area + lang_loaded.image.text_size);
+  const char* second = first + std::strlen(first) + 1;
+  if (second >= area_end || !*second) return "";
+  if (!std::memchr(second, 0, size_t(area_end - second))) return "";
+  return second;
+}

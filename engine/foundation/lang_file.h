@@ -51,6 +51,9 @@ int32_t lang_resource_count();
 
 // Format of message n; the empty text when out of range or nothing is loaded.
 const char* message_text(int n);
+// The second part of a text of two (description, then pattern), which follows
+// the first part's zero byte; "" when the text has no second part.
+const char* message_text_second(int n);
 
 // The character tables. Before a language file is loaded these are built-in
 // ASCII tables, so that comparisons work (ASCII only) at any time.

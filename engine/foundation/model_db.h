@@ -297,6 +297,9 @@ int32_t build_subscript_range_table(model_db model, int mode);
 // The element symbols of a range's record (empty when it has none or the
 // record does not fit the range table).
 std::vector<int32_t> range_elements(model_db model, int32_t range);
+// The range that heads the family of `range` (itself for a family head), 0
+// when it has no record.
+int32_t range_family_head(model_db model, int32_t range);
 // A selection command with its arguments: "+range names" selects,
 // "-range names" deselects, "range names" deselects all of the range and
 // then selects; a name may be a range (all its elements) or an element.
@@ -307,6 +310,9 @@ int apply_subscript_selection(model_db model, const char* command, int32_t argum
 // Opens the element selection dialog of entry `range_number` of the table;
 // message 1710 (level 8) for a number beyond it. 1 when it was shown.
 int open_subscript_dialog(int32_t range_number, const uint8_t* model_info, model_db model);
+// The engine's windows put their dialog runner here; without it the
+// selection stays as it is.
+extern int (*subscript_dialog_runner)(model_db model, int32_t range_number);
 // Selection commands kept for the next build of the table in mode 2.
 void queue_subscript_selection(model_db model, const char* command, int32_t argument_count,
                                const char* const* arguments);

@@ -48,6 +48,12 @@ int32_t count_selected(model_db model, const std::vector<int32_t>& elements) {
 
 }  // namespace
 
+int32_t range_family_head(model_db model, int32_t range) {
+  uint32_t n = 0;
+  const uint32_t* record = range_record(model, range, &n);
+  return record ? static_cast<int32_t>(record[0]) : 0;
+}
+
 std::vector<int32_t> range_elements(model_db model, int32_t range) {
   uint32_t n = 0;
   const uint32_t* record = range_record(model, range, &n);
@@ -97,15 +103,16 @@ void queue_subscript_selection(model_db model, const char* command, int32_t argu
   parts->pending_selections.push_back(std::move(entry));
 }
 
+int (*subscript_dialog_runner)(model_db, int32_t) = nullptr;
+
 int open_subscript_dialog(int32_t range_number, const uint8_t*, model_db model) {
   model_parts* parts = model_parts_of(model);
   if (!parts || range_number < 0 || static_cast<size_t>(range_number) >= parts->subscript_ranges.size()) {
     report_numbered(LEVEL_RECOVER, MSG_NO_SUCH_RANGE);
     return 0;
   }
-  // The element selection dialogs belong to the engine's windows, which a
-  // headless engine does not have: the selection stays as it is.
-  return 0;
+  // The element selection dialogs belong to the engine's windows.
+  return subscript_dialog_runner ? subscript_dialog_runner(model, range_number) : 0;
 }
 
 int apply_subscript_selection(model_db model, const char* command, int32_t argument_count,
@@ -148,7 +155,7 @@ int apply_subscript_selection(model_db model, const char* command, int32_t argum
     const char* name = arguments[i] ? arguments[i] : "";
     int32_t symbol = symtab_lookup(model, name);
     if (!symbol) {
-      report_numbered(LEVEL_RECOVER, MSG_UNKNOWN_NAME);
+      report_numbered(LEVEL_RECOVER, MSG_UNKNOWN_NAME, name);
       return 0;
     }
     if (var_kind_of(model, symbol) == KIND_RANGE) {

@@ -38,6 +38,9 @@ const std::vector<std::string>& displayed_runs();
 // (message 2022, unless quiet).
 int add_displayed_run(const char* run_file, int placement, int quiet);
 void clear_displayed_runs();
+// Called after a run was added (a finished run, a loaded run): the DDE
+// server's advise loops put it here.
+extern void (*displayed_runs_changed)();
 
 // The saved series of a run file (the run-file extension added, the name
 // resolved against the model folder) as a tab-separated table: "Time" and

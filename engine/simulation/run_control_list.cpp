@@ -33,6 +33,8 @@ bool same_name(const std::string& a, const std::string& b) {
 const std::vector<std::string>& displayed_runs() { return runs(); }
 void clear_displayed_runs() { runs().clear(); }
 
+void (*displayed_runs_changed)() = nullptr;
+
 int add_displayed_run(const char* run_file, int placement, int quiet) {
   auto& list = runs();
   std::string name = run_file ? run_file : "";
@@ -56,5 +58,7 @@ int add_displayed_run(const char* run_file, int placement, int quiet) {
   else
     at = list.size();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), name);
+  // Advised DDE clients hear of the new run's values.
+  if (displayed_runs_changed) displayed_runs_changed();
   return 1;
 }

@@ -7,15 +7,10 @@
   }
 
 ENGINE_DEFAULT_PROC(wip_proc)
-ENGINE_DEFAULT_PROC(colorbutton_proc)
 ENGINE_DEFAULT_PROC(graphics_proc)
-ENGINE_DEFAULT_PROC(coloring_proc)
 ENGINE_DEFAULT_PROC(dispfont_proc)
 ENGINE_DEFAULT_PROC(lookup_proc)
-ENGINE_DEFAULT_PROC(ctext_proc)
 ENGINE_DEFAULT_PROC(sketch_proc)
-ENGINE_DEFAULT_PROC(ddeserver_proc)
-ENGINE_DEFAULT_PROC(ddeclient_proc)
 ENGINE_DEFAULT_PROC(longlist_proc)
 ENGINE_DEFAULT_PROC(text_proc)
 ENGINE_DEFAULT_PROC(spread_proc)

@@ -10,16 +10,11 @@
 constexpr UINT MSG_ENGINE_IDENTIFY = 2023;
 
 LRESULT wip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT colorbutton_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT graphics_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT dispfont_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT lookup_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT sketch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT ddeserver_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT ddeclient_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT longlist_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

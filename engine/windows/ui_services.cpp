@@ -3,6 +3,9 @@
 // message is recorded and every question takes its scripted or default answer.
 #include "engine/windows/ui_services.h"
 
+#include <cstring>
+
+#include "engine/analysis/text_output.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/engine_state.h"
@@ -16,6 +19,10 @@ std::function<int(const char*)> codepage_responder;
 std::function<const char*(const char*, const char*)> text_responder;
 std::function<int(const char*, const std::vector<std::string>&)> list_responder;
 FILE* message_echo_stream = nullptr;
+int message_destination = MESSAGE_DESTINATION_NONE;
+int (*message_window_write)(int, const char*, const char*) = nullptr;
+text_output* designated_message_output = nullptr;
+bool (*output_in_pending_container)() = nullptr;
 
 namespace {
 
@@ -89,6 +96,27 @@ UINT box_icon(int level) {
   return MB_ICONSTOP;
 }
 
+// Below level 6: the destination, else the designated output line by line.
+int show_below_box_level(int level, const char* label, const char* text) {
+  if (message_destination != MESSAGE_DESTINATION_NONE)
+    return message_window_write ? message_window_write(level, label, text) : 0;
+  if (!designated_message_output) return 0;
+  int lines = 0;
+  const char* line = text ? text : "";
+  for (;;) {
+    const char* end = std::strchr(line, '\n');
+    const int length = end ? int(end - line) : int(std::strlen(line));
+    if (lines == 0)
+      outwin_printf(0, designated_message_output, 0, "%s%.*s\n", label ? label : "", length, line);
+    else
+      outwin_printf(0, designated_message_output, 0, "%.*s\n", length, line);
+    ++lines;
+    if (!end || !end[1]) break;
+    line = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 int show_message_by_level(int level, const char* label, const char* text) {
@@ -97,9 +125,12 @@ int show_message_by_level(int level, const char* label, const char* text) {
     if (label && *label) fprintf(message_echo_stream, "%s ", label);
     fprintf(message_echo_stream, "%s\n", text ? text : "");
   }
-  // Levels 6 to 10 are boxes: interactive, or always for level 10; one at a
-  // time (a message raised while a box is open is only recorded).
-  if (level < 6 || level > 10 || (engine_non_interactive && level != 10) || box_open) return 0;
+  if (level < 6) return show_below_box_level(level, label, text);
+  // Levels 6 to 10 are boxes: interactive and not while an output window is
+  // made in a pending container, or always for level 10; one at a time (a
+  // message raised while a box is open is only recorded).
+  const bool held = engine_non_interactive || (output_in_pending_container && output_in_pending_container());
+  if (level > 10 || (held && level != 10) || box_open) return 0;
   std::string body = label && *label ? std::string(label) + "\n" + (text ? text : "") : (text ? text : "");
   box_open = true;
   ++engine_modal_count;

@@ -9,9 +9,27 @@
 #include <string>
 #include <vector>
 
-// Shows a message: levels below 6 go to the message output, 6 to 10 would be
-// message boxes. Returns the box's answer or 0.
+struct text_output;
+
+// Shows a message: levels below 6 go to the message destination, else to the
+// designated message output (first line after the label, further lines as
+// they are), else nowhere (the reporter has logged it); 6 to 10 are message
+// boxes. Returns the box's answer, or the lines written below level 6.
 int show_message_by_level(int level, const char* label, const char* text);
+
+// Where messages below level 6 go: nowhere in particular, the engine's
+// message window, or a model's error list. With a destination set they go
+// to `message_window_write`, which the message window layer fills in (while
+// it is unset such messages are only logged).
+enum message_destination_kind { MESSAGE_DESTINATION_NONE = 0, MESSAGE_DESTINATION_WINDOW = 1,
+                                MESSAGE_DESTINATION_ERROR_LIST = 2 };
+extern int message_destination;
+extern int (*message_window_write)(int level, const char* label, const char* text);
+// The text output that receives messages when no destination is set, or null.
+extern text_output* designated_message_output;
+// Set by the output layer: whether an output window is being made inside a
+// pending container now (message boxes below level 10 wait for it).
+extern bool (*output_in_pending_container)();
 
 // Answers 1 yes, 0 no. In the non-interactive mode reports the question at
 // level 0 (message 1884 as format) and answers 1.

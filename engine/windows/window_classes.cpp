@@ -2,7 +2,11 @@
 // at shutdown, with the platform flags read from the system's version.
 #include "engine/windows/window_classes.h"
 
+#include "engine/windows/colour_button.h"
+#include "engine/windows/dde_client.h"
+#include "engine/windows/dde_server.h"
 #include "engine/windows/engine_window_procs.h"
+#include "engine/windows/small_dialogs.h"
 #include "engine/windows/tooltip.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/monitors.h"

@@ -3,7 +3,8 @@
 // would check it (a file or folder that must exist, the overwrite
 // question), and a rejected one is followed by the rule's next pick. The
 // layer's current folder is never changed (OFN_NOCHANGEDIR or not), and
-// paths come back in native form.
+// paths come back in native form. A pick whose `index` is set also chooses
+// that filter (1-based), as the user's choice in the type list.
 #include <cstddef>
 #include <cstring>
 
@@ -214,6 +215,7 @@ BOOL run(OPENFILENAMEW* ofn, bool save) {
   for (const plat_ui_action& a : record.actions()) {
     if (a.type != plat_ui_action::pick_path) continue;
     picked = true;
+    if (a.index >= 1) ofn->nFilterIndex = DWORD(a.index);
     switch (pick(d, a.text)) {
       case outcome::chosen:
         record.finish(TRUE, true);

@@ -1,0 +1,40 @@
+// The engine's dialogs behind the seams of the file layer, the subscript
+// selection and the SPECIAL commands.
+#include "engine/windows/dialog_links.h"
+
+#include "engine/foundation/model_db.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/command_links.h"
+#include "engine/simulation/run_control.h"
+#include "engine/windows/dde_client.h"
+#include "engine/windows/dde_server.h"
+#include "engine/windows/file_dialog.h"
+#include "engine/windows/subscript_dialogs.h"
+#include "engine/windows/variable_chooser.h"
+
+namespace {
+
+const char* choose_variable(const char* prompt) {
+  return select_variable_dialog(prompt && *prompt && *prompt != ' ' ? prompt : nullptr, nullptr, 0, 1, 0, nullptr);
+}
+
+}  // namespace
+
+void install_dialog_links() {
+  vfile_links.file_dialog = file_dialog_for_file_type;
+  subscript_dialog_runner = run_subscript_dialog;
+  special_links.select_variable = choose_variable;
+  displayed_runs_changed = dde_server_transmit;
+  register_spreadsheet_clipboard_formats();
+  dde_data_event();
+  dde_server_start();
+}
+
+void remove_dialog_links() {
+  if (vfile_links.file_dialog == file_dialog_for_file_type) vfile_links.file_dialog = nullptr;
+  if (subscript_dialog_runner == run_subscript_dialog) subscript_dialog_runner = nullptr;
+  if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
+  if (displayed_runs_changed == dde_server_transmit) displayed_runs_changed = nullptr;
+  dde_server_stop();
+  dde_client_shutdown();
+}

@@ -1,0 +1,92 @@
+// Showing windows safely, modal operations, the wrapping static text and
+// the about box.
+#include "engine/windows/small_dialogs.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/foundation/engine_state.h"
+#include "engine/windows/small_drawing.h"
+#include "engine/windows/ui_services.h"
+#include "engine/windows/utf8_layer.h"
+#include "engine/windows/window_classes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/gdi_text.h"
+
+namespace {
+// The font of each static text (the class's four extra bytes hold no handle).
+std::unordered_map<HWND, HFONT>& text_fonts() {
+  static std::unordered_map<HWND, HFONT> fonts;
+  return fonts;
+}
+constexpr int ID_ABOUT_MARK = 302, ID_BANNER = 304, ID_TRANSLATION = 1736;
+constexpr const char* TRANSLATION_PLACEHOLDER = "About translation information";
+}  // namespace
+
+BOOL show_window_safe(HWND window, int show) { return window ? ShowWindow(window, show) : FALSE; }
+
+int run_modal_operation(int (*operation)(void* data), void* data) {
+  ++engine_modal_count;
+  ++engine_call_nesting;
+  const int result = operation ? operation(data) : 0;
+  --engine_call_nesting;
+  --engine_modal_count;
+  progress_status(0, "");
+  return result;
+}
+
+LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      text_fonts()[hwnd] = engine_colours.device_default_font;
+      return 0;
+    case WM_NCDESTROY:
+      text_fonts().erase(hwnd);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    case WM_SETFONT:
+      text_fonts()[hwnd] = reinterpret_cast<HFONT>(wparam);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(text_fonts()[hwnd]);
+    case WM_SETTEXT:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      SetBkMode(dc, TRANSPARENT);
+      HFONT font = text_fonts()[hwnd];
+      HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+      std::u16string text(size_t(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+      text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+      RECT client;
+      GetClientRect(hwnd, &client);
+      DrawTextW(dc, text.c_str(), int(text.size()), &client, DT_WORDBREAK | DT_NOPREFIX);
+      if (old) SelectObject(dc, old);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+INT_PTR empty_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (GetDlgItem(dialog, ID_ABOUT_MARK)) {
+        char banner[256];
+        utf8_set_dlg_item_text(dialog, ID_BANNER, format_engine_banner(banner, sizeof banner));
+      }
+      char text[128] = {};
+      if (GetDlgItem(dialog, ID_TRANSLATION)) {
+        utf8_get_dlg_item_text(dialog, ID_TRANSLATION, text, sizeof text);
+        if (std::string(text) == TRANSLATION_PLACEHOLDER) utf8_set_dlg_item_text(dialog, ID_TRANSLATION, "");
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wparam) == IDOK) EndDialog(dialog, IDOK);
+      return TRUE;
+  }
+  return FALSE;
+}
