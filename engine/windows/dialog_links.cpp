@@ -8,6 +8,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
+#include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/subscript_dialogs.h"
 #include "engine/windows/variable_chooser.h"
@@ -36,5 +37,6 @@ void remove_dialog_links() {
   if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
   if (displayed_runs_changed == dde_server_transmit) displayed_runs_changed = nullptr;
   dde_server_stop();
+  quit_started_spreadsheets(0);
   dde_client_shutdown();
 }
