@@ -13,5 +13,7 @@ int run_modal_operation(int (*operation)(void* data), void* data);
 LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // The about box: control 304 shows the engine banner when the template
 // holds control 302; the placeholder of 1736 is cleared.
-INT_PTR empty_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Exported by name, as hosts bind it.
+extern "C" __attribute__((visibility("default"))) INT_PTR empty_proc(HWND dialog, UINT message, WPARAM wparam,
+                                                                     LPARAM lparam);
 constexpr int TEMPLATE_ABOUT = 231;

@@ -201,3 +201,35 @@ TEST_F(VariableChooser, ItReopensAtItsRememberedPlaceUnlessThatIsOffTheScreen) {
 }
 
 }  // namespace
+
+#include "engine/windows/engine_dialogs.h"
+#include "engine/windows/small_dialogs.h"
+#include "engine/windows/subscript_dialogs.h"
+
+namespace {
+
+// A template that lacks the controls a procedure expects (the list choice
+// dialog holds only a prompt, a list, OK and Cancel): each procedure runs
+// and ends without them.
+TEST_F(VariableChooser, ProceduresRunOnATemplateWithoutTheirControls) {
+  struct proc_case {
+    const char* what;
+    DLGPROC proc;
+    plat_ui_action::type_t how;  // pressed through the procedure, or ended from outside
+    int id;
+    INT_PTR expected;
+  } cases[] = {
+      {"chooser", variable_proc, plat_ui_action::press, IDOK, IDOK},
+      {"chooser cancelled", variable_proc, plat_ui_action::press, IDCANCEL, 0},
+      {"about box", empty_proc, plat_ui_action::press, IDOK, IDOK},
+      {"small subscripts outside a selection", small_sub_proc, plat_ui_action::answer, IDCANCEL, IDCANCEL},
+      {"large subscripts outside a selection", large_sub_proc, plat_ui_action::answer, IDCANCEL, IDCANCEL},
+  };
+  for (const auto& c : cases) {
+    plat_responder_clear_rules();
+    plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(c.how, c.id)}));
+    EXPECT_EQ(lang_dialog_box(240, nullptr, c.proc, 0), c.expected) << c.what;
+  }
+}
+
+}  // namespace
