@@ -281,6 +281,7 @@ class DdeClient : public CommandTest {
 };
 
 TEST_F(DdeClient, ConversationsWithAServerThatAnswersSomeItems) {
+  const int pairs = plat_dde_pairs_alive();
   fake_ = window_test::make("fake", WS_OVERLAPPED, RECT{0, 0, 5, 5}, nullptr, 0, 0, u"FakeServer");
   EXPECT_EQ(dde_initiate("Nobody", "Sheet1"), -1);
   EXPECT_TRUE(dde_conversation_table().empty());
@@ -300,7 +301,8 @@ TEST_F(DdeClient, ConversationsWithAServerThatAnswersSomeItems) {
   EXPECT_EQ(results[2], results[0] + std::strlen(results[0]) + 1) << "consecutive in the shared buffer";
 
   // Data from a window that is not the partner answer nothing.
-  data_from_ = window_test::make("stranger", WS_OVERLAPPED, RECT{0, 0, 5, 5});
+  HWND stranger = window_test::make("stranger", WS_OVERLAPPED, RECT{0, 0, 5, 5});
+  data_from_ = stranger;
   const char* one[1] = {"a"};
   EXPECT_EQ(dde_vrequest(c, one, results, 1, 4500), 0);
   EXPECT_EQ(results[0], nullptr);
@@ -310,8 +312,12 @@ TEST_F(DdeClient, ConversationsWithAServerThatAnswersSomeItems) {
   EXPECT_EQ(dde_vrequest(7, one, results, 1, 100), 0);
   EXPECT_EQ(dde_execute(-1, "x"), 0);
   EXPECT_EQ(dde_poke(7, "a", "1"), 0);
-  // A peer that never acknowledges: the clock passes the limit.
+  // A peer that never acknowledges: the clock passes the limit; a positive
+  // acknowledgement from a stranger meanwhile is not the partner's.
+  PostMessageW(dde_conversation_at(c)->own, WM_DDE_ACK, reinterpret_cast<WPARAM>(stranger),
+               PackDDElParam(WM_DDE_ACK, DDE_FACK, 0));
   EXPECT_EQ(dde_wait_execute(c, "[noop]", 15000), 0);
+  EXPECT_EQ(plat_dde_pairs_alive(), pairs);
 
   EXPECT_EQ(dde_close_conversation(c, 1), 1);
   pump_until_idle();

@@ -147,6 +147,7 @@ TEST_F(DdeServer, RequestsGiveTheRunsValuesWithLabelsRunsAndPatterns) {
 }
 
 TEST_F(DdeServer, PokesAreAcknowledgedAndStrangersGetNothing) {
+  const int pairs = plat_dde_pairs_alive();
   HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 8);
   WORD* at = static_cast<WORD*>(GlobalLock(data));
   at[0] = DDE_FRELEASE;
@@ -161,7 +162,7 @@ TEST_F(DdeServer, PokesAreAcknowledgedAndStrangersGetNothing) {
   got_.clear();
   request("rate@END", stranger);
   EXPECT_TRUE(got_.empty());
-  EXPECT_EQ(plat_dde_pairs_alive(), 0);
+  EXPECT_EQ(plat_dde_pairs_alive(), pairs);
 }
 
 TEST_F(DdeServer, AdviseLoopsSendAtOnceAfterRunsAndOnDemandButNotDeferred) {

@@ -233,3 +233,25 @@ TEST_F(VariableChooser, ProceduresRunOnATemplateWithoutTheirControls) {
 }
 
 }  // namespace
+
+#include "engine/simulation/workbench.h"
+#include "engine/windows/dialog_links.h"
+
+namespace {
+
+// SPECIAL>VARSELECT runs the chooser once the engine's dialogs are in place;
+// the chosen name becomes the workbench variable.
+TEST_F(VariableChooser, VarselectRunsTheChooser) {
+  install_dialog_links();
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+                                                         type(d, u"price");
+                                                         press(d, IDOK);
+                                                       })}));
+  EXPECT_EQ(run_command_text("SPECIAL>VARSELECT|Pick one"), 1);
+  remove_dialog_links();
+  EXPECT_EQ(workbench_variable_name(-1), "price");
+  ASSERT_FALSE(plat_responder_log().empty());
+  EXPECT_EQ(plat_responder_log().back().template_id, 244);
+}
+
+}  // namespace
