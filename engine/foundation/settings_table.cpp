@@ -50,6 +50,7 @@ constexpr engine_settings_block default_settings_block() {
   b.arrowhead_size[0] = DEFAULT_ARROWHEAD_LENGTH;
   b.arrowhead_size[1] = DEFAULT_ARROWHEAD_WIDTH;
   b.graph_div[0] = b.graph_div[1] = DEFAULT_GRAPH_DIVISIONS;
+  b.print_dimensions[0] = b.print_dimensions[1] = 10;  // inches
   b.embedded_mode = 1;
   b.tooltip_seconds = DEFAULT_TOOLTIP_SECONDS;
   b.initial_check[0] = b.initial_check[1] = __builtin_bit_cast(float, NA_BITS);

@@ -26,6 +26,7 @@ constexpr int ROWS_MIN = 2, ROWS_MAX = 64, COLUMNS_MIN = 8, COLUMNS_MAX = 128;
 // Until the analysis tools read their own option records, a tool's lines are
 // kept as text and written back unchanged.
 int kept_text_handler(int mode, tool_record* record, FILE* out, char*) {
+  if (!record) return 0;
   if (mode == 0) {
     int32_t count = tool_table[record->table_index].option_line_count;
     for (int32_t i = 0; i < count; ++i) {
@@ -247,6 +248,8 @@ int read_settings_file(const char* name, int mode) {
     tool->value3 = numbers[4];
     if (numbers[8] != -1)
       for (int i = 0; i < 4; ++i) tool->placement[i] = static_cast<int16_t>(numbers[5 + i]);
+    int option_size = tool_table[index].handler(0, nullptr, nullptr, nullptr);
+    tool->options.assign(size_t(option_size > 0 ? option_size : TOOL_OPTION_RECORD_DEFAULT), 0);
     tool_table[index].handler(0, tool.get(), nullptr, line_buffer);
     place_tool(g, std::move(tool), numbers[0], numbers[1]);
     ++tools;

@@ -13,6 +13,12 @@ constexpr int TOOL_KIND_COUNT = 13;
 constexpr int TOOL_GRID_ROWS_DEFAULT = 3;
 constexpr int TOOL_GRID_COLUMNS_DEFAULT = 24;
 
+struct tool_record;
+// Runs a tool (installed by its setup handler): builds its output record,
+// fills it and opens its window through the record's prepare callback.
+// Non-zero on success.
+using tool_callback_fn = int (*)(tool_record* record, const char* option);
+
 // One tool definition: the common part the tool handlers use and, until the
 // analysis tools read their own records, the lines of its option set kept as
 // they were read.
@@ -25,11 +31,21 @@ struct tool_record {
   int16_t placement[4] = {-1, -1, -1, -1};  // stored only when the last read value is not -1
   int32_t value3 = 0;        // the last 32-bit value of the common part
   std::vector<std::string> option_lines;
+  tool_callback_fn callback = nullptr;  // set by the setup handler
+  void* current_output = nullptr;       // the output this tool opened that is still open
+  uint32_t display_word = 0;            // set by the setup handler
+  std::vector<uint8_t> options;         // the option record, of the size the handler gives
 };
 
+// The option record's size when a handler gives 0.
+constexpr int TOOL_OPTION_RECORD_DEFAULT = 80;
+
 // A tool kind's handler: mode 0 reads the tool's own lines from the current
-// input source (line buffer `line` is free for its use), mode 1 writes them
-// to `out`. Returns the size of its own option record (0 for the default).
+// input source (line buffer `line` is free for its use), fills its option
+// record with its defaults and what it read, sets the display word and
+// installs its callback; mode 1 writes them to `out` (nothing when null).
+// Called with no record it only gives the size. Returns the size of its own
+// option record (0 for the default).
 using tool_handler = int (*)(int mode, tool_record* record, FILE* out, char* line);
 
 struct tool_kind {
@@ -92,5 +108,6 @@ struct tool_services {
 };
 extern tool_services tool_links;
 extern std::vector<tool_run_request> tool_run_requests;
-// Runs a tool through tool_links, or records the request.
+// Runs a tool through its callback, else through tool_links, or records
+// the request.
 int run_tool(tool_record* record, const char* option);

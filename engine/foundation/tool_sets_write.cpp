@@ -75,6 +75,7 @@ char* path_join_with_ext(const char* folder, const char* name, char character, i
 
 int run_tool(tool_record* record, const char* option) {
   if (!record) return 0;
+  if (record->callback) return record->callback(record, option);
   if (tool_links.run_tool) return tool_links.run_tool(record, option);
   tool_run_requests.push_back({record->name, record->kind, option ? option : ""});
   return 1;

@@ -9,6 +9,7 @@ engine_window output_target_window = 0;
 uint8_t embedded_drawing_flag = 0;
 uint8_t remembered_command_ran = 0;
 uint8_t interactive_request_in_progress = 0;
+void (*output_window_notifier)(engine_window parent, int kind) = nullptr;
 
 namespace {
 
@@ -74,16 +75,20 @@ void notify_output_windows(engine_window parent, int kind) {
   switch (kind) {
     case OUTPUT_CLOSE:
       post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_CLOSE, 0);
+      if (output_window_notifier) output_window_notifier(parent, kind);
       if (flexitune_state != 0) forget_tool_windows(parent);
       break;
     case OUTPUT_PRINT:
       post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_PRINT, 0);
+      if (output_window_notifier) output_window_notifier(parent, kind);
       break;
     case OUTPUT_EXPORT:
       post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_EXPORT, 0);
+      if (output_window_notifier) output_window_notifier(parent, kind);
       break;
     default:
       post(parent, WM_USER_MESSAGE, 0, 0);
+      if (output_window_notifier) output_window_notifier(parent, kind);
   }
 }
 

@@ -48,6 +48,9 @@ constexpr int OUTPUT_REFRESH = 3;
 // Asks the engine output windows inside `parent` to close, print, export or
 // refresh. Closing in the interactive mode also forgets the parent.
 void notify_output_windows(engine_window parent, int kind);
+// Sends the commands to the engine output windows found inside `parent`;
+// installed by the window layer when it registers its classes.
+extern void (*output_window_notifier)(engine_window parent, int kind);
 
 // The callback window (SPECIAL>CALLBACKWINDOW), 0 for none.
 void set_callback_window(engine_window window);

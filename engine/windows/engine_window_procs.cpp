@@ -7,7 +7,6 @@
   }
 
 ENGINE_DEFAULT_PROC(wip_proc)
-ENGINE_DEFAULT_PROC(graphics_proc)
 ENGINE_DEFAULT_PROC(dispfont_proc)
 ENGINE_DEFAULT_PROC(lookup_proc)
 ENGINE_DEFAULT_PROC(sketch_proc)

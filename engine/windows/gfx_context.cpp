@@ -7,6 +7,7 @@
 
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
+#include "engine/windows/print_settings.h"
 #include "engine/windows/utf8_convert.h"
 #include "engine/windows/window_classes.h"
 
@@ -252,7 +253,7 @@ void gfx_page_size(const gfx_context* c, int* width, int* height) {
   const uint8_t flags = engine_settings.size_options[2];
   const int dx = gfx_dpi(c, 1), dy = gfx_dpi(c, 0);
   if (flags & 0x10) {
-    const int percent = engine_settings.size_options[3];
+    const int percent = print_scale_percent;
     if (percent > 5) {
       *width = *width * percent / 100;
       *height = *height * percent / 100;

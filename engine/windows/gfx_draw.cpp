@@ -1,5 +1,6 @@
 // Lines, rectangles, series, markers and legend lines (see gfx_draw.h).
 #include "engine/windows/gfx_draw.h"
+#include "engine/windows/transfer_format.h"
 
 #include <algorithm>
 #include <string>
@@ -74,7 +75,12 @@ bool rows_fit(const gfx_rows& rows, int32_t row, int32_t count) {
   return size_t(row) + (size_t(count) + 1) / 2 <= rows.words;
 }
 
-void polyline(HDC dc, const std::vector<POINT>& pts) {
+void polyline(gfx_context* c, int pen_width, const std::vector<POINT>& pts) {
+  HDC dc = c->dc;
+  if (!pts.empty() && transfer_echoing(c)) {
+    transfer_pen(c, pen_width);
+    transfer_polyline(c, pts.data(), int(pts.size()));
+  }
   if (pts.size() >= 2) Polyline(dc, pts.data(), int(pts.size()));
   else if (pts.size() == 1) {
     MoveToEx(dc, pts[0].x, pts[0].y, nullptr);
@@ -103,9 +109,11 @@ struct plot_clip {
   }
 };
 
-// The marker font, made once on the reference DC.
+// The marker font, made once on the reference DC (forgotten when a
+// printer is opened, whose resolution differs).
+HFONT cached_marker_font{};
 HFONT marker_font(gfx_context* c) {
-  static HFONT font{};
+  HFONT& font = cached_marker_font;
   if (!font) {
     font_desc d{};
     d.colour = 0;
@@ -179,6 +187,11 @@ int16_t gfx_row_value(const gfx_rows& rows, int32_t row, int32_t index) {
   return reinterpret_cast<const int16_t*>(rows.items + row)[index];
 }
 
+void gfx_forget_marker_font() {
+  if (cached_marker_font) DeleteObject(cached_marker_font);
+  cached_marker_font = HFONT{};
+}
+
 void gfx_line(gfx_context* c, int32_t colour, int width, int x1, int y1, int x2, int y2) {
   if (!c) return;
   int style = PS_SOLID;
@@ -193,6 +206,8 @@ void gfx_line(gfx_context* c, int32_t colour, int width, int x1, int y1, int x2,
   shape_objects objs(c->dc, CreatePen(style, width, col), HBRUSH{});
   MoveToEx(c->dc, x1, y1, nullptr);
   LineTo(c->dc, x2, y2);
+  transfer_pen(c, width);
+  transfer_line(c, x1, y1, x2, y2);
 }
 
 void gfx_frame_rect(gfx_context* c, int palette_index, int width, int left, int top, int right, int bottom) {
@@ -218,10 +233,12 @@ void gfx_fill_rect(gfx_context* c, int palette_index, int left, int top, int rig
   }
   shape_objects objs(c->dc, pen, brush);
   Rectangle(c->dc, left, top, right, bottom);
+  transfer_fill(c, left, top, right, bottom);
 }
 
 void gfx_fill_rect_color(gfx_context* c, int series, int left, int top, int right, int bottom, const int32_t* colours) {
   if (!c) return;
+  transfer_fill(c, left, top, right, bottom);
   if (c->colour) {
     const COLORREF col = COLORREF(gfx_series_colour(colours, series));
     shape_objects objs(c->dc, CreatePen(PS_SOLID, 0, col), CreateSolidBrush(col));
@@ -261,7 +278,7 @@ void gfx_series_line(const gfx_series& s) {
   for (int i = 0; i < d.count; ++i) {
     if (xs[i] == GFX_MISSING || ys[i] == GFX_MISSING) continue;
     if (s.gap > 0 && any && xs[i] - last_x > s.gap) {
-      polyline(c->dc, pts);
+      polyline(c, s.pen_width, pts);
       pts.clear();
     }
     push_merged(pts, to_device(s.plot, xs[i], ys[i]));
@@ -287,7 +304,7 @@ void gfx_series_line(const gfx_series& s) {
     SelectObject(c->dc, old);
     DeleteObject(fill);
   } else {
-    polyline(c->dc, pts);
+    polyline(c, s.pen_width, pts);
   }
   if (s.marker_spacing) {
     marker_text mt(c, colour);
@@ -325,7 +342,7 @@ void gfx_series_lines_xy(gfx_context* c, const gfx_rows& rows, const RECT& plot,
     std::vector<POINT> pts;
     for (int i = 0; i < desc.count; ++i)
       if (xs[i] != GFX_MISSING && ys[i] != GFX_MISSING) push_merged(pts, to_device(plot, xs[i], ys[i]));
-    polyline(c->dc, pts);
+    polyline(c, width, pts);
   }
 }
 
@@ -431,6 +448,8 @@ void gfx_legend_line(gfx_context* c, const int32_t* colours, int series, int pen
     shape_objects objs(c->dc, series_pen(c, series, pen_width, colour, true), HBRUSH{});
     MoveToEx(c->dc, x1, y1, nullptr);
     LineTo(c->dc, x2, y2);
+    transfer_pen(c, pen_width);
+    transfer_line(c, x1, y1, x2, y2);
   }
   if (!marker_spacing) return;
   marker_text mt(c, colour);

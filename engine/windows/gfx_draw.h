@@ -38,6 +38,9 @@ struct gfx_series {
   int32_t marker_spacing = 0;
 };
 
+// Deletes the cached marker font; the next marker makes it again.
+void gfx_forget_marker_font();
+
 void gfx_line(gfx_context* c, int32_t colour, int width, int x1, int y1, int x2, int y2);
 void gfx_frame_rect(gfx_context* c, int palette_index, int width, int left, int top, int right, int bottom);
 void gfx_fill_rect(gfx_context* c, int palette_index, int left, int top, int right, int bottom);

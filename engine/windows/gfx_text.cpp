@@ -8,6 +8,7 @@
 // (pass 2), then anywhere (pass 3); a later pass wins when a word had to be
 // cut or it gives fewer lines.
 #include "engine/windows/gfx_text.h"
+#include "engine/windows/transfer_format.h"
 
 #include <algorithm>
 #include <string>
@@ -146,6 +147,7 @@ void gfx_text_at(gfx_context* c, int x, int y, char h_anchor, char v_anchor, con
   const UINT old = SetTextAlign(c->dc, TA_LEFT | TA_TOP);
   TextOutW(c->dc, left, top, reinterpret_cast<LPCWSTR>(w.data()), int(w.size()));
   SetTextAlign(c->dc, old);
+  transfer_text(c, left, top + tm.tmAscent, text, -1);
   if (cell) *cell = RECT{left, top, left + sz.cx, top + height};
 }
 

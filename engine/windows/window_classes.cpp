@@ -6,6 +6,7 @@
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
 #include "engine/windows/engine_window_procs.h"
+#include "engine/windows/output_window.h"
 #include "engine/windows/small_dialogs.h"
 #include "engine/windows/tooltip.h"
 #include "platform/win32/icons.h"
@@ -94,6 +95,7 @@ void set_platform_flags() {
 
 int register_window_classes() {
   set_platform_flags();
+  install_output_window_notifier();
   for (const class_row& row : CLASS_TABLE) {
     WNDCLASSW wc{};
     wc.style = row.style;
