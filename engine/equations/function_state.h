@@ -105,6 +105,8 @@ double query_function_state(int32_t slot, double a, double b, int query);
 void keep_function_states();
 // Drops the kept copy.
 void drop_kept_function_states();
+// Whether a kept copy exists.
+bool kept_function_states_present();
 // The kept records as bytes, for the run file (little-endian): a count, then
 // per state index a presence word and, when present, the record's 28-byte
 // head followed by its entries in use.

@@ -148,6 +148,8 @@ void keep_function_states() {
   kept_present = true;
 }
 
+bool kept_function_states_present() { return kept_present; }
+
 void drop_kept_function_states() {
   kept.clear();
   kept_present = false;

@@ -1,16 +1,24 @@
 // GAME commands: start and end a game, its interval, stepping back, and game
 // inputs moved between the running game, files and runs. The game itself
-// belongs to game mode; its services are reached through game_links.
+// belongs to game mode; the game-input files and the run side are reached
+// through game_links where their parts install them.
+#include <cstring>
 #include <string>
 
 #include "engine/equations/run_arena.h"
 #include "engine/equations/text_scanf.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/game_mode.h"
+#include "engine/simulation/loaded_run_internal.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_file_internal.h"
 
 float game_interval = 0;
 uint8_t game_reload_switch = 0;
@@ -20,9 +28,41 @@ namespace {
 
 constexpr int MSG_GAME_IN_FILE = 232;
 constexpr int MSG_GAME_INPUT = 233;
+constexpr int MSG_RUN_OF_OTHER_MODEL = 234;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 bool taking_inputs() { return game_state == 2 || game_state == 4; }
+
+// Reads a game input file into the game's stored state.
+int read_game_file(const char* file) {
+  if (game_links.read_inputs) return game_links.read_inputs(file, 3, 0);
+  return read_change_file(file, 1);
+}
+
+// The values of a stored run of this model at a time (NA: the current Time)
+// into the game's stored state; 234 for a run of another model.
+int read_run_into_game(const char* run_name, float time) {
+  if (game_links.read_run_at) return game_links.read_run_at(run_name, time);
+  run_working_copies* copies = run_changes();
+  if (!copies) return 0;
+  reset_run_keep_flags();
+  loaded_run* r = get_loaded_run(open_run_file(run_name));
+  if (!r) {
+    close_unkept_runs(0);
+    return 0;
+  }
+  if (copies->identity.size() != RFH_STAMP_BYTES ||
+      std::memcmp(copies->identity.data(), r->identity, RFH_STAMP_BYTES) != 0) {
+    close_unkept_runs(0);
+    report_numbered(LEVEL_RECOVER, MSG_RUN_OF_OTHER_MODEL, run_name);
+    return 0;
+  }
+  if (is_na(time)) time = game_stored_time();
+  int taken = load_base_run_into_changes(run_name, double(time));
+  if (taken) run_changes()->based_on.clear();
+  close_unkept_runs(0);
+  return taken;
+}
 
 }  // namespace
 
@@ -45,15 +85,15 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
   const char* second = command.nonempty_arg(1);
 
   if (is(sub, "ENDGAME")) {
-    if (game_links.end) game_links.end();
+    end_game();
     return 1;
   }
   if (is(sub, "GAMEON")) {
-    if (!game_links.working_copies_exist || !game_links.working_copies_exist() || !game_links.advance) {
+    if (!run_changes_exist()) {
       report_message(LEVEL_RECOVER, "Illegal GAMEON");
       return 0;
     }
-    return game_links.advance(0, 1);
+    return game_advance(0, 1);
   }
   if (is(sub, "GAMEINTERVAL")) {
     float value = command_value(first);
@@ -61,12 +101,15 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
     return 1;
   }
   if (is(sub, "RELOAD")) {
+    // The next game start continues from the stored run.
     game_reload_switch = 1;
+    if (current_model) model_parts_of(current_model)->run.continue_game = 1;
     return 1;
   }
   if (is(sub, "BACKUP")) {
-    float time = command_value(first);
-    if (game_links.backup) game_links.backup(first ? &time : nullptr);
+    float time = na_value();
+    if (first) text_scanf(first, "%f", &time);
+    game_backup(time);
     return 1;
   }
   if (is(sub, "WRITEGIN")) {
@@ -83,19 +126,18 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
   }
   if (!taking_inputs() || !first) return 0;
   if (is(sub, "READGIN") || is(sub, "READGVARS")) {
-    if (!game_links.read_inputs) return 0;
     bool variables = is(sub, "READGVARS");
     double time = 3.4028234663852886e38;
     if (variables && second) text_scanf(second, "%lg", &time);
     const char* file = variables ? resolve_file_argument(first, 0, FT_GIN, 0) : first;
     if (!file || !*file) return 0;
-    int result = game_links.read_inputs(file, variables ? 4 : 3, time);
+    int result = game_links.read_inputs ? game_links.read_inputs(file, variables ? 4 : 3, time) : read_game_file(file);
     if (!result) report_numbered(LEVEL_RECOVER, MSG_GAME_INPUT, file);
     return result;
   }
   // READQDF
-  if (!game_links.read_run_at) return 0;
   const char* run = resolve_file_argument(first, 0, FT_QDF, 0);
   if (!run || !*run) return 0;
-  return game_links.read_run_at(add_standard_extension(run, FT_QDF, 0), command_value(second));
+  const std::string name = add_standard_extension(run, FT_QDF, 0);
+  return read_run_into_game(name.c_str(), second ? command_value(second) : na_value());
 }

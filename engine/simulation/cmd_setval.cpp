@@ -146,8 +146,12 @@ int set_value_command(const char* argument) {
   }
   // In a game only Game variables may be set, otherwise only constants; while
   // a run goes on only Game variables of a game.
-  const uint8_t wanted = game_state != 0 ? KIND_GAME : KIND_CONSTANT;
-  if (v.kind != wanted || v.slot < 0) {
+  // (A Game variable is an auxiliary whose value slots are of the Game kind.)
+  const std::vector<uint8_t>& slot_kinds = model_parts_of(current_model)->slot_kinds;
+  const bool settable = game_state != 0
+                            ? v.slot >= 0 && size_t(v.slot) < slot_kinds.size() && slot_kinds[size_t(v.slot)] == KIND_GAME
+                            : v.kind == KIND_CONSTANT;
+  if (!settable || v.slot < 0) {
     report_numbered(LEVEL_ERROR, MSG_WRONG_KIND, name.c_str());
     return 0;
   }

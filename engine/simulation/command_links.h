@@ -34,15 +34,12 @@ struct evaluate_services {
 };
 extern evaluate_services evaluate_links;
 
-// Game mode: the game interval and the services of the running game.
+// Game mode: the game interval, the reload switch, and the services of the
+// game-input files and of reading runs into the game (game mode's own
+// readers serve READGIN and READQDF until these are installed).
 extern float game_interval;
 extern uint8_t game_reload_switch;
 struct game_services {
-  // Whether the working copies of the coming run exist (GAMEON needs them).
-  bool (*working_copies_exist)();
-  int (*advance)(int first, int steps);
-  void (*end)();
-  void (*backup)(const float* time);
   int (*write_inputs)(const char* file, const char* second);
   int (*write_run_variables)(const char* run, const char* file);
   // mode 3 game inputs, 4 game variables up to `time`.

@@ -6,6 +6,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
@@ -36,9 +37,16 @@ void clear_status_text() { progress_status(10, ""); }
 int32_t start_entry(intptr_t which, intptr_t mode, intptr_t overwrite) {
   return interface_entry(0, true, true, [&]() -> int32_t {
     last_start.mode = int(mode);
-    // Continuing a game between its intervals needs the game's open run
-    // output, which only a running game has.
-    if (mode == MODE_CONTINUE_GAME) return 0;
+    // Continuing a game: its next interval is prepared from the stored
+    // state and left open for steps up to the stored time plus the interval.
+    if (mode == MODE_CONTINUE_GAME) {
+      if (!game_open() || !run_changes_exist() || run_phase != 0 || flexitune_state != 0) return 0;
+      last_start.command = MENU_GAME;
+      int continued = 0;
+      run_with_error_recovery([&] { continued = game_advance(1, 1); });
+      clear_status_text();
+      return continued;
+    }
     last_start.overwrite = overwrite != 0;
     last_start.command = mode != 0 ? MENU_GAME : which != 0 ? MENU_RUN1 : MENU_RUN;
     if (flexitune_state != 0 || run_phase != 0) return 0;
@@ -83,6 +91,8 @@ int32_t status_word() {
     code = 3;
   else if (engine_call_nesting != 0 && engine_call_nesting != SCRATCH_RELEASED)
     code = 4;
+  else if (game_open())
+    code = 5;
   else if (engine_call_nesting == 0)
     code = 6;
   else

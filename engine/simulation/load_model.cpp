@@ -13,6 +13,8 @@
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/game_mode.h"
+#include "engine/simulation/sim_state.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/workbench.h"
@@ -33,6 +35,8 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // Flexitune on the old model ends (its last re-run written) before the
   // model its prepared run uses can go.
   end_interactive_run();
+  // So does a game: its state belongs to the old model.
+  if (game_open() && run_phase == 0) end_game();
   std::string path = canonical_path(nullptr, file_name);
   size_t cut = path.find_last_of('/');
   if (cut == std::string::npos) return 0;

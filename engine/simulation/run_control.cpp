@@ -8,6 +8,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_export.h"
 #include "engine/simulation/sensitivity_table.h"
@@ -75,6 +76,8 @@ std::string without_run_extension(std::string name) {
 // -1 the run did not start; 0 a special start took over; 1 the simulation
 // ran, its result in `sim_result`.
 int run_start_dispatcher(int32_t command, int* sim_result) {
+  // Another run ends the game that waits for its next interval.
+  if (game_open() && run_phase == 0) end_game();
   model_db model = current_model;
   if (!model || !model_byte_of(model, MDB_BYTE_COMPILED)) {
     report_numbered(LEVEL_RECOVER, MSG_MODEL_NOT_READY);
@@ -95,9 +98,12 @@ int run_start_dispatcher(int32_t command, int* sim_result) {
   options.run_name = name;
   summary_slot() = run_settings_command_text(options);
 
-  // Flexitune makes its first run and stays prepared; the game start belongs
-  // to a part of the engine that is not there yet.
-  if (run_kind == RUN_KIND_GAME) return -1;
+  // A game computes its initial values and waits for its first interval;
+  // Flexitune makes its first run and stays prepared.
+  if (run_kind == RUN_KIND_GAME) {
+    *sim_result = start_game(options);
+    return 0;
+  }
   if (run_kind == RUN_KIND_FLEXITUNE) {
     if (!start_interactive_run(options)) return -1;
     *sim_result = 1;
@@ -121,7 +127,7 @@ int run_completion(int sim_result, int32_t command) {
     return 0;
   }
   const std::string& name = model_parts_of(current_model)->run.run_name;
-  int placement = command == MENU_RUN1 || command == MENU_SENSITIVITY ? 1 : 0;
+  int placement = command == MENU_RUN1 || command == MENU_SENSITIVITY || command == MENU_GAME ? 1 : 0;
   return add_displayed_run((name + ".qdf").c_str(), placement, 0);
 }
 

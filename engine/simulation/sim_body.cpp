@@ -98,7 +98,9 @@ int initial_values(char kind) {
     load_function_states(-1);
     exec_comp_reinit();
   }
-  else if (!game_running)
+  else if (game_running)
+    load_function_states(-1);  // the records as the previous interval left them
+  else
     exec_comp_init();
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_store.h"
@@ -194,6 +195,8 @@ void end_run() {
   message_error_limit = 0;
   message_warning_limit = 0;
   if (sim_finished_callback) sim_finished_callback(1);
+  // A game goes on from where this run ended.
+  if (game_state != 0) game_keep_run_state();
   sim_save_class = nullptr;
   listed_save_classes.clear();
   // The run's copies go; the model never lent its own.

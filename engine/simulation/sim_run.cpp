@@ -13,6 +13,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
@@ -137,13 +138,15 @@ int run_request(run_options& options, int mode, int initial_only) {
   } else {
     save_list = options.save_list;
   }
-  // A sensitivity run's block follows the run data of a whole run file.
-  direct_write = flexitune_state == 0 && sensitivity_control.empty() ? options.minimal_memory : 0;
+  // A sensitivity run's block follows the run data of a whole run file; a
+  // game's run file is written whole at the end of each interval.
+  direct_write = flexitune_state == 0 && game_state == 0 && sensitivity_control.empty() ? options.minimal_memory : 0;
 
   // A run based on a stored run starts from that run's values at the resume
   // time (its final state without one), taken into the working copies unless
   // they already hold it or the stored working values are kept.
-  if (game_state == 0 && !options.base_run.empty() && !options.keep_stored_values) {
+  // A continuing game starts from its stored state instead.
+  if (game_state != 2 && !options.base_run.empty() && !options.keep_stored_values) {
     run_working_copies* changes = run_changes();
     if (!changes || changes->based_on != options.base_run) {
       double at = options.resume && !is_na(options.resume_time) ? double(options.resume_time) : double(na_value());
@@ -159,7 +162,7 @@ int run_request(run_options& options, int mode, int initial_only) {
   }
   // The change files go into the working copies before the run's code is
   // laid out from them.
-  if (game_state == 0 && !read_run_change_files(options)) {
+  if (game_state != 2 && !read_run_change_files(options)) {
     end_run();
     message_error_limit = message_warning_limit = 0;
     return RESULT_NOT_SET_UP;
@@ -189,6 +192,11 @@ int run_request(run_options& options, int mode, int initial_only) {
   if (!prepare_run_kalman()) return not_set_up();
   if (sim_errors_reported()) {
     report_numbered(LEVEL_ERROR, MSG_CANNOT_RUN);
+    return not_set_up();
+  }
+
+  if (game_state == 2 && !game_prepare_interval(run_name.c_str())) {
+    close_unkept_runs(0);
     return not_set_up();
   }
 

@@ -12,6 +12,7 @@
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_store.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
@@ -86,9 +87,10 @@ int save_step(int clamp) {
 }
 
 int time_loop(int steps, char kind, int payoff_argument) {
+  // A requested game computes its initial values only; a running one stops
+  // at the end of its decision interval.
   if (game_state != 0 && game_state != 2) return 0;
-  // A running game would also stop at the end of its decision interval; game
-  // mode is not part of the engine yet.
+  if (game_state == 2 && !(game_stop_time > sim_time_hi)) return 0;
   int r = 0;
   for (;;) {
     exec_comp_delay();
@@ -119,5 +121,6 @@ int time_loop(int steps, char kind, int payoff_argument) {
       if (steps <= 0) return sim_final_time > sim_time_hi ? 1 : 0;
     }
     if (sim_final_time <= sim_time_hi) return r;
+    if (game_state == 2 && game_stop_time <= sim_time_hi) return r;
   }
 }

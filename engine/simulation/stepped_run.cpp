@@ -9,6 +9,7 @@
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
@@ -56,6 +57,8 @@ int step_open_run(int steps) {
     return -1;
   }
   if (r < 0) run_phase = PHASE_ENDED;
+  // The end of a game's interval is not the end of the run.
+  if (r == 0 && game_state == 2) return sim_final_time > sim_time_hi ? 1 : 0;
   return r;
 }
 
@@ -66,8 +69,14 @@ int finish_open_run(int32_t menu_number) {
   int written = -1;
   if (!name.empty()) written = write_run_file(name.c_str(), current_run_store, 0);
   if (direct_run_file_open()) discard_direct_run_file();
-  reset_random_streams(0);
+  const bool game = game_state != 0;
+  if (!game) reset_random_streams(0);
   end_run();
   if (written >= 0) complete_stepped_run(menu_number);
+  if (game) {
+    // The game waits for its next interval, or ends with the model's time.
+    game_output_mode = 4;
+    if (sim_final_time <= sim_time_hi) end_game();
+  }
   return 1;
 }

@@ -1,0 +1,241 @@
+// Games: played through GAME commands and through the stepped-run twins as
+// Delvo drives them, stepped back, continued from their stored run, and the
+// refusals of game mode.
+#include <string>
+#include <vector>
+
+#include "engine/equations/run_arena.h"
+#include "engine/exports/command_exports.h"
+#include "engine/foundation/engine_start.h"
+#include "engine/foundation/na_value.h"
+#include "engine/simulation/command_links.h"
+#include "engine/simulation/game_mode.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+// A stock filled by a decision (a Game variable) and drained in proportion.
+const char* const GAME_MODEL =
+    "{UTF-8}\n"
+    "stock = INTEG(order - outflow, 100) ~ Widget ~|\n"
+    "order = GAME(10) ~ Widget/Month ~|\n"
+    "outflow = stock * drain ~ Widget/Month ~|\n"
+    "drain = 0.125 ~ 1/Month ~|\n"
+    "FINAL TIME = 10 ~ Month ~|\n"
+    "INITIAL TIME = 0 ~ Month ~|\n"
+    "SAVEPER = TIME STEP ~ Month ~|\n"
+    "TIME STEP = 0.5 ~ Month ~|\n";
+
+// Random inputs summed up over the run.
+const char* const RANDOM_GAME_MODEL =
+    "{UTF-8}\n"
+    "total = INTEG(noise + order, 0) ~~|\n"
+    "noise = RANDOM UNIFORM(0, 1, 0) ~~|\n"
+    "order = GAME(1) ~~|\n"
+    "FINAL TIME = 10 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = 1 ~~|\n"
+    "TIME STEP = 0.5 ~~|\n";
+
+// A queue that cannot be stepped back.
+const char* const QUEUE_GAME_MODEL =
+    "{UTF-8}\n"
+    "arrived = DELAY FIXED(order, 2, 0) ~~|\n"
+    "order = GAME(3) ~~|\n"
+    "FINAL TIME = 10 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = 1 ~~|\n"
+    "TIME STEP = 1 ~~|\n";
+
+intptr_t arg(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+class GameTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
+    CommandTest::SetUp();
+    game_interval = 0;
+  }
+  void TearDown() override {
+    if (run_phase != 0) f8d3x2m1(0, 0, 0, 0);
+    end_game();
+    CommandTest::TearDown();
+  }
+  int send(const std::string& text) { return run_command_text(text.c_str()); }
+  void load_model(const char* text, const std::string& name = "game.qmf") {
+    ASSERT_EQ(load(write_model(name, settings_section(""), text)), 1);
+  }
+  int32_t status() { return b4s8w9c2(0, 0, 0, 0); }
+  std::string table(const char* run) { return run_table_text(dir.file(run).c_str()); }
+  int instance = 0;
+};
+
+// The decisions of the reference game: before the intervals starting at
+// these times, order takes the value.
+struct decision {
+  float time;
+  float order;
+};
+const decision DECISIONS[] = {{0, 20}, {4, 5}, {6, 0}};
+
+// Sets the decision due at the game's stored time, if any.
+void decide(int (*send)(const char*)) {
+  for (const decision& d : DECISIONS)
+    if (game_stored_time() == d.time) {
+      ASSERT_EQ(send(("SIMULATE>SETVAL|order=" + std::to_string(d.order)).c_str()), 1);
+    }
+}
+
+int send_text(const char* text) { return run_command_text(text); }
+
+TEST_F(GameTest, AGameSteppedBackAndContinuedFromItsRunEqualsAnUninterruptedOne) {
+  load_model(GAME_MODEL);
+  const float stock_before = model_value_of("stock");
+  // The reference: intervals of 2 from 0 to 10, a decision before some.
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("reference") + "&MENU>GAME"), 1);
+  EXPECT_EQ(game_state, 4) << "waiting at its first point";
+  EXPECT_EQ(game_interval, 0.5f) << "no GAME INTERVAL, SAVEPER: the time step";
+  ASSERT_EQ(send("GAME>GAMEINTERVAL|2"), 1);
+  while (game_state != 3) {
+    decide(send_text);
+    ASSERT_EQ(send("GAME>GAMEON"), 1) << game_stored_time();
+  }
+  EXPECT_EQ(game_stored_time(), 10.0f);
+  EXPECT_EQ(send("GAME>GAMEON"), 0) << "past FINAL TIME";
+  EXPECT_TRUE(shown_number(613));
+  const std::string reference = table("reference");
+  ASSERT_NE(reference.find("\n10\t"), std::string::npos) << reference;
+  EXPECT_EQ(displayed_runs().front(), dir.file("reference.qdf"));
+  EXPECT_EQ(model_value_of("stock"), stock_before) << "the loaded model keeps its values";
+  ASSERT_EQ(send("GAME>ENDGAME"), 1);
+  EXPECT_EQ(game_state, 0);
+
+  // The same game with a wrong decision at 6 taken back, then ended at 6
+  // and continued from its run file in an engine that forgot the game.
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("played") + "&MENU>GAME&GAME>GAMEINTERVAL|2"), 1);
+  while (game_stored_time() < 6) {
+    decide(send_text);
+    ASSERT_EQ(send("GAME>GAMEON"), 1);
+  }
+  ASSERT_EQ(send("SIMULATE>SETVAL|order=99&GAME>GAMEON"), 1);
+  EXPECT_EQ(game_stored_time(), 8.0f);
+  ASSERT_EQ(send("GAME>BACKUP"), 1);
+  EXPECT_EQ(game_stored_time(), 6.0f);
+  EXPECT_EQ(game_state, 2);
+  EXPECT_EQ(value_of("order"), 99.0f) << "the decision taken at 6";
+  ASSERT_EQ(send("GAME>BACKUP|4"), 1);
+  EXPECT_EQ(game_stored_time(), 4.0f);
+  decide(send_text);
+  ASSERT_EQ(send("GAME>GAMEON"), 1);
+  EXPECT_EQ(game_stored_time(), 6.0f);
+  ASSERT_EQ(send("GAME>ENDGAME"), 1);
+  load_model(GAME_MODEL, "game.qmf");
+  EXPECT_TRUE(is_na(game_stored_time())) << "no stored state";
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("played") + "&GAME>RELOAD&MENU>GAME"), 1);
+  EXPECT_EQ(game_state, 2);
+  EXPECT_EQ(game_stored_time(), 6.0f);
+  ASSERT_EQ(send("GAME>GAMEINTERVAL|2"), 1);
+  while (game_state != 3) {
+    decide(send_text);
+    ASSERT_EQ(send("GAME>GAMEON"), 1);
+  }
+  EXPECT_EQ(table("played"), reference);
+}
+
+// Delvo's game: the start in mode 1, then at status 5 the interval, the
+// continuation in mode 2, n steps and the finish, with decisions between.
+TEST_F(GameTest, DelvosGameThroughTheTwinsEqualsTheCommandGame) {
+  load_model(GAME_MODEL);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("commands") + "&MENU>GAME&GAME>GAMEINTERVAL|2"), 1);
+  while (game_state != 3) {
+    decide(send_text);
+    ASSERT_EQ(send("GAME>GAMEON"), 1);
+  }
+  ASSERT_EQ(z8w2e4k5(arg("GAME>ENDGAME"), 0, 0), 1);
+  EXPECT_EQ(status(), 0);
+
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("twins")), 1);
+  ASSERT_EQ(m1e3q7p4(1, 0, 0, 1), 1);
+  EXPECT_EQ(status(), 5) << "a game between its intervals";
+  EXPECT_EQ(f8d3x2m1(0, 0, 0, 0), -1) << "no run under way to finish";
+  const int steps = 4;  // an interval of 2 in time steps of 0.5
+  int last = 1;
+  while (status() == 5) {
+    decide(send_text);
+    ASSERT_EQ(z8w2e4k5(arg("GAME>GAMEINTERVAL|2.000000"), 0, 0), 1);
+    ASSERT_EQ(c9s8w3e6(0, 2, 0, 1), 1);
+    EXPECT_EQ(status(), 1) << "an interval open for steps";
+    for (int i = 0; i < steps && last == 1; ++i) last = v8m2u9w1(0, 1, 0, 0);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(p1z3w5m2(0, 0, 0, 0), 1);
+  }
+  EXPECT_EQ(last, 0) << "the last step reached FINAL TIME";
+  EXPECT_EQ(status(), 0) << "the game ended with its time";
+  EXPECT_EQ(table("twins"), table("commands"));
+  EXPECT_EQ(c9s8w3e6(0, 2, 0, 1), 0) << "no game to continue";
+}
+
+TEST_F(GameTest, RandomInputsDoNotDependOnWhereTheIntervalsFall) {
+  load_model(RANDOM_GAME_MODEL);
+  for (const char* interval : {"10", "1", "3"}) {
+    SCOPED_TRACE(interval);
+    ASSERT_EQ(send(std::string("SIMULATE>RUNNAME|") + dir.file(std::string("every") + interval) +
+                   "&MENU>GAME&GAME>GAMEINTERVAL|" + interval),
+              1);
+    while (game_state != 3) ASSERT_EQ(send("GAME>GAMEON"), 1);
+    EXPECT_EQ(table((std::string("every") + interval).c_str()), table("every10"));
+  }
+}
+
+TEST_F(GameTest, RefusalsLeaveTheGameAsItWas) {
+  struct row {
+    const char* name;
+    const char* model;
+    const char* before;  // commands that set the scene
+    const char* command;
+    int result;
+    int message;        // 0: the text "Illegal GAMEON"
+    int state_after;
+  };
+  const row rows[] = {
+      {"GAMEON without working copies", GAME_MODEL, "", "GAME>GAMEON", 0, 0, 0},
+      {"GAMEON without a game", GAME_MODEL, "SIMULATE>SETVAL|drain=0.5", "GAME>GAMEON", 0, 613, 0},
+      {"a queue cannot go back", QUEUE_GAME_MODEL, "MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON", "GAME>BACKUP", 0, 616,
+       2},
+      {"READQDF of another model's run", GAME_MODEL, "MENU>GAME", "GAME>READQDF|other", 0, 234, 4},
+  };
+  // A run of another model.
+  load_model(QUEUE_GAME_MODEL, "other.qmf");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("other") + "&MENU>RUN"), 1);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    load_model(r.model);
+    clear_shown_messages();
+    ASSERT_EQ(send(std::string("SIMULATE>RUNNAME|") + dir.file("refused")), 1);
+    if (*r.before) {
+      ASSERT_EQ(send(r.before), 1);
+    }
+    const float time_before = game_stored_time();
+    EXPECT_EQ(send(r.command), r.result);
+    EXPECT_TRUE(r.message == 0 ? shown_text("Illegal GAMEON") : shown_number(r.message));
+    EXPECT_EQ(game_state, r.state_after);
+    if (r.state_after != 0) {
+      EXPECT_EQ(game_stored_time(), time_before);
+    }
+    end_game();
+  }
+
+  // Continuing from a run of another version of the model: 629, no game.
+  load_model(GAME_MODEL);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("old") + "&MENU>GAME&GAME>ENDGAME"), 1);
+  load_model(GAME_MODEL, "newer.qmf");
+  clear_shown_messages();
+  EXPECT_EQ(send("SIMULATE>RUNNAME|" + dir.file("old") + "&GAME>RELOAD&MENU>GAME"), 0);
+  EXPECT_TRUE(shown_number(629));
+  EXPECT_EQ(game_state, 0);
+  EXPECT_FALSE(run_changes_exist());
+}
+
+}  // namespace
