@@ -177,6 +177,34 @@ TEST_F(GameTest, DelvosGameThroughTheTwinsEqualsTheCommandGame) {
   EXPECT_EQ(c9s8w3e6(0, 2, 0, 1), 0) << "no game to continue";
 }
 
+// Delvo's game run to the end: after the start in mode 1, every round stops
+// the stepped run, continues in mode 2 and steps by the save step, until a
+// step reports the end.
+TEST_F(GameTest, DelvosGameRunToTheEndEqualsTheCommandGame) {
+  load_model(GAME_MODEL);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("commands") + "&MENU>GAME"), 1);
+  while (game_state != 3) ASSERT_EQ(send("GAME>GAMEON"), 1);
+  ASSERT_EQ(send("GAME>ENDGAME&SIMULATE>RUNNAME|" + dir.file("to_end")), 1);
+
+  auto stop = [&] {
+    if (status() == 1 || status() == 5) f8d3x2m1(0, 0, 0, 0);
+  };
+  ASSERT_EQ(c9s8w3e6(0, 1, 0, 1), 1);
+  int rounds = 0;
+  int last = 1;
+  while (last == 1 && rounds < 100) {
+    stop();
+    ASSERT_EQ(m1e3q7p4(2, 0, 0, 1), 1) << rounds;
+    last = i4d8v3b9(0, 0, 1, 0);
+    ++rounds;
+  }
+  stop();
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(rounds, 20) << "one save step of 0.5 per round";
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(table("to_end"), table("commands"));
+}
+
 TEST_F(GameTest, RandomInputsDoNotDependOnWhereTheIntervalsFall) {
   load_model(RANDOM_GAME_MODEL);
   for (const char* interval : {"10", "1", "3"}) {
