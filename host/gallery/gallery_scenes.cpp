@@ -155,7 +155,8 @@ bool gallery_write(const std::string& folder) {
                 {"charts.png", gallery_charts_image},
                 {"grid.png", gallery_grid_image},
                 {"common_controls.png", gallery_common_controls_image},
-                {"command_buttons.png", gallery_command_buttons_image}};
+                {"command_buttons.png", gallery_command_buttons_image},
+                {"engine_graph_window.png", gallery_engine_graph_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();
@@ -165,6 +166,10 @@ bool gallery_write(const std::string& folder) {
       ok = false;
     }
     if (image) cairo_surface_destroy(image);
+  }
+  if (!gallery_print_engine_outputs(folder + "/engine_outputs.pdf")) {
+    std::fprintf(stderr, "delvo-gallery: could not print the engine's outputs\n");
+    ok = false;
   }
   return ok;
 }

@@ -19,6 +19,12 @@ cairo_surface_t* gallery_grid_image();
 // with check boxes, a toolbar) with a tooltip shown.
 cairo_surface_t* gallery_common_controls_image();
 
+// The bundled sample model run through the engine, its population in an
+// engine graph window inside a host window; and that window printed on the
+// PDF printer into `pdf_path` (false when it could not be).
+cairo_surface_t* gallery_engine_graph_image();
+bool gallery_print_engine_outputs(const std::string& pdf_path);
+
 // Writes controls.png, engine_dialog.png, charts.png, grid.png and common_controls.png into `folder`; false on failure
 // (with a line on standard error).
 bool gallery_write(const std::string& folder);

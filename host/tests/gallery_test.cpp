@@ -5,6 +5,11 @@
 #include "host/gallery/gallery_buttons.h"
 #include "host/gallery/gallery_scenes.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -28,7 +33,36 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_charts", gallery_charts_image},
                                          scene{"gallery_grid", gallery_grid_image},
                                          scene{"gallery_common_controls", gallery_common_controls_image},
-                                         scene{"gallery_command_buttons", gallery_command_buttons_image}),
+                                         scene{"gallery_command_buttons", gallery_command_buttons_image},
+                                         scene{"gallery_engine_graph_window", gallery_engine_graph_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
+
+}  // namespace
+
+namespace {
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The engine's graph window printed through command 488: one page whose
+// text holds the graph's title and legend.
+TEST(GalleryPrint, TheEngineGraphPrintsOnOnePage) {
+  delvo_test::temp_dir folder;
+  const std::string pdf = folder.file("engine_outputs.pdf");
+  ASSERT_TRUE(gallery_print_engine_outputs(pdf));
+  if (command_output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
+  EXPECT_NE(text.find("Population"), std::string::npos) << text;
+  EXPECT_NE(text.find("Time (Year)"), std::string::npos) << text;
+}
 
 }  // namespace
