@@ -26,11 +26,21 @@ struct rate_flag_scope {
   ~rate_flag_scope() { rate_flag = false; }
 };
 
+// A compiled segment that asked for the step to end has returned: the step
+// ends here, in the engine's own frames.
+void end_step_if_asked() {
+  if (!outside_step_end) return;
+  outside_step_end = false;
+  if (interp_services.fpe_handler) interp_services.fpe_handler();
+}
+
 void run_segment(segment_kind kind) {
-  if (compiled_entries[kind])
+  if (compiled_entries[kind]) {
     compiled_entries[kind]();
-  else
+    end_step_if_asked();
+  } else {
     run_segment_list(kind);
+  }
 }
 
 }  // namespace
@@ -64,6 +74,7 @@ void exec_comp_rate() {
 void exec_comp_delay() {
   if (compiled_entries[SEG_DELAY]) {
     compiled_entries[SEG_DELAY]();
+    end_step_if_asked();
   } else if (!segment_lists[SEG_DELAY].empty()) {
     rate_flag_scope scope;
     run_segment_list(SEG_DELAY);

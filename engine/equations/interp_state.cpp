@@ -17,6 +17,7 @@ uint32_t current_loop_list = 0;
 interp_services_t interp_services;
 std::vector<uint32_t> segment_lists[SEG_COUNT];
 compiled_entry compiled_entries[SEG_INIT_TSTEP + 1] = {};
+bool outside_step_end = false;
 int (*compiled_execute_curloop)() = nullptr;
 
 void reset_interp_state() {

@@ -58,6 +58,9 @@ extern int32_t flexitune_state;
 extern bool fault_trap_armed;
 extern bool rate_flag;
 extern bool save_list_kept;        // the run keeps a save list
+// Set by outside code (through the callback block) that asks for the current
+// step to end; acted on once its call has returned to the engine.
+extern bool outside_step_end;
 extern uint32_t current_loop_list; // arena offset of the current-loop list, 0 none
 
 

@@ -46,7 +46,16 @@ float external_family_service(uint32_t, const uint32_t* operands, float* args, i
   thread_local std::vector<float> cells;
   cells.assign(args, args + (count > 0 ? count : 0));
   if (cells.empty()) cells.push_back(0.0f);
-  if (trevik_external && trevik_external(cells.data(), count, function) != 0) return cells[0];
+  if (trevik_external) {
+    const int answered = trevik_external(cells.data(), count, function);
+    // The library asked for the step to end: it ends here, back in the
+    // engine's frames.
+    if (outside_step_end) {
+      outside_step_end = false;
+      if (interp_services.fpe_handler) interp_services.fpe_handler();
+    }
+    if (answered != 0) return cells[0];
+  }
   const uint32_t symbol = operands[2];
   if (failed_calls.insert({symbol, current_target}).second) {
     const char* name = model_valid_index(sim_model, int32_t(symbol)) ? variable_display_name(sim_model, int32_t(symbol), 0) : "?";

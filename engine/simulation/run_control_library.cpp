@@ -1,5 +1,6 @@
 // Binding a compiled-model library, under the trust rule for native code
 // named by a model.
+#include "engine/simulation/callback_block.h"
 #include "engine/simulation/run_control_library.h"
 
 #include <cstring>
@@ -27,7 +28,6 @@ constexpr int MSG_ENTRY_MISSING = 2592;
 constexpr uint32_t STAMP_OFFSET = 4;
 constexpr size_t STAMP_MAX = 75;
 
-compiled_model_globals globals{};
 
 std::string folder_of(const std::string& path) {
   size_t cut = path.find_last_of('/');
@@ -118,10 +118,9 @@ const char* bind_compiled_model(int interactive) {
     *entries[i] = reinterpret_cast<compiled_segment_fn>(plat_get_proc_address(library, names[i]));
     if (!*entries[i]) return fail(library, MSG_ENTRY_MISSING);
   }
-  auto set_gv = reinterpret_cast<int32_t (*)(compiled_model_globals*)>(plat_get_proc_address(library, "set_gv"));
+  auto set_gv = reinterpret_cast<int32_t (*)(intptr_t*)>(plat_get_proc_address(library, "set_gv"));
   if (!set_gv) return fail(library, MSG_ENTRY_MISSING);
-  globals = {COMPILED_MODEL_VERSION, &sim_values, &sim_rates, &sim_time, &sim_dt};
-  if (set_gv(&globals) == 0) return fail(library, MSG_ENTRY_MISSING);
+  if (set_gv(callback_block()) == 0) return fail(library, MSG_ENTRY_MISSING);
   compiled_model = bound;
   return nullptr;
 }

@@ -26,14 +26,8 @@ struct compiled_model_binding {
 };
 extern compiled_model_binding compiled_model;
 
-// The block of engine values handed to a library through its set_gv entry.
-struct compiled_model_globals {
-  int32_t version;
-  float** values;
-  float** rates;
-  float* time;
-  float* time_step;
-};
+// A library gets the callback block (callback_block.h) through its set_gv
+// entry, which answers 0 when it does not recognise the block.
 
 // The library file name for the current model ("" when no model file is
 // known): stem, "_", "a" when interactive, "sim", and ".dll" with_extension.

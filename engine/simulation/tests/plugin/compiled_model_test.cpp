@@ -10,14 +10,16 @@
 
 namespace {
 
+// The engine's callback block: slots 2 and 3 hold the addresses of the
+// value and rate vector pointers.
+constexpr intptr_t FIRST_MARKER = 0x47564231;
+constexpr intptr_t LAST_MARKER = 0x47564245;
+constexpr int SLOTS = 94;
 struct engine_globals {
-  int32_t version;
   float** values;
   float** rates;
-  float* time;
-  float* time_step;
 };
-
+engine_globals block_view;
 engine_globals* globals = nullptr;
 
 }  // namespace
@@ -31,9 +33,11 @@ __attribute__((visibility("default"))) const char* mdl_desc() {
   return text ? text : "";
 }
 
-__attribute__((visibility("default"))) int32_t set_gv(engine_globals* g) {
-  globals = g;
-  return g && g->version == 51050 ? 1 : 0;
+__attribute__((visibility("default"))) int32_t set_gv(intptr_t* block) {
+  if (!block || block[0] != FIRST_MARKER || block[SLOTS - 1] != LAST_MARKER) return 0;
+  block_view = {reinterpret_cast<float**>(block[2]), reinterpret_cast<float**>(block[3])};
+  globals = &block_view;
+  return 1;
 }
 
 __attribute__((visibility("default"))) int32_t comp_init() {
