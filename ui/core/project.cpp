@@ -123,7 +123,10 @@ CProject* CProject::Instance() {
   return &project;
 }
 
-CProject::CProject() { Reset(); }
+CProject::CProject() {
+  RegisterProjectTemplate();
+  Reset();
+}
 
 CProject::~CProject() {
   ClearStringVars();
@@ -161,6 +164,9 @@ void CProject::Reset() {
   bToolTipWordWrap = 0;
   nToolTipLineLength = 600;
   bSaveStringsInCin = 0;
+  bIncludeFileNameInTitle = bUseHtmlHelp = bUseNavigation = bDisableReplay = bStartupStatusbar =
+      bFlexituneSlidersSimulate = 0;
+  bConfirmDiscardChanges = bWipState = bStartupWip = bStartupToolbars = bStartupMenubar = 1;
   nPackageInstall = 3;
   bUseCustomMenu = 0;
   nDebugMode = 0;
@@ -263,8 +269,6 @@ int CProject::FileExists(const CString& path, int show) {
   }
   return CheckFileExists(path, show);
 }
-
-int CProject::SaveProjectFile(const char16_t*) { return nOpenMode == 1 || nOpenMode == 2 ? 0 : 1; }
 
 int CProject::AddName(CStringArray& list, const CString& name) {
   for (INT_PTR i = 0; i < list.GetSize(); ++i)
@@ -498,28 +502,10 @@ int CProject::CreateNewProject(GENERALCONTAINER* request, BOOL scratch) {
     if (request->pName) target->strParentProject = *static_cast<CString*>(request->pName);
     AddName(target->arrScreens, u"Main.QNN");
   }
+  if (!target->CreateProjectFile()) return 0;
   target->strInitialScreen = u"Main.QNN";
   request->pName = nullptr;
-  // The project file itself is written by the projects' writer; until it
-  // exists a minimal file names the version and the folders, so that the
-  // new project opens.
-  CIni ini(path.GetString());
-  ini.WriteSigned(u"VERSION", u"major", 51);
-  ini.WriteSigned(u"VERSION", u"minor", 468);
-  ini.WriteText(u"PROPERTIES", u"title", target->strTitle.GetString());
-  ini.WriteText(u"PROPERTIES", u"initial screen", target->strInitialScreen.GetString());
-  ini.WriteText(u"PROPERTIES", u"Parent Project", target->strParentProject.GetString());
-  ini.WriteText(u"IMAGES", u"dir", target->strImagesDir.GetString());
-  ini.WriteText(u"MODEL", u"dir", target->strModelDir.GetString());
-  ini.WriteText(u"MODEL", u"model file", target->strModelFile.GetString());
-  ini.WriteText(u"SCREENS", u"dir", target->strScreensDir.GetString());
-  for (INT_PTR i = 0; i < target->arrScreens.GetSize(); ++i) {
-    CString key;
-    key.Format(u"%d", int(i));
-    ini.WriteText(u"SCREENS", key.GetString(), target->arrScreens[i].GetString());
-  }
-  ini.WriteText(u"MINI SCREENS", u"dir", target->strMiniScreensDir.GetString());
-  return 1;
+  return target->SaveProjectFile(path.GetString());
 }
 
 // String variables.

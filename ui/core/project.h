@@ -4,9 +4,8 @@
 // follow the folder layout (screens, mini screens, pictures, model, common,
 // sub-projects; "tmpModel" beside a package), and everything else reaches
 // it through the numbered queries of HandleQuery (CommandProc code 104).
-// Writing the project file and the project panes live elsewhere: a set
-// query here stores the value and answers what the file writer would (0
-// while the project is opened from a package or the network).
+// A set query stores the value and writes the whole file again (never while
+// the project is opened from a package or the network: those answer 0).
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +52,15 @@ class CProject {
   int OpenProject(const CString& path);
   int OpenModel();
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
-  // Writing the project file is not built yet: 0 in open modes 1 and 2,
-  // else 1 (the value stays in memory).
+  // Writes every stored property into the project file (`path`, when
+  // given, becomes the project file): 1 written; 0 in open modes 1 and 2,
+  // and when the file cannot be made or written ("Unable to save project."
+  // for a failure after it was made). The object keeps its values.
   int SaveProjectFile(const char16_t* path = nullptr);
+  // The project file made anew: UTF-16 text holding only its comment line.
+  int CreateProjectFile();
+  // Model views open on the project's model (none are made yet).
+  int GetViewCount() const { return 0; }
 
   int HandleQuery(int sub, void* data);
   int ParameterQuery(int sub, void* data);
@@ -140,5 +145,8 @@ class CProject {
 
 // "File not found : %s" when asked; 1 when a file or folder is there.
 int CheckFileExists(const CString& path, int show);
+// Puts the early project file among the library's resources; the writer
+// requires it there.
+void RegisterProjectTemplate();
 // Desktop size for the project's defaults (1024 x 768 without a main window).
 SIZE DelvoDesktopSize();

@@ -1,0 +1,150 @@
+// Writing the project file: created anew as UTF-16 text with its comment
+// line, then every stored property written through the profile writer in
+// the order the reader expects them (see project.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/text_file.h"
+#include "platform/framework/afxwin.h"
+#include "platform/resources/resource_table.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/profile.h"
+#include "ui/core/project.h"
+
+namespace {
+
+constexpr WORD PROJECT_TEMPLATE_ID = 1022;
+constexpr char16_t FILE_TYPE[] = u"FILE";
+
+// The early project file kept among the library's resources. Writing needs
+// it to be there (a library whose resources are damaged writes nothing) but
+// never copies it: the file is written from the object.
+constexpr char EARLY_PROJECT_FILE[] =
+    ";DELVO project File\r\n"
+    ";____________________________________________\r\n"
+    "[VERSION]\r\nmajor=23\r\nminor=4\r\n"
+    "[PROPERTIES]\r\n"
+    "[IMAGES]\r\ndir=Images\r\n"
+    "[MODEL]\r\ndir=Model\r\n"
+    "[MINI SCREENS]\r\ndir=Mini Screens\r\n"
+    "[SCREENS]\r\ndir=Screens\r\n";
+
+// The profile writer failed: the save is abandoned with the one message.
+struct save_failed {};
+
+class writer {
+ public:
+  explicit writer(const CString& path) : m_path(path) {}
+  void text(const char16_t* section, const char16_t* key, const CString& value) {
+    if (!WritePrivateProfileStringW(section, key, value.GetString(), m_path.GetString())) throw save_failed{};
+  }
+  void number(const char16_t* section, const char16_t* key, int value) {
+    CString s;
+    s.Format(u"%d", value);
+    text(section, key, s);
+  }
+  void list(const char16_t* section, const CStringArray& entries) {
+    for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+      CString key;
+      key.Format(u"%d", int(i));
+      text(section, key.GetString(), entries[i]);
+    }
+  }
+
+ private:
+  CString m_path;
+};
+
+}  // namespace
+
+void RegisterProjectTemplate() {
+  HINSTANCE module = AfxGetResourceHandle();
+  if (plat_resource_find(module, FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return;
+  const std::string text = EARLY_PROJECT_FILE;
+  plat_resource_register(module, FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID),
+                         std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+int CProject::CreateProjectFile() {
+  if (!plat_resource_find(AfxGetResourceHandle(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
+  TextFile file;
+  if (file.Open(strProjectFile.GetString(), TEXTFILE_CREATE, TEXTFILE_UTF16LE) != 0) return 0;
+  int used_default = 0;
+  const int written = file.WriteText(&used_default, u";Delvo project file");
+  return file.Close() == 0 && written == 0 ? 1 : 0;
+}
+
+int CProject::SaveProjectFile(const char16_t* path) {
+  // A project opened from a package or over the network is never written.
+  if (nOpenMode == 1 || nOpenMode == 2) return 0;
+  if (path) SetProjectFile(CString(path));
+  if (strProjectFile.IsEmpty()) return 0;
+  try {
+    if (!CreateProjectFile()) return 0;
+    writer w(strProjectFile);
+    w.number(u"VERSION", u"major", 51);
+    w.number(u"VERSION", u"minor", 468);
+    const char16_t* P = u"PROPERTIES";
+    w.text(P, u"title", strTitle);
+    w.number(P, u"Include filename in title", bIncludeFileNameInTitle);
+    w.text(P, u"subject", strSubject);
+    w.text(P, u"author", strAuthor);
+    w.text(P, u"organisation", strOrganisation);
+    w.text(P, u"comments", strComments);
+    w.text(P, u"initial screen", strInitialScreen);
+    w.text(P, u"help file", strHelpFile);
+    w.text(P, u"icon file", strIconFile);
+    w.text(P, u"exit message", strExitMessage);
+    w.text(P, u"Website", strWebsite);
+    w.text(P, u"Parent Project", strParentProject);
+    if (!strCustomGraphSet.IsEmpty()) w.text(P, u"Custom Graph Set", strCustomGraphSet);
+    w.number(P, u"TrvInfoSensTornado_StartAsMini", bTornadoStartAsMini);
+    w.number(P, u"TrvInfoSensTornado_CentreOnScreen", bTornadoCentreOnScreen);
+    w.number(P, u"TrvInfoSensTornado_MiniX", nTornadoMiniX);
+    w.number(P, u"TrvInfoSensTornado_MiniY", nTornadoMiniY);
+    w.number(P, u"TrvInfoSensTornado_MiniWidth", nTornadoMiniWidth);
+    w.number(P, u"TrvInfoSensTornado_MiniHeight", nTornadoMiniHeight);
+    w.number(P, u"TrvInfoSensTornado_StartTornado", bTornadoStart);
+    w.number(P, u"ToolTip Enable Word Wrap", bToolTipWordWrap);
+    w.number(P, u"ToolTip Word Wrap Line Length", nToolTipLineLength);
+    w.number(P, u"Save Delvo Strings In CIN Files", bSaveStringsInCin);
+    w.number(P, u"Reset StringVars", bResetStringVars);
+    w.number(P, u"Start Excel", bStartExcel);
+    w.number(P, u"resize", bResize);
+    w.number(P, u"Screen Size X", nScreenSizeX);
+    w.number(P, u"Screen Size Y", nScreenSizeY);
+    w.number(P, u"use HTML help", bUseHtmlHelp);
+    w.number(P, u"Startup Toolbars", bStartupToolbars);
+    w.number(P, u"Debug Mode", nDebugMode);
+    // The key holds the start-up state the properties edit; the state a
+    // screen toggles while the project runs starts from it on every open.
+    w.number(P, u"Startup WIP", bStartupWip);
+    w.number(P, u"Startup Menubar", bStartupMenubar);
+    w.number(P, u"Startup Statusbar", bStartupStatusbar);
+    w.number(P, u"Flexitune Sliders simulate on change", bFlexituneSlidersSimulate);
+    w.number(P, u"use navigation", bUseNavigation);
+    w.number(P, u"disable replay", bDisableReplay);
+    w.number(P, u"Use Custom Menu", bUseCustomMenu);
+    w.text(u"IMAGES", u"dir", strImagesDir);
+    w.text(u"IMAGES", u"splash screen", strSplashScreen);
+    const char16_t* S = u"publish settings";
+    w.text(S, u"password", publish.strPassword);
+    w.number(S, u"Package Install Settings", publish.nPackageInstallSettings);
+    w.number(S, u"Check On Startup", publish.bCheckOnStartup);
+    w.number(S, u"Specify Password", publish.bSpecifyPassword);
+    w.text(u"MODEL", u"dir", strModelDir);
+    w.text(u"MODEL", u"model file", strModelFile);
+    w.text(u"MODEL", u"toolset", toolset.GetFileName());
+    w.number(u"MODEL", u"views", GetViewCount());
+    w.text(u"SCREENS", u"dir", strScreensDir);
+    w.list(u"SCREENS", arrScreens);
+    w.text(u"MINI SCREENS", u"dir", strMiniScreensDir);
+    w.list(u"MINI SCREENS", arrMiniScreens);
+    w.list(u"SUBPROJECTS", arrSubProjects);
+    return 1;
+  } catch (...) {
+    AfxMessageBox(u"Unable to save project.", MB_OK);
+    return 0;
+  }
+}

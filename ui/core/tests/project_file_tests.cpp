@@ -1,0 +1,195 @@
+// The project file written and read back: every stored property survives
+// the round trip in UTF-16 text, a set query rewrites the file, projects
+// opened from a package are never written, and a file that cannot be made
+// is reported as not written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/profile.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/project.h"
+
+namespace {
+
+class ProjectFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    project = CProject::Instance();
+    project->Reset();
+    path = CString::FromUtf8(dir.file("Round Trip.qnp"));
+  }
+  void TearDown() override { project->Reset(); }
+
+  // Every stored property away from its default.
+  void fill(CProject& p) {
+    p.strTitle = u"Kr\u00e4fte \u2014 \u6a21\u578b";
+    p.bIncludeFileNameInTitle = 1;
+    p.strSubject = u"Subject";
+    p.strAuthor = u"Author";
+    p.strOrganisation = u"Organisation";
+    p.strComments = u"A comment";
+    p.strInitialScreen = u"Second.qnn";
+    p.strHelpFile = u"help.chm";
+    p.strIconFile = u"icon.ico";
+    p.strExitMessage = u"Goodbye";
+    p.strWebsite = u"https://example.org/";
+    p.strParentProject = u"Parent";
+    p.strCustomGraphSet = u"graphs.cgs";
+    p.bTornadoStartAsMini = 1;
+    p.bTornadoCentreOnScreen = 0;
+    p.nTornadoMiniX = 10;
+    p.nTornadoMiniY = 20;
+    p.nTornadoMiniWidth = 300;
+    p.nTornadoMiniHeight = 200;
+    p.bTornadoStart = 1;
+    p.bToolTipWordWrap = 1;
+    p.nToolTipLineLength = 80;
+    p.bSaveStringsInCin = 1;
+    p.bResetStringVars = 0;
+    p.bStartExcel = 1;
+    p.bResize = 1;
+    p.nScreenSizeX = 1280;
+    p.nScreenSizeY = 720;
+    p.bUseHtmlHelp = 1;
+    p.bStartupToolbars = 0;
+    p.nDebugMode = 1;
+    p.bStartupWip = 0;
+    p.bWipState = 1;
+    p.bStartupMenubar = 0;
+    p.bStartupStatusbar = 0;
+    p.bFlexituneSlidersSimulate = 1;
+    p.bUseNavigation = 0;
+    p.bDisableReplay = 1;
+    p.bUseCustomMenu = 0;
+    p.strImagesDir = u"Pictures";
+    p.strSplashScreen = u"splash.bmp";
+    p.publish.strPassword = u"secret";
+    p.publish.nPackageInstallSettings = 1;
+    p.publish.bCheckOnStartup = 1;
+    p.publish.bSpecifyPassword = 1;
+    p.strModelDir = u"Model Files";
+    p.strModelFile = u"world.qpm";
+    p.toolset.SetFileName(u"tools.qts");
+    p.strScreensDir = u"Views";
+    p.arrScreens.Add(u"Main.qnn");
+    p.arrScreens.Add(u"Second.qnn");
+    p.strMiniScreensDir = u"Small";
+    p.arrMiniScreens.Add(u"Mini one.qnn");
+    p.arrSubProjects.Add(u"Part");
+    p.arrSubProjects.Add(u"Other part");
+  }
+
+  delvo_test::temp_dir dir;
+  CProject* project = nullptr;
+  CString path;
+};
+
+std::vector<CString> items(const CStringArray& list) {
+  std::vector<CString> out;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+TEST_F(ProjectFile, EveryStoredPropertySurvivesTheRoundTrip) {
+  fill(*project);
+  project->SetProjectFile(path);
+  ASSERT_EQ(project->SaveProjectFile(), 1);
+
+  // UTF-16 text with its mark and the comment line first; sections in the
+  // writer's order.
+  const std::string bytes = dir.read("Round Trip.qnp");
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  const std::u16string comment = u";Delvo project file";
+  EXPECT_EQ(bytes.substr(2, comment.size() * 2),
+            std::string(reinterpret_cast<const char*>(comment.data()), comment.size() * 2));
+  std::vector<char16_t> names(1024, 0);
+  GetPrivateProfileSectionNamesW(names.data(), DWORD(names.size()), path.GetString());
+  std::vector<std::u16string> sections;
+  for (const char16_t* at = names.data(); *at; at += std::char_traits<char16_t>::length(at) + 1)
+    sections.emplace_back(at);
+  EXPECT_EQ(sections, (std::vector<std::u16string>{u"VERSION", u"PROPERTIES", u"IMAGES", u"publish settings",
+                                                   u"MODEL", u"SCREENS", u"MINI SCREENS", u"SUBPROJECTS"}));
+  EXPECT_EQ(GetPrivateProfileIntW(u"VERSION", u"minor", 0, path.GetString()), 468u);
+
+  CProject expected;
+  fill(expected);
+  project->Reset();
+  ASSERT_EQ(project->OpenProject(path), 1);
+  const CProject& p = *project;
+  for (auto [got, want] : std::vector<std::pair<CString, CString>>{
+           {p.strTitle, expected.strTitle}, {p.strSubject, expected.strSubject},
+           {p.strAuthor, expected.strAuthor}, {p.strOrganisation, expected.strOrganisation},
+           {p.strComments, expected.strComments}, {p.strInitialScreen, expected.strInitialScreen},
+           {p.strHelpFile, expected.strHelpFile}, {p.strIconFile, expected.strIconFile},
+           {p.strExitMessage, expected.strExitMessage}, {p.strWebsite, expected.strWebsite},
+           {p.strParentProject, expected.strParentProject}, {p.strCustomGraphSet, expected.strCustomGraphSet},
+           {p.strImagesDir, expected.strImagesDir}, {p.strSplashScreen, expected.strSplashScreen},
+           {p.publish.strPassword, expected.publish.strPassword}, {p.strModelDir, expected.strModelDir},
+           {p.strModelFile, expected.strModelFile}, {project->Toolset().GetFileName(), CString(u"tools.qts")},
+           {p.strScreensDir, expected.strScreensDir}, {p.strMiniScreensDir, expected.strMiniScreensDir}})
+    EXPECT_EQ(got, want);
+  const std::vector<std::pair<int, int>> numbers = {
+      {p.bIncludeFileNameInTitle, 1}, {p.bTornadoStartAsMini, 1}, {p.bTornadoCentreOnScreen, 0},
+      {p.nTornadoMiniX, 10},          {p.nTornadoMiniY, 20},      {p.nTornadoMiniWidth, 300},
+      {p.nTornadoMiniHeight, 200},    {p.bTornadoStart, 1},       {p.bToolTipWordWrap, 1},
+      {p.nToolTipLineLength, 80},     {p.bSaveStringsInCin, 1},   {p.bResetStringVars, 0},
+      {p.bStartExcel, 1},             {p.bResize, 1},             {p.nScreenSizeX, 1280},
+      {p.nScreenSizeY, 720},          {p.bUseHtmlHelp, 1},        {p.bStartupToolbars, 0},
+      {p.nDebugMode, 1},              {p.bStartupWip, 0},         {p.bWipState, 0},
+      {p.bStartupMenubar, 0},         {p.bStartupStatusbar, 0},   {p.bFlexituneSlidersSimulate, 1},
+      {p.bUseNavigation, 0},          {p.bDisableReplay, 1},      {p.bUseCustomMenu, 0},
+      {p.publish.nPackageInstallSettings, 1}, {p.publish.bCheckOnStartup, 1}, {p.publish.bSpecifyPassword, 1}};
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i].first, numbers[i].second) << "number " << i;
+  EXPECT_EQ(items(p.arrScreens), items(expected.arrScreens));
+  EXPECT_EQ(items(p.arrMiniScreens), items(expected.arrMiniScreens));
+  EXPECT_EQ(items(p.arrSubProjects), items(expected.arrSubProjects));
+  EXPECT_TRUE(plat_responder_log().empty());
+}
+
+// A set query writes the whole file again; the next open sees the change,
+// and an empty list leaves no entries behind.
+TEST_F(ProjectFile, ASetQueryRewritesTheFile) {
+  fill(*project);
+  project->SetProjectFile(path);
+  ASSERT_EQ(project->SaveProjectFile(), 1);
+  CString screen(u"Third.qnn");
+  EXPECT_EQ(project->HandleQuery(1, const_cast<char16_t*>(screen.GetString())), 1);
+  project->arrSubProjects.RemoveAll();
+  EXPECT_EQ(project->SaveProjectFile(), 1);
+  project->Reset();
+  ASSERT_EQ(project->OpenProject(path), 1);
+  EXPECT_EQ(items(project->arrScreens),
+            (std::vector<CString>{u"Main.qnn", u"Second.qnn", u"Third.qnn"}));
+  EXPECT_TRUE(project->arrSubProjects.IsEmpty());
+}
+
+TEST_F(ProjectFile, FilesThatAreNotWritten) {
+  fill(*project);
+  // A project opened from a package or over the network.
+  for (int mode : {1, 2}) {
+    project->SetProjectFile(path);
+    project->nOpenMode = mode;
+    EXPECT_EQ(project->SaveProjectFile(), 0) << mode;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Round Trip.qnp"))) << mode;
+  }
+  // A file that cannot be made: not written, without a message.
+  project->nOpenMode = 0;
+  const CString missing = CString::FromUtf8(dir.file("no such folder/P.qnp"));
+  EXPECT_EQ(project->SaveProjectFile(missing.GetString()), 0);
+  EXPECT_EQ(project->strProjectFile, missing);
+  EXPECT_TRUE(plat_responder_log().empty());
+  // No project file at all.
+  project->Reset();
+  EXPECT_EQ(project->SaveProjectFile(), 0);
+}
+
+}  // namespace
