@@ -40,7 +40,12 @@ int control_services::FetchData(CTrevikData* data) {
   return 0;
 }
 
-int control_services::RunScript(CControl*, const CString&) { return -1; }
+// The project's scripts run the text; -1 without a script manager.
+int control_services::RunScript(CControl*, const CString& text) {
+  CDelvoBase* core = DelvoCore();
+  if (!core || !core->script_manager) return -1;
+  return core->script_manager->RunFunction(text);
+}
 
 HBITMAP control_services::LoadImage(const CString& file) {
   return make_handle<HBITMAP>(handle_id(LoadImageW(nullptr, file, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));

@@ -87,7 +87,12 @@ int DelvoCommandProc(int code, intptr_t sub, void* data) {
       }
       return open_screen_by_name(int(sub), static_cast<const char16_t*>(data));
     case 10: return screens(10, sub, data);
-    case 12: return sub == 0 ? 0 : -1;  // no script manager yet
+    case 12: {
+      CDelvoBase* core = DelvoCore();
+      CScriptManager* scripts = core ? core->script_manager : nullptr;
+      if (!scripts) return 0;
+      return scripts->CreateControlForFile(int(sub), data ? CString(static_cast<const char16_t*>(data)) : CString());
+    }
     case 106:
       if (sub == 0 || sub == 2) {
         screens(106, sub, data);

@@ -3,6 +3,7 @@
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
+#include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/wave_box.h"
@@ -22,6 +23,7 @@ CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
   m_strModuleFolder = plat_utf8_to_utf16(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)));
   m_core.EngineHost().delvo_folder = m_strModuleFolder;
   m_core.value_manager = &m_values;
+  DelvoErrorLog().Reset();
   g_app = this;
   SetDelvoCore(&m_core);
   DelvoNetCommandProc = net_command_proc;
@@ -38,6 +40,8 @@ CDelvoDllApp::~CDelvoDllApp() {
     DelvoNetCommandProc = nullptr;
   }
 }
+
+void CDelvoDllApp::WriteErrorLog(const CString& text, int newline) { DelvoErrorLog().Write(text, newline); }
 
 int CDelvoDllApp::CallNetCommandProc(int code, intptr_t sub, void* data) {
   if (!m_pfnNetCommandProc) return -1;
@@ -110,9 +114,12 @@ void CDelvoDllApp::LoadPropertyEditor() {
 int CDelvoDllApp::StartUp() {
   LoadAnimationLibrary();
   if (!m_hCustom) m_hCustom = LoadPlugin(u"CustextU.dll");  // optional
+  ScriptHost_Init(DelvoCommandProc);
   LoadNetworkLibrary();
   LoadPropertyEditor();
   m_core.CreateEngineWrapper();
+  m_pScriptManager = Dll_GetScriptManager();
+  m_core.script_manager = m_pScriptManager;
   if (!m_bPhysfsStarted) m_bPhysfsStarted = UCODE_PHYSFS_init(nullptr) != 0;
   DelvoSoundPlayer();
   return 1;
@@ -135,6 +142,11 @@ void CDelvoDllApp::Shutdown() {
   if (m_hCustom) {
     FreeLibrary(m_hCustom);
     m_hCustom = nullptr;
+  }
+  if (m_pScriptManager) {
+    ScriptHost_DeInit();
+    m_pScriptManager = nullptr;
+    m_core.script_manager = nullptr;
   }
   if (m_hProp) {
     if (auto deinit = reinterpret_cast<void (*)()>(GetProcAddress(m_hProp, "Dll_DeInit"))) deinit();

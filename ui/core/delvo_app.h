@@ -28,12 +28,14 @@ class CDelvoDllApp : public CWinApp {
   // From Dll_Init: the type, the host's main window (or the library's own),
   // then StartUp. 1.
   int AttachHost(CWinApp* host_app, int app_type);
-  // The animation plug-in, the optional customer controls, the network
-  // library (types 11 and 12), the property editor, the engine wrapper and
-  // the package layer, in that order. 1.
+  // The animation plug-in, the optional customer controls, the scripting
+  // library, the network library (types 11 and 12), the property editor,
+  // the engine wrapper, the script manager, the package layer and the
+  // sound player, in that order. 1.
   int StartUp();
-  // Releases what StartUp made, in the fixed order: network library,
-  // animation plug-in and customer controls, property editor, package layer.
+  // Releases what StartUp made, in the fixed order: the project, network
+  // library, animation plug-in and customer controls, scripting library,
+  // property editor, sound player, package layer.
   void Shutdown();
 
   // The folder the library's plug-ins are looked for in first (its own
@@ -45,6 +47,10 @@ class CDelvoDllApp : public CWinApp {
   CDelvoBase& Core() { return m_core; }
   CMathExpressionEvaluator& Evaluator() { return m_evaluator; }
   CValueManager& WatchedValues() { return m_values; }
+  // One entry of the error log (only while the project's debug flag is on).
+  void WriteErrorLog(const CString& text, int newline);
+  // The scripting library's manager, kept from start-up to shutdown.
+  CScriptManager* GetScriptManager() const { return m_pScriptManager; }
   // The network library's request function: -1 when it is not loaded.
   int CallNetCommandProc(int code, intptr_t sub, void* data);
 
@@ -71,6 +77,7 @@ class CDelvoDllApp : public CWinApp {
   HMODULE m_hCustom = nullptr;
   HMODULE m_hNetwork = nullptr;
   HMODULE m_hProp = nullptr;
+  CScriptManager* m_pScriptManager = nullptr;
   bool m_bPhysfsStarted = false;
   CDelvoBase m_core;
   CMathExpressionEvaluator m_evaluator;

@@ -187,7 +187,9 @@ int CDelvoBase::DispatchCommand(int code, intptr_t sub, void* data) {
     case 6: return sub == 0 || sub == 1 ? 1 : -1;
     case 7: return data ? PreprocessCommand(static_cast<const char16_t*>(data), int(sub)) : -1;
     case 101: return Close();
-    case 102: return -1;  // no script manager yet
+    case 102:
+      if (sub != 1 || !script_manager || !data) return -1;
+      return script_manager->CallFunction(*static_cast<CStringArray*>(data));
     case 103:
       if (!m_pProject) return -1;
       return m_pProject->ParameterQuery(int(sub), data);
@@ -222,7 +224,9 @@ int CDelvoBase::DispatchCommand(int code, intptr_t sub, void* data) {
         case 101: return DelvoCommandProc(2, 1, data);
         case 103:
         case 104: screens(106, sub, data); return 1;
-        case 105: return 1;  // no script manager yet
+        case 105:
+          if (!script_manager) return 1;
+          return script_manager->RunFunction(data ? CString(static_cast<const char16_t*>(data)) : CString());
         default: return -1;
       }
     case 107: return GetValue(reinterpret_cast<DELVOVALUE*>(sub));

@@ -10,6 +10,7 @@
 
 #include "common/general_container.h"
 #include "platform/framework/afx.h"
+#include "script/script_manager.h"
 #include "ui/core/trevik_dll.h"
 
 class CProject;
@@ -76,6 +77,8 @@ class CDelvoBase {
   // exist: every code that reaches them goes here (code, sub-code, data).
   // Tests record it.
   std::function<int(int, intptr_t, void*)> screen_requests;
+  // The scripting library's manager (null: no scripts), not owned.
+  CScriptManager* script_manager = nullptr;
   // The watched values, told after every step (null: none).
   CValueManager* value_manager = nullptr;
   // Text macros of commands (the screens' text expansion), identity until

@@ -11,9 +11,12 @@
 #include "platform/win32/metrics.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/error_log.h"
+#include "ui/core/online_library.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
 #include "ui/core/screen_view.h"
+#include "ui/core/splash_wnd.h"
 #include "ui/core/value_manager.h"
 
 std::function<void(const CString&)> DelvoAddToRecentFileList;
@@ -192,6 +195,8 @@ int LoadProjectIntoView(const CString& path, int kind) {
       AfxMessageBox(text, MB_OK);
     }
   } else {
+    if (core && core->script_manager)
+      core->script_manager->Init(ScriptCallback, view->GetSafeHwnd(), query_text(20));
     Dll_OpenFileImpl(nullptr, 0, 0, 0);
     FitWindowToProject();
     if ((type == 5 || type == 12) && kind == 0)
@@ -339,8 +344,11 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
   try {
     if (!path_in) {
       CString splash;
-      if (type != 3 && type != 4 && type != 8 && type != 9 && type != 10 && query(24, &splash) > 0 && !splash.IsEmpty()) {
-        // The splash window comes with the splash pictures.
+      if (type != 3 && type != 4 && type != 8 && type != 9 && type != 10 && query(24, &splash) > 0 &&
+          !splash.IsEmpty()) {
+        CDelvoBase* core = DelvoCore();
+        const CString library_folder = core ? CString(core->EngineHost().delvo_folder) : CString();
+        ShowSplashScreen(splash.GetString(), 1, nullptr, 5, type, library_folder);
       }
       CString initial;
       if (query(12, &initial) >= 1 && !initial.IsEmpty()) {
@@ -377,8 +385,7 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
           query(121);
           query(122);
           query(130, reinterpret_cast<void*>(intptr_t(1)));
-          // Internet packages come with the download road.
-          return -1;
+          return InstallInternetPackage(path);
         }
         AfxMessageBox(u"That file cannot be opened using this version of Delvo.", MB_OK);
         return -1;
@@ -386,6 +393,8 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       const CString ext = extension_of(path);
       if (ext.GetLength() == 4) {
         if (ext.CompareNoCase(u".QNN") == 0) {
+          DelvoErrorLog().Write(u"Opening Doc : ", 0);
+          DelvoErrorLog().Write(path, 1);
           result = view->OpenScreen(path, kind);
           if (result == 1) {
             if (query(11) == 1) view->SetFrameTitle(query_text(26));

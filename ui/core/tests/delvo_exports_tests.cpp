@@ -2,6 +2,7 @@
 // name, started with a host type, asked for its version.
 #include <gtest/gtest.h>
 
+#include "common/control_records.h"
 #include "platform/win32/loader.h"
 #include "ui/core/delvo_app.h"
 
@@ -10,6 +11,8 @@ namespace {
 using init_fn = int (*)(CWinApp*, int, int);
 using set_type_fn = void (*)(int);
 using version_fn = int (*)(int*, int*, CString*);
+using menu_command_fn = int (*)(COMMAND*);
+using cmd_msg_fn = int (*)(UINT, int, void*, AFX_CMDHANDLERINFO*);
 
 TEST(DelvoVersion, TextPerHostType) {
   struct row {
@@ -57,6 +60,39 @@ TEST(DelvoExports, AHostStartsTheLibraryAndAsksItsVersion) {
   CString fresh;
   version(nullptr, nullptr, &fresh);
   EXPECT_EQ(fresh, CString(u"Delvo Version 5.1.468 (UNICODE)"));
+  FreeLibrary(lib);
+}
+
+// The host's menu items run as one command of a command button; a command
+// nobody handles is not handled.
+TEST(DelvoExports, MenuCommandsAndCommandRouting) {
+  HMODULE lib = LoadLibraryW(u"DelvoU.dll");
+  ASSERT_TRUE(lib != nullptr);
+  auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
+  auto menu = reinterpret_cast<menu_command_fn>(GetProcAddress(lib, "Dll_DoMenuCommand"));
+  auto route = reinterpret_cast<cmd_msg_fn>(GetProcAddress(lib, "Dll_OnCmdMsg"));
+  ASSERT_TRUE(init && menu && route);
+  ASSERT_EQ(init(nullptr, 4, 0), 1);
+  struct row {
+    int type, sub;
+    const char16_t* text;
+    int result;
+  };
+  const row rows[] = {
+      {6, 1, u"", 1},           // a subscript request the core answers
+      {6, 7, u"", -1},          // one it refuses
+      {12, 0, u"Hello()", -1},  // a script: the script manager knows no procedure
+      {99, 0, u"", -1},         // no such command type
+  };
+  for (const row& r : rows) {
+    COMMAND command;
+    command.Type = r.type;
+    command.nSubType = r.sub;
+    command.strCmd = r.text;
+    EXPECT_EQ(menu(&command), r.result) << r.type << "/" << r.sub;
+  }
+  EXPECT_EQ(menu(nullptr), -1);
+  EXPECT_EQ(route(32999, 0, nullptr, nullptr), 0);
   FreeLibrary(lib);
 }
 

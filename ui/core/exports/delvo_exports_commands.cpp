@@ -1,0 +1,66 @@
+// libDelvoU.so's command exports: the host's commands routed into the
+// library's views, and the host's own menu items run as a command button
+// runs one command. They stand over the screen controls, so they live with
+// the library's exports rather than in the core.
+#include "platform/framework/afxwin.h"
+#include "ui/controls/command_btn.h"
+#include "ui/controls/control_notify.h"
+#include "ui/controls/screen_doc.h"
+#include "ui/core/screen_view.h"
+
+#define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+bool window_alive(CWnd* window) { return window && window->GetSafeHwnd() && ::IsWindow(window->GetSafeHwnd()); }
+
+// The views other than the screen view that may own the command: the view
+// that last showed the control menu, then a mini screen's view that has the
+// focus. Nonzero when one of them handled it.
+BOOL route_elsewhere(HWND focus, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  CControlScreenView* menu_view = CControlScreenView::GetMenuCommandView();
+  if (window_alive(menu_view)) return menu_view->OnCmdMsg(id, code, extra, info);
+  for (CScreenDoc* mini : MiniScreenDocs())
+    if (mini && window_alive(mini->m_pView) && mini->m_pView->GetSafeHwnd() == focus)
+      return mini->m_pView->OnCmdMsg(id, code, extra, info);
+  return FALSE;
+}
+
+}  // namespace
+
+// Routes a host command: the screen view first when it or one of its
+// children has the focus, else the other views and then the screen view.
+// Nonzero when handled; an exception ends the routing with what the other
+// views answered.
+DELVO_EXPORT int Dll_OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  BOOL elsewhere = FALSE;
+  try {
+    CDelvoView* view = DelvoScreenView();
+    const HWND own = view ? view->GetSafeHwnd() : nullptr;
+    const HWND focus = ::GetFocus();
+    const bool in_view = own && focus && (focus == own || ::GetParent(focus) == own);
+    if (!in_view) {
+      elsewhere = route_elsewhere(focus, id, code, extra, info);
+      if (elsewhere) return elsewhere;
+    }
+    return view ? view->OnCmdMsg(id, code, extra, info) : 0;
+  } catch (...) {
+    return elsewhere;
+  }
+}
+
+// Runs one command of the host's menus as a command button would, then
+// tells every control of the screen and of the mini screens that values
+// may have changed: the command's result.
+DELVO_EXPORT int Dll_DoMenuCommand(COMMAND* command) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!command) return -1;
+  try {
+    const int result = CCommandBtn::DoCommand(*command, nullptr);
+    NotifyAllControls(nullptr, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
+    return result;
+  } catch (...) {
+    return -1;
+  }
+}

@@ -1,0 +1,99 @@
+// The scripting library as Delvo uses it: bound at start-up and let go at
+// shutdown, the requests that reach its manager, and the manager started
+// for every project that opens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "script/script_manager.h"
+#include "tests/support/temp_dir.h"
+#include "ui/core/command_proc.h"
+#include "ui/core/delvo_app.h"
+#include "ui/core/open_file.h"
+#include "ui/core/physfs_layer.h"
+#include "ui/core/project.h"
+
+namespace {
+
+struct request_row {
+  int code;
+  intptr_t sub;
+  void* data;
+  int result;
+};
+
+void expect_results(const std::vector<request_row>& rows, const char* what) {
+  for (const request_row& r : rows)
+    EXPECT_EQ(DelvoCommandProc(r.code, r.sub, r.data), r.result) << what << ": " << r.code << "/" << r.sub;
+}
+
+TEST(ScriptSeam, TheManagerFromStartUpToShutdown) {
+  plat_responder_install();
+  delvo_test::temp_dir dir;
+  CStringArray call;
+  call.Add(u"Total");
+  call.Add(u"2");
+  char16_t file[] = u"Scripts\\main.qsc";
+  char16_t procedure[] = u"OnProjectOpen()";
+  {
+    CDelvoDllApp app;
+    app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
+    ASSERT_EQ(app.AttachHost(nullptr, 5), 1);
+    CScriptManager* scripts = app.GetScriptManager();
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts, Dll_GetScriptManager());
+    EXPECT_EQ(scripts->GetCommandProc(), &DelvoCommandProc);
+    // A manager that knows no procedure: nothing runs, no control is made.
+    expect_results({{12, 0, file, 0},
+                    {12, 1, file, -1},
+                    {102, 1, &call, -1},
+                    {102, 2, &call, -1},
+                    {106, 105, procedure, -1}},
+                   "bound");
+    app.Shutdown();
+    EXPECT_EQ(app.GetScriptManager(), nullptr);
+    EXPECT_EQ(scripts->GetCommandProc(), nullptr);
+    // Without a manager each request has its own answer.
+    expect_results({{12, 0, file, 0}, {102, 1, &call, -1}, {106, 105, procedure, 1}}, "unbound");
+  }
+  SetDelvoCore(nullptr);
+}
+
+// Every project that opens starts the manager with the callback, the view
+// and the project's folder.
+TEST(ScriptSeam, AnOpenedProjectStartsTheManager) {
+  plat_responder_install();
+  plat_responder_clear_rules();
+  delvo_test::temp_dir dir;
+  std::filesystem::create_directories(dir.file("proj/MODEL"));
+  CProject* project = CProject::Instance();
+  project->Reset();
+  project->SetProjectFile(CString::FromUtf8(dir.file("proj/Scripted.qnp")));
+  project->strTitle = u"Scripted";
+  project->strModelDir = u"MODEL";
+  ASSERT_EQ(project->SaveProjectFile(), 1);
+  project->Reset();
+
+  CDelvoBase core;
+  SetDelvoCore(&core);
+  core.CreateEngineWrapper();
+  core.EngineHost().app_type = 5;
+  core.screen_requests = [](int, intptr_t, void*) { return 1; };
+  core.script_manager = Dll_GetScriptManager();
+  ASSERT_EQ(ScriptHost_Init(DelvoCommandProc), 1);
+  UCODE_PHYSFS_init(nullptr);
+  const std::u16string path = plat_utf8_to_utf16(dir.file("proj/Scripted.qnp"));
+  EXPECT_EQ(Dll_OpenFileImpl(path.c_str(), 0, 0, 0), 1);
+  EXPECT_EQ(core.script_manager->GetProjectFolder(), CString::FromUtf8(dir.file("proj/")));
+  EXPECT_EQ(core.script_manager->GetCallback(), &ScriptCallback);
+
+  ScriptHost_DeInit();
+  core.Close();
+  project->Reset();
+  SetDelvoCore(nullptr);
+  UCODE_PHYSFS_deinit();
+}
+
+}  // namespace
