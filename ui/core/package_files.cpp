@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/general_container.h"
+#include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/imagekit/image_kit.h"
 #include "platform/text/unicode.h"
@@ -20,7 +21,12 @@ namespace {
 
 bool exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
-std::string native(const CString& path) { return plat_utf16_to_utf8(std::u16string_view(path.GetString())); }
+// The file system's own name: the project's folders are joined with "\".
+std::string native(const CString& path) {
+  const std::string utf8 = plat_utf16_to_utf8(std::u16string_view(path.GetString()));
+  const std::string mapped = plat_native_path(utf8);
+  return mapped.empty() ? utf8 : mapped;
+}
 
 // The network library's answer to a request for a file: its bytes, or
 // nothing. The library keeps its bytes.

@@ -437,7 +437,7 @@ int CTrevikDll::GetData(CTrevikData* request) {
   if (!pub && !twin) return -1;
   CSetCurDir here(m_host->model_folder);
   const std::string run = request->strRunFile.ToUtf8();
-  const std::string variable = request->strVariable.ToUtf8();
+  const std::string variable = utf8(NormaliseDataName(request->strVariable.str()));
   const std::string base = request->strTimeBase.ToUtf8();
   // Steps of 1000 points up to a bound no run file exceeds, so a lying
   // engine cannot make us allocate without end.

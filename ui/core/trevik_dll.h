@@ -79,9 +79,16 @@ class CTrevikDll {
   // The entries of a name list or of an attribute, appended.
   int GetVarNameList(const std::u16string& filter, int kind, CStringArray& list);
   int GetAttributeList(const std::u16string& name, int attribute, CStringArray& list);
-  // The request's series from its run, asked in steps of 1000 points: the
-  // number of points, -1 without run or variable, 0 when it must not fetch.
+  // The request's series from its run, asked in steps of 1000 points under
+  // the normalised name: the number of points, -1 without run or variable,
+  // 0 when it must not fetch.
   int GetData(CTrevikData* request);
+  // A subscripted name as the run stores it: each subscript that is not an
+  // element of its range (a range or sub-range name) becomes the first
+  // element of that range's other expansion. Names without subscripts, with
+  // more than eight, or whose ranges the engine does not give stay as they
+  // are.
+  std::u16string NormaliseDataName(const std::u16string& name);
   // The engine closes a loaded run unless it is displayed. 1.
   int ReleaseRun(const std::u16string& run);
 

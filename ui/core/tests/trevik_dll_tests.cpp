@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_records.h"
 #include "engine/exports/command_exports.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
@@ -155,6 +156,30 @@ TEST_F(GeneralBuild, AModelLoadInAnyCaseBindsAgain) {
   EXPECT_EQ(engine.Unload(), 1);
   EXPECT_EQ(engine.Unload(), -1);
   EXPECT_EQ(engine.Command(u"MENU>RUN"), -1);
+}
+
+// Series come in steps of 1000 points under the name the run stores:
+// a subscript that is not an element becomes the range's first element.
+TEST_F(GeneralBuild, SeriesUnderTheirNormalisedNames) {
+  CTrevikDll engine(&h.host);
+  ASSERT_EQ(engine.LoadEngine(), 1);
+  const std::pair<std::u16string, std::u16string> names[] = {
+      {u"rate", u"rate"},
+      {u"Price[E1]", u"Price[E1]"},
+      {u"Price[Region]", u"Price[e0]"},
+      {u"Price[ north ]", u"Price[e0]"},
+      {u"Price[a,b,c,d,e,f,g,h,i]", u"Price[a,b,c,d,e,f,g,h,i]"},  // more than eight: as given
+      {u"unknown[x]", u"unknown[x]"},                              // no ranges: as given
+  };
+  for (const auto& [given, stored] : names)
+    EXPECT_EQ(plat_utf16_to_utf8(engine.NormaliseDataName(given)), plat_utf16_to_utf8(stored));
+
+  std::filesystem::remove(log_path);
+  CTrevikData request(0, u"points", u"Price[Region]", u"", 0, 0);
+  EXPECT_EQ(engine.GetData(&request), 2500);
+  EXPECT_EQ(request.GetValue(2499), 4998.0f);
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"data points.QDF Price[e0] 1000", "data points.QDF Price[e0] 2000",
+                                                   "data points.QDF Price[e0] 3000"}));
 }
 
 TEST(TrevikDll, ProductEngineByItsTwinNames) {

@@ -82,7 +82,19 @@ FAKE_EXPORT int trevik_finish_simulation() {
   status = 0;
   return 1;
 }
-FAKE_EXPORT int trevik_get_data(const char*, const char*, const char*, float*, float*, int) { return 0; }
+// The run "points" holds 2500 points of every variable; the others none.
+FAKE_EXPORT int trevik_get_data(const char* run, const char* variable, const char*, float* values, float* times,
+                                int capacity) {
+  const std::string r = run ? run : "";
+  if (capacity > 0) log_line("data " + r + " " + (variable ? variable : "") + " " + std::to_string(capacity));
+  if (r.rfind("points", 0) != 0) return 0;
+  const int points = std::min(2500, capacity);
+  for (int i = 0; values && times && i < points; ++i) {
+    times[i] = float(i);
+    values[i] = float(2 * i);
+  }
+  return points;
+}
 FAKE_EXPORT int trevik_get_info(int item, char* buffer, int size) {
   static const char version[] = "Fake engine 1.0";
   if (item != 2) return 0;
@@ -110,6 +122,7 @@ FAKE_EXPORT int trevik_get_varattrib(const char* name, int attribute, char* buff
   else if (n == "population") n = "Population";
   std::vector<std::string> list;
   if (n == "Price" && attribute == 8) list = {"[Region]"};
+  else if (n == "Region" && attribute == 10) list = {"e0"};
   else if ((n == "Region" || n == "Price") && attribute == 9) {
     for (int i = 0; i < elements; ++i) list.push_back(n == "Price" ? "[e" + std::to_string(i) + "]" : "e" + std::to_string(i));
   } else if (n != "Price" && n != "rate" && n != "decision" && n != "Population" && n != "Region" && n != "table")
