@@ -17,6 +17,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/external_functions.h"
+#include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
@@ -30,6 +31,11 @@ special_services special_links = {};
 namespace {
 
 constexpr int MSG_REFUSED_IN_FILE = 242;
+constexpr int MSG_RUN_NOT_OPENED = 2023;
+constexpr int MSG_RUN_WITHOUT_TIMES = 2024;
+constexpr int MSG_RUN_OF_NO_KIND = 2025;
+constexpr int MSG_RUN_FROM_FILE = 2026;
+constexpr int MSG_RUN_PAYOFF = 2027;
 constexpr int MSG_UNKNOWN_SPECIAL = 245;
 constexpr uint8_t LOADING_MODEL = 1;
 constexpr uint8_t READING_CUSTOM = 2;
@@ -177,11 +183,30 @@ int load_run_into_list(const char* run_file, int quiet) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   name = add_standard_extension(name.c_str(), FT_QDF, 0);
   bool was_loaded = find_loaded_run(name.c_str()) >= 0;
-  if (open_run_file(name.c_str()) < 0) return 0;
+  const int run = open_run_file(name.c_str());
+  if (run < 0) {
+    if (!quiet) report_numbered(LEVEL_RECOVER, MSG_RUN_NOT_OPENED);
+    return 0;
+  }
+  // Only simulation runs and data sets with saved times are shown.
+  const char kind = loaded_run_kind(run);
+  int refused = 0;
+  if (run_saved_time_count(run) <= 0)
+    refused = MSG_RUN_WITHOUT_TIMES;
+  else if (!kind || !std::strchr("APRSprs", kind))
+    refused = MSG_RUN_OF_NO_KIND;
   // The same list MENU>RUN fills: a seventeenth run is refused (2022), and a
   // run refused is not left loaded.
-  if (add_displayed_run(name.c_str(), 1, quiet)) return 1;
-  if (int run = find_loaded_run(name.c_str()); run >= 0 && !was_loaded) close_loaded_run(run);
+  if (!refused && add_displayed_run(name.c_str(), 1, quiet)) {
+    if (!quiet) {
+      report_numbered(LEVEL_PLAIN, MSG_RUN_FROM_FILE, loaded_run_name(run), name.c_str());
+      const loaded_run* r = get_loaded_run(run);
+      if (r && kind != 'A' && r->payoff != 0) report_numbered(LEVEL_PLAIN, MSG_RUN_PAYOFF, double(r->payoff));
+    }
+    return 1;
+  }
+  if (!was_loaded) close_loaded_run(run);
+  if (refused && !quiet) report_numbered(LEVEL_RECOVER, refused);
   return 0;
 }
 

@@ -38,6 +38,35 @@ const std::vector<std::string>& displayed_runs();
 // (message 2022, unless quiet).
 int add_displayed_run(const char* run_file, int placement, int quiet);
 void clear_displayed_runs();
+
+// The times of a displayed run: its first and last saved Time, INITIAL and
+// FINAL TIME, and its saving interval (SAVEPER, else the mean spacing of its
+// saved times, else 1). A data set spans its time bases (0 to 100 without).
+struct displayed_run_times {
+  float first_saved = 0, start = 0, last_saved = 0, end = 0, interval = 1;
+};
+// The list's overall bounds: the smallest start and first saved times, the
+// largest end and last saved times, the first run's interval; 0 to 100 (and
+// 1) when the runs span no time.
+struct displayed_run_bounds {
+  float start, first_saved, end, last_saved, interval;
+};
+displayed_run_times displayed_run_times_of(const std::string& run_file);
+displayed_run_bounds displayed_runs_bounds();
+// Records the times of a run just listed and keeps the time axis inside the
+// bounds (the first run of a list puts it on them).
+void note_displayed_run(const std::string& run_file, int quiet, bool first_run);
+void forget_displayed_run_times();
+// The leading selected runs of the list.
+int32_t displayed_selected_count();
+// Run list operations: negative removes the named runs (-5 without the
+// bounds), 1 makes them the leading selected runs in that order, 2 moves each
+// between the selected part and the rest, above 2 checks that each is listed.
+// 1, or 0 (no model, or an unknown name above 2).
+int set_runs1(int operation, const std::vector<std::string>& runs);
+// The displayed runs' file names and the kind letters of those loaded (0 for
+// the others); their number.
+int collect_selected_runs(std::vector<std::string>* run_names, std::vector<char>* kinds);
 // Called after a run was added (a finished run, a loaded run): the DDE
 // server's advise loops put it here.
 extern void (*displayed_runs_changed)();

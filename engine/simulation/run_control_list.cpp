@@ -31,7 +31,10 @@ bool same_name(const std::string& a, const std::string& b) {
 }  // namespace
 
 const std::vector<std::string>& displayed_runs() { return runs(); }
-void clear_displayed_runs() { runs().clear(); }
+void clear_displayed_runs() {
+  runs().clear();
+  forget_displayed_run_times();
+}
 
 void (*displayed_runs_changed)() = nullptr;
 
@@ -57,7 +60,9 @@ int add_displayed_run(const char* run_file, int placement, int quiet) {
     at = std::min(list.size(), static_cast<size_t>(kept_run_count));
   else
     at = list.size();
+  const bool first_run = list.empty();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), name);
+  note_displayed_run(name, quiet, first_run);
   // Advised DDE clients hear of the new run's values.
   if (displayed_runs_changed) displayed_runs_changed();
   return 1;

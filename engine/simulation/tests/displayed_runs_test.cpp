@@ -1,6 +1,8 @@
 // The displayed runs: one list per model, filled by MENU>RUN and LOADRUN and
 // emptied by CLEARRUNS and by loading another model.
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/simulation/tests/command_test_support.h"
 
@@ -49,6 +51,65 @@ TEST_F(DisplayedRunsTest, TheSeventeenthRunIsRefusedUntilTheListIsCleared) {
   load_test_model("other.qmf");
   EXPECT_TRUE(displayed_runs().empty());
   for (int i = 0; i < MAX_DISPLAYED_RUNS; ++i) ASSERT_EQ(run_named("o" + std::to_string(i)), 1) << i;
+}
+
+TEST_F(DisplayedRunsTest, EntryTimesBoundsTheTimeAxisAndListOperations) {
+  ASSERT_EQ(run_named("r1"), 1);
+  model_settings& s = settings();
+  EXPECT_EQ(s.start_time, 0);
+  EXPECT_EQ(s.stop_time, 10) << "the first run puts the time axis on the bounds";
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|FINAL TIME=20&SIMULATE>SETVAL|INITIAL TIME=4"), 1);
+  ASSERT_EQ(run_command_text("TIMEAXIS>STOPTIME|50&TIMEAXIS>SPECIALTIME|-3"), 1);
+  ASSERT_EQ(run_named("r2"), 1);
+  const displayed_run_times t = displayed_run_times_of(dir.file("r2.qdf"));
+  EXPECT_EQ(t.start, 4);
+  EXPECT_EQ(t.first_saved, 4);
+  EXPECT_EQ(t.end, 20);
+  EXPECT_EQ(t.last_saved, 20);
+  EXPECT_EQ(t.interval, 1);
+  displayed_run_bounds b = displayed_runs_bounds();
+  EXPECT_EQ(b.start, 0);
+  EXPECT_EQ(b.end, 20);
+  EXPECT_EQ(b.last_saved, 20);
+  EXPECT_EQ(s.stop_time, 20) << "kept inside the bounds";
+  EXPECT_EQ(s.special_time, 0);
+
+  struct row {
+    int operation;
+    std::vector<std::string> runs;
+    int result;
+    std::vector<std::string> order;  // bare names, list order
+    int selected;
+  };
+  const row rows[] = {
+      {1, {"r1", "r2"}, 1, {"r1", "r2"}, 2},
+      {2, {"r1"}, 1, {"r2", "r1"}, 1},
+      {2, {"r1"}, 1, {"r2", "r1"}, 2},
+      {3, {"r2", "nosuch"}, 0, {"r2", "r1"}, 2},
+      {-1, {dir.file("r2.qdf"), "nosuch"}, 1, {"r1"}, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.operation);
+    EXPECT_EQ(set_runs1(r.operation, r.runs), r.result);
+    std::vector<std::string> listed;
+    std::vector<char> kinds;
+    EXPECT_EQ(collect_selected_runs(&listed, &kinds), int(r.order.size()));
+    ASSERT_EQ(listed.size(), r.order.size());
+    for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], dir.file(r.order[i] + ".qdf"));
+    EXPECT_EQ(displayed_selected_count(), r.selected);
+  }
+  b = displayed_runs_bounds();
+  EXPECT_EQ(b.end, 10) << "the bounds of the runs left";
+  EXPECT_EQ(s.stop_time, 10);
+
+  // Files that are no runs are refused with their message and not listed.
+  std::ofstream(dir.file("junk.qdf")) << "not a run";
+  clear_shown_messages();
+  EXPECT_EQ(run_command_text(("SPECIAL>LOADRUN|" + dir.file("junk")).c_str()), 0);
+  EXPECT_TRUE(shown_number(2023));
+  EXPECT_EQ(displayed_runs().size(), 1u);
+  ASSERT_EQ(run_command_text(("SPECIAL>LOADRUN|" + dir.file("r2")).c_str()), 1);
+  EXPECT_TRUE(shown_number(2026));
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// The times of the displayed runs, the list's overall bounds with the time
+// axis kept inside them, the leading selected runs, and the run list
+// operations.
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/model_display.h"
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/report.h"
+#include "engine/simulation/loaded_run_internal.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_control.h"
+
+namespace {
+
+constexpr int MSG_TIME_BASE_NOT_IN_MODEL = 2028;
+constexpr float EMPTY_START = 0.0f;
+constexpr float EMPTY_END = 100.0f;
+
+// What the list of one model keeps beside its names.
+struct list_state {
+  std::map<std::string, displayed_run_times> times;  // by lower-case name
+  int32_t selected = 0;                              // leading selected entries
+};
+std::map<model_db, list_state>& states() {
+  static std::map<model_db, list_state> all;
+  return all;
+}
+list_state& state() { return states()[current_model]; }
+
+std::string key_of(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// A listed run file and a name given for it: the same, ignoring case, with
+// or without the run-file extension, and with or without the folder.
+bool names_same_run(const std::string& listed, const std::string& given) {
+  auto bare = [](std::string n) {
+    n = key_of(n);
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qdf") == 0) n.resize(n.size() - 4);
+    return n;
+  };
+  const std::string a = bare(listed), b = bare(given);
+  if (a == b) return true;
+  return a.size() > b.size() && b.find('/') == std::string::npos && a[a.size() - b.size() - 1] == '/' &&
+         a.compare(a.size() - b.size(), b.size(), b) == 0;
+}
+
+std::vector<std::string>* names() { return current_model ? &model_parts_of(current_model)->settings.loaded_runs : nullptr; }
+
+// A single value of the run's own model by name; `fallback` when the run's
+// model lacks it.
+float run_single_value(const loaded_run* r, const std::vector<float>& singles, const char* name, float fallback) {
+  int32_t v = symtab_lookup(r->model, name);
+  if (v <= 0 || !model_valid_index(r->model, v)) return fallback;
+  uint32_t slot = var_record(r->model, v)[VR_SLOT];
+  return slot < singles.size() ? singles[slot] : fallback;
+}
+
+displayed_run_times times_of_run(int run, int quiet) {
+  displayed_run_times t;
+  const loaded_run* r = get_loaded_run(run);
+  if (!r) return t;
+  if (r->kind == 'A') {
+    // A data set spans the times of its time bases that the model knows.
+    bool any = false;
+    for (const run_time_axis& axis : r->axes) {
+      if (axis.time_base == 0 || axis.values.empty()) continue;
+      const char* base = var_name(r->model, axis.time_base);
+      if (current_model && base && symtab_lookup(current_model, base) <= 0) {
+        if (!quiet) report_numbered(LEVEL_WARNING, MSG_TIME_BASE_NOT_IN_MODEL);
+        continue;
+      }
+      t.start = t.first_saved = any ? std::min(t.start, axis.minimum) : axis.minimum;
+      t.end = t.last_saved = any ? std::max(t.end, axis.maximum) : axis.maximum;
+      any = true;
+    }
+    if (!any) {
+      t.start = t.first_saved = EMPTY_START;
+      t.end = t.last_saved = EMPTY_END;
+    }
+    t.interval = 1;
+    return t;
+  }
+  std::vector<float> singles(size_t(std::max(r->slot_count, 0)), 0.0f);
+  if (!singles.empty() && read_run_single_values(run, singles.data(), r->slot_count) <= 0) singles.clear();
+  const std::vector<float>& saved = r->axes.empty() ? std::vector<float>() : r->axes[0].values;
+  t.first_saved = saved.empty() ? 0.0f : saved.front();
+  t.last_saved = saved.empty() ? 0.0f : saved.back();
+  t.start = run_single_value(r, singles, NAME_INITIAL_TIME, t.first_saved);
+  t.end = run_single_value(r, singles, NAME_FINAL_TIME, t.last_saved);
+  const float saveper = run_single_value(r, singles, NAME_SAVEPER, 0.0f);
+  if (saveper > 0)
+    t.interval = saveper;
+  else if (saved.size() > 1 && t.last_saved > t.first_saved)
+    t.interval = (t.last_saved - t.first_saved) / float(saved.size() - 1);
+  else
+    t.interval = 1;
+  return t;
+}
+
+// The time axis of the run settings kept inside the bounds; the first run
+// puts it on them.
+void keep_time_axis_inside(bool first_run) {
+  if (!current_model) return;
+  model_settings& s = model_parts_of(current_model)->settings;
+  const displayed_run_bounds b = displayed_runs_bounds();
+  if (first_run) {
+    s.start_time = b.start;
+    s.stop_time = s.special_time = b.end;
+    return;
+  }
+  auto inside = [&](double v) { return std::min<double>(std::max<double>(v, b.start), b.end); };
+  s.start_time = inside(s.start_time);
+  s.stop_time = inside(s.stop_time);
+  s.special_time = inside(s.special_time);
+}
+
+}  // namespace
+
+void note_displayed_run(const std::string& name, int quiet, bool first_run) {
+  list_state& st = state();
+  if (first_run) st = list_state{};
+  int run = find_loaded_run(name.c_str());
+  const bool opened = run < 0;
+  if (opened) run = open_run_file(name.c_str());
+  st.times[key_of(name)] = times_of_run(run, quiet);
+  if (opened && run >= 0) close_loaded_run(run);
+  keep_time_axis_inside(first_run);
+}
+
+void forget_displayed_run_times() {
+  states().erase(current_model);
+}
+
+displayed_run_times displayed_run_times_of(const std::string& name) {
+  const list_state& st = state();
+  auto it = st.times.find(key_of(name));
+  return it == st.times.end() ? displayed_run_times{} : it->second;
+}
+
+displayed_run_bounds displayed_runs_bounds() {
+  displayed_run_bounds b{EMPTY_START, EMPTY_START, EMPTY_END, EMPTY_END, 1};
+  const std::vector<std::string>* list = names();
+  bool any = false;
+  for (const std::string& name : list ? *list : std::vector<std::string>()) {
+    const list_state& st = state();
+    auto it = st.times.find(key_of(name));
+    if (it == st.times.end()) continue;
+    const displayed_run_times& t = it->second;
+    if (!any) {
+      b = {t.start, t.first_saved, t.end, t.last_saved, t.interval};
+      any = true;
+      continue;
+    }
+    b.start = std::min(b.start, t.start);
+    b.first_saved = std::min(b.first_saved, t.first_saved);
+    b.end = std::max(b.end, t.end);
+    b.last_saved = std::max(b.last_saved, t.last_saved);
+  }
+  if (!(b.end > b.start)) b = {EMPTY_START, EMPTY_START, EMPTY_END, EMPTY_END, 1};
+  return b;
+}
+
+int32_t displayed_selected_count() {
+  const std::vector<std::string>* list = names();
+  return list ? std::min<int32_t>(state().selected, int32_t(list->size())) : 0;
+}
+
+int set_runs1(int operation, const std::vector<std::string>& runs) {
+  std::vector<std::string>* list = names();
+  if (!list) {
+    if (!runs.empty() && operation != 10 && operation != -10) report_message(LEVEL_INTERNAL, "set_runs1");
+    return 0;
+  }
+  list_state& st = state();
+  st.selected = std::min<int32_t>(st.selected, int32_t(list->size()));
+  auto find = [&](const std::string& name) {
+    return std::find_if(list->begin(), list->end(), [&](const std::string& n) { return names_same_run(n, name); });
+  };
+  int result = 1;
+  if (operation < 0) {
+    for (const std::string& name : runs) {
+      auto it = find(name);
+      if (it == list->end()) {
+        if (operation >= -4) report_message(LEVEL_INTERNAL, "Lost the run %s", name.c_str());
+        continue;
+      }
+      if (it - list->begin() < st.selected) --st.selected;
+      st.times.erase(key_of(*it));
+      list->erase(it);
+    }
+    if (operation == -5) return 1;
+  } else if (operation == 1) {
+    // The named runs lead, selected, in the order given.
+    std::vector<std::string> leading;
+    for (const std::string& name : runs) {
+      auto it = find(name);
+      if (it == list->end()) continue;
+      leading.push_back(*it);
+      list->erase(it);
+    }
+    list->insert(list->begin(), leading.begin(), leading.end());
+    st.selected = int32_t(leading.size());
+  } else if (operation == 2) {
+    // Each named run moves between the selected part and the rest.
+    for (const std::string& name : runs) {
+      auto it = find(name);
+      if (it == list->end()) continue;
+      std::string run = *it;
+      const bool selected = it - list->begin() < st.selected;
+      list->erase(it);
+      if (selected) {
+        --st.selected;
+        list->insert(list->begin() + st.selected, run);
+      } else {
+        list->insert(list->begin() + st.selected, run);
+        ++st.selected;
+      }
+    }
+  } else if (operation > 2) {
+    for (const std::string& name : runs)
+      if (find(name) == list->end()) result = 0;
+  }
+  if (operation < 1) keep_time_axis_inside(false);
+  return result;
+}
+
+int collect_selected_runs(std::vector<std::string>* run_names, std::vector<char>* kinds) {
+  const std::vector<std::string>* list = names();
+  if (run_names) run_names->clear();
+  if (kinds) kinds->clear();
+  if (!list) return 0;
+  for (const std::string& name : *list) {
+    if (run_names) run_names->push_back(name);
+    if (kinds) {
+      int run = find_loaded_run(name.c_str());
+      kinds->push_back(run >= 0 ? loaded_run_kind(run) : 0);
+    }
+  }
+  return int32_t(list->size());
+}
