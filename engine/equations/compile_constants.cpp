@@ -8,8 +8,11 @@
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/report.h"
 
-int (*spreadsheet_constants_hook)(model_db model, const expr_span& span, const expr_node* call, int32_t rows,
-                                  int32_t columns, std::vector<float>* values, int no_ask) = nullptr;
+int (*spreadsheet_constants_hook)(model_db model, const expr_span& span, const expr_node* call, const char* name,
+                                  int32_t rows, int32_t columns, std::vector<float>* values, int no_ask) = nullptr;
+std::vector<uint8_t>* data_source_map = nullptr;
+std::vector<uint8_t>* lookup_source_map = nullptr;
+int (*data_source_now)() = nullptr;
 
 namespace {
 
@@ -59,7 +62,10 @@ struct constant_load {
 };
 
 void store(constant_load& c, uint32_t slot, float value) {
-  if (slot < c.slots) c.target[slot] = value;
+  if (slot >= c.slots) return;
+  c.target[slot] = value;
+  if (data_source_map && data_source_now && slot < data_source_map->size())
+    (*data_source_map)[slot] = static_cast<uint8_t>(data_source_now());
 }
 
 void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
@@ -123,7 +129,8 @@ void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
     }
     std::vector<float> values;
     bool read = spreadsheet_constants_hook &&
-                spreadsheet_constants_hook(model, eq.span, eq.right, expected_rows, columns, &values, !c.ask_flag) &&
+                spreadsheet_constants_hook(model, eq.span, eq.right, subscript_symbol_name(model, v), expected_rows,
+                                           columns, &values, !c.ask_flag) &&
                 values.size() >= static_cast<size_t>(expected_rows) * static_cast<size_t>(columns);
     if (!read) {
       c.sheet_failed = true;

@@ -1,8 +1,7 @@
 // Lookup tables from their equations: the points of every lookup element in
 // the lookup value vector (x run, then y run), sorted by x, and each element
 // record's list of users. Data-filled lookups and data series go through the
-// data import, which is not part of the engine yet: such a read fails
-// cleanly with message 515.
+// spreadsheet data reader; a failed read reports message 515.
 #include <algorithm>
 
 #include "engine/equations/builtin_lookup.h"
@@ -193,8 +192,50 @@ void build_lookup_tables(model_db model, int ask_flag) {
   if (data_lookups) load_data_function_values(model, 2, !ask_flag);
 }
 
-int load_data_function_values(model_db model, int mode, int no_ask) {
-  (void)no_ask;
+int (*spreadsheet_data_hook)(model_db model, const expr_span& span, const expr_node* call,
+                             spreadsheet_data_request* request, int lookup, int no_prompt) = nullptr;
+
+namespace {
+
+// Interpolation from the data variable's flags, hold backward first.
+uint8_t interpolation_of(uint16_t flags) {
+  if (flags & 0x0800) return 1;
+  if (flags & 0x0400) return 2;
+  if (flags & 0x4000) return 3;
+  return 0;
+}
+
+void mark_source(std::vector<uint8_t>* map, uint32_t slot) {
+  if (map && data_source_now && slot < map->size()) (*map)[slot] = static_cast<uint8_t>(data_source_now());
+}
+
+// Places the points of one lookup element, taking new x and y runs in the
+// lookup value vector when the record holds fewer points than arrive.
+void place_lookup_points(model_db model, uint32_t slot, const float* x, const float* y, int32_t n, int mode) {
+  handle_block values = model_word_of(model, MDB_LOOKUP_POINTS);
+  if (!values) return;
+  lookup_record r = read_record(model, slot);
+  if (r.point_count < n) {
+    uint32_t at = hblock_alloc(values, static_cast<uint32_t>(n) * 8, false);
+    r.x_index = static_cast<int32_t>(at);
+    r.y_index = static_cast<int32_t>(at) + n;
+  }
+  uint32_t used = hblock_words(values)[3];
+  if (r.x_index < 0 || r.y_index < 0 || static_cast<uint64_t>(r.y_index) + static_cast<uint64_t>(n) > used) return;
+  float* words = reinterpret_cast<float*>(hblock_words(values));
+  std::copy(x, x + n, words + r.x_index);
+  std::copy(y, y + n, words + r.y_index);
+  r.point_count = n;
+  write_record(model, slot, r);
+  if (mode == 2) {
+    model_compile_fields& cf = model_parts_of(model)->compile;
+    if (cf.largest_lookup < n) cf.largest_lookup = n;
+  }
+}
+
+}  // namespace
+
+int load_data_function_values(model_db model, int mode, int no_ask, std::vector<data_series_record>* out) {
   int result = 1;
   for_each_variable(model, [&](int32_t v) {
     if (result == 0) return;
@@ -211,7 +252,12 @@ int load_data_function_values(model_db model, int mode, int no_ask) {
       int32_t symbols[8];
       int32_t count = left_side_symbols(model, eq, symbols);
       int32_t ranges = 0;
-      for (int32_t i = 0; i < count; ++i) ranges += is_subscript_range(model, symbols[i]);
+      int64_t elements = 1;
+      for (int32_t i = 0; i < count; ++i)
+        if (is_subscript_range(model, symbols[i])) {
+          ++ranges;
+          elements *= std::max(range_element_count(model, symbols[i]), 0);
+        }
       if (ranges > 1 && op != 175 && op != 176) {
         report_numbered(LEVEL_ERROR, MSG_DATA_ONE_RANGE);
         report_numbered(LEVEL_CONTINUATION, MSG_DATA_VARIABLE, subscript_symbol_name(model, v));
@@ -219,14 +265,46 @@ int load_data_function_values(model_db model, int mode, int no_ask) {
         log_equation(model, eq.record);
         continue;
       }
-      if (mode == 0) continue;  // only the left sides are checked without a result list
+      if (mode == 0 && !out) continue;  // only the left sides are checked without a result list
       if (mode == 2) model_parts_of(model)->compile.flags |= MF_KEEP_16;
-      // No data reader is bound yet: the read fails and ends the call.
-      report_numbered(LEVEL_ERROR, MSG_DATA_READ_FAILED,
-                      lookup_offset_name(model, static_cast<int32_t>(var_record(model, v)[VR_SLOT])));
-      if (mode == 2) log_equation(model, eq.record);
-      result = 0;
-      return;
+      uint32_t first = var_record(model, v)[VR_SLOT];
+      std::vector<uint32_t> covered;
+      for_each_covered_element(model, v, eq, true, [&](uint32_t flat) { covered.push_back(first + flat); });
+      spreadsheet_data_request request;
+      request.series_count = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(elements, INT32_MAX), 1));
+      uint32_t named_slot = covered.empty() ? first : covered.front();
+      request.name = mode == 0 ? value_offset_name(model, static_cast<int32_t>(named_slot))
+                               : lookup_offset_name(model, static_cast<int32_t>(named_slot));
+      bool read = spreadsheet_data_hook &&
+                  spreadsheet_data_hook(model, eq.span, eq.right, &request, mode != 0, no_ask) &&
+                  request.points > 0 &&
+                  request.values.size() >= static_cast<size_t>(request.series_count) * size_t(request.points);
+      if (!read) {
+        report_numbered(LEVEL_ERROR, MSG_DATA_READ_FAILED, request.name.c_str());
+        if (mode == 2) log_equation(model, eq.record);
+        result = 0;
+        return;
+      }
+      int32_t n = request.points;
+      std::vector<float*> companions;
+      for (int32_t k = 0; k < request.series_count; ++k)
+        companions.push_back(request.values.data() + static_cast<size_t>(k) * static_cast<size_t>(n));
+      sort_with_companions(request.times.data(), n, companions.data(), static_cast<int32_t>(companions.size()));
+      for (size_t k = 0; k < covered.size() && k < companions.size(); ++k) {
+        if (mode == 0) {
+          data_series_record record;
+          record.slot = static_cast<int32_t>(covered[k]);
+          record.times = request.times;
+          record.values.assign(companions[k], companions[k] + n);
+          record.mode = interpolation_of(var_flags_of(model, v));
+          record.source = data_source_now ? static_cast<uint8_t>(data_source_now()) : 0;
+          out->push_back(std::move(record));
+          mark_source(data_source_map, covered[k]);
+        } else {
+          place_lookup_points(model, covered[k], request.times.data(), companions[k], n, mode);
+          mark_source(lookup_source_map, covered[k]);
+        }
+      }
     }
   });
   return result;

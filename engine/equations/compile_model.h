@@ -6,6 +6,7 @@
 // the first one, but once an error (level 5) was reported the allocating
 // steps are skipped. Success is the model's compiled byte.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/expr.h"
@@ -84,10 +85,20 @@ bool element_in_except_list(model_db model, const std::vector<uint32_t>& masks, 
 // (kinds 23 and 24); without it `target` (kind 23, spreadsheet constants only).
 void load_constant_values(model_db model, float* target, uint32_t target_slots, int values_flag, int ask_flag);
 void build_lookup_tables(model_db model, int ask_flag);
-// Mode 0 data series (only the left sides are checked here), modes 1 and 2
-// lookups filled from data. The data readers come with the data import; until
-// then a read fails cleanly (message 515).
-int load_data_function_values(model_db model, int mode, int no_ask);
+// A data series read for one element of a data variable: its value slot,
+// the times and the values (NA where a cell held none), and the
+// interpolation mode (0 interpolate, 1 hold backward, 2 look forward, 3 raw).
+struct data_series_record {
+  int32_t slot = 0;
+  std::vector<float> times;
+  std::vector<float> values;
+  uint8_t mode = 0;
+  uint8_t source = 0;
+};
+// Mode 0 data series of Data variables (without `out` only the left sides
+// are checked), modes 1 and 2 lookups filled from data. 0 after a failed read
+// (message 515), else 1.
+int load_data_function_values(model_db model, int mode, int no_ask, std::vector<data_series_record>* out = nullptr);
 void sort_lookup_points(float* x, float* y, int32_t n);
 void sort_with_companions(float* keys, int32_t n, float* const* companions, int32_t companion_count);
 
@@ -95,8 +106,33 @@ void sort_with_companions(float* keys, int32_t n, float* const* companions, int3
 // The ordering sweeps at the end of a sound pass; unset, nothing is ordered.
 extern void (*compile_ordering_hook)(model_db model);
 // Spreadsheet reading of constants: rows x columns values into `values` (row
-// major). 1 done, 0 failed. Unset, every read fails.
-extern int (*spreadsheet_constants_hook)(model_db model, const expr_span& span, const expr_node* call, int32_t rows,
-                                         int32_t columns, std::vector<float>* values, int no_ask);
+// major); `name` names the variable in messages. 1 done, 0 failed. Unset,
+// every read fails.
+extern int (*spreadsheet_constants_hook)(model_db model, const expr_span& span, const expr_node* call,
+                                         const char* name, int32_t rows, int32_t columns, std::vector<float>* values,
+                                         int no_ask);
+// A data request of the spreadsheet data reader: `series_count` series
+// asked for, named `name` in messages; the reader sets the times (or x
+// values), the values (series after series, `points` each) and `points`.
+struct spreadsheet_data_request {
+  std::string name;
+  int32_t series_count = 1;
+  int32_t points = 0;
+  std::vector<float> times;
+  std::vector<float> values;
+};
+// Reads a data call (code 148) or a lookup call (161). 1 done, 0 failed.
+extern int (*spreadsheet_data_hook)(model_db model, const expr_span& span, const expr_node* call,
+                                    spreadsheet_data_request* request, int lookup, int no_prompt);
+// The element names of a range read from a spreadsheet (code 163): their
+// symbols, inserted in the model. Their number; 0 on failure.
+extern int32_t (*spreadsheet_elements_hook)(model_db model, const expr_span& span, const expr_node* call,
+                                            std::vector<int32_t>* out);
+// The data source current when a value or lookup slot was filled, one byte
+// per slot; null when nobody keeps the map. `data_source_now` gives the
+// number of the source being read.
+extern std::vector<uint8_t>* data_source_map;
+extern std::vector<uint8_t>* lookup_source_map;
+extern int (*data_source_now)();
 // Closes the spreadsheet links that external data opened.
 extern void (*close_spreadsheet_links_hook)(int all);

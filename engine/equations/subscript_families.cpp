@@ -291,6 +291,7 @@ bool build_once(model_db model, bool second_time) {
 }  // namespace
 
 int32_t build_subscript_ranges(model_db model) {
+  forget_sheet_elements();
   if (!model_parts_of(model)) return 0;
   int32_t was_building = building_subscript_ranges;
   building_subscript_ranges = 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/equations/compile_model.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
@@ -35,6 +36,7 @@ struct expansion {
 // Numbered ranges are read once per node: the listing pass sees the same
 // names as the counting pass even when the symbol table changed between.
 std::map<std::tuple<model_db, const expr_node*>, std::vector<int32_t>> numbered_cache;
+std::map<std::tuple<model_db, const expr_node*>, std::vector<int32_t>> sheet_element_cache;
 
 void add_element(expansion& x, int32_t symbol) {
   if (x.out) x.out->push_back(symbol);
@@ -133,9 +135,22 @@ void walk_element_list(expansion& x, int32_t owner, const expr_span& span, const
         add_element(x, name);
       }
     } else if (code == NC_DATA_CALL_163) {
-      // Element names read from a spreadsheet need the spreadsheet links,
-      // which this engine does not have: the definition names nothing there.
-      log_subscript_equations(model, owner);
+      // Element names read from a spreadsheet: read once per pass (the
+      // counting walk reads, the filling walk takes the same names).
+      auto key = std::make_tuple(model, node);
+      auto found = sheet_element_cache.find(key);
+      if (found == sheet_element_cache.end()) {
+        std::vector<int32_t> names;
+        if (!spreadsheet_elements_hook || spreadsheet_elements_hook(model, span, node, &names) <= 0) {
+          names.clear();
+          log_subscript_equations(model, owner);
+        }
+        found = sheet_element_cache.emplace(key, std::move(names)).first;
+      }
+      for (int32_t name : found->second) {
+        if (!model_valid_index(model, name)) continue;
+        add_element(x, name);
+      }
     } else if (code == NC_REFERENCE) {
       int32_t symbol = node_symbol(node);
       if (!model_valid_index(model, symbol)) {
@@ -153,6 +168,11 @@ void walk_element_list(expansion& x, int32_t owner, const expr_span& span, const
 }
 
 }  // namespace
+
+int32_t (*spreadsheet_elements_hook)(model_db model, const expr_span& span, const expr_node* call,
+                                     std::vector<int32_t>* out) = nullptr;
+
+void forget_sheet_elements() { sheet_element_cache.clear(); }
 
 bool is_subscript_range(model_db model, int32_t symbol) {
   return model_valid_index(model, symbol) && var_kind_of(model, symbol) == KIND_RANGE;

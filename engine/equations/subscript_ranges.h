@@ -71,6 +71,8 @@ void clear_numbered_range_cache();
 // definitions of the model, then checks the mappings. Returns the number of
 // ranges that got a record.
 int32_t build_subscript_ranges(model_db model);
+// Forgets the element names read from spreadsheets (each pass reads anew).
+void forget_sheet_elements();
 
 // Checks the mappings of every range that has some (run by
 // build_subscript_ranges; callable on its own after a build).

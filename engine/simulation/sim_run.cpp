@@ -12,6 +12,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
+#include "engine/import/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_runs.h"
@@ -99,6 +100,10 @@ bool read_inputs(const std::string& data_files) {
     std::vector<const char*> pointers;
     for (const std::string& name : names) pointers.push_back(name.c_str());
     std::vector<int32_t> flags(names.size(), 0);
+    if (!load_sheet_data_variables(sim_model, 1)) {
+      if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
+      return false;
+    }
     if (!load_data_variables(pointers.data(), flags.data(), int32_t(names.size()), 0)) {
       if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
       return false;

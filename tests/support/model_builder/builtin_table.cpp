@@ -107,6 +107,12 @@ constexpr builtin_def keyword(const char* name, uint16_t node, uint16_t root, ui
                               const char* note) {
   return {name, BF_KEYWORD, node, root, min_args, max_args, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_NONE, note};
 }
+// A function that reads from a file when the model is compiled. Its operation
+// number chooses how the file is read; byte 54 holds its argument count.
+constexpr builtin_def data_call(const char* name, uint16_t node, uint16_t operation, uint8_t args,
+                                const char* note) {
+  return {name, BF_DATA, node, 0, args, args, operation, 0, 0, 0, 0, 0, args, 0, 0, false, BX_NONE, note};
+}
 constexpr builtin_def root_form(const char* name, uint16_t root, uint8_t min_args, uint8_t max_args,
                                 const char* note) {
   return {name, BF_ROOT, root, root, min_args, max_args, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_NONE, note};
@@ -267,6 +273,25 @@ const builtin_def TABLE[] = {
     // adds its arguments, function 2 always declines.
     {"EXTERNAL SUM", BF_CALL, 143, 0, 2, 2, 1, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 1"},
     {"EXTERNAL FAIL", BF_CALL, 143, 0, 2, 2, 2, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 2"},
+
+    // Read from files when the model is compiled: file, sheet, then cells.
+    // The XLS rows carry numbers that ask for the spreadsheet program, which
+    // the access mode turns into a direct read.
+    data_call("GET XLS CONSTANTS", 147, 125, 3, "file, sheet, first cell (\"*\" after it transposes)"),
+    data_call("GET 123 CONSTANTS", 147, 126, 3, "file, sheet, first cell"),
+    data_call("GET DIRECT CONSTANTS", 147, 183, 3, "file, sheet, first cell"),
+    data_call("GET RUN CONSTANTS", 147, 174, 2, "run file, then a number"),
+    data_call("GET XLS DATA", 148, 127, 4, "file, sheet, time row or column, first data cell"),
+    data_call("GET 123 DATA", 148, 128, 4, "file, sheet, time row or column, first data cell"),
+    data_call("GET DIRECT DATA", 148, 184, 4, "file, sheet, time row or column, first data cell"),
+    data_call("GET RUN DATA", 148, 175, 4, "run file, variable, two numbers"),
+    data_call("GET XLS LOOKUPS", 161, 169, 4, "file, sheet, x row or column, first y cell"),
+    data_call("GET 123 LOOKUPS", 161, 168, 4, "file, sheet, x row or column, first y cell"),
+    data_call("GET DIRECT LOOKUPS", 161, 185, 4, "file, sheet, x row or column, first y cell"),
+    data_call("GET RUN LOOKUPS", 161, 176, 4, "run file, variable, two numbers"),
+    data_call("GET XLS SUBSCRIPT", 163, 186, 5, "file, sheet, first cell, last cell, prefix"),
+    data_call("GET DIRECT SUBSCRIPT", 163, 187, 5, "file, sheet, first cell, last cell, prefix"),
+    data_call("GET 123 SUBSCRIPT", 163, 188, 5, "refused when the model is compiled"),
 
     // Written in terms of the others.
     {"TREND", BF_EXPAND, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_TREND,

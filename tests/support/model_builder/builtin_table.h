@@ -15,6 +15,8 @@ enum builtin_form : uint8_t {
   BF_KEYWORD,   // a keyword node (node column) with the operand shape of that node; no symbol
   BF_ROOT,      // a keyword that is the equation's root itself (INITIAL, GAME, TIME BASE ...); no symbol
   BF_EXPAND,    // expanded by a builder routine into other built-ins; no symbol of its own
+  BF_DATA,      // a call that reads from a file when the model is compiled (147, 148, 161, 163):
+                //   the arguments follow the call node as a chain, the last argument first
   BF_STATEFUL,  // a stateful call (node 159 under a Level, 160 under an Auxiliary): the first
                 //   arg_count arguments are the dynamic list, the next word11 the initial list
 };

@@ -72,7 +72,7 @@ int32_t model_assembler::variable(const std::string& name) {
 int32_t model_assembler::builtin(const std::string& name) {
   const builtin_def* row = find_builtin(name);
   if (!row || (row->form != BF_CALL && row->form != BF_VECTOR && row->form != BF_CASCADE &&
-               row->form != BF_STATEFUL))
+               row->form != BF_STATEFUL && row->form != BF_DATA))
     return 0;
   int32_t index = variable(row->name);
   if (index == 0 || var_kind_of(model_, index) != 0) return index;

@@ -90,7 +90,13 @@ void equation_parser::parse() {
     t.root = root;
   } else {
     int32_t lhs = parse_left_side(name_token);
-    if (at_op("(")) {
+    if (at_op("(") && at_data_lookup_call(1)) {
+      // A lookup whose points are read from a file.
+      expect_op("(", 2, "before the lookup's call");
+      int32_t call = parse_expression();
+      expect_op(")", 3, "after the lookup's call");
+      t.root = t.add_pair(26, lhs, call);
+    } else if (at_op("(")) {
       // A lookup definition: the points follow the name.
       int32_t body = parse_lookup_body();
       t.root = t.add_pair(26, lhs, body);
@@ -137,7 +143,9 @@ void equation_parser::parse() {
         mark(take(), 12);
         int32_t rhs = peek().kind == LX_END ? -1 : parse_expression();
         if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the right side");
-        tree().root = tree().add_pair(12, lhs, rhs);
+        // A data variable read from a file has a root of its own.
+        bool sheet = rhs >= 0 && tree().at(rhs).code == 148;
+        tree().root = tree().add_pair(sheet ? 6 : 12, lhs, rhs);
       } else if (at_keyword("IS")) {
         mark(take(), 27);
         lex_token& text = take();
@@ -226,6 +234,7 @@ uint16_t equation_parser::root_for(int32_t rhs) const {
   switch (top.code) {
     case 166:
     case 66:
+    case 147:
       return 23;
     case 48:  // only number lists come to the right side as lists
       return 23;

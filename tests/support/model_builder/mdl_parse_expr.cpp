@@ -4,6 +4,8 @@
 // except ^, which groups to the right and takes a signed exponent: -2^2 is
 // -(2^2), 4^3^2 is 4^(3^2), 2^-2^-3 is 2^(-(2^(-3))). A sign in front of a
 // number becomes part of the number unless the number is the base of a ^.
+#include <algorithm>
+
 #include "tests/support/model_builder/mdl_parser.h"
 
 namespace model_builder {
@@ -200,6 +202,14 @@ int32_t equation_parser::parse_builtin(lex_token& name_token, const builtin_def&
       int32_t call = tree().add_symbol(row.node, name);
       int32_t list = make_left_list(&tree(), args, 48);
       tree().at(call).sibling = list;
+      return call;
+    }
+    case BF_DATA: {
+      mark(name_token, static_cast<uint8_t>(row.node), name);
+      std::vector<int32_t> args = parse_arguments(name, row.min_args, row.max_args);
+      std::reverse(args.begin(), args.end());
+      int32_t call = tree().add_symbol(row.node, name);
+      tree().at(call).sibling = make_chain(&tree(), args);
       return call;
     }
     case BF_CASCADE: {

@@ -55,7 +55,20 @@ void equation_parser::parse_range_definition(int32_t name_position) {
   tree().at(root).sibling = make_chain(&tree(), items);
 }
 
+bool equation_parser::at_data_lookup_call(int ahead) const {
+  if (pos_ + static_cast<size_t>(ahead) >= toks_.size()) return false;
+  const lex_token& name = toks_[pos_ + static_cast<size_t>(ahead)];
+  if (name.kind != LX_NAME || name.in_quotes) return false;
+  const builtin_def* row = find_builtin(name.text);
+  return row && row->form == BF_DATA && row->node == 161;
+}
+
 int32_t equation_parser::parse_range_element() {
+  if (peek().kind == LX_NAME && !peek().in_quotes) {
+    // Element names read from a file.
+    const builtin_def* row = find_builtin(peek().text);
+    if (row && row->form == BF_DATA && row->node == 163) return parse_builtin(take(), *row);
+  }
   if (at_op("(")) {
     // A numbered range: (a1-a5) names a1, a2, ... a5.
     mark(take(), 2);

@@ -54,6 +54,8 @@ class equation_parser {
   bool rest_is_number_list() const;
   int32_t parse_number_rows();
   bool at_tabbed_array() const;
+  // A lookup call that reads its points from a file, `ahead` tokens on.
+  bool at_data_lookup_call(int ahead) const;
   int32_t parse_tabbed_array();
   uint16_t root_for(int32_t rhs) const;
   void finish_tokens(parsed_equation* equation);

@@ -1,0 +1,48 @@
+// The spreadsheet readers bound to the compile pass, and the data series of a
+// run's data variables read from spreadsheets when the run is set up.
+#include <cmath>
+
+#include "engine/foundation/na_value.h"
+#include "engine/import/spreadsheet_links.h"
+#include "engine/import/spreadsheet_readers.h"
+#include "engine/simulation/data_variables.h"
+
+namespace {
+
+void close_links(int all) { close_spreadsheet_links(all); }
+int source_now() { return current_data_source; }
+
+struct readers_binding {
+  readers_binding() { bind_spreadsheet_readers(); }
+} binding;
+
+}  // namespace
+
+void bind_spreadsheet_readers() {
+  spreadsheet_constants_hook = spreadsheet_read_constants;
+  spreadsheet_data_hook = spreadsheet_read_data;
+  spreadsheet_elements_hook = spreadsheet_read_subscript_elements;
+  close_spreadsheet_links_hook = close_links;
+  data_source_now = source_now;
+}
+
+int load_sheet_data_variables(model_db model, int no_prompt) {
+  if (!model) return 1;
+  std::vector<data_series_record> records;
+  int read = load_data_function_values(model, 0, no_prompt, &records);
+  close_spreadsheet_links(1);
+  if (!read) return 0;
+  for (const data_series_record& r : records) {
+    // An empty cell is no data point: the variable is interpolated across it.
+    std::vector<float> times, values;
+    for (size_t i = 0; i < r.times.size() && i < r.values.size(); ++i) {
+      if (r.values[i] == na_value() || std::isnan(r.values[i])) continue;
+      times.push_back(r.times[i]);
+      values.push_back(r.values[i]);
+    }
+    static constexpr uint8_t MODES[4] = {DATA_MODE_INTERPOLATE, DATA_MODE_HOLD, DATA_MODE_LOOK_AHEAD,
+                                         DATA_MODE_EXACT};
+    add_data_variable(r.slot, times.data(), values.data(), static_cast<int32_t>(times.size()), MODES[r.mode & 3]);
+  }
+  return 1;
+}

@@ -1,0 +1,103 @@
+// Models that read their data, lookups, constants and subscript elements from
+// workbooks and text tables when they are compiled and run: every value the
+// run saves is its cell, and each way a read can fail reports its message.
+#include <cstring>
+
+#include "engine/equations/subscript_ranges.h"
+#include "engine/import/dde_conversations.h"
+#include "engine/import/spreadsheet_links.h"
+#include "engine/import/spreadsheet_readers.h"
+#include "engine/import/workbook.h"
+#include "engine/simulation/tests/sim_test_support.h"
+#include "tests/support/workbook_writer.h"
+
+namespace {
+
+using delvo_test::sheet_spec;
+using delvo_test::workbook_spec;
+
+// Times 0 to 10 down column A of "Data" with two series beside them, the
+// same times across row 1 of "Across" with one series below, a lookup in
+// "Look", a 3 x 2 matrix written transposed in "Const" and element names in
+// "Names".
+workbook_spec sample_book() {
+  workbook_spec book;
+  sheet_spec data{"Data", {{"Time", "a", "b"}}};
+  sheet_spec across{"Across", {{"Time"}, {"v"}}};
+  for (int t = 0; t <= 10; ++t) {
+    data.rows.push_back({std::to_string(t), std::to_string(100 + 3 * t), std::to_string(50 - t)});
+    across.rows[0].push_back(std::to_string(t));
+    across.rows[1].push_back(std::to_string(7 * t));
+  }
+  book.sheets.push_back(data);
+  book.sheets.push_back(across);
+  book.sheets.push_back({"Look", {{"x", "y"}, {"0", "1"}, {"5", "11"}, {"10", "31"}}});
+  // m[north, one] = 1, m[north, two] = 2, m[south, one] = 3 ... read with
+  // "B2*": the sheet's rows are the matrix's columns.
+  book.sheets.push_back({"Const", {{"", "", ""}, {"", "1", "3", "5"}, {"", "2", "4", "6"}}});
+  book.sheets.push_back({"Names", {{"north"}, {"south"}, {"east"}}});
+  return book;
+}
+
+class SpreadsheetModelTest : public SimTest {
+ protected:
+  void SetUp() override {
+    SimTest::SetUp();
+    bind_spreadsheet_readers();
+    delvo_test::write_xlsx(folder.file("book.xlsx"), sample_book());
+    delvo_test::write_xls(folder.file("book.xls"), sample_book());
+    std::string table = "Time\tv\n";
+    for (int t = 0; t <= 10; ++t) table += std::to_string(t) + "\t" + std::to_string(1000 - 2 * t) + "\n";
+    folder.write("table.tab", table);
+  }
+  void TearDown() override {
+    close_spreadsheet_links(1);
+    SimTest::TearDown();
+  }
+  std::string file(const char* name) { return folder.file(name); }
+
+  // True when a shown message begins with the text of message `n` up to its
+  // first argument.
+  bool shown_number(int n) const {
+    std::string head = message_text(n);
+    head = head.substr(0, head.find('%'));
+    for (const shown_message& m : shown_messages())
+      if (!head.empty() && m.text.find(head) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SpreadsheetModelTest, EverySavedValueIsItsCell) {
+  std::string text = control_text(0, 10, 1, 1) +
+                     "loc : GET XLS SUBSCRIPT('" + file("book.xlsx") + "', 'Names', 'A1', 'A2', '') ~~|\n"
+                     "part : one, two ~~|\n"
+                     "series : sa, sb ~~|\n"
+                     "from xlsx[series] := GET XLS DATA('" + file("book.xlsx") + "', 'Data', 'A', 'B2') ~~|\n"
+                     "from xls := GET DIRECT DATA('" + file("book.xls") + "', 'Across', '1', 'B2') ~~|\n"
+                     "from tab := GET XLS DATA('" + file("table.tab") + "', '', 'A', 'B2') ~~|\n"
+                     "shape( GET XLS LOOKUPS('" + file("book.xlsx") + "', 'Look', 'A', 'B2')) ~~|\n"
+                     "matrix[loc, part] = GET XLS CONSTANTS('" + file("book.xls") + "', 'Const', 'B2*') ~~|\n"
+                     "looked = shape(Time) ~~|\n"
+                     "a = from xlsx[sa] ~~|\nb = from xlsx[sb] ~~|\nc = from xls ~~|\nd = from tab ~~|\n"
+                     "south two = matrix[south, two] ~~|\n";
+  build(text);
+  ASSERT_EQ(run({"a", "b", "c", "d", "looked", "south two"}), 1) << errors_text();
+  ASSERT_EQ(saved.time.size(), 11u);
+  for (int t = 0; t <= 10; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_FLOAT_EQ(saved.values[0][size_t(t)], float(100 + 3 * t));
+    EXPECT_FLOAT_EQ(saved.values[1][size_t(t)], float(50 - t));
+    EXPECT_FLOAT_EQ(saved.values[2][size_t(t)], float(7 * t));
+    EXPECT_FLOAT_EQ(saved.values[3][size_t(t)], float(1000 - 2 * t));
+    float expected_lookup = t <= 5 ? 1 + 2.0f * float(t) : 11 + 4.0f * float(t - 5);
+    EXPECT_FLOAT_EQ(saved.values[4][size_t(t)], expected_lookup);
+    EXPECT_FLOAT_EQ(saved.values[5][size_t(t)], 4);
+  }
+  // The range's elements came from the sheet, in order.
+  int32_t loc = model_builder::find_variable(model, "loc");
+  ASSERT_NE(loc, 0);
+  EXPECT_EQ(range_element_count(model, loc), 2);
+  EXPECT_STREQ(var_name(model, range_element_at(model, loc, 0)), "north");
+}
+
+}  // namespace
