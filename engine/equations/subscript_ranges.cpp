@@ -151,6 +151,16 @@ void walk_element_list(expansion& x, int32_t owner, const expr_span& span, const
         if (!model_valid_index(model, name)) continue;
         add_element(x, name);
       }
+      // The call's arguments follow it in the chain: pass over them.
+      int32_t function = node_symbol(node);
+      int32_t arguments = model_valid_index(model, function)
+                              ? reinterpret_cast<const uint8_t*>(var_record(model, function))[VR_ARG_COUNT_BYTE]
+                              : 0;
+      for (int32_t k = 0; k < arguments; ++k) {
+        const expr_node* next = node_next_sibling_in(span, node);
+        if (!next || node_code(next) == NC_ARROW) break;
+        node = next;
+      }
     } else if (code == NC_REFERENCE) {
       int32_t symbol = node_symbol(node);
       if (!model_valid_index(model, symbol)) {

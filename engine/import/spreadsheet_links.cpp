@@ -105,9 +105,10 @@ int open_spreadsheet_link(const char* sheet, model_db model, const char* file, i
   if (!sheet) sheet = "";
   std::string path;
   if (file && *file && *file != '?') {
+    // A bare name lies in the model's folder, not the process's.
     char* full = nullptr;
     path_split(nullptr, file, nullptr, nullptr, &full);
-    path = full ? full : file;
+    path = path_qualify(full ? full : file, 0);
   } else {
     const char* alias = file && *file ? file : "?";
     if (std::strchr(alias, '=')) {

@@ -100,4 +100,85 @@ TEST_F(SpreadsheetModelTest, EverySavedValueIsItsCell) {
   EXPECT_STREQ(var_name(model, range_element_at(model, loc, 0)), "north");
 }
 
+// Each way a read can fail: the compile pass (or the run set-up, for data
+// variables) reports the reader's message and the caller's, and nothing is
+// compiled (or run).
+TEST_F(SpreadsheetModelTest, FailedReadsReportTheirMessages) {
+  const std::string xlsx = file("book.xlsx");
+  const std::string control = control_text(0, 10, 1, 1) + "pair : one, two ~~|\nside : left, right ~~|\n";
+  struct failing_case {
+    const char* what;
+    std::string equation;
+    std::vector<int> messages;
+  } cases[] = {
+      {"a range past the sheet's last column", "m[pair] = GET XLS CONSTANTS('" + xlsx + "', 'Const', 'F2')",
+       {951, 520}},
+      {"a matrix cut short by the sheet's edge", "m[pair, side] = GET XLS CONSTANTS('" + xlsx + "', 'Const', 'D2')",
+       {968, 969, 520}},
+      {"an empty cell in a matrix", "m[pair, side] = GET XLS CONSTANTS('" + xlsx + "', 'Const', 'A2')", {965, 520}},
+      {"times named by a range name but data at a cell",
+       "l( GET XLS LOOKUPS('" + xlsx + "', 'Look', 'times', 'B2'))", {958, 515}},
+      {"a first data cell without its row", "l( GET XLS LOOKUPS('" + xlsx + "', 'Look', 'A', 'B'))", {959, 515}},
+      {"a file that does not exist", "l( GET XLS LOOKUPS('" + file("none.xlsx") + "', 'Look', 'A', 'B2'))",
+       {948, 515}},
+      {"a sheet the workbook lacks", "l( GET XLS LOOKUPS('" + xlsx + "', 'Nothing', 'A', 'B2'))", {515}},
+      {"times that hold no number", "l( GET XLS LOOKUPS('" + xlsx + "', 'Const', 'A', 'B2'))", {963, 515}},
+      {"fewer columns than elements", "l[pair]( GET XLS LOOKUPS('" + xlsx + "', 'Look', 'A', 'B2'))", {961, 515}},
+      {"the 1-2-3 program", "l( GET 123 LOOKUPS('" + xlsx + "', 'Look', 'A', 'B2'))", {950, 515}},
+      {"an alias holding \"=\"", "l( GET XLS LOOKUPS('?book=x', 'Look', 'A', 'B2'))", {946, 515}},
+      {"element names by the refused function", "r : GET 123 SUBSCRIPT('" + xlsx + "', 'Names', 'A1', '', '')",
+       {2612}},
+      {"a number where a text belongs", "m[pair] = GET XLS CONSTANTS('" + xlsx + "', 'Const', 5)", {954, 520}},
+  };
+  for (const failing_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_shown_messages();
+    std::vector<model_builder::build_error> problems;
+    model_builder::build_options options;
+    options.compile = true;
+    model_db m = model_builder::build_model_from_text(control + c.equation + " ~~|\nx = 1 ~~|\n", "bad.mdl",
+                                                      &problems, nullptr, options);
+    ASSERT_NE(m, 0u) << (problems.empty() ? "" : problems[0].message);
+    EXPECT_EQ(model_byte_of(m, MDB_BYTE_COMPILED), 0);
+    for (int n : c.messages) EXPECT_TRUE(shown_number(n)) << n << "\n" << errors_text();
+    close_spreadsheet_links(1);
+    delvo_test::forget_equation_state();
+    model_free(m);
+  }
+}
+
+// A data variable whose sheet cannot be read stops the run at its set-up.
+TEST_F(SpreadsheetModelTest, DataThatCannotBeReadStopsTheRun) {
+  build(control_text(0, 10, 1, 1) + "d := GET XLS DATA('" + file("book.xlsx") + "', 'Data', 'A', 'B') ~~|\n"
+        "x = d ~~|\n");
+  EXPECT_NE(run({"x"}), 1);
+  EXPECT_TRUE(shown_number(959)) << errors_text();
+  EXPECT_TRUE(shown_number(515)) << errors_text();
+  EXPECT_FALSE(run_file_exists());
+}
+
+// Links are reused for the same file and sheet, kept apart for numbers and
+// texts, and direct links survive a closing that keeps them.
+TEST_F(SpreadsheetModelTest, LinksAreSharedAndClosed) {
+  int a = open_spreadsheet_link("Data", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
+  int b = open_spreadsheet_link("DATA", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
+  cells_as_text = 1;
+  int c = open_spreadsheet_link("Data", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
+  cells_as_text = 0;
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  value_table* t = dde_request_range(c, "1,1,1,2", LINK_DIRECT, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(static_cast<const char* const*>(t->values)[1], "a");
+  value_table* n = dde_request_range(a, "2,1,3,2", LINK_DIRECT, 1);
+  ASSERT_NE(n, nullptr);
+  // Columns as series: times 0, 1, then the first series 100, 103.
+  EXPECT_EQ(n->series_count, 2);
+  EXPECT_FLOAT_EQ(static_cast<const float*>(n->values)[3], 103);
+  EXPECT_EQ(close_spreadsheet_links(0), 0);
+  EXPECT_EQ(close_spreadsheet_links(1), 2);
+  EXPECT_TRUE(dde_conversations.empty());
+}
+
 }  // namespace

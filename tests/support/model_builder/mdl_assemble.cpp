@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/equations/compile_model.h"
+#include "engine/import/spreadsheet_readers.h"
 #include "engine/foundation/declared_range.h"
 #include "tests/support/model_builder/model_builder.h"
 
@@ -96,7 +97,8 @@ int32_t model_assembler::unit(const std::string& symbol_name) {
 }
 
 int32_t model_assembler::resolve(uint16_t code, const std::string& name) {
-  if (code == 143 || code == 144 || code == 159 || code == 160 || code == 162) {
+  if (code == 143 || code == 144 || code == 159 || code == 160 || code == 162 || code == 147 || code == 148 ||
+      code == 161 || code == 163) {
     int32_t index = builtin(name);
     if (index) return index;
     error(0, "\"" + name + "\" is no built-in function");
@@ -223,7 +225,11 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
   // The engine's own compile pass fills what the builder leaves out; its
   // messages are shown as the engine shows them, and the compiled byte tells
   // whether it succeeded.
-  if (options.compile) compile_model(model, 1, 0);
+  if (options.compile) {
+    // Spreadsheet functions are read as the engine reads them.
+    bind_spreadsheet_readers();
+    compile_model(model, 1, 0);
+  }
   // Stamped as a saved model is: runs of models with the same stamp share
   // one loaded copy of the model, so two built models must not look alike.
   set_model_stamp(model, model_name.c_str());

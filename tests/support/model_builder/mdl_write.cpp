@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/engine_state.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/vfile.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -56,8 +57,13 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   text << in.rdbuf();
   parsed_model parsed;
   std::string name = text_path.substr(text_path.find_last_of("/\\") + 1);
-  // Binary model files arrive compiled, as the engine expects of them.
+  // Binary model files arrive compiled, as the engine expects of them. Files
+  // the equations read lie beside the model file, where the engine will look.
+  std::string saved_folder = current_model_folder();
+  size_t slash = model_path.find_last_of("/\\");
+  set_current_model_folder(slash == std::string::npos ? std::string() : model_path.substr(0, slash + 1));
   model_db model = build_model_from_text(text.str(), name, errors, &parsed, build_options{true});
+  set_current_model_folder(saved_folder);
   if (!model) return false;
   std::string error;
   bool ok = write_model_file(model, model_path, parsed.text_section, &error);

@@ -62,6 +62,12 @@ TEST(builtin_table, rows_are_consistent) {
       case BF_EXPAND:
         EXPECT_NE(row.expansion, BX_NONE);
         break;
+      case BF_DATA:
+        // Read when the model is compiled; byte 54 holds the argument count.
+        EXPECT_TRUE(row.node == 147 || row.node == 148 || row.node == 161 || row.node == 163);
+        EXPECT_EQ(row.min_args, row.max_args);
+        EXPECT_EQ(row.vector_args, row.max_args);
+        break;
     }
   }
   EXPECT_EQ(find_builtin("no such function"), nullptr);

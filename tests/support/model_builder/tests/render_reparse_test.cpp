@@ -54,6 +54,10 @@ TEST(RenderReparseTest, RenderedEquationsReadBackToTheSameTree) {
       "x = -1.5 * a + -2e-3",
       "x = y[r] ^ -z[r] ^ 2",
       "x = INTEG(-a ^ 2, -b)",
+      "x := GET XLS DATA('f.xlsx', 'Data', 'A', 'B2')",
+      "x :HOLD BACKWARD: := GET DIRECT DATA('f.xls', 'Across', '1', 'B2')",
+      "x = GET XLS CONSTANTS('f.xls', 'Const', 'B2*')",
+      "x( GET DIRECT LOOKUPS('f.xlsx', 'Look', 'A', 'B2'))",
   };
   for (const char* equation : equations) {
     std::string rendered;
