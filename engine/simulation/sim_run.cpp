@@ -12,7 +12,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
-#include "engine/import/spreadsheet_readers.h"
+#include "engine/windows/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_runs.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/equations/subscript_ranges.h"
-#include "engine/import/dde_conversations.h"
-#include "engine/import/spreadsheet_links.h"
-#include "engine/import/spreadsheet_readers.h"
+#include "engine/windows/dde_client.h"
+#include "engine/windows/spreadsheet_links.h"
+#include "engine/windows/spreadsheet_readers.h"
 #include "engine/import/workbook.h"
 #include "engine/simulation/tests/sim_test_support.h"
 #include "tests/support/workbook_writer.h"
@@ -56,13 +56,21 @@ class SpreadsheetModelTest : public SimTest {
   }
   std::string file(const char* name) { return folder.file(name); }
 
-  // True when a shown message begins with the text of message `n` up to its
-  // first argument.
+  // True when a shown message holds the longest literal part of message
+  // `n`'s text (the text between its arguments).
   bool shown_number(int n) const {
-    std::string head = message_text(n);
-    head = head.substr(0, head.find('%'));
+    std::string format = message_text(n), longest, piece;
+    for (size_t i = 0; i <= format.size(); ++i) {
+      if (i == format.size() || format[i] == '%') {
+        if (piece.size() > longest.size()) longest = piece;
+        piece.clear();
+        ++i;  // the conversion letter
+      } else {
+        piece += format[i];
+      }
+    }
     for (const shown_message& m : shown_messages())
-      if (!head.empty() && m.text.find(head) != std::string::npos) return true;
+      if (!longest.empty() && m.text.find(longest) != std::string::npos) return true;
     return false;
   }
 };
@@ -162,23 +170,23 @@ TEST_F(SpreadsheetModelTest, DataThatCannotBeReadStopsTheRun) {
 TEST_F(SpreadsheetModelTest, LinksAreSharedAndClosed) {
   int a = open_spreadsheet_link("Data", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
   int b = open_spreadsheet_link("DATA", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
-  cells_as_text = 1;
+  cells_as_text = true;
   int c = open_spreadsheet_link("Data", 0, file("book.xlsx").c_str(), LINK_DIRECT, 1, nullptr);
-  cells_as_text = 0;
+  cells_as_text = false;
   ASSERT_GE(a, 0);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
-  value_table* t = dde_request_range(c, "1,1,1,2", LINK_DIRECT, 0);
+  value_table* t = spreadsheet_request_range(c, "1,1,1,2", LINK_DIRECT, 0);
   ASSERT_NE(t, nullptr);
   EXPECT_STREQ(static_cast<const char* const*>(t->values)[1], "a");
-  value_table* n = dde_request_range(a, "2,1,3,2", LINK_DIRECT, 1);
+  value_table* n = spreadsheet_request_range(a, "2,1,3,2", LINK_DIRECT, 1);
   ASSERT_NE(n, nullptr);
   // Columns as series: times 0, 1, then the first series 100, 103.
   EXPECT_EQ(n->series_count, 2);
   EXPECT_FLOAT_EQ(static_cast<const float*>(n->values)[3], 103);
   EXPECT_EQ(close_spreadsheet_links(0), 0);
   EXPECT_EQ(close_spreadsheet_links(1), 2);
-  EXPECT_TRUE(dde_conversations.empty());
+  EXPECT_TRUE(dde_conversation_table().empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/equations/compile_model.h"
-#include "engine/import/spreadsheet_readers.h"
+#include "engine/windows/spreadsheet_readers.h"
 #include "engine/foundation/declared_range.h"
 #include "tests/support/model_builder/model_builder.h"
 

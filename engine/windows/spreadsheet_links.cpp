@@ -1,5 +1,5 @@
 // Spreadsheet links: resolving the file, opening links and reading ranges.
-#include "engine/import/spreadsheet_links.h"
+#include "engine/windows/spreadsheet_links.h"
 
 #include <cstring>
 #include <string>
@@ -14,12 +14,12 @@
 #include "engine/foundation/text_paths.h"
 #include "engine/foundation/vfile.h"
 #include "engine/import/cell_reference.h"
-#include "engine/import/dde_conversations.h"
+#include "engine/windows/dde_client.h"
 #include "engine/import/excel_automation.h"
 #include "engine/import/workbook.h"
 #include "engine/simulation/run_series.h"
-#include "engine/windows/utf8_convert.h"
-#include "platform/win32/common_dialogs.h"
+#include "engine/windows/file_dialog.h"
+#include "engine/windows/spreadsheet_dde_link.h"
 
 int current_data_source = 0;
 
@@ -29,23 +29,6 @@ constexpr int MSG_ALIAS_EQUALS = 946;
 constexpr int MSG_CHOOSE_FILE = 947;
 constexpr int MSG_FILE_NOT_FOUND = 948;
 constexpr int MSG_LINK_FAILED = 950;
-
-const char* dialog_prompt(const char* title, int lotus) {
-  std::u16string wide_title = utf8_counted_to_wide(title, -1);
-  std::u16string filter = lotus ? std::u16string(u"1-2-3 files (*.wk*)\0*.wk*\0", 26)
-                                : std::u16string(u"Spreadsheets (*.xls*)\0*.xls*\0All files\0*.*\0", 44);
-  filter.push_back(u'\0');
-  char16_t path[1024] = {};
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = reinterpret_cast<LPCWSTR>(filter.c_str());
-  ofn.lpstrFile = reinterpret_cast<LPWSTR>(path);
-  ofn.nMaxFile = 1024;
-  ofn.lpstrTitle = reinterpret_cast<LPCWSTR>(wide_title.c_str());
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return "";
-  return scratch_wide_to_utf8(path);
-}
 
 // An alias entry "name=file" matches `name` over the name's length followed
 // by "=", case ignored.
@@ -57,8 +40,6 @@ bool alias_matches(const std::string& entry, const char* name) {
 bool file_exists(const char* path, int disk_only) { return path && *path && vfile_exists(path, disk_only) > 0; }
 
 }  // namespace
-
-const char* (*spreadsheet_file_prompt)(const char* title, int lotus) = dialog_prompt;
 
 int spreadsheet_access_mode() { return engine_settings.xls_options[3]; }
 
@@ -81,10 +62,11 @@ void set_spread_alias(model_db model, const char* name, const char* file) {
 
 int open_direct_link(const char* path, const char* sheet) {
   int mode = cells_as_text ? 1 : 0;
-  for (size_t i = 0; i < dde_conversations.size(); ++i) {
-    const dde_conversation& c = dde_conversations[i];
-    if (c.direct && c.direct->text_mode == mode && name_compare(c.application.c_str(), path) == 0 &&
-        name_compare(c.topic.c_str(), sheet) == 0)
+  const std::vector<dde_conversation>& table = dde_conversation_table();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto* data = static_cast<const sheet_data*>(table[i].workbook);
+    if (data && data->text_mode == mode && name_compare(table[i].application.c_str(), path) == 0 &&
+        name_compare(table[i].topic.c_str(), sheet) == 0)
       return static_cast<int>(i);
   }
   int saved = sheet_text_mode;
@@ -93,10 +75,11 @@ int open_direct_link(const char* path, const char* sheet) {
   sheet_text_mode = saved;
   if (!data) return -1;
   int slot = dde_new_conversation_slot();
-  dde_conversation& c = dde_conversations[static_cast<size_t>(slot)];
-  c.direct = data;
-  c.application = path;
-  c.topic = sheet;
+  dde_conversation* c = dde_conversation_at(slot);
+  if (!c) return -1;
+  c->workbook = data;
+  c->application = path;
+  c->topic = sheet;
   return slot;
 }
 
@@ -122,8 +105,10 @@ int open_spreadsheet_link(const char* sheet, model_db model, const char* file, i
       if (no_prompt) return -1;
       std::string title = format_text(message_text(MSG_CHOOSE_FILE), alias + 1);
       do {
-        path = spreadsheet_file_prompt ? spreadsheet_file_prompt(title.c_str(), kind == LINK_123) : "";
-        if (path.empty()) return -1;
+        uint32_t type = kind == LINK_123 ? 1u << 12 : 1u << 11;
+        const char* chosen = file_dialog(title.c_str(), nullptr, FD_OPEN, type, 0, type, 0, nullptr, nullptr);
+        if (!chosen || !*chosen) return -1;
+        path = chosen;
       } while (!file_exists(path.c_str(), 0));
       set_spread_alias(model, alias, path.c_str());
     }
@@ -136,36 +121,45 @@ int open_spreadsheet_link(const char* sheet, model_db model, const char* file, i
   current_data_source = data_source_index(path.c_str());
   if (workbook) *workbook = workbook_kind(path.c_str(), kind);
   if (kind == LINK_DIRECT) return open_direct_link(path.c_str(), sheet);
-  // No spreadsheet program runs here: the automation and conversation roads
-  // fail as a program that cannot be reached does.
-  char* name = nullptr;
-  path_split(nullptr, path.c_str(), nullptr, &name, nullptr);
-  report_numbered(LEVEL_ERROR, MSG_LINK_FAILED, kind == LINK_123 ? "123w" : "Excel", name ? name : path.c_str());
-  return -1;
+  if (kind == LINK_EXCEL && spreadsheet_access_mode() == 0) {
+    // Automation needs the spreadsheet program's objects, which nothing here
+    // offers.
+    char* name = nullptr;
+    path_split(nullptr, path.c_str(), nullptr, &name, nullptr);
+    report_numbered(LEVEL_ERROR, MSG_LINK_FAILED, "Excel", name ? name : path.c_str());
+    return -1;
+  }
+  return open_dde_spreadsheet_link(kind, path.c_str(), sheet);
 }
 
-value_table* dde_request_range(int conversation, const char* range, int /*kind*/, int orientation) {
-  if (conversation < 0 || static_cast<size_t>(conversation) >= dde_conversations.size() || !range) return nullptr;
-  const dde_conversation& c = dde_conversations[static_cast<size_t>(conversation)];
-  if (!c.direct) return nullptr;
-  range_result* r = read_sheet_range(c.direct, range, c.direct->text_mode ? 0 : orientation);
+const char* link_range_text(int kind, int32_t first_column, const char* sheet, int32_t first_row, int32_t last_row,
+                            int32_t last_column) {
+  return format_range_reference(kind, first_column, sheet, first_row, last_row, last_column, 0);
+}
+
+value_table* spreadsheet_request_range(int conversation, const char* range, int kind, int orientation) {
+  const dde_conversation* c = dde_conversation_at(conversation);
+  if (!c || !range) return nullptr;
+  if (!c->workbook) return dde_request_range(conversation, range, kind, orientation);
+  auto* sheet = static_cast<sheet_data*>(c->workbook);
+  range_result* r = read_sheet_range(sheet, range, sheet->text_mode ? 0 : orientation);
   if (!r) return nullptr;
   auto* table = static_cast<value_table*>(scratch_alloc(sizeof(value_table)));
-  *table = value_table{};
   table->values = r->values;
   table->series_count = r->first_dimension;
   table->series_length = r->second_dimension;
+  table->bad_column = -1;
+  table->bad_row = -1;
   return table;
 }
 
 int close_spreadsheet_links(int all) {
   int closed = 0;
-  for (size_t i = dde_conversations.size(); i-- > 0;) {
-    if (i >= dde_conversations.size()) continue;
-    const dde_conversation& c = dde_conversations[i];
-    if (c.direct && !all) continue;
-    if (!c.direct && !c.automation && !c.partner_window && !c.own_window) continue;
-    if (dde_close_conversation(static_cast<int>(i), all)) ++closed;
+  for (size_t i = dde_conversation_table().size(); i-- > 0;) {
+    const dde_conversation* c = dde_conversation_at(static_cast<int>(i));
+    if (!c || (c->workbook && !all)) continue;
+    if (!c->workbook && !c->automation && !c->partner && !c->own) continue;
+    if (dde_close_conversation(static_cast<int>(i), 1)) ++closed;
   }
   if (all) close_workbooks();
   release_excel_objects();

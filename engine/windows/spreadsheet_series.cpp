@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/foundation/na_value.h"
-#include "engine/import/spreadsheet_links.h"
-#include "engine/import/spreadsheet_readers.h"
+#include "engine/windows/spreadsheet_links.h"
+#include "engine/windows/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"
 
 namespace {

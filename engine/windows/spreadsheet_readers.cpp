@@ -1,6 +1,6 @@
 // Spreadsheet data readers: data series, lookups, constants and subscript
 // elements read through the spreadsheet links.
-#include "engine/import/spreadsheet_readers.h"
+#include "engine/windows/spreadsheet_readers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,9 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/import/cell_reference.h"
-#include "engine/import/dde_conversations.h"
-#include "engine/import/spreadsheet_links.h"
+#include "engine/windows/dde_client.h"
+#include "engine/windows/spreadsheet_dde_link.h"
+#include "engine/windows/spreadsheet_links.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ struct busy_scope {
 };
 
 struct text_mode_scope {
-  uint8_t saved = cells_as_text;
-  explicit text_mode_scope(uint8_t on) { cells_as_text = on; }
+  bool saved = cells_as_text;
+  explicit text_mode_scope(bool on) { cells_as_text = on; }
   ~text_mode_scope() { cells_as_text = saved; }
 };
 
@@ -206,7 +207,7 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
   value_table* times = nullptr;
   int32_t f = 0;
   if (named) {
-    times = dde_request_range(link, time_text, kind, 0);
+    times = spreadsheet_request_range(link, time_text, kind, 0);
     if (!times) {
       report_range_failed(time_text, file, sheet);
       return 0;
@@ -228,9 +229,9 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
     int32_t n = across && workbook == 0 ? 257 - c0 : 500;
     if (n < 1) n = 1;
     for (;;) {
-      const char* range = across ? format_range_reference(LINK_DIRECT, c0, sheet, time_row, time_row, c0 + n - 1, 0)
-                                 : format_range_reference(LINK_DIRECT, time_column, sheet, r0, r0 + n - 1, time_column, 0);
-      times = dde_request_range(link, range, kind, across ? 0 : 1);
+      const char* range = across ? link_range_text(kind, c0, sheet, time_row, time_row, c0 + n - 1)
+                                 : link_range_text(kind, time_column, sheet, r0, r0 + n - 1, time_column);
+      times = spreadsheet_request_range(link, range, kind, across ? 0 : 1);
       if (!times) {
         report_range_failed(range, file, sheet);
         return 0;
@@ -260,11 +261,11 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
   if (named) {
     data_range = data_text;
   } else if (across) {
-    data_range = format_range_reference(LINK_DIRECT, c0, sheet, r0, r0 + series - 1, c0 + f - 1, 0);
+    data_range = link_range_text(kind, c0, sheet, r0, r0 + series - 1, c0 + f - 1);
   } else {
-    data_range = format_range_reference(LINK_DIRECT, c0, sheet, r0, r0 + f - 1, c0 + series - 1, 0);
+    data_range = link_range_text(kind, c0, sheet, r0, r0 + f - 1, c0 + series - 1);
   }
-  data = dde_request_range(link, data_range, kind, across ? 0 : 1);
+  data = spreadsheet_request_range(link, data_range, kind, across ? 0 : 1);
   if (!data) {
     report_range_failed(data_range, file, sheet);
     return 0;
@@ -328,9 +329,9 @@ int spreadsheet_read_constants(model_db model, const expr_span& span, const expr
   bool reference = r > 0 && c > 0;
   const char* range = cell.c_str();
   if (reference)
-    range = transpose ? format_range_reference(LINK_DIRECT, c, sheet, r, r + columns - 1, c + rows - 1, 0)
-                      : format_range_reference(LINK_DIRECT, c, sheet, r, r + rows - 1, c + columns - 1, 0);
-  value_table* table = dde_request_range(link, range, kind, transpose ? 1 : 0);
+    range = transpose ? link_range_text(kind, c, sheet, r, r + columns - 1, c + rows - 1)
+                      : link_range_text(kind, c, sheet, r, r + rows - 1, c + columns - 1);
+  value_table* table = spreadsheet_request_range(link, range, kind, transpose ? 1 : 0);
   if (!table) {
     report_range_failed(range, file, sheet);
     return 0;
@@ -378,7 +379,7 @@ int32_t spreadsheet_read_subscript_elements(model_db model, const expr_span& spa
   parse_cell_reference(args[3].text, &r1, &c1, workbook);
   parse_cell_reference(args[4].text, &r2, &c2, workbook);
   busy_scope busy;
-  text_mode_scope texts(1);
+  text_mode_scope texts(true);
   int link = open_spreadsheet_link(sheet, model, file, kind, 0, &workbook);
   if (link < 0) return 0;
   bool reference = r1 > 0 && c1 > 0;
@@ -400,8 +401,8 @@ int32_t spreadsheet_read_subscript_elements(model_db model, const expr_span& spa
   }
   value_table* table = nullptr;
   for (;;) {
-    const char* range = reference ? format_range_reference(LINK_DIRECT, c1, sheet, r1, r2, c2, 0) : args[3].text;
-    table = dde_request_range(link, range, kind, 0);
+    const char* range = reference ? link_range_text(kind, c1, sheet, r1, r2, c2) : args[3].text;
+    table = spreadsheet_request_range(link, range, kind, 0);
     if (!table) {
       report_range_failed(range, file, sheet);
       return 0;
