@@ -279,3 +279,38 @@ TEST_F(ToolSetTest, FileNameServices) {
 }
 
 }  // namespace
+
+namespace {
+
+int callback_runs = 0;
+std::string callback_option;
+int counting_callback(tool_record*, const char* option) {
+  ++callback_runs;
+  callback_option = option ? option : "";
+  return 1;
+}
+
+}  // namespace
+
+// The handler's contract: asked with no record it gives the size of its
+// option record (the default 80 bytes for 0); a tool whose handler installed
+// a callback runs through it, others are recorded until their tool exists.
+TEST_F(ToolSetTest, ToolsRunThroughTheCallbackTheirHandlerInstalled) {
+  ASSERT_EQ(read_settings_file(nullptr, 0), TOOL_KIND_COUNT);
+  tool_record* graph = find_tool_by_name(tool_table[6].name);
+  tool_record* table = find_tool_by_name(tool_table[4].name);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(graph->options.size(), size_t(TOOL_OPTION_RECORD_DEFAULT));
+  EXPECT_EQ(graph->current_output, nullptr);
+  graph->callback = counting_callback;
+  callback_runs = 0;
+  EXPECT_EQ(run_tool(graph, "!x"), 1);
+  EXPECT_EQ(callback_runs, 1);
+  EXPECT_EQ(callback_option, "!x");
+  EXPECT_TRUE(tool_run_requests.empty());
+  EXPECT_EQ(run_tool(table, ""), 1);
+  EXPECT_EQ(callback_runs, 1);
+  ASSERT_EQ(tool_run_requests.size(), 1u);
+  EXPECT_EQ(tool_run_requests[0].kind, table->kind);
+}
