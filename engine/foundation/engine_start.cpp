@@ -47,12 +47,12 @@ int waiting_callers = 0;
 constexpr int MSG_FATAL_AT_START = 2116;
 constexpr int MSG_CLASS_NOT_REGISTERED = 2115;
 constexpr uint32_t STATUS_RUNNING = 2;
-constexpr int PROGRESS_CLEAR = 10;
+constexpr int PROGRESS_SPLASH = 10;
 
 // Steps 10 to 17 of the start-up: everything after the recovery point is
 // armed. A fatal message here returns to the guard's handler.
 void start_with_model() {
-  progress_status(PROGRESS_CLEAR, "");
+  progress_status(PROGRESS_SPLASH, "");
   model_db first = new_empty_model("", 1);
   set_current_model(first, CURRENT_MODEL_EMPTY);
   current_model_identifier = 0;

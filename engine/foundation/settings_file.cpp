@@ -34,6 +34,7 @@ ini_table table;
 std::string value_buffer;
 std::string kept_lang_file;
 std::string kept_external_library;
+std::string kept_backup_path;
 
 // The code page the file's text is in: UTF-8 when it is valid UTF-8, else
 // the Windows code page settings files were written in before UTF-8.
@@ -130,6 +131,7 @@ void keep_named_settings() {
   if (!table.loaded) return;
   kept_lang_file = named_value("LangFile");
   kept_external_library = named_value("ExternalFunctionLibrary");
+  kept_backup_path = named_value("BackupPath");
 }
 
 std::string settings_lang_file() { return table.loaded ? named_value("LangFile") : kept_lang_file; }
@@ -139,6 +141,8 @@ std::string settings_external_function_library() {
 }
 
 std::string lang_file_setting() { return settings_lang_file(); }
+
+std::string settings_backup_path() { return table.loaded ? named_value("BackupPath") : kept_backup_path; }
 
 int reload_engine_settings(const char* file_name, void (*while_loaded)()) {
   if (!file_name || !*file_name) return 1;

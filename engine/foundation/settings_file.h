@@ -30,6 +30,9 @@ bool ini_table_loaded();
 // (lang_file_setting() of lang_file.h gives LangFile too.)
 std::string settings_lang_file();
 std::string settings_external_function_library();
+// The value of BackupPath (the folder that backups of overwritten files go
+// to), kept the same way; empty when never named.
+std::string settings_backup_path();
 // Called by apply_ini_settings while the key table is loaded.
 void keep_named_settings();
 

@@ -32,7 +32,7 @@ struct start_words {
 };
 start_words last_start;
 
-void clear_status_text() { progress_status(10, ""); }
+void clear_status_text() { progress_status(0, ""); }
 
 int32_t start_entry(intptr_t which, intptr_t mode, intptr_t overwrite) {
   return interface_entry(0, true, true, [&]() -> int32_t {

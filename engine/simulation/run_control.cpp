@@ -143,7 +143,7 @@ int run_start(int32_t command) {
   });
   if (started < 0 || recovered != 0) {
     if (started < 0) run_phase = phase_before;
-    progress_status(10, "");
+    progress_status(0, "");
     return started < 0 ? -1 : 0;
   }
   if (started == 0) return sim_result > 0 ? 1 : 0;
@@ -183,7 +183,7 @@ int start_run_from_menu(int32_t menu_number) {
   }
   --engine_modal_count;
   --engine_call_nesting;
-  progress_status(10, "");
+  progress_status(0, "");
   return result;
 }
 

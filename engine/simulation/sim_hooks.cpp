@@ -3,6 +3,8 @@
 #include "engine/simulation/sim_hooks.h"
 
 #include "engine/foundation/lang_file.h"
+#include "engine/simulation/sim_state.h"
+#include "engine/windows/status_queue.h"
 #include "engine/windows/ui_services.h"
 
 int (*sim_start_callback)(int) = nullptr;
@@ -11,10 +13,18 @@ void (*sim_window_work)() = nullptr;
 
 namespace {
 constexpr int WINDOW_WORK_ONLY = -100;
+
+// The work-in-progress window's stop button and Ctrl+C ask the user whether
+// to stop, as the run's own stop request does.
+void ask_run_to_stop() {
+  if (stop_request == 0) stop_request = 1;
 }
+}  // namespace
 
 void sim_status_update(int message, double time) {
-  progress_status(message, message_text(message), time);
+  wip_stop_action = ask_run_to_stop;
+  // Shown with the stop button, at most every 100 ms.
+  status_text_idle(STATUS_STOPPABLE, message_text(message), time);
   if (sim_window_work)
     sim_window_work();
   else

@@ -6,11 +6,9 @@
     return DefWindowProcW(hwnd, message, wparam, lparam);                      \
   }
 
-ENGINE_DEFAULT_PROC(wip_proc)
 ENGINE_DEFAULT_PROC(dispfont_proc)
 ENGINE_DEFAULT_PROC(lookup_proc)
 ENGINE_DEFAULT_PROC(sketch_proc)
-ENGINE_DEFAULT_PROC(longlist_proc)
 ENGINE_DEFAULT_PROC(text_proc)
 ENGINE_DEFAULT_PROC(spread_proc)
 

@@ -48,8 +48,9 @@ int choose_codepage(const char* title, int flag);
 // outside 1..19 count as 1, UTF-8).
 uint32_t codepage_of_choice(int choice);
 const char* codepage_choice_name(int choice);
-// Code -100 only lets pending window work run; any other code sets the
-// progress or status text.
+// Status requests: code -100 pumps (queued requests, then pending window
+// messages, at most every 20 ms); other codes show, clear or queue a status
+// text (status_queue.h).
 int progress_status(int code, const char* format, ...);
 // Prints the equation being processed into the message window.
 void echo_equation_to_messages();
