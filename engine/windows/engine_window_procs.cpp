@@ -9,8 +9,6 @@
 ENGINE_DEFAULT_PROC(dispfont_proc)
 ENGINE_DEFAULT_PROC(lookup_proc)
 ENGINE_DEFAULT_PROC(sketch_proc)
-ENGINE_DEFAULT_PROC(text_proc)
-ENGINE_DEFAULT_PROC(spread_proc)
 
 #undef ENGINE_DEFAULT_PROC
 

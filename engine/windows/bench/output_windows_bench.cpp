@@ -1,0 +1,54 @@
+// Text outputs and long lists at 100,000 lines: appending to a text output
+// that is painted after every thousand lines, and filling a long list and
+// painting it at its middle.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/lang_file.h"
+#include "engine/windows/long_list.h"
+#include "engine/windows/text_view.h"
+#include "engine/windows/window_classes.h"
+#include "platform/win32/controls.h"
+
+namespace {
+
+constexpr int LINES = 100000;
+
+void text_output_100000_lines(benchmark::State& state) {
+  lang_file_load(0, nullptr);
+  register_window_classes();
+  for (auto _ : state) {
+    text_view* view = open_text_view("Bench", nullptr, RECT{0, 0, 600, 400}, nullptr);
+    for (int i = 0; i < LINES; ++i) {
+      text_view_printf(0, view, 1, "%d\tvalue of stock[region %d]\t%g\n", i, i % 7, i * 0.25);
+      if (i % 1000 == 999) UpdateWindow(view->window);
+    }
+    free_text_view(view);
+  }
+  unregister_window_classes();
+}
+BENCHMARK(text_output_100000_lines)->Unit(benchmark::kMillisecond);
+
+void long_list_100000_lines(benchmark::State& state) {
+  lang_file_load(0, nullptr);
+  register_window_classes();
+  std::vector<std::string> lines;
+  for (int i = 0; i < LINES; ++i) lines.push_back("variable name " + std::to_string(i));
+  std::vector<const char*> texts;
+  for (const std::string& s : lines) texts.push_back(s.c_str());
+  HWND list = CreateWindowExW(0, u"Trevik_longlist", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 300, 400,
+                              nullptr, nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    longlist_set_items(list, texts.data(), LINES);
+    UpdateWindow(list);
+    SendMessageW(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12500), 0);
+    UpdateWindow(list);
+  }
+  DestroyWindow(list);
+  unregister_window_classes();
+}
+BENCHMARK(long_list_100000_lines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,732 @@
+// Grid outputs: lines and cells, their text and worksheet copies, saving,
+// painting and scrolling. Cell texts are formatted into strings, never into
+// fixed buffers; worksheet records respect the format's one-byte label
+// length and 16-bit positions.
+#include "engine/windows/grid_output.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/foundation/na_value.h"
+#include "engine/foundation/number_format.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/vfile.h"
+#include "engine/windows/scroll_bars.h"
+#include "engine/windows/text_view.h"
+#include "engine/windows/utf8_layer.h"
+#include "engine/windows/window_classes.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+
+const char* (*grid_save_name)(HWND owner) = nullptr;
+bool (*grid_tab_split_mode)() = nullptr;
+
+namespace {
+
+constexpr int MSG_GRID_SAVE_FAILED = 1669;
+constexpr int MSG_WORKSHEET_CUT = 2717;
+constexpr const char* TEXT_CELLS_CUT = "Output has ben truncated, too much label text";
+constexpr int INITIAL_LINES = 50;
+
+int follow_limit = 0;
+
+bool is_colour_escape(const std::string& field) {
+  return field.size() >= 3 && field[0] == '\\' && field[1] >= '0' && field[1] <= ';' && field[2] == '\\';
+}
+
+// The label's fields, tab-separated, colour escapes dropped.
+std::vector<std::string> label_fields(const std::string& label) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (;;) {
+    size_t tab = label.find('\t', from);
+    std::string field = label.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    if (is_colour_escape(field)) field.erase(0, 3);
+    fields.push_back(std::move(field));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  return fields;
+}
+
+grid_cell number_cell(uint16_t kind, float value) {
+  grid_cell c{};
+  if (is_na(value)) {
+    c.kind = GRID_CELL_INLINE;
+    memcpy(c.inline_text, "--", 3);
+  } else {
+    c.kind = kind;
+    c.number = value;
+  }
+  return c;
+}
+
+grid_cell missing_cell() { return number_cell(GRID_CELL_NUMBER, na_value()); }
+
+// ---- the worksheet stream ----
+
+struct biff_writer {
+  std::vector<uint8_t> bytes;
+  int row = 0, column = 0;
+  int rows = 0, columns = 0;
+  bool cut = false;
+
+  void word(uint16_t v) {
+    bytes.push_back(uint8_t(v & 0xFF));
+    bytes.push_back(uint8_t(v >> 8));
+  }
+  void head(uint16_t type, uint16_t length) {
+    word(type);
+    word(length);
+  }
+  void start(int row_count, int column_count) {
+    rows = row_count;
+    columns = column_count;
+    head(0x0009, 4);
+    word(0x0002);
+    word(0x0010);
+    head(0x0042, 2);
+    word(65001);
+    head(0x0000, 8);
+    for (int i = 0; i < 4; ++i) word(0);
+  }
+  // Whether a cell at the current place fits the format; past it the stream
+  // ends (reported once by the caller).
+  bool place_fits() {
+    if (row < BIFF_MAX_ROWS && column < BIFF_MAX_COLUMNS) return true;
+    cut = true;
+    return false;
+  }
+  void cell_head(uint16_t type, uint16_t length) {
+    head(type, length);
+    word(uint16_t(row));
+    word(uint16_t(column));
+    bytes.push_back(0);
+    bytes.push_back(0);
+    bytes.push_back(0);
+  }
+  void number(double value) {
+    if (cut || !place_fits()) return;
+    cell_head(0x0003, 15);
+    uint8_t raw[8];
+    memcpy(raw, &value, 8);
+    bytes.insert(bytes.end(), raw, raw + 8);
+  }
+  void label(const std::string& text) {
+    if (cut || !place_fits()) return;
+    size_t n = text.size() > BIFF_MAX_LABEL ? BIFF_MAX_LABEL : text.size();
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    cell_head(0x0004, uint16_t(8 + n));
+    bytes.push_back(uint8_t(n));
+    bytes.insert(bytes.end(), text.begin(), text.begin() + long(n));
+  }
+  void next_column() {
+    ++column;
+    if (column > columns) columns = column;
+  }
+  void end_row() {
+    column = 0;
+    ++row;
+  }
+  void finish() {
+    auto put = [&](size_t at, int v) {
+      const uint16_t w = uint16_t(v > 0xFFFF ? 0xFFFF : v);
+      bytes[at] = uint8_t(w & 0xFF);
+      bytes[at + 1] = uint8_t(w >> 8);
+    };
+    put(20, rows > BIFF_MAX_ROWS ? BIFF_MAX_ROWS : rows);
+    put(24, columns > BIFF_MAX_COLUMNS ? BIFF_MAX_COLUMNS : columns);
+    head(0x000A, 0);
+  }
+};
+
+// One field of the walk: a text, or a cell that may be a number.
+struct field {
+  std::string text;
+  bool is_number = false;
+  double value = 0;
+};
+
+field cell_field(const grid_line& line, const grid_cell& cell, bool transposed) {
+  field f;
+  f.text = grid_cell_text(line, cell, transposed);
+  switch (cell.kind) {
+    case GRID_CELL_NUMBER:
+    case GRID_CELL_STANDARD:
+    case GRID_CELL_PATTERN:
+      f.is_number = true;
+      f.value = cell.number;
+      break;
+    case GRID_CELL_INTEGER:
+      f.is_number = true;
+      f.value = cell.integer;
+      break;
+    default:
+      break;
+  }
+  return f;
+}
+
+// Walks the grid in its layout: `on_field` for each field (null: a missing
+// cell that still takes its column), `on_row_end` after each row.
+template <class Field, class RowEnd>
+void walk(const grid_output* g, Field on_field, RowEnd on_row_end) {
+  if (!g->transposed) {
+    for (const grid_line& line : g->lines) {
+      for (const std::string& f : label_fields(line.label)) on_field(field{f});
+      for (const grid_cell& c : line.cells) on_field(cell_field(line, c, false));
+      on_row_end();
+    }
+    return;
+  }
+  for (const grid_line& line : g->lines) on_field(field{label_fields(line.label)[0]});
+  on_row_end();
+  for (int i = 0; i < g->widest; ++i) {
+    std::vector<field> row;
+    bool any = false;
+    for (const grid_line& line : g->lines) {
+      field f;
+      if (line.has_cells) {
+        if (size_t(i) < line.cells.size()) {
+          f = cell_field(line, line.cells[size_t(i)], true);
+          any = true;
+        }
+      } else {
+        std::vector<std::string> fields = label_fields(line.label);
+        if (size_t(i) + 1 < fields.size()) {
+          f.text = fields[size_t(i) + 1];
+          any = true;
+        }
+      }
+      row.push_back(std::move(f));
+    }
+    if (!any) break;
+    for (const field& f : row) on_field(f);
+    on_row_end();
+  }
+}
+
+void set_horizontal_bar(grid_output* g) {
+  if (!g->window) return;
+  RECT client;
+  GetClientRect(g->window, &client);
+  if (!g->transposed) {
+    int page = (client.right - g->label_width) / g->cell_width;
+    g->first_cell = set_scroll_bar(g->window, SB_HORZ, 0, g->widest, page, g->first_cell);
+  } else {
+    g->first_cell = set_scroll_bar(g->window, SB_VERT, 0, g->widest, g->visible_rows - 1, g->first_cell);
+  }
+  if (g->first_cell < 0) g->first_cell = 0;
+}
+
+int columns_visible(const grid_output* g) {
+  RECT client;
+  GetClientRect(g->window, &client);
+  return (client.right - g->label_width) / g->cell_width;
+}
+
+void follow_new_line(grid_output* g) {
+  if (!g->window) return;
+  const int n = static_cast<int>(g->lines.size());
+  if (!g->transposed) {
+    const int r = g->visible_rows;
+    if (n <= r) {
+      RECT row;
+      GetClientRect(g->window, &row);
+      row.top = (n - 1) * g->row_height;
+      row.bottom = row.top + g->row_height;
+      InvalidateRect(g->window, &row, FALSE);
+      return;
+    }
+    if (g->first_line < follow_limit) {
+      g->first_line = n - r;
+      InvalidateRect(g->window, nullptr, TRUE);
+    }
+    int f = set_scroll_bar(g->window, SB_VERT, 0, n, r, g->first_line);
+    g->first_line = f < 0 ? 0 : f;
+  } else {
+    const int v = columns_visible(g);
+    if (n - 1 <= v) {
+      InvalidateRect(g->window, nullptr, FALSE);
+      return;
+    }
+    if (g->first_line < follow_limit) {
+      g->first_line = n - v - 1;
+      InvalidateRect(g->window, nullptr, TRUE);
+    }
+    int f = set_scroll_bar(g->window, SB_HORZ, 0, n, v, g->first_line);
+    g->first_line = f < 0 ? 0 : f;
+  }
+  g->scrolled_since_paint = true;
+}
+
+// ---- painting ----
+
+COLORREF line_colour(const grid_output* g, const grid_line& line) {
+  if (line.colour && engine_settings.graphics_options[0])
+    return COLORREF(engine_settings.palette[(line.colour - 1) % 12]);
+  return COLORREF(g->font.colour < 0 ? int32_t(engine_colours.window_text) : g->font.colour);
+}
+
+void draw_label(HDC dc, const grid_output* g, const grid_line& line, int x0, int y, COLORREF colour) {
+  SetTextColor(dc, colour);
+  int x = x0;
+  size_t from = 0;
+  for (;;) {
+    size_t tab = line.label.find('\t', from);
+    std::string f = line.label.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+    if (is_colour_escape(f)) {
+      if (engine_settings.graphics_options[0])
+        SetTextColor(dc, COLORREF(engine_settings.palette[f[1] - '0']));
+      f.erase(0, 3);
+    }
+    utf8_text_out(dc, x, y, f.c_str(), int(f.size()));
+    SIZE size{0, 0};
+    utf8_text_extent(dc, f.c_str(), int(f.size()), &size);
+    if (tab == std::string::npos) break;
+    // The next stop at or beyond the field's end.
+    const int end = x + size.cx;
+    int stop = x0 + g->label_width;
+    while (stop < end || stop <= x) stop += g->cell_width;
+    x = stop;
+    from = tab + 1;
+  }
+}
+
+void paint(grid_output* g) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(g->window, &ps);
+  if (!g->printing && !g->lines.empty()) {
+    HGDIOBJ old = g->font_handle ? SelectObject(dc, g->font_handle) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    RECT client;
+    GetClientRect(g->window, &client);
+    const int n = static_cast<int>(g->lines.size());
+    if (!g->transposed) {
+      for (int row = 0; row * g->row_height < client.bottom; ++row) {
+        const int index = row == 0 ? 0 : g->first_line + row;
+        if (index >= n) break;
+        const int y = row * g->row_height;
+        if (y + g->row_height <= ps.rcPaint.top || y >= ps.rcPaint.bottom) continue;
+        const grid_line& line = g->lines[size_t(index)];
+        const COLORREF colour = line_colour(g, line);
+        draw_label(dc, g, line, 0, y, colour);
+        SetTextColor(dc, colour);
+        int x = g->label_width;
+        for (size_t c = size_t(g->first_cell); c < line.cells.size() && x < client.right; ++c, x += g->cell_width) {
+          std::string text = grid_cell_text(line, line.cells[c], false);
+          utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
+        }
+      }
+    } else {
+      int x = 0;
+      for (int column = 0; x < client.right; ++column) {
+        const int index = column == 0 ? 0 : g->first_line + column;
+        if (index >= n) break;
+        const grid_line& line = g->lines[size_t(index)];
+        const int width = column == 0 ? g->label_width : g->cell_width;
+        const COLORREF colour = line_colour(g, line);
+        if (line.has_cells) {
+          std::string head = label_fields(line.label)[0];
+          SetTextColor(dc, colour);
+          utf8_text_out(dc, x, 0, head.c_str(), int(head.size()));
+          int y = g->row_height;
+          for (size_t c = size_t(g->first_cell); c < line.cells.size() && y < client.bottom;
+               ++c, y += g->row_height) {
+            std::string text = grid_cell_text(line, line.cells[c], true);
+            utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
+          }
+        } else {
+          RECT box{x, 0, x + width, client.bottom};
+          FillRect(dc, &box, engine_colours.window_brush);
+          SetTextColor(dc, colour);
+          int y = 0;
+          for (const std::string& f : label_fields(line.label)) {
+            utf8_text_out(dc, x + 2, y, f.c_str(), int(f.size()));
+            y += g->row_height;
+          }
+        }
+        x += width;
+      }
+    }
+    if (old) SelectObject(dc, old);
+  }
+  EndPaint(g->window, &ps);
+  g->scrolled_since_paint = false;
+}
+
+void scroll(grid_output* g, bool vertical, WPARAM wparam) {
+  const int code = LOWORD(wparam);
+  const int n = static_cast<int>(g->lines.size()), m = g->widest, r = g->visible_rows;
+  const int v = columns_visible(g);
+  const bool lines_axis = g->transposed ? !vertical : vertical;
+  int* position = lines_axis ? &g->first_line : &g->first_cell;
+  const int total = lines_axis ? n : m;
+  int p = *position;
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    p = scroll_thumb_position(wparam, 0, total);
+  } else if (code <= SB_PAGEDOWN) {
+    // The page of the axis: rows for vertical bars, columns for horizontal.
+    const int page = vertical ? r : v;
+    const int last = lines_axis && !g->transposed ? n - r
+                     : lines_axis                 ? n - v - 1
+                     : g->transposed             ? m - r
+                                                  : m - v;
+    switch (code) {
+      case SB_LINEUP: if (p >= 1) --p; break;
+      case SB_LINEDOWN: if (p < last) ++p; break;
+      case SB_PAGEUP:
+        if (p >= 1) p = p - (vertical ? page - 2 : (page > 1 ? page - 1 : 1));
+        break;
+      case SB_PAGEDOWN:
+        if (p < last) p = p + (vertical ? page - 2 : (page > 1 ? page - 1 : 1));
+        if (p > last) p = last;
+        break;
+      default: break;
+    }
+    if (p < 0) p = 0;
+  }
+  if (p != *position) {
+    *position = p;
+    InvalidateRect(g->window, nullptr, TRUE);
+    g->scrolled_since_paint = true;
+  }
+  set_scroll_position(g->window, vertical ? SB_VERT : SB_HORZ, *position, total);
+}
+
+void close_grid(grid_output* g) {
+  if (g->frozen) return;
+  g->drawable = false;
+  HWND window = g->window;
+  g->window = nullptr;
+  if (window) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+  }
+  if (g->close_action)
+    g->close_action(g);
+  else
+    grid_free(g);
+}
+
+}  // namespace
+
+grid_output* grid_output_of(HWND window) {
+  return window ? reinterpret_cast<grid_output*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+}
+
+grid_output* create_grid_output(const char* title, HWND parent, RECT r, const font_desc* font, int label_width,
+                                int cell_width, int transposed) {
+  auto* g = new grid_output;
+  g->title = title ? title : "";
+  const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
+  g->window = utf8_create_window(0, "Trevik_spread", g->title.c_str(), style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+  if (!g->window) {
+    delete g;
+    return nullptr;
+  }
+  SetWindowLongPtrW(g->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+  if (font) g->font = *font;
+  if (!font || font->colour == -1) g->font.colour = int32_t(engine_colours.window_text);
+  HDC dc = GetDC(g->window);
+  if (font) g->font_handle = create_font_from_spec(dc, font, 0);
+  HGDIOBJ old = g->font_handle ? SelectObject(dc, g->font_handle) : nullptr;
+  TEXTMETRICW metrics{};
+  win_get_text_metrics(dc, &metrics);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(g->window, dc);
+  g->row_height = metrics.tmHeight > 0 ? metrics.tmHeight : 1;
+  g->label_width = label_width > 0 ? label_width : 0;
+  g->cell_width = cell_width > 0 ? cell_width : 1;
+  g->transposed = transposed != 0;
+  SetScrollRange(g->window, SB_VERT, 0, 0, FALSE);
+  SetScrollRange(g->window, SB_HORZ, 0, 0, FALSE);
+  RECT client;
+  GetClientRect(g->window, &client);
+  g->visible_rows = client.bottom / g->row_height;
+  g->lines.reserve(INITIAL_LINES);
+  return g;
+}
+
+std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool transposed) {
+  std::string text;
+  switch (cell.kind) {
+    case GRID_CELL_NUMBER:
+      text = format_text("%g", double(cell.number));
+      if (decimal_comma_on()) swap_decimal_comma(text.data());
+      return text;
+    case GRID_CELL_STANDARD:
+      return format_number_text(double(cell.number), 0, nullptr);
+    case GRID_CELL_INLINE:
+      text.assign(cell.inline_text, strnlen(cell.inline_text, sizeof cell.inline_text));
+      break;
+    case GRID_CELL_INTEGER:
+      text = format_text("%d", cell.integer);
+      break;
+    case GRID_CELL_TEXT:
+      if (cell.text_offset < line.texts.size()) text = line.texts.c_str() + cell.text_offset;
+      break;
+    case GRID_CELL_PATTERN:
+      return format_number_by_pattern(line.pattern.c_str(), 2, double(cell.number));
+    default:
+      break;
+  }
+  if (transposed && decimal_comma_on()) swap_decimal_comma(text.data());
+  return text;
+}
+
+int grid_add_line(grid_output* g, const char* label, const char* const* texts, const float* numbers,
+                  const int32_t* indices, int count, int standard_form, const char* pattern, int index_mode,
+                  int colour) {
+  if (!g) return 0;
+  grid_line line;
+  line.label = label ? label : "";
+  line.colour = static_cast<uint8_t>(colour);
+  if (count > GRID_MAX_CELLS) count = GRID_MAX_CELLS;
+  if (count < 0) count = 0;
+  const uint16_t number_kind = pattern && *pattern ? GRID_CELL_PATTERN
+                               : standard_form     ? GRID_CELL_STANDARD
+                                                   : GRID_CELL_NUMBER;
+  if (pattern) line.pattern = pattern;
+  if (texts) {
+    line.has_cells = true;
+    bool cut = false;
+    for (int i = 0; i < count; ++i) {
+      const char* t = texts[i] ? texts[i] : "";
+      const size_t size = strlen(t) + 1;
+      if (line.texts.size() + size > GRID_TEXT_LIMIT) {
+        cut = true;
+        break;
+      }
+      grid_cell c{};
+      c.kind = GRID_CELL_TEXT;
+      c.text_offset = static_cast<uint32_t>(line.texts.size());
+      line.texts.append(t, size);
+      line.cells.push_back(c);
+    }
+    if (cut) report_message(LEVEL_RECOVER, "%s", TEXT_CELLS_CUT);
+  } else if (numbers && !indices) {
+    line.has_cells = true;
+    for (int i = 0; i < count; ++i) line.cells.push_back(number_cell(number_kind, numbers[i]));
+  } else if (numbers && indices) {
+    line.has_cells = true;
+    for (int i = 0; i < count; ++i) {
+      if (index_mode == 1) {
+        line.cells.push_back(indices[i] < 0 ? missing_cell() : number_cell(number_kind, numbers[indices[i]]));
+      } else if (indices[i] == -1) {
+        // NA shows as "--" here too, as on every other path.
+        line.cells.push_back(number_cell(number_kind, numbers[i]));
+      } else {
+        grid_cell c{};
+        c.kind = GRID_CELL_INTEGER;
+        c.integer = indices[i];
+        line.cells.push_back(c);
+      }
+    }
+  } else if (!numbers && !texts && !indices && grid_tab_split_mode && grid_tab_split_mode()) {
+    size_t tab = line.label.find('\t');
+    if (tab != std::string::npos) {
+      line.has_cells = true;
+      std::string rest = line.label.substr(tab + 1);
+      line.label.resize(tab);
+      size_t from = 0;
+      for (;;) {
+        size_t next = rest.find('\t', from);
+        std::string f = rest.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        if (line.cells.size() >= size_t(GRID_MAX_CELLS) || line.texts.size() + f.size() + 1 > GRID_TEXT_LIMIT) break;
+        grid_cell c{};
+        c.kind = GRID_CELL_TEXT;
+        c.text_offset = static_cast<uint32_t>(line.texts.size());
+        line.texts.append(f.c_str(), f.size() + 1);
+        line.cells.push_back(c);
+        if (next == std::string::npos) break;
+        from = next + 1;
+      }
+    }
+  }
+  const int cells = static_cast<int>(line.cells.size());
+  g->lines.push_back(std::move(line));
+  follow_new_line(g);
+  if (cells > g->widest) {
+    g->widest = cells;
+    set_horizontal_bar(g);
+  }
+  return static_cast<int>(g->lines.size());
+}
+
+void grid_set_follow_limit(const grid_output* g) { follow_limit = g ? static_cast<int>(g->lines.size()) - 1 : 0; }
+
+grid_copy grid_copy_contents(const grid_output* g) {
+  grid_copy out;
+  if (!g || g->lines.empty()) return out;
+  biff_writer biff;
+  const int n = static_cast<int>(g->lines.size());
+  if (!g->transposed)
+    biff.start(n, g->widest + 1);
+  else
+    biff.start(g->widest + 1, n);
+  std::string text;
+  walk(
+      g,
+      [&](const field& f) {
+        text += f.text;
+        text += '\t';
+        if (f.is_number) {
+          if (!is_na(float(f.value))) biff.number(f.value);
+        } else if (!f.text.empty()) {
+          biff.label(f.text);
+        }
+        biff.next_column();
+      },
+      [&] {
+        text += "\r\n";
+        biff.end_row();
+        if (biff.row > biff.rows) biff.rows = biff.row;
+      });
+  biff.finish();
+  out.text = plat_utf8_to_utf16(text);
+  out.biff = std::move(biff.bytes);
+  out.biff_cut = biff.cut;
+  if (biff.cut) report_numbered(3, MSG_WORKSHEET_CUT, BIFF_MAX_ROWS, BIFF_MAX_COLUMNS);
+  return out;
+}
+
+std::string grid_file_contents(const grid_output* g) {
+  std::string text;
+  if (!g) return text;
+  walk(
+      g,
+      [&](const field& f) {
+        text += f.text;
+        text += '\t';
+      },
+      [&] { text += '\n'; });
+  return text;
+}
+
+const spreadsheet_formats& register_spreadsheet_clipboard_formats() {
+  static spreadsheet_formats formats{};
+  if (!formats.xltable) formats.xltable = RegisterClipboardFormatW(u"XlTable");
+  if (!formats.wk1) formats.wk1 = RegisterClipboardFormatW(u"WK1");
+  if (!formats.biff) formats.biff = RegisterClipboardFormatW(u"Biff");
+  return formats;
+}
+
+void grid_copy_to_clipboard(grid_output* g) {
+  if (!g || g->lines.empty()) return;
+  grid_copy copy = grid_copy_contents(g);
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (copy.text.size() + 1) * sizeof(char16_t));
+  if (!text) return;
+  memcpy(GlobalLock(text), copy.text.c_str(), (copy.text.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(text);
+  HGLOBAL biff = nullptr;
+  const UINT biff_format = register_spreadsheet_clipboard_formats().biff;
+  if (biff_format && !copy.biff.empty()) {
+    biff = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy.biff.size());
+    if (biff) {
+      memcpy(GlobalLock(biff), copy.biff.data(), copy.biff.size());
+      GlobalUnlock(biff);
+    }
+  }
+  if (!OpenClipboard(g->window)) {
+    GlobalFree(text);
+    if (biff) GlobalFree(biff);
+    return;
+  }
+  EmptyClipboard();
+  if (biff && !SetClipboardData(biff_format, biff)) GlobalFree(biff);
+  if (!SetClipboardData(CF_UNICODETEXT, text)) GlobalFree(text);
+  CloseClipboard();
+}
+
+int grid_save(const grid_output* g, const char* path) {
+  if (!g || g->lines.empty()) return 0;
+  FILE* file = path && *path ? text_file_open(path, "w") : nullptr;
+  if (!file) {
+    report_numbered(LEVEL_RECOVER, MSG_GRID_SAVE_FAILED, path ? path : "");
+    return 0;
+  }
+  const std::string text = grid_file_contents(g);
+  fwrite(text.data(), 1, text.size(), file);
+  if (text_file_close(file) != 0) {
+    report_numbered(LEVEL_RECOVER, MSG_GRID_SAVE_FAILED, path);
+    return 0;
+  }
+  return 1;
+}
+
+void grid_free(grid_output* g) {
+  if (!g) return;
+  if (g->window) {
+    SetWindowLongPtrW(g->window, GWLP_USERDATA, 0);
+    DestroyWindow(g->window);
+  }
+  if (g->font_handle) DeleteObject(g->font_handle);
+  delete g;
+}
+
+LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  grid_output* g = grid_output_of(hwnd);
+  if (!g) return DefWindowProcW(hwnd, message, wparam, lparam);
+  switch (message) {
+    case WM_PAINT:
+      paint(g);
+      return 0;
+    case WM_SIZE:
+      if (!g->lines.empty()) {
+        g->visible_rows = HIWORD(lparam) / g->row_height;
+        const int n = static_cast<int>(g->lines.size());
+        if (!g->transposed) {
+          int f = set_scroll_bar(hwnd, SB_VERT, 0, n, g->visible_rows, g->first_line);
+          g->first_line = f < 0 ? 0 : f;
+        } else {
+          int f = set_scroll_bar(hwnd, SB_HORZ, 0, n, columns_visible(g), g->first_line);
+          g->first_line = f < 0 ? 0 : f;
+        }
+        set_horizontal_bar(g);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        g->scrolled_since_paint = true;
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (!g->lines.empty()) scroll(g, message == WM_VSCROLL, wparam);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_CLOSE) {
+        close_grid(g);
+        return 0;
+      }
+      break;
+    case WM_COMMAND:
+      switch (LOWORD(wparam)) {
+        case OUTPUT_FREEZE: g->frozen = true; return 0;
+        case OUTPUT_UNFREEZE: g->frozen = false; return 0;
+        case OUTPUT_TOGGLE_FREEZE:
+          g->frozen = !g->frozen;
+          InvalidateRect(hwnd, nullptr, TRUE);
+          return 0;
+        case OUTPUT_SAVE:
+        case OUTPUT_SAVE_AS:
+          if (!g->lines.empty() && grid_save_name) {
+            const char* path = grid_save_name(hwnd);
+            if (path && *path) grid_save(g, path);
+          }
+          return 0;
+        case OUTPUT_COPY: grid_copy_to_clipboard(g); return 0;
+        case OUTPUT_CLOSE: close_grid(g); return 0;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
