@@ -14,6 +14,7 @@
 #include "engine/foundation/expr.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/status_queue.h"
 #include "engine/windows/ui_services.h"
 #include "platform/files/special_folders.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -106,7 +107,10 @@ TEST_F(EngineStartTest, StartsOnceAndShutsDown) {
   EXPECT_EQ(engine_ensure_started(), 1);
   EXPECT_EQ(engine_start_state, 1);
   EXPECT_TRUE(lang_file_loaded());
-  EXPECT_NE(engine_status_flags & 2u, 0u);
+  // The start's last step finishes the call, whose pump closes the splash
+  // and clears the started mark.
+  EXPECT_EQ(engine_status_flags & 2u, 0u);
+  EXPECT_EQ(status_display_now().window, nullptr);
   EXPECT_FALSE(engine_dir.read("trevikdll.err").empty());
   EXPECT_EQ(engine_ensure_started(), 1);
   EXPECT_EQ(engine_shutdown(0), 1);
@@ -129,7 +133,10 @@ TEST_F(EngineStartTest, WithoutAnyErrorLogTheStartStillFinishes) {
 
   engine_process_attach(&dummy_instance);
   EXPECT_EQ(engine_ensure_started(), 1);
-  EXPECT_NE(engine_status_flags & 2u, 0u);
+  // The start's last step finishes the call, whose pump closes the splash
+  // and clears the started mark.
+  EXPECT_EQ(engine_status_flags & 2u, 0u);
+  EXPECT_EQ(status_display_now().window, nullptr);
   ASSERT_NE(current_model, 0u) << "the start-up stopped half done";
   EXPECT_TRUE(current_model_is_empty());
   EXPECT_EQ(engine_ensure_started(), 1);

@@ -1,12 +1,13 @@
-// Text outputs and long lists at 100,000 lines: appending to a text output
-// that is painted after every thousand lines, and filling a long list and
-// painting it at its middle.
+// Text outputs, grids and long lists at 100,000 lines: appending to a text
+// output and to a grid, each painted after every thousand lines, and filling
+// a long list and painting it at its middle.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/foundation/lang_file.h"
+#include "engine/windows/grid_output.h"
 #include "engine/windows/long_list.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/window_classes.h"
@@ -30,6 +31,27 @@ void text_output_100000_lines(benchmark::State& state) {
   unregister_window_classes();
 }
 BENCHMARK(text_output_100000_lines)->Unit(benchmark::kMillisecond);
+
+void grid_output_100000_lines(benchmark::State& state) {
+  lang_file_load(0, nullptr);
+  register_window_classes();
+  const float values[] = {1.5f, 2.25f, 3.0f, 4.75f, 5.5f, 6.0f};
+  for (auto _ : state) {
+    grid_output* grid = create_grid_output("Bench", nullptr, RECT{0, 0, 600, 400}, nullptr, 120, 60, 0);
+    grid_set_follow_limit(grid);
+    for (int i = 0; i < LINES; ++i) {
+      const std::string label = "stock[region " + std::to_string(i % 7) + "]\t" + std::to_string(i);
+      grid_add_line(grid, label.c_str(), nullptr, values, nullptr, 6, 0, nullptr, 0, 0);
+      if (i % 1000 == 999) {
+        grid_set_follow_limit(grid);
+        UpdateWindow(grid->window);
+      }
+    }
+    grid_free(grid);
+  }
+  unregister_window_classes();
+}
+BENCHMARK(grid_output_100000_lines)->Unit(benchmark::kMillisecond);
 
 void long_list_100000_lines(benchmark::State& state) {
   lang_file_load(0, nullptr);

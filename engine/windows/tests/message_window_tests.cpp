@@ -1,0 +1,61 @@
+// The message window: opened by the first message (in hosted mode only by
+// the router's empty level-0 message or a message above level 7), and with
+// an error log open it stops at the first write that reaches 120,001 bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/foundation/report.h"
+#include "engine/windows/message_window.h"
+#include "engine/windows/tests/engine_ui_fixture.h"
+#include "engine/windows/text_view.h"
+#include "engine/windows/window_classes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class message_window_test : public engine_ui_fixture {
+ protected:
+  void SetUp() override {
+    engine_ui_fixture::SetUp();
+    ASSERT_EQ(register_window_classes(), 1);
+  }
+  void TearDown() override {
+    if (text_view* w = message_window_now()) SendMessageW(w->window, WM_COMMAND, OUTPUT_CLOSE, 0);
+    message_window_hosted = false;
+    error_log_control(LOG_CLOSE);
+    unregister_window_classes();
+    engine_ui_fixture::TearDown();
+  }
+};
+
+TEST_F(message_window_test, hosted_mode_opens_the_window_only_when_asked) {
+  message_window_hosted = true;
+  EXPECT_EQ(message_window_write(3, "Warning: ", "quiet"), 3);
+  EXPECT_EQ(message_window_now(), nullptr);
+  EXPECT_GT(message_window_write(0, "", ""), 0);
+  ASSERT_NE(message_window_now(), nullptr);
+  message_window_write(3, "Warning: ", "now shown");
+  EXPECT_EQ(message_window_now()->text, "\nWarning: now shown\n");
+}
+
+TEST_F(message_window_test, with_an_error_log_the_window_stops_growing) {
+  delvo_test::temp_dir log_dir;
+  delvo_test::scoped_env env("TREVIKERROR", log_dir.path());
+  ASSERT_EQ(error_log_control(LOG_CREATE), 1);
+  const std::string line(999, 'x');
+  int used = 0;
+  int writes = 0;
+  while (!message_window_truncated() && writes < 200) {
+    used = message_window_write(2, "", line.c_str());
+    ++writes;
+  }
+  ASSERT_TRUE(message_window_truncated());
+  EXPECT_EQ(writes, 121) << "the write that reaches 120,001 bytes is the last";
+  const std::string& text = message_window_now()->text;
+  EXPECT_EQ(text.rfind("TRUNCATED ", std::string::npos), size_t(121 * 1000));
+  EXPECT_EQ(message_window_write(2, "", "later"), 2);
+  EXPECT_EQ(int(message_window_now()->text.size()), used);
+}
+
+}  // namespace
