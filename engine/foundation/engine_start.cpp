@@ -23,6 +23,7 @@
 #include "engine/equations/builtin_time.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/dialog_links.h"
+#include "engine/windows/status_queue.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/tooltip.h"
 #include "engine/windows/window_classes.h"
@@ -181,6 +182,7 @@ int engine_shutdown(int) {
     close_external_functions();
     tooltip_destroy();
     remove_dialog_links();
+    reset_status_display();
     unregister_window_classes();
     lang_file_load(1, nullptr);
     free_engine_globals();

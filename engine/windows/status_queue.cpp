@@ -20,6 +20,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
 #include "platform/win32/metrics.h"
+#include "platform/win32/thread.h"
 
 void (*wip_stop_action)() = nullptr;
 bool (*status_interactive_active)() = nullptr;
@@ -42,8 +43,8 @@ struct status_queue {
   int codes[STATUS_QUEUE_SIZE];
   int count = 0;
   std::string line1, line2;
-  bool update_seen = false, pump_seen = false;
-  DWORD last_update = 0, last_pump = 0;
+  bool update_seen = false, pump_seen = false, dispatch_seen = false;
+  DWORD last_update = 0, last_pump = 0, last_dispatch = 0;
 };
 
 struct wip_window {
@@ -175,6 +176,19 @@ void destroy_window() {
   wip.mode = 0;
 }
 
+// The window is only touched from the thread that made it; on another
+// thread's requests only the texts change. A window that went with its
+// thread is forgotten.
+bool window_elsewhere() {
+  if (wip.window && !IsWindow(wip.window)) {
+    wip.window = nullptr;
+    wip.stop_button = nullptr;
+    wip.stop_shown = false;
+    wip.mode = 0;
+  }
+  return wip.window && GetWindowThreadProcessId(wip.window, nullptr) != GetCurrentThreadId();
+}
+
 bool live_outputs() { return status_live_outputs_exist && status_live_outputs_exist(); }
 
 void stop_requested() {
@@ -213,6 +227,10 @@ void paint_splash(HDC dc) {
 
 void process_status_request() {
   int code = 0;
+  if (window_elsewhere()) {
+    if (queue.count > 0) dequeue();
+    return;
+  }
   if (queue.count == 0) {
     if (wip.mode == STATUS_SPLASH) return;
   } else {
@@ -282,7 +300,7 @@ void post_status(const char* format, va_list args, int code) {
   }
   enqueue(code);
   process_status_request();
-  if (wip.window) UpdateWindow(wip.window);
+  if (wip.window && !window_elsewhere()) UpdateWindow(wip.window);
   dispatch_pending();
 }
 
@@ -295,9 +313,10 @@ int progress_status(int code, const char* format, ...) {
     return 0;
   }
   const bool recent = queue.pump_seen && within(queue.last_pump, STATUS_PUMP_MS);
-  if (recent && (queue.count == 0 || queue.codes[queue.count - 1] >= 1)) return 0;
+  if (recent && queue.count > 0 && queue.codes[queue.count - 1] >= 1) return 0;
   queue.last_pump = GetTickCount();
   queue.pump_seen = true;
+  const bool had_work = queue.count > 0 || (engine_status_flags & STATUS_FLAG_STARTED);
   if (engine_status_flags & STATUS_FLAG_STARTED) {
     enqueue(STATUS_CLOSE_SPLASH);
     while (queue.count > 0) process_status_request();
@@ -307,6 +326,11 @@ int progress_status(int code, const char* format, ...) {
     while (queue.count > 0) process_status_request();
     if (was_empty) engine_status_flags &= ~STATUS_FLAG_PENDING;
   }
+  // Tight loops pump freely: waiting window messages are looked at no more
+  // than every 20 ms unless requests were processed.
+  if (!had_work && queue.dispatch_seen && within(queue.last_dispatch, STATUS_PUMP_MS)) return 0;
+  queue.last_dispatch = GetTickCount();
+  queue.dispatch_seen = true;
   dispatch_pending();
   return 0;
 }

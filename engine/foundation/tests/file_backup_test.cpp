@@ -23,7 +23,10 @@ class FileBackupTest : public ::testing::Test {
     ASSERT_EQ(lang_file_load(0, nullptr), 1);
     clear_shown_messages();
   }
-  void TearDown() override { free_ini_table(0); }
+  void TearDown() override {
+    free_ini_table(0);
+    lang_file_load(1, nullptr);
+  }
 
   void use_backup_folder(const std::string& folder) {
     dir.write("backup.ini", "BackupPath=" + folder + "\n");

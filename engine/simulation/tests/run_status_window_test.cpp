@@ -7,9 +7,11 @@
 #include <string>
 
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/windows/status_queue.h"
+#include "engine/windows/ui_services.h"
 #include "engine/windows/window_classes.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/time/clock.h"
@@ -39,7 +41,8 @@ class RunStatusWindowTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    ASSERT_EQ(register_window_classes(), 1);
+    // An engine started by an earlier test may have registered them already.
+    registered = register_window_classes() == 1;
     plat_set_clock(&clock);
     reset_status_display();
   }
@@ -51,33 +54,39 @@ class RunStatusWindowTest : public CommandTest {
     reset_status_display();
     wip_stop_action = nullptr;
     plat_set_clock(nullptr);
-    unregister_window_classes();
+    if (registered) unregister_window_classes();
     CommandTest::TearDown();
   }
 
   ticking_clock clock;
+  bool registered = false;
 };
 
 TEST_F(RunStatusWindowTest, APostedMessageRunsInsideTheRunAndTheStopButtonEndsIt) {
   ASSERT_EQ(load(write_model("long.qmf", settings_section(""), LONG_RUN_MODEL)), 1);
   HWND watcher = window_test::make("watcher", WS_POPUP, RECT{0, 0, 10, 10});
-  float first_seen = -1;
+  bool handled_inside_run = false, handled = false;
   window_test::hook() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (h != watcher || m != WM_APP) return std::nullopt;
-    const float time = run_phase >= 4 && sim_values ? sim_values[0] : -1;
-    if (first_seen < 0) first_seen = time;
-    if (time < 5) {
-      PostMessageW(watcher, WM_APP, 0, 0);
-    } else {
-      HWND wip = status_display_now().window;
-      EXPECT_TRUE(status_display_now().stop_shown);
-      SendMessageW(wip, WM_COMMAND, MAKEWPARAM(WIP_STOP_BUTTON_ID, BN_CLICKED), 0);
-    }
+    handled = true;
+    handled_inside_run = sim_model != 0;
     return 0;
   };
   PostMessageW(watcher, WM_APP, 0, 0);
+  // At Time 5 the user presses the stop button of the progress window.
+  static bool stop_shown = false;
+  stop_shown = false;
+  sim_window_work = [] {
+    if (sim_values && sim_values[0] >= 5 && status_display_now().window) {
+      stop_shown = status_display_now().stop_shown;
+      SendMessageW(status_display_now().window, WM_COMMAND, MAKEWPARAM(WIP_STOP_BUTTON_ID, BN_CLICKED), 0);
+    }
+    progress_status(-100, nullptr);
+  };
   run_command_text(("SIMULATE>RUNNAME|" + dir.file("stopped") + "&MENU>RUN").c_str());
-  EXPECT_GE(first_seen, 0) << "the posted message was handled inside the run";
+  sim_window_work = nullptr;
+  EXPECT_TRUE(handled && handled_inside_run) << "the posted message was handled inside the run";
+  EXPECT_TRUE(stop_shown);
 
   int run = open_run_file(dir.file("stopped").c_str());
   ASSERT_GE(run, 0);

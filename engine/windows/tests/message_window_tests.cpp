@@ -33,10 +33,10 @@ TEST_F(message_window_test, hosted_mode_opens_the_window_only_when_asked) {
   message_window_hosted = true;
   EXPECT_EQ(message_window_write(3, "Warning: ", "quiet"), 3);
   EXPECT_EQ(message_window_now(), nullptr);
-  EXPECT_GT(message_window_write(0, "", ""), 0);
+  EXPECT_EQ(message_window_write(0, "", ""), 0) << "opened, and nothing to write";
   ASSERT_NE(message_window_now(), nullptr);
   message_window_write(3, "Warning: ", "now shown");
-  EXPECT_EQ(message_window_now()->text, "\nWarning: now shown\n");
+  EXPECT_EQ(message_window_now()->text, "Warning: now shown\n");
 }
 
 TEST_F(message_window_test, with_an_error_log_the_window_stops_growing) {
