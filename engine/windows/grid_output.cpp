@@ -12,6 +12,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/vfile.h"
+#include "engine/windows/dde_client.h"
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/utf8_layer.h"
@@ -609,14 +610,6 @@ std::string grid_file_contents(const grid_output* g) {
   return text;
 }
 
-const spreadsheet_formats& register_spreadsheet_clipboard_formats() {
-  static spreadsheet_formats formats{};
-  if (!formats.xltable) formats.xltable = RegisterClipboardFormatW(u"XlTable");
-  if (!formats.wk1) formats.wk1 = RegisterClipboardFormatW(u"WK1");
-  if (!formats.biff) formats.biff = RegisterClipboardFormatW(u"Biff");
-  return formats;
-}
-
 void grid_copy_to_clipboard(grid_output* g) {
   if (!g || g->lines.empty()) return;
   grid_copy copy = grid_copy_contents(g);
@@ -625,7 +618,8 @@ void grid_copy_to_clipboard(grid_output* g) {
   memcpy(GlobalLock(text), copy.text.c_str(), (copy.text.size() + 1) * sizeof(char16_t));
   GlobalUnlock(text);
   HGLOBAL biff = nullptr;
-  const UINT biff_format = register_spreadsheet_clipboard_formats().biff;
+  register_spreadsheet_clipboard_formats();
+  const UINT biff_format = dde_format_biff;
   if (biff_format && !copy.biff.empty()) {
     biff = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, copy.biff.size());
     if (biff) {

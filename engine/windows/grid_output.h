@@ -101,11 +101,4 @@ extern const char* (*grid_save_name)(HWND owner);
 // becomes a label and text cells. Unset: off.
 extern bool (*grid_tab_split_mode)();
 
-// The registered numbers of "XlTable", "WK1" and "Biff" (registered on
-// first need).
-struct spreadsheet_formats {
-  UINT xltable, wk1, biff;
-};
-const spreadsheet_formats& register_spreadsheet_clipboard_formats();
-
 LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -11,6 +11,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/live_outputs.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
@@ -189,7 +190,16 @@ bool window_elsewhere() {
   return wip.window && GetWindowThreadProcessId(wip.window, nullptr) != GetCurrentThreadId();
 }
 
-bool live_outputs() { return status_live_outputs_exist && status_live_outputs_exist(); }
+bool live_outputs() {
+  return status_live_outputs_exist ? status_live_outputs_exist() : live_output_count() > 0;
+}
+
+void redraw_live_outputs() {
+  if (status_redraw_live_outputs)
+    status_redraw_live_outputs();
+  else
+    refresh_live_outputs(0);
+}
 
 void stop_requested() {
   if (wip_stop_action) wip_stop_action();
@@ -258,13 +268,16 @@ void process_status_request() {
   wip.line1 = cut_utf8(queue.line1, LINE_LIMIT);
   wip.line2 = cut_utf8(queue.line2, LINE_LIMIT);
   if (code == STATUS_CLEAR) {
-    if (live_outputs() && status_redraw_live_outputs) status_redraw_live_outputs();
+    if (live_outputs()) redraw_live_outputs();
     if (wip.mode == 0) return;
     hide_window();
     return;
   }
   if (live_outputs()) {
-    if (status_refresh_live_outputs) status_refresh_live_outputs();
+    if (status_refresh_live_outputs)
+      status_refresh_live_outputs();
+    else
+      refresh_live_outputs(0);
     engine_status_flags &= ~STATUS_FLAG_PENDING;
     return;
   }

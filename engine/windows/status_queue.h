@@ -56,9 +56,9 @@ void reset_status_display();
 
 // Links to the layers above, each may be unset: what the stop button and
 // Ctrl+C do (the run layer sets its stop request), whether an interactive
-// simulation is active (status_text_idle is then dropped), and the live
-// outputs (whether any exist, their redraw when a status is cleared, their
-// refresh in place of a shown status).
+// simulation is active (status_text_idle is then dropped), and overrides of
+// the live outputs (whether any exist, their redraw when a status is
+// cleared, their refresh in place of a shown status; unset: the live list).
 extern void (*wip_stop_action)();
 extern bool (*status_interactive_active)();
 extern bool (*status_live_outputs_exist)();

@@ -8,6 +8,7 @@
 #include "engine/windows/engine_window_procs.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/small_dialogs.h"
+#include "engine/windows/status_queue.h"
 #include "engine/windows/tooltip.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/monitors.h"
@@ -116,6 +117,8 @@ int register_window_classes() {
 }
 
 void unregister_window_classes() {
+  // The status window lives as long as its class.
+  reset_status_display();
   for (const char16_t* name : {u"Trevik_application", u"Trevik_sketch_parent"}) {
     WNDCLASSW wc{};
     if (GetClassInfoW(ENGINE_INSTANCE, name, &wc) && wc.hIcon) DestroyIcon(wc.hIcon);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundation/na_value.h"
+#include "engine/windows/dde_client.h"
 #include "engine/windows/grid_output.h"
 #include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/text_view.h"
@@ -130,7 +131,8 @@ TEST_F(grid_output_test, a_copy_gives_tabbed_text_and_a_worksheet_stream) {
 
   SendMessageW(grid->window, WM_COMMAND, OUTPUT_COPY, 0);
   ASSERT_TRUE(OpenClipboard(nullptr));
-  HANDLE biff = GetClipboardData(register_spreadsheet_clipboard_formats().biff);
+  register_spreadsheet_clipboard_formats();
+  HANDLE biff = GetClipboardData(dde_format_biff);
   ASSERT_NE(biff, nullptr);
   EXPECT_EQ(memcmp(GlobalLock(biff), copy.biff.data(), copy.biff.size()), 0);
   GlobalUnlock(biff);
