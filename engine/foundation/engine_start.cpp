@@ -18,7 +18,9 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/engine_defaults.h"
+#include "engine/simulation/engine_events.h"
 #include "engine/simulation/external_functions.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/text_variables.h"
 #include "engine/equations/builtin_time.h"
 #include "engine/simulation/tool_windows.h"
@@ -81,6 +83,8 @@ int engine_start_up(int, const char*) {
   engine_folder();  // records the engine's own folder before anything needs it
   set_default_settings();
   set_engine_defaults();
+  install_graph_set_loaders();
+  create_engine_events();
 
   if (!lang_file_load(0, nullptr)) {
     report_message(LEVEL_RECOVER, "Reinstall Trevik");
@@ -177,6 +181,8 @@ int engine_shutdown(int) {
   engine_start_state = 0;
   if (started_instance) {
     discard_current_model();
+    free_graph_set_table();
+    free_engine_events();
     free_toolset_table(0);
     free_toolset_table(1);
     close_external_functions();

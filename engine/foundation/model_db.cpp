@@ -150,12 +150,15 @@ model_db model_create(const char* model_name, int with_time_equation) {
   return model;
 }
 
+void (*model_free_hook)(model_db model) = nullptr;
+
 void model_free(model_db model) {
   model_parts* parts = model_parts_of(model);
   if (!parts) {
     hblock_destroy(model);
     return;
   }
+  if (model_free_hook) model_free_hook(model);
   for (uint32_t word : HANDLE_WORDS)
     if (parts->owned_words & (uint64_t{1} << word)) hblock_destroy(model_word_of(model, word));
   hblock_destroy(parts->extra_chunk);

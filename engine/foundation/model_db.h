@@ -220,6 +220,8 @@ void model_set_block(model_db model, uint32_t word, handle_block block);
 // ---- the symbol table ----
 model_db model_create(const char* model_name, int with_time_equation);
 void model_free(model_db model);
+// Called by model_free before a model goes (the graph sets it owns go too).
+extern void (*model_free_hook)(model_db model);
 // Registers a block read from a file as a model (its side record starts empty).
 model_db model_adopt(handle_block block);
 

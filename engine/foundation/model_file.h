@@ -25,6 +25,7 @@
 //      section (settings lines, graph and report definitions) starts at
 //      header offset 108 when that is non-zero.
 #include <cstdint>
+#include <string>
 
 #include "engine/foundation/model_db.h"
 
@@ -66,6 +67,11 @@ constexpr uint32_t MINFO_EXTRA_TEXT_COPY = 164;  // int32: header offset 104 as 
 
 // Reads the graph and report definitions of a model's text section, the
 // current input standing at its first line; returns the number of the
-// definition set made for the model (0: none). Until the graph definitions
-// reader is part of the engine it makes none.
+// definition set made for the model (0: none). The reader is the graph sets'
+// (embedded_graph_reader); without it no set is made.
 int read_embedded_graph_definitions(model_db model);
+extern int (*embedded_graph_reader)(model_db model);
+// The definition lines of a model's text section as they were read, which a
+// whole model written to a new file carries before its settings lines (null:
+// none are kept).
+extern std::string (*model_definitions_text)(model_db model);

@@ -16,6 +16,9 @@ int read_model_text_section(model_db model, const char* path, uint32_t offset) {
   return set;
 }
 
-// The graph definitions reader takes this over; until then a model's text
-// section makes no definition set.
-int read_embedded_graph_definitions(model_db) { return 0; }
+int (*embedded_graph_reader)(model_db model) = nullptr;
+std::string (*model_definitions_text)(model_db model) = nullptr;
+
+int read_embedded_graph_definitions(model_db model) {
+  return embedded_graph_reader ? embedded_graph_reader(model) : 0;
+}

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/extension_table.h"
+#include "engine/foundation/model_display.h"
 #include "engine/foundation/model_file_internal.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/settings_lines.h"
 #include "engine/foundation/vfile.h"
 
 namespace {
@@ -251,11 +254,24 @@ int write_binary_model_file(model_db model, int handle, const char* path, int ty
     return give_up(MSG_CHUNK_HEADER_WRITE);
   if (!write_model_sections(model, handle, type)) return give_up(MSG_MODEL_WRITE);
   if (type == MODEL_FILE_WHOLE) {
-    // The file holds no text section unless its writer adds one after the
-    // model part (and then records it with rewrite_model_file_header); the
+    // A model whose settings are in use writes its text section into a new
+    // file: the sketch's closing line, its definitions as they were read, the
+    // marker and its settings lines. Otherwise the file holds none unless its
+    // writer adds one (and records it with rewrite_model_file_header). The
     // model keeps the offset of the file it came from.
     uint32_t text_section = get_le32(info + CFH_TEXT_SECTION);
     put_le32(info + CFH_TEXT_SECTION, 0);
+    if (created && parts->settings.initialised) {
+      int64_t at = vfile_seek(handle, 0, 2);
+      std::string text = std::string(SKETCH_MARKER_CLOSE) + "\r\n";
+      if (model_definitions_text) text += model_definitions_text(model);
+      text.append(SETTINGS_LINES_MARKER, sizeof SETTINGS_LINES_MARKER);
+      text += "\r\n" + settings_lines_text(model);
+      if (at <= 0 || at > INT32_MAX || text.size() > INT32_MAX ||
+          vfile_write(handle, text.data(), int32_t(text.size())) != int32_t(text.size()))
+        return give_up(MSG_MODEL_WRITE);
+      put_le32(info + CFH_TEXT_SECTION, static_cast<uint32_t>(at));
+    }
     int rewritten = rewrite_model_file_header(model, handle, header_position);
     put_le32(info + CFH_TEXT_SECTION, text_section);
     if (!rewritten) return give_up(MSG_MODEL_WRITE);

@@ -43,9 +43,12 @@ int64_t find_settings_marker(const char* path, uint32_t text_offset);
 // Services of other parts that the lines use; each is null until its part
 // installs it. Line 1 loads each run into the model's list of displayed runs
 // (without the service the names are only listed); line 8 loads a
-// graph-definition file and gives its set number (0 failed).
+// graph-definition file and gives its set number (0 failed); the entries of
+// reference modes (line 32) keep only references that resolve to a value
+// (without the resolver, only those whose names all exist).
 struct settings_lines_services {
   int (*load_run)(model_db model, const char* run_file);
   int (*load_graph_file)(model_db model, const char* path);
+  bool (*reference_resolves)(model_db model, const char* reference);
 };
 extern settings_lines_services settings_lines_links;

@@ -125,6 +125,7 @@ struct reference_reader {
     s->current_reference_mode = static_cast<int32_t>(s->reference_modes.size() - 1);
   }
   bool reference_exists(const std::string& text) {
+    if (settings_lines_links.reference_resolves) return settings_lines_links.reference_resolves(model, text.c_str());
     std::string copy = text;
     var_reference record{};
     if (!parse_variable_reference(copy.data(), &record, true, false)) return false;

@@ -9,9 +9,9 @@
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/custom_outputs.h"
 #include "engine/foundation/engine_state.h"
 
-custom_output_services custom_output_links = {};
 void* current_output_record = nullptr;
 
 namespace {
@@ -44,13 +44,12 @@ int custom_command(void*, const command_entry& command) {
   if (is(command.category, "CUSTOM")) {
     std::string name = command.subcommand;
     if (name[0] == '?') {
-      const char* chosen =
-          custom_output_links.choose_custom_graph ? custom_output_links.choose_custom_graph(name.c_str() + 1) : nullptr;
+      const char* chosen = choose_custom_graph(name.c_str() + 1);
       if (!chosen || !*chosen) return 0;
       name = chosen;
     }
     nesting_scope nesting;
-    if (custom_output_links.show_custom_graph) custom_output_links.show_custom_graph(name.c_str(), option, to_record);
+    show_custom_graph(name.c_str(), 0, 0);
     return 1;
   }
   if (is(command.category, "ERROR")) {

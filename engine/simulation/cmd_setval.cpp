@@ -8,6 +8,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "engine/equations/reference_resolve.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
@@ -119,7 +120,9 @@ int set_value_command(const char* argument) {
   // The change goes to the working copies of the coming run, never to the
   // loaded model.
   if (!ensure_run_changes(0)) return 0;
-  variable_slot v = resolve_reference_slot(current_model, name.c_str());
+  // A variable defined WITH LOOKUP stands for its table; a constant that
+  // data use is refused with its message.
+  variable_slot v = resolve_reference_slot(current_model, name.c_str(), RESOLVE_LOOKUPS);
   if (!v.variable) {
     report_numbered(LEVEL_ERROR, MSG_NO_SUCH_VARIABLE, name.c_str());
     return 0;

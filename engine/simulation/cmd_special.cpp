@@ -16,6 +16,7 @@
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/external_functions.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
@@ -131,17 +132,13 @@ int set_workbench_command(const char* name, int code) {
   return select_workbench_variable(name, 0, -1, code, 0, 0) > 0 ? 1 : 0;
 }
 
-// READCUSTOM: a graph-definition file read into a new graph set, through
-// the graph sets' service; without it the file is not read.
+// READCUSTOM: a graph-definition file read into a new graph set, which
+// becomes the current model's.
 int read_custom_command(const char* first) {
   const char* file = resolve_file_argument(first, 0, FT_QCF, 0);
   if (!file || !*file) return 1;
   flag_scope loading(model_loading_flags, READING_CUSTOM);
-  if (!special_links.read_graph_definitions) {
-    report_command_message(LEVEL_ERROR, MSG_UNKNOWN_SPECIAL, "READCUSTOM");
-    return 0;
-  }
-  return special_links.read_graph_definitions(add_standard_extension(file, FT_QCF, 0)) ? 1 : 0;
+  return read_custom_definitions(add_standard_extension(file, FT_QCF, 0)) ? 1 : 0;
 }
 
 int load_toolset_command(const char* first) {

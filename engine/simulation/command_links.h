@@ -48,24 +48,13 @@ struct game_services {
 };
 extern game_services game_links;
 
-// The custom graphs, tables and reports of the model's graph set: chosen by
-// the user (null when cancelled) and shown by name; `to_record` asks for the
-// output in a record of its own. Until the graph sets are in place a custom
-// output shows nothing.
-struct custom_output_services {
-  const char* (*choose_custom_graph)(const char* prompt);
-  int (*show_custom_graph)(const char* name, const char* option, bool to_record);
-};
-extern custom_output_services custom_output_links;
 // The record that a CUSTOM or WORKBENCH command marks as the target of its
 // output; null outside them.
 extern void* current_output_record;
 
-// SPECIAL services of later parts: reading a graph-definition file into a
-// new graph set (non-zero when read), and the variable chooser (the chosen
-// name, null or empty when cancelled).
+// SPECIAL services of later parts: the variable chooser (the chosen name,
+// null or empty when cancelled).
 struct special_services {
-  int (*read_graph_definitions)(const char* file);
   const char* (*select_variable)(const char* prompt);
 };
 extern special_services special_links;

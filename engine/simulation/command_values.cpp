@@ -1,11 +1,11 @@
 // Reading command arguments: values, variable references, file names, and
 // the positional argument array.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
 
-#include "engine/equations/subscript_descriptors.h"
-#include "engine/equations/subscript_ranges.h"
+#include "engine/equations/reference_resolve.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/memory.h"
@@ -32,32 +32,28 @@ bool starts_name(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' &
 
 }  // namespace
 
-variable_slot resolve_reference_slot(model_db model, const char* text) {
+variable_slot resolve_reference_slot(model_db model, const char* text, int mode) {
   variable_slot found;
   if (!model || !text) return found;
-  std::string copy = text;
-  var_reference record{};
-  if (!parse_variable_reference(copy.data(), &record, true, false) || record.incomplete) return found;
-  int32_t index = symtab_lookup(model, record.name);
-  if (index <= 0) return found;
-  found.variable = index;
-  found.kind = var_kind_of(model, index);
-  subscript_descriptor d;
-  uint32_t at = var_record(model, index)[VR_DESCRIPTOR];
-  bool scalar = !read_subscript_descriptor(model, at, &d) || d.dimensions == 0;
-  if (scalar ? record.subscript_count != 0 : d.is_mask() || d.dimensions != record.subscript_count) return found;
-  int64_t slot = static_cast<int32_t>(var_record(model, index)[VR_SLOT]);
-  for (int32_t i = 0; i < record.subscript_count; ++i) {
-    int32_t element = symtab_lookup(model, record.subscripts[i]);
-    if (element <= 0 || var_kind_of(model, element) != KIND_ELEMENT) return found;
-    if (family_head_of(model, element) != family_head_of(model, d.families[i])) return found;
-    int32_t position = element_position(model, element);
-    if (position < 0 || static_cast<uint32_t>(position) >= d.sizes[i]) return found;
-    slot += static_cast<int64_t>(position) * d.strides[i];
+  int32_t index = -1;
+  int kind = resolve_variable_reference(model, text, nullptr, &index, true, mode, &found.variable);
+  if (!kind) {
+    // A known name whose elements do not fit still names its variable, so
+    // that callers can tell a wrong element from an unknown name.
+    std::string copy = text;
+    var_reference record{};
+    found.variable = parse_variable_reference(copy.data(), &record, false, false) && record.name
+                         ? std::max(symtab_lookup(model, record.name), 0)
+                         : 0;
+    if (found.variable) found.kind = var_kind_of(model, found.variable);
+    return found;
   }
-  found.place = slot;
+  found.kind = static_cast<uint8_t>(kind);
+  found.place = index;
   model_parts* parts = model_parts_of(model);
-  if (parts && slot >= 0 && slot < static_cast<int64_t>(parts->values.size())) found.slot = static_cast<int32_t>(slot);
+  if (kind != KIND_LOOKUP && kind != KIND_TEXT && parts && index >= 0 &&
+      static_cast<size_t>(index) < parts->values.size())
+    found.slot = index;
   return found;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/equations/compile_model.h"
+#include "engine/equations/reference_resolve.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
@@ -14,6 +15,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
@@ -23,10 +25,17 @@ namespace {
 
 constexpr int MSG_MODEL_MISSING = 2045;
 constexpr int MSG_MODEL_NOT_LOADED = 2047;
+constexpr int MSG_MODEL_INCOMPLETE = 2048;
 
 // Settings line 1: a run named by the model's settings is loaded when its
 // file can be read.
 int load_settings_run(model_db, const char* run_file) { return open_run_file(run_file) >= 0 ? 1 : 0; }
+
+// Settings line 32: an entry of a reference mode names a value of the model.
+bool reference_resolves(model_db model, const char* reference) {
+  int32_t index = 0;
+  return resolve_variable_reference(model, reference, nullptr, &index, false, RESOLVE_PLAIN) != 0;
+}
 
 }  // namespace
 
@@ -62,6 +71,8 @@ model_db load_current_model(const char* file_name, const char* container_text) {
     report_numbered(LEVEL_RECOVER, MSG_MODEL_MISSING, model_path.c_str());
     return 0;
   }
+  // The model's text section brings its definitions into a set of its own.
+  install_graph_set_loaders();
   model_db model = load_binary_model(model_path.c_str(), LOAD_WHOLE);
   if (!model) {
     // The previous model stays current: a damaged file never costs the user
@@ -71,16 +82,31 @@ model_db load_current_model(const char* file_name, const char* container_text) {
     return 0;
   }
 
+  // A model whose build never finished cannot be used; like a damaged file it
+  // leaves the model being worked on current.
+  if (model_byte_of(model, MDB_BYTE_COMPILE_STATE) == 0) {
+    model_free(model);
+    restore_folder();
+    report_numbered(LEVEL_RECOVER, MSG_MODEL_INCOMPLETE, model_path.c_str());
+    return 0;
+  }
   // What the compile pass keeps beside the stored records (the state and
   // text slot counts, the range slots) is not part of the file: a model
   // stored compiled is compiled again as loaded, so that runs see the same
   // model a compile in place would give them. One stored uncompiled stays so.
   if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) compile_model(model, 1, 0);
-  // The changes made for the old model's coming run go with it.
+  // The changes made for the old model's coming run go with it, and so do the
+  // definition sets of files of their own.
   clear_run_changes();
+  if (current_model_status == CURRENT_MODEL_LOADED) free_unused_graph_sets(true);
+  if (!model_byte_of(model, MDB_BYTE_GRAPH_SET)) {
+    int set = init_graph_set(0, nullptr, model);
+    if (set > 0 && set < 256) model_byte_of(model, MDB_BYTE_GRAPH_SET) = static_cast<uint8_t>(set);
+  }
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
   set_current_model_folder(folder);
   if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;
+  if (!settings_lines_links.reference_resolves) settings_lines_links.reference_resolves = reference_resolves;
   read_mdl_settings(model, folder.c_str(), model_path.c_str(), 1);
   current_model_identifier = 0;
   if (type != FT_QPM && type != FT_QPA) set_model_folder(folder.c_str(), 0);

@@ -157,8 +157,12 @@ std::string expand_text_variables(model_db model, const char* text, int* counter
       break;
     }
     reference_parts parts = split_reference(std::string(text + i + 1, slash));
-    if (parts.name.empty() && names && counter && *counter >= 0 && size_t(*counter) < names->size())
-      parts.name = (*names)[size_t((*counter)++)];
+    // Every empty reference counts, also past the end of the list, so that
+    // the caller can tell a list that was too short.
+    if (parts.name.empty() && names && counter && *counter >= 0) {
+      if (size_t(*counter) < names->size()) parts.name = (*names)[size_t(*counter)];
+      ++*counter;
+    }
     append(model ? value_text(model, parts) : "-error-");
     i = size_t(slash - text) + 1;
   }

@@ -42,7 +42,8 @@ TEST_F(ModelFileTest, WholeModelLoadsAsItWasWritten) {
   EXPECT_EQ(token_store_text(loaded, var_record(loaded, mini.births)[VR_TOKENS]), "population*birth rate");
   EXPECT_TRUE(shown_text(6, "Made for the tests")) << "the protected block's text is shown";
   EXPECT_TRUE(shown_numbers(LEVEL_ERROR).empty());
-  EXPECT_EQ(model_byte_of(loaded, MDB_BYTE_GRAPH_SET), 0) << "no definitions reader yet";
+  EXPECT_EQ(model_byte_of(loaded, MDB_BYTE_GRAPH_SET) != 0, embedded_graph_reader != nullptr)
+      << "the definitions reader, when installed, makes the model's set";
   EXPECT_EQ(input_depth(), 0) << "the text section's input is closed again";
   EXPECT_TRUE(no_file_open());
 }

@@ -105,13 +105,36 @@ TEST_F(SimulateCommandTest, RefusedAndUnknown) {
   EXPECT_TRUE(run().change_files.empty());
 }
 
+// A model built but not compiled, stored with the given build byte.
+std::string write_uncompiled(const std::string& path, uint8_t build_byte) {
+  std::vector<model_builder::build_error> errors;
+  model_db model = model_builder::build_model_from_text(COMMAND_TEST_MODEL, "raw", &errors, nullptr, {});
+  EXPECT_NE(model, 0u);
+  model_byte_of(model, MDB_BYTE_COMPILE_STATE) = build_byte;
+  std::string error;
+  EXPECT_TRUE(model_builder::write_model_file(model, path, settings_section(""), &error)) << error;
+  model_free(model);
+  return path;
+}
+
 TEST_F(SimulateCommandTest, UncompiledModelIsNotReady) {
-  std::string path = write_model("raw.qmf", settings_section(""), COMMAND_TEST_MODEL, false);
+  // Built, not compiled since: it loads, and runs wait for a compile.
+  std::string path = write_uncompiled(dir.file("raw.qmf"), 2);
   ASSERT_EQ(load(path), 1);
   clear_shown_messages();
   EXPECT_EQ(run_command_text("SIMULATE>RUNNAME|x"), 0);
   EXPECT_TRUE(shown_number(2088));
   EXPECT_TRUE(run().run_name.empty());
+}
+
+TEST_F(SimulateCommandTest, ModelWhoseBuildNeverFinishedIsRefused) {
+  load_test_model();
+  model_db before = current_model;
+  std::string path = write_uncompiled(dir.file("broken.qmf"), 0);
+  clear_shown_messages();
+  EXPECT_EQ(load(path), 0);
+  EXPECT_TRUE(shown_number(2048));
+  EXPECT_EQ(current_model, before) << "the model worked on stays current";
 }
 
 constexpr float UNCHANGED = std::numeric_limits<float>::quiet_NaN();

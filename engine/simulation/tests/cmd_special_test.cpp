@@ -62,12 +62,12 @@ TEST_F(SpecialCommandTest, QuestionTextIsNotAFormat) {
 }
 
 TEST_F(SpecialCommandTest, UnknownAndUnavailableSubcommandsFail) {
-  for (const char* text : {"SPECIAL>NOSUCH", "SPECIAL>READCUSTOM|x.qcf"}) {
-    SCOPED_TRACE(text);
-    clear_shown_messages();
-    EXPECT_EQ(run_command_text(text), 0);
-    EXPECT_TRUE(shown_number(245));
-  }
+  clear_shown_messages();
+  EXPECT_EQ(run_command_text("SPECIAL>NOSUCH"), 0);
+  EXPECT_TRUE(shown_number(245));
+  clear_shown_messages();
+  EXPECT_EQ(run_command_text("SPECIAL>READCUSTOM|x.qcf"), 0) << "a missing definition file";
+  EXPECT_TRUE(shown_number(1837));
   EXPECT_EQ(run_command_text("SPECIAL>WINHELP"), 1);
   EXPECT_TRUE(shown_text("WINHELP must name help file"));
 }

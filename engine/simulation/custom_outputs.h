@@ -1,0 +1,42 @@
+#pragma once
+// Showing the definitions of the current model's graph set: graphs, bar
+// graphs and tables through the output tools, reports as text outputs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/text_output.h"
+#include "engine/simulation/graph_sets.h"
+
+// The output tools that build graphs, tables and bar graphs from a
+// definition; each gives the new output (null when none). Until they are
+// installed, each request is recorded (custom_output_requests) and counts as
+// shown.
+struct custom_build_services {
+  void* (*build_custom_graph)(const graph_set* set, uint32_t definition);
+  void* (*build_custom_table)(const graph_set* set, uint32_t definition);
+  void* (*build_custom_bar_graph)(const graph_set* set, uint32_t definition);
+};
+extern custom_build_services custom_build_links;
+
+struct custom_output_request {
+  uint8_t kind = 0;
+  std::string name;
+  int16_t left = 0, top = 0, width = 0, height = 0;
+};
+std::vector<custom_output_request>& custom_output_requests();
+
+// Shows the definition called `name` (mode 1: only when it is a WIP one), or
+// without a name the definition at store offset `item`, or every WIP
+// definition. The number of outputs shown.
+int show_custom_graph(const char* name, uint32_t item, int mode);
+// The name the user chose from the current set's definitions; null when the
+// set is empty or the choice cancelled.
+const char* choose_custom_graph(const char* prompt);
+// The position of the definition that showed `output` (its reference cleared);
+// the number of definitions when none did.
+int graph_set_item_index(const void* output);
+// Writes the report at store offset `definition` into a new text output.
+text_output* show_custom_report(const graph_set* set, uint32_t definition);
+// The output last shown for a definition (null: none).
+void* shown_output(const graph_set* set, uint32_t definition);
