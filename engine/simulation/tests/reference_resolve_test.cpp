@@ -80,8 +80,12 @@ TEST_F(ReferenceResolveTest, ElementsRangesAndKinds) {
   for (const reference_case& c : cases) {
     int32_t index;
     EXPECT_EQ(resolve(c.text, &index, c.ranges), c.kind) << c.text;
-    if (c.index >= 0) EXPECT_EQ(index, c.index) << c.text;
-    if (c.kind == 0) EXPECT_EQ(index, -1) << c.text << ": nothing is set on failure";
+    if (c.index >= 0) {
+      EXPECT_EQ(index, c.index) << c.text;
+    }
+    if (c.kind == 0) {
+      EXPECT_EQ(index, -1) << c.text << ": nothing is set on failure";
+    }
   }
 }
 
