@@ -77,13 +77,7 @@ int write_game_inputs(const char* run_file, const char* output) {
   }
   std::vector<game_series> series;
   {
-    struct closer {
-      int run;
-      bool close;
-      ~closer() {
-        if (close) close_loaded_run(run);
-      }
-    } closing{run, opened_here};
+    loaded_run_closer closing{run, opened_here};
     const loaded_run* r = get_loaded_run(run);
     if (!r || !r->model || model_parts_of(r->model)->slot_kinds.empty()) {
       report_numbered(LEVEL_RECOVER, MSG_NO_SLOT_TYPES);

@@ -17,6 +17,14 @@ int open_run_file(const char* run_name);
 int find_loaded_run(const char* run_name);
 // 1, or 0 when there is no such run.
 int close_loaded_run(int index);
+// Closes a run at the end of a scope when the caller opened it for itself.
+struct loaded_run_closer {
+  int run;
+  bool close;
+  ~loaded_run_closer() {
+    if (close) close_loaded_run(run);
+  }
+};
 // The model stored in the run file (0 for an invalid index). Runs of one
 // model share it.
 model_db loaded_run_model(int index);

@@ -427,13 +427,7 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
     report_numbered(LEVEL_RECOVER, MSG_RUN_NOT_OPENED);
     return 0;
   }
-  struct closer {
-    int run;
-    bool close;
-    ~closer() {
-      if (close) close_loaded_run(run);
-    }
-  } closing{run, opened_here};
+  loaded_run_closer closing{run, opened_here};
   const char* name = loaded_run_name(run);
   x.run_name = name ? name : "";
   read_options(x, args, at);

@@ -208,13 +208,7 @@ int export_sensitivity_table_with(const std::vector<std::string>& args) {
   const bool opened_here = run < 0;
   if (opened_here) run = open_run_file(run_file.c_str());
   if (run < 0) return 0;
-  struct closer {
-    int run;
-    bool close;
-    ~closer() {
-      if (close) close_loaded_run(run);
-    }
-  } closing{run, opened_here};
+  loaded_run_closer closing{run, opened_here};
   const loaded_run* r = get_loaded_run(run);
   sens_block block;
   if (!read_sens_block(r, block)) return 0;
