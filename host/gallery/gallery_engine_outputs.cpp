@@ -70,7 +70,12 @@ bool run_sample(sample_series* out) {
   std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-run").string();
   std::filesystem::create_directories(folder, error);
   std::string run = folder + "/population";
-  std::string load = std::string("SPECIAL>LOADMODEL|") + DELVO_SAMPLE_MODEL;
+  // The engine may write the model it loaded back to its file: it works on a
+  // copy, so the bundled sample other programs and tests read stays as built.
+  std::string model = folder + "/population.qmf";
+  std::filesystem::copy_file(DELVO_SAMPLE_MODEL, model, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  std::string load = "SPECIAL>LOADMODEL|" + model;
   if (!execute_command(load.c_str()) || !execute_command(("SIMULATE>RUNNAME|" + run).c_str()) ||
       !execute_command("MENU>RUN"))
     return false;
