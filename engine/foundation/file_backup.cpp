@@ -49,7 +49,7 @@ std::string backup_name_beside(const std::string& file) {
   split(file, &folder, &name);
   size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && name.size() - dot - 1 <= LONGEST_EXTENSION)
-    name.insert(dot + 1, "2");
+    name = name.substr(0, dot + 1) + "2" + name.substr(dot + 1);
   else
     name += ".2";
   return folder + name;
@@ -66,7 +66,7 @@ int rename_to_backup(const char* file, std::string* out) {
   std::string backup_folder = settings_backup_path();
   if (!backup_folder.empty()) {
     if (has_drive(backup_folder)) backup_folder.erase(0, 2);
-    if (has_drive(folder)) backup_folder.insert(0, folder.substr(0, 2));
+    if (has_drive(folder)) backup_folder = folder.substr(0, 2) + backup_folder;
     if (!is_separator(backup_folder.back())) backup_folder += '/';
     target = backup_folder + name;
     in_backup_folder = true;
