@@ -131,7 +131,9 @@ TEST_F(GameTest, AGameSteppedBackAndContinuedFromItsRunEqualsAnUninterruptedOne)
   ASSERT_EQ(send("GAME>GAMEON"), 1);
   EXPECT_EQ(game_stored_time(), 6.0f);
   ASSERT_EQ(send("GAME>ENDGAME"), 1);
-  load_model(GAME_MODEL, "game.qmf");
+  // The same file loaded again: writing it anew would give the model a new
+  // stamp, and the run would rightly belong to another model.
+  ASSERT_EQ(load(dir.file("game.qmf")), 1);
   EXPECT_TRUE(is_na(game_stored_time())) << "no stored state";
   ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("played") + "&GAME>RELOAD&MENU>GAME"), 1);
   EXPECT_EQ(game_state, 2);
