@@ -17,7 +17,7 @@
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
-#include "tests/support/model_builder/model_builder.h"
+#include "engine/simulation/bench/bench_model.h"
 
 namespace {
 
@@ -57,14 +57,8 @@ model_db bench_model(benchmark::State& state) {
     return 0;
   }
   engine_non_interactive = true;
-  std::vector<model_builder::build_error> problems;
-  model_builder::build_options options;
-  options.compile = true;
-  model_db model = model_builder::build_model_from_text(model_text(), "sens.mdl", &problems, nullptr, options);
-  if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
-    state.SkipWithError("the model did not build");
-    return 0;
-  }
+  model_db model = build_compiled_bench_model(state, model_text(), "sens.mdl");
+  if (!model) return 0;
   current_model = model;
   model_parts_of(model)->run = run_options{};
   return model;

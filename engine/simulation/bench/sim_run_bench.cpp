@@ -16,7 +16,7 @@
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
-#include "tests/support/model_builder/model_builder.h"
+#include "engine/simulation/bench/bench_model.h"
 
 namespace {
 
@@ -57,14 +57,8 @@ model_db current_bench_model(benchmark::State& state) {
     state.SkipWithError("the language file must be in the benchmark's folder");
     return 0;
   }
-  std::vector<model_builder::build_error> problems;
-  model_builder::build_options options;
-  options.compile = true;
-  model_db model = model_builder::build_model_from_text(model_text(), "bench.mdl", &problems, nullptr, options);
-  if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
-    state.SkipWithError("the model did not build");
-    return 0;
-  }
+  model_db model = build_compiled_bench_model(state, model_text(), "bench.mdl");
+  if (!model) return 0;
   current_model = model;
   model_parts_of(model)->run = run_options{};
   return model;
@@ -94,15 +88,8 @@ void BM_Run(benchmark::State& state) {
     state.SkipWithError("the language file must be in the benchmark's folder");
     return;
   }
-  std::vector<model_builder::build_error> problems;
-  model_builder::build_options options;
-  options.compile = true;
-  model_db model =
-      model_builder::build_model_from_text(model_text(int(state.range(1))), "bench.mdl", &problems, nullptr, options);
-  if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
-    state.SkipWithError("the model did not build");
-    return;
-  }
+  model_db model = build_compiled_bench_model(state, model_text(int(state.range(1))), "bench.mdl");
+  if (!model) return;
   current_model = model;
   run_options& run = model_parts_of(model)->run;
   run = run_options{};
