@@ -23,4 +23,20 @@ inline std::string shown_errors_text(int min_level = 1) {
   return all;
 }
 
+// The longest piece of a message format between its conversions: what a
+// shown message of that number is recognised by.
+inline std::string longest_format_literal(const std::string& format) {
+  std::string longest, piece;
+  for (size_t i = 0; i <= format.size(); ++i) {
+    if (i == format.size() || format[i] == '%') {
+      if (piece.size() > longest.size()) longest = piece;
+      piece.clear();
+      ++i;  // the conversion letter
+    } else {
+      piece += format[i];
+    }
+  }
+  return longest;
+}
+
 }  // namespace delvo_test

@@ -17,6 +17,7 @@
 #include "engine/windows/ui_services.h"
 #include "tests/support/raw_file_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shown_errors.h"
 
 class ChunkTest : public ::testing::Test {
  protected:
@@ -51,19 +52,7 @@ class ChunkTest : public ::testing::Test {
     }
     return numbers;
   }
-  static std::string longest_literal(const std::string& format) {
-    std::string longest, piece;
-    for (size_t i = 0; i <= format.size(); ++i) {
-      if (i == format.size() || format[i] == '%') {
-        if (piece.size() > longest.size()) longest = piece;
-        piece.clear();
-        ++i;  // the conversion letter
-      } else {
-        piece += format[i];
-      }
-    }
-    return longest;
-  }
+  static std::string longest_literal(const std::string& format) { return delvo_test::longest_format_literal(format); }
   static bool shown_text(int level, const std::string& part) {
     for (const shown_message& m : shown_messages())
       if (m.level == level && m.text.find(part) != std::string::npos) return true;

@@ -10,6 +10,7 @@
 #include "engine/import/workbook.h"
 #include "engine/simulation/tests/sim_test_support.h"
 #include "tests/support/workbook_writer.h"
+#include "tests/support/shown_errors.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ class SpreadsheetModelTest : public SimTest {
   // True when a shown message holds the longest literal part of message
   // `n`'s text (the text between its arguments).
   bool shown_number(int n) const {
-    std::string format = message_text(n), longest, piece;
-    for (size_t i = 0; i <= format.size(); ++i) {
-      if (i == format.size() || format[i] == '%') {
-        if (piece.size() > longest.size()) longest = piece;
-        piece.clear();
-        ++i;  // the conversion letter
-      } else {
-        piece += format[i];
-      }
-    }
+    std::string longest = delvo_test::longest_format_literal(message_text(n));
     for (const shown_message& m : shown_messages())
       if (!longest.empty() && m.text.find(longest) != std::string::npos) return true;
     return false;

@@ -29,6 +29,7 @@
 #include "tests/support/model_builder/model_fuzz.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shown_errors.h"
 
 // A small compiled model: a level, an auxiliary, constants (one
 // subscripted), a lookup, and the control variables.
@@ -148,17 +149,7 @@ class CommandTest : public ::testing::Test {
   // Whether a message of that number was shown (recognised by the longest
   // piece of its text between conversions).
   static bool shown_number(int number) {
-    std::string format = message_text(number);
-    std::string longest, piece;
-    for (size_t i = 0; i <= format.size(); ++i) {
-      if (i == format.size() || format[i] == '%') {
-        if (piece.size() > longest.size()) longest = piece;
-        piece.clear();
-        ++i;
-      } else {
-        piece += format[i];
-      }
-    }
+    std::string longest = delvo_test::longest_format_literal(message_text(number));
     return shown_text(longest);
   }
   static bool shown_text(const std::string& part) {

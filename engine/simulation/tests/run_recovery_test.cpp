@@ -25,6 +25,7 @@
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/shown_errors.h"
 
 namespace {
 
@@ -82,16 +83,7 @@ class RunRecoveryTest : public ::testing::TestWithParam<failure_case> {
   // Whether the message was shown (recognised by the longest piece of its
   // text between conversions).
   static bool shown_number(int number) {
-    std::string format = message_text(number), longest, piece;
-    for (size_t i = 0; i <= format.size(); ++i) {
-      if (i == format.size() || format[i] == '%') {
-        if (piece.size() > longest.size()) longest = piece;
-        piece.clear();
-        ++i;
-      } else {
-        piece += format[i];
-      }
-    }
+    std::string longest = delvo_test::longest_format_literal(message_text(number));
     for (const shown_message& m : shown_messages())
       if (m.text.find(longest) != std::string::npos) return true;
     return false;
