@@ -176,6 +176,11 @@ bool run_init(plat_module* module) {
   return !init || init(module) != 0;
 }
 
+std::vector<plat_module_unload_hook>& unload_hooks() {
+  static auto* hooks = new std::vector<plat_module_unload_hook>();  // outlives static destructors
+  return *hooks;
+}
+
 void run_exit(plat_module* module) {
   if (auto done = reinterpret_cast<exit_fn>(dlsym(module->dl, "DelvoModuleExit"))) done(module);
 }
@@ -300,8 +305,15 @@ void* plat_get_proc_address(HMODULE module, const char* name) {
   return found;
 }
 
+void plat_add_module_unload_hook(plat_module_unload_hook hook) {
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  unload_hooks().push_back(hook);
+}
+
 bool plat_free_library(HMODULE module) {
   void* dl;
+  bool last = false;
+  std::vector<plat_module_unload_hook> hooks;
   {
     std::lock_guard<std::recursive_mutex> lock(loader_mutex);
     if (!known(module) || module->pseudo || module->program) return known(module);
@@ -309,8 +321,16 @@ bool plat_free_library(HMODULE module) {
     dl = module->dl;
     if (--module->references == 0) {
       run_exit(module);
-      module->dl = nullptr;
+      last = true;
+      hooks = unload_hooks();
     }
+  }
+  // Outside the loader's lock: a hook takes its own layer's lock, and that
+  // layer may call the loader while holding it. The code is still mapped.
+  if (last) {
+    for (plat_module_unload_hook hook : hooks) hook(module);
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    module->dl = nullptr;
   }
   return dlclose(dl) == 0;
 }
@@ -328,6 +348,18 @@ HMODULE plat_module_of_address(const void* address) {
   plat_module* module = record_for(path);
   if (module->references == 0) module->discovered = true;
   return module;
+}
+
+bool plat_module_holds(HMODULE module, const void* address) {
+  if (!address) return false;
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return false;
+  const bool in_program = !map || !map->l_name || !*map->l_name;
+  const std::string path = in_program ? std::string() : real_path(map->l_name);
+  std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+  if (!known(module) || module->pseudo) return false;
+  return in_program ? module->program : !module->program && module->path == path;
 }
 
 HMODULE plat_find_module(std::string_view name) {

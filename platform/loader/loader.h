@@ -69,12 +69,20 @@ bool plat_file_identity_of(const std::string& native_path, plat_file_identity* i
 HMODULE plat_load_library_file(const std::string& native_path, const plat_file_identity* expected = nullptr);
 void* plat_get_proc_address(HMODULE module, const char* name);
 bool plat_free_library(HMODULE module);
+// Called when a library's last reference goes, after its exit call and before
+// it is closed, so a layer above can drop what points into its code (a window
+// class whose procedure lives there). Set once per layer; never removed.
+using plat_module_unload_hook = void (*)(HMODULE module);
+void plat_add_module_unload_hook(plat_module_unload_hook hook);
 // The loaded module by Windows name (the same name rules, nothing loaded, no
 // reference counted); empty name: the program. Null when none is loaded.
 HMODULE plat_find_module(std::string_view name);
 // The module (program or library) that holds `address`; null when none does.
 // No reference is counted.
 HMODULE plat_module_of_address(const void* address);
+// Whether `address` lies in `module`'s code or data (no reference counted,
+// nothing recorded), also while an unload hook runs for it.
+bool plat_module_holds(HMODULE module, const void* address);
 // The program's own module.
 HMODULE plat_program_module();
 // Full native path of the library or program that holds `address` (nullptr:

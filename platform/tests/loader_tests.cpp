@@ -14,6 +14,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/monitors.h"
+#include "platform/win32/window.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 
@@ -286,6 +287,26 @@ TEST(Loader, ModuleHandles) {
   ASSERT_NE(platform, nullptr);
   EXPECT_EQ(platform, plat_module_of_address(reinterpret_cast<const void*>(&plat_load_library)));
   EXPECT_TRUE(ends_with(plat_module_path(platform), "/libdelvoplatform.so"));
+}
+
+// A class left registered by a library goes with it: a copy loaded again
+// registers it anew instead of finding one that points into unmapped code.
+TEST(Loader, ClassesGoWithTheirLibrary) {
+  for (int round = 0; round < 2; ++round) {
+    HMODULE module = LoadLibraryW(u"PlugTestU.DLL");
+    ASSERT_NE(module, nullptr) << plat_load_error();
+    auto register_class = reinterpret_cast<int (*)()>(GetProcAddress(module, "plug_test_register_class"));
+    ASSERT_NE(register_class, nullptr);
+    EXPECT_EQ(register_class(), 1) << "round " << round;
+    WNDCLASSEXW info{};
+    EXPECT_TRUE(GetClassInfoExW(nullptr, u"PlugTestClass", &info));
+    EXPECT_TRUE(plat_module_holds(module, reinterpret_cast<const void*>(info.lpfnWndProc)));
+    EXPECT_FALSE(plat_module_holds(module, reinterpret_cast<const void*>(&program_path)));
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(GetClassInfoExW(nullptr, u"PlugTestClass", &info));
+  }
+  // The library is no longer alive once freed.
+  EXPECT_EQ(GetModuleHandleW(u"PlugTestU.dll"), nullptr);
 }
 
 TEST(Loader, PseudoModules) {

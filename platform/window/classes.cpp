@@ -2,6 +2,7 @@
 // class words, and the built-in classes of the layer.
 #include "platform/window/classes.h"
 
+#include "platform/loader/loader.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
@@ -39,7 +40,34 @@ std::shared_ptr<window_class> find_class(LPCWSTR name, HINSTANCE instance) {
 
 namespace {
 
+// A library that registered a class and went without unregistering it would
+// leave the class pointing into unmapped code: the next window of that name
+// (a copy of the library loaded again finds the class taken) jumps there.
+// Classes without windows go with their procedure's library.
+void drop_classes_of(HMODULE module) {
+  std::vector<std::shared_ptr<window_class>> candidates;
+  {
+    auto lk = take();
+    for (auto& c : st().classes)
+      if (c->windows == 0) candidates.push_back(c);
+  }
+  std::vector<std::shared_ptr<window_class>> going;
+  for (auto& c : candidates)
+    if (plat_module_holds(module, reinterpret_cast<const void*>(c->proc))) going.push_back(c);
+  if (going.empty()) return;
+  auto lk = take();
+  auto& classes = st().classes;
+  for (auto& c : going)
+    for (auto it = classes.begin(); it != classes.end(); ++it)
+      if (*it == c && c->windows == 0) {
+        classes.erase(it);
+        break;
+      }
+}
+
 ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
+  static const bool hooked = (plat_add_module_unload_hook(&drop_classes_of), true);
+  (void)hooked;
   // The built-in names are taken first, as on Windows.
   if (!builtin) plat_register_standard_controls();
   if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !*wc.lpszClassName || !wc.lpfnWndProc ||

@@ -6,8 +6,13 @@
 #include <string>
 
 #include "platform/loader/loader.h"
+#include "platform/win32/window.h"
 
 namespace {
+
+LRESULT plug_test_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
 
 void bump(const char* variable) {
   const char* old = std::getenv(variable);
@@ -41,6 +46,16 @@ __attribute__((visibility("default"))) int DelvoModuleInit(HMODULE self) {
 }
 
 __attribute__((visibility("default"))) void DelvoModuleExit(HMODULE) { bump("PLUG_TEST_EXIT"); }
+
+// Registers a window class whose procedure lives here and leaves it
+// registered, as a careless library does.
+__attribute__((visibility("default"))) int plug_test_register_class() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = plug_test_proc;
+  wc.lpszClassName = u"PlugTestClass";
+  return RegisterClassExW(&wc) != 0;
+}
 
 __attribute__((visibility("default"))) extern const plat_ordinal_name DelvoOrdinalNames[] = {
     {1, "plug_test_answer"}, {7, "plug_test_own_path"}, {0, nullptr}};
