@@ -2,6 +2,7 @@
 // selection and the SPECIAL commands.
 #include "engine/windows/dialog_links.h"
 
+#include "engine/analysis/axis_scale.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -29,6 +30,7 @@ void install_dialog_links() {
   register_spreadsheet_clipboard_formats();
   dde_data_event();
   dde_server_start();
+  install_axis_request_link();
 }
 
 void remove_dialog_links() {
@@ -39,4 +41,5 @@ void remove_dialog_links() {
   dde_server_stop();
   quit_started_spreadsheets(0);
   dde_client_shutdown();
+  remove_axis_request_link();
 }
