@@ -16,6 +16,7 @@ namespace {
 
 constexpr int PALETTE_PLOT_BACKGROUND = 12;
 constexpr int PALETTE_PLOT_FRAME = 13;
+constexpr int PALETTE_GRID = 14;
 
 struct graph_painter {
   output_record* record;
@@ -248,7 +249,7 @@ void draw_graph(output_record* record, int full) {
       if (p.full) {
         gfx_fill_rect(c, PALETTE_PLOT_BACKGROUND, left, top, right, bottom);
         gfx_frame_rect(c, PALETTE_PLOT_FRAME, 2, left, top, right, bottom);
-        const int32_t grid = engine_settings.palette[PALETTE_PLOT_FRAME];
+        const int32_t grid = engine_settings.palette[PALETTE_GRID];
         // Horizontal grid and y labels.
         if (!g->y_tick_labels.empty()) {
           for (size_t k = 0; k < g->y_tick_labels.size() && k < g->y_tick_positions.size(); ++k) {
