@@ -3,6 +3,7 @@
 #include "engine/windows/dialog_links.h"
 
 #include "engine/analysis/axis_scale.h"
+#include "engine/analysis/graph_tool.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -31,6 +32,7 @@ void install_dialog_links() {
   dde_data_event();
   dde_server_start();
   install_axis_request_link();
+  install_graph_tool();
 }
 
 void remove_dialog_links() {
