@@ -12,6 +12,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/command_links.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_state.h"
@@ -85,12 +86,13 @@ int execute_command(const char* text) {
   return result;
 }
 
-int show_sketch_view(int flag, int view, engine_window window, intptr_t) {
+int show_sketch_view(int flag, int view, engine_window window, intptr_t zoom) {
   model_parts* parts = current_model ? model_parts_of(current_model) : nullptr;
   if (!parts || view < 1 || static_cast<size_t>(view) > parts->sketch_views.size()) return 0;
   output_target_window = window;
   notify_output_windows(window, OUTPUT_CLOSE);
-  (void)flag;  // the sketch window itself comes with the window layer
+  if (sketch_links.open_sketch)
+    sketch_links.open_sketch(current_model, view - 1, flag ? -1 : 0, static_cast<int>(zoom), -1);
   remember_tool_window(nullptr, window);
   output_target_window = 0;
   return 1;

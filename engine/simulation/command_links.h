@@ -5,6 +5,7 @@
 // when that part has nothing to act on (no interactive run, no sketch window).
 #include <cstdint>
 
+#include "engine/foundation/model_db.h"
 #include "engine/simulation/tool_windows.h"
 
 // The interactive mode's collection of the variables a sketch window shows:
@@ -24,6 +25,8 @@ struct sketch_services {
   // With `relative` the level moves by `level` (+1 or -1).
   int (*set_hidden_level)(engine_window sketch, int level, int relative);
   int (*post_run_visible)(engine_window sketch);
+  // Opens a view (0-based) of the model in the current host window.
+  void (*open_sketch)(model_db model, int view, int scroll_bars, int zoom, int hidden);
 };
 extern sketch_services sketch_links;
 

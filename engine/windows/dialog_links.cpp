@@ -12,6 +12,7 @@
 #include "engine/windows/dde_server.h"
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
+#include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
 #include "engine/windows/variable_chooser.h"
 
@@ -27,6 +28,7 @@ void install_dialog_links() {
   vfile_links.file_dialog = file_dialog_for_file_type;
   subscript_dialog_runner = run_subscript_dialog;
   special_links.select_variable = choose_variable;
+  install_sketch_links();
   displayed_runs_changed = dde_server_transmit;
   register_spreadsheet_clipboard_formats();
   dde_data_event();
@@ -39,6 +41,7 @@ void remove_dialog_links() {
   if (vfile_links.file_dialog == file_dialog_for_file_type) vfile_links.file_dialog = nullptr;
   if (subscript_dialog_runner == run_subscript_dialog) subscript_dialog_runner = nullptr;
   if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
+  remove_sketch_links();
   if (displayed_runs_changed == dde_server_transmit) displayed_runs_changed = nullptr;
   dde_server_stop();
   quit_started_spreadsheets(0);

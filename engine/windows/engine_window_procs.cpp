@@ -8,11 +8,6 @@
 
 ENGINE_DEFAULT_PROC(dispfont_proc)
 ENGINE_DEFAULT_PROC(lookup_proc)
-ENGINE_DEFAULT_PROC(sketch_proc)
 
 #undef ENGINE_DEFAULT_PROC
 
-LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == MSG_ENGINE_IDENTIFY) return reinterpret_cast<LRESULT>(&sketch_parent_proc);
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}

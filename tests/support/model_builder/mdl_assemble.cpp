@@ -11,6 +11,7 @@
 
 #include "tests/support/model_builder/builtin_table.h"
 #include "tests/support/model_builder/mdl_lexer.h"
+#include "tests/support/model_builder/mdl_sketch.h"
 
 namespace model_builder {
 
@@ -219,6 +220,10 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
   model_db model = model_create(model_name.c_str(), 1);
   model_assembler assembler(model, errors);
   if (!assembler.assemble(parsed)) {
+    model_free(model);
+    return 0;
+  }
+  if (parsed.has_sketch && !build_sketch_views(model, parsed.sketch, parsed.sketch_line, errors)) {
     model_free(model);
     return 0;
   }

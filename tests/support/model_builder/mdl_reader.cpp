@@ -1,6 +1,7 @@
 // Whole model texts: entries, groups, macros, the sketch and the text section.
 #include "tests/support/model_builder/mdl_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -253,6 +254,7 @@ void read_sketch_and_text(text_cursor* cursor, parsed_model* model) {
   size_t body = s.find('\n', open);
   body = body == std::string::npos ? s.size() : body + 1;
   model->has_sketch = true;
+  model->sketch_line = static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(body), '\n')) + 1;
   // The section ends at the line that begins with the closing marker.
   size_t p = body;
   while (p < s.size() && !starts_with(s, p, SKETCH_CLOSE_MARKER)) {

@@ -43,6 +43,7 @@ struct parsed_model {
   std::vector<parsed_macro> macros;
   bool has_sketch = false;
   std::string sketch;        // the lines between the sketch markers, as written
+  int sketch_line = 0;       // the line of the sketch's first line
   std::string text_section;  // the text kept after the binary model part, lines ended by CR LF
 };
 

@@ -42,7 +42,8 @@ INITIAL TIME = 0 ~ Year ~ The initial time. |
 TIME STEP = 0.25 ~ Year [0,?] ~ The time step. |
 SAVEPER = TIME STEP ~ Year [0,?] ~ The saving interval. |
 \\\---/// Sketch information - do not modify anything except names
-view 1: z over time
+view "z over time"
+1 var "z" at=100,100
 ///---\\\
 :GRAPH POPULATION
 :VAR z

@@ -1,0 +1,325 @@
+// Sketch views made current from built models: arrow geometry (straight,
+// arcs both ways, arcs that fall back to straight lines, an arc hidden inside
+// overlapping objects, pipe heads), visibility by hidden level, names and
+// labels, the hit margin, arrows the equations do not back, shadows for
+// missing causes, damaged records dropped, and pixels of one small view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/chunk_file.h"
+#include "engine/foundation/settings.h"
+#include "engine/windows/gfx_context.h"
+#include "engine/windows/sketch_arrow.h"
+#include "engine/windows/sketch_node.h"
+#include "engine/windows/sketch_view.h"
+#include "platform/tests/gdi_canvas.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+const std::string kEquations =
+    "a = 1 ~~|\nb = a * 2 ~~|\nc = a - b ~~|\nd = 3 ~~|\n"
+    "INITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
+    "\\\\\\---/// Sketch information - do not modify anything except names\n";
+
+class sketch_views : public testing::Test {
+ public:
+  void SetUp() override {
+    set_default_settings();
+    engine_settings.graphics_options[0] = 1;
+  }
+  void TearDown() override {
+    if (record) {
+      free_sketch_view_store(sketch_of(record)->view);
+      free_output_record(record);
+    }
+    if (model) model_free(model);
+  }
+  // Builds the model with `sketch` and makes view `view` current.
+  sketch_fields* open(const std::string& sketch, int view = 0) {
+    std::vector<model_builder::build_error> errors;
+    model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors);
+    EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+    if (!model) return nullptr;
+    return current(view);
+  }
+  sketch_fields* current(int view) {
+    if (!record) record = new_output_record(sizeof(sketch_fields), OUTPUT_KIND_SKETCH);
+    sketch_fields* sk = sketch_of(record);
+    sk->model = model;
+    sk->zoom = 100;
+    sk->drawing_allowed = 1;
+    EXPECT_EQ(make_sketch_view_current(record, view, 0, false, 0, false), 1);
+    return sk;
+  }
+  uint8_t* stored(uint32_t view, uint32_t n) {
+    sketch_view& v = model_parts_of(model)->sketch_views[view];
+    return reinterpret_cast<uint8_t*>(hblock_words(v.items) + v.index_array[n]);
+  }
+  model_db model = 0;
+  output_record* record = nullptr;
+};
+
+struct geometry {
+  int start_x, start_y, tip_x, tip_y;
+  float base_x, base_y;
+  int arc_width, direction;
+};
+geometry geometry_of(const uint8_t* a) {
+  geometry g{};
+  g.start_x = sk32(a, SA_START_X);
+  g.start_y = sk32(a, SA_START_Y);
+  g.tip_x = sk16(a, SA_TIP_X);
+  g.tip_y = sk16(a, SA_TIP_Y);
+  std::memcpy(&g.base_x, a + SA_BASE_X, 4);
+  std::memcpy(&g.base_y, a + SA_BASE_Y, 4);
+  g.arc_width = sk32(a, SA_ARC_WIDTH);
+  g.direction = sk32(a, SA_DIRECTION);
+  return g;
+}
+
+}  // namespace
+
+TEST_F(sketch_views, arrow_geometry) {
+  struct arrow_case {
+    const char* name;
+    const char* objects;  // objects 1 (a) and 2 (b) and the arrow 3
+    int start_x, start_y, tip_x, tip_y;
+    float base_x;
+    int arc_width, direction;
+  } cases[] = {
+      {"straight between boxes", "1 var a at=100,100 size=20,10 shape=3\n2 var b at=200,100 size=20,10 shape=3\n3 arrow 1 2\n",
+       120, 100, 180, 100, 166, 0, 0},
+      {"two objects at one place", "1 var a at=100,100 size=20,10 shape=3\n2 var b at=100,100 size=20,10 shape=3\n3 arrow 1 2\n",
+       100, 100, 100, 100, 100, 0, 0},
+      {"collinear arc point", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,100\n",
+       105, 100, 295, 100, 281, 0, 0},
+      {"circle too large", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,32000\n",
+       105, 100, 295, 100, 281, 0, 0},
+      {"arc over the top turns clockwise", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,50\n",
+       -1, -1, -1, -1, -1, 250, 0},
+      {"arc under the bottom turns counter-clockwise", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,150\n",
+       -1, -1, -1, -1, -1, 250, 1},
+      {"arc inside overlapping objects", "1 var a at=100,100 size=60,40 shape=3\n2 var b at=110,105 size=60,40 shape=3\n3 arrow 1 2 kind=arc points=105,108\n",
+       -1, -1, -1, -1, -1, -2, -1},
+  };
+  for (const arrow_case& c : cases) {
+    if (record) {
+      free_sketch_view_store(sketch_of(record)->view);
+      sketch_of(record)->view = nullptr;
+    }
+    if (model) model_free(model), model = 0;
+    sketch_fields* sk = open(std::string("view V\n") + c.objects);
+    ASSERT_NE(sk, nullptr) << c.name;
+    const uint8_t* a = sketch_object(sk->view, 3);
+    ASSERT_NE(a, nullptr) << c.name;
+    geometry g = geometry_of(a);
+    if (c.start_x >= 0) {
+      EXPECT_EQ(g.start_x, c.start_x) << c.name;
+      EXPECT_EQ(g.start_y, c.start_y) << c.name;
+      EXPECT_EQ(g.tip_x, c.tip_x) << c.name;
+      EXPECT_EQ(g.tip_y, c.tip_y) << c.name;
+      EXPECT_FLOAT_EQ(g.base_x, c.base_x) << c.name;
+    }
+    if (c.arc_width >= 0) {
+      EXPECT_EQ(g.arc_width, c.arc_width) << c.name;
+    }
+    if (c.arc_width != 0) {
+      EXPECT_EQ(g.direction, c.direction) << c.name;
+    }
+  }
+}
+
+TEST_F(sketch_views, arc_exits_the_objects_and_the_head_lies_on_the_circle) {
+  sketch_fields* sk = open("view V\n1 var a at=100,100 size=10,10 shape=3\n2 var b at=300,100 size=10,10 shape=3\n"
+                           "3 arrow 1 2 kind=arc points=200,50\n");
+  ASSERT_NE(sk, nullptr);
+  geometry g = geometry_of(sketch_object(sk->view, 3));
+  // Centre (200, 175), radius 125: the arc leaves a's top side and meets
+  // b's top side; the head base is 14 units back along the circle.
+  EXPECT_EQ(g.start_y, 90);
+  EXPECT_EQ(g.tip_y, 90);
+  EXPECT_GT(g.start_x, 100);
+  EXPECT_LT(g.tip_x, 300);
+  double r = std::hypot(g.base_x - 200, g.base_y - 175);
+  EXPECT_NEAR(r, 125, 0.6);
+  EXPECT_NEAR(std::hypot(g.base_x - g.tip_x, g.base_y - g.tip_y), 14, 0.5);
+}
+
+TEST_F(sketch_views, pipe_style_widens_the_head_in_proportion) {
+  sketch_head_size plain = sketch_arrow_head(0), pipe = sketch_arrow_head(25), thick = sketch_arrow_head(15);
+  EXPECT_EQ(plain.width, 8);
+  EXPECT_EQ(plain.length, 14);
+  EXPECT_EQ(pipe.width, 18);
+  EXPECT_EQ(pipe.length, 31);
+  EXPECT_EQ(thick.width, 13);
+  EXPECT_DOUBLE_EQ(pipe.ratio, plain.ratio);
+}
+
+TEST(sketch_levels, hidden_levels_and_zoom_mapping) {
+  struct level_case {
+    uint8_t hidden, level;
+    bool shows;
+  } cases[] = {
+      {0x20 | 17, 17, true}, {0x20 | 17, 16, false}, {0x20 | 5, 5, true}, {0x20 | 5, 17, true},
+      {0x20 | 5, 4, false},  {0x20 | 5, 6, false},   {3, 2, false},       {3, 3, true},
+      {3, 17, true},         {0x40, 17, false},      {0, 0, true},
+  };
+  for (const level_case& c : cases)
+    EXPECT_EQ(sketch_level_shows(c.hidden, c.level), c.shows) << int(c.hidden) << " at " << int(c.level);
+  EXPECT_EQ(sketch_to_device(101, 50, 0), 50);
+  EXPECT_EQ(sketch_to_device(101, 50, 10), 40);
+  EXPECT_EQ(device_to_sketch(50, 50, 0), 100);
+}
+
+TEST_F(sketch_views, names_labels_and_the_hit_margin) {
+  sketch_fields* sk = open(
+      "view V\n1 var b at=100,100 size=20,10 shape=3\n2 var b at=300,100 size=20,10 shape=3 secondary\n"
+      "3 comment \"file.txt|Shown\" at=100,200 size=20,10 labels=-3,-3\n"
+      "4 comment \"no bar\" at=100,300 size=20,10 labels=-3,-3\n"
+      "5 var a at=300,300 size=40,30 shape=3\n6 var d at=310,305 size=20,10 shape=3\n");
+  ASSERT_NE(sk, nullptr);
+  EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 1)), "b");
+  EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 2)), "<b");
+  EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 3)), "Shown");
+  EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 4)), "");
+  struct hit_case {
+    int x, y, hit, object;
+  } hits[] = {
+      {120, 100, 1, 1},  // on the right edge
+      {122, 100, 0, 0},  // in the margin, nothing below
+      {100, 112, 0, 0},  // in the margin below
+      {330, 305, 1, 6},  // the upper object
+      {332, 305, 1, 5},  // its margin: the object below it
+  };
+  for (const hit_case& h : hits) {
+    EXPECT_EQ(hit_test_sketch_object(sk, 0, h.x, h.y, true), h.hit) << h.x << "," << h.y;
+    EXPECT_EQ(sk->under_cursor, h.object) << h.x << "," << h.y;
+  }
+}
+
+TEST_F(sketch_views, arrows_the_equations_do_not_back_are_dropped_and_missing_causes_come_as_shadows) {
+  // c = a - b: an arrow from d is not shown; b, not drawn, comes as a shadow.
+  sketch_fields* sk = open("view V\n1 var c at=100,100 size=20,10 shape=3\n2 var a at=20,100\n3 var d at=200,100\n"
+                           "4 arrow 2 1\n5 arrow 3 1\n");
+  ASSERT_NE(sk, nullptr);
+  EXPECT_NE(sketch_object(sk->view, 4), nullptr);
+  EXPECT_EQ(sketch_object(sk->view, 5), nullptr);
+  ASSERT_EQ(sketch_count(sk->view), 8u);
+  const uint8_t* shadow = sketch_object(sk->view, 6);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow[2], SK_VARIABLE);
+  EXPECT_EQ(sk32(shadow, 4), model_builder::find_variable(model, "b"));
+  EXPECT_EQ(shadow[17] & 1, 0);
+  EXPECT_EQ(sk32(shadow, 24), 0x808080);
+  EXPECT_EQ(sk16(shadow, 8), 100);
+  EXPECT_GT(sk16(shadow, 10), 110);
+  const uint8_t* arrow = sketch_object(sk->view, 7);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(sk16(arrow, 4), 6);
+  EXPECT_EQ(sk16(arrow, 6), 1);
+}
+
+TEST_F(sketch_views, damaged_records_are_dropped_and_the_rest_shows) {
+  const std::string sketch =
+      "view V\n1 var a at=10,10\n2 comment \"text\" at=50,10\n3 arrow 1 4 kind=polyline points=30,30;40,40\n"
+      "4 var b at=90,10\n5 bitmap at=50,50 size=2,2 hex=424D460000000000000036000000280000000200000002000000010018000000000010000000130B0000130B00000000000000000000FFFFFF000000000000FFFFFF0000\n"
+      "6 comment \"kept\" at=10,90\n7 arrow 1 4\n";
+  struct damage {
+    const char* name;
+    void (*spoil)(sketch_views* t);
+    uint32_t dropped;
+  } cases[] = {
+      {"index entry outside the store",
+       [](sketch_views* t) { model_parts_of(t->model)->sketch_views[0].index_array[2] = 0x7FFFFFF0; }, 2},
+      {"record longer than its item", [](sketch_views* t) { put_le16(t->stored(0, 2), 4000); }, 2},
+      {"points past the record", [](sketch_views* t) { t->stored(0, 3)[13] = 200; }, 3},
+      {"unterminated text",
+       [](sketch_views* t) {
+         uint8_t* r = t->stored(0, 2);
+         uint16_t len = get_le16(r);
+         std::memset(r + 24, 'x', len - 24);
+       },
+       2},
+  };
+  for (const damage& d : cases) {
+    if (record) {
+      free_sketch_view_store(sketch_of(record)->view);
+      sketch_of(record)->view = nullptr;
+    }
+    if (model) model_free(model), model = 0;
+    ASSERT_NE(open(sketch), nullptr);
+    d.spoil(this);
+    sketch_fields* sk = current(0);
+    EXPECT_EQ(sketch_object(sk->view, d.dropped), nullptr) << d.name;
+    for (uint32_t n : {1u, 4u, 6u, 7u}) EXPECT_NE(sketch_object(sk->view, n), nullptr) << d.name << " object " << n;
+  }
+}
+
+TEST(sketch_pictures, bitmap_counts_must_lie_within_the_block) {
+  // A 2 x 2 picture of 24 bits: 8 bytes a row.
+  std::vector<uint8_t> good(4 + 14 + 40 + 16, 0);
+  put_le32(good.data(), static_cast<uint32_t>(good.size()));
+  uint8_t* info = good.data() + 18;
+  put_le32(info, 40);
+  put_le32(info + 4, 2);
+  put_le32(info + 8, 2);
+  put_le16(info + 12, 1);
+  put_le16(info + 14, 24);
+  sketch_dib dib;
+  EXPECT_TRUE(read_sketch_dib(good.data(), good.size(), &dib));
+  EXPECT_EQ(dib.width, 2);
+  struct spoiled {
+    const char* name;
+    uint32_t at;
+    uint32_t value;
+  } cases[] = {
+      {"byte count past the block", 0, 4000},
+      {"taller than its bits", 18 + 8, 3},
+      {"colour table past the bits", 18 + 32, 1000},
+      {"unknown bit count", 18 + 14, 7},
+      {"compressed", 18 + 16, 1},
+  };
+  for (const spoiled& c : cases) {
+    std::vector<uint8_t> bad = good;
+    if (c.at == 18 + 14)
+      put_le16(bad.data() + c.at, static_cast<uint16_t>(c.value));
+    else
+      put_le32(bad.data() + c.at, c.value);
+    if (c.at == 18 + 32) put_le16(bad.data() + 18 + 14, 8);
+    EXPECT_FALSE(read_sketch_dib(bad.data(), bad.size(), &dib)) << c.name;
+  }
+}
+
+TEST_F(sketch_views, a_view_drawn_on_a_small_bitmap) {
+  sketch_fields* sk = open(
+      "view V bg=0xFFFFFF line=0 arrow=0xFF0000\n1 comment \"\" at=20,10 size=10,5 shape=3\n"
+      "2 comment \"\" at=60,10 size=10,5 shape=3\n3 var a at=0,0 hidden=9\n4 arrow 1 2 nohead\n");
+  ASSERT_NE(sk, nullptr);
+  // The comments carry no text, so nothing lets them through as causes; the
+  // arrow between them is checked against no variable and stays out.
+  gdi_test::canvas canvas(80, 24);
+  gfx_context* c = gfx_open_window(HWND{}, canvas.dc(), nullptr);
+  ASSERT_NE(c, nullptr);
+  c->colour = 1;
+  EXPECT_EQ(draw_sketch(record, c), 1);
+  EXPECT_EQ(canvas.at(10, 5), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.at(30, 15), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.at(20, 10), RGB(255, 255, 255));  // hollow
+  EXPECT_EQ(canvas.at(9, 5), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.at(1, 1), RGB(255, 255, 255));    // the hidden variable
+  // At zoom 50 the box maps to (5, 2) - (15, 7).
+  gdi_test::canvas half(80, 24);
+  c->dc = half.dc();
+  sk->zoom = 50;
+  draw_sketch(record, c);
+  EXPECT_EQ(half.at(5, 2), RGB(0, 0, 0));
+  EXPECT_EQ(half.at(15, 7), RGB(0, 0, 0));
+  EXPECT_EQ(half.at(10, 5), RGB(255, 255, 255));
+  c->dc = canvas.dc();
+  gfx_close(c);
+}
