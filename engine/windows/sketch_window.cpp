@@ -13,6 +13,7 @@
 #include "engine/windows/output_window.h"
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/sketch_node.h"
+#include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/input.h"
@@ -324,12 +325,20 @@ void install_sketch_links() {
   output_window_links.take_sketch_output_rect = take_rect_link;
   sketch_links.find_sketch_window = find_sketch_link_window;
   sketch_links.open_sketch = open_sketch_link;
+  sketch_links.set_zoom = set_sketch_zoom;
+  sketch_links.select_view = select_sketch_view;
+  sketch_links.show_behaviour = set_sketch_behaviour;
+  sketch_links.set_hidden_level = set_sketch_hidden_level;
 }
 
 void remove_sketch_links() {
   if (output_window_links.take_sketch_output_rect == take_rect_link) output_window_links.take_sketch_output_rect = nullptr;
   if (sketch_links.find_sketch_window == find_sketch_link_window) sketch_links.find_sketch_window = nullptr;
   if (sketch_links.open_sketch == open_sketch_link) sketch_links.open_sketch = nullptr;
+  if (sketch_links.set_zoom == set_sketch_zoom) sketch_links.set_zoom = nullptr;
+  if (sketch_links.select_view == select_sketch_view) sketch_links.select_view = nullptr;
+  if (sketch_links.show_behaviour == set_sketch_behaviour) sketch_links.show_behaviour = nullptr;
+  if (sketch_links.set_hidden_level == set_sketch_hidden_level) sketch_links.set_hidden_level = nullptr;
 }
 
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -12,6 +12,7 @@
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/output_window.h"
+#include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/window_classes.h"
 #include "platform/tests/window_test_log.h"
@@ -107,6 +108,29 @@ TEST_F(sketch_windows, a_large_view_widens_the_range_and_fit_zoom_fits_it) {
   EXPECT_EQ(sk->fit, 1);
   EXPECT_LT(sk->zoom, 100);
   EXPECT_GE(sk->zoom, 10);
+}
+
+TEST_F(sketch_windows, zoom_views_and_hidden_levels_change_through_their_settings) {
+  output_record* record = open(0);
+  ASSERT_NE(record, nullptr);
+  engine_window frame = handle_id(record->window);
+  sketch_fields* sk = sketch_of(record);
+  set_sketch_hidden_level(frame, 1, 1);
+  EXPECT_EQ(sk->hidden_level, 1);
+  set_sketch_hidden_level(frame, 40, 0);
+  EXPECT_EQ(sk->hidden_level, 17);
+  set_sketch_hidden_level(frame, -1, 1);
+  EXPECT_EQ(sk->hidden_level, 16);
+  set_sketch_zoom(frame, 50);
+  EXPECT_EQ(sk->zoom, 50);
+  set_sketch_zoom(frame, 7);  // not a zoom: kept
+  EXPECT_EQ(sk->zoom, 50);
+  select_sketch_view(frame, "two", 0);
+  EXPECT_EQ(sk->view_index, 1);
+  select_sketch_view(frame, nullptr, -1);
+  EXPECT_EQ(sk->view_index, 0);
+  select_sketch_view(frame, nullptr, -1);  // no view before the first
+  EXPECT_EQ(sk->view_index, 0);
 }
 
 TEST(sketch_output_rect, handed_out_once) {
