@@ -308,17 +308,17 @@ TEST_F(sketch_views, a_view_drawn_on_a_small_bitmap) {
   c->colour = 1;
   EXPECT_EQ(draw_sketch(record, c), 1);
   EXPECT_EQ(canvas.at(10, 5), RGB(0, 0, 0));
-  EXPECT_EQ(canvas.at(30, 15), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.at(29, 14), RGB(0, 0, 0));  // the rectangle stops short of its right and bottom
   EXPECT_EQ(canvas.at(20, 10), RGB(255, 255, 255));  // hollow
   EXPECT_EQ(canvas.at(9, 5), RGB(255, 255, 255));
   EXPECT_EQ(canvas.at(1, 1), RGB(255, 255, 255));    // the hidden variable
-  // At zoom 50 the box maps to (5, 2) - (15, 7).
+  // At zoom 50 the box maps to (5, 2) - (15, 7): x 10 to 5, y 5 to 2 by truncation.
   gdi_test::canvas half(80, 24);
   c->dc = half.dc();
   sk->zoom = 50;
   draw_sketch(record, c);
   EXPECT_EQ(half.at(5, 2), RGB(0, 0, 0));
-  EXPECT_EQ(half.at(15, 7), RGB(0, 0, 0));
+  EXPECT_EQ(half.at(14, 6), RGB(0, 0, 0));
   EXPECT_EQ(half.at(10, 5), RGB(255, 255, 255));
   c->dc = canvas.dc();
   gfx_close(c);
