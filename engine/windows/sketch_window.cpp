@@ -200,11 +200,14 @@ void size_sketch_frame(HWND frame) {
   GetClientRect(frame, &client);
   if (sk->surface)
     SetWindowPos(sk->surface, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  record->client_width = client.right;
+  record->client_height = client.bottom;
   if (sk->fit) {
-    record->client_width = client.right;
-    record->client_height = client.bottom;
     fit_zoom(record);
     set_sketch_scroll_bars(record, 1);
+  } else {
+    // The surface hears of a size only when it changes.
+    set_sketch_scroll_bars(record, 0);
   }
 }
 

@@ -101,13 +101,22 @@ TEST_F(sketch_windows, frame_and_surface_fill_the_host_with_scroll_ranges_around
   EXPECT_EQ(current_sketch_record, nullptr);
 }
 
-TEST_F(sketch_windows, a_large_view_widens_the_range_and_fit_zoom_fits_it) {
+TEST_F(sketch_windows, fit_zoom_brings_a_far_view_into_the_window_and_zoom_7_keeps_the_views) {
   output_record* record = open(1, 5);
   ASSERT_NE(record, nullptr);
   sketch_fields* sk = sketch_of(record);
   EXPECT_EQ(sk->fit, 1);
-  EXPECT_LT(sk->zoom, 100);
   EXPECT_GE(sk->zoom, 10);
+  EXPECT_LE(sk->zoom, 500);
+  int left = sketch_to_device(sk->extent[0], sk->zoom, sk->scroll_x);
+  int right = sketch_to_device(sk->extent[2], sk->zoom, sk->scroll_x);
+  EXPECT_GE(left, 0);
+  EXPECT_LE(right, 300);
+  DestroyWindow(record->window);
+  record = open(0, 7);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(sketch_of(record)->zoom, 100);
+  EXPECT_EQ(sketch_of(record)->fit, 0);
 }
 
 TEST_F(sketch_windows, zoom_views_and_hidden_levels_change_through_their_settings) {

@@ -166,6 +166,7 @@ class sketch_reader {
         }
       }
       to.record[SKETCH_ITEM_DATA_FLAG] = pictures ? 1 : 0;
+      if (!pictures) to.item_data.clear();  // as a loaded view without data has it
     }
     put_le16(&model_byte_of(model_, MDB_SKETCH_COUNT_BYTE), static_cast<uint16_t>(views_.size()));
     model_word_of(model_, MDB_SKETCH_VIEWS) = views_.empty() ? 0 : 1;
