@@ -7,6 +7,7 @@
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
 //                [--after TEXT]... [--out FILE] [--engine NAME]
+//                [--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -26,7 +27,8 @@
 // standard output unless --out names a file, which is replaced whole or not
 // at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
-// error).
+// error). --tool runs an analysis tool after the run and saves its window as
+// a picture (delvosim_run_tool.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -44,6 +46,7 @@
 #include <vector>
 
 #include "engine/exports/command_exports.h"
+#include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
 
@@ -67,13 +70,15 @@ struct options {
   std::string out;
   // Slider moves of a Flexitune run, in order.
   std::vector<std::string> tunes;
+  tool_picture_request picture;
 };
 
 int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
-          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--out FILE] [--engine NAME]\n");
+          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--out FILE] [--engine NAME] "
+          "[--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]\n");
   return 2;
 }
 
@@ -88,7 +93,9 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       *target = argv[++i];
       return true;
     };
-    if (arg == "--set" || arg == "--tune") {
+    if (parse_tool_option(argc, argv, &i, &o->picture, problem)) {
+      if (!problem->empty()) return false;
+    } else if (arg == "--set" || arg == "--tune") {
       std::string setting;
       if (!value(&setting)) return false;
       if (setting.find('=') == std::string::npos || setting.front() == '=') {
@@ -127,7 +134,8 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
     }
   }
   if (o->model.empty()) *problem = "no model file given";
-  return !o->model.empty();
+  if (problem->empty()) *problem = tool_request_problem(o->picture);
+  return problem->empty();
 }
 
 // The digit SIMULATE>INTEGTYPE takes for a method's digit or name; 0 when
@@ -167,6 +175,7 @@ class engine_library {
 
   bool loaded() const { return module_ != nullptr; }
   bool complete() const { return command_ && finish_ && table_ && messages_; }
+  HMODULE module() const { return module_; }
 
   // Sends one command through the masked command entry; false when the
   // engine refused it.
@@ -376,6 +385,11 @@ int main(int argc, char** argv) {
     bool sent = engine.send(command);
     engine.report_messages();
     if (!sent) return fail(engine, "the engine refused the command " + command);
+  }
+
+  if (o.picture.wanted()) {
+    std::string problem = make_tool_picture(engine.module(), o.picture);
+    if (!problem.empty()) return fail(engine, problem);
   }
 
   std::string table = engine.run_table(run);

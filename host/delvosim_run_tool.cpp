@@ -1,0 +1,102 @@
+// delvosim-run's analysis tools: runs a tool into a host window and saves
+// that window as a PNG picture.
+#include "host/delvosim_run_tool.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "engine/exports/command_exports.h"
+#include "platform/gdi/png.h"
+#include "platform/window/pump.h"
+#include "platform/window/surface.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+using tool_command_fn = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+constexpr int HOST_WIDTH = 640, HOST_HEIGHT = 440;
+
+LRESULT host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The host window the tool draws into: its client area is the picture.
+HWND make_host_window() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = host_proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    wc.lpszClassName = u"DelvosimRunHost";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  RECT frame{0, 0, HOST_WIDTH, HOST_HEIGHT};
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  return CreateWindowExW(0, u"DelvosimRunHost", u"delvosim-run", style, 0, 0, frame.right - frame.left,
+                         frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool plain(const std::string& text) { return text.find_first_of("|&") == std::string::npos; }
+
+}  // namespace
+
+bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* request, std::string* problem) {
+  std::string arg = argv[*i];
+  std::string* target = arg == "--tool" ? &request->tool : arg == "--var" ? &request->variable
+                                                         : arg == "--png" ? &request->png
+                                                                          : nullptr;
+  if (!target && arg != "--with") return false;
+  if (*i + 1 >= argc) {
+    *problem = arg + " needs a value";
+    return true;
+  }
+  std::string value = argv[++*i];
+  if (target)
+    *target = value;
+  else
+    request->with.push_back(value);
+  return true;
+}
+
+std::string tool_request_problem(const tool_picture_request& r) {
+  if (!r.wanted()) return r.png.empty() && r.variable.empty() && r.with.empty() ? "" : "--var, --png and --with go with --tool";
+  if (r.png.empty()) return "--tool needs --png FILE";
+  if (!plain(r.tool) || !plain(r.variable)) return "the tool or variable holds \"|\" or \"&\"";
+  for (const std::string& run : r.with)
+    if (!plain(run)) return "--with " + run + " holds \"|\" or \"&\"";
+  return "";
+}
+
+std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
+  auto command = reinterpret_cast<engine_command_fn>(plat_get_proc_address(module, "c4s5w8f9"));
+  auto tool_command = reinterpret_cast<tool_command_fn>(plat_get_proc_address(module, "e1r2t3y4"));
+  if (!command || !tool_command) return "the engine library has no tool-command entry";
+  auto send = [&](const std::string& text) { return command(0, 0, engine_mask(text.c_str())) != 0; };
+  for (const std::string& run : r.with)
+    if (!send("SPECIAL>LOADRUN|" + run)) return "the engine could not open the run " + run;
+  if (!r.variable.empty() && !send("SPECIAL>SETWBITEM|" + r.variable))
+    return "the engine has no variable " + r.variable;
+  HWND host = make_host_window();
+  if (!host) return "could not make a host window";
+  const std::string text =
+      r.tool.rfind("CUSTOM:", 0) == 0 ? "CUSTOM>" + r.tool.substr(7) : "WORKBENCH>" + r.tool;
+  const intptr_t window = engine_mask(intptr_t(handle_id(host)));
+  tool_command(0, reinterpret_cast<intptr_t>(text.c_str()), 0, window, 0);
+  pump_until_idle();
+  std::string problem;
+  if (!GetWindow(host, GW_CHILD)) {
+    problem = "the tool " + r.tool + " made no window";
+  } else {
+    cairo_surface_t* image = plat_window_image(host);
+    if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";
+    if (image) cairo_surface_destroy(image);
+  }
+  // An empty tool command closes the outputs in the window.
+  tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
+  DestroyWindow(host);
+  pump_until_idle();
+  return problem;
+}

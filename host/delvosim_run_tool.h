@@ -1,0 +1,25 @@
+#pragma once
+// delvosim-run's analysis tools: after the run, earlier runs are opened
+// beside it (--with RUNFILE, repeated), the workbench variable is set
+// (--var VARIABLE) and the tool NAME of the engine's tool set, or the
+// model's graph definition for CUSTOM:NAME, is run into a host window of
+// the runner's own through the tool-command export, as a host runs it; the
+// window is then saved as a PNG picture (--png FILE).
+#include <string>
+#include <vector>
+
+#include "platform/loader/loader.h"
+
+struct tool_picture_request {
+  std::string tool, variable, png;
+  std::vector<std::string> with;
+  bool wanted() const { return !tool.empty(); }
+};
+
+// Reads argv[*i] when it is one of the tool options (and its value);
+// false when it is none. A missing value sets `problem`.
+bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* request, std::string* problem);
+// What is missing from the request, or "" when it is whole.
+std::string tool_request_problem(const tool_picture_request& request);
+// Runs the request on the engine `module`; "" on success, else what failed.
+std::string make_tool_picture(HMODULE module, const tool_picture_request& request);
