@@ -155,7 +155,8 @@ bool read_sketch_dib(const uint8_t* block, size_t size, sketch_dib* out) {
   auto count = static_cast<uint32_t>(sk32(block, 0));
   if (count > size || count < AT + INFO) return false;
   const uint8_t* info = block + AT;
-  if (sk32(info, 0) < static_cast<int32_t>(INFO)) return false;
+  // Only the plain information header: the colour table follows it.
+  if (sk32(info, 0) != static_cast<int32_t>(INFO)) return false;
   int32_t width = sk32(info, 4), height = sk32(info, 8);
   int bits = sk16(info, 14);
   uint32_t compression = static_cast<uint32_t>(sk32(info, 16));

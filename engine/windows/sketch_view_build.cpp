@@ -52,6 +52,9 @@ struct builder {
   std::map<uint32_t, sketch_cause_list> causes;  // by object slot
   bool keep_state;
   bool overflow = false;
+  // Checks through chains of node objects are bounded, so that a view whose
+  // arrows loop among such objects cannot keep the check going.
+  int check_budget = 0;
 
   uint8_t* at(uint32_t slot) { return sketch_object(view, slot); }
 
@@ -145,7 +148,7 @@ struct builder {
   // 0 drop, 1 keep, 2 keep as a delayed cause.
   int cause_link_state(uint32_t start, sketch_cause_list& list, std::vector<size_t>* took, int depth) {
     const uint8_t* s = at(start);
-    if (!s || s[2] < SK_VARIABLE || depth > 64) return 0;
+    if (!s || s[2] < SK_VARIABLE || depth > 64 || --check_budget < 0) return 0;
     int32_t v = 0;
     if (s[2] == SK_VARIABLE) {
       v = sk32(s, 4);
@@ -208,6 +211,7 @@ struct builder {
       auto list = causes.find(end);
       if (list != causes.end()) {
         std::vector<size_t> took;
+        check_budget = 10000;
         cause = cause_link_state(from_slot, list->second, &took, 0);
         if (!cause) {
           for (size_t i : took) list->second.matched[i] = 0;
@@ -398,6 +402,9 @@ int make_sketch_view_current(output_record* record, int number, int step, bool l
     size_t mark = name.find("%d");
     if (mark != std::string::npos) name.replace(mark, 2, "1");
     std::snprintf(reinterpret_cast<char*>(view->header + SV_NAME), SV_NAME_BYTES, "%s", name.c_str());
+    sk_put16(view->header, SV_COUNT, 1);
+    view->index.assign(20, 0);
+    view->pictures.assign(20, nullptr);
     number = 0;
   } else {
     const sketch_view& own = views[number];

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_context.h"
 #include "engine/windows/sketch_arrow.h"
@@ -322,4 +324,114 @@ TEST_F(sketch_views, a_view_drawn_on_a_small_bitmap) {
   EXPECT_EQ(half.at(10, 5), RGB(255, 255, 255));
   c->dc = canvas.dc();
   gfx_close(c);
+}
+
+TEST_F(sketch_views, the_master_views_objects_come_first_on_every_other_view) {
+  sketch_fields* sk = open("view One\n1 var a at=10,10\nview Legend master\n1 comment \"key\" at=5,5\n"
+                           "view Alone nomaster\n1 var d at=10,10\n");
+  ASSERT_NE(sk, nullptr);
+  const uint8_t* key = sketch_object(sk->view, 1);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key[2], SK_COMMENT);
+  EXPECT_EQ(key[3] & 2, 2);
+  EXPECT_EQ(sketch_object(sk->view, 2)[2], SK_VARIABLE);
+  EXPECT_EQ(sk->master_number, 2);
+  current(1);
+  EXPECT_EQ(sk->master_number, -1);
+  EXPECT_EQ(sketch_object(sk->view, 1)[3] & 2, 0);
+  current(2);
+  EXPECT_EQ(sk->master_number, 0);
+  EXPECT_EQ(sketch_object(sk->view, 1)[2], SK_VARIABLE);
+}
+
+TEST_F(sketch_views, without_named_views_a_new_one_is_made) {
+  ASSERT_EQ(lang_file_load(0, nullptr), 1);
+  sketch_fields* sk = open("view \"\"\n");
+  ASSERT_NE(sk, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sk->view->header + SV_NAME), "View 1");
+  EXPECT_EQ(sketch_count(sk->view), 1u);
+  EXPECT_EQ(sk->view_index, 0);
+  lang_file_load(1, nullptr);
+}
+
+TEST_F(sketch_views, a_view_past_its_limit_is_given_back_and_the_record_stays_drawable) {
+  // c's two causes would be added as shadows past the last object a view
+  // may hold.
+  std::string sketch = "view Big\n";
+  for (uint32_t n = 1; n < SKETCH_MAX_OBJECTS - 1; ++n) sketch += std::to_string(n) + " comment \"\" at=1,1\n";
+  sketch += std::to_string(SKETCH_MAX_OBJECTS - 1) + " var c at=50,50\n";
+  std::vector<model_builder::build_error> errors;
+  model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors);
+  ASSERT_NE(model, 0u);
+  record = new_output_record(sizeof(sketch_fields), OUTPUT_KIND_SKETCH);
+  record->drawable = 1;
+  sketch_fields* sk = sketch_of(record);
+  sk->model = model;
+  sk->zoom = 100;
+  make_sketch_view_current(record, 0, 0, false, 0, false);
+  EXPECT_EQ(sk->view, nullptr);
+  EXPECT_EQ(sk->building, 0);
+  EXPECT_EQ(record->drawable, 1);
+  // The lock is free again: another thread takes it at once.
+  bool taken = false;
+  std::thread other([&] {
+    taken = record->mutex->try_lock();
+    if (taken) record->mutex->unlock();
+  });
+  other.join();
+  EXPECT_TRUE(taken);
+}
+
+TEST_F(sketch_views, the_link_between_two_variables_for_the_tree_diagram) {
+  ASSERT_NE(open("view V arrow=0x00FF00\n1 var a at=10,10\n2 valve at=50,10 attached\n3 var b at=50,30 attached\n"
+                 "4 arrow 1 2 style=3 polarity=+\n5 var d at=90,10\n6 arrow 5 3 label=\"why\" colour=0xFF\n"),
+            nullptr);
+  int style = 0, label = 0;
+  int32_t colour = 0;
+  // The valve stands for the rate after it.
+  EXPECT_EQ(find_sketch_link(model, model_builder::find_variable(model, "a"), model_builder::find_variable(model, "b"),
+                             &style, &colour, &label),
+            1);
+  EXPECT_EQ(style, 3);
+  EXPECT_EQ(colour, 0x00FF00);
+  EXPECT_EQ(label, '+');
+  EXPECT_EQ(find_sketch_link(model, model_builder::find_variable(model, "d"), model_builder::find_variable(model, "b"),
+                             &style, &colour, &label),
+            1);
+  EXPECT_EQ(colour, 0xFF);
+  EXPECT_EQ(label, 'w');
+  EXPECT_EQ(find_sketch_link(model, model_builder::find_variable(model, "b"), model_builder::find_variable(model, "a"),
+                             &style, &colour, &label),
+            0);
+}
+
+TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
+  struct style_case {
+    int style;
+    bool gaps;
+  } cases[] = {{0, false}, {2, true}, {7, false}, {8, false}, {9, false}};
+  for (const style_case& c : cases) {
+    if (record) {
+      free_sketch_view_store(sketch_of(record)->view);
+      sketch_of(record)->view = nullptr;
+    }
+    if (model) model_free(model), model = 0;
+    sketch_fields* sk = open("view V bg=0xFFFFFF arrow=0xFF0000\n1 var a at=10,20 size=5,5 shape=3 textpos=none\n"
+                             "2 var b at=90,20 size=5,5 shape=3 textpos=none\n3 arrow 1 2 nohead style=" +
+                             std::to_string(c.style) + "\n");
+    ASSERT_NE(sk, nullptr);
+    gdi_test::canvas canvas(100, 40);
+    gfx_context* g = gfx_open_window(HWND{}, canvas.dc(), nullptr);
+    ASSERT_NE(g, nullptr);
+    g->colour = 1;
+    draw_sketch(record, g);
+    gfx_close(g);
+    int blue = 0;
+    for (int x = 20; x < 80; ++x) blue += canvas.at(x, 20) == RGB(0, 0, 255);
+    if (c.gaps) {
+      EXPECT_LT(blue, 60) << "style " << c.style;
+    } else {
+      EXPECT_EQ(blue, 60) << "style " << c.style;
+    }
+  }
 }
