@@ -69,7 +69,7 @@ inline void put_le16(uint8_t* p, uint16_t v) {
 int open_chunk_file(const char* path, uint8_t* header, int mode, int handle);
 
 // Reads the chunk at the current position into a new handle block; 0 on
-// failure (messages 1695, 1696, 1697, 1699, 1703).
+// failure (messages 1695, 1696, 1697, 1699, 2548).
 handle_block read_chunk(int handle);
 // Writes the used words of the block as a chunk (length word = used length;
 // the block keeps its spare room). A block whose signature is damaged is
@@ -78,7 +78,7 @@ handle_block read_chunk(int handle);
 int write_chunk(handle_block block, int handle);
 
 // A sized block (from mem_alloc_try; its first word is its length), or null
-// (messages 1697, 1701, 1703). Free it with mem_free.
+// (messages 1697, 1701, 2548). Free it with mem_free.
 void* read_sized_block(int handle);
 // 1 when the block's length word is within bounds and the block written whole.
 int write_sized_block(const void* block, int handle);

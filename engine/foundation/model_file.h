@@ -37,7 +37,7 @@ enum model_load_mode : int {
   LOAD_WHOLE_3 = 3,            // the same as 2
 };
 // Reads a binary model file into a new model database; 0 on failure, after
-// its numbered message (1688-1703 at level 5), with nothing of it kept. For
+// its numbered message (1688-1702 and 2548 at level 5), with nothing of it kept. For
 // the whole-model modes the binary model extension is added to a path that
 // has none.
 model_db load_binary_model(const char* path, int mode);

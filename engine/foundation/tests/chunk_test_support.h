@@ -35,7 +35,7 @@ class ChunkTest : public ::testing::Test {
     free_memory_globals();
   }
 
-  // The numbers of the chunk and model file messages (1688-1703 and 2547)
+  // The numbers of the chunk and model file messages (1688-1702, 2547 and 2548)
   // shown at `level`, in order, recognised by the longest piece of their
   // text between conversions.
   static std::vector<int> shown_numbers(int level) {
@@ -43,7 +43,7 @@ class ChunkTest : public ::testing::Test {
     for (const shown_message& m : shown_messages()) {
       if (m.level != level) continue;
       for (int n : {1688, 1689, 1690, 1691, 1692, 1693, 1694, 1695, 1696, 1697, 1698, 1699, 1700, 1701, 1702,
-                    1703, 2547}) {
+                    2547, 2548}) {
         if (m.text.find(longest_literal(message_text(n))) != std::string::npos) {
           numbers.push_back(n);
           break;
