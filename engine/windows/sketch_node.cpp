@@ -334,14 +334,12 @@ void size_sketch_object(output_record* record, uint32_t k) {
   int32_t w = 6, h = 6;
   std::string text = sketch_node_text(sk, r);
   bool bitmap_comment = type == SK_COMMENT && sk32(r, 4) > 0 && !(r[17] & 8);
-  int32_t line_height = 16;
   if (type == SK_VARIABLE || (type == SK_COMMENT && !bitmap_comment)) {
     HDC dc = CreateCompatibleDC(nullptr);
     if (gfx_context* c = gfx_open_window(HWND{}, dc, nullptr)) {
       select_node_font(c, sk, header_for(sk, r), r, 0);
       w = gfx_text_width(c, text.c_str()) + 5;
-      line_height = c->line_height;
-      h = line_height + 3;
+      h = c->line_height + 3;
       gfx_close(c);
     }
     DeleteDC(dc);
@@ -378,16 +376,18 @@ void size_sketch_object(output_record* record, uint32_t k) {
     }
   } else if (shape == 7) {
     // the content size
-  } else if (shape == 8 && (hw <= 0 || text.empty()) && !text.empty()) {
-    // A long text wraps into a box about three times as wide as high.
-    int32_t text_width = w - 5;
-    if (3 * DEFAULT_BOX_WIDTH < 2 * text_width) {
-      int32_t width = static_cast<int32_t>(std::sqrt(static_cast<double>(line_height) * 3 * text_width) * 1.2);
-      width = std::max(width, DEFAULT_BOX_WIDTH);
-      int32_t lines = (text_width + width - 1) / width;
-      w = width + 2;
-      h = line_height * lines;
+  } else if (shape == 8 && hw <= 0 && !text.empty() && 3 * DEFAULT_BOX_WIDTH < 2 * (w - 5)) {
+    // A long text wraps into a box.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (gfx_context* c = gfx_open_window(HWND{}, dc, nullptr)) {
+      select_node_font(c, sk, header_for(sk, r), r, 0);
+      w -= 5;
+      wrap_sketch_text_size(&w, &h, c, text.c_str());
+      gfx_close(c);
     }
+    DeleteDC(dc);
+  } else if (shape == 8 && hw <= 0 && !text.empty()) {
+    // the content size
   } else if (shape == 3 || shape == 8 || shape == 9 || shape == 10) {
     if (hw > 0) {
       w = 2 * hw, h = 2 * hh;

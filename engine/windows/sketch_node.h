@@ -20,6 +20,9 @@ int hit_test_sketch_object(sketch_fields* sketch, int mode, int32_t x, int32_t y
 // is not its primary occurrence), else the object's own text, cut behind its
 // first "|" when both label bytes are -3.
 std::string sketch_node_text(const sketch_fields* sketch, const uint8_t* node);
+// The size of a text wrapped onto lines (text boxes of shape 8): `width`
+// holds the text's width on the way in.
+void wrap_sketch_text_size(int* width, int* height, gfx_context* context, const char* text);
 // The line height of a view's font on the measuring context.
 int32_t sketch_line_height(output_record* record, const uint8_t* font);
 

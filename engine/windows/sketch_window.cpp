@@ -368,6 +368,10 @@ LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_VKEYTOITEM:
       if (LOWORD(wparam) == 13) SendMessageW(hwnd, WM_COMMAND, SKETCH_COMMAND_ENTER, 0x20000);
       return -1;
+    case WM_COMMAND:
+      // Closing; the other sketch commands come with the view settings.
+      if (record_of(hwnd) && LOWORD(wparam) == OUTPUT_CMD_CLOSE) DestroyWindow(hwnd);
+      return 0;
     case WM_TIMER:
       KillTimer(hwnd, wparam);
       if (wparam == DEFERRED_TIMER) process_deferred_ui_work();

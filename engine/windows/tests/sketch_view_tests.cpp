@@ -435,3 +435,20 @@ TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
     }
   }
 }
+
+TEST_F(sketch_views, a_long_text_box_wraps_and_a_short_one_keeps_its_line) {
+  sketch_fields* sk = open(
+      "view V font=Arial,10,0,0\n1 comment \"one two three four five six seven eight nine ten eleven twelve\" at=100,100 "
+      "shape=8\n2 comment \"short\" at=100,200 shape=8\n3 comment \"nobreakinthisverylongtextatallsoitwrapsbywidth\" "
+      "at=100,300 shape=8\n");
+  ASSERT_NE(sk, nullptr);
+  int32_t line = sketch_line_height(record, sk->view->header + SV_FONT);
+  const uint8_t* wrapped = sketch_object(sk->view, 1);
+  const uint8_t* single = sketch_object(sk->view, 2);
+  const uint8_t* unbroken = sketch_object(sk->view, 3);
+  EXPECT_GE(2 * sk16(wrapped, 14), 2 * line);
+  EXPECT_LT(2 * sk16(wrapped, 12), 300);
+  EXPECT_EQ(sk16(single, 14), (line + 3) / 2);
+  EXPECT_EQ(2 * sk16(unbroken, 12), 80);  // the default box width
+  EXPECT_GE(2 * sk16(unbroken, 14), 2 * line);
+}

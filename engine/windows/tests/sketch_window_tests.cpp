@@ -151,3 +151,32 @@ TEST(sketch_output_rect, handed_out_once) {
   EXPECT_EQ(h, 80);
   EXPECT_EQ(take_sketch_output_rect(&x, &y, &w, &h), 0);
 }
+
+TEST_F(sketch_windows, put_off_work_frees_pools_and_keeps_a_waiting_stop) {
+  output_record* record = open(0);
+  ASSERT_NE(record, nullptr);
+  defer_pool_free(pool_create(4096));
+  defer_pool_free(pool_create(4096));
+  EXPECT_EQ(deferred_work_flags, 0x20u);
+  process_deferred_ui_work();
+  EXPECT_EQ(deferred_work_flags, 0u);
+  // A stop waits until the interactive run takes it; the frame's timer runs
+  // the same work.
+  deferred_work_flags = 0x100 | 0x08;
+  SendMessageW(record->window, WM_TIMER, 2, 0);
+  EXPECT_EQ(deferred_work_flags, 0x100u);
+  deferred_work_flags = 0x10 | 0x04;
+  process_deferred_ui_work();
+  EXPECT_EQ(deferred_work_flags, 0x10u);
+  deferred_work_flags = 0;
+}
+
+TEST_F(sketch_windows, the_close_command_tears_the_sketch_down) {
+  output_record* record = open(0);
+  ASSERT_NE(record, nullptr);
+  HWND frame = record->window;
+  SendMessageW(frame, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(current_sketch_record, nullptr);
+  EXPECT_EQ(GetWindow(host, GW_CHILD), nullptr);
+}
