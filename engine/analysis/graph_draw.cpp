@@ -326,7 +326,11 @@ void draw_graph(output_record* record, int full) {
       font_desc vertical = g->fonts[with_legend ? legend.font : GRAPH_FONT_AXES];
       vertical.style |= FONT_TURN_90;
       gfx_set_font(c, &vertical, nullptr, 0, -1, 0, nullptr);
-      gfx_text_at(c, 2 * lh / 3, (top + bottom) / 2, 'C', 'C', g->panels[0].label.c_str(), nullptr);
+      // Turned a quarter left, the text's cell runs up from its origin: its
+      // length upward, its height to the right.
+      const int length = gfx_text_width(c, g->panels[0].label.c_str()), height = c->line_height;
+      gfx_text_at(c, 2 * lh / 3 - height / 2, (top + bottom) / 2 + length / 2, 'L', 'T', g->panels[0].label.c_str(),
+                  nullptr);
     }
     // 6.2 Legend.
     if (with_legend) {

@@ -184,8 +184,16 @@ int run_graph_tool(tool_record* tool, const char*) {
   g->footer = graph_tool_text(tool, 1);
   g->stamp = graph_tool_text(tool, 2);
   g->graph_type = o.graph_type;
-  g->x_variable = "Time";
-  g->x_label = "Time";
+  // The time axis: the workbench's time base, else Time itself.
+  int32_t time_axis = workbench.time_base ? workbench.time_base : symtab_lookup(model, "Time");
+  if (time_axis > 0) {
+    const char* shown = variable_display_name(model, time_axis, 0);
+    g->x_variable = shown ? shown : "Time";
+    const char* label = variable_label_with_text(model, nullptr, time_axis, 0);
+    g->x_label = label ? label : g->x_variable;
+  } else {
+    g->x_variable = g->x_label = "Time";
+  }
   g->x_divisions = o.fixed_x_divisions ? int16_t(engine_settings.graph_div[0]) : -1;
   g->y_divisions = int16_t(engine_settings.graph_div[1]);
   g->markers = o.markers;
