@@ -16,10 +16,10 @@
 #include "engine/simulation/command_file.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/simulation/sql_link.h"
 #include "engine/windows/ui_services.h"
 
 uint8_t command_file_depth = 0;
-command_file_services command_file_links = {};
 
 namespace {
 
@@ -31,7 +31,6 @@ constexpr int MSG_RUNNING = 229;
 constexpr int MSG_COMMAND = 230;
 constexpr int MSG_ALREADY_RUNNING = 243;
 constexpr int MSG_TOO_DEEP = 249;
-constexpr int MSG_NOT_APPLIED = 252;
 constexpr uint8_t FIRST_DEPTH = 5;
 constexpr int MAX_NESTED_FILES = 5;  // as many as the input stack holds
 constexpr size_t SHOWN_CHARS = 110;
@@ -75,8 +74,7 @@ int run_one_file(const std::string& name, int mode) {
     return 1;
   }
   if (kind == FT_QDO) {
-    if (command_file_links.sql_run_command_file) command_file_links.sql_run_command_file(name.c_str());
-    else report_numbered(LEVEL_ERROR, MSG_NOT_APPLIED, name.c_str());
+    sql_run_command_file(name.c_str());
     return 1;
   }
   if (kind < 0) {

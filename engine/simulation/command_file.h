@@ -15,9 +15,3 @@ extern uint8_t command_file_depth;
 // run again.
 int run_command_file(const char* name, int mode);
 
-// The data link's reader of qdo files, installed by its part; until then
-// such a file is reported as not applied.
-struct command_file_services {
-  int (*sql_run_command_file)(const char* file);
-};
-extern command_file_services command_file_links;

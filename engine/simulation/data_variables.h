@@ -117,6 +117,8 @@ struct data_run_source {
                                                  int32_t count)) = nullptr;
 };
 extern data_run_source data_run_reader;
+// The interpolation of a data variable (DATA_MODE_*) from its 16-bit flags.
+uint8_t data_mode_of_flags(uint16_t flags);
 // Builds the data-variable list and the axis from the named data runs and
 // the model's data variables (mode bytes from their interpolation flags). A
 // model with data variables but no data source reports 1225. Non-zero on

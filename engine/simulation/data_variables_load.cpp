@@ -24,13 +24,6 @@ constexpr uint16_t DATA_FLAG_RAW = 0x4000;
 
 model_db data_model() { return sim_model ? sim_model : current_model; }
 
-uint8_t mode_of_flags(uint16_t flags) {
-  if (flags & DATA_FLAG_RAW) return DATA_MODE_EXACT;
-  if (flags & DATA_FLAG_HOLD_BACKWARD) return DATA_MODE_HOLD;
-  if (flags & DATA_FLAG_LOOK_FORWARD) return DATA_MODE_LOOK_AHEAD;
-  return DATA_MODE_INTERPOLATE;
-}
-
 struct data_slot_info {
   int32_t variable;
   uint8_t mode;
@@ -56,7 +49,7 @@ void collect_model_data_slots(model_db model) {
         !shape.is_mask())
       elements = shape.count;
     for (uint32_t e = 0; e < elements; ++e)
-      model_data_slots[first + int32_t(e)] = {v, mode_of_flags(var_flags_of(model, v))};
+      model_data_slots[first + int32_t(e)] = {v, data_mode_of_flags(var_flags_of(model, v))};
   });
 }
 
@@ -67,6 +60,13 @@ void take_series(int32_t slot, const float* times, const float* values, int32_t 
 }
 
 }  // namespace
+
+uint8_t data_mode_of_flags(uint16_t flags) {
+  if (flags & DATA_FLAG_RAW) return DATA_MODE_EXACT;
+  if (flags & DATA_FLAG_HOLD_BACKWARD) return DATA_MODE_HOLD;
+  if (flags & DATA_FLAG_LOOK_FORWARD) return DATA_MODE_LOOK_AHEAD;
+  return DATA_MODE_INTERPOLATE;
+}
 
 int load_data_variables(const char* const* names, const int32_t* /*flags*/, int32_t count, int /*mode*/) {
   model_db model = data_model();

@@ -30,6 +30,15 @@ struct run_working_copies {
   // A saved state was restored into the copies: the coming run continues
   // from it instead of starting at INITIAL TIME.
   uint8_t resume = 0;
+  // Data series read from outside the data runs (the SQL data link), one per
+  // data variable's value slot; they take the place of that slot's data.
+  struct outside_series {
+    int32_t slot = 0;
+    uint8_t mode = 0;  // the variable's interpolation, DATA_MODE_*
+    int32_t marker = 0;
+    std::vector<float> times, values;
+  };
+  std::vector<outside_series> outside_data;
 };
 
 // The working copies, or null when there are none (or they belong to a

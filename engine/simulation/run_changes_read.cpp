@@ -19,6 +19,7 @@
 #include "engine/foundation/var_reference.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_changes_names.h"
+#include "engine/simulation/sql_link.h"
 
 namespace {
 
@@ -373,10 +374,17 @@ int read_change_file(const char* list, int mode) {
       extension = game_state != 0 ? "gin" : "cin";
     }
     if (extension == "qdi") {
-      // Data-link commands need the SQL data link, which this engine lacks.
+      // Data-link commands: the values they read go into the copies. An
+      // error reported while they ran fails the file.
       report_numbered(LEVEL_PLAIN, MSG_DATA_LINK);
-      report_numbered(LEVEL_ERROR, MSG_SQL_FILE, name.c_str());
-      ++failures;
+      uint32_t errors = message_level_counts[LEVEL_ERROR];
+      if (!sql_read_inline_file(name.c_str(), 0, 0)) {
+        report_numbered(LEVEL_ERROR, MSG_SQL_FILE, name.c_str());
+        ++failures;
+        if (mode != 2) break;
+        continue;
+      }
+      if (message_level_counts[LEVEL_ERROR] != errors) ++failures;
       continue;
     }
     change_reader r;

@@ -14,6 +14,7 @@
 #include "engine/simulation/command.h"
 #include "engine/windows/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/outside_data.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
@@ -104,6 +105,8 @@ bool read_inputs(const std::string& data_files) {
       if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
       return false;
     }
+    // Series read by the data link count as a data source of their own.
+    add_outside_data_variables();
     if (!load_data_variables(pointers.data(), flags.data(), int32_t(names.size()), 0)) {
       if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
       return false;

@@ -250,7 +250,8 @@ TEST_F(RunChangesTest, ChangeFileErrors) {
     EXPECT_EQ(value_of("rate"), 7.0f) << "the rest is still read";
     EXPECT_FALSE(shown_number(1202) && c.message != 1202) << "host marks are skipped";
   }
-  // A missing file and a data-link file fail with their messages.
+  // A missing file, and a data-link file with a line that is no command,
+  // fail with their messages.
   clear_shown_messages();
   EXPECT_EQ(run_command_text(("SIMULATE>READCIN|" + dir.file("missing.cin")).c_str()), 0);
   EXPECT_TRUE(shown_number(1182));
@@ -258,7 +259,8 @@ TEST_F(RunChangesTest, ChangeFileErrors) {
   std::string link = dir.file("link.qdi");
   std::ofstream(link) << "select 1\n";
   EXPECT_EQ(run_command_text(("SIMULATE>ADDCIN|" + link).c_str()), 0);
-  EXPECT_TRUE(shown_number(849));
+  EXPECT_TRUE(shown_number(841));
+  EXPECT_TRUE(shown_number(1181));
 }
 
 TEST_F(RunChangesTest, ChangeFileForms) {

@@ -1,0 +1,358 @@
+// The SQL data link against SQLite through its ODBC driver: run data written
+// by an SQL command file, read back by a change file into the next run,
+// rows updated through BIND, connections remembered, and the faulty lines of
+// both kinds of file.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/simulation/outside_data.h"
+#include "engine/simulation/run_values.h"
+#include "engine/simulation/sql_link.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "odbc_test_driver.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+using delvo_test::shown_errors_text;
+
+// The model whose run is written: a subscripted level, a constant, and a
+// variable that the UPDATE test writes over the level's rows.
+const char* const SOURCE_MODEL =
+    "{UTF-8}\n"
+    "region : r_north, r_south ~~|\n"
+    "growth[region] = 0.1, 0.2 ~~|\n"
+    "level[region] = INTEG(level[region] * growth[region], 10) ~~|\n"
+    "double[region] = level[region] * 2 ~~|\n"
+    "rate = 3 ~~|\n"
+    "FINAL TIME = 4 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = TIME STEP ~~|\n"
+    "TIME STEP = 1 ~~|\n";
+
+// The model that reads them back: a data variable, a constant, a lookup and
+// constants known to the database only by id.
+const char* const TARGET_MODEL =
+    "{UTF-8}\n"
+    "region : r_north, r_south ~~|\n"
+    "history[region] ~~|\n"
+    "rate = 1 ~~|\n"
+    "curve((0,0),(10,0)) ~~|\n"
+    "growth[region] = 0, 0 ~~|\n"
+    "seen[region] = history[region] * rate + curve(Time) + growth[region] ~~|\n"
+    "FINAL TIME = 4 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = TIME STEP ~~|\n"
+    "TIME STEP = 1 ~~|\n";
+
+struct row {
+  std::string scenario, varname, region;
+  double t = 0, v = 0;
+  bool t_null = false;
+};
+
+class SqlLinkTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (!*SQLITE_ODBC_DRIVER) GTEST_SKIP() << "no SQLite ODBC driver was found when the build was configured";
+    sql_forget_connections();
+    database = dir.file("link.db");
+    write_file("odbcinst.ini", std::string("[SQLite3]\nDescription=SQLite3\nDriver=") + SQLITE_ODBC_DRIVER + "\n");
+    point_source_at(database);
+  }
+  void TearDown() override {
+    sql_forget_connections();
+    CommandTest::TearDown();
+  }
+
+  std::string write_file(const std::string& name, const std::string& text) {
+    std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  void point_source_at(const std::string& db) {
+    write_file("odbc.ini", "[linkdb]\nDriver=SQLite3\nDatabase=" + db + "\n");
+  }
+  int run_qdo(const std::string& name, const std::string& text) {
+    return run_command_text(("SPECIAL>RUNCOMMAND|" + write_file(name, text)).c_str());
+  }
+  int read_qdi(const std::string& name, const std::string& text) {
+    return run_command_text(("SIMULATE>READCIN|" + write_file(name, text)).c_str());
+  }
+
+  // Rows of a query, read through the driver apart from the engine.
+  std::vector<row> rows(const std::string& db, const std::string& query) {
+    std::vector<row> out;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string text = "DRIVER=SQLite3;Database=" + db;
+    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
+                                   nullptr, SQL_DRIVER_NOPROMPT);
+    EXPECT_TRUE(SQL_SUCCEEDED(r));
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query.c_str())), SQL_NTS))) {
+      while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        row x;
+        char text_value[256];
+        SQLLEN n = 0;
+        auto get_text = [&](int column, std::string* into) {
+          if (SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_CHAR, text_value, sizeof text_value, &n)))
+            *into = n == SQL_NULL_DATA ? "<null>" : text_value;
+        };
+        get_text(1, &x.scenario);
+        get_text(2, &x.varname);
+        get_text(3, &x.region);
+        SQLGetData(stmt, 4, SQL_C_DOUBLE, &x.t, 0, &n);
+        x.t_null = n == SQL_NULL_DATA;
+        SQLGetData(stmt, 5, SQL_C_DOUBLE, &x.v, 0, &n);
+        out.push_back(x);
+      }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+  }
+
+  // The source model run as "it's" and its rows written by a command file.
+  void write_source_run() {
+    ASSERT_EQ(load(write_model("source.qmf", settings_section(""), SOURCE_MODEL)), 1);
+    ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("it's") + "&MENU>RUN").c_str()), 1)
+        << shown_errors_text(LEVEL_ERROR);
+    clear_shown_messages();
+    ASSERT_EQ(run_qdo("write.qdo",
+                      ":CONNECT DSN=linkdb\n"
+                      ":EXECUTE CREATE TABLE results (scenario TEXT, varname TEXT, region TEXT, t REAL, v REAL)\n"
+                      ":EXECUTE INSERT INTO results VALUES ('base', 'level', 'north', 0, 99)\n"
+                      ":EXECUTE CREATE TABLE lookups (name TEXT, x REAL, y REAL)\n"
+                      ":EXECUTE INSERT INTO lookups VALUES ('curve', 0, 1), ('curve', 10, 11)\n"
+                      ":EXECUTE CREATE TABLE ids (id TEXT, name TEXT, region TEXT)\n"
+                      ":EXECUTE INSERT INTO ids VALUES ('7', 'growth', 'north'), ('8', 'growth', 'south')\n"
+                      ":EXECUTE CREATE TABLE consts (id TEXT, v REAL)\n"
+                      ":EXECUTE INSERT INTO consts VALUES ('7', 0.5), ('8', 0.25)\n"
+                      "! the level's series, the scenario a parameter\n"
+                      ":DATASET !\n"
+                      ":DATA\n"
+                      ":VARNAME varname\n"
+                      ":SUB r_+region = region\n"
+                      ":TIME t\n"
+                      ":VALUE v\n"
+                      ":FIELD scenario=!\n"
+                      "level[region]\n"
+                      ":INSERT results\n"
+                      "! a constant at a constant time\n"
+                      ":constants\n"
+                      ":VARNAME varname\n"
+                      ":TIME #2\n"
+                      ":VALUE v\n"
+                      ":FIELD scenario=!\n"
+                      "rate\n"
+                      ":INSERT results\n"),
+              1);
+    EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+  }
+
+  std::string database;
+  delvo_test::scoped_env sysini{"ODBCSYSINI", dir.path()};
+  delvo_test::scoped_env odbcini{"ODBCINI", dir.file("odbc.ini")};
+};
+
+TEST_F(SqlLinkTest, RunDataGoesToTheDatabaseAndComesBackIntoTheNextRun) {
+  write_source_run();
+  int source = open_run_file(dir.file("it's").c_str());
+  ASSERT_GE(source, 0);
+  std::vector<float> north = run_series(source, "level[r_north]"), south = run_series(source, "level[r_south]");
+  close_loaded_run(source);
+  ASSERT_EQ(north.size(), 5u);
+
+  std::vector<row> level = rows(database, "SELECT scenario, varname, region, t, v FROM results WHERE scenario <> "
+                                          "'base' AND varname = 'level' ORDER BY region, t");
+  ASSERT_EQ(level.size(), 10u);
+  for (size_t i = 0; i < 10; ++i) {
+    const row& r = level[i];
+    EXPECT_EQ(r.scenario, "it's") << "the run's name exactly, quote and all";
+    EXPECT_EQ(r.region, i < 5 ? "north" : "south") << "the prefix taken off";
+    EXPECT_EQ(r.t, double(i % 5));
+    EXPECT_EQ(float(r.v), (i < 5 ? north : south)[i % 5]);
+  }
+  std::vector<row> rate = rows(database, "SELECT scenario, varname, region, t, v FROM results WHERE varname = 'rate'");
+  ASSERT_EQ(rate.size(), 1u);
+  EXPECT_EQ(rate[0].v, 3.0);
+  EXPECT_TRUE(rate[0].t_null) << "a constant writes no time";
+
+  // The change file reads data, a constant, a lookup and constants by id.
+  ASSERT_EQ(load(write_model("target.qmf", settings_section(""), TARGET_MODEL)), 1);
+  clear_shown_messages();
+  ASSERT_EQ(read_qdi("read.qdi",
+                     ":CONNECT DSN=linkdb\n"
+                     ":DATA\n"
+                     ":VARNAME #history\n"
+                     ":SUB r_+region\n"
+                     ":TIME t\n"
+                     ":VALUE v\n"
+                     ":FIELD scenario='it''s'\n"
+                     ":FIELD varname='level'\n"
+                     ":SELECT results\n"
+                     ":CONSTANTS\n"
+                     ":VARNAME varname\n"
+                     ":VALUE v\n"
+                     ":FIELD varname='rate'\n"
+                     ":SELECT results\n"
+                     ":LOOKUPS\n"
+                     ":VARNAME name\n"
+                     ":X x\n"
+                     ":Y y\n"
+                     ":SELECT lookups\n"
+                     ":VARLOOKUP\n"
+                     ":VARID id\n"
+                     ":VARNAME name\n"
+                     ":SUB r_+region\n"
+                     ":SELECT ids\n"
+                     ":CONSTANTS\n"
+                     ":VARID id\n"
+                     ":VALUE v\n"
+                     ":SELECT consts\n"),
+            1)
+      << shown_errors_text();
+  EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+  EXPECT_EQ(value_of("rate"), 3.0f);
+  EXPECT_EQ(value_of("growth[r_north]"), 0.5f);
+  EXPECT_EQ(value_of("growth[r_south]"), 0.25f);
+  EXPECT_EQ(model_value_of("rate"), 1.0f) << "the loaded model is not written";
+
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("next") + "&MENU>RUN").c_str()), 1)
+      << shown_errors_text(LEVEL_ERROR);
+  int next = open_run_file(dir.file("next").c_str());
+  ASSERT_GE(next, 0);
+  std::vector<float> seen_north = run_series(next, "seen[r_north]"), seen_south = run_series(next, "seen[r_south]");
+  close_loaded_run(next);
+  ASSERT_EQ(seen_north.size(), 5u);
+  ASSERT_EQ(seen_south.size(), 5u);
+  for (size_t t = 0; t < 5; ++t) {
+    float curve = 1.0f + float(t);
+    EXPECT_EQ(seen_north[t], float(double(north[t]) * 3.0 + curve + 0.5)) << t;
+    EXPECT_EQ(seen_south[t], float(double(south[t]) * 3.0 + curve + 0.25)) << t;
+  }
+  EXPECT_FALSE(run_changes_exist()) << "the run used the values read up";
+}
+
+TEST_F(SqlLinkTest, UpdateWithBindChangesOnlyItsRows) {
+  write_source_run();
+  clear_shown_messages();
+  ASSERT_EQ(run_qdo("update.qdo",
+                    ":CONNECT DSN=linkdb\n"
+                    ":DATASET it's\n"
+                    ":DATA\n"
+                    ":SUB r_+region=region\n"
+                    ":TIME t\n"
+                    ":BIND v=double[region]\n"
+                    ":FIELD scenario='it''s'\n"
+                    ":FIELD varname='level'\n"
+                    ":UPDATE results\n"),
+            1);
+  EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+  int source = open_run_file(dir.file("it's").c_str());
+  ASSERT_GE(source, 0);
+  std::vector<float> doubled = run_series(source, "double[r_south]");
+  close_loaded_run(source);
+  std::vector<row> south = rows(database, "SELECT scenario, varname, region, t, v FROM results WHERE scenario = "
+                                          "'it''s' AND varname = 'level' AND region = 'south' ORDER BY t");
+  ASSERT_EQ(south.size(), 5u);
+  for (size_t t = 0; t < 5; ++t) EXPECT_EQ(float(south[t].v), doubled[t]);
+  std::vector<row> base = rows(database, "SELECT scenario, varname, region, t, v FROM results WHERE scenario = 'base'");
+  ASSERT_EQ(base.size(), 1u);
+  EXPECT_EQ(base[0].v, 99.0) << "another scenario's row of the same variable, region and time";
+  std::vector<row> rate = rows(database, "SELECT scenario, varname, region, t, v FROM results WHERE varname = 'rate'");
+  ASSERT_EQ(rate.size(), 1u);
+  EXPECT_EQ(rate[0].v, 3.0);
+}
+
+TEST_F(SqlLinkTest, SecondConnectionOfATextUsesTheCompletedString) {
+  const char* mark = ":CONNECT DSN=linkdb\n:EXECUTE INSERT INTO marks VALUES ('x', 'y', 'z', 1, 2)\n";
+  ASSERT_EQ(run_qdo("make.qdo", ":CONNECT DSN=linkdb\n:EXECUTE CREATE TABLE marks (a TEXT, b TEXT, c TEXT, t REAL, v "
+                                "REAL)\n"),
+            1);
+  std::string completed = sql_remembered_connection("dsn=LINKDB");
+  EXPECT_NE(completed.find("link.db"), std::string::npos) << "the driver's completed string names the database";
+  // The data source now names another database; the same text connects as
+  // the driver completed it the first time.
+  point_source_at(dir.file("other.db"));
+  clear_shown_messages();
+  ASSERT_EQ(run_qdo("mark.qdo", mark), 1);
+  EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+  EXPECT_EQ(rows(database, "SELECT a, b, c, t, v FROM marks").size(), 1u);
+  for (const shown_message& m : shown_messages()) EXPECT_EQ(m.text.find("link.db"), std::string::npos) << m.text;
+}
+
+// Each faulty line reports its message and the rest of the file is read.
+TEST_F(SqlLinkTest, FaultyLinesReportAndTheRestIsRead) {
+  ASSERT_EQ(run_qdo("make.qdo", ":CONNECT DSN=linkdb\n"
+                                ":EXECUTE CREATE TABLE marks (a TEXT, b TEXT, c TEXT, t REAL, v REAL)\n"
+                                ":EXECUTE CREATE TABLE consts (name TEXT, v REAL)\n"
+                                ":EXECUTE INSERT INTO consts VALUES ('growth', 0.75)\n"),
+            1);
+  ASSERT_EQ(load(write_model("target.qmf", settings_section(""), TARGET_MODEL)), 1);
+  const std::string good_write = ":EXECUTE INSERT INTO marks VALUES ('ok', '', '', 0, 0)\n";
+  const std::string good_read = ":CONSTANTS\n:VARNAME #rate\n:VALUE v\n:SELECT consts\n";
+  struct bad_case {
+    const char* name;
+    bool change_file;
+    std::string before_connect, after_connect;
+    int message;
+  };
+  const bad_case cases[] = {
+      {"unknown keyword", false, "", ":FROB results\n", 842},
+      {"plain line in a change file", true, "", "SELECT * FROM consts\n", 841},
+      {"INSERT in a change file", true, "", ":CONSTANTS\n:VARNAME name\n:VALUE v\nrate\n:INSERT consts\n", 845},
+      {"EXECUTE that writes in a change file", true, "", ":EXECUTE DROP TABLE consts\n", 845},
+      {"FIELD without =", false, "", ":FIELD scenario\n", 848},
+      {"statement before CONNECT", false, ":CONSTANTS\n:VARNAME name\n:VALUE v\n:SELECT consts\n", "", 812},
+      {"settings left before CONNECT", false, ":VALUE v\n", "", 800},
+      {"bad SQL", false, "", ":EXECUTE NOT SQL AT ALL\n", 823},
+      {"SELECT of a missing table", true, "", ":CONSTANTS\n:VARNAME name\n:VALUE v\n:SELECT missing\n", 824},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_shown_messages();
+    std::string body = c.before_connect + ":CONNECT DSN=linkdb\n" + c.after_connect;
+    if (c.change_file) {
+      ASSERT_TRUE(setup_run_changes(-1));
+      run_command_text(("SIMULATE>ADDCIN|" + write_file("bad.qdi", body + good_read)).c_str());
+      EXPECT_EQ(value_of("rate"), 0.75f) << "the rest is read";
+    } else {
+      run_qdo("clear.qdo", ":CONNECT DSN=linkdb\n:EXECUTE DELETE FROM marks\n");
+      clear_shown_messages();
+      run_qdo("bad.qdo", body + good_write);
+      EXPECT_EQ(rows(database, "SELECT a, b, c, t, v FROM marks").size(), 1u) << "the rest is read";
+    }
+    EXPECT_TRUE(shown_number(c.message)) << shown_errors_text();
+  }
+  EXPECT_EQ(rows(database, "SELECT name, name, name, v, v FROM consts").size(), 1u) << "no change file dropped it";
+  // A statement that fails shows the driver's diagnostic below it.
+  clear_shown_messages();
+  run_qdo("bad.qdo", ":CONNECT DSN=linkdb\n:SELECT\n:EXECUTE NOT SQL\n");
+  EXPECT_NE(shown_errors_text().find("syntax error"), std::string::npos) << shown_errors_text();
+
+  // A connection the driver manager cannot make, and a missing file.
+  clear_shown_messages();
+  run_qdo("nosource.qdo", ":CONNECT DSN=nosuch;PWD=secret\n:EXECUTE SELECT 1\n");
+  EXPECT_TRUE(shown_number(839));
+  EXPECT_TRUE(shown_number(812)) << "later statements find no connection";
+  for (const shown_message& m : shown_messages()) EXPECT_EQ(m.text.find("secret"), std::string::npos) << m.text;
+  clear_shown_messages();
+  EXPECT_EQ(sql_run_command_file(dir.file("missing.qdo").c_str()), -1);
+  EXPECT_TRUE(shown_number(849));
+}
+
+}  // namespace
