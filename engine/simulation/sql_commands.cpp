@@ -141,8 +141,9 @@ void run_command(sql_context& c, int keyword, const std::string& argument) {
     case K_FIELD: {
       size_t equals = argument.find('=');
       if (equals == std::string::npos) {
+        // A condition with no value would make every later statement of the
+        // file bad SQL: it is not kept.
         report_numbered(LEVEL_ERROR, MSG_FIELD_WITHOUT_VALUE);
-        c.fields.emplace_back(trim(argument), "");
       } else {
         c.fields.emplace_back(trim(argument.substr(0, equals)), trim(argument.substr(equals + 1)));
       }

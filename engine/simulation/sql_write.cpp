@@ -295,11 +295,13 @@ void write_bound(sql_context& c, model_db model, const run_reader& reader, param
 
 std::string sql_strip_prefix(const std::string& prefix, const std::string& element) {
   if (prefix.empty()) return element;
-  if (element.size() >= prefix.size() && name_compare_n(element.c_str(), prefix.c_str(), int(prefix.size())) == 0)
+  // Model names keep blanks where users write underscores: both stand for
+  // the same character here.
+  if (element.size() >= prefix.size() && name_compare_u_n(element.c_str(), prefix.c_str(), int(prefix.size())) == 0)
     return element.substr(prefix.size());
   size_t differ = 0;
   while (differ < prefix.size() && differ < element.size() &&
-         name_compare_n(element.c_str() + differ, prefix.c_str() + differ, 1) == 0)
+         name_compare_u_n(element.c_str() + differ, prefix.c_str() + differ, 1) == 0)
     ++differ;
   report_numbered(LEVEL_ERROR, MSG_PREFIX, element.c_str(), prefix.c_str(), element.c_str() + differ);
   return element;

@@ -2,9 +2,6 @@
 // by an SQL command file, read back by a change file into the next run,
 // rows updated through BIND, connections remembered, and the faulty lines of
 // both kinds of file.
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -14,6 +11,7 @@
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/sql_link.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/simulation/tests/sql_test_rows.h"
 #include "odbc_test_driver.h"
 #include "tests/support/shown_errors.h"
 
@@ -50,11 +48,7 @@ const char* const TARGET_MODEL =
     "SAVEPER = TIME STEP ~~|\n"
     "TIME STEP = 1 ~~|\n";
 
-struct row {
-  std::string scenario, varname, region;
-  double t = 0, v = 0;
-  bool t_null = false;
-};
+using row = sql_test_row;
 
 class SqlLinkTest : public CommandTest {
  protected:
@@ -86,44 +80,7 @@ class SqlLinkTest : public CommandTest {
     return run_command_text(("SIMULATE>READCIN|" + write_file(name, text)).c_str());
   }
 
-  // Rows of a query, read through the driver apart from the engine.
-  std::vector<row> rows(const std::string& db, const std::string& query) {
-    std::vector<row> out;
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    std::string text = "DRIVER=SQLite3;Database=" + db;
-    SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                                   nullptr, SQL_DRIVER_NOPROMPT);
-    EXPECT_TRUE(SQL_SUCCEEDED(r));
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    if (SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query.c_str())), SQL_NTS))) {
-      while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-        row x;
-        char text_value[256];
-        SQLLEN n = 0;
-        auto get_text = [&](int column, std::string* into) {
-          if (SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_CHAR, text_value, sizeof text_value, &n)))
-            *into = n == SQL_NULL_DATA ? "<null>" : text_value;
-        };
-        get_text(1, &x.scenario);
-        get_text(2, &x.varname);
-        get_text(3, &x.region);
-        SQLGetData(stmt, 4, SQL_C_DOUBLE, &x.t, 0, &n);
-        x.t_null = n == SQL_NULL_DATA;
-        SQLGetData(stmt, 5, SQL_C_DOUBLE, &x.v, 0, &n);
-        out.push_back(x);
-      }
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return out;
-  }
+  std::vector<row> rows(const std::string& db, const std::string& query) { return sql_test_rows(db, query); }
 
   // The source model run as "it's" and its rows written by a command file.
   void write_source_run() {
@@ -181,8 +138,8 @@ TEST_F(SqlLinkTest, RunDataGoesToTheDatabaseAndComesBackIntoTheNextRun) {
   ASSERT_EQ(level.size(), 10u);
   for (size_t i = 0; i < 10; ++i) {
     const row& r = level[i];
-    EXPECT_EQ(r.scenario, "it's") << "the run's name exactly, quote and all";
-    EXPECT_EQ(r.region, i < 5 ? "north" : "south") << "the prefix taken off";
+    EXPECT_EQ(r.a, "it's") << "the run's name exactly, quote and all";
+    EXPECT_EQ(r.c, i < 5 ? "north" : "south") << "the prefix taken off";
     EXPECT_EQ(r.t, double(i % 5));
     EXPECT_EQ(float(r.v), (i < 5 ? north : south)[i % 5]);
   }
