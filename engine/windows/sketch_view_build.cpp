@@ -223,6 +223,8 @@ struct builder {
     } else if (!(start[17] & 2)) {
       return;
     }
+    // Read before the store grows: a new record may move the others.
+    bool end_hidden = e[18] & 0x40;
     uint32_t bytes = SA_POINTS + 4 * n + work_attr + (label >= 0 ? static_cast<uint32_t>(label) + 1 : 0);
     uint8_t* r = place(slot, bytes);
     if (!r) return;
@@ -242,7 +244,7 @@ struct builder {
     if (master) r[3] |= 2;
     if (cause == 2) r[15] |= 1;
     if ((r[9] & ~0x20) > 17 && r[9] < 64) r[9] = static_cast<uint8_t>(std::min(r[9] & 0x1F, 17));
-    if (e[18] & 0x40) r[9] |= 0x40;
+    if (end_hidden) r[9] |= 0x40;
   }
 
   void copy_records(const sketch_view& from, uint32_t offset, bool master) {
