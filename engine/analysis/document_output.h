@@ -1,25 +1,72 @@
 #pragma once
-// The engine's document output: formatted text collected line by line, for
-// the documentation and analysis tools and for callers that read the lines
-// back afterwards.
+// The engine's document writer: every text-producing analysis tool and the
+// equation renderer write through docprintf into one engine-wide document,
+// which breaks long lines, squeezes whitespace, indents, and delivers each
+// finished line to a line list, a text output, a file or the message output.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-// Makes a document output context current: lines of at most `width`
-// characters, at most `line_limit` lines collected. With `output` (a
-// text_output record) the lines also go into that record.
-void begin_document(int width, int line_limit, int flags, int mode, void* output, int option);
-// Appends formatted text to the current line; each line break ends a line.
-// A line that would pass the width is cut and reported.
+#include "engine/analysis/document_tree_node.h"
+
+struct text_output;
+
+// Where finished lines go.
+enum document_destination : int32_t {
+  DOCUMENT_LINE_LIST = 0,        // tree_node list, each line with its tag
+  DOCUMENT_TEXT_SCROLLED = 1,    // a text output, scrolled to its end at every line
+  DOCUMENT_TEXT = 2,             // a text output left where it is
+  DOCUMENT_FILE = 3,             // an open text stream
+  DOCUMENT_MESSAGES = 4,         // the message output, as plain messages
+  DOCUMENT_TEXT_KEPT = 5,        // as 2
+};
+
+// Starts a new document, replacing the current one: a line buffer of
+// 2 × size bytes, lines continued once they reach `width`, the break mode
+// (-1 to 4: what ends a line and how a continued line is marked), the
+// destination kind, its text output (kinds 1, 2, 5) or stream (kind 3).
+// Indentation, line tag and line list start empty; the renderer's output
+// routine becomes docprintf. The whitespace mode is left as it is.
+void begin_document(int32_t size, int32_t width, int32_t break_mode, int32_t kind, text_output* output,
+                    FILE* file);
+// printf-style: appends to the current line and ends lines by the rules of
+// the break and whitespace modes. A write that would fill the buffer is cut
+// (reported at levels 5 and 10) and writing goes on.
 void docprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Called when an output record goes: the current document stops writing
-// into it.
+// A text holding newlines: each line wrapped (print_wrapped) from column
+// tabs × 5 with `tabs` tabs before continuation lines (continued lines end in
+// a backslash when `continuation` is 1); every line but the last is followed
+// by a newline and `tabs` tabs.
+void docprint_indented_text(const char* text, int32_t tabs, int32_t continuation);
+
+// The line tag stored with each line of a line list: callers set it to the
+// variable whose text follows.
+int32_t document_line_tag();
+void set_document_line_tag(int32_t variable);
+// Indentation written at the start of every new line: n >= 0 blanks, -n
+// tabs. It is the renderer's indentation count, so the renderer's nesting
+// indents document lines too.
+int32_t document_indentation();
+void set_document_indentation(int32_t indentation);
+// The grid tab-split flag (cleared by begin_document): a grid destination
+// cuts each line at its tabs.
+bool document_grid_tab_split();
+void set_document_grid_tab_split(bool on);
+// The lines collected by a line-list document (first node; null when none).
+tree_node* document_line_list();
+// The collected lines as texts (the unfinished line excluded).
+std::vector<std::string> document_lines();
+// The text held in the line buffer, not yet ended.
+const char* document_current_line();
+
+// Called when a text output record goes: the document stops writing into it.
 void document_forget_output(const void* output);
-// The lines collected since begin_document (the unfinished line excluded).
-const std::vector<std::string>& document_lines();
-// The engine's documentation line width.
+
+// The current document's line width, which print_wrapped also follows.
 extern int32_t document_line_width;
-// Line-joining mode of docprintf: 0 off; other values join lines or collapse
-// blanks. The macro and comment renderers switch it off while they write.
+// Whitespace mode of docprintf: 0 keeps text as written; 1 drops blanks,
+// tabs and newlines that do not stand between two letters or digits; 2
+// collapses every run of them to one blank. The macro and comment renderers
+// switch it off while they write.
 extern int32_t document_join_mode;

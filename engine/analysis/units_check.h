@@ -36,9 +36,6 @@ void units_message(int level, const char* format, ...) __attribute__((format(pri
 // units_message with the language file's text of message `number`.
 void units_numbered(int level, int number, ...);
 
-// The equation's direct causes, each with its equations, to the current
-// document output.
-void print_cause_chain(model_db model, const expr_span& span, const expr_node* equation);
 
 // ---- units of expressions (the node is inside the current equation) ----
 const units_value* get_units(model_db model, const expr_node* node);

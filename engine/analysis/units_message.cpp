@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/cause_chain.h"
+#include "engine/analysis/cause_trees.h"
 #include "engine/analysis/document_output.h"
 #include "engine/analysis/units_check.h"
 #include "engine/analysis/units_print.h"
@@ -26,7 +28,7 @@ constexpr int MSG_PROBLEM = 1810;
 constexpr int MSG_TOO_LONG = 1811;
 constexpr int MSG_HAS_UNITS = 1759;
 constexpr size_t MESSAGE_BUFFER = 256;
-constexpr int REPORT_LINE_LIMIT = 1 << 20;
+constexpr int REPORT_DOCUMENT_SIZE = 512;
 const char* const ASTERISK_LINE = "***********************************************";
 
 void forget_window(text_output* record) {
@@ -61,22 +63,6 @@ int32_t defined_variable(const expr_span& span, const expr_node* root) {
   return left && node_code(left) >= 130 ? node_symbol(left) : 0;
 }
 
-void collect_causes(model_db model, const expr_span& span, const expr_node* node, std::vector<int32_t>* causes,
-                    int depth) {
-  for (; node && depth < 4096; node = node_next_sibling_in(span, node)) {
-    uint16_t code = node_code(node);
-    if (code == NC_REFERENCE || code == NC_SUBSCRIPTED) {
-      int32_t v = node_symbol(node);
-      if (model_valid_index(model, v) && var_kind_of(model, v) < 130) {
-        bool seen = false;
-        for (int32_t c : *causes) seen = seen || c == v;
-        if (!seen) causes->push_back(v);
-      }
-    }
-    if (code < 130) collect_causes(model, span, node_first_child_in(span, node), causes, depth + 1);
-  }
-}
-
 }  // namespace
 
 const expr_node* units_operand1(const expr_node* node) {
@@ -96,25 +82,6 @@ void print_units_argument(model_db model, const expr_node* node, const units_val
   print_units_value(message_text(MSG_HAS_UNITS), model, units);
 }
 
-void print_cause_chain(model_db model, const expr_span& span, const expr_node* equation) {
-  std::vector<int32_t> causes;
-  const expr_node* right = node_next_sibling_in(span, equation);
-  collect_causes(model, span, right, &causes, 0);
-  int32_t self = defined_variable(span, equation);
-  for (int32_t cause : causes) {
-    if (cause == self) continue;
-    for (uint32_t e = var_record(model, cause)[VR_EQUATION]; e != 0;) {
-      const uint32_t* record = expr_record(model, e);
-      if (!record) break;
-      docprintf("   ");
-      print_rendered([&] { print_equation_record(model, e); });
-      docprintf("\n");
-      uint32_t next = expr_next_record(record);
-      if (next == e) break;
-      e = next;
-    }
-  }
-}
 
 void units_message(int level, const char* format, ...) {
   units_check_state& s = units_checker;
@@ -128,13 +95,15 @@ void units_message(int level, const char* format, ...) {
         s.window = open_text_output(message_text(MSG_REPORT_TITLE), -1, -1, -1, -1, 0, nullptr);
       s.window->destroy_action = forget_window;
     }
-    begin_document(document_line_width, REPORT_LINE_LIMIT, 0, 0, s.window, 0);
+    begin_document(REPORT_DOCUMENT_SIZE, REPORT_DOCUMENT_SIZE, 0, DOCUMENT_TEXT, s.window, nullptr);
     docprintf("\n%s\n", ASTERISK_LINE);
     if (level == LEVEL_ERROR) {
       if (s.equation) {
         docprintf("%s", message_text(MSG_ERROR_IN));
         print_node_text(s.model, s.equation);
         docprintf("\n");
+        // Every input of the equation counts for its units.
+        tree_build.initial_inputs = tree_build.dynamic_inputs = 1;
         print_cause_chain(s.model, s.span, s.equation);
         docprintf("\n%s", message_text(MSG_PROBLEM));
       } else {

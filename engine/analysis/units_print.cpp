@@ -25,8 +25,8 @@ const char* units_product_text(model_db model, int32_t first, int32_t second) {
   const units_value* a = model_valid_index(model, first) ? variable_units(first, model) : nullptr;
   const units_value* b = model_valid_index(model, second) ? variable_units(second, model) : nullptr;
   if (!a || !b) return message_text(MSG_NO_UNITS);
-  begin_document(PRODUCT_DOCUMENT_SIZE, PRODUCT_DOCUMENT_SIZE, 0, 0, nullptr, 0);
+  begin_document(PRODUCT_DOCUMENT_SIZE, PRODUCT_DOCUMENT_SIZE, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   print_units_value("", model, units_multiply(a, b));
-  const std::vector<std::string>& lines = document_lines();
+  const std::vector<std::string> lines = document_lines();
   return scratch_strdup(lines.empty() ? "" : lines.back().c_str());
 }

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/memory_internal.h"
+#include "engine/foundation/scratch_generation.h"
 #include "engine/foundation/report.h"
 #include "platform/text/unicode.h"
 
@@ -26,6 +27,7 @@ constexpr int32_t SCRATCH_RELEASED = -10000;
 scratch_chunk* chain_head = nullptr;
 scratch_chunk* chain_current = nullptr;
 int32_t chain_count = 0;
+uint32_t release_generation = 0;
 
 char* chunk_data(scratch_chunk* chunk) { return reinterpret_cast<char*>(chunk + 1); }
 
@@ -97,6 +99,7 @@ void scratch_release_all() {
   int32_t count = chain_count;
   chain_head = chain_current = nullptr;
   chain_count = 0;
+  ++release_generation;
   engine_call_nesting = SCRATCH_RELEASED;
   free_chain(chain, count);
 }
@@ -107,10 +110,12 @@ void scratch_release_forced() {
   int32_t count = chain_count;
   chain_head = chain_current = nullptr;
   chain_count = 0;
+  ++release_generation;
   free_chain(chain, count);
 }
 
 int32_t scratch_chunk_count() { return chain_count; }
+uint32_t scratch_generation() { return release_generation; }
 
 char* scratch_strdup(const char* text) {
   if (!text) text = "";

@@ -40,7 +40,7 @@ class RunCompareTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     ASSERT_EQ(load(write_model("compare.qmf", settings_section(""), COMPARE_MODEL)), 1);
-    begin_document(512, 1000, 0, 0, nullptr, 0);
+    begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
     clear_shown_messages();
   }
   // Runs the current model with the changes given; the loaded run.
@@ -85,7 +85,7 @@ TEST_F(RunCompareTest, TimeAxes) {
   EXPECT_EQ(document_lines().size(), 1u) << document();
   // Saved every 1 and every 2: 1938 with the initial time, then the values
   // are still compared index by index.
-  begin_document(512, 1000, 0, 0, nullptr, 0);
+  begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   int differences = write_runs_compare("a", a, "coarse", coarse, 0, 8, 0, 0);
   EXPECT_TRUE(document_has("differ after time 0")) << document();
   EXPECT_EQ(differences, 1) << "stock at index 1; the axes themselves are not counted\n" << document();
@@ -109,7 +109,7 @@ TEST_F(RunCompareTest, Tolerances) {
   };
   for (const tolerance_case& c : cases) {
     SCOPED_TRACE(c.run);
-    begin_document(512, 1000, 0, 0, nullptr, 0);
+    begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
     EXPECT_EQ(write_runs_compare("base", base, "other", c.run, 0, 23, c.relative, c.absolute), c.differences)
         << document();
     if (c.differences) {
@@ -127,7 +127,7 @@ TEST_F(RunCompareTest, VariableOnlyInTheFirstRun) {
   ASSERT_GE(b, 0);
   EXPECT_EQ(write_runs_compare("a", a, "b", b, 0, 23, 0, 0), 1) << document();
   EXPECT_TRUE(document_has("other rate is in a but not in b")) << document();
-  begin_document(512, 1000, 0, 0, nullptr, 0);
+  begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   EXPECT_EQ(write_runs_compare("b", b, "a", a, 1, 23, 0, 0), 0) << "the reverse pass finds nothing missing";
 }
 

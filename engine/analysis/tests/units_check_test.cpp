@@ -162,7 +162,7 @@ TEST_F(UnitsCheckTest, MessagesAreCountedAndBounded) {
   EXPECT_TRUE(verdict_shown(LEVEL_RECOVER, format_text(message_text(1757), 2)));
   // Outside a run the printer writes into the current document; an
   // over-long text is reported and shown as far as it fits.
-  begin_document(4096, 100, 0, 0, nullptr, 0);
+  begin_document(4096, 4096, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   clear_shown_messages();
   units_message(LEVEL_PLAIN, "%s", std::string(300, 'x').c_str());
   ASSERT_FALSE(document_lines().empty());

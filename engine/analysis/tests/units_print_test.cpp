@@ -16,7 +16,7 @@ TEST(UnitsPrint, ValuesAndProducts) {
   ASSERT_NE(model, 0u);
   init_units_check(model, 1);
   auto v = [&](const char* name) { return model_builder::find_variable(model, name); };
-  begin_document(512, 100, 0, 0, nullptr, 0);
+  begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   print_units_value("\nUnits: ", model, variable_units(v("per"), model));
   print_units_value("", model, variable_units(v("p"), model));
   EXPECT_EQ(document_lines(), (std::vector<std::string>{"", "Units: Dimensionless/(Person*Year)", "Person"}));

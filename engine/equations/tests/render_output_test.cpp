@@ -90,8 +90,8 @@ TEST(RenderOutputTest, WrappedTexts) {
 }
 
 TEST(RenderOutputTest, DocumentOutputAsTheRoutine) {
-  begin_document(512, 512, 0, 0, nullptr, 0);
   render_output_routine saved = render_output;
+  begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
   render_output = docprintf;
   render_output("%s\n", "x = 1");
   render_output = saved;
