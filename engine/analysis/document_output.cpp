@@ -9,6 +9,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/scratch_generation.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/grid_output.h"
 
 int32_t document_line_width = 512;
 int32_t document_join_mode = 0;
@@ -37,6 +38,7 @@ struct document_context {
   tree_node* last = nullptr;
   uint32_t list_generation = 0;  // the scratch memory the line list lives in
   bool tab_split = false;
+  text_output grid_record;  // stands for a grid destination
 };
 
 document_context& current() {
@@ -155,6 +157,13 @@ void begin_document(int32_t size, int32_t width, int32_t break_mode, int32_t kin
   doc.file = kind == DOCUMENT_FILE ? file : nullptr;
   document_line_width = doc.width;
   render_output = docprintf;
+  grid_tab_split_mode = document_grid_tab_split;
+}
+
+void begin_grid_document(int32_t size, int32_t width, int32_t break_mode, grid_output* grid) {
+  document_context& doc = current();
+  doc.grid_record.grid = grid;
+  begin_document(size, width, break_mode, DOCUMENT_TEXT_SCROLLED, grid ? &doc.grid_record : nullptr, nullptr);
 }
 
 void docprintf(const char* format, ...) {
@@ -232,5 +241,10 @@ const char* document_current_line() {
 
 void document_forget_output(const void* output) {
   document_context& doc = current();
-  if (output && doc.record == output) doc.record = nullptr;
+  if (!output) return;
+  if (doc.record == output) doc.record = nullptr;
+  if (doc.grid_record.grid == output) {
+    doc.grid_record.grid = nullptr;
+    if (doc.record == &doc.grid_record) doc.record = nullptr;
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "engine/analysis/document_tree_node.h"
 
+struct grid_output;
 struct text_output;
 
 // Where finished lines go.
@@ -30,6 +31,10 @@ enum document_destination : int32_t {
 // routine becomes docprintf. The whitespace mode is left as it is.
 void begin_document(int32_t size, int32_t width, int32_t break_mode, int32_t kind, text_output* output,
                     FILE* file);
+// The same for a grid output as destination (kind 1): each finished line
+// becomes a grid line, cut at its tabs into cells while the grid tab-split
+// flag is set.
+void begin_grid_document(int32_t size, int32_t width, int32_t break_mode, grid_output* grid);
 // printf-style: appends to the current line and ends lines by the rules of
 // the break and whitespace modes. A write that would fill the buffer is cut
 // (reported at levels 5 and 10) and writing goes on.
@@ -60,7 +65,8 @@ std::vector<std::string> document_lines();
 // The text held in the line buffer, not yet ended.
 const char* document_current_line();
 
-// Called when a text output record goes: the document stops writing into it.
+// Called when a text output record or a grid goes: the document stops
+// writing into it.
 void document_forget_output(const void* output);
 
 // The current document's line width, which print_wrapped also follows.

@@ -11,6 +11,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_input.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/ui_services.h"
@@ -27,6 +28,8 @@ constexpr int LEVEL_NOTICE = 7;
 constexpr size_t MOST_LOOPS = 8000;
 constexpr size_t LOOPS_WITHOUT_ASKING = 50;
 constexpr int32_t DOCUMENT_SIZE = 512;
+constexpr uint32_t LOOPS_DISPLAY_WORD = 0xF0080;
+constexpr const char* LOOPS_ROW = "Loops";
 
 const char* display_name(model_db model, int32_t variable) {
   return variable_display_name(model, variable, NAME_QUOTES_KEEP);
@@ -124,4 +127,27 @@ int loops_tool_run(tool_record* record, const char*) {
   if (!workbench.variable || workbench.model != current_model) return 0;
   return list_feedback_loops(current_model, workbench.variable, record ? record->name.c_str() : nullptr,
                              record ? record->placement : nullptr) != nullptr;
+}
+
+int loops_tool_setup(int mode, tool_record* record, FILE* out, char*) {
+  if (!record) return 0;
+  if (mode == 0) {
+    // The row's lines in a tool set are kept and written back as read.
+    const int32_t count = tool_table[record->table_index].option_line_count;
+    for (int32_t i = 0; i < count && input_next_line(0, 0); ++i) {
+      std::string line = input_line();
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      record->option_lines.push_back(line);
+    }
+    record->display_word = LOOPS_DISPLAY_WORD;
+    record->callback = loops_tool_run;
+  } else if (out) {
+    for (const std::string& line : record->option_lines) std::fprintf(out, "%s\n", line.c_str());
+  }
+  return 0;
+}
+
+void install_loops_tool() {
+  for (tool_kind& row : tool_table)
+    if (std::string(row.name) == LOOPS_ROW) row.handler = loops_tool_setup;
 }

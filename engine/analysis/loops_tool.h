@@ -2,6 +2,7 @@
 // The Loops tool: the feedback loops through the workbench variable whose
 // links are dynamic, shortest first, listed in a text output.
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/analysis/loops_search.h"
 #include "engine/foundation/model_db.h"
@@ -20,3 +21,8 @@ std::vector<loop_path> loops_to_list(model_db model, int32_t variable, bool* ok)
 text_output* list_feedback_loops(model_db model, int32_t variable, const char* tool_name, const int16_t* placement);
 // The tool-table entry: runs on the current model's workbench variable.
 int loops_tool_run(tool_record* record, const char* option);
+// The tool-table handler: the row's lines kept as read, the display word
+// 0xF0080 and loops_tool_run as the callback. Loops has no option record (0).
+int loops_tool_setup(int mode, tool_record* record, FILE* out, char* line);
+// Puts the handler into the Loops row of the tool table.
+void install_loops_tool();

@@ -7,6 +7,7 @@
 #include "engine/analysis/document_output.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_links.h"
+#include "engine/windows/grid_output.h"
 
 namespace {
 std::vector<text_output*> open_records;
@@ -34,6 +35,18 @@ int outwin_printf(int, text_output* record, int, const char* format, ...) {
   va_start(args, format);
   std::string text = format_text_v(format, args);
   va_end(args);
+  if (record->grid) {
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(from, end - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      grid_add_line(record->grid, line.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0);
+      from = end + 1;
+    }
+    return static_cast<int>(text.size());
+  }
   for (char c : text) {
     if (c == '\n') {
       record->lines.push_back(record->partial);

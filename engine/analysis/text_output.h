@@ -8,6 +8,8 @@
 
 #include "engine/foundation/settings_fonts.h"
 
+struct grid_output;
+
 struct text_output {
   std::string title;
   int32_t left = -1, top = -1, width = -1, height = -1;  // -1: default placement
@@ -18,13 +20,17 @@ struct text_output {
   // Called by free_text_output before the record goes (the Units Check sets
   // one that forgets its window).
   void (*destroy_action)(text_output* record) = nullptr;
+  // A grid output standing behind the record: each line goes to the grid
+  // instead (cut at tabs into cells while the document asks for it).
+  grid_output* grid = nullptr;
 };
 
 // A new text output record; -1 position values mean default placement.
 text_output* open_text_output(const char* title, int32_t left, int32_t top, int32_t width, int32_t height, int,
                               const font_desc* font);
 // Writes formatted text into the record: each line break ends a line. The
-// number of bytes written; 0 without a record.
+// number of bytes written; 0 without a record. A record with a grid hands
+// each line, the last one too, to the grid as a label-only line.
 int outwin_printf(int, text_output* record, int, const char* format, ...) __attribute__((format(printf, 4, 5)));
 // Frees the record (its destroy action first) and forgets it when it is the
 // engine's current output record. 1.

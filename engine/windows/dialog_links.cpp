@@ -4,6 +4,7 @@
 
 #include "engine/analysis/axis_scale.h"
 #include "engine/analysis/graph_tool.h"
+#include "engine/analysis/loops_tool.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -35,6 +36,7 @@ void install_dialog_links() {
   dde_server_start();
   install_axis_request_link();
   install_graph_tool();
+  install_loops_tool();
 }
 
 void remove_dialog_links() {

@@ -12,7 +12,9 @@
 #include "engine/equations/render_output.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/windows/grid_output.h"
 #include "engine/windows/ui_services.h"
+#include "engine/windows/window_classes.h"
 #include "tests/support/model_builder/model_builder.h"
 
 namespace {
@@ -124,6 +126,31 @@ TEST(DocumentOutput, Destinations) {
   ASSERT_EQ(shown_messages().size(), 1u);
   EXPECT_EQ(shown_messages()[0].level, LEVEL_PLAIN);
   EXPECT_EQ(shown_messages()[0].text, "to the messages");
+}
+
+TEST(DocumentOutput, GridTakesLinesAndSplitsAtTabsWhenAsked) {
+  ASSERT_EQ(lang_file_load(0, nullptr), 1);
+  ASSERT_EQ(register_window_classes(), 1);
+  grid_output* grid = create_grid_output("Table", nullptr, RECT{0, 0, 400, 300}, nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  begin_grid_document(512, 512, 0, grid);
+  docprintf("whole\tline\n");
+  set_document_grid_tab_split(true);
+  docprintf("label\tcell\n");
+  ASSERT_EQ(grid->lines.size(), 2u);
+  EXPECT_EQ(grid->lines[0].label, "whole\tline");
+  EXPECT_FALSE(grid->lines[0].has_cells);
+  EXPECT_EQ(grid->lines[1].label, "label");
+  ASSERT_EQ(grid->lines[1].cells.size(), 1u);
+  EXPECT_STREQ(grid->lines[1].texts.c_str(), "cell");
+  document_forget_output(grid);
+  grid_free(grid);
+  docprintf("after the grid went\n");
+  EXPECT_EQ(document_lines(), (std::vector<std::string>{"after the grid went"}));
+  begin_document(512, 512, 0, DOCUMENT_LINE_LIST, nullptr, nullptr);
+  EXPECT_FALSE(document_grid_tab_split());
+  unregister_window_classes();
+  lang_file_load(1, nullptr);
 }
 
 TEST(DocumentOutput, IndentedTextAndTheRenderersRoutine) {
