@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
+#include "engine/analysis/labels_elements.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
@@ -19,8 +20,6 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/workbench.h"
-
-std::vector<std::string> (*graph_element_lines)(const std::string& name) = nullptr;
 
 namespace {
 
@@ -144,9 +143,14 @@ int run_graph_tool(tool_record* tool, const char*) {
   if (!model || !workbench.variable) return 0;
   const std::string name = workbench_variable_name(0);
   if (name.empty()) return 0;
-  // The sketch's selection falls back to the workbench variable until
-  // sketches give their selection.
-  std::vector<std::string> lines = graph_element_lines ? graph_element_lines(name) : std::vector<std::string>{name};
+  // The chosen elements of the workbench variable, one line each. The
+  // sketch's selection falls back to the workbench variable until sketches
+  // give their selection.
+  std::vector<std::string> lines;
+  char** names = nullptr;
+  const int found = variable_element_names(model, workbench.variable, &names, ELEMENTS_PROPER);
+  for (int i = 0; i < found && names; ++i)
+    if (names[i]) lines.emplace_back(names[i]);
   if (lines.empty()) return 0;
 
   std::vector<std::string> run_names;

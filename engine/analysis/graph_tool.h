@@ -38,7 +38,3 @@ int run_graph_tool(tool_record* record, const char* option);
 
 // The texts kept with the options (title, footer, stamp; "" unset).
 const std::string& graph_tool_text(const tool_record* record, int which);
-
-// The element lines of a variable name ("name[a,?]"), when the element
-// lists are in place; null: the name itself is the one line.
-extern std::vector<std::string> (*graph_element_lines)(const std::string& name);
