@@ -12,11 +12,11 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/windows/lookup_editor.h"
 
 namespace {
 
 constexpr int MSG_RUN_NOT_LOADED = 246;
-constexpr int MSG_LOOKUP_EDITOR = 1013;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 
@@ -83,9 +83,7 @@ int simulate_changes_command(const std::string& sub, const command_entry& comman
   if (is(sub, "BASED")) return base_on_run(first, true);
   if (is(sub, "1TABCHG")) {
     if (!first || !*first) return 1;
-    // The lookup editor is not part of this engine.
-    report_numbered(LEVEL_ERROR, MSG_LOOKUP_EDITOR);
-    return 0;
+    return edit_lookup_by_name(first);
   }
   return -1;
 }

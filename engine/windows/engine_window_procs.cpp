@@ -7,7 +7,6 @@
   }
 
 ENGINE_DEFAULT_PROC(dispfont_proc)
-ENGINE_DEFAULT_PROC(lookup_proc)
 
 #undef ENGINE_DEFAULT_PROC
 
