@@ -156,7 +156,8 @@ bool gallery_write(const std::string& folder) {
                 {"grid.png", gallery_grid_image},
                 {"common_controls.png", gallery_common_controls_image},
                 {"command_buttons.png", gallery_command_buttons_image},
-                {"engine_graph_window.png", gallery_engine_graph_image}};
+                {"engine_graph_window.png", gallery_engine_graph_image},
+                {"lookup_editor.png", gallery_lookup_editor_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

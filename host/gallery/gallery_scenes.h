@@ -25,6 +25,10 @@ cairo_surface_t* gallery_common_controls_image();
 cairo_surface_t* gallery_engine_graph_image();
 bool gallery_print_engine_outputs(const std::string& pdf_path);
 
+// The lookup editor over a lookup with reference points and a clipped
+// segment.
+cairo_surface_t* gallery_lookup_editor_image();
+
 // Writes controls.png, engine_dialog.png, charts.png, grid.png and common_controls.png into `folder`; false on failure
 // (with a line on standard error).
 bool gallery_write(const std::string& folder);

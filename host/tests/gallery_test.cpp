@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_grid", gallery_grid_image},
                                          scene{"gallery_common_controls", gallery_common_controls_image},
                                          scene{"gallery_command_buttons", gallery_command_buttons_image},
-                                         scene{"gallery_engine_graph_window", gallery_engine_graph_image}),
+                                         scene{"gallery_engine_graph_window", gallery_engine_graph_image},
+                                         scene{"gallery_lookup_editor", gallery_lookup_editor_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
