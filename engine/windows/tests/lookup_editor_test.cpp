@@ -11,6 +11,7 @@
 
 #include "engine/analysis/axis_scale.h"
 #include "engine/equations/builtin_lookup.h"
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
@@ -100,6 +101,15 @@ class LookupEditor : public CommandTest {
     move(to);
     release(to);
   }
+  // The dialog's own loop: keys go through its navigation first.
+  static void pump_dialog(HWND d) {
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (IsDialogMessageW(d, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
   static void click_button(HWND d, int id) {
     SendMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0);
     pump_until_idle();
@@ -165,11 +175,11 @@ TEST_F(LookupEditor, MouseEditsReachTheNextRunAndNeverTheLoadedModel) {
     // Escape leaves delete mode and the dialog stays.
     SetFocus(GetDlgItem(d, LE_X_ROW0));
     plat_inject_keypress(VK_ESCAPE);
-    pump_until_idle();
+    pump_dialog(d);
     EXPECT_EQ(lookup_editor.delete_mode, 0);
     EXPECT_EQ(text_of(d, LE_DELETE_MODE), message_text(783));
     plat_inject_keypress(VK_RETURN);
-    pump_until_idle();
+    pump_dialog(d);
     still_open_after_enter = IsWindow(d) && GetFocus() == GetDlgItem(d, LE_Y_ROW0);
     click_button(d, LE_OK);
   });
@@ -333,10 +343,10 @@ TEST_F(LookupEditor, TheScrollBarServesMoreThanElevenPoints) {
     EXPECT_TRUE(IsWindowEnabled(bar));
     SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(lookup_editor.first_row, 1);
-    EXPECT_EQ(text_of(d, LE_X_ROW0), "0.5");
+    EXPECT_EQ(text_of(d, LE_X_ROW0), " 0.5");
     SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(lookup_editor.first_row, 1) << "the last row shows the last point";
-    EXPECT_EQ(text_of(d, LE_X_ROW0 + LE_ROWS - 1), "10");
+    EXPECT_EQ(text_of(d, LE_X_ROW0 + LE_ROWS - 1), "  10");
     // Deleting a point pulls the rows back.
     click_button(d, LE_DELETE_MODE);
     press(at(d, 9, 1));
@@ -424,7 +434,7 @@ TEST_F(LookupEditor, PasteAsksFirstAndNeedsText) {
     CloseClipboard();
     click_button(d, LE_PASTE);
     EXPECT_EQ(lookup_editor.y, (std::vector<float>{4, 5, 6}));
-    EXPECT_EQ(text_of(d, LE_Y_ROW0 + 2), "6");
+    EXPECT_EQ(text_of(d, LE_Y_ROW0 + 2), "   6") << "rows show %4.4g";
     click_button(d, LE_OK);
   });
   EXPECT_NE(question.find("1\t4"), std::string::npos) << question;
