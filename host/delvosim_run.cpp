@@ -6,7 +6,7 @@
 //
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
-//                [--after TEXT]... [--out FILE] [--engine NAME]
+//                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
 //                [--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
@@ -22,7 +22,9 @@
 // command file (SPECIAL>RUNCOMMAND) and --command sends a command text as a
 // host sends it through the command export, each in the order given, after
 // the model is loaded and set up and before the run; --after sends a command
-// text once the run file is written (an export of the run, for example). A
+// text once the run file is written (an export of the run, for example).
+// --menu NAME simulates with MENU>NAME in place of MENU>RUN (RUN_OPTIMIZE,
+// RUN_SENSITIVITY), the rest as before. A
 // command that the engine answers with 0 fails the program. The table goes to
 // standard output unless --out names a file, which is replaced whole or not
 // at all (written beside it and renamed). Errors go to standard
@@ -71,15 +73,26 @@ struct options {
   // Slider moves of a Flexitune run, in order.
   std::vector<std::string> tunes;
   tool_picture_request picture;
+  // The menu command that simulates (MENU>RUN unless --menu names another).
+  std::string menu = "RUN";
 };
 
 int usage(const char* problem) {
   fprintf(stderr, "delvosim-run: %s\n", problem);
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
-          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--out FILE] [--engine NAME] "
-          "[--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]\n");
+          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
+          "[--engine NAME] [--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]\n");
   return 2;
+}
+
+// A menu command's name: letters, digits and underscores, so that nothing
+// else joins the command text.
+bool menu_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
 }
 
 bool parse(int argc, char** argv, options* o, std::string* problem) {
@@ -119,6 +132,12 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       std::string data;
       if (!value(&data)) return false;
       o->data.push_back(data);
+    } else if (arg == "--menu") {
+      if (!value(&o->menu)) return false;
+      if (!menu_name(o->menu)) {
+        *problem = "--menu takes the name of a menu command, not \"" + o->menu + "\"";
+        return false;
+      }
     } else if (arg == "--out") {
       if (!value(&o->out)) return false;
     } else if (arg == "--engine") {
@@ -365,7 +384,7 @@ int main(int argc, char** argv) {
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
   if (o.tunes.empty()) {
-    if (!engine.send("MENU>RUN")) return fail(engine, "the simulation failed");
+    if (!engine.send("MENU>" + o.menu)) return fail(engine, "the simulation failed");
   } else {
     // Flexitune as a host starts it: the first run, automatic re-runs, one
     // slider move per value, and the end, which writes the last re-run.

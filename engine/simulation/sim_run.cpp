@@ -20,6 +20,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/optimizer.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_inputs.h"
 #include "engine/simulation/sim_fault.h"
@@ -219,12 +220,32 @@ int run_request(run_options& options, int mode, int initial_only) {
     return RESULT_DONE;  // the run stays prepared
   }
   if (kind == 'O') {
-    // The optimiser is not part of the engine yet: its control file cannot be
-    // read.
-    report_numbered(LEVEL_PLAIN, MSG_OPTIMIZER_CONTROL);
-    return not_set_up();
+    if (read_optimizer_control(options.optimiser_control.c_str(), run_name.c_str()) < 0) {
+      report_numbered(LEVEL_PLAIN, MSG_OPTIMIZER_CONTROL);
+      return not_set_up();
+    }
+    // A stochastic payoff runs the sensitivity series at every evaluation:
+    // the request starts again once as a sensitivity run, so that the
+    // sensitivity control and its save list are read.
+    if (optimizer_settings.sto && !options.sensitivity) {
+      end_run();
+      end_run_kalman();
+      options.sensitivity = 1;
+      const int restarted = run_request(options, 0, 0);
+      options.sensitivity = 0;
+      return restarted;
+    }
+    // Every evaluation reuses this prepared run: its code, arena and data.
+    if (run_optimizer(options.optimiser_control.c_str()) == 0) {
+      end_run();
+      end_run_kalman();
+      return RESULT_FAILED;
+    }
   }
   r = simulate_protected(mode, run_name.c_str(), sensitivity_control.c_str(), 0);
+  // The fit report of a calibration follows the final run of a search.
+  if (kind == 'O' && r >= 0 && run_payoff.calibration_count > 0 && !sim_run_fault.pending)
+    write_fit_statistics(run_name.c_str());
   end_run();
   end_run_kalman();
   if (report_pending_fault()) return RESULT_FAILED;

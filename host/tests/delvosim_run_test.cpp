@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,6 +118,67 @@ TEST_F(DelvosimRunTest, ARunStoppedBySignalLeavesNoTemporaryFolder) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
   }
+}
+
+// The value a parameter line of a .out file gives `name` ("... name = value ...").
+double out_value(const std::string& out, const std::string& name) {
+  size_t at = out.find("\n" + name + " = ");
+  if (at == std::string::npos) at = out.find(" " + name + " = ");
+  if (at == std::string::npos) return -1;
+  return std::strtod(out.c_str() + out.find(" = ", at) + 3, nullptr);
+}
+
+TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
+  std::string model = write_model(
+      "population = INTEG(growth, 10) ~~|\n"
+      "growth = growth rate * population * (1 - population / capacity) ~~|\n"
+      "growth rate = 0.3 ~~|\ncapacity = 1000 ~~|\n"
+      "FINAL TIME = 40 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 0.25 ~~|\n",
+      "logistic");
+  // The data: a run of the same model at the known values.
+  int status = wait_for(start({model, "--run", folder.file("truth"), "--out", folder.file("truth.tab")}));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  folder.write("fit.qoc",
+               ":OPTIMIZER = POWELL\n:PASSES = 2\n:TRACE = 1\n"
+               "0.01 <= growth rate = 0.05 <= 2\n100 <= capacity = 300 <= 5000\n");
+  folder.write("fit.qpd", "*C\npopulation|population/1\n");
+  auto calibrate = [&](const std::string& run) {
+    return wait_for(start({model, "--command", "SIMULATE>OPTPARM|" + folder.file("fit.qoc"), "--command",
+                           "SIMULATE>PAYOFF|" + folder.file("fit.qpd"), "--command",
+                           "SIMULATE>DATA|" + folder.file("truth"), "--menu", "RUN_OPTIMIZE", "--run",
+                           folder.file(run), "--out", folder.file(run + ".tab")}));
+  };
+  status = calibrate("fit");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string out = folder.read("fit.out");
+  EXPECT_NEAR(out_value(out, "growth rate"), 0.3, 0.3 * 0.005) << out;
+  EXPECT_NEAR(out_value(out, "capacity"), 1000, 1000 * 0.005) << out;
+  // The final run follows the recovered constants: its table is the data's.
+  const std::string truth = folder.read("truth.tab"), fitted = folder.read("fit.tab");
+  const std::string last_truth = truth.substr(truth.rfind('\n', truth.size() - 2) + 1);
+  const std::string last_fit = fitted.substr(fitted.rfind('\n', fitted.size() - 2) + 1);
+  const double final_truth = std::strtod(last_truth.c_str() + last_truth.find('\t') + 1, nullptr);
+  const double final_fit = std::strtod(last_fit.c_str() + last_fit.find('\t') + 1, nullptr);
+  EXPECT_NEAR(final_fit, final_truth, final_truth * 0.005);
+  // The fit report of the final run: R squared near 1.
+  const std::string report = folder.read("fit.rep");
+  const size_t line = report.find("*C\tpopulation");
+  ASSERT_NE(line, std::string::npos) << report;
+  std::vector<std::string> fields;
+  for (size_t at = line; at < report.size() && report[at] != '\n';) {
+    size_t tab = report.find_first_of("\t\n", at);
+    fields.push_back(report.substr(at, tab - at));
+    at = report[tab] == '\t' ? tab + 1 : tab;
+  }
+  ASSERT_GT(fields.size(), 7u) << report;
+  EXPECT_GT(std::strtod(fields[7].c_str(), nullptr), 0.999) << report;
+
+  // Again: the same files, byte for byte.
+  status = calibrate("again");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(folder.read("again.out"), out);
+  EXPECT_EQ(folder.read("again_trace.tab"), folder.read("fit_trace.tab"));
+  EXPECT_EQ(folder.read("again_trace.dat"), folder.read("fit_trace.dat"));
 }
 
 }  // namespace

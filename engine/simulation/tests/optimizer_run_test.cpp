@@ -1,0 +1,87 @@
+// Optimisations through the run request: every evaluation simulates the run
+// the request prepared (its code is generated once), the final run follows
+// the best point, and a control file that cannot be read ends the request.
+#include <string>
+
+#include "engine/foundation/engine_start.h"
+#include "engine/simulation/optimizer.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/tests/command_test_support.h"
+
+namespace {
+
+using delvo_test::shown_errors_text;
+
+const char* const LOGISTIC_MODEL =
+    "{UTF-8}\n"
+    "population = INTEG(growth, 10) ~~|\n"
+    "growth = growth rate * population * (1 - population / capacity) ~~|\n"
+    "growth rate = 0.3 ~~|\n"
+    "capacity = 1000 ~~|\n"
+    "FINAL TIME = 30 ~~|\n"
+    "INITIAL TIME = 0 ~~|\n"
+    "SAVEPER = 1 ~~|\n"
+    "TIME STEP = 0.5 ~~|\n";
+
+int preparations = 0;
+int simulations = 0;
+
+class OptimizerRunTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    engine_process_attach(&instance);
+    ASSERT_EQ(engine_ensure_started(), 1);
+    CommandTest::SetUp();
+    ASSERT_EQ(load(write_model("logistic.qmf", settings_section(""), LOGISTIC_MODEL)), 1);
+    ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("truth") + "&MENU>RUN").c_str()), 1)
+        << shown_errors_text();
+    dir.write("fit.qpd", "*C\npopulation|population/1\n");
+    preparations = simulations = 0;
+    sim_start_callback = [](int when) {
+      ++(when == 1 ? preparations : simulations);
+      return 1;
+    };
+    clear_shown_messages();
+  }
+  void TearDown() override {
+    sim_start_callback = nullptr;
+    CommandTest::TearDown();
+  }
+  int optimise(const std::string& control, const std::string& run = "fit") {
+    dir.write("fit.qoc", control);
+    return run_command_text(("SIMULATE>OPTPARM|" + dir.file("fit.qoc") + "&SIMULATE>PAYOFF|" + dir.file("fit.qpd") +
+                             "&SIMULATE>DATA|" + dir.file("truth") + "&SIMULATE>RUNNAME|" + dir.file(run) +
+                             "&MENU>RUN_OPTIMIZE")
+                                .c_str());
+  }
+  int instance = 0;
+};
+
+TEST_F(OptimizerRunTest, EvaluationsReuseThePreparedRun) {
+  ASSERT_EQ(optimise(":SIM = 50\n0.01 <= growth rate = 0.05 <= 2\n100 <= capacity = 300 <= 5000\n"), 1)
+      << shown_errors_text();
+  EXPECT_TRUE(shown_number(921));
+  EXPECT_EQ(preparations, 1) << "the model's code is generated once for the whole optimisation";
+  EXPECT_GE(simulations, 50);
+  // The final run is written with the best point, and the model keeps its
+  // own constants.
+  const std::string out = dir.read("fit.out");
+  EXPECT_NE(out.find("growth rate = "), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(model_value_of("growth rate"), 0.3f);
+  int run = open_run_file(dir.file("fit.qdf").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_NE(run_series(run, "growth rate").at(0), 0.05f) << "the final run starts from the best point";
+}
+
+TEST_F(OptimizerRunTest, AControlFileThatCannotBeReadEndsTheRequest) {
+  dir.write("fit.out", "the earlier results\n");
+  optimise(":PASSES = 2\nno such constant = 3\n");
+  EXPECT_TRUE(shown_number(907));
+  EXPECT_TRUE(shown_number(915));
+  EXPECT_TRUE(shown_number(1110));
+  EXPECT_EQ(preparations, 1);
+  EXPECT_EQ(simulations, 0);
+  EXPECT_EQ(dir.read("fit.out"), "the earlier results\n");
+}
+
+}  // namespace
