@@ -128,6 +128,27 @@ double out_value(const std::string& out, const std::string& name) {
   return std::strtod(out.c_str() + out.find(" = ", at) + 3, nullptr);
 }
 
+// The value of `column` in the last row of a run table.
+double final_value(const std::string& table, const std::string& column) {
+  auto cells = [](const std::string& line) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (;;) {
+      size_t tab = line.find('\t', at);
+      out.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) return out;
+      at = tab + 1;
+    }
+  };
+  const std::vector<std::string> header = cells(table.substr(0, table.find('\n')));
+  std::string rest = table;
+  while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+  const std::vector<std::string> last = cells(rest.substr(rest.rfind('\n') + 1));
+  for (size_t i = 0; i < header.size() && i < last.size(); ++i)
+    if (header[i] == column) return std::strtod(last[i].c_str(), nullptr);
+  return -1;
+}
+
 TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
   std::string model = write_model(
       "population = INTEG(growth, 10) ~~|\n"
@@ -148,18 +169,17 @@ TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
                            "SIMULATE>DATA|" + folder.file("truth"), "--menu", "RUN_OPTIMIZE", "--run",
                            folder.file(run), "--out", folder.file(run + ".tab")}));
   };
+  const std::string truth_table = folder.read("truth.tab");
+  ASSERT_GT(final_value(truth_table, "population"), 900) << truth_table.substr(0, 200);
   status = calibrate("fit");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::string out = folder.read("fit.out");
   EXPECT_NEAR(out_value(out, "growth rate"), 0.3, 0.3 * 0.005) << out;
   EXPECT_NEAR(out_value(out, "capacity"), 1000, 1000 * 0.005) << out;
-  // The final run follows the recovered constants: its table is the data's.
-  const std::string truth = folder.read("truth.tab"), fitted = folder.read("fit.tab");
-  const std::string last_truth = truth.substr(truth.rfind('\n', truth.size() - 2) + 1);
-  const std::string last_fit = fitted.substr(fitted.rfind('\n', fitted.size() - 2) + 1);
-  const double final_truth = std::strtod(last_truth.c_str() + last_truth.find('\t') + 1, nullptr);
-  const double final_fit = std::strtod(last_fit.c_str() + last_fit.find('\t') + 1, nullptr);
-  EXPECT_NEAR(final_fit, final_truth, final_truth * 0.005);
+  // The final run follows the recovered constants: its population ends where
+  // the data's does.
+  EXPECT_NEAR(final_value(folder.read("fit.tab"), "population"), final_value(truth_table, "population"),
+              final_value(truth_table, "population") * 0.005);
   // The fit report of the final run: R squared near 1.
   const std::string report = folder.read("fit.rep");
   const size_t line = report.find("*C\tpopulation");
