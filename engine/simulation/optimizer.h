@@ -90,6 +90,7 @@ struct optimizer_run_state {
   bool iteration_limit = false;
   bool sensitivity_search = false;
   double target = 0;
+  bool tie_listed = false;  // the first tie of the run was listed (880, 881)
   int32_t save_counter = 0;
   int32_t allowance = 0;
   int32_t trace_lines = 0;

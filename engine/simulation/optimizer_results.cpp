@@ -84,9 +84,12 @@ int write_optimizer_results(const char* control_file, int mode) {
   const std::string out_name = base + ".out", second = base + ".2out", log_name = base + ".log";
   st.save_counter = 0;
   if (mode == 1) {
-    if (vfile_exists(out_name.c_str(), 1)) {
+    // The earlier results stay as the .2out file.
+    if (std::FILE* earlier = std::fopen(out_name.c_str(), "rb")) {
+      std::fclose(earlier);
       prepare_file_for_write(second.c_str(), 0);
-      utf8_rename_file(out_name.c_str(), second.c_str());
+      std::remove(second.c_str());
+      std::rename(out_name.c_str(), second.c_str());
     }
     open_log(log_name);
   } else if (mode == -1) {

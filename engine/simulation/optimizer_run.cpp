@@ -159,13 +159,18 @@ void record_evaluation(double p, const double* direction) {
         report_numbered(LEVEL_PLAIN, MSG_SEARCH_POINT_END);
       }
     } else if (p == b) {
-      // A tie moves the recorded best point to the newest point.
-      bool first = true;
+      // A tie moves the recorded best point to the newest point; the first
+      // such move of the run is listed (a payoff that does not depend on a
+      // parameter ties at every evaluation).
       for (opt_parameter& q : opt_parameters) {
         if (double(*q.slot) == q.value) continue;
-        if (first) report_numbered(LEVEL_PLAIN, MSG_TIE, single(p));
-        first = false;
-        report_numbered(LEVEL_PLAIN, MSG_TIE_MOVED, q.name.c_str(), single(q.value), double(*q.slot));
+        if (!st.tie_listed) {
+          st.tie_listed = true;
+          report_numbered(LEVEL_PLAIN, MSG_TIE, single(p));
+          for (const opt_parameter& r : opt_parameters)
+            if (double(*r.slot) != r.value)
+              report_numbered(LEVEL_PLAIN, MSG_TIE_MOVED, r.name.c_str(), single(r.value), double(*r.slot));
+        }
         q.value = double(*q.slot);
       }
     } else {

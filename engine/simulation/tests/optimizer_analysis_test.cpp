@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double NA = -1.298074e33;
-
 double square(double x) { return x * x; }
 
 class OptimizerAnalysisTest : public OptimizerSeamTest {
@@ -28,7 +26,10 @@ class OptimizerAnalysisTest : public OptimizerSeamTest {
     size_t at = text.find("<= " + name + " = ");
     EXPECT_NE(at, std::string::npos) << text;
     size_t start = text.rfind('\n', at) + 1, end = text.find('\n', at);
-    std::istringstream line(text.substr(start, end - start));
+    std::string row = text.substr(start, end - start);
+    // A limit at the edge ("*") runs into the "<=" that follows it.
+    for (size_t star = row.find("*<="); star != std::string::npos; star = row.find("*<=")) row.insert(star + 1, " ");
+    std::istringstream line(row);
     std::vector<std::string> words;
     for (std::string w; line >> w;) words.push_back(w);
     return words;
@@ -68,8 +69,11 @@ TEST_F(OptimizerAnalysisTest, PayoffPercentOfAZeroBestUsesTheAmountItself) {
   EXPECT_NE(text.find(format_text(message_text(2672), double(0.1f))), std::string::npos) << text;
   std::vector<std::string> a = limit_line("a");
   ASSERT_EQ(a.size(), 7u);
-  EXPECT_NEAR(std::stod(a[0]), 2 - std::sqrt(0.1), 1e-3);
-  EXPECT_NEAR(std::stod(a[6]), 2 + std::sqrt(0.1), 1e-3);
+  // The limit is refined until the payoff lies within 0.001 of the target.
+  EXPECT_NEAR(square(std::stod(a[0]) - 2), 0.1, 0.001);
+  EXPECT_NEAR(square(std::stod(a[6]) - 2), 0.1, 0.001);
+  EXPECT_LT(std::stod(a[0]), 2.0);
+  EXPECT_GT(std::stod(a[6]), 2.0);
 }
 
 TEST_F(OptimizerAnalysisTest, ParameterPercentTableMarksItsRules) {

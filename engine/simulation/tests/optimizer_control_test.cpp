@@ -100,24 +100,26 @@ TEST_F(OptimizerControlTest, ParameterLinesGiveBoundsStartsAndSteps) {
     size_t count;
     char kind;
     double low, high, step;  // NA for an absent bound
-    double value;
+    double value;  // NA: the constant's value before the line
     bool reversed;
   };
-  const double NA = -1.298074e33;
+  const double NA = double(na_value());
   const parameter_case cases[] = {
       {"0 <= rate = 3 <= 10 DIS = 2", 1, 'D', 0, 10, 2, 3, false},
       // Discrete bounds move inwards onto the grid.
-      {"1 <= rate <= 9 DIS = 4", 1, 'D', 4, 8, 4, 0.5, false},
-      {"-3 < rate < 7 DIS", 1, 'D', -3, 7, 1, 0.5, false},
+      {"1 <= rate <= 9 DIS = 4", 1, 'D', 4, 8, 4, NA, false},
+      {"-3 < rate < 7 DIS", 1, 'D', -3, 7, 1, NA, false},
       {"rate = 5", 1, 'F', NA, NA, 0.0003, 5, false},
-      {"0.1 <= rate <= 0.9 FRAC = -0.05", 1, 'G', 0.1, 0.9, 0.05, 0.5, true},
+      {"0.1 <= rate <= 0.9 FRAC = -0.05", 1, 'G', 0.1, 0.9, 0.05, NA, true},
       {"rate = 2 <= 10 ABS", 1, 'A', NA, 10, 1.0, 2, false},
       {"rate = 0.5 ABS = 0.25", 1, 'B', NA, NA, 0.25, 0.5, false},
       {"0 <= price = 4 <= 9", 2, 'F', 0, 9, 0.0003, 4, false},
   };
   for (const parameter_case& c : cases) {
     SCOPED_TRACE(c.line);
+    const float before = model_value_of("rate");
     ASSERT_EQ(read(std::string(c.line) + "\n"), int(c.count)) << shown_errors_text();
+    const double value = c.value == NA ? double(before) : c.value;
     for (const opt_parameter& p : opt_parameters) {
       EXPECT_EQ(p.step_kind, c.kind);
       EXPECT_EQ(p.has_low, c.low != NA);
@@ -129,8 +131,8 @@ TEST_F(OptimizerControlTest, ParameterLinesGiveBoundsStartsAndSteps) {
         EXPECT_DOUBLE_EQ(p.high, c.high);
       }
       EXPECT_DOUBLE_EQ(p.step, c.step);
-      EXPECT_FLOAT_EQ(float(p.value), float(c.value));
-      EXPECT_FLOAT_EQ(*p.slot, float(c.value)) << "the start value is in the constant after the read";
+      EXPECT_FLOAT_EQ(float(p.value), float(value));
+      EXPECT_FLOAT_EQ(*p.slot, float(value)) << "the start value is in the constant after the read";
       EXPECT_EQ(p.reversed, c.reversed);
     }
   }
@@ -202,6 +204,7 @@ TEST_F(OptimizerControlTest, OutFileReadsBackAsTheControlFile) {
   EXPECT_DOUBLE_EQ(opt_parameters[3].low, -4);
 
   // Mode 1 keeps the earlier .out as .2out.
+  optimiser_state.run_name = dir.file("run");
   ASSERT_EQ(write_optimizer_results(dir.file("c").c_str(), 1), 1);
   EXPECT_EQ(dir.read("run.2out"), out);
   close_optimizer_log();
