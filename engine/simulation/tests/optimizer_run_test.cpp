@@ -84,4 +84,33 @@ TEST_F(OptimizerRunTest, AControlFileThatCannotBeReadEndsTheRequest) {
   EXPECT_EQ(dir.read("fit.out"), "the earlier results\n");
 }
 
+TEST_F(OptimizerRunTest, AllConstantsAreRankedByTheirPayoffChange) {
+  ASSERT_EQ(load(write_model("sum.qmf", settings_section(""),
+                             "{UTF-8}\na = 1 ~~|\nb = 1 ~~|\nc = 2 ~~|\nunused = 5 ~~|\n"
+                             "score = a + b + 3 * c ~~|\nFINAL TIME = 2 ~~|\nINITIAL TIME = 0 ~~|\n"
+                             "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n")),
+            1);
+  dir.write("fit.qpd", "*PF\nscore/1\n");
+  dir.write("fit.qoc", ":OPTIMIZER = OFF\n:SENSITIVITY = ALL_CONSTANTS = 10\n");
+  ASSERT_EQ(run_command_text(("SIMULATE>OPTPARM|" + dir.file("fit.qoc") + "&SIMULATE>PAYOFF|" + dir.file("fit.qpd") +
+                              "&SIMULATE>RUNNAME|" + dir.file("sum") + "&MENU>RUN_OPTIMIZE")
+                                 .c_str()),
+            1)
+      << shown_errors_text();
+  const std::string sorted = dir.read("sum_sortsens.tab");
+  // c changes the payoff most; a and b change it equally, the later first;
+  // the unused constant last.
+  const size_t c = sorted.find(format_text("%30s=", "c")), b = sorted.find(format_text("%30s=", "b")),
+               a = sorted.find(format_text("%30s=", "a")), unused = sorted.find(format_text("%30s=", "unused"));
+  ASSERT_NE(c, std::string::npos) << sorted;
+  EXPECT_LT(c, b) << sorted;
+  EXPECT_LT(b, a) << sorted;
+  EXPECT_LT(a, unused) << sorted;
+  EXPECT_EQ(sorted.find("FINAL TIME"), std::string::npos);
+  // The unsorted table lists the model's order, every change measured.
+  const std::string table = dir.read("sum_sensitive.tab");
+  EXPECT_LT(table.find(format_text("%30s=", "a")), table.find(format_text("%30s=", "b"))) << table;
+  EXPECT_NE(table.find(format_text("%30s=%-20g\t%-20g\t%-20g", "c", 2.0, -0.6, 0.6)), std::string::npos) << table;
+}
+
 }  // namespace
