@@ -15,6 +15,7 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/simulation/sql_context.h"
 #include "engine/simulation/sql_link.h"
 
@@ -288,7 +289,8 @@ void sql_flush_leftover(sql_context& c) {
 }
 
 std::string sql_current_run_name() {
-  std::string name = current_model ? model_parts_of(current_model)->run.run_name : "";
+  // An unnamed run is written under the name a run gets by default.
+  std::string name = current_model ? run_name_or_default() : "";
   size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
   size_t dot = name.rfind('.');

@@ -92,8 +92,8 @@ void sql_report_diagnostic(SQLSMALLINT type, SQLHANDLE handle);
 // The statement keyword: "SELECT", "EXECUTE", "INSERT" or "UPDATE".
 void sql_run_statement(sql_context& c, const char* keyword, const std::string& argument);
 
-// The current run's name: the run settings' run file without folder and
-// extension.
+// The current run's name: the run settings' run file (or the default run
+// name) without folder and extension.
 std::string sql_current_run_name();
 
 // A parameter of a statement, in the order of its "?" in the text.

@@ -252,6 +252,31 @@ TEST_F(SqlLinkTest, SecondConnectionOfATextUsesTheCompletedString) {
   for (const shown_message& m : shown_messages()) EXPECT_EQ(m.text.find("link.db"), std::string::npos) << m.text;
 }
 
+// Plain lines make the statement of an empty EXECUTE and the variable list
+// of INSERT; VARLIST keeps the list for the statement after the next.
+TEST_F(SqlLinkTest, PlainLinesAndVariableLists) {
+  write_source_run();
+  clear_shown_messages();
+  const std::string columns = ":DATA\n:VARNAME b\n:SUB r_+c=region\n:TIME=t\n:value v\n";
+  ASSERT_EQ(run_qdo("lists.qdo", ":connect DSN=linkdb\n"
+                                 "CREATE TABLE forms\n"
+                                 "  (a TEXT, b TEXT, c TEXT, t REAL, v REAL)\n"
+                                 ":EXECUTE\n"
+                                 ":DATASET it's\n" +
+                                     columns + ":FIELD a='list'\nlevel[r_north]\ndouble[region]\n:VARLIST\n:INSERT forms\n" +
+                                     columns + ":FIELD a='kept'\n:INSERT forms\n" + columns +
+                                     ":FIELD a='dropped'\n:INSERT forms\n"),
+            1);
+  EXPECT_TRUE(shown_number(821)) << "the list went with the statement after VARLIST's";
+  std::vector<row> listed = rows(database, "SELECT a, b, c, t, v FROM forms WHERE a = 'list' ORDER BY b, c, t");
+  ASSERT_EQ(listed.size(), 15u) << "one element of level and both of double, five times each";
+  EXPECT_EQ(listed[0].b, "double");
+  EXPECT_EQ(listed[5].c, "south");
+  EXPECT_EQ(listed[10].b, "level");
+  EXPECT_EQ(rows(database, "SELECT a, b, c, t, v FROM forms WHERE a = 'kept'").size(), 15u);
+  EXPECT_EQ(rows(database, "SELECT a, b, c, t, v FROM forms WHERE a = 'dropped'").size(), 0u);
+}
+
 // Each faulty line reports its message and the rest of the file is read.
 TEST_F(SqlLinkTest, FaultyLinesReportAndTheRestIsRead) {
   ASSERT_EQ(run_qdo("make.qdo", ":CONNECT DSN=linkdb\n"
