@@ -21,14 +21,18 @@
 #include "engine/windows/lookup_editor_plot.h"
 #include "engine/windows/lookup_editor_state.h"
 #include "engine/windows/lookup_editor_store.h"
+#include "engine/windows/print_settings.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
+#include "platform/printing/printers.h"
+#include "platform/profile/profile.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/input.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
+#include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 
 namespace {
@@ -539,6 +543,40 @@ TEST_F(LookupEditor, DuringFlexituneChangesRerunAtOnceAndResetGoesBack) {
   EXPECT_EQ(during[2], 8.0f);
   EXPECT_NEAR(out_at_5(), 6.0f, 0.2f);
   EXPECT_EQ(model_points_y(), (std::vector<float>{0, 8, 10}));
+}
+
+TEST_F(LookupEditor, PrintingGivesOnePage) {
+  delvo_test::scoped_registry registry;
+  delvo_test::temp_dir prints;
+  plat_profile_write("win.ini", "Printing", "Folder", prints.path());
+  plat_profile_write("win.ini", "Printing", "Resolution", "75");
+  plat_printers();
+  plat_clear_recording_printer_log();
+  set_chosen_printer(PLAT_RECORDING_PRINTER);
+  edit("tab", [&](HWND d) {
+    click_button(d, LE_PRINT);
+    click_button(d, LE_OK);
+  });
+  set_chosen_printer(nullptr);
+  const std::vector<std::string> expected = {"StartDoc Trevik", "StartPage 1", "EndPage 1", "EndDoc"};
+  EXPECT_EQ(plat_recording_printer_log(), expected);
+}
+
+TEST_F(LookupEditor, TheChangeDialogListsTheLookupsAndOpensTheEditor) {
+  LRESULT lines = 0;
+  plat_responder_add(rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) { click_button(d, LE_OK); })}, u"Lookup *"));
+  plat_responder_add(rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+                                             lines = SendDlgItemMessageW(d, 1533, LB_GETCOUNT, 0, 0);
+                                             SendDlgItemMessageW(d, 1533, LB_SETCURSEL, 0, 0);
+                                             SendMessageW(d, WM_COMMAND, IDOK, 0);
+                                             SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                                           })},
+                          u"Lookups"));
+  EXPECT_EQ(open_lookup_change_dialog(0), 0);
+  EXPECT_EQ(lines, 1);
+  bool editor = false;
+  for (const plat_ui_event& e : plat_responder_log()) editor |= e.template_id == 175 && e.result == 1;
+  EXPECT_TRUE(editor) << "the editor opened for the chosen line and closed with OK";
 }
 
 }  // namespace
