@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/model_file_internal.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/sketch_arrow.h"
@@ -309,13 +310,14 @@ int find_sketch_link(model_db model, int32_t cause, int32_t effect, int* style, 
     if (!view.items) continue;
     uint32_t count = std::min<uint32_t>(static_cast<uint16_t>(sk16(view.record, SV_COUNT)),
                                         static_cast<uint32_t>(view.index_array.size()));
+    store_view items(view.items);
     auto record = [&](uint32_t k) -> const uint8_t* {
+      uint32_t room = 0;
       if (k == 0 || k >= count || view.index_array[k] <= 0) return nullptr;
       auto at = static_cast<uint32_t>(view.index_array[k]);
-      uint32_t room = cblock_item_size(view.items, at);
-      const auto* r = reinterpret_cast<const uint8_t*>(hblock_words(view.items) + at);
-      if (room < 16 || static_cast<uint16_t>(sk16(r, 0)) > room) return nullptr;
-      return r;
+      if (!items.item(at, 16, &room)) return nullptr;
+      const uint8_t* r = items.bytes(at);
+      return static_cast<uint16_t>(sk16(r, 0)) > room ? nullptr : r;
     };
     auto shows = [&](uint32_t k, int32_t v) {
       const uint8_t* r = record(k);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/model_file_internal.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/sketch_arrow.h"
@@ -23,14 +24,13 @@ constexpr int32_t SHADOW_COLOUR = 0x808080;
 constexpr uint32_t STORED_ITEM_MIN = 4;
 
 // One stored record, checked against its store: its bytes, or null when its
-// index entry or its length lies outside the store.
-const uint8_t* stored_record(const sketch_view& view, uint32_t k, uint32_t* length) {
-  if (!view.items || k >= view.index_array.size()) return nullptr;
+// index entry starts no item of the store or its length passes the item.
+const uint8_t* stored_record(const sketch_view& view, const store_view& items, uint32_t k, uint32_t* length) {
+  if (k >= view.index_array.size()) return nullptr;
   auto at = static_cast<uint32_t>(view.index_array[k]);
-  if (at == 0) return nullptr;
-  uint32_t room = cblock_item_size(view.items, at);
-  if (room < STORED_ITEM_MIN) return nullptr;
-  const auto* r = reinterpret_cast<const uint8_t*>(hblock_words(view.items) + at);
+  uint32_t room = 0;
+  if (at == 0 || !items.item(at, STORED_ITEM_MIN, &room)) return nullptr;
+  const uint8_t* r = items.bytes(at);
   uint32_t len = static_cast<uint16_t>(sk16(r, 0));
   if (len < STORED_ITEM_MIN || len > room) return nullptr;
   *length = len;
@@ -84,9 +84,9 @@ struct builder {
            (var_flags_of(model, v) & 0x3000) == 0;
   }
 
-  void copy_node(const sketch_view& from, uint32_t k, uint32_t slot, bool master) {
+  void copy_node(const sketch_view& from, const store_view& items, uint32_t k, uint32_t slot, bool master) {
     uint32_t len = 0;
-    const uint8_t* s = stored_record(from, k, &len);
+    const uint8_t* s = stored_record(from, items, k, &len);
     if (!s || s[2] < SK_VARIABLE) return;
     uint8_t attr = s[19];
     uint32_t stored_head = attr == 0 ? 24 : (attr & 0x20) ? 72 : 40;
@@ -181,9 +181,10 @@ struct builder {
     return any ? 1 : 0;
   }
 
-  void copy_arrow(const sketch_view& from, uint32_t k, uint32_t slot, uint32_t offset, bool master) {
+  void copy_arrow(const sketch_view& from, const store_view& items, uint32_t k, uint32_t slot, uint32_t offset,
+                  bool master) {
     uint32_t len = 0;
-    const uint8_t* s = stored_record(from, k, &len);
+    const uint8_t* s = stored_record(from, items, k, &len);
     if (!s || s[2] != SK_ARROW || len < 16) return;
     uint32_t n = std::max<uint32_t>(1, s[13]);
     uint32_t points_end = 16 + 4 * n;
@@ -249,11 +250,13 @@ struct builder {
 
   void copy_records(const sketch_view& from, uint32_t offset, bool master) {
     uint32_t count = get_count(from);
-    for (uint32_t k = 1; k < count; ++k) copy_node(from, k, offset + k, master);
+    store_view items(from.items);
+    for (uint32_t k = 1; k < count; ++k) copy_node(from, items, k, offset + k, master);
   }
   void copy_arrows(const sketch_view& from, uint32_t offset, bool master) {
     uint32_t count = get_count(from);
-    for (uint32_t k = 1; k < count; ++k) copy_arrow(from, k, offset + k, offset, master);
+    store_view items(from.items);
+    for (uint32_t k = 1; k < count; ++k) copy_arrow(from, items, k, offset + k, offset, master);
   }
   static uint32_t get_count(const sketch_view& v) {
     uint32_t count = static_cast<uint16_t>(sk16(v.record, SV_COUNT));

@@ -238,6 +238,8 @@ TEST_F(sketch_views, damaged_records_are_dropped_and_the_rest_shows) {
   } cases[] = {
       {"index entry outside the store",
        [](sketch_views* t) { model_parts_of(t->model)->sketch_views[0].index_array[2] = 0x7FFFFFF0; }, 2},
+      {"index entry inside another item", [](sketch_views* t) { model_parts_of(t->model)->sketch_views[0].index_array[2] += 1; },
+       2},
       {"record longer than its item", [](sketch_views* t) { put_le16(t->stored(0, 2), 4000); }, 2},
       {"points past the record", [](sketch_views* t) { t->stored(0, 3)[13] = 200; }, 3},
       {"unterminated text",
