@@ -8,6 +8,7 @@
 
 #include "engine/analysis/cause_trees.h"
 #include "engine/analysis/document_output.h"
+#include "engine/analysis/labels_elements.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_except.h"
 #include "engine/equations/subscript_loops.h"
@@ -311,31 +312,13 @@ void trace(model_db model, const expr_span& span, const expr_node* node) {
   trace_array_functions(model, span, node);
 }
 
-// The element names of a variable listed by "A FUNCTION OF": every
-// combination of the selected elements of its families (all of a family's
-// elements when none is selected), the last fastest.
+// The element names of a variable listed by "A FUNCTION OF", each on its
+// own line under the variable's tag.
 void write_function_of_names(model_db model, int32_t variable) {
   set_document_line_tag(variable);
-  const std::vector<int32_t> families = families_of(model, variable);
-  std::vector<std::vector<int32_t>> choices;
-  for (int32_t family : families) {
-    range_record record;
-    if (!symbol_range_record(model, family, &record) || record.elements.empty()) return;
-    std::vector<int32_t> chosen;
-    for (int32_t e : record.elements)
-      if (model_valid_index(model, e) && (var_flags_of(model, e) & VF_SELECTED)) chosen.push_back(e);
-    choices.push_back(chosen.empty() ? record.elements : chosen);
-  }
-  std::vector<size_t> at(choices.size(), 0);
-  for (int64_t written = 0; written < MOST_COMBINATIONS; ++written) {
-    std::string text = symbol_text(model, variable);
-    for (size_t i = 0; i < choices.size(); ++i) text += (i ? "," : "[") + std::string(symbol_text(model, choices[i][at[i]]));
-    if (!choices.empty()) text += "]";
-    docprintf("%s\n", text.c_str());
-    size_t d = choices.size();
-    while (d > 0 && ++at[d - 1] == choices[d - 1].size()) at[--d] = 0;
-    if (d == 0) return;
-  }
+  char** names = nullptr;
+  const int count = variable_element_names(model, variable, &names, ELEMENTS_PROPER);
+  for (int i = 0; i < count && names; ++i) docprintf("%s\n", names[i]);
 }
 
 struct saved_loops {

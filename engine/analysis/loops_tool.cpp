@@ -1,6 +1,7 @@
 // The Loops tool.
 #include "engine/analysis/loops_tool.h"
 
+#include <set>
 #include <string>
 
 #include "engine/analysis/cause_trees.h"
@@ -91,11 +92,9 @@ std::vector<loop_path> loops_to_list(model_db model, int32_t variable, bool* ok)
   }
   if (hide_macros) {
     std::vector<loop_path> distinct;
-    for (loop_path& path : loops) {
-      bool repeated = false;
-      for (const loop_path& earlier : distinct) repeated = repeated || earlier == path;
-      if (!repeated) distinct.push_back(std::move(path));
-    }
+    std::set<loop_path> seen;
+    for (loop_path& path : loops)
+      if (seen.insert(path).second) distinct.push_back(std::move(path));
     loops = std::move(distinct);
   }
   if (loops.size() > LOOPS_WITHOUT_ASKING &&

@@ -144,6 +144,28 @@ TEST_F(LoopsTest, FiftyOneLoopsAsk) {
   for (const loop_path& path : all) EXPECT_TRUE(real_chain(v("s"), path));
 }
 
+TEST_F(LoopsTest, BeyondEightThousandLoopsTheFirstAreKeptWithoutUnwinding) {
+  // 90 uses of the stock, each used by each of 90 inflows: 8100 loops.
+  std::string text, inflows, uses;
+  for (int i = 1; i <= 90; ++i) {
+    const std::string n = std::to_string(i);
+    text += "a" + n + " = s * 0.01 ~~|\n";
+    uses += (i > 1 ? " + a" : "a") + n;
+    inflows += (i > 1 ? " + t" : "t") + n;
+  }
+  for (int i = 1; i <= 90; ++i) text += "t" + std::to_string(i) + " = " + uses + " ~~|\n";
+  build("s = INTEG(" + inflows + ", 1) ~~|\n" + text);
+  question_responder = [](const std::string&) { return 1; };
+  bool ok = false;
+  std::vector<loop_path> kept;
+  // The report at level 8 with a recovery point armed does not cut the
+  // listing short.
+  EXPECT_EQ(run_with_error_recovery([&] { kept = loops("s", &ok); }), 0);
+  EXPECT_TRUE(shown(790));
+  EXPECT_EQ(kept.size(), 8000u);
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(LoopsTest, PopulationSampleListing) {
   const std::string path = sample_path("population.mdl");
   if (path.empty()) GTEST_SKIP() << "the samples folder is not above the test program";
