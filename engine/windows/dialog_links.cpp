@@ -3,6 +3,7 @@
 #include "engine/windows/dialog_links.h"
 
 #include "engine/analysis/axis_scale.h"
+#include "engine/analysis/bar_graph_tool.h"
 #include "engine/analysis/graph_tool.h"
 #include "engine/analysis/loops_tool.h"
 #include "engine/foundation/model_db.h"
@@ -37,6 +38,7 @@ void install_dialog_links() {
   install_axis_request_link();
   install_graph_tool();
   install_loops_tool();
+  install_bar_graph_tool();
 }
 
 void remove_dialog_links() {
