@@ -1,6 +1,7 @@
 // The range check, the initial-value recheck and the settle test.
 #include "engine/simulation/sim_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -66,18 +67,45 @@ void check_element(int32_t variable, int32_t element, int32_t slot, float minimu
 
 }  // namespace
 
-void check_variable_ranges(int during) {
-  if (!sim_values || !sim_model) return;
-  const uint8_t limit = during ? 21 : 25;
-  if (!during || range_state.size() != size_t(sim_slot_count)) range_state.assign(size_t(sim_slot_count), 0);
-  if (!sim_declared_range) return;
+namespace {
+
+// One element of a variable that declares a range, with the larger of its
+// variable's and its slot's kinds: the checks during the run leave out the
+// kinds above 21, the check of the initial values those above 25.
+struct ranged_slot {
+  int32_t variable;
+  int32_t element;
+  int32_t slot;
+  float minimum;
+  float maximum;
+  uint8_t kind;
+};
+
+// The elements to check, gathered once a run: declared ranges, kinds and
+// slots do not change while it runs, and walking every variable's records at
+// every step cost more than the step itself.
+struct ranged_slots {
+  std::vector<ranged_slot> slots;
+  model_db model = 0;
+  bool (*source)(int32_t, float*, float*) = nullptr;
+  int32_t slot_count = -1;
+  bool made = false;
+};
+ranged_slots ranged;
+
+void gather_ranged_slots() {
+  ranged.slots.clear();
+  ranged.model = sim_model;
+  ranged.source = sim_declared_range;
+  ranged.slot_count = sim_slot_count;
+  ranged.made = true;
   const std::vector<uint8_t>& kinds = model_parts_of(sim_model)->slot_kinds;
   const int32_t count = variable_count(sim_model);
   const int32_t* list = variable_list(sim_model);
   for (int32_t n = 0; n < count; ++n) {
     int32_t v = list[n];
     uint8_t kind = var_kind_of(sim_model, v);
-    if (kind == 0 || kind > limit || kind == KIND_TIME_BASE) continue;
+    if (kind == 0 || kind > 25 || kind == KIND_TIME_BASE) continue;
     float minimum = na_value(), maximum = na_value();
     if (!sim_declared_range(v, &minimum, &maximum)) continue;
     if (!is_set(minimum) && !is_set(maximum)) continue;
@@ -86,9 +114,24 @@ void check_variable_ranges(int during) {
     for (int32_t e = 0; e < elements && first + e < sim_slot_count; ++e) {
       int32_t slot = first + e;
       uint8_t slot_kind = size_t(slot) < kinds.size() ? kinds[size_t(slot)] : 0;
-      if (slot_kind != 0 && slot_kind <= limit) check_element(v, e, slot, minimum, maximum);
+      if (slot_kind != 0 && slot_kind <= 25)
+        ranged.slots.push_back({v, e, slot, minimum, maximum, std::max(kind, slot_kind)});
     }
   }
+}
+
+}  // namespace
+
+void check_variable_ranges(int during) {
+  if (!sim_values || !sim_model) return;
+  const uint8_t limit = during ? 21 : 25;
+  if (!during || range_state.size() != size_t(sim_slot_count)) range_state.assign(size_t(sim_slot_count), 0);
+  if (!sim_declared_range) return;
+  if (!during || !ranged.made || ranged.model != sim_model || ranged.source != sim_declared_range ||
+      ranged.slot_count != sim_slot_count)
+    gather_ranged_slots();
+  for (const ranged_slot& r : ranged.slots)
+    if (r.kind <= limit) check_element(r.variable, r.element, r.slot, r.minimum, r.maximum);
 }
 
 float initial_check_tolerance(int relative) {
@@ -139,4 +182,5 @@ void free_check_buffers() {
   range_state.shrink_to_fit();
   settle_snapshot.clear();
   settle_snapshot.shrink_to_fit();
+  ranged = ranged_slots{};
 }
