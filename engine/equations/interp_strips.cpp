@@ -29,6 +29,12 @@ struct strip_node {
   uint32_t constant = 0;  // bits of CONSTANT
   int args[3] = {-1, -1, -1};
   std::vector<uint32_t> at;  // per element: the cell (CELL) or lookup record (LOOKUP)
+  // A CELL whose elements are consecutive cells: read in place from the
+  // first, `at` dropped. One that every element reads alike (a scalar in a
+  // subscripted equation): `first` copied across the strip.
+  bool consecutive = false;
+  bool uniform = false;
+  uint32_t first = 0;
 };
 
 struct strip_block {
@@ -36,7 +42,9 @@ struct strip_block {
   int root = -1;
   std::vector<uint32_t> targets;  // per element
   std::vector<int32_t> elements;  // per element: the offset TARGET saw
-  mutable std::vector<float> values;  // a strip of every node, made once
+  bool consecutive_targets = false;   // targets[k] == targets[0] + k
+  mutable std::vector<float> values;  // a strip of every node, made once; CONSTANT strips filled then
+  mutable std::vector<const float*> inputs;  // per node: where this strip's values are read
 };
 
 void strip_block_deleter::operator()(strip_block* b) const { delete b; }
@@ -160,6 +168,18 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
   }
 }
 
+// Cells one after another, element by element: the common layout of a
+// subscripted variable's own elements.
+bool consecutive(const std::vector<uint32_t>& at) {
+  for (size_t k = 1; k < at.size(); ++k)
+    if (at[k] != at[0] + k) return false;
+  return true;
+}
+
+bool uniform(const std::vector<uint32_t>& at) {
+  return std::all_of(at.begin(), at.end(), [&](uint32_t cell) { return cell == at[0]; });
+}
+
 }  // namespace
 
 strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
@@ -195,6 +215,20 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
   }
   if (b->targets.empty()) return nullptr;
   b->values.assign(b->nodes.size() * STRIP, 0.0f);
+  b->inputs.assign(b->nodes.size(), nullptr);
+  for (size_t i = 0; i < b->nodes.size(); ++i) {
+    strip_node& n = b->nodes[i];
+    if (n.kind == strip_node::CONSTANT)
+      std::fill_n(b->values.begin() + ptrdiff_t(i * STRIP), STRIP, __builtin_bit_cast(float, n.constant));
+    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
+      n.consecutive = consecutive(n.at);
+      n.uniform = !n.consecutive;
+      n.first = n.at.front();
+      n.at.clear();
+      n.at.shrink_to_fit();
+    }
+  }
+  b->consecutive_targets = consecutive(b->targets);
   // A load of a cell the block writes would see a new value early.
   auto [low, high] = std::minmax_element(b->targets.begin(), b->targets.end());
   for (const strip_node& n : b->nodes)
@@ -209,22 +243,34 @@ void run_strip_block(const strip_block& b) {
   uint32_t* const A = ar.words;
   float* const F = ar.cells();
   const size_t count = b.targets.size();
-  std::vector<float>& values = b.values;
+  float* const values = b.values.data();
+  const float** const inputs = b.inputs.data();
   for (size_t start = 0; start < count; start += STRIP) {
     const uint32_t n = uint32_t(std::min<size_t>(STRIP, count - start));
     for (size_t i = 0; i < b.nodes.size(); ++i) {
       const strip_node& node = b.nodes[i];
-      float* out = values.data() + i * STRIP;
-      const float* x = node.args[0] >= 0 ? values.data() + size_t(node.args[0]) * STRIP : nullptr;
-      const float* y = node.args[1] >= 0 ? values.data() + size_t(node.args[1]) * STRIP : nullptr;
+      float* __restrict out = values + i * STRIP;
+      // Operands are earlier nodes: their inputs for this strip are set.
+      const float* x = node.args[0] >= 0 ? inputs[node.args[0]] : nullptr;
+      const float* y = node.args[1] >= 0 ? inputs[node.args[1]] : nullptr;
+      inputs[i] = out;
       switch (node.kind) {
         case strip_node::CELL: {
+          if (node.consecutive) {
+            // The block writes none of the cells it reads, so they can be
+            // read where they are.
+            inputs[i] = F + node.first + start;
+            break;
+          }
+          if (node.uniform) {
+            std::fill_n(out, n, F[node.first]);
+            break;
+          }
           const uint32_t* at = node.at.data() + start;
           for (uint32_t k = 0; k < n; ++k) out[k] = F[at[k]];
           break;
         }
         case strip_node::CONSTANT:
-          std::fill(out, out + n, __builtin_bit_cast(float, node.constant));
           break;
         case strip_node::LOOKUP: {
           const uint32_t* at = node.at.data() + start;
@@ -234,32 +280,32 @@ void run_strip_block(const strip_block& b) {
         }
         case strip_node::OP:
           switch (node.op) {
-#define STRIP_ARITH(name, sym)                           \
-  case OP_##name:                                        \
+#define STRIP_ARITH(name, sym)                               \
+  case OP_##name:                                            \
     for (uint32_t k = 0; k < n; ++k) out[k] = x[k] sym y[k]; \
     break;
             FAST_ARITH(STRIP_ARITH)
 #undef STRIP_ARITH
-#define STRIP_BINARY(name, expr)      \
-  case OP_##name:                     \
+#define STRIP_BINARY(name, expr)       \
+  case OP_##name:                      \
     for (uint32_t k = 0; k < n; ++k) { \
-      float a = x[k], b = y[k];       \
-      out[k] = (expr);                \
-    }                                 \
+      float a = x[k], b = y[k];        \
+      out[k] = (expr);                 \
+    }                                  \
     break;
             FAST_BINARY(STRIP_BINARY)
 #undef STRIP_BINARY
-#define STRIP_UNARY(name, expr)       \
-  case OP_##name:                     \
+#define STRIP_UNARY(name, expr)        \
+  case OP_##name:                      \
     for (uint32_t k = 0; k < n; ++k) { \
-      float a = x[k];                 \
-      out[k] = (expr);                \
-    }                                 \
+      float a = x[k];                  \
+      out[k] = (expr);                 \
+    }                                  \
     break;
             FAST_UNARY(STRIP_UNARY)
 #undef STRIP_UNARY
             case OP_RAMP: {
-              const float* z = values.data() + size_t(node.args[2]) * STRIP;
+              const float* z = inputs[node.args[2]];
               for (uint32_t k = 0; k < n; ++k) out[k] = float(ramp_value(x[k], y[k], z[k]));
               break;
             }
@@ -269,15 +315,23 @@ void run_strip_block(const strip_block& b) {
           break;
       }
     }
-    const float* result = values.data() + size_t(b.root) * STRIP;
-    const uint32_t* targets = b.targets.data() + start;
-    for (uint32_t k = 0; k < n; ++k) {
-      float v = result[k];
-      F[targets[k]] = v;
-      if (__builtin_expect(!std::isfinite(v), 0) && fault_trap_armed && interp_services.fpe_handler) {
-        current_target = targets[k];
-        current_element = b.elements[start + k];
-        interp_services.fpe_handler();
+    const float* result = inputs[b.root];
+    bool finite = true;
+    for (uint32_t k = 0; k < n; ++k) finite &= bool(std::isfinite(result[k]));
+    if (__builtin_expect(finite, 1) && b.consecutive_targets) {
+      std::copy_n(result, n, F + b.targets[0] + start);
+    } else {
+      // Stored one by one: a non-finite value is reported where the block
+      // interpreter reports it, before the elements after it are stored.
+      const uint32_t* targets = b.targets.data() + start;
+      for (uint32_t k = 0; k < n; ++k) {
+        float v = result[k];
+        F[targets[k]] = v;
+        if (__builtin_expect(!std::isfinite(v), 0) && fault_trap_armed && interp_services.fpe_handler) {
+          current_target = targets[k];
+          current_element = b.elements[start + k];
+          interp_services.fpe_handler();
+        }
       }
     }
   }

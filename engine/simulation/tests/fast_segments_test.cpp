@@ -63,6 +63,17 @@ const fast_case CASES[] = {
      "gathered = d1 + d3 + s1 ~~|\nlev = INTEG(gathered - lev / 4, 0) ~~|\n"},
     {"NonFiniteValue",
      "lev = INTEG(1, 1) ~~|\nx = 1 / (lev - 3) ~~|\ny = x * 2 ~~|\n"},
+    // Ranges longer than a strip: consecutive cells read in place, a scalar
+    // read by every element, element offsets that repeat.
+    {"LongRanges",
+     "big : (b1-b150) ~~|\nsm : (s1-s3) ~~|\nq = Time / 3 ~~|\nw[big] = q * 2 + Time ~~|\n"
+     "z[big] = w[big] / (1 + q) - 0.5 ~~|\nlv[big] = INTEG(z[big] - lv[big] / 5, 1) ~~|\n"
+     "m[big, sm] = lv[big] * 0.5 + w[big] ~~|\n"},
+    // A non-finite element inside a strip: the elements after it stay as
+    // they were.
+    {"NonFiniteElement",
+     "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r40] = 10 ~~|\nk[r40] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
+     "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
 };
 
 class FastSegmentsTest : public CommandTest {
