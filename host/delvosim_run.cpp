@@ -38,6 +38,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -206,10 +207,12 @@ class engine_library {
 
   std::string run_table(const std::string& run) {
     int length = table_(run.c_str(), nullptr, 0);
-    if (length <= 0) return {};
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    table_(run.c_str(), text.data(), static_cast<int>(text.size()));
-    return text.data();
+    if (length <= 0 || length == INT_MAX) return {};
+    // Written in place: the engine ends it with the string's own 0.
+    std::string text(static_cast<size_t>(length), '\0');
+    int written = table_(run.c_str(), text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::clamp(written, 0, length)));
+    return text;
   }
 
   // Forgets the messages shown so far.

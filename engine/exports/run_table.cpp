@@ -1,6 +1,7 @@
 // A diagnostic entry for host programs: the saved series of a run file as a
 // tab-separated table, one column per saved element and one row per saved
 // time.
+#include <climits>
 #include <string>
 
 #include "engine/exports/export_text.h"
@@ -22,7 +23,15 @@ DELVO_EXPORT int trevik_run_table(const char* run_name, char* buffer, int size) 
   int32_t nesting = engine_call_nesting;
   try {
     ++engine_call_nesting;
-    std::string text = run_table_text(run_name ? run_name : "");
+    const char* name = run_name ? run_name : "";
+    // A length request keeps the table for the text request after it.
+    if (!buffer || size <= 0) {
+      int64_t length = run_table_length(name);
+      --engine_call_nesting;
+      finish_engine_call();
+      return length > INT_MAX ? 0 : static_cast<int>(length);
+    }
+    std::string text = take_run_table_text(name);
     --engine_call_nesting;
     finish_engine_call();
     if (text.empty()) return 0;

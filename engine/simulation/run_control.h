@@ -78,5 +78,13 @@ extern void (*displayed_runs_changed)();
 // saved no time gives the line "Time" alone; empty when the run cannot be
 // read.
 std::string run_table_text(const char* run_name);
+// For a host that asks for the length first and the text after it: the
+// length makes the table and keeps it, the text hands the kept table over
+// without a copy (or makes it, when the run file changed in between).
+int64_t run_table_length(const char* run_name);
+std::string take_run_table_text(const char* run_name);
 // Appends a number of the table as "%g" writes it.
 void append_table_number(std::string& out, float value);
+// Writes it at `at` (room for TABLE_NUMBER_ROOM bytes); returns its end.
+constexpr int TABLE_NUMBER_ROOM = 16;
+char* write_table_number(char* at, float value);

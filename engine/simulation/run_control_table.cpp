@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,44 +132,84 @@ std::string make_table(int run) {
   std::string out = "Time";
   for (const column& c : columns) out += "\t" + c.name;
   out += "\n";
-  out.reserve(out.size() + static_cast<size_t>(rows) * (columns.size() + 1) * 10);
+  // Rows are written into a small buffer that stays in the cache and
+  // appended from there: no zeroed or regrown table on the way.
+  const size_t row_room = (columns.size() + 1) * (TABLE_NUMBER_ROOM + 1);
+  std::vector<char> buffer(std::max<size_t>(size_t{1} << 16, row_room));
+  out.reserve(out.size() + static_cast<size_t>(rows) * (columns.size() + 1) * 8);
+  char* at = buffer.data();
   for (int32_t r = 0; r < rows; ++r) {
-    append_table_number(out, time[static_cast<size_t>(r)]);
-    for (const column& c : columns) {
-      out += '\t';
-      if (r < static_cast<int32_t>(c.values.size())) append_table_number(out, c.values[static_cast<size_t>(r)]);
+    if (static_cast<size_t>(buffer.data() + buffer.size() - at) < row_room) {
+      out.append(buffer.data(), at);
+      at = buffer.data();
     }
-    out += '\n';
+    at = write_table_number(at, time[static_cast<size_t>(r)]);
+    for (const column& c : columns) {
+      *at++ = '\t';
+      if (r < static_cast<int32_t>(c.values.size())) at = write_table_number(at, c.values[static_cast<size_t>(r)]);
+    }
+    *at++ = '\n';
   }
+  out.append(buffer.data(), at);
   return out;
 }
 
 }  // namespace
 
-void append_table_number(std::string& out, float value) {
+char* write_table_number(char* at, float value) {
+  // Whole numbers below a million print as "%d" prints them (-0 excepted);
+  // most saved values of constants and counts are such.
+  if (value > -1e6f && value < 1e6f && value == static_cast<float>(static_cast<int32_t>(value)) &&
+      !(value == 0 && std::signbit(value)))
+    return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<int32_t>(value)).ptr;
   // The text of "%g": six significant digits, trailing zeros dropped.
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 6).ptr;
-  out.append(text, end);
+  return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<double>(value), std::chars_format::general, 6).ptr;
 }
 
-std::string run_table_text(const char* run_name) {
+void append_table_number(std::string& out, float value) {
+  char text[TABLE_NUMBER_ROOM];
+  out.append(text, write_table_number(text, value));
+}
+
+namespace {
+
+// The table of a run: the kept one when its file is unchanged (*was_kept),
+// else made anew into `last_table` and kept there when its file is known.
+// Null when the run cannot be read.
+std::string* kept_or_made_table(const char* run_name, bool* was_kept) {
   int run = open_run_file(run_name);
-  if (run < 0) return {};
+  if (run < 0) return nullptr;
   table_source source;
   bool known = source.read(loaded_run_path(run));
-  if (known && last_table.kept && last_table.source == source) {
-    last_table.kept = false;
-    return std::move(last_table.text);
-  }
-  std::string text = make_table(run);
-  last_table.kept = known && !text.empty();
-  if (last_table.kept) {
+  *was_kept = known && last_table.kept && last_table.source == source;
+  if (!*was_kept) {
+    last_table.text = make_table(run);
     last_table.source = source;
-    last_table.text = text;
-  } else {
-    last_table.text.clear();
+    last_table.kept = known && !last_table.text.empty();
   }
-  return text;
+  return &last_table.text;
 }
 
+}  // namespace
+
+std::string run_table_text(const char* run_name) {
+  bool was_kept = false;
+  std::string* table = kept_or_made_table(run_name, &was_kept);
+  if (!table) return {};
+  if (!was_kept && last_table.kept) return *table;  // kept for the next request too
+  last_table.kept = false;
+  return std::move(*table);
+}
+
+std::string take_run_table_text(const char* run_name) {
+  bool was_kept = false;
+  std::string* table = kept_or_made_table(run_name, &was_kept);
+  last_table.kept = false;
+  return table ? std::move(*table) : std::string{};
+}
+
+int64_t run_table_length(const char* run_name) {
+  bool was_kept = false;
+  const std::string* table = kept_or_made_table(run_name, &was_kept);
+  return table ? static_cast<int64_t>(table->size()) : 0;
+}
