@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/recording.h"
 #include "platform/gdi/stock.h"
+#include "platform/metafile/metafile_dc.h"
 #include "platform/printing/printer_dc.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/error.h"
@@ -103,6 +104,7 @@ BOOL DeleteDC(HDC h) {
     return FALSE;
   }
   if (d->rec && d->rec->device.printer) plat_forget_printer_dc(h);
+  else if (d->rec) plat_forget_metafile_dc(h);
   return erase(handle_id(h)) ? TRUE : FALSE;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/gdi/recording.h"
 #include "platform/metafile/display_list.h"
+#include "platform/metafile/metafile_dc.h"
 #include "platform/metafile/wmf_document.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/text/unicode.h"
@@ -110,6 +111,12 @@ LONG to_pixels(LONG hundredths_mm, int dpi) { return LONG((int64_t(hundredths_mm
 LONG to_hundredths(LONG pixels, int dpi) { return LONG((int64_t(pixels) * 2540 + dpi / 2) / dpi); }
 
 }  // namespace
+
+void plat_forget_metafile_dc(HDC dc) {
+  tables& t = the_tables();
+  std::lock_guard<std::mutex> g(t.mu);
+  t.open.erase(handle_id(dc));
+}
 
 HDC CreateEnhMetaFileW(HDC, LPCWSTR file, const RECT* frame, LPCWSTR description) {
   if (file) {

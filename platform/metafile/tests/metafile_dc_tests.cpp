@@ -9,6 +9,7 @@
 #include "platform/metafile/wmf_player.h"
 #include "platform/tests/gdi_canvas.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/error.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/metafile.h"
 
@@ -186,6 +187,20 @@ TEST(MetafileContext, OldStyleCoordinatesAreClampedAndDamagedBytesRefused) {
   damaged[18] = char(0x70);
   damaged[19] = char(0x7F);
   EXPECT_FALSE(SetMetaFileBitsEx(UINT(damaged.size()), reinterpret_cast<const BYTE*>(damaged.data())));
+}
+
+TEST(MetafileContext, AContextDeletedInsteadOfClosedIsGone) {
+  for (bool enhanced : {true, false}) {
+    SCOPED_TRACE(enhanced);
+    HDC dc = enhanced ? CreateEnhMetaFileW(HDC{}, nullptr, nullptr, nullptr) : CreateMetaFileW(nullptr);
+    ASSERT_TRUE(dc);
+    Rectangle(dc, 2, 2, 30, 20);
+    EXPECT_TRUE(DeleteDC(dc));
+    SetLastError(0);
+    if (enhanced) EXPECT_FALSE(CloseEnhMetaFile(dc));
+    else EXPECT_FALSE(CloseMetaFile(dc));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  }
 }
 
 TEST(MetafileContext, PicturesOnTheClipboardAreFreedWithIt) {
