@@ -113,4 +113,26 @@ TEST_F(OptimizerRunTest, AllConstantsAreRankedByTheirPayoffChange) {
   EXPECT_NE(table.find(format_text("%30s=%-20g\t%-20g\t%-20g", "c", 2.0, -0.6, 0.6)), std::string::npos) << table;
 }
 
+TEST_F(OptimizerRunTest, StochasticPayoffRunsASeriesPerEvaluation) {
+  dir.write("noise.qsc", "4,M,99\ncapacity = RANDOM_UNIFORM(900, 1100)\n");
+  dir.write("keep.lst", "population\n");
+  ASSERT_EQ(run_command_text(("SIMULATE>SENSITIVITY|" + dir.file("noise.qsc") + "&SIMULATE>SENSSAVELIST|" +
+                              dir.file("keep.lst"))
+                                 .c_str()),
+            1);
+  ASSERT_EQ(optimise(":STOCHASTIC\n:SIM = 12\n0.01 <= growth rate = 0.05 <= 2\n"), 1) << shown_errors_text();
+  // The start and eleven more evaluations of four simulations each, and each
+  // evaluation's own run.
+  EXPECT_EQ(optimiser_state.simulation_count, 12 * 4);
+  EXPECT_GE(simulations, 12 * 5);
+  // The request starts once more as a sensitivity run; the evaluations
+  // generate nothing.
+  EXPECT_EQ(preparations, 2);
+  // The series gives the constant back after every evaluation: the final run
+  // starts from the model's capacity.
+  int run = open_run_file(dir.file("fit.qdf").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_EQ(run_series(run, "capacity").at(0), 1000.0f);
+}
+
 }  // namespace
