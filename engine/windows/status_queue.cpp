@@ -3,9 +3,12 @@
 // reach the formatter only as arguments.
 #include "engine/windows/status_queue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
@@ -96,16 +99,46 @@ int dequeue() {
   return code;
 }
 
+// Ends a pump's turn: the pump posts it to its own thread before looking at
+// the queue, so the messages ahead of it are the ones that were waiting.
+constexpr UINT PUMP_MARK = WM_APP + 0x3F01;
+
+bool is_pump_mark(const MSG& m) { return m.message == PUMP_MARK && m.hwnd == nullptr; }
+
+// Dispatches the messages that were waiting when it began, then the paints
+// and due timers, each window and timer once. Messages posted meanwhile wait
+// for the next pump: a window that posts to itself on every message would
+// otherwise keep a run inside one pump for good. A pump nested in a
+// dispatched message stops at the first mark it meets, so the outer one
+// still finds its own.
 void dispatch_pending() {
   MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      // Leave the quit for the loop that owns the thread.
-      PostQuitMessage(static_cast<int>(m.wParam));
-      return;
+  if (PostThreadMessageW(GetCurrentThreadId(), PUMP_MARK, 0, 0)) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (is_pump_mark(m)) break;
+      if (m.message == WM_QUIT) {
+        // Leave the quit for the loop that owns the thread.
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return;
+      }
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
     }
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
+  }
+  std::vector<std::pair<HWND, WPARAM>> done;
+  auto seen = [&done](const MSG& msg) {
+    const std::pair<HWND, WPARAM> key{msg.hwnd, msg.message == WM_TIMER ? msg.wParam : 0};
+    if (std::find(done.begin(), done.end(), key) != done.end()) return true;
+    done.push_back(key);
+    return false;
+  };
+  for (UINT kind : {UINT(WM_PAINT), UINT(WM_TIMER)}) {
+    done.clear();
+    // A waiting quit answers any filter: it stays for the thread's own loop.
+    while (PeekMessageW(&m, nullptr, kind, kind, PM_NOREMOVE) && m.message == kind && !seen(m)) {
+      PeekMessageW(&m, nullptr, kind, kind, PM_REMOVE);
+      DispatchMessageW(&m);
+    }
   }
 }
 

@@ -150,6 +150,34 @@ TEST_F(status_queue_test, a_pump_dispatches_messages_posted_before_it) {
   EXPECT_EQ(after.top - before.top, -10);
 }
 
+// A window that posts itself another message for every one it gets; the
+// cap only keeps a pump that never stops from hanging the test.
+constexpr UINT SELF_POST = WM_USER + 77;
+int self_posts_seen = 0;
+LRESULT self_posting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != SELF_POST) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (++self_posts_seen < 10000) PostMessageW(hwnd, SELF_POST, 0, 0);
+  return 0;
+}
+
+TEST_F(status_queue_test, a_pump_leaves_messages_posted_during_it_for_the_next_pump) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = self_posting_proc;
+  wc.lpszClassName = u"status_queue_self_poster";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND poster = CreateWindowExW(0, u"status_queue_self_poster", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(poster, nullptr);
+  self_posts_seen = 0;
+  PostMessageW(poster, SELF_POST, 0, 0);
+  progress_status(STATUS_LINE1, "working");
+  EXPECT_EQ(self_posts_seen, 1);
+  clock.now += 1000;
+  progress_status(STATUS_PUMP, nullptr);
+  EXPECT_EQ(self_posts_seen, 2);
+  DestroyWindow(poster);
+  UnregisterClassW(u"status_queue_self_poster", nullptr);
+}
+
 TEST_F(status_queue_test, ctrl_c_and_the_stop_button_ask_the_run_to_stop) {
   progress_status(STATUS_STOPPABLE, "running");
   HWND wip = status_display_now().window;
