@@ -125,6 +125,6 @@ int timeaxis_command(const command_entry& command, int check_mode) {
 
 int print_export_command(const command_entry& command, int check_mode) {
   if (check_only(check_mode)) return 1;
-  notify_output_windows(current_tool_window, is(command.category, "PRINT") ? OUTPUT_PRINT : OUTPUT_EXPORT);
+  notify_output_windows(current_tool_window, is(command.category, "PRINT") ? NOTIFY_OUTPUT_PRINT : NOTIFY_OUTPUT_EXPORT);
   return 1;
 }

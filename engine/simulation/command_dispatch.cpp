@@ -64,7 +64,7 @@ int run_one(void* context, const command_entry& c, int check_mode, int in_file, 
     if (check_only(check_mode)) return result;
     // The output goes to the window the tool-command export named, and the
     // export remembers the command for a redraw.
-    notify_output_windows(current_tool_window, OUTPUT_CLOSE);
+    notify_output_windows(current_tool_window, NOTIFY_OUTPUT_CLOSE);
     engine_window target = output_target_window;
     output_target_window = current_tool_window;
     remembered_command_ran = 1;

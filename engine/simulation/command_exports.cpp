@@ -90,7 +90,7 @@ int show_sketch_view(int flag, int view, engine_window window, intptr_t zoom) {
   model_parts* parts = current_model ? model_parts_of(current_model) : nullptr;
   if (!parts || view < 1 || static_cast<size_t>(view) > parts->sketch_views.size()) return 0;
   output_target_window = window;
-  notify_output_windows(window, OUTPUT_CLOSE);
+  notify_output_windows(window, NOTIFY_OUTPUT_CLOSE);
   if (sketch_links.open_sketch)
     sketch_links.open_sketch(current_model, view - 1, flag ? -1 : 0, static_cast<int>(zoom), -1);
   remember_tool_window(nullptr, window);
@@ -100,7 +100,7 @@ int show_sketch_view(int flag, int view, engine_window window, intptr_t zoom) {
 
 int run_tool_command(const char* text, engine_window window, int flag, int keep) {
   if (!text || !*text) {
-    notify_output_windows(window, OUTPUT_CLOSE);
+    notify_output_windows(window, NOTIFY_OUTPUT_CLOSE);
     finish_engine_call();
     return 1;
   }

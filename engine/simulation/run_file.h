@@ -33,10 +33,9 @@ int begin_direct_run_file(const char* file_name, const char* sensitivity_control
 // Appends the live values of the saved slots as one row: 0 done, -1 failed.
 int run_direct_save_step();
 
-// What else goes into a run file: the command summary of the run (the run
-// comment comes from the model's run options) and the payoff value. Set by
-// the parts that know them; cleared by nobody here.
-extern std::string run_command_summary;
+// What else goes into a run file: the payoff value (the command summary is
+// the run control's, the run comment comes from the model's run options).
+// Set by the parts that know it; cleared by nobody here.
 extern float run_payoff_value;
 
 // The comment block written behind the header: a 24-byte first item (item

@@ -11,11 +11,11 @@
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/sim_state.h"
 
-std::string run_command_summary;
 float run_payoff_value = 0.0f;
 
 namespace {
@@ -92,7 +92,7 @@ uint8_t run_slot_type(int32_t slot) {
 uint32_t run_comment_block() {
   std::string comment;
   if (model_parts* parts = sim_model ? model_parts_of(sim_model) : nullptr) comment = parts->run.run_comment;
-  const std::string& summary = run_command_summary;
+  const std::string& summary = run_command_summary();
   auto size = static_cast<uint32_t>(comment.size() + summary.size() + 124);
   handle_block block = cblock_create(size, 0, false);
   uint32_t head = cblock_alloc_item(block, 24, true, 0);

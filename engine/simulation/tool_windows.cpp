@@ -2,6 +2,7 @@
 #include "engine/simulation/tool_windows.h"
 
 #include "engine/equations/run_arena.h"
+#include "engine/foundation/output_commands.h"
 
 engine_window engine_parent_window = 0;
 engine_window current_tool_window = 0;
@@ -15,9 +16,6 @@ namespace {
 
 constexpr uint32_t WM_USER_MESSAGE = 0x0400;
 constexpr uint32_t WM_COMMAND_MESSAGE = 0x0111;
-constexpr intptr_t OUTPUT_COMMAND_CLOSE = 492;
-constexpr intptr_t OUTPUT_COMMAND_PRINT = 488;
-constexpr intptr_t OUTPUT_COMMAND_EXPORT = 489;
 
 std::vector<remembered_tool_window>& store() {
   static std::vector<remembered_tool_window> windows;
@@ -56,7 +54,7 @@ void forget_tool_windows(engine_window window) {
   for (auto& entry : walk) {
     if (entry.window == 0) continue;
     if (window == 0) {
-      notify_output_windows(entry.window, OUTPUT_CLOSE);
+      notify_output_windows(entry.window, NOTIFY_OUTPUT_CLOSE);
       entry.window = 0;
       entry.text.clear();
     } else if (entry.window == window) {
@@ -73,17 +71,17 @@ void swap_remembered_tool_windows(std::vector<remembered_tool_window>* other) { 
 void notify_output_windows(engine_window parent, int kind) {
   if (parent == 0) return;
   switch (kind) {
-    case OUTPUT_CLOSE:
-      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_CLOSE, 0);
+    case NOTIFY_OUTPUT_CLOSE:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_CMD_CLOSE, 0);
       if (output_window_notifier) output_window_notifier(parent, kind);
       if (flexitune_state != 0) forget_tool_windows(parent);
       break;
-    case OUTPUT_PRINT:
-      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_PRINT, 0);
+    case NOTIFY_OUTPUT_PRINT:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_CMD_PRINT, 0);
       if (output_window_notifier) output_window_notifier(parent, kind);
       break;
-    case OUTPUT_EXPORT:
-      post(parent, WM_COMMAND_MESSAGE, OUTPUT_COMMAND_EXPORT, 0);
+    case NOTIFY_OUTPUT_EXPORT:
+      post(parent, WM_COMMAND_MESSAGE, OUTPUT_CMD_COPY, 0);
       if (output_window_notifier) output_window_notifier(parent, kind);
       break;
     default:

@@ -41,10 +41,10 @@ const std::vector<remembered_tool_window>& remembered_tool_windows();
 void swap_remembered_tool_windows(std::vector<remembered_tool_window>* other);
 
 // Kinds of notify_output_windows.
-constexpr int OUTPUT_CLOSE = 0;
-constexpr int OUTPUT_PRINT = 1;
-constexpr int OUTPUT_EXPORT = 2;
-constexpr int OUTPUT_REFRESH = 3;
+constexpr int NOTIFY_OUTPUT_CLOSE = 0;
+constexpr int NOTIFY_OUTPUT_PRINT = 1;
+constexpr int NOTIFY_OUTPUT_EXPORT = 2;
+constexpr int NOTIFY_OUTPUT_REFRESH = 3;
 // Asks the engine output windows inside `parent` to close, print, export or
 // refresh. Closing in the interactive mode also forgets the parent.
 void notify_output_windows(engine_window parent, int kind);

@@ -21,7 +21,7 @@ constexpr int CELL_W = 18, CELL_H = 12, PITCH_X = 20, PITCH_Y = 14, ORIGIN = 2, 
 constexpr const char* PALETTE_LOOP_KIND = "colour palette";
 
 constexpr COLORREF PALETTE[PALETTE_CELLS] = {
-    COLOUR_NONE, 0xFFFFFF, 0xC0C0C0, 0xA0A0A0, 0x808080, 0x5C5C5C, 0x404040, 0x000000,
+    COLORREF_NONE, 0xFFFFFF, 0xC0C0C0, 0xA0A0A0, 0x808080, 0x5C5C5C, 0x404040, 0x000000,
     0x000000,    0x004080, 0x004040, 0x004000, 0x804000, 0x800000, 0x804040, 0x404040,
     0x000080,    0x0080FF, 0x008080, 0x008000, 0x808040, 0xFF0000, 0xC08080, 0x808080,
     0x0000FF,    0x00A0FF, 0x00C080, 0x62A040, 0xC0C000, 0xFF8000, 0x800080, 0xA0A0A0,
@@ -47,12 +47,12 @@ void set_button_flags(HWND hwnd, uint16_t flags) { SetWindowWord(hwnd, WORD_FLAG
 void draw_swatch(HDC dc, const RECT& r, COLORREF colour, uint16_t flags, bool pressed) {
   button_face face{};
   face.paint_mode = 1;
-  if (colour == COLOUR_NONE && (flags & COLOUR_NONE_ALLOWED)) {
+  if (colour == COLORREF_NONE && (flags & COLOUR_NONE_ALLOWED)) {
     face.content_kind = 1;
     face.caption = "-";
   } else {
     face.content_kind = 6;
-    COLORREF shown = colour == COLOUR_NONE ? 0 : colour;
+    COLORREF shown = colour == COLORREF_NONE ? 0 : colour;
     face.colour_or_source = (flags & COLOUR_NEAREST) ? GetNearestColor(dc, shown) : shown;
   }
   draw_button_face(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, pressed ? 1 : 0, &face, 0);
@@ -77,7 +77,7 @@ POINT point_of(LPARAM lparam) { return POINT{short(LOWORD(lparam)), short(HIWORD
 
 }  // namespace
 
-COLORREF palette_colour(int cell) { return cell >= 0 && cell < PALETTE_CELLS ? PALETTE[cell] : COLOUR_NONE; }
+COLORREF palette_colour(int cell) { return cell >= 0 && cell < PALETTE_CELLS ? PALETTE[cell] : COLORREF_NONE; }
 
 int palette_cell_at(int x, int y) {
   if (x < ORIGIN || y < ORIGIN) return -1;
@@ -153,11 +153,11 @@ int colour_palette_popup(HWND button, int x, int y, int height, int above, uint1
   if (palette.loop) return -2;  // one popup at a time
   palette.flags = flags;
   palette.current = 0;
-  if ((flags & COLOUR_NONE_ALLOWED) && colour == COLOUR_NONE) {
+  if ((flags & COLOUR_NONE_ALLOWED) && colour == COLORREF_NONE) {
     palette.current = 1;
   } else {
     for (int cell = 0; cell < PALETTE_CELLS && !palette.current; ++cell)
-      if (PALETTE[cell] == colour && colour != COLOUR_NONE) palette.current = cell + 1;
+      if (PALETTE[cell] == colour && colour != COLORREF_NONE) palette.current = cell + 1;
   }
   const POINT at = palette_position(x, y, height, above != 0);
   HWND popup = CreateWindowExW(0, u"Trevik_color", nullptr, WS_POPUP | WS_BORDER, at.x, at.y, PALETTE_WIDTH,
@@ -184,7 +184,7 @@ int colour_palette_popup(HWND button, int x, int y, int height, int above, uint1
   (void)button;
   if (picked <= 0 || picked > PALETTE_CELLS) return -2;
   const int cell = int(picked) - 1;
-  if (cell == 0) return (flags & COLOUR_NONE_ALLOWED) ? int(COLOUR_NONE) : 0;
+  if (cell == 0) return (flags & COLOUR_NONE_ALLOWED) ? int(COLORREF_NONE) : 0;
   return int(PALETTE[cell]);
 }
 

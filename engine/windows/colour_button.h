@@ -12,7 +12,7 @@ constexpr UINT CBM_GET_COLOUR = WM_USER + 257;  // the colour
 constexpr uint16_t COLOUR_PRESSED = 1;
 constexpr uint16_t COLOUR_NEAREST = 2;
 constexpr uint16_t COLOUR_NONE_ALLOWED = 4;
-constexpr COLORREF COLOUR_NONE = 0xFFFFFFFF;
+constexpr COLORREF COLORREF_NONE = 0xFFFFFFFF;
 
 constexpr int PALETTE_CELLS = 64;
 constexpr int PALETTE_WIDTH = 162;

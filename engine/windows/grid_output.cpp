@@ -701,21 +701,21 @@ LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
-        case OUTPUT_FREEZE: g->frozen = true; return 0;
-        case OUTPUT_UNFREEZE: g->frozen = false; return 0;
-        case OUTPUT_TOGGLE_FREEZE:
+        case OUTPUT_CMD_FREEZE: g->frozen = true; return 0;
+        case OUTPUT_CMD_UNFREEZE: g->frozen = false; return 0;
+        case OUTPUT_CMD_TOGGLE_FROZEN:
           g->frozen = !g->frozen;
           InvalidateRect(hwnd, nullptr, TRUE);
           return 0;
-        case OUTPUT_SAVE:
-        case OUTPUT_SAVE_AS:
+        case OUTPUT_CMD_EXPORT:
+        case OUTPUT_CMD_EXPORT_AS:
           if (!g->lines.empty() && grid_save_name) {
             const char* path = grid_save_name(hwnd);
             if (path && *path) grid_save(g, path);
           }
           return 0;
-        case OUTPUT_COPY: grid_copy_to_clipboard(g); return 0;
-        case OUTPUT_CLOSE: close_grid(g); return 0;
+        case OUTPUT_CMD_COPY: grid_copy_to_clipboard(g); return 0;
+        case OUTPUT_CMD_CLOSE: close_grid(g); return 0;
         default: break;
       }
       break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/foundation/output_commands.h"
 #include "engine/foundation/memory.h"
 #include "engine/windows/gfx_context.h"
 
@@ -25,15 +26,6 @@ constexpr uint8_t OUTPUT_KIND_BAR_GRAPH = 9;
 constexpr uint8_t OUTPUT_KIND_SKETCH = 43;
 constexpr uint8_t OUTPUT_KIND_GRID = 44;
 
-// The window commands every output window understands.
-constexpr int OUTPUT_CMD_FREEZE = 122;
-constexpr int OUTPUT_CMD_UNFREEZE = 123;
-constexpr int OUTPUT_CMD_EXPORT = 487;
-constexpr int OUTPUT_CMD_PRINT = 488;
-constexpr int OUTPUT_CMD_COPY = 489;
-constexpr int OUTPUT_CMD_CLOSE = 492;
-constexpr int OUTPUT_CMD_TOGGLE_FROZEN = 493;
-constexpr int OUTPUT_CMD_EXPORT_AS = 494;
 // To the window the output was created in: a press that hit no text, and
 // the release (wParam the output's window, lParam the mouse position).
 constexpr UINT OUTPUT_NOTIFY_PRESS = WM_USER + 1;

@@ -58,7 +58,7 @@ bool is_engine_output_window(HWND window) {
 
 void notify_engine_output_windows(HWND parent, int kind) {
   if (!parent || !IsWindow(parent)) return;
-  if (kind == 0) {
+  if (kind == NOTIFY_OUTPUT_CLOSE) {
     // One after the other until none is left; a frozen output stays, and is
     // asked once only.
     std::vector<HWND> asked;
@@ -80,9 +80,9 @@ void notify_engine_output_windows(HWND parent, int kind) {
   }
   std::vector<HWND> outputs = outputs_inside(parent);
   if (outputs.empty()) return;
-  if (kind == 1)
+  if (kind == NOTIFY_OUTPUT_PRINT)
     SendMessageW(outputs.front(), WM_COMMAND, OUTPUT_CMD_PRINT, 0);
-  else if (kind == 2)
+  else if (kind == NOTIFY_OUTPUT_EXPORT)
     SendMessageW(outputs.front(), WM_COMMAND, OUTPUT_CMD_COPY, 0);
   else
     SendMessageW(outputs.front(), WM_USER, 0, 0);
@@ -95,7 +95,7 @@ HWND output_host_window() { return output_target_window ? make_handle<HWND>(outp
 int host_window_client_rect(int* x, int* y, int* width, int* height) {
   HWND host = output_host_window();
   if (!host || !IsWindow(host)) return 0;
-  notify_output_windows(output_target_window, OUTPUT_CLOSE);
+  notify_output_windows(output_target_window, NOTIFY_OUTPUT_CLOSE);
   RECT client{};
   GetClientRect(host, &client);
   *x = 0;

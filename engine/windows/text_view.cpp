@@ -473,20 +473,20 @@ LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
-        case OUTPUT_FREEZE:
+        case OUTPUT_CMD_FREEZE:
           v->frozen = true;
           InvalidateRect(hwnd, nullptr, TRUE);
           return 0;
-        case OUTPUT_UNFREEZE: v->frozen = false; return 0;
-        case OUTPUT_TOGGLE_FREEZE: v->frozen = !v->frozen; return 0;
-        case OUTPUT_SAVE:
-        case OUTPUT_SAVE_AS:
+        case OUTPUT_CMD_UNFREEZE: v->frozen = false; return 0;
+        case OUTPUT_CMD_TOGGLE_FROZEN: v->frozen = !v->frozen; return 0;
+        case OUTPUT_CMD_EXPORT:
+        case OUTPUT_CMD_EXPORT_AS:
           if (text_view_save_name) {
             if (const char* path = text_view_save_name(hwnd)) text_view_save(v, path);
           }
           return 0;
-        case OUTPUT_COPY: put_on_clipboard(hwnd, text_view_copy_text(v)); return 0;
-        case OUTPUT_CLOSE: close_view(v); return 0;
+        case OUTPUT_CMD_COPY: put_on_clipboard(hwnd, text_view_copy_text(v)); return 0;
+        case OUTPUT_CMD_CLOSE: close_view(v); return 0;
         default: break;
       }
       break;

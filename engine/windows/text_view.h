@@ -10,18 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/output_commands.h"
 #include "engine/foundation/settings_fonts.h"
 #include "platform/win32/window.h"
 
-// Commands of output windows.
-constexpr int OUTPUT_FREEZE = 122;
-constexpr int OUTPUT_UNFREEZE = 123;
-constexpr int OUTPUT_SAVE = 487;
-constexpr int OUTPUT_PRINT = 488;
-constexpr int OUTPUT_COPY = 489;
-constexpr int OUTPUT_CLOSE = 492;
-constexpr int OUTPUT_TOGGLE_FREEZE = 493;
-constexpr int OUTPUT_SAVE_AS = 494;
 
 // A size hint from which the text is formatted into a block of hint + 10.
 constexpr int TEXT_SIZE_HINT_LARGE = 502;

@@ -10,6 +10,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/message_window.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/message_box.h"
 
@@ -20,7 +21,7 @@ std::function<const char*(const char*, const char*)> text_responder;
 std::function<int(const char*, const std::vector<std::string>&)> list_responder;
 FILE* message_echo_stream = nullptr;
 int message_destination = MESSAGE_DESTINATION_NONE;
-int (*message_window_write)(int, const char*, const char*) = nullptr;
+int (*message_window_writer)(int, const char*, const char*) = &message_window_write;
 text_output* designated_message_output = nullptr;
 bool (*output_in_pending_container)() = nullptr;
 
@@ -99,7 +100,7 @@ UINT box_icon(int level) {
 // Below level 6: the destination, else the designated output line by line.
 int show_below_box_level(int level, const char* label, const char* text) {
   if (message_destination != MESSAGE_DESTINATION_NONE)
-    return message_window_write ? message_window_write(level, label, text) : 0;
+    return message_window_writer ? message_window_writer(level, label, text) : 0;
   if (!designated_message_output) return 0;
   int lines = 0;
   const char* line = text ? text : "";

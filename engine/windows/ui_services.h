@@ -19,12 +19,12 @@ int show_message_by_level(int level, const char* label, const char* text);
 
 // Where messages below level 6 go: nowhere in particular, the engine's
 // message window, or a model's error list. With a destination set they go
-// to `message_window_write`, which the message window layer fills in (while
-// it is unset such messages are only logged).
+// to `message_window_writer`: the message window's own writer unless a test
+// puts another in its place (while it is null such messages are only logged).
 enum message_destination_kind { MESSAGE_DESTINATION_NONE = 0, MESSAGE_DESTINATION_WINDOW = 1,
                                 MESSAGE_DESTINATION_ERROR_LIST = 2 };
 extern int message_destination;
-extern int (*message_window_write)(int level, const char* label, const char* text);
+extern int (*message_window_writer)(int level, const char* label, const char* text);
 // The text output that receives messages when no destination is set, or null.
 extern text_output* designated_message_output;
 // Set by the output layer: whether an output window is being made inside a

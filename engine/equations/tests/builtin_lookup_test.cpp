@@ -9,10 +9,10 @@
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/tests/lookup_test_tables.h"
 #include "engine/foundation/model_db.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const double NA = std::bit_cast<float>(NA_BITS);
 
 using point = std::pair<float, float>;
 

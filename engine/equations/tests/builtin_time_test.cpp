@@ -10,10 +10,10 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const double NA = std::bit_cast<float>(NA_BITS);
 
 struct timed_case {
   double time, expected;

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const MODEL =
+const char* const GOLDEN_MODEL =
     "a = 1 ~~|\n"
     "b = 2 ~~|\n"
     "r : r1, r2, r3 ~~|\n"
@@ -28,7 +28,7 @@ struct golden_case {
 };
 
 TEST_F(CodegenTest, GoldenCode) {
-  build(MODEL);
+  build(GOLDEN_MODEL);
   auto cell_text = [&](const char* name) { return "V" + std::to_string(slot(name)); };
   std::string A = cell_text("a"), B = cell_text("b"), X = cell_text("x");
   const golden_case cases[] = {
@@ -62,7 +62,7 @@ TEST_F(CodegenTest, GoldenCode) {
 }
 
 TEST_F(CodegenTest, HeadersAndTargets) {
-  build(MODEL);
+  build(GOLDEN_MODEL);
   std::string r_map = "M" + std::to_string(var_record(model, v("r"))[VR_SLOT]);
   std::string s_map = "M" + std::to_string(var_record(model, v("s"))[VR_SLOT]);
   std::string x = code_of("x");
@@ -74,7 +74,7 @@ TEST_F(CodegenTest, HeadersAndTargets) {
 }
 
 TEST_F(CodegenTest, IntegIsTwoBlocks) {
-  build(MODEL);
+  build(GOLDEN_MODEL);
   std::vector<equation_code> code = generate("lev");
   ASSERT_EQ(code.size(), 1u);
   EXPECT_TRUE(code[0].two_part);

@@ -9,10 +9,10 @@
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/sim_state.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const double NA = double(na_value());
 constexpr int32_t D = 7, OTHER = 8;
 
 // Data times 0 to 5, a time step of 0.5 and the points (1, 10), (3, 30),

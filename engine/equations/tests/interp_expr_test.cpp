@@ -12,10 +12,10 @@
 #include "engine/equations/tests/interp_asm.h"
 #include "engine/foundation/memory.h"
 #include "engine/simulation/sim_state.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const float NA = na_value();
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Runs `code` as the right side of the value in slot 4, with slot 1 = a and

@@ -9,10 +9,10 @@
 
 #include "engine/equations/interpreter.h"
 #include "engine/equations/tests/interp_asm.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const float NA = na_value();
 
 class InterpLoopsTest : public ::testing::Test {
  protected:

@@ -19,10 +19,10 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
-const double NA = na_value();
 constexpr int M = RANDOM_MODEL;
 constexpr double BIG = 1e30;
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int M = RANDOM_MODEL;
 
 class RandomFamilyTest : public ::testing::Test {
  protected:
@@ -66,26 +65,26 @@ TEST_F(RandomFamilyTest, InstructionsPassTheirArgumentsInStackOrder) {
     std::function<double()> direct;
   };
   std::vector<family_case> cases = {
-      {"RANDOM_0_1", [] { return random_uniform(M, 0, 1, 0); }},
-      {"CONST 2; CONST 5; CONST 3; RANDOM_UNIFORM", [] { return random_uniform(M, 2, 5, 3); }},
+      {"RANDOM_0_1", [] { return random_uniform(RANDOM_MODEL, 0, 1, 0); }},
+      {"CONST 2; CONST 5; CONST 3; RANDOM_UNIFORM", [] { return random_uniform(RANDOM_MODEL, 2, 5, 3); }},
       {"CONST -100; CONST 100; CONST 10; CONST 2; CONST 4; RANDOM_NORMAL",
-       [] { return random_normal(M, -100, 100, 10, 2, 4); }},
+       [] { return random_normal(RANDOM_MODEL, -100, 100, 10, 2, 4); }},
       {"CONST 0; CONST 100; CONST 1; CONST 3; CONST 4; RANDOM_EXPONENTIAL",
-       [] { return random_exponential(M, 0, 100, 1, 3, 4); }},
+       [] { return random_exponential(RANDOM_MODEL, 0, 100, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 2; CONST 1; CONST 3; CONST 4; RANDOM_WEIBULL",
-       [] { return random_weibull(M, 0, 100, 2, 1, 3, 4); }},
+       [] { return random_weibull(RANDOM_MODEL, 0, 100, 2, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 2.5; CONST 1; CONST 3; CONST 4; RANDOM_GAMMA",
-       [] { return random_gamma(M, 0, 100, 2.5, 1, 3, 4); }},
+       [] { return random_gamma(RANDOM_MODEL, 0, 100, 2.5, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 20; CONST 1; CONST 3; CONST 4; RANDOM_POISSON",
-       [] { return random_poisson(M, 0, 100, 20, 1, 3, 4); }},
+       [] { return random_poisson(RANDOM_MODEL, 0, 100, 20, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 1; CONST 2; CONST 6; CONST 4; RANDOM_TRIANGULAR",
-       [] { return random_triangular(M, 0, 100, 1, 2, 6, 4); }},
+       [] { return random_triangular(RANDOM_MODEL, 0, 100, 1, 2, 6, 4); }},
       {"CONST 0; CONST 100; CONST 0.25; CONST 30; CONST 1; CONST 3; CONST 4; RANDOM_BINOMIAL",
-       [] { return random_binomial(M, 0, 100, 0.25, 30, 1, 3, 4); }},
+       [] { return random_binomial(RANDOM_MODEL, 0, 100, 0.25, 30, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 2; CONST 3; CONST 1; CONST 3; CONST 4; RANDOM_BETA",
-       [] { return random_beta(M, 0, 100, 2, 3, 1, 3, 4); }},
+       [] { return random_beta(RANDOM_MODEL, 0, 100, 2, 3, 1, 3, 4); }},
       {"CONST 0; CONST 100; CONST 0.25; CONST 3; CONST 1; CONST 3; CONST 4; RANDOM_NEG_BINOMIAL",
-       [] { return random_negative_binomial(M, 0, 100, 0.25, 3, 1, 3, 4); }},
+       [] { return random_negative_binomial(RANDOM_MODEL, 0, 100, 0.25, 3, 1, 3, 4); }},
   };
   for (auto& c : cases) {
     float got = run(c.code);
@@ -94,7 +93,7 @@ TEST_F(RandomFamilyTest, InstructionsPassTheirArgumentsInStackOrder) {
   }
   float got = run("LOOKUP_REF 0; CONST 0; CONST 100; CONST 1; CONST 3; CONST 4; RANDOM_LOOKUP");
   reset_random_streams(0);
-  EXPECT_EQ(got, float(random_lookup(M, lookup(), 0, 100, 1, 3, 4)));
+  EXPECT_EQ(got, float(random_lookup(RANDOM_MODEL, lookup(), 0, 100, 1, 3, 4)));
   EXPECT_TRUE(shown_messages().empty());
 }
 
@@ -119,21 +118,21 @@ TEST_F(RandomFamilyTest, FixedSeedsGiveFixedDraws) {
   };
   const double B = 1e30;
   std::vector<golden_case> cases = {
-      {"normal", [=] { return random_normal(M, -B, B, 0, 1, 12345); }, 0.97548977373276846},
-      {"exponential", [=] { return random_exponential(M, -B, B, 0, 1, 12345); }, 1.1650477494601574},
-      {"weibull", [=] { return random_weibull(M, -B, B, 1.5, 0, 1, 12345); }, 1.2264897344848773},
-      {"gamma 0.5", [=] { return random_gamma(M, -B, B, 0.5, 0, 1, 12345); }, 1.0757622301383039},
-      {"gamma 3", [=] { return random_gamma(M, -B, B, 3, 0, 1, 12345); }, 4.0100523210512904},
-      {"poisson 4", [=] { return random_poisson(M, -B, B, 4, 0, 1, 12345); }, 4},
-      {"poisson 50", [=] { return random_poisson(M, -B, B, 50, 0, 1, 12345); }, 44},
-      {"triangular", [=] { return random_triangular(M, -B, B, 0, 1, 4, 12345); }, 1.1264818112623929},
-      {"binomial 10", [=] { return random_binomial(M, -B, B, 0.3, 10, 0, 1, 12345); }, 5},
-      {"binomial 40 waiting", [=] { return random_binomial(M, -B, B, 0.024, 40, 0, 1, 12345); },
+      {"normal", [=] { return random_normal(RANDOM_MODEL, -B, B, 0, 1, 12345); }, 0.97548977373276846},
+      {"exponential", [=] { return random_exponential(RANDOM_MODEL, -B, B, 0, 1, 12345); }, 1.1650477494601574},
+      {"weibull", [=] { return random_weibull(RANDOM_MODEL, -B, B, 1.5, 0, 1, 12345); }, 1.2264897344848773},
+      {"gamma 0.5", [=] { return random_gamma(RANDOM_MODEL, -B, B, 0.5, 0, 1, 12345); }, 1.0757622301383039},
+      {"gamma 3", [=] { return random_gamma(RANDOM_MODEL, -B, B, 3, 0, 1, 12345); }, 4.0100523210512904},
+      {"poisson 4", [=] { return random_poisson(RANDOM_MODEL, -B, B, 4, 0, 1, 12345); }, 4},
+      {"poisson 50", [=] { return random_poisson(RANDOM_MODEL, -B, B, 50, 0, 1, 12345); }, 44},
+      {"triangular", [=] { return random_triangular(RANDOM_MODEL, -B, B, 0, 1, 4, 12345); }, 1.1264818112623929},
+      {"binomial 10", [=] { return random_binomial(RANDOM_MODEL, -B, B, 0.3, 10, 0, 1, 12345); }, 5},
+      {"binomial 40 waiting", [=] { return random_binomial(RANDOM_MODEL, -B, B, 0.024, 40, 0, 1, 12345); },
        0},
-      {"binomial 80", [=] { return random_binomial(M, -B, B, 0.6, 80, 0, 1, 12345); }, 50},
-      {"beta 2 3", [=] { return random_beta(M, -B, B, 2, 3, 0, 1, 12345); }, 0.20428603887557983},
-      {"beta 0.5 0.4", [=] { return random_beta(M, -B, B, 0.5, 0.4, 0, 1, 12345); }, 0.5019276742578217},
-      {"negative binomial", [=] { return random_negative_binomial(M, -B, B, 0.4, 2, 0, 1, 12345); },
+      {"binomial 80", [=] { return random_binomial(RANDOM_MODEL, -B, B, 0.6, 80, 0, 1, 12345); }, 50},
+      {"beta 2 3", [=] { return random_beta(RANDOM_MODEL, -B, B, 2, 3, 0, 1, 12345); }, 0.20428603887557983},
+      {"beta 0.5 0.4", [=] { return random_beta(RANDOM_MODEL, -B, B, 0.5, 0.4, 0, 1, 12345); }, 0.5019276742578217},
+      {"negative binomial", [=] { return random_negative_binomial(RANDOM_MODEL, -B, B, 0.4, 2, 0, 1, 12345); },
        2},
   };
   for (auto& c : cases) {

@@ -13,6 +13,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
+#include "engine/equations/tests/na_constant.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ class VectorBuiltins : public testing::Test {
   }
 };
 
-const double NA = double(na_value());
 
 TEST_F(VectorBuiltins, ElementAtRoundsHalfAwayFromZero) {
   std::vector<float> values = {1, 2, 3, 4, 5};

@@ -12,8 +12,6 @@ namespace {
 
 using delvo_test::biff_record;
 
-std::string le16(uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 
 std::vector<std::vector<std::string>> cells_of(const cell_table& t) {
   std::vector<std::vector<std::string>> out;

@@ -17,8 +17,6 @@ using delvo_test::workbook_spec;
 
 const workbook_spec BOOK = {{{"Data", {{"1", "2"}, {"3", "text"}}}}, {}};
 
-std::string le16(uint32_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
 
 std::string bof8(uint16_t kind) { return biff_record(0x0809, le16(0x0600) + le16(kind) + std::string(12, '\0')); }
 std::string boundsheet(uint32_t position, const std::string& name) {

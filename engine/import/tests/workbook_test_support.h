@@ -19,6 +19,12 @@
 
 namespace workbook_test {
 
+// Little-endian fields of the binary records the tests write by hand.
+inline std::string le16(uint32_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+inline std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
 class workbook_fixture : public testing::Test {
  protected:
   void SetUp() override {

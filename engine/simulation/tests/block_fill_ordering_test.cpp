@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* CONTROL =
+constexpr const char* ORDERING_CONTROL =
     "FINAL TIME = 2 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
 
 class BlockFillOrderingTest : public CommandTest {};
@@ -23,7 +23,7 @@ TEST_F(BlockFillOrderingTest, BlockInElementCycleIsComputedOnceOverItsWholeSpan)
       "x[r1] = 5 + Time ~~|\nx[r2] = rank[r1] * 10 ~~|\nx[r3] = 1 ~~|\n"
       "rank[r] = VECTOR RANK(x[r], 1) ~~|\n"
       "after[r] = 7, 8, 9 ~~|\n";
-  std::string path = write_model("span.qmf", settings_section(""), (text + CONTROL).c_str());
+  std::string path = write_model("span.qmf", settings_section(""), (text + ORDERING_CONTROL).c_str());
   ASSERT_EQ(load(path), 1) << delvo_test::shown_errors_text(LEVEL_ERROR);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("span") + "&MENU>RUN").c_str()), 1)
       << delvo_test::shown_errors_text(LEVEL_ERROR);

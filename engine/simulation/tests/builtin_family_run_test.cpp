@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* CONTROL =
+constexpr const char* FAMILY_CONTROL =
     "FINAL TIME = 6 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
 
 struct expected_series {
@@ -54,7 +54,7 @@ class BuiltinFamilyRunTest : public CommandTest, public ::testing::WithParamInte
  protected:
   // Loads the model, runs it into run file `run`; the run's index.
   int run_model(const std::string& text, const std::string& run) {
-    std::string path = write_model("family.qmf", settings_section(""), (text + CONTROL).c_str());
+    std::string path = write_model("family.qmf", settings_section(""), (text + FAMILY_CONTROL).c_str());
     EXPECT_EQ(load(path), 1) << delvo_test_errors();
     EXPECT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file(run) + "&MENU>RUN").c_str()), 1)
         << delvo_test_errors();
@@ -120,7 +120,7 @@ namespace {
 // base run that does not exist stops the run with its name.
 TEST_F(RandomRunTest, BasedRunStartsFromTheStoredValues) {
   const std::string text = "rate = 0.5 ~~|\nstock = INTEG(rate, 0) ~~|\n";
-  std::string path = write_model("based.qmf", settings_section(""), (text + CONTROL).c_str());
+  std::string path = write_model("based.qmf", settings_section(""), (text + FAMILY_CONTROL).c_str());
   ASSERT_EQ(load(path), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>SETVAL|rate=2&SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN").c_str()), 1);
   ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=0.5"), 1);

@@ -10,7 +10,7 @@ namespace {
 
 using delvo_test::shown_errors_text;
 
-const char* const GAME_MODEL =
+const char* const GIN_MODEL =
     "{UTF-8}\n"
     "d1 = GAME(STEP(1, 2)) ~~|\n"
     "d2 = GAME(3) ~~|\n"
@@ -19,7 +19,7 @@ const char* const GAME_MODEL =
 class GameInputsExportTest : public CommandTest {};
 
 TEST_F(GameInputsExportTest, ChangesAreWrittenAtTheirTimes) {
-  ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GAME_MODEL)), 1);
+  ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GIN_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("g") + "&MENU>RUN").c_str()), 1) << shown_errors_text(0);
   ASSERT_EQ(run_command_text(("GAME>WRITEGVARS|" + dir.file("g.qdf") + "|" + dir.file("g.gin")).c_str()), 1)
       << shown_errors_text(0);
@@ -31,7 +31,7 @@ TEST_F(GameInputsExportTest, ChangesAreWrittenAtTheirTimes) {
 TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
   ASSERT_EQ(load(write_model("plain.qmf", settings_section(""))), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN").c_str()), 1);
-  ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GAME_MODEL)), 1);
+  ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GIN_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("g") + "&MENU>RUN").c_str()), 1);
   struct refusal {
     std::string run, output;

@@ -13,7 +13,7 @@
 
 namespace {
 
-intptr_t arg(const void* p) { return reinterpret_cast<intptr_t>(p); }
+intptr_t ptr_arg(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
 // The entries of a string list of `size` bytes.
 std::vector<std::string> entries(const char* list, int32_t size) {
@@ -45,10 +45,10 @@ class InterfaceTwinsTest : public CommandTest {
   // Names by both twins; they must agree.
   std::vector<std::string> names(int selector, const char* filter) {
     char a[512] = {}, b[512] = {};
-    const int32_t n = z7w6m2n3(selector, arg(a), arg(filter), sizeof a);
-    EXPECT_EQ(l3w9c7s2(arg(filter), arg(b), selector, sizeof b, 7, 7), n);
+    const int32_t n = z7w6m2n3(selector, ptr_arg(a), ptr_arg(filter), sizeof a);
+    EXPECT_EQ(l3w9c7s2(ptr_arg(filter), ptr_arg(b), selector, sizeof b, 7, 7), n);
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
-    EXPECT_EQ(z7w6m2n3(selector, 0, arg(filter), 0), n) << "size-only call";
+    EXPECT_EQ(z7w6m2n3(selector, 0, ptr_arg(filter), 0), n) << "size-only call";
     return entries(a, n);
   }
   // An attribute by both twins; they must agree. -99 stands for a result
@@ -57,17 +57,17 @@ class InterfaceTwinsTest : public CommandTest {
     char a[512], b[512];
     std::memset(a, 'x', sizeof a);
     std::memset(b, 'x', sizeof b);
-    const int32_t n = r7e6m4w3(number, arg(a), arg(name), sizeof a);
-    EXPECT_EQ(q9d7c8x1(arg(b), sizeof b, number, arg(name), 7), n);
-    EXPECT_EQ(r7e6m4w3(number, 0, arg(name), 0), n) << "size-only call";
+    const int32_t n = r7e6m4w3(number, ptr_arg(a), ptr_arg(name), sizeof a);
+    EXPECT_EQ(q9d7c8x1(ptr_arg(b), sizeof b, number, ptr_arg(name), 7), n);
+    EXPECT_EQ(r7e6m4w3(number, 0, ptr_arg(name), 0), n) << "size-only call";
     if (result) *result = n;
     if (n < 1) return {"-99"};
     return entries(a, n);
   }
   std::vector<std::string> info(int item) {
     char a[512] = {}, b[512] = {};
-    const int32_t n = s1w9d4s3(item, 0, arg(a), sizeof a);
-    EXPECT_EQ(a9s4m7q3(item, sizeof b, 0, arg(b)), n);
+    const int32_t n = s1w9d4s3(item, 0, ptr_arg(a), sizeof a);
+    EXPECT_EQ(a9s4m7q3(item, sizeof b, 0, ptr_arg(b)), n);
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
     return entries(a, n);
   }
@@ -108,17 +108,17 @@ TEST_F(InterfaceTwinsTest, NamesBySelectorAndFilter) {
 
   // No match: two zero bytes and 2; one byte of room gets one zero.
   char small[4] = {'x', 'x', 'x', 'x'};
-  EXPECT_EQ(z7w6m2n3(5, arg(small), arg("nothing*"), 4), 2);
+  EXPECT_EQ(z7w6m2n3(5, ptr_arg(small), ptr_arg("nothing*"), 4), 2);
   EXPECT_EQ(small[0], 0);
   EXPECT_EQ(small[1], 0);
   small[0] = small[1] = 'x';
-  EXPECT_EQ(z7w6m2n3(5, arg(small), arg("nothing*"), 1), 2);
+  EXPECT_EQ(z7w6m2n3(5, ptr_arg(small), ptr_arg("nothing*"), 1), 2);
   EXPECT_EQ(small[0], 0);
   EXPECT_EQ(small[1], 'x');
   // A short buffer holds the names that fit; the size counts them all.
   char shortish[12];
   std::memset(shortish, 'x', sizeof shortish);
-  EXPECT_EQ(z7w6m2n3(5, arg(shortish), 0, sizeof shortish), z7w6m2n3(5, 0, 0, 0));
+  EXPECT_EQ(z7w6m2n3(5, ptr_arg(shortish), 0, sizeof shortish), z7w6m2n3(5, 0, 0, 0));
   EXPECT_STREQ(shortish, "FINAL TIME");
   EXPECT_EQ(shortish[11], 0);
 }
@@ -177,13 +177,13 @@ TEST_F(InterfaceTwinsTest, AttributesOfVariablesRangesAndElements) {
 TEST_F(InterfaceTwinsTest, EntriesOfAStringListAreCutToTheBuffer) {
   const char list[] = "alpha\0be\0\0";
   char out[4] = {};
-  EXPECT_EQ(o3m2s8d2(arg(list), 0, arg(out), sizeof out), 6);
+  EXPECT_EQ(o3m2s8d2(ptr_arg(list), 0, ptr_arg(out), sizeof out), 6);
   EXPECT_STREQ(out, "alp");
-  EXPECT_EQ(i2w9q8c3(sizeof out, arg(list), 6, arg(out), 0), 3);
+  EXPECT_EQ(i2w9q8c3(sizeof out, ptr_arg(list), 6, ptr_arg(out), 0), 3);
   EXPECT_STREQ(out, "be");
-  EXPECT_EQ(o3m2s8d2(arg(list), 9, arg(out), sizeof out), 0);
+  EXPECT_EQ(o3m2s8d2(ptr_arg(list), 9, ptr_arg(out), sizeof out), 0);
   EXPECT_STREQ(out, "");
-  EXPECT_EQ(o3m2s8d2(0, 0, arg(out), sizeof out), 0) << "a null list";
+  EXPECT_EQ(o3m2s8d2(0, 0, ptr_arg(out), sizeof out), 0) << "a null list";
 }
 
 TEST_F(InterfaceTwinsTest, InformationItems) {
@@ -200,10 +200,10 @@ TEST_F(InterfaceTwinsTest, InformationItems) {
   // Items outside the table answer with the version.
   for (int item : {2, 25, -1}) {
     char out[8] = {};
-    EXPECT_EQ(s1w9d4s3(item, 0, arg(out), sizeof out), 6);
+    EXPECT_EQ(s1w9d4s3(item, 0, ptr_arg(out), sizeof out), 6);
     EXPECT_STREQ(out, "6.0b");
     char tiny[5] = {};
-    EXPECT_EQ(a9s4m7q3(item, sizeof tiny, 0, arg(tiny)), 6);
+    EXPECT_EQ(a9s4m7q3(item, sizeof tiny, 0, ptr_arg(tiny)), 6);
     EXPECT_STREQ(tiny, "") << "written only with room for 6 bytes";
   }
 }
@@ -211,45 +211,45 @@ TEST_F(InterfaceTwinsTest, InformationItems) {
 TEST_F(InterfaceTwinsTest, ValuesByNameAndOffset) {
   double d = 0;
   int32_t bits = 0;
-  EXPECT_EQ(b1l3j9g2(0, arg(&d), 0, arg("price[south]")), 1);
+  EXPECT_EQ(b1l3j9g2(0, ptr_arg(&d), 0, ptr_arg("price[south]")), 1);
   EXPECT_EQ(d, 2.0);
-  EXPECT_EQ(i3d7e8h1(0, 0, arg(&d), arg("rate")), 1);
+  EXPECT_EQ(i3d7e8h1(0, 0, ptr_arg(&d), ptr_arg("rate")), 1);
   EXPECT_EQ(d, 0.5);
-  EXPECT_EQ(o0n2e3p5(0, arg("other rate"), 0, arg(&bits)), 1);
+  EXPECT_EQ(o0n2e3p5(0, ptr_arg("other rate"), 0, ptr_arg(&bits)), 1);
   float f;
   std::memcpy(&f, &bits, sizeof f);
   EXPECT_EQ(f, 0.25f);
   for (const char* bad : {"nosuch", "price[east]", "region", ""}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(z8w3m2q6(0, 0, arg(bad), arg(&bits)), 0);
-    EXPECT_EQ(o2s9f4e1(0, 0, arg(bad), 0), 0);
+    EXPECT_EQ(z8w3m2q6(0, 0, ptr_arg(bad), ptr_arg(&bits)), 0);
+    EXPECT_EQ(o2s9f4e1(0, 0, ptr_arg(bad), 0), 0);
   }
-  EXPECT_EQ(b1l3j9g2(0, 0, 0, arg("rate")), 0) << "no output";
+  EXPECT_EQ(b1l3j9g2(0, 0, 0, ptr_arg("rate")), 0) << "no output";
 
   // SETVAL reaches the values the next run starts from.
   ASSERT_EQ(send("SIMULATE>SETVAL|rate=0.75"), 1);
-  const int32_t rate = f6e8u2m3(0, arg("rate"), 0, 0);
+  const int32_t rate = f6e8u2m3(0, ptr_arg("rate"), 0, 0);
   ASSERT_GT(rate, 0);
-  EXPECT_EQ(o2s9f4e1(0, 0, arg("rate"), 0), rate);
+  EXPECT_EQ(o2s9f4e1(0, 0, ptr_arg("rate"), 0), rate);
   const int32_t offsets[] = {rate, 0, 1 << 30, -3};
   double doubles[4];
   float floats[4];
-  EXPECT_EQ(h1k2m3x8(0, 4, arg(offsets), arg(doubles)), 4);
+  EXPECT_EQ(h1k2m3x8(0, 4, ptr_arg(offsets), ptr_arg(doubles)), 4);
   EXPECT_EQ(doubles[0], 0.75);
   uint64_t na_bits;
   std::memcpy(&na_bits, &doubles[1], sizeof na_bits);
   EXPECT_EQ(na_bits, uint64_t(ENGINE_NA_DOUBLE_HIGH) << 32);
   EXPECT_EQ(std::memcmp(&doubles[1], &doubles[2], sizeof(double)), 0);
-  EXPECT_EQ(m1w8q9c4(arg(offsets), 0, 4, arg(doubles)), 4);
-  EXPECT_EQ(l7e4p3w8(arg(offsets), arg(floats), 4, 0), 4);
+  EXPECT_EQ(m1w8q9c4(ptr_arg(offsets), 0, 4, ptr_arg(doubles)), 4);
+  EXPECT_EQ(l7e4p3w8(ptr_arg(offsets), ptr_arg(floats), 4, 0), 4);
   EXPECT_EQ(floats[0], 0.75f);
   for (int i = 1; i < 4; ++i) {
     uint32_t b;
     std::memcpy(&b, &floats[i], sizeof b);
     EXPECT_EQ(b, ENGINE_NA_FLOAT_BITS);
   }
-  EXPECT_EQ(x7c3e2w5(0, arg(floats), arg(offsets), 0), 0) << "nothing asked";
-  EXPECT_EQ(x7c3e2w5(2, 0, arg(offsets), 0), 0) << "no output";
+  EXPECT_EQ(x7c3e2w5(0, ptr_arg(floats), ptr_arg(offsets), 0), 0) << "nothing asked";
+  EXPECT_EQ(x7c3e2w5(2, 0, ptr_arg(offsets), 0), 0) << "no output";
 }
 
 TEST_F(InterfaceTwinsTest, QuietLevelAndStatusWord) {
@@ -258,7 +258,7 @@ TEST_F(InterfaceTwinsTest, QuietLevelAndStatusWord) {
   EXPECT_EQ(x7m3j2d9(0, 1, 0, 0), 1);
   EXPECT_EQ(message_quiet, 1);
   // An idle engine after a call has released its scratch memory.
-  z8w2e4k5(arg("MENU>REDO_GRAPHS"), 0, 0);
+  z8w2e4k5(ptr_arg("MENU>REDO_GRAPHS"), 0, 0);
   EXPECT_EQ(r8c3s1m2(0, 0, 0, 0), 0);
   EXPECT_EQ(b4s8w9c2(0, 0, 0, 0), 0);
   menu_busy_count = 1;
@@ -276,10 +276,10 @@ TEST_F(InterfaceTwinsTest, AStepppedRunEqualsAWholeRun) {
   ASSERT_EQ(c9s8w3e6(0, 0, 0, 1), 1) << delvo_test::shown_errors_text(LEVEL_ERROR);
   EXPECT_EQ(r8c3s1m2(0, 0, 0, 0) & ENGINE_STATUS_CODE_MASK, 1);
   double time = -1;
-  EXPECT_EQ(b1l3j9g2(0, arg(&time), 0, arg("Time")), 1);
+  EXPECT_EQ(b1l3j9g2(0, ptr_arg(&time), 0, ptr_arg("Time")), 1);
   EXPECT_EQ(time, 0.0);
   EXPECT_EQ(v8m2u9w1(0, 3, 0, 0), 1);
-  EXPECT_EQ(i3d7e8h1(0, 0, arg(&time), arg("Time")), 1);
+  EXPECT_EQ(i3d7e8h1(0, 0, ptr_arg(&time), ptr_arg("Time")), 1);
   EXPECT_EQ(time, 3.0);
   EXPECT_EQ(b4s8w9c2(0, 0, 0, 0), 1);
   EXPECT_EQ(c9s8w3e6(0, 0, 0, 1), 0) << "one run at a time";
@@ -315,11 +315,11 @@ class InterfaceRunDataTest : public InterfaceTwinsTest {
   std::string run_file(const char* name) { return dir.file(std::string(name) + ".qdf"); }
   std::vector<uint8_t> saved_state(const char* run, const float* time) {
     const std::string file = run_file(run);
-    const int32_t size = z8s7g3l2(arg(file.c_str()), 0, arg(time), 0, 0, 0);
+    const int32_t size = z8s7g3l2(ptr_arg(file.c_str()), 0, ptr_arg(time), 0, 0, 0);
     if (size <= 0) return {};
     std::vector<uint8_t> block(size_t(size), 0xEE);
-    EXPECT_EQ(a9v7l3j4(arg(block.data()), size, arg(time), arg(file.c_str())), size);
-    EXPECT_EQ(z8s7g3l2(arg(file.c_str()), 0, arg(time), arg(block.data()), 0, size - 1), 0) << "one byte short";
+    EXPECT_EQ(a9v7l3j4(ptr_arg(block.data()), size, ptr_arg(time), ptr_arg(file.c_str())), size);
+    EXPECT_EQ(z8s7g3l2(ptr_arg(file.c_str()), 0, ptr_arg(time), ptr_arg(block.data()), 0, size - 1), 0) << "one byte short";
     return block;
   }
 };
@@ -328,31 +328,31 @@ TEST_F(InterfaceRunDataTest, SeriesFromARunFileCountsCutsAndReleases) {
   run_as("whole");
   const std::string file = run_file("whole");
   float times[32], values[32];
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("stock"), 0, 0, 0, 0), 11) << "N = 0 counts";
-  EXPECT_EQ(m2s0i8e3(0, arg("stock"), 0, arg(times), 3, arg(file.c_str()), arg(""), arg(values)), 3);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), 0, 0, ptr_arg("stock"), 0, 0, 0, 0), 11) << "N = 0 counts";
+  EXPECT_EQ(m2s0i8e3(0, ptr_arg("stock"), 0, ptr_arg(times), 3, ptr_arg(file.c_str()), ptr_arg(""), ptr_arg(values)), 3);
   EXPECT_EQ(times[2], 2.0f);
   EXPECT_EQ(values[0], 10.0f);
   EXPECT_EQ(values[1], 15.0f);
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), arg("Time"), 0, arg("price[south]"), 0, arg(times), 32, arg(values)), 1);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), ptr_arg("Time"), 0, ptr_arg("price[south]"), 0, ptr_arg(times), 32, ptr_arg(values)), 1);
   EXPECT_EQ(values[0], 2.0f);
   // No series of that name: the payoff as one point at the last saved time.
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("payoff"), 0, arg(times), 32, arg(values)), 1);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), 0, 0, ptr_arg("payoff"), 0, ptr_arg(times), 32, ptr_arg(values)), 1);
   EXPECT_EQ(times[0], 10.0f);
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg("nosuch"), 0, arg(times), 32, arg(values)), 0);
-  EXPECT_EQ(b8e4k2l1(arg(dir.file("missing.qdf").c_str()), 0, 0, arg("stock"), 0, arg(times), 32, arg(values)), 0);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), 0, 0, ptr_arg("nosuch"), 0, ptr_arg(times), 32, ptr_arg(values)), 0);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(dir.file("missing.qdf").c_str()), 0, 0, ptr_arg("stock"), 0, ptr_arg(times), 32, ptr_arg(values)), 0);
   // Without a run name: nothing outside a run or Flexitune.
-  EXPECT_EQ(b8e4k2l1(0, 0, 0, arg("stock"), 0, arg(times), 32, arg(values)), 0);
+  EXPECT_EQ(b8e4k2l1(0, 0, 0, ptr_arg("stock"), 0, ptr_arg(times), 32, ptr_arg(values)), 0);
   // An empty variable releases a run that no displayed run holds.
   ASSERT_GE(find_loaded_run(file.c_str()), 0);
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, arg(""), 0, 0, 0, 0), 0);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), 0, 0, ptr_arg(""), 0, 0, 0, 0), 0);
   EXPECT_GE(find_loaded_run(file.c_str()), 0) << "displayed";
   ASSERT_EQ(send("SPECIAL>CLEARRUNS"), 1);
-  EXPECT_EQ(b8e4k2l1(arg(file.c_str()), 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(b8e4k2l1(ptr_arg(file.c_str()), 0, 0, 0, 0, 0, 0, 0), 0);
   EXPECT_LT(find_loaded_run(file.c_str()), 0);
   // A sensitivity entry on an ordinary run.
   const float at = 5;
-  EXPECT_EQ(m3k1q9e4(arg("stock"), 0, arg(values), arg(file.c_str()), arg(&at), 32, 0, 0), 0);
-  EXPECT_EQ(z8e6w2t7(arg("stock"), arg(file.c_str()), arg(values), 0, arg(&at), 0, 0, 0), 0);
+  EXPECT_EQ(m3k1q9e4(ptr_arg("stock"), 0, ptr_arg(values), ptr_arg(file.c_str()), ptr_arg(&at), 32, 0, 0), 0);
+  EXPECT_EQ(z8e6w2t7(ptr_arg("stock"), ptr_arg(file.c_str()), ptr_arg(values), 0, ptr_arg(&at), 0, 0, 0), 0);
 }
 
 // A state saved from a run and restored makes the next run continue from it.
@@ -362,7 +362,7 @@ TEST_F(InterfaceRunDataTest, ASavedStateRestoredMakesTheNextRunContinue) {
   const std::vector<uint8_t> block = saved_state("whole", &at);
   ASSERT_FALSE(block.empty());
   EXPECT_EQ(block[8], 0xEE) << "the third word is left as it was";
-  ASSERT_EQ(c8s1g3p8(0, 0, arg(block.data()), int32_t(block.size())), 1);
+  ASSERT_EQ(c8s1g3p8(0, 0, ptr_arg(block.data()), int32_t(block.size())), 1);
   EXPECT_EQ(value_of("Time"), 4.0f);
   run_as("resumed");
   const int whole = open_run_file(run_file("whole").c_str());
@@ -384,13 +384,13 @@ TEST_F(InterfaceRunDataTest, DamagedOrForeignStateBlocksChangeNothing) {
   ASSERT_EQ(send("SIMULATE>SETVAL|rate=0.75"), 1);
   // Cut at every length: each part is checked before it is read.
   for (size_t n = 0; n < block.size(); ++n)
-    ASSERT_EQ(a8e6w2m4(arg(block.data()), 0, 0, int32_t(n)), 0) << n;
+    ASSERT_EQ(a8e6w2m4(ptr_arg(block.data()), 0, 0, int32_t(n)), 0) << n;
   // Wrong counts, version, identity or trailing signature.
   for (size_t at : {size_t(0), size_t(4), size_t(20), size_t(88), size_t(92), size_t(96), size_t(100),
                     block.size() - 1}) {
     std::vector<uint8_t> bad = block;
     bad[at] ^= 0x5A;
-    EXPECT_EQ(c8s1g3p8(0, 0, arg(bad.data()), int32_t(bad.size())), 0) << at;
+    EXPECT_EQ(c8s1g3p8(0, 0, ptr_arg(bad.data()), int32_t(bad.size())), 0) << at;
   }
   EXPECT_EQ(c8s1g3p8(0, 0, 0, 1000), 0) << "no block";
   EXPECT_EQ(value_of("rate"), 0.75f) << "the working values kept";
@@ -401,7 +401,7 @@ TEST_F(InterfaceRunDataTest, DamagedOrForeignStateBlocksChangeNothing) {
                              "{UTF-8}\nx = 1 ~~|\nFINAL TIME = 3 ~~|\nINITIAL TIME = 0 ~~|\n"
                              "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n")), 1);
   EXPECT_TRUE(saved_state("whole", nullptr).empty());
-  EXPECT_EQ(c8s1g3p8(0, 0, arg(block.data()), int32_t(block.size())), 0);
+  EXPECT_EQ(c8s1g3p8(0, 0, ptr_arg(block.data()), int32_t(block.size())), 0);
 }
 
 }  // namespace
@@ -413,7 +413,7 @@ class DelvoSequencesTest : public InterfaceTwinsTest {
  protected:
   int32_t status() { return b4s8w9c2(0, 0, 0, 0); }
   // A command through the command twin, which ends as every engine call.
-  int cmd(const std::string& text) { return z8w2e4k5(arg(text.c_str()), 0, 0); }
+  int cmd(const std::string& text) { return z8w2e4k5(ptr_arg(text.c_str()), 0, 0); }
   std::vector<float> stock_of(const char* name) {
     const int run = open_run_file(dir.file(std::string(name) + ".qdf").c_str());
     if (run < 0) return {};
@@ -464,15 +464,15 @@ TEST_F(DelvoSequencesTest, IntervalRunsRunToTheEndAndFlexitune) {
   // Kind 6: Flexitune started by command; its status carries the automatic
   // setting; the stop finds no stepped run and ends it by STOPSIM.
   ASSERT_EQ(cmd("SIMULATE>RUNNAME|" + dir.file("tuned")), 1);
-  ASSERT_EQ(z8w2e4k5(arg("MENU>FLEXITUNE|O"), 0, 0), 1);
-  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>GO"), 0, 0), 1);
-  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>AUTO|1"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(ptr_arg("MENU>FLEXITUNE|O"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(ptr_arg("FLEXITUNE>GO"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(ptr_arg("FLEXITUNE>AUTO|1"), 0, 0), 1);
   EXPECT_EQ(status(), ENGINE_STATUS_AUTO_ON);
-  ASSERT_EQ(z8w2e4k5(arg("FLEXITUNE>AUTO|0"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(ptr_arg("FLEXITUNE>AUTO|0"), 0, 0), 1);
   EXPECT_EQ(status(), ENGINE_STATUS_AUTO_OFF);
   EXPECT_EQ(m1e3q7p4(0, 0, 0, 1), 0) << "no stepped run while Flexitune is on";
   EXPECT_EQ(i4d8v3b9(0, 0, 1, 0), 2) << "the prepared run does not step";
-  ASSERT_EQ(z8w2e4k5(arg("SPECIAL>STOPSIM"), 0, 0), 1);
+  ASSERT_EQ(z8w2e4k5(ptr_arg("SPECIAL>STOPSIM"), 0, 0), 1);
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(stock_of("tuned"), whole);
 }

@@ -25,7 +25,7 @@ struct run_case {
   std::vector<expected_series> expected;
 };
 
-constexpr const char* CONTROL =
+constexpr const char* MACRO_CONTROL =
     "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
 
 constexpr const char* DOUBLE_MACRO = ":MACRO: DOUBLE(x)\nDOUBLE = 2 * x ~~|\n:END OF MACRO:\n";
@@ -78,7 +78,7 @@ class MacroRunTest : public CommandTest, public ::testing::WithParamInterface<ru
 
 TEST_P(MacroRunTest, RunFileHoldsTheHandValues) {
   const run_case& c = GetParam();
-  int run = run_model(std::string(c.text) + CONTROL, "values");
+  int run = run_model(std::string(c.text) + MACRO_CONTROL, "values");
   ASSERT_GE(run, 0) << errors();
   for (const expected_series& e : c.expected) {
     std::vector<float> saved = run_series(run, e.reference);
@@ -98,7 +98,7 @@ struct refused_case {
   int message;
 };
 
-std::string with_control(const std::string& text) { return text + CONTROL; }
+std::string with_control(const std::string& text) { return text + MACRO_CONTROL; }
 std::string initial_time(const std::string& equation) {
   return "x = 1 ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = " + equation + " ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
 }
@@ -134,7 +134,7 @@ class MacroRenderTest : public MacroRunTest {};
 
 TEST_F(MacroRenderTest, CompiledCallShowsTheMacro) {
   std::string text = std::string(DOUBLE_MACRO) + "r : r1, r2 ~~|\nbase[r] = 1, 2 ~~|\ny[r] = DOUBLE(base[r]) + 1 ~~|\n";
-  ASSERT_EQ(load(write_model("render.qmf", settings_section(""), (text + CONTROL).c_str())), 1);
+  ASSERT_EQ(load(write_model("render.qmf", settings_section(""), (text + MACRO_CONTROL).c_str())), 1);
   int32_t y = symtab_lookup(current_model, "y");
   ASSERT_NE(y, 0);
   render_capture capture;

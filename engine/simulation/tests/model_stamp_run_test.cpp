@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* CONTROL =
+constexpr const char* STAMP_CONTROL =
     "FINAL TIME = 2 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
 
 class ModelStampTest : public CommandTest {
@@ -19,7 +19,7 @@ class ModelStampTest : public CommandTest {
     std::vector<model_builder::build_error> errors;
     model_builder::build_options options;
     options.compile = true;
-    model_db built = model_builder::build_model_from_text(text + CONTROL, "model.mdl", &errors, nullptr, options);
+    model_db built = model_builder::build_model_from_text(text + STAMP_CONTROL, "model.mdl", &errors, nullptr, options);
     EXPECT_NE(built, 0u) << (errors.empty() ? "" : errors[0].message);
     std::string path = dir.file(file);
     std::string error;

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct expected_series {
+struct text_expected_series {
   const char* reference;
   std::vector<float> values;  // at the saving times from INITIAL TIME on
 };
@@ -21,10 +21,10 @@ struct text_case {
   int final_time;
   const char* step;
   const char* text;
-  std::vector<expected_series> expected;
+  std::vector<text_expected_series> expected;
 };
 
-const text_case CASES[] = {
+const text_case TEXT_CASES[] = {
     {"SignsAndPowers", 1, "1", "a = -2^2 ~~|\nb = 4^3^2 ~~|\nc = 2^-2^-3 ~~|\nd = -x ^ 2 + 2 * -x ~~|\nx = 3 ~~|\n",
      {{"a", {-4, -4}}, {"b", {262144, 262144}}, {"c", {0.917004f, 0.917004f}}, {"d", {-15, -15}}}},
     // The material leaves with the delay of the moment: the stage is divided
@@ -84,7 +84,7 @@ TEST_P(ModelTextSeriesTest, RunGivesTheKnownSeries) {
       << delvo_test::shown_errors_text(LEVEL_ERROR);
   int run = open_run_file(dir.file("text").c_str());
   ASSERT_GE(run, 0);
-  for (const expected_series& e : c.expected) {
+  for (const text_expected_series& e : c.expected) {
     std::vector<float> saved = run_series(run, e.reference);
     ASSERT_GE(saved.size(), e.values.size()) << e.reference;
     for (size_t t = 0; t < e.values.size(); ++t)
@@ -94,7 +94,7 @@ TEST_P(ModelTextSeriesTest, RunGivesTheKnownSeries) {
   EXPECT_EQ(delvo_test::shown_errors_text(LEVEL_ERROR), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ModelTextSeriesTest, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Texts, ModelTextSeriesTest, ::testing::ValuesIn(TEXT_CASES),
                          [](const ::testing::TestParamInfo<text_case>& info) { return info.param.name; });
 
 }  // namespace

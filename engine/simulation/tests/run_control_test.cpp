@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/equations/run_arena.h"
@@ -93,6 +95,10 @@ TEST_F(RunControlTest, ARunThroughTheCommandExportWritesItsRunFile) {
   ASSERT_EQ(displayed_runs().size(), 1u);
   EXPECT_EQ(displayed_runs()[0], "first.qdf");
   EXPECT_EQ(run_command_summary(), "sim first");
+  // The run file keeps that summary in its comment block.
+  std::ifstream run_bytes(folder.file("first.qdf"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(run_bytes), std::istreambuf_iterator<char>()};
+  EXPECT_NE(bytes.find("sim first"), std::string::npos);
 
   std::string table = run_table_text("first");
   ASSERT_FALSE(table.empty());

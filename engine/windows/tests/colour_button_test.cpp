@@ -86,7 +86,7 @@ TEST_F(ColourButton, NoneOnlyUnderFlagFourAndAReleaseOutsideKeepsTheColour) {
     POINT down, up;
     int expected;  // -2 nothing picked
   } cases[] = {
-      {COLOUR_NONE_ALLOWED, COLOUR_NONE, cell_centre(0), cell_centre(0), -1},
+      {COLOUR_NONE_ALLOWED, COLORREF_NONE, cell_centre(0), cell_centre(0), -1},
       {0, 0x00FF00, cell_centre(0), cell_centre(0), 0},
       {0, 0x00FF00, cell_centre(5), POINT{150, 110}, -2},   // dragged off the cell
       {0, 0x00FF00, POINT{21, 8}, POINT{21, 8}, -2},          // between cells

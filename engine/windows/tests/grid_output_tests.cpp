@@ -129,7 +129,7 @@ TEST_F(grid_output_test, a_copy_gives_tabbed_text_and_a_worksheet_stream) {
   e.number(2, 1, 4);
   EXPECT_EQ(copy.biff, e.end());
 
-  SendMessageW(grid->window, WM_COMMAND, OUTPUT_COPY, 0);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_COPY, 0);
   ASSERT_TRUE(OpenClipboard(nullptr));
   register_spreadsheet_clipboard_formats();
   HANDLE biff = GetClipboardData(dde_format_biff);
@@ -186,15 +186,15 @@ TEST_F(grid_output_test, save_writes_tabbed_rows_and_a_missing_folder_reports_16
   grid_save_name = [](HWND) { return target.c_str(); };
   delvo_test::temp_dir dir;
   target = dir.file("empty.txt");
-  SendMessageW(grid->window, WM_COMMAND, OUTPUT_SAVE, 0);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
   EXPECT_FALSE(std::ifstream(target).good()) << "a grid without lines saves nothing";
   const float v[] = {1};
   grid_add_line(grid, "x", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
   target = dir.file("grid.txt");
-  SendMessageW(grid->window, WM_COMMAND, OUTPUT_SAVE, 0);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
   EXPECT_EQ(dir.read("grid.txt"), "x\t1\t\n");
   target = dir.file("missing/grid.txt");
-  SendMessageW(grid->window, WM_COMMAND, OUTPUT_SAVE, 0);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
   grid_save_name = nullptr;
   ASSERT_EQ(shown_messages().size(), 1u);
   EXPECT_EQ(shown_messages()[0].level, 8);
@@ -221,11 +221,11 @@ TEST_F(grid_output_test, added_lines_are_followed_past_the_follow_limit_and_line
 TEST_F(grid_output_test, a_frozen_grid_does_not_close) {
   make();
   HWND window = grid->window;
-  SendMessageW(window, WM_COMMAND, OUTPUT_FREEZE, 0);
-  SendMessageW(window, WM_COMMAND, OUTPUT_CLOSE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_FREEZE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
   EXPECT_TRUE(IsWindow(window));
-  SendMessageW(window, WM_COMMAND, OUTPUT_TOGGLE_FREEZE, 0);
-  SendMessageW(window, WM_COMMAND, OUTPUT_CLOSE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_TOGGLE_FROZEN, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
   EXPECT_FALSE(IsWindow(window));
   grid = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/analysis/text_output.h"
+#include "engine/windows/message_window.h"
 #include "engine/windows/small_drawing.h"
 #include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/ui_services.h"
@@ -19,7 +20,7 @@ class MessageDisplay : public engine_ui_fixture {
  protected:
   void TearDown() override {
     message_destination = MESSAGE_DESTINATION_NONE;
-    message_window_write = nullptr;
+    message_window_writer = &message_window_write;
     if (designated_message_output) free_text_output(designated_message_output);
     designated_message_output = nullptr;
     output_in_pending_container = nullptr;
@@ -45,12 +46,12 @@ TEST_F(MessageDisplay, LowLevelsGoToTheDestinationElseTheDesignatedOutput) {
   // A destination takes precedence; its writer gets the message whole.
   written.clear();
   message_destination = MESSAGE_DESTINATION_WINDOW;
-  message_window_write = record_write;
+  message_window_writer = record_write;
   show_message_by_level(2, "Note: ", "a\nb");
   EXPECT_EQ(written, (std::vector<std::string>{"2|Note: |a\nb"}));
   EXPECT_EQ(designated_message_output->lines.size(), 2u);
   // A destination whose window layer is not there yet writes nothing.
-  message_window_write = nullptr;
+  message_window_writer = &message_window_write;
   EXPECT_EQ(show_message_by_level(2, "Note: ", "c"), 0);
 }
 

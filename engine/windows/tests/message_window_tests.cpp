@@ -21,7 +21,7 @@ class message_window_test : public engine_ui_fixture {
     ASSERT_EQ(register_window_classes(), 1);
   }
   void TearDown() override {
-    if (text_view* w = message_window_now()) SendMessageW(w->window, WM_COMMAND, OUTPUT_CLOSE, 0);
+    if (text_view* w = message_window_now()) SendMessageW(w->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
     message_window_hosted = false;
     error_log_control(LOG_CLOSE);
     unregister_window_classes();

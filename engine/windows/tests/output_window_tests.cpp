@@ -123,7 +123,7 @@ TEST_F(output_windows, a_frozen_output_ignores_close_until_unfrozen) {
   SendMessageW(w, WM_COMMAND, OUTPUT_CMD_FREEZE, 0);
   EXPECT_EQ(SendMessageW(w, WM_COMMAND, OUTPUT_CMD_CLOSE, 0), 0);
   SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-  notify_output_windows(handle_id(host), OUTPUT_CLOSE);
+  notify_output_windows(handle_id(host), NOTIFY_OUTPUT_CLOSE);
   EXPECT_TRUE(IsWindow(w));
   EXPECT_EQ(destroys, 0);
   SendMessageW(w, WM_COMMAND, OUTPUT_CMD_TOGGLE_FROZEN, 0);

@@ -105,11 +105,11 @@ TEST_F(text_view_test, a_click_selects_the_model_name_around_it) {
 
 TEST_F(text_view_test, copy_puts_the_selection_or_everything_with_cr_lf) {
   text_view_printf(0, view, 0, "first line\nsecond line\n");
-  SendMessageW(view->window, WM_COMMAND, OUTPUT_COPY, 0);
+  SendMessageW(view->window, WM_COMMAND, OUTPUT_CMD_COPY, 0);
   EXPECT_EQ(clipboard_text(), u"first line\r\nsecond line\r\n");
   view->selection_start = 6;
   view->selection_end = 17;
-  SendMessageW(view->window, WM_COMMAND, OUTPUT_COPY, 0);
+  SendMessageW(view->window, WM_COMMAND, OUTPUT_CMD_COPY, 0);
   EXPECT_EQ(clipboard_text(), u"line\r\nsecond");
 }
 
@@ -119,10 +119,10 @@ TEST_F(text_view_test, save_writes_the_buffer_and_a_missing_folder_reports_1742)
   static std::string target;
   text_view_save_name = [](HWND) { return target.c_str(); };
   target = dir.file("out.txt");
-  SendMessageW(view->window, WM_COMMAND, OUTPUT_SAVE, 0);
+  SendMessageW(view->window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
   EXPECT_EQ(dir.read("out.txt"), "one\ntwo\n");
   target = dir.file("missing/out.txt");
-  SendMessageW(view->window, WM_COMMAND, OUTPUT_SAVE, 0);
+  SendMessageW(view->window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
   text_view_save_name = nullptr;
   ASSERT_EQ(shown_messages().size(), 1u);
   EXPECT_EQ(shown_messages()[0].level, 8);
@@ -132,11 +132,11 @@ TEST_F(text_view_test, save_writes_the_buffer_and_a_missing_folder_reports_1742)
 
 TEST_F(text_view_test, a_frozen_output_does_not_close) {
   HWND window = view->window;
-  SendMessageW(window, WM_COMMAND, OUTPUT_FREEZE, 0);
-  SendMessageW(window, WM_COMMAND, OUTPUT_CLOSE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_FREEZE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
   EXPECT_TRUE(IsWindow(window));
-  SendMessageW(window, WM_COMMAND, OUTPUT_UNFREEZE, 0);
-  SendMessageW(window, WM_COMMAND, OUTPUT_CLOSE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_UNFREEZE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
   EXPECT_FALSE(IsWindow(window));
   view = nullptr;
 }

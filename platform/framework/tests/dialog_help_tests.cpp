@@ -3,6 +3,7 @@
 // mode, and tooltips of the controls asked with TTN_NEEDTEXT.
 #include <gtest/gtest.h>
 
+#include "platform/framework/tests/print_module.h"
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/help.h"
@@ -13,13 +14,12 @@
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 
-inline void PrintTo(plat_module* module, std::ostream* out) { *out << static_cast<const void*>(module); }
 
 namespace {
 
 constexpr UINT ID_APP_COMMAND = 0x8001;
 constexpr UINT ID_APP_BLOCKED = 0x8002;
-constexpr int IDC_COUNT = 1001, IDC_RATE = 1002;
+constexpr int IDC_HELP_COUNT = 1001, IDC_HELP_RATE = 1002;
 
 class CTestApp : public CWinApp {
  public:
@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
 ON_COMMAND(ID_APP_COMMAND, &CTestApp::OnAppCommand)
 ON_COMMAND(ID_APP_BLOCKED, &CTestApp::OnBlocked)
 ON_UPDATE_COMMAND_UI(ID_APP_BLOCKED, &CTestApp::OnUpdateBlocked)
-ON_COMMAND(IDC_COUNT, &CTestApp::OnControl)
+ON_COMMAND(IDC_HELP_COUNT, &CTestApp::OnControl)
 END_MESSAGE_MAP()
 
 // Dialog 200 of the test program's table, with tips for two of its edits.
@@ -49,7 +49,7 @@ class CTipDlg : public CDialog {
     asked.push_back(std::to_string(id) + (reinterpret_cast<HWND>(header->idFrom) == ::GetDlgItem(m_hWnd, int(id))
                                               ? " by window"
                                               : " by number"));
-    d->lpszText = const_cast<char16_t*>(id == UINT(IDC_COUNT) ? u"How many" : u"How fast");
+    d->lpszText = const_cast<char16_t*>(id == UINT(IDC_HELP_COUNT) ? u"How many" : u"How fast");
     *result = 0;
     return TRUE;
   }
@@ -57,8 +57,8 @@ class CTipDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CTipDlg, CDialog)
-ON_NOTIFY_EX(TTN_NEEDTEXTW, IDC_COUNT, &CTipDlg::OnTip)
-ON_NOTIFY_EX(TTN_NEEDTEXTW, IDC_RATE, &CTipDlg::OnTip)
+ON_NOTIFY_EX(TTN_NEEDTEXTW, IDC_HELP_COUNT, &CTipDlg::OnTip)
+ON_NOTIFY_EX(TTN_NEEDTEXTW, IDC_HELP_RATE, &CTipDlg::OnTip)
 END_MESSAGE_MAP()
 
 // A control that says it has no help.
@@ -110,7 +110,7 @@ TEST_F(AroundDialogs, CommandsGoOnToTheApplicationUnlessDisabled) {
   ASSERT_TRUE(dlg.Create(200));
   dlg.SendMessage(WM_COMMAND, ID_APP_COMMAND, 0);
   dlg.SendMessage(WM_COMMAND, ID_APP_BLOCKED, 0);  // its update handler disables it
-  dlg.SendMessage(WM_COMMAND, IDC_COUNT, 0);       // a control's id stays the dialog's
+  dlg.SendMessage(WM_COMMAND, IDC_HELP_COUNT, 0);       // a control's id stays the dialog's
   EXPECT_EQ(app.calls, std::vector<std::string>{"app command"});
   dlg.DestroyWindow();
 }
@@ -122,7 +122,7 @@ TEST_F(AroundDialogs, HelpForTheActiveDialog) {
   ASSERT_TRUE(dlg.Create(200));
   dlg.ShowWindow(SW_SHOW);
   SetActiveWindow(dlg.m_hWnd);
-  HWND edit = GetDlgItem(dlg.m_hWnd, IDC_COUNT);
+  HWND edit = GetDlgItem(dlg.m_hWnd, IDC_HELP_COUNT);
   SetFocus(edit);
 
   // F1 in a control: WM_HELP up to the dialog, its ID_HELP, the
@@ -151,13 +151,13 @@ TEST_F(AroundDialogs, ContextHelpAsksTheWindowsUnderTheClick) {
   dlg.ShowWindow(SW_SHOW);
   app.m_pMainWnd = &dlg;
   CNoHelp rate;
-  ASSERT_TRUE(rate.SubclassDlgItem(IDC_RATE, &dlg));
+  ASSERT_TRUE(rate.SubclassDlgItem(IDC_HELP_RATE, &dlg));
 
   struct click_case {
     int control;  // 0: no click (Esc)
     bool help;
   };
-  for (const click_case c : {click_case{IDC_COUNT, true}, click_case{IDC_RATE, false}, click_case{0, false}}) {
+  for (const click_case c : {click_case{IDC_HELP_COUNT, true}, click_case{IDC_HELP_RATE, false}, click_case{0, false}}) {
     SCOPED_TRACE(c.control);
     plat_help_clear();
     plat_responder_clear_rules();
@@ -196,12 +196,12 @@ TEST_F(AroundDialogs, ToolTipsAskTheDialogForEachControlsText) {
     return std::u16string(buffer);
   };
 
-  plat_inject_mouse_move(centre_of(GetDlgItem(dlg.m_hWnd, IDC_COUNT)));
+  plat_inject_mouse_move(centre_of(GetDlgItem(dlg.m_hWnd, IDC_HELP_COUNT)));
   pump_through(dlg);
   advance(600);
   ASSERT_TRUE(IsWindowVisible(tip));
   EXPECT_EQ(tip_text(), u"How many");
-  plat_inject_mouse_move(centre_of(GetDlgItem(dlg.m_hWnd, IDC_RATE)));
+  plat_inject_mouse_move(centre_of(GetDlgItem(dlg.m_hWnd, IDC_HELP_RATE)));
   pump_through(dlg);
   EXPECT_FALSE(IsWindowVisible(tip));
   advance(600);

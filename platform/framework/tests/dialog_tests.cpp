@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/framework/tests/print_module.h"
 #include "platform/framework/afx_dataexchange.h"
 #include "platform/framework/afx_dialog.h"
 #include "platform/framework/afxwin.h"
@@ -14,7 +15,6 @@
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
 
-inline void PrintTo(plat_module* module, std::ostream* out) { *out << static_cast<const void*>(module); }
 
 namespace {
 

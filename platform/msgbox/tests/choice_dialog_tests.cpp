@@ -17,18 +17,6 @@ UINT_PTR hook(HWND, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
-plat_ui_action pick_colour(COLORREF c) {
-  plat_ui_action a = act(plat_ui_action::pick_colour);
-  a.value = c;
-  return a;
-}
-
-plat_ui_action pick_font(std::u16string face, int height, int weight) {
-  plat_ui_action a = act(plat_ui_action::pick_font, weight, std::move(face));
-  a.value = uint32_t(height);
-  return a;
-}
-
 }  // namespace
 
 TEST_F(MessageBoxes, ColourDialog) {

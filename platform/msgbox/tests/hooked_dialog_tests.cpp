@@ -65,18 +65,6 @@ UINT_PTR colour_hook(HWND, UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-plat_ui_action pick_colour(COLORREF c) {
-  plat_ui_action a = act(plat_ui_action::pick_colour);
-  a.value = c;
-  return a;
-}
-
-plat_ui_action pick_font(std::u16string face, int height, int weight) {
-  plat_ui_action a = act(plat_ui_action::pick_font, weight, std::move(face));
-  a.value = uint32_t(height);
-  return a;
-}
-
 plat_ui_action choose(int id, std::u16string text) {
   plat_ui_action a = act(plat_ui_action::choose_item, id, std::move(text));
   return a;

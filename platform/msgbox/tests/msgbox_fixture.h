@@ -2,16 +2,32 @@
 // A clean responder and an owner window for each test.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/responder/responder.h"
-#include "tests/support/responder_rules.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/message_box.h"
+#include "tests/support/responder_rules.h"
 
 namespace msgbox_test {
 
 using delvo_test::act;
 using delvo_test::rule;
 using delvo_test::run;
+
+// The responder's answers of the colour and font choosers.
+inline plat_ui_action pick_colour(COLORREF c) {
+  plat_ui_action a = act(plat_ui_action::pick_colour);
+  a.value = c;
+  return a;
+}
+
+inline plat_ui_action pick_font(std::u16string face, int height, int weight) {
+  plat_ui_action a = act(plat_ui_action::pick_font, weight, std::move(face));
+  a.value = uint32_t(height);
+  return a;
+}
 
 class MessageBoxes : public ::testing::Test {
  protected:

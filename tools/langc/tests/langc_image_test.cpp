@@ -5,6 +5,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/langc/catalogue.h"
+#include "tools/langc/tests/print_line.h"
 
 namespace {
 
@@ -126,12 +127,6 @@ struct refused_case {
   const char* error;
 };
 
-// One line for test listings: the catalogue text with its line breaks shown.
-void print_line(const char* text, std::ostream* os) {
-  std::string shown;
-  for (const char* p = text; *p && shown.size() < 48; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
-  *os << shown;
-}
 void PrintTo(const refused_case& c, std::ostream* os) { print_line(c.catalogue, os); }
 
 class refused_resources : public testing::TestWithParam<refused_case> {};

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "tools/langc/catalogue.h"
+#include "tools/langc/tests/print_line.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ struct conversion_case {
   const char* error;  // null: accepted
 };
 
-// One line for test listings: the catalogue text with its line breaks shown.
-void print_line(const char* text, std::ostream* os) {
-  std::string shown;
-  for (const char* p = text; *p && shown.size() < 48; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
-  *os << shown;
-}
 void PrintTo(const conversion_case& c, std::ostream* os) { print_line(c.line, os); }
 
 class message_conversions : public testing::TestWithParam<conversion_case> {};

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "tools/langc/catalogue.h"
+#include "tools/langc/tests/print_line.h"
 
 namespace {
 
@@ -64,12 +65,6 @@ struct bad_rule {
   const char* error;
 };
 
-// One line for test listings: the catalogue text with its line breaks shown.
-void print_line(const char* text, std::ostream* os) {
-  std::string shown;
-  for (const char* p = text; *p && shown.size() < 48; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
-  *os << shown;
-}
 void PrintTo(const bad_rule& c, std::ostream* os) { print_line(c.text, os); }
 
 class bad_rules : public testing::TestWithParam<bad_rule> {};

@@ -25,12 +25,11 @@
 #include "ui/core/physfs_layer.h"
 #include "ui/core/online_library.h"
 #include "ui/core/wininet_forwarders.h"
+#include "ui/core/tests/cstring_text.h"
 
 namespace {
 
 using delvo_test::http_route;
-
-CString cs(const std::string& s) { return CString(plat_utf8_to_utf16(s).c_str()); }
 
 // The texts of the message boxes shown since the last call.
 std::vector<std::u16string> boxes() {

@@ -21,10 +21,9 @@
 #include "ui/core/theme_util.h"
 #include "ui/core/wave_box.h"
 #include "ui/core/xml_writer.h"
+#include "ui/core/tests/cstring_text.h"
 
 namespace {
-
-CString cs(const std::string& s) { return CString(plat_utf8_to_utf16(s).c_str()); }
 
 // The open project as the queries give it.
 struct stand_in_project {

@@ -12,6 +12,7 @@
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/wave_box.h"
+#include "ui/core/tests/cstring_text.h"
 
 namespace {
 
@@ -49,8 +50,6 @@ std::string wav(const std::string& samples, const wav_form& f = {}) {
   put32(out, uint32_t(f.claimed >= 0 ? f.claimed : int64_t(samples.size())));
   return out + samples;
 }
-
-CString cs(const std::string& s) { return CString(plat_utf8_to_utf16(s).c_str()); }
 
 class Sounds : public ::testing::Test {
  protected:

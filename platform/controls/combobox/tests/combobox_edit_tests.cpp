@@ -9,7 +9,6 @@ namespace {
 using namespace combo_test;
 using notes_t = std::vector<std::string>;
 
-LPARAM text(const char16_t* s) { return reinterpret_cast<LPARAM>(s); }
 
 std::u16string text_of(HWND hwnd) {
   WCHAR buffer[64] = {};

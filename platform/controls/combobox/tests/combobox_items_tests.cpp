@@ -8,7 +8,6 @@ using namespace combo_test;
 
 class ComboItems : public fixture {};
 
-LPARAM text(const char16_t* s) { return reinterpret_cast<LPARAM>(s); }
 
 std::u16string lb_text(HWND combo, int index) {
   LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);

@@ -13,6 +13,9 @@
 
 namespace combo_test {
 
+// A text as the LPARAM of a combo box message.
+inline LPARAM text(const char16_t* s) { return reinterpret_cast<LPARAM>(s); }
+
 inline const char* cbn_name(UINT code) {
   switch (code) {
     case CBN_SELCHANGE: return "SELCHANGE";

@@ -3,6 +3,7 @@
 // nothing to scroll; the bars are drawn in the window's frame.
 #include <gtest/gtest.h>
 
+#include "platform/controls/scrollbar/tests/window_pixel.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/window/surface.h"
@@ -72,15 +73,6 @@ TEST_F(window_bars, showing_what_is_shown_changes_nothing) {
   clear();
   EXPECT_TRUE(ShowScrollBar(w, SB_VERT, TRUE));
   EXPECT_TRUE(trace({WM_NCCALCSIZE, WM_SIZE}).empty());
-}
-
-// Reads one pixel (window coordinates) of a top-level window.
-COLORREF pixel(HWND h, int x, int y) {
-  cairo_surface_t* s = plat_window_surface(h, nullptr);
-  cairo_surface_flush(s);
-  auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-  uint32_t v = reinterpret_cast<uint32_t*>(row)[x];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
 TEST_F(window_bars, bars_draw_in_the_frame_and_follow_the_position) {

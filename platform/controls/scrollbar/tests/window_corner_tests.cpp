@@ -3,6 +3,7 @@
 // can size.
 #include <gtest/gtest.h>
 
+#include "platform/controls/scrollbar/tests/window_pixel.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/window/surface.h"
@@ -12,15 +13,6 @@ using namespace window_test;
 namespace {
 
 using window_corner = fixture;
-
-// One pixel of a top-level window, in window coordinates.
-COLORREF pixel(HWND h, int x, int y) {
-  cairo_surface_t* s = plat_window_surface(h, nullptr);
-  cairo_surface_flush(s);
-  auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-  uint32_t v = reinterpret_cast<uint32_t*>(row)[x];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
 
 LRESULT hit(HWND h, int x, int y) { return SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
 
