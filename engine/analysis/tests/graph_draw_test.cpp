@@ -5,17 +5,13 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
+#include "engine/analysis/tests/graph_ptr.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_context.h"
 #include "engine/windows/gfx_draw.h"
 #include "platform/tests/gdi_canvas.h"
 
 namespace {
-
-struct graph_deleter {
-  void operator()(output_record* r) const { free_graph_output(r); }
-};
-using graph_ptr = std::unique_ptr<output_record, graph_deleter>;
 
 class GraphDrawTest : public testing::Test {
  protected:

@@ -5,17 +5,13 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
+#include "engine/analysis/tests/graph_ptr.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
 
 using delvo_test::shown_errors_text;
-
-struct graph_deleter {
-  void operator()(output_record* r) const { free_graph_output(r); }
-};
-using graph_ptr = std::unique_ptr<output_record, graph_deleter>;
 
 const char* const GRAPH_MODEL =
     "{UTF-8}\n"

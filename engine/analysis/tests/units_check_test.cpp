@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const CONTROLS =
+const char* const UNITS_CONTROLS =
     "FINAL TIME = 10 ~ Year ~|\n"
     "INITIAL TIME = 0 ~ Year ~|\n"
     "SAVEPER = TIME STEP ~ Year ~|\n"
@@ -43,7 +43,7 @@ class UnitsCheckTest : public ::testing::Test {
   std::string write(const units_case& c) {
     std::string text;
     for (const std::string& row : c.rows) text += row + " ~|\n";
-    text += CONTROLS;
+    text += UNITS_CONTROLS;
     std::vector<model_builder::build_error> errors;
     model_db model = model_builder::build_model_from_text(text, std::string(c.name) + ".mdl", &errors);
     EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);

@@ -90,11 +90,14 @@ TEST_F(DisplayTest, LabelsWithUnits) {
   EXPECT_STREQ(variable_label_with_text(model, "prefix", x, 0), "x rate");
   EXPECT_STREQ(variable_label_with_text(model, "prefix", x, LABEL_PREFIX_FOR_NAME), "prefix");
   var_record(model, x)[VR_UNITS] = 7;
-  EXPECT_STREQ(variable_label_with_text(model, nullptr, x, 0), "x rate") << "no units printer yet";
+  // An engine started by an earlier test may have put its printer in.
+  auto* const installed = label_units_text;
+  label_units_text = nullptr;
+  EXPECT_STREQ(variable_label_with_text(model, nullptr, x, 0), "x rate") << "no units printer";
   label_units_text = [](model_db, uint32_t) -> const char* { return "Widget/Month"; };
   EXPECT_STREQ(variable_label_with_text(model, nullptr, x, 0), "x rate (Widget/Month)");
   EXPECT_STREQ(variable_label_with_text(model, nullptr, x, LABEL_NO_PARENTHESES), "x rate Widget/Month");
-  label_units_text = nullptr;
+  label_units_text = installed;
 }
 
 TEST_F(DisplayTest, ScanVariableNameQuotesWhatWouldNotReadBack) {

@@ -2,6 +2,8 @@
 // by an SQL command file, read back by a change file into the next run,
 // rows updated through BIND, connections remembered, and the faulty lines of
 // both kinds of file.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -55,6 +57,12 @@ class SqlLinkTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     if (!*SQLITE_ODBC_DRIVER) GTEST_SKIP() << "no SQLite ODBC driver was found when the build was configured";
+    // The driver manager loads its installer library for every connection
+    // and unloads it at the disconnect, while that library keeps the ini
+    // entries it read in its own globals: unloaded, they would look leaked
+    // to the leak checker. Kept loaded, they stay reachable.
+    static void* const kept = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)kept;
     sql_forget_connections();
     database = dir.file("link.db");
     write_file("odbcinst.ini", std::string("[SQLite3]\nDescription=SQLite3\nDriver=") + SQLITE_ODBC_DRIVER + "\n");

@@ -50,8 +50,8 @@ TEST_F(MessageDisplay, LowLevelsGoToTheDestinationElseTheDesignatedOutput) {
   show_message_by_level(2, "Note: ", "a\nb");
   EXPECT_EQ(written, (std::vector<std::string>{"2|Note: |a\nb"}));
   EXPECT_EQ(designated_message_output->lines.size(), 2u);
-  // A destination whose window layer is not there yet writes nothing.
-  message_window_writer = &message_window_write;
+  // A destination without a writer writes nothing.
+  message_window_writer = nullptr;
   EXPECT_EQ(show_message_by_level(2, "Note: ", "c"), 0);
 }
 
