@@ -51,7 +51,7 @@ int dispatch_commands(void* context, void* context_block, const char* text, int 
                       int reserved2, int in_file);
 
 // The argument array of the command being run, for handlers that read
-// arguments by position: the non-empty arguments.
+// arguments by position: every argument, empty ones included.
 extern std::vector<std::string> command_args;
 void command_argv(const command_entry& command);
 void clear_command_argv();

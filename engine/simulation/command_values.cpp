@@ -18,11 +18,9 @@
 
 std::vector<std::string> command_args;
 
-void command_argv(const command_entry& command) {
-  command_args.clear();
-  for (const std::string& a : command.arguments)
-    if (!a.empty()) command_args.push_back(a);
-}
+// Empty arguments are kept: the handlers read by position, and an empty one
+// asks for the default ("RUN||OPTIONS" names no output file).
+void command_argv(const command_entry& command) { command_args = command.arguments; }
 
 void clear_command_argv() { command_args.clear(); }
 

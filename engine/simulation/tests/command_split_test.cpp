@@ -66,7 +66,7 @@ TEST(CommandSplit, ArgumentsByPositionAndPresence) {
   EXPECT_EQ(c[0].nonempty_arg(1), nullptr);
   EXPECT_EQ(c[0].arg(3), nullptr);
   command_argv(c[0]);
-  EXPECT_EQ(command_args, (std::vector<std::string>{"Date", "1990"}));
+  EXPECT_EQ(command_args, (std::vector<std::string>{"Date", "", "1990"}));  // the empty one keeps its place
   clear_command_argv();
   EXPECT_TRUE(command_args.empty());
 }
