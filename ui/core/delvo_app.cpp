@@ -35,6 +35,9 @@ CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
 
 CDelvoDllApp::~CDelvoDllApp() {
   Shutdown();
+  // The core dies with this object: a later call must find no core, not a
+  // dead one. Another application object's core stays.
+  if (DelvoCore() == &m_core) SetDelvoCore(nullptr);
   if (g_app == this) {
     g_app = nullptr;
     DelvoNetCommandProc = nullptr;

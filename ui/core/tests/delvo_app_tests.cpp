@@ -64,6 +64,22 @@ TEST_F(DelvoApp, StartUpAndShutdownInOrder) {
   EXPECT_EQ(app.m_pfnNetCommandProc, nullptr);
 }
 
+TEST_F(DelvoApp, TheCoreIsClearedWithTheApplicationThatSetIt) {
+  {
+    CDelvoDllApp app;
+    EXPECT_NE(DelvoCore(), nullptr);
+  }
+  EXPECT_EQ(DelvoCore(), nullptr);
+  // A core set after the application's own is not taken away with it.
+  CDelvoBase other;
+  {
+    CDelvoDllApp app;
+    SetDelvoCore(&other);
+  }
+  EXPECT_EQ(DelvoCore(), &other);
+  SetDelvoCore(nullptr);
+}
+
 TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
   struct row {
     int type;
