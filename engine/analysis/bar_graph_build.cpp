@@ -59,6 +59,26 @@ float value_at(const std::string& reference, const bar_graph_request& q, int run
 
 std::string time_text(float t) { return format_number_text(t, 0, nullptr); }
 
+// The histogram of every run's values with the output's own bin options;
+// its value and frequency ranges become the output's.
+void fill_histogram(bar_graph_output* b, const std::vector<std::vector<float>>& per_run, const std::string& category) {
+  histogram_options o;
+  o.value_min = b->value_min;
+  o.value_max = b->value_max;
+  o.frequency_min = is_na(b->frequency_min) ? BAR_RANGE_UNSET : b->frequency_min;
+  o.frequency_max = is_na(b->frequency_max) ? -BAR_RANGE_UNSET : b->frequency_max;
+  o.bins = b->bins;
+  o.no_outer_bins = b->no_outer_bins;
+  o.fractions = b->fractions;
+  o.cumulative = b->cumulative;
+  histogram_result h = make_histogram(per_run, o, category.c_str());
+  b->value_min = h.frequency_min;
+  b->value_max = h.frequency_max;
+  b->data->labels = h.labels;
+  b->data->scaled = h.scaled;
+  b->group_count = int16_t(h.labels.size() - 1);
+}
+
 }  // namespace
 
 int build_bar_graph(output_record* output, const bar_graph_request& q) {
@@ -105,21 +125,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       // A histogram across the elements: each run's values over the groups.
       std::vector<std::vector<float>> per_run(static_cast<size_t>(run_count));
       for (size_t i = 0; i < values.size(); ++i) per_run[i % size_t(run_count)].push_back(values[i]);
-      histogram_options o;
-      o.value_min = b->value_min;
-      o.value_max = b->value_max;
-      o.frequency_min = is_na(b->frequency_min) ? BAR_RANGE_UNSET : b->frequency_min;
-      o.frequency_max = is_na(b->frequency_max) ? -BAR_RANGE_UNSET : b->frequency_max;
-      o.bins = b->bins;
-      o.no_outer_bins = b->no_outer_bins;
-      o.fractions = b->fractions;
-      o.cumulative = b->cumulative;
-      histogram_result h = make_histogram(per_run, o, q.category.c_str());
-      b->value_min = h.frequency_min;
-      b->value_max = h.frequency_max;
-      d.labels = h.labels;
-      d.scaled = h.scaled;
-      b->group_count = int16_t(h.labels.size() - 1);
+      fill_histogram(b, per_run, q.category);
     } else {
       std::vector<float> second = read_set(q.second_prefix, q.second_elements, q.second_suffix,
                                            int(q.second_elements.size()) / copies);
@@ -192,21 +198,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       d.labels.push_back("Time");
       b->group_count = int16_t(std::max(0, n));
     } else {
-      histogram_options o;
-      o.value_min = b->value_min;
-      o.value_max = b->value_max;
-      o.frequency_min = is_na(b->frequency_min) ? BAR_RANGE_UNSET : b->frequency_min;
-      o.frequency_max = is_na(b->frequency_max) ? -BAR_RANGE_UNSET : b->frequency_max;
-      o.bins = b->bins;
-      o.no_outer_bins = b->no_outer_bins;
-      o.fractions = b->fractions;
-      o.cumulative = b->cumulative;
-      histogram_result h = make_histogram(per_run, o, q.category.c_str());
-      b->value_min = h.frequency_min;
-      b->value_max = h.frequency_max;
-      d.labels = h.labels;
-      d.scaled = h.scaled;
-      b->group_count = int16_t(h.labels.size() - 1);
+      fill_histogram(b, per_run, q.category);
     }
   }
 

@@ -2,14 +2,11 @@
 // make no bar graph leaving nothing behind.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/analysis/bar_graph_tool.h"
+#include "engine/analysis/tests/tool_test_support.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/loaded_runs.h"
-#include "engine/simulation/tests/command_test_support.h"
 #include "engine/simulation/workbench.h"
 #include "tests/support/shown_errors.h"
 
@@ -28,32 +25,13 @@ const char* const TOOL_MODEL =
     "SAVEPER = 1 ~ Month ~|\n"
     "TIME STEP = 1 ~ Month ~|\n";
 
-class BarGraphToolTest : public CommandTest {
+class BarGraphToolTest : public analysis_tool_test<BAR_GRAPH_INDEX, install_bar_graph_tool> {
  protected:
-  void SetUp() override {
-    CommandTest::SetUp();
-    saved_handler_ = tool_table[BAR_GRAPH_INDEX].handler;
-    install_bar_graph_tool();
-  }
-  void TearDown() override {
-    tool_table[BAR_GRAPH_INDEX].handler = saved_handler_;
-    free_toolset_table(0);
-    CommandTest::TearDown();
-  }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static bar_graph_options* options(tool_record* t) { return reinterpret_cast<bar_graph_options*>(t->options.data()); }
-  tool_handler saved_handler_ = nullptr;
 };
 
 TEST_F(BarGraphToolTest, OptionsReadAndWriteBackUnchanged) {
-  std::string header = std::string(message_text(2350)) + "\nRows=3,Columns=24,A=0,B=0,C=0,D=0,\n";
-  std::string row = "Row=0,Column=0,Value1=0,Value2=0,Flags=0,Left=-1,Top=-1,Width=-1,Height=-1,\n";
-  dir.write("plain.qts", header + "Bar Graph|Bars\n" + row);
+  dir.write("plain.qts", one_entry_tool_set("Bar Graph|Bars"));
   ASSERT_EQ(read_settings_file(dir.file("plain.qts").c_str(), 0), 1);
   tool_record* bars = find_tool_by_name("Bars");
   ASSERT_NE(bars, nullptr);

@@ -126,8 +126,9 @@ TEST_F(LoopsTest, LoopCountsWorkedOutByHand) {
     EXPECT_EQ(found.size(), c.count);
     EXPECT_EQ(ok, c.count > 0);
     EXPECT_EQ(shown(791), false);
-    if (c.show_macros || c.count == 0)
+    if (c.show_macros || c.count == 0) {
       for (const loop_path& path : found) EXPECT_TRUE(real_chain(v(c.through), path));
+    }
   }
 }
 
