@@ -9,8 +9,7 @@
 
 #include "engine/analysis/cause_trace.h"
 #include "engine/analysis/document_output.h"
-#include "engine/foundation/current_model.h"
-#include "engine/foundation/lang_file.h"
+#include "engine/analysis/tests/current_model_test.h"
 #include "engine/foundation/report.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -37,26 +36,13 @@ const char* const TRACE_MODEL =
     "g = x[b] + b ~~|\n"
     "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
 
-class CauseTraceTest : public ::testing::Test {
+class CauseTraceTest : public current_model_test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    std::vector<model_builder::build_error> errors;
-    model_builder::build_options options;
-    options.compile = true;
-    model = model_builder::build_model_from_text(TRACE_MODEL, "trace.mdl", &errors, nullptr, options);
-    ASSERT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
-    saved_model = current_model;
-    current_model = model;
+    use_model(TRACE_MODEL, "trace.mdl");
+    if (HasFatalFailure()) return;
     clear_shown_messages();
   }
-  void TearDown() override {
-    current_model = saved_model;
-    if (model) model_free(model);
-    lang_file_load(1, nullptr);
-  }
-  model_db model = 0;
-  model_db saved_model = 0;
 };
 
 struct trace_case {

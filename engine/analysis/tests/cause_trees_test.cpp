@@ -7,8 +7,7 @@
 
 #include "engine/analysis/cause_order.h"
 #include "engine/analysis/cause_trees.h"
-#include "engine/foundation/current_model.h"
-#include "engine/foundation/lang_file.h"
+#include "engine/analysis/tests/current_model_test.h"
 #include "engine/foundation/settings.h"
 #include "tests/support/model_builder/model_builder.h"
 
@@ -25,26 +24,18 @@ const char* const TREE_MODEL =
     "x = 2 * INTEG(rate, 0) ~~|\n"
     "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
 
-class CauseTreesTest : public ::testing::Test {
+class CauseTreesTest : public current_model_test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    std::vector<model_builder::build_error> errors;
-    model_builder::build_options options;
-    options.compile = true;
-    model = model_builder::build_model_from_text(TREE_MODEL, "trees.mdl", &errors, nullptr, options);
-    ASSERT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
-    saved_model = current_model;
-    current_model = model;
+    use_model(TREE_MODEL, "trees.mdl");
+    if (HasFatalFailure()) return;
     for (uint8_t& byte : kind_filter) byte = 1;
     tree_build.initial_inputs = tree_build.dynamic_inputs = 1;
     engine_settings.macro_warning_new_over[0] = 0;
   }
   void TearDown() override {
-    current_model = saved_model;
-    if (model) model_free(model);
     tree_build.initial_inputs = tree_build.dynamic_inputs = 0;
-    lang_file_load(1, nullptr);
+    current_model_test::TearDown();
   }
   int32_t v(const char* name) { return model_builder::find_variable(model, name); }
   // "name(child,child*)": children in brackets, * a duplicate, ^ hoisted.
@@ -64,8 +55,6 @@ class CauseTreesTest : public ::testing::Test {
     for (int d = 1; d <= depth; ++d) expand_causes_tree(root, d);
     return root;
   }
-  model_db model = 0;
-  model_db saved_model = 0;
 };
 
 TEST_F(CauseTreesTest, VariableMetTwiceIsExpandedOnce) {
