@@ -18,6 +18,7 @@
 #include "engine/windows/output_window.h"
 #include "engine/windows/print_settings.h"
 #include "engine/windows/printing.h"
+#include "engine/windows/tests/printing_host_fixture.h"
 #include "engine/windows/transfer_format.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
@@ -56,35 +57,9 @@ bool has_message(int number) {
   return false;
 }
 
-class graph_outputs : public window_test::fixture {
+class graph_outputs : public printing_host_fixture {
  protected:
-  void SetUp() override {
-    window_test::fixture::SetUp();
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    plat_responder_install();
-    plat_responder_clear_rules();
-    plat_responder_clear_log();
-    set_default_settings();
-    ASSERT_EQ(register_window_classes(), 1);
-    plat_profile_write("win.ini", "Printing", "Folder", prints_.path());
-    plat_profile_write("win.ini", "Printing", "Resolution", "75");
-    plat_printers();  // the profile's printer list
-    plat_clear_recording_printer_log();
-    set_chosen_printer(PLAT_RECORDING_PRINTER);
-    clear_shown_messages();
-    host = window_test::make("host", WS_POPUP | WS_VISIBLE, {0, 0, 120, 90});
-    output_target_window = handle_id(host);
-  }
-  void TearDown() override {
-    plat_set_printers_failing(false);
-    output_target_window = 0;
-    graph_window_links = {};
-    window_test::fixture::TearDown();
-    unregister_window_classes();
-    set_chosen_printer(nullptr);
-    plat_responder_clear_rules();
-    lang_file_load(1, nullptr);
-  }
+  graph_outputs() { host_rect = {0, 0, 120, 90}; }
   output_record* open_graph(output_action_fn draw) {
     output_record* r = new_output_record(0, OUTPUT_KIND_GRAPH);
     r->prepare = prepare_target;
@@ -98,9 +73,6 @@ class graph_outputs : public window_test::fixture {
     pump_until_idle();
     return r;
   }
-  delvo_test::scoped_registry registry_;
-  delvo_test::temp_dir prints_;
-  HWND host{};
 };
 
 struct stamp_case {

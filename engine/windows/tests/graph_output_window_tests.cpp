@@ -14,6 +14,7 @@
 #include "engine/windows/graph_window.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/print_settings.h"
+#include "engine/windows/tests/printing_host_fixture.h"
 #include "engine/windows/transfer_format.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/window_classes.h"
@@ -27,36 +28,7 @@
 
 namespace {
 
-class graph_output_windows : public window_test::fixture {
- protected:
-  void SetUp() override {
-    window_test::fixture::SetUp();
-    ASSERT_EQ(lang_file_load(0, nullptr), 1);
-    plat_responder_install();
-    plat_responder_clear_rules();
-    set_default_settings();
-    ASSERT_EQ(register_window_classes(), 1);
-    plat_profile_write("win.ini", "Printing", "Folder", prints_.path());
-    plat_profile_write("win.ini", "Printing", "Resolution", "75");
-    plat_printers();
-    plat_clear_recording_printer_log();
-    set_chosen_printer(PLAT_RECORDING_PRINTER);
-    clear_shown_messages();
-    host = window_test::make("host", WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
-    output_target_window = handle_id(host);
-  }
-  void TearDown() override {
-    output_target_window = 0;
-    window_test::fixture::TearDown();
-    unregister_window_classes();
-    set_chosen_printer(nullptr);
-    plat_responder_clear_rules();
-    lang_file_load(1, nullptr);
-  }
-  delvo_test::scoped_registry registry_;
-  delvo_test::temp_dir prints_;
-  HWND host{};
-};
+using graph_output_windows = printing_host_fixture;
 
 TEST_F(graph_output_windows, opens_prints_one_page_and_exports_its_records) {
   output_record* r = new_graph_output();
