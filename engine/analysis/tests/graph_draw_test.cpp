@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
-#include "engine/analysis/tests/graph_ptr.h"
+#include "engine/analysis/tests/graph_test_support.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_context.h"
 #include "engine/windows/gfx_draw.h"

@@ -5,23 +5,13 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
-#include "engine/analysis/tests/graph_ptr.h"
+#include "engine/analysis/tests/graph_test_support.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
 
 using delvo_test::shown_errors_text;
-
-const char* const GRAPH_MODEL =
-    "{UTF-8}\n"
-    "stock = INTEG(inflow, 10) ~ Widget ~|\n"
-    "inflow = rate * stock ~ Widget/Month ~|\n"
-    "rate = 0.5 ~ 1/Month ~|\n"
-    "FINAL TIME = 10 ~ Month ~|\n"
-    "INITIAL TIME = 0 ~ Month ~|\n"
-    "SAVEPER = 1 ~ Month ~|\n"
-    "TIME STEP = 1 ~ Month ~|\n";
 
 class GraphPrepareTest : public CommandTest {
  protected:
@@ -120,7 +110,7 @@ TEST_F(GraphPrepareTest, SeventeenSeriesShowSixteen) {
 }
 
 TEST_F(GraphPrepareTest, ConstantsSpanTheRunAndBadReferencesAreSaid) {
-  ASSERT_EQ(load(write_model("graph.qmf", settings_section(""), GRAPH_MODEL)), 1);
+  ASSERT_EQ(load(write_model("graph.qmf", settings_section(""), GROWTH_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("a") + "&MENU>RUN").c_str()), 1) << shown_errors_text();
   int run = open_run_file(dir.file("a.qdf").c_str());
   ASSERT_GE(run, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/analysis/graph_tool.h"
+#include "engine/analysis/tests/graph_test_support.h"
 #include "engine/analysis/tests/tool_test_support.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/loaded_runs.h"
@@ -13,16 +14,6 @@
 namespace {
 
 using delvo_test::shown_errors_text;
-
-const char* const TOOL_MODEL =
-    "{UTF-8}\n"
-    "stock = INTEG(inflow, 10) ~ Widget ~|\n"
-    "inflow = rate * stock ~ Widget/Month ~|\n"
-    "rate = 0.5 ~ 1/Month ~|\n"
-    "FINAL TIME = 10 ~ Month ~|\n"
-    "INITIAL TIME = 0 ~ Month ~|\n"
-    "SAVEPER = 1 ~ Month ~|\n"
-    "TIME STEP = 1 ~ Month ~|\n";
 
 class GraphToolTest : public analysis_tool_test<6, install_graph_tool> {
  protected:
@@ -81,7 +72,7 @@ TEST_F(GraphToolTest, OptionsReadAndWriteBackUnchanged) {
 }
 
 TEST_F(GraphToolTest, RunsThatMakeNoGraphLeaveNothing) {
-  ASSERT_EQ(load(write_model("tool.qmf", settings_section(""), TOOL_MODEL)), 1);
+  ASSERT_EQ(load(write_model("tool.qmf", settings_section(""), GROWTH_MODEL)), 1);
   ASSERT_EQ(select_workbench_variable("stock", 0, -1, -1, 0, 0), 1);
   tool_record tool;
   tool.name = "Graph";
