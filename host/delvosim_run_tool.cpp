@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/exports/command_exports.h"
+#include "host/host_window.h"
 #include "platform/gdi/png.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
@@ -17,26 +18,9 @@ namespace {
 using tool_command_fn = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
 constexpr int HOST_WIDTH = 640, HOST_HEIGHT = 440;
 
-LRESULT host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
 // The host window the tool draws into: its client area is the picture.
 HWND make_host_window() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = host_proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
-    wc.lpszClassName = u"DelvosimRunHost";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  RECT frame{0, 0, HOST_WIDTH, HOST_HEIGHT};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  return CreateWindowExW(0, u"DelvosimRunHost", u"delvosim-run", style, 0, 0, frame.right - frame.left,
-                         frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  return make_plain_host_window(u"DelvosimRunHost", u"delvosim-run", 0, 0, HOST_WIDTH, HOST_HEIGHT);
 }
 
 bool plain(const std::string& text) { return text.find_first_of("|&") == std::string::npos; }

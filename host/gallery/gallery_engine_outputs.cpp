@@ -26,6 +26,7 @@
 #include "engine/windows/ui_services.h"
 #include "engine/windows/window_classes.h"
 #include "host/gallery/gallery_scenes.h"
+#include "host/host_window.h"
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
 #include "platform/window/pump.h"
@@ -182,25 +183,8 @@ output_record* make_graph(const sample_series& data) {
   return r;
 }
 
-LRESULT host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
 HWND host_window(int width, int height) {
-  static bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = host_proc;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
-    wc.lpszClassName = u"DelvoGalleryHost";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  RECT frame{0, 0, width, height};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  AdjustWindowRectEx(&frame, style, FALSE, 0);
-  return CreateWindowExW(0, u"DelvoGalleryHost", u"Engine graph window", style, 40, 40, frame.right - frame.left,
-                         frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+  return make_plain_host_window(u"DelvoGalleryHost", u"Engine graph window", 40, 40, width, height);
 }
 
 // The sample's graph opened in a new host window; null when any step fails.
