@@ -141,6 +141,16 @@ void draw_value_axis(gfx_context* c, const bar_graph_output* b, const RECT& plot
   }
 }
 
+// The subtitle above a plot (none when null or empty), its field, frame and
+// value axis.
+void draw_plot_frame(gfx_context* c, const bar_graph_output* b, const RECT& plot, bool horizontal,
+                     const char* subtitle, int descent, bool value_labels) {
+  if (subtitle && *subtitle) gfx_text_at(c, plot.left, plot.top - descent, 'L', 'L', subtitle, nullptr);
+  gfx_fill_rect(c, PLOT_COLOUR, plot.left, plot.top, plot.right, plot.bottom);
+  gfx_frame_rect(c, FRAME_COLOUR, 1, plot.left, plot.top, plot.right, plot.bottom);
+  draw_value_axis(c, b, plot, horizontal, false, value_labels);
+}
+
 // The zero position along the value axis, when the range holds 0 inside.
 int zero_position(const bar_graph_output* b, int extent) {
   if (!(b->value_min < 0 && 0 < b->value_max)) return 0;
@@ -279,13 +289,7 @@ void draw_bar_graph(output_record* record, int full) {
     const int e = widest_value_label(c, b) + 2 * l.cw;
     RECT plot{e, top, W - (hide_labels ? l.cw : 2 * l.cw), bottom};
     if (plot.right <= plot.left || plot.bottom <= plot.top) return;
-    if (full && !hide_titles && !d.subtitle.empty())
-      gfx_text_at(c, e, plot.top - l.descent, 'L', 'L', d.subtitle.c_str(), nullptr);
-    if (full) {
-      gfx_fill_rect(c, PLOT_COLOUR, plot.left, plot.top, plot.right, plot.bottom);
-      gfx_frame_rect(c, FRAME_COLOUR, 1, plot.left, plot.top, plot.right, plot.bottom);
-      draw_value_axis(c, b, plot, false, false, !hide_values);
-    }
+    if (full) draw_plot_frame(c, b, plot, false, hide_titles ? nullptr : d.subtitle.c_str(), l.descent, !hide_values);
     const int length = plot.right - plot.left, extent = plot.bottom - plot.top;
     const double f = groups > 0 ? double(length) / (double(l.pitch8 + l.pitch4) * groups) : 1;
     const int zero = zero_position(b, extent);
@@ -309,13 +313,7 @@ void draw_bar_graph(output_record* record, int full) {
   const int x0 = second ? (lw + W + l.cw) / 2 : lw + 2 * l.cw;
   RECT plot{x0, top, W - (hide_labels ? l.cw : 2 * l.cw), bottom};
   if (plot.right <= plot.left || plot.bottom <= plot.top) return;
-  if (full && !hide_titles && !d.subtitle.empty())
-    gfx_text_at(c, x0, plot.top - l.descent, 'L', 'L', d.subtitle.c_str(), nullptr);
-  if (full) {
-    gfx_fill_rect(c, PLOT_COLOUR, plot.left, plot.top, plot.right, plot.bottom);
-    gfx_frame_rect(c, FRAME_COLOUR, 1, plot.left, plot.top, plot.right, plot.bottom);
-    draw_value_axis(c, b, plot, true, false, !hide_values);
-  }
+  if (full) draw_plot_frame(c, b, plot, true, hide_titles ? nullptr : d.subtitle.c_str(), l.descent, !hide_values);
   const int length = plot.bottom - plot.top, extent = plot.right - plot.left;
   const double f = groups > 0 ? double(length) / (double(l.pitch8 + l.pitch4) * groups) : 1;
   const int zero = second ? 0 : zero_position(b, extent);

@@ -337,13 +337,24 @@ bool plat_free_library(HMODULE module) {
 
 HMODULE plat_program_module() { return program_record(); }
 
-HMODULE plat_module_of_address(const void* address) {
-  if (!address) return nullptr;
+namespace {
+
+// Where `address` lies: false when no loaded object holds it; else `*path`
+// is the holder's canonical path, empty for the program itself.
+bool holder_of_address(const void* address, std::string* path) {
   Dl_info info;
   link_map* map = nullptr;
-  if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
-  if (!map || !map->l_name || !*map->l_name) return program_record();
-  std::string path = real_path(map->l_name);
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return false;
+  *path = !map || !map->l_name || !*map->l_name ? std::string() : real_path(map->l_name);
+  return true;
+}
+
+}  // namespace
+
+HMODULE plat_module_of_address(const void* address) {
+  std::string path;
+  if (!holder_of_address(address, &path)) return nullptr;
+  if (path.empty()) return program_record();
   std::lock_guard<std::recursive_mutex> lock(loader_mutex);
   plat_module* module = record_for(path);
   if (module->references == 0) module->discovered = true;
@@ -351,15 +362,11 @@ HMODULE plat_module_of_address(const void* address) {
 }
 
 bool plat_module_holds(HMODULE module, const void* address) {
-  if (!address) return false;
-  Dl_info info;
-  link_map* map = nullptr;
-  if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return false;
-  const bool in_program = !map || !map->l_name || !*map->l_name;
-  const std::string path = in_program ? std::string() : real_path(map->l_name);
+  std::string path;
+  if (!holder_of_address(address, &path)) return false;
   std::lock_guard<std::recursive_mutex> lock(loader_mutex);
   if (!known(module) || module->pseudo) return false;
-  return in_program ? module->program : !module->program && module->path == path;
+  return path.empty() ? module->program : !module->program && module->path == path;
 }
 
 HMODULE plat_find_module(std::string_view name) {

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,4 +21,29 @@ inline model_db build_compiled_bench_model(benchmark::State& state, const std::s
   if (model) model_free(model);
   state.SkipWithError("the model did not build");
   return 0;
+}
+
+// Makes a folder of the benchmark's own under the temporary folder and has
+// the engine write its error log there; its path.
+inline std::string bench_folder(const char* name) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::filesystem::create_directories(path);
+  setenv("TREVIKERROR", path.c_str(), 1);
+  return path;
+}
+
+// `stocks` stocks in a ring, each fed from the one after it through a chain of
+// `chain` auxiliaries scaled by one of the constants k0.. (`constants` of
+// them, which the text does not define) and draining at 2 % a step.
+inline std::string coupled_chains_text(int stocks, int chain, int constants) {
+  std::string text;
+  for (int i = 0; i < stocks; ++i) {
+    const std::string s = "s" + std::to_string(i), a = "a" + std::to_string(i) + "x";
+    text += s + " = INTEG(" + a + std::to_string(chain - 1) + " - 0.02 * " + s + ", 1) ~~|\n";
+    for (int k = 0; k < chain; ++k) {
+      const std::string from = k == 0 ? "s" + std::to_string((i + 1) % stocks) : a + std::to_string(k - 1);
+      text += a + std::to_string(k) + " = k" + std::to_string(i % constants) + " * 0.01 * " + from + " ~~|\n";
+    }
+  }
+  return text;
 }

@@ -6,8 +6,6 @@
 // costs beyond its time loop.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,13 +24,8 @@ constexpr int STOCKS = 10;
 constexpr int CHAIN = 8;  // auxiliaries per stock
 constexpr int EVALUATIONS = 2000;
 
-std::string& folder() {
-  static std::string f = [] {
-    std::string path = (std::filesystem::temp_directory_path() / "delvo-optimizer-bench").string();
-    std::filesystem::create_directories(path);
-    setenv("TREVIKERROR", path.c_str(), 1);
-    return path;
-  }();
+const std::string& folder() {
+  static const std::string f = bench_folder("delvo-optimizer-bench");
   return f;
 }
 
@@ -46,14 +39,7 @@ std::string model_text(int final_time) {
     score += " - 100 * (" + k + " - 0.3) * (" + k + " - 0.3)";
   }
   text += score + " ~~|\n";
-  for (int i = 0; i < STOCKS; ++i) {
-    const std::string s = "s" + std::to_string(i), a = "a" + std::to_string(i) + "x";
-    text += s + " = INTEG(" + a + std::to_string(CHAIN - 1) + " - 0.02 * " + s + ", 1) ~~|\n";
-    for (int k = 0; k < CHAIN; ++k) {
-      const std::string from = k == 0 ? "s" + std::to_string((i + 1) % STOCKS) : a + std::to_string(k - 1);
-      text += a + std::to_string(k) + " = k" + std::to_string(i % CONSTANTS) + " * 0.01 * " + from + " ~~|\n";
-    }
-  }
+  text += coupled_chains_text(STOCKS, CHAIN, CONSTANTS);
   return text;
 }
 
