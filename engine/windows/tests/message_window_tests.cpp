@@ -9,6 +9,7 @@
 #include "engine/windows/message_window.h"
 #include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/text_view.h"
+#include "engine/windows/ui_services.h"
 #include "engine/windows/window_classes.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +38,16 @@ TEST_F(message_window_test, hosted_mode_opens_the_window_only_when_asked) {
   ASSERT_NE(message_window_now(), nullptr);
   message_window_write(3, "Warning: ", "now shown");
   EXPECT_EQ(message_window_now()->text, "Warning: now shown\n");
+}
+
+// Low-level messages sent to the window destination reach this window
+// without anyone wiring the two together.
+TEST_F(message_window_test, the_window_destination_writes_into_it) {
+  message_destination = MESSAGE_DESTINATION_WINDOW;
+  show_message_by_level(3, "Warning: ", "routed");
+  message_destination = MESSAGE_DESTINATION_NONE;
+  ASSERT_NE(message_window_now(), nullptr);
+  EXPECT_EQ(message_window_now()->text, "Warning: routed\n");
 }
 
 TEST_F(message_window_test, with_an_error_log_the_window_stops_growing) {
