@@ -405,7 +405,9 @@ int make_sketch_view_current(output_record* record, int number, int step, bool l
     // No view has a name: a new, empty one.
     std::string name = message_text(MSG_NEW_VIEW);
     size_t mark = name.find("%d");
-    if (mark != std::string::npos) name.replace(mark, 2, "1");
+    // Built by concatenation: the optimiser warns of overlapping copies in
+    // an in-place replace.
+    if (mark != std::string::npos) name = name.substr(0, mark) + "1" + name.substr(mark + 2);
     std::snprintf(reinterpret_cast<char*>(view->header + SV_NAME), SV_NAME_BYTES, "%s", name.c_str());
     sk_put16(view->header, SV_COUNT, 1);
     view->index.assign(20, 0);
