@@ -14,6 +14,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/game_inputs_write.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
@@ -32,12 +33,6 @@ constexpr int MSG_RUN_OF_OTHER_MODEL = 234;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 bool taking_inputs() { return game_state == 2 || game_state == 4; }
-
-// Reads a game input file into the game's stored state.
-int read_game_file(const char* file) {
-  if (game_links.read_inputs) return game_links.read_inputs(file, 3, 0);
-  return read_change_file(file, 1);
-}
 
 // The values of a stored run of this model at a time (NA: the current Time)
 // into the game's stored state; 234 for a run of another model.
@@ -113,8 +108,9 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
     return 1;
   }
   if (is(sub, "WRITEGIN")) {
-    if (!first || !game_links.write_inputs) return 0;
-    return game_links.write_inputs(first, second);
+    if (!first) return 0;
+    if (game_links.write_inputs) return game_links.write_inputs(first, second);
+    return write_game_input_values(first, second);
   }
   if (is(sub, "WRITEGVARS")) {
     if (!first || !second || !game_links.write_run_variables) return 0;
@@ -131,7 +127,10 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
     if (variables && second) text_scanf(second, "%lg", &time);
     const char* file = variables ? resolve_file_argument(first, 0, FT_GIN, 0) : first;
     if (!file || !*file) return 0;
-    int result = game_links.read_inputs ? game_links.read_inputs(file, variables ? 4 : 3, time) : read_game_file(file);
+    // Game inputs apply up to the first time marker after the game's time;
+    // Game variables play the game forward through their markers.
+    int result = game_links.read_inputs ? game_links.read_inputs(file, variables ? 4 : 3, variables ? time : 0)
+                                        : read_change_file(file, variables ? 4 : 3, variables ? time : 0);
     if (!result) report_numbered(LEVEL_RECOVER, MSG_GAME_INPUT, file);
     return result;
   }

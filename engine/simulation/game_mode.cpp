@@ -80,6 +80,12 @@ float game_stored_time() {
   return c && !c->values.empty() ? c->values[0] : na_value();
 }
 
+float game_decision_time() {
+  float initial = 0;
+  if (game_state == GAME_REQUESTED && stored_value(NAME_INITIAL_TIME, &initial)) return initial;
+  return game_stored_time();
+}
+
 void set_game_interval() {
   if (!run_changes()) return;
   float value = 0;

@@ -23,6 +23,9 @@ extern uint8_t game_output_mode;
 bool game_open();
 // The stored Time of the game (the working copies' slot 0); NA without one.
 float game_stored_time();
+// The time the game's decisions are due at: the stored Time, or INITIAL
+// TIME while the game's first run computes its initial values.
+float game_decision_time();
 
 // The game interval from the stored values: "GAME INTERVAL" when the model
 // has it; then, while not above 0, SAVEPER, TIME STEP, 1.

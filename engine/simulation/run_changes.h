@@ -123,9 +123,12 @@ class run_changes_lent {
 // ---- change files ----
 // Reads a comma-separated list of change files into the working copies (a
 // name without extension gets cin, or gin in a game). Mode 0 for a coming
-// run, 1 the change lines only, 2 goes on past files that cannot be opened.
+// run, 1 the change lines only, 2 goes on past files that cannot be opened
+// (a game going on), 3 game inputs, 4 game variables played forward. In a
+// game a time marker after the game's time ends a file's reading (below mode
+// 4), or the game advances to it, no further than `end_time`, and reads on.
 // 1 when every file was read without an error.
-int read_change_file(const char* list, int mode);
+int read_change_file(const char* list, int mode, double end_time = 3.4028234663852886e38);
 // Reads the files into the working copies (made when there are none); a
 // failure reports message 1181. 1 or 0.
 int apply_change_file(const char* list);

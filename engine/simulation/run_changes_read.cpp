@@ -18,6 +18,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/var_reference.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_changes_markers.h"
 #include "engine/simulation/run_changes_names.h"
 #include "engine/simulation/sql_link.h"
 
@@ -57,6 +58,8 @@ struct change_reader {
   bool delimited = false;
   bool game_file = false;
   bool failed = false;
+  bool stopped = false;     // at a time marker: the rest applies later
+  double end_time = 0;      // how far a played file may take the game
   std::string line;  // the line (or lines, for a lookup) being read
   std::string file;
 };
@@ -262,14 +265,29 @@ bool data_check_line(change_reader& r) {
   return false;
 }
 
+// Game variables are auxiliaries whose value slots are of the Game kind.
+bool game_slots(model_db model, int32_t variable, const std::vector<int64_t>& offsets) {
+  const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
+  const uint32_t first = var_record(model, variable)[VR_SLOT];
+  if (var_kind_of(model, variable) > 25) return false;
+  for (int64_t offset : offsets)
+    if (size_t(first + offset) >= kinds.size() || kinds[size_t(first + offset)] != KIND_GAME) return false;
+  return true;
+}
+
 void read_line(change_reader& r) {
   std::string& s = r.line;
   size_t at = skip_blanks(s, 0);
   if (at >= s.size() || s[at] == '!') return;
   if (s[at] == ':') {
-    // Data checks in a plain run; the other colon lines (host marks such as
-    // ":C") carry nothing for the run.
-    if (!r.game_file) data_check_line(r);
+    // In a game, time markers; data checks in a plain run; the other colon
+    // lines (host marks such as ":C") carry nothing for the run.
+    double time = 0;
+    time_marker marker = game_state != 0 ? read_time_marker(s, &time) : time_marker::none;
+    if (marker == time_marker::at && !pass_time_marker(time, r.mode, r.end_time)) r.stopped = true;
+    // Playing the game on may have renewed the copies.
+    if (marker == time_marker::at && !r.stopped && !(r.copies = run_changes())) r.stopped = true;
+    if (marker == time_marker::none && !r.game_file) data_check_line(r);
     return;
   }
   std::vector<char> text(s.begin() + long(at), s.end());
@@ -287,7 +305,8 @@ void read_line(change_reader& r) {
   std::vector<int64_t> offsets = reference_element_offsets(r.model, variable, ref.subscripts, ref.subscript_count);
   if (offsets.empty()) return error_at(r, at, MSG_UNKNOWN_NAME);
   if (ref.end && ref.delimiter) text[size_t(ref.end - text.data())] = ref.delimiter;
-  if (kind == KIND_CONSTANT || (r.game_file && kind == KIND_GAME)) return set_constant(r, variable, offsets, after);
+  if (kind == KIND_CONSTANT || (r.game_file && game_slots(r.model, variable, offsets)))
+    return set_constant(r, variable, offsets, after);
   if (kind == KIND_LOOKUP && !r.game_file) return set_lookup(r, variable, offsets, after);
   if (kind == KIND_TEXT && !r.game_file) return set_text(r, variable, offsets, after);
   error_at(r, at, MSG_NOT_CHANGEABLE);
@@ -308,7 +327,7 @@ bool read_one_file(change_reader& r, const std::string& path, const std::string&
   int depth = input_depth();
   bool first = true;
   bool in_block = false;
-  while (input_depth() == depth && input_next_line(1, '\\')) {
+  while (!r.stopped && input_depth() == depth && input_next_line(1, '\\')) {
     r.line = input_line();
     size_t at = skip_blanks(r.line, 0);
     // Blocks in braces are host notes.
@@ -319,6 +338,11 @@ bool read_one_file(change_reader& r, const std::string& path, const std::string&
     }
     if (first) {
       first = false;
+      // In a game, or when a game goes on, the files are not announced.
+      if (game_state != 0 || r.mode == 2) {
+        read_line(r);
+        continue;
+      }
       if (r.line.compare(at, 5, ":MSG ") == 0) {
         report_message(LEVEL_PLAIN, "%s", r.line.c_str() + at + 5);
         continue;
@@ -354,7 +378,7 @@ int mark_variable_elements(uint8_t flag, const char* name) {
   return 1;
 }
 
-int read_change_file(const char* list, int mode) {
+int read_change_file(const char* list, int mode, double end_time) {
   run_working_copies* copies = run_changes();
   if (!copies || !list) return 0;
   int failures = 0;
@@ -391,6 +415,7 @@ int read_change_file(const char* list, int mode) {
     r.model = copies->model;
     r.copies = copies;
     r.mode = mode;
+    r.end_time = end_time;
     r.delimited = extension == "csv" || extension == "txt" || extension == "tab";
     r.game_file = extension == "gin";
     r.file = name;

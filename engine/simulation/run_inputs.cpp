@@ -2,6 +2,7 @@
 // filter and sensitivity files.
 #include "engine/simulation/run_inputs.h"
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
@@ -38,7 +39,7 @@ bool read_run_change_files(const run_options& options) {
     return false;
   }
   uint32_t errors = message_level_counts[LEVEL_ERROR];
-  int ok = read_change_file(options.change_files.c_str(), options.keep_stored_values ? 2 : 0);
+  int ok = read_change_file(options.change_files.c_str(), options.keep_stored_values || game_state == 2 ? 2 : 0);
   if (ok && message_level_counts[LEVEL_ERROR] == errors) return true;
   report_numbered(LEVEL_ERROR, MSG_CHANGE_FILES_FAILED);
   return false;

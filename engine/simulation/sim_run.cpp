@@ -170,8 +170,8 @@ int run_request(run_options& options, int mode, int initial_only) {
     }
   }
   // The change files go into the working copies before the run's code is
-  // laid out from them.
-  if (game_state != 2 && !read_run_change_files(options)) {
+  // laid out from them; a game going on reads its files up to its time.
+  if (!read_run_change_files(options)) {
     end_run();
     message_error_limit = message_warning_limit = 0;
     return RESULT_NOT_SET_UP;

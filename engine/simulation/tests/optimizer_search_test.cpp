@@ -13,7 +13,7 @@ using delvo_test::shown_errors_text;
 
 const double NA = double(na_value());
 
-double square(double x) { return x * x; }
+double search_square(double x) { return x * x; }
 
 TEST_F(OptimizerSeamTest, PowellFindsTheMaximumOfSmoothPayoffs) {
   struct search_case {
@@ -22,17 +22,17 @@ TEST_F(OptimizerSeamTest, PowellFindsTheMaximumOfSmoothPayoffs) {
     std::function<double(const std::vector<double>&)> payoff;
   };
   const search_case cases[] = {
-      {"one parameter", {10}, {NA}, {NA}, {3}, [](const std::vector<double>& x) { return -square(x[0] - 3); }},
+      {"one parameter", {10}, {NA}, {NA}, {3}, [](const std::vector<double>& x) { return -search_square(x[0] - 3); }},
       {"two coupled parameters",
        {0, 0},
        {NA, NA},
        {NA, NA},
        {1, 2},
-       [](const std::vector<double>& x) { return -square(x[0] - 1) - 2 * square(x[1] - 2) - (x[0] - 1) * (x[1] - 2); }},
+       [](const std::vector<double>& x) { return -search_square(x[0] - 1) - 2 * search_square(x[1] - 2) - (x[0] - 1) * (x[1] - 2); }},
       // The start lies on the upper bound and the first trial moves it down.
-      {"start on the upper bound", {5}, {0}, {5}, {2}, [](const std::vector<double>& x) { return -square(x[0] - 2); }},
+      {"start on the upper bound", {5}, {0}, {5}, {2}, [](const std::vector<double>& x) { return -search_square(x[0] - 2); }},
       // The optimum lies beyond a bound: the search stops on the bound.
-      {"optimum beyond a bound", {1}, {0}, {4}, {4}, [](const std::vector<double>& x) { return -square(x[0] - 7); }},
+      {"optimum beyond a bound", {1}, {0}, {4}, {4}, [](const std::vector<double>& x) { return -search_square(x[0] - 7); }},
   };
   for (const search_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -62,7 +62,7 @@ TEST_F(OptimizerSeamTest, PowellFindsTheMaximumOfSmoothPayoffs) {
 TEST_F(OptimizerSeamTest, DiscreteParameterStaysOnItsGrid) {
   add("k", 4, 0, 10, 'D', 2);
   add("x", 0.5);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] - 7.2) - square(x[1] - 1.5); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 7.2) - search_square(x[1] - 1.5); };
   powell_search();
   for (const std::vector<double>& x : visited) {
     EXPECT_EQ(std::fmod(x[0], 2.0), 0.0) << x[0];
@@ -84,7 +84,7 @@ TEST_F(OptimizerSeamTest, FlatPayoffAndSingleParameterEndTheirPassesAtOnce) {
   // A single parameter: each pass makes one iteration.
   reset();
   add("a", 1);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] + 4); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] + 4); };
   powell_search();
   EXPECT_EQ(opt_pass_summary.iterations, 1);
   EXPECT_EQ(opt_pass_summary.total_iterations, 2);
@@ -94,7 +94,7 @@ TEST_F(OptimizerSeamTest, SimulationAllowanceStopsTheStart) {
   optimizer_settings.sim = 11;
   add("a", 0);
   add("b", 0);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] - 100) - square(x[1] + 50); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 100) - search_square(x[1] + 50); };
   powell_search();
   // The start evaluation and ten more; the next does not simulate.
   EXPECT_EQ(visited.size(), 11u);
@@ -145,7 +145,7 @@ TEST_F(OptimizerSeamTest, StopQuestionChoosesTheEnd) {
     reset();
     optimizer_settings.mul = MUL_OFF;
     add("a", 0);
-    payoff = [](const std::vector<double>& x) { return -square(x[0] - 1); };
+    payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 1); };
     question_responder = [&](const std::string&) { return c.answer; };
     stop_request = 1;
     EXPECT_EQ(run_optimizer(nullptr), c.result);
@@ -215,7 +215,7 @@ TEST_F(OptimizerSeamTest, GeneticSearchNeedsTwoParametersAndMeasuresItsStart) {
   optimizer_settings.mxg = 40;
   add("a", 9, 0, 10);
   add("b", 9, 0, 10);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] - 3) - square(x[1] - 4); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 3) - search_square(x[1] - 4); };
   const double best = genetic_search(1e9);  // the payoff before the search says nothing
   ASSERT_FALSE(visited.empty());
   EXPECT_EQ(visited[0], (std::vector<double>{9, 9})) << "member 0 is measured";
@@ -227,7 +227,7 @@ TEST_F(OptimizerSeamTest, GeneticSearchNeedsTwoParametersAndMeasuresItsStart) {
 TEST_F(OptimizerSeamTest, CoordinateSearchLeavesAnUnusedParameter) {
   add("a", 0);
   add("unused", 5);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] - 2); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 2); };
   coordinate_search();
   EXPECT_NEAR(opt_parameters[0].value, 2, 0.002);
   EXPECT_EQ(opt_parameters[1].value, 5);
@@ -236,7 +236,7 @@ TEST_F(OptimizerSeamTest, CoordinateSearchLeavesAnUnusedParameter) {
 TEST_F(OptimizerSeamTest, GradientSearchJumpsTenStepsUpFirst) {
   add("a", 1, NA, NA, 'B', 0.1);
   add("b", 2, NA, NA, 'B', 0.2);
-  payoff = [](const std::vector<double>& x) { return -square(x[0] - 2) - square(x[1] - 1); };
+  payoff = [](const std::vector<double>& x) { return -search_square(x[0] - 2) - search_square(x[1] - 1); };
   optimiser_state.allowance = 3000;  // the search itself runs until it is stopped
   gradient_search();
   ASSERT_GE(visited.size(), 2u);
