@@ -71,7 +71,7 @@ void build(int kind, CChartCtrl& c) {
       c.Title(title_header).lines = {u"Stocks"};
       for (int s = 0; s < 3; ++s) {
         c.Series(c.AddSeries(class_area)).title = s == 0 ? u"young" : s == 1 ? u"adult" : u"old";
-        c.Series(s).area_stacked = s > 0;
+        c.Series(s).area_stacking = s > 0;
         for (int i = 0; i < 12; ++i) c.AddXY(s, i, 10 + 5 * s + 4 * std::sin(i * 0.5 + s));
       }
       c.legend_position = legend_bottom;
@@ -90,7 +90,7 @@ void build(int kind, CChartCtrl& c) {
       c.Title(title_header).lines = {u"Observations"};
       for (int s = 0; s < 2; ++s) {
         c.Series(c.AddSeries(class_point)).title = s ? u"site B" : u"site A";
-        c.Series(s).marker_style = s ? 2 : 1;
+        c.Series(s).marker.style = s ? 2 : 1;
         for (int i = 0; i < 10; ++i) c.AddXY(s, i, 5 + 3 * std::sin(i * (0.6 + 0.3 * s) + s));
       }
       c.legend_position = legend_bottom;

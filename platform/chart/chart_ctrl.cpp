@@ -2,9 +2,11 @@
 #include "platform/chart/chart_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/win32/clipboard.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/input.h"
 #include "platform/window/classes.h"
 
@@ -28,7 +30,51 @@ const std::vector<COLORREF>& palette_by_number(int n) {
   return palettes[n >= 0 && n < 3 ? n : 0];
 }
 
+// The cursors a series may ask for over its points, by their numbers in the
+// series' list (3, the chart's own, and those without a system cursor give
+// none).
+LPCWSTR cursor_resource(int n) {
+  switch (n) {
+    case 0: return IDC_APPSTARTING;
+    case 1: return IDC_ARROW;
+    case 2: return IDC_CROSS;
+    case 4: case 10: case 13: return IDC_SIZEALL;
+    case 5: case 19: return IDC_HAND;
+    case 6: return IDC_HELP;
+    case 7: case 18: return IDC_WAIT;
+    case 8: case 15: return IDC_SIZENS;
+    case 9: return IDC_IBEAM;
+    case 11: case 12: return IDC_NO;
+    case 14: return IDC_SIZENESW;
+    case 16: return IDC_SIZENWSE;
+    case 17: case 21: return IDC_SIZEWE;
+    case 20: return IDC_UPARROW;
+    default: return nullptr;
+  }
+}
+
 }  // namespace
+
+int CChartCtrl::CursorAt(int x, int y) const {
+  const CChartAxis& bottom = *axes_[axis_bottom];
+  if (bottom.shown_max <= bottom.shown_min || bottom.end_pixel <= bottom.start_pixel) return 3;
+  // The last series drawn is on top.
+  for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+    const CChartSeries& s = **it;
+    if (s.cursor == 3 || s.cls == class_pie || s.cls == class_radar) continue;
+    const CChartAxis& a = *axes_[s.vertical_axis == 1 ? axis_right : axis_left];
+    if (a.shown_max <= a.shown_min) continue;
+    const int reach = std::max(4, std::max(s.marker.width, s.marker.height));
+    for (const chart_point& p : s.points) {
+      if (is_missing(p.y)) continue;
+      const double px = bottom.start_pixel + (p.x - bottom.shown_min) / (bottom.shown_max - bottom.shown_min) *
+                                                 (bottom.end_pixel - bottom.start_pixel);
+      const double py = a.end_pixel - (p.y - a.shown_min) / (a.shown_max - a.shown_min) * (a.end_pixel - a.start_pixel);
+      if (std::abs(px - x) <= reach && std::abs(py - y) <= reach) return s.cursor;
+    }
+  }
+  return 3;
+}
 
 LRESULT chart_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   CChartCtrl* c = CChartCtrl::FromHandle(hwnd);
@@ -62,6 +108,17 @@ LRESULT chart_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         c->on_mouse_down(message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4, shift,
                          GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
+    case WM_SETCURSOR: {
+      if (LOWORD(lparam) != HTCLIENT) break;
+      POINT at;
+      GetCursorPos(&at);
+      ScreenToClient(hwnd, &at);
+      if (const LPCWSTR id = cursor_resource(c->CursorAt(at.x, at.y))) {
+        SetCursor(LoadCursorW(HINSTANCE{}, id));
+        return TRUE;
+      }
+      break;
+    }
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
       if (c->on_mouse_up)
         c->on_mouse_up(message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4, shift, GET_X_LPARAM(lparam),
@@ -93,9 +150,33 @@ CChartCtrl::CChartCtrl() {
     plat_register_builtin_class(wc);
   });
   reset();
+  std::lock_guard<std::mutex> lock(links_mutex());
+  static int32_t next_link = 1;
+  link_ = next_link++;
+  links()[link_] = this;
+}
+
+std::mutex& CChartCtrl::links_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<int32_t, CChartCtrl*>& CChartCtrl::links() {
+  static std::map<int32_t, CChartCtrl*> m;
+  return m;
+}
+
+CChartCtrl* CChartCtrl::FromLink(int32_t link) {
+  std::lock_guard<std::mutex> lock(links_mutex());
+  const auto it = links().find(link);
+  return it == links().end() ? nullptr : it->second;
 }
 
 CChartCtrl::~CChartCtrl() {
+  {
+    std::lock_guard<std::mutex> lock(links_mutex());
+    links().erase(link_);
+  }
   if (hwnd_) {
     HWND h = hwnd_;
     SetWindowLongPtrW(h, 0, 0);

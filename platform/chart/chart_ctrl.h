@@ -7,6 +7,8 @@
 // numbered properties (chart_object.h); the chart's own are the legend
 // (object 15) and the footer (object 10).
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,6 +81,9 @@ class CChartCtrl : public chart_object {
   static CChartCtrl* FromHandle(HWND hwnd);
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // The value that binds a print previewer to this chart (and finds it again).
+  int32_t Link() const { return link_; }
+  static CChartCtrl* FromLink(int32_t link);
   // Without a window: the size pages and pictures are drawn at.
   void SetSize(int width, int height);
 
@@ -130,6 +135,10 @@ class CChartCtrl : public chart_object {
   // A picture of the chart at its size.
   HBITMAP MakeBitmap();
   BOOL CopyToClipboard();
+  // The cursor (a series' number, 3 for the chart's own) over the point
+  // (x, y) of the chart as last laid out: a series' cursor within its
+  // points' markers.
+  int CursorAt(int x, int y) const;
   // The legend as last drawn.
   const std::vector<legend_entry>& LegendEntries() const { return legend_; }
 
@@ -162,6 +171,9 @@ class CChartCtrl : public chart_object {
   void assign_colours();
   int add_point(int series, const chart_point& p);
 
+  static std::mutex& links_mutex();
+  static std::map<int32_t, CChartCtrl*>& links();
+  int32_t link_ = 0;
   HWND hwnd_{};
   int width_ = 400, height_ = 300;
   bool auto_repaint_ = true;

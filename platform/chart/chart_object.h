@@ -34,15 +34,20 @@ class chart_object {
   void bind(int id, bool* member) { bound_[id] = member; }
   void bind(int id, int32_t* member) { bound_[id] = member; }
   void bind(int id, double* member) { bound_[id] = member; }
+  void bind(int id, uint32_t* member) { bound_[id] = member; }  // colours, kept as int32 values
+  void bind(int id, std::u16string* member) { bound_[id] = member; }
 
   // The properties kept in the bag (bound numbers are kept by their
   // members) and the sub-objects, in number order.
   const std::map<std::pair<int, int>, chart_value>& bag() const { return bag_; }
+  // The bag together with the bound numbers' values (at index -1): what a
+  // saved state holds of this object.
+  std::map<std::pair<int, int>, chart_value> all_values() const;
   const std::map<int, std::unique_ptr<chart_object>>& children() const { return children_; }
   void clear_bag();
 
  private:
-  using binding = std::variant<bool*, int32_t*, double*>;
+  using binding = std::variant<bool*, int32_t*, double*, uint32_t*, std::u16string*>;
   std::map<int, binding> bound_;
   std::map<std::pair<int, int>, chart_value> bag_;
   std::map<int, std::unique_ptr<chart_object>> children_;

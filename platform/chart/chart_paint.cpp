@@ -8,6 +8,7 @@
 
 #include "platform/chart/chart_ctrl.h"
 #include "platform/chart/chart_range.h"
+#include "platform/chart/chart_shapes.h"
 #include "platform/win32/gdi.h"
 
 namespace chart {
@@ -27,26 +28,7 @@ bool drawn(int32_t c) {
 
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Formats a number with a caller's printf format holding one floating
-// conversion; anything else falls back to %g.
-std::u16string format_value(const std::u16string& format, double v) {
-  std::string f(format.begin(), format.end());
-  int conversions = 0;
-  bool ok = true;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') { ++i; continue; }
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0123456789.", f[j])) ++j;
-    if (j >= f.size() || !std::strchr("eEfgG", f[j]) || j - i > 8) ok = false;
-    ++conversions;
-    i = j;
-  }
-  if (!ok || conversions != 1) f = "%g";
-  char text[128];
-  std::snprintf(text, sizeof text, f.c_str(), v);
-  return widen(text);
-}
+std::u16string format_value(const std::u16string& format, double v) { return format_number(format, v); }
 
 struct gdi_pen {
   HDC dc;
@@ -109,10 +91,10 @@ struct painter {
   bool in_page(int i) const { return i >= first && i < last; }
 
   // The value a stacked series stands on at point i: the sum of the same
-  // class's stacked series before it.
+  // class's stacked series before it (from the origin for bars).
   double stacked_base(int series, int i) const {
     const CChartSeries& s = *c.series_[size_t(series)];
-    double base = 0;
+    double base = is_bar(s.cls) && s.bar_use_origin && s.bar_stacking != stack_100 ? s.bar_origin : 0;
     for (int k = 0; k < series; ++k) {
       const CChartSeries& o = *c.series_[size_t(k)];
       if (o.cls != s.cls || i >= o.count() || is_missing(o.points[size_t(i)].y)) continue;
@@ -122,13 +104,25 @@ struct painter {
   }
   bool stacked(const CChartSeries& s) const {
     return (is_bar(s.cls) && (s.bar_stacking == stack_stacked || s.bar_stacking == stack_100)) ||
-           (s.cls == class_area && s.area_stacked);
+           (s.cls == class_area && s.area_stacking > 0);
+  }
+  bool percent_stack(const CChartSeries& s) const {
+    return (is_bar(s.cls) && s.bar_stacking == stack_100) || (s.cls == class_area && s.area_stacking == 2);
   }
   double stack_total(const CChartSeries& s, int i) const {
     double t = 0;
     for (const auto& o : c.series_)
       if (o->cls == s.cls && i < o->count() && !is_missing(o->points[size_t(i)].y)) t += o->points[size_t(i)].y;
     return t;
+  }
+  // Whether a point's shape reaches down to a value of its own (bars and
+  // areas on their origin, stacks on the series below), else to the axis'
+  // minimum.
+  bool has_floor(const CChartSeries& s) const {
+    if (stacked(s)) return true;
+    if (is_bar(s.cls)) return s.bar_use_origin;
+    if (s.cls == class_area) return s.area_use_origin;
+    return true;
   }
   // A point's drawn value (stacked sums, percentages), or false for a null.
   bool shown_y(int series, int i, double& top, double& bottom) const {
@@ -138,14 +132,36 @@ struct painter {
       if (s.null_mode != nulls_ignore) return false;
       y = 0;
     }
-    bottom = stacked(s) ? stacked_base(series, i) : 0;
-    top = bottom + y;
-    if (is_bar(s.cls) && s.bar_stacking == stack_100) {
+    if (stacked(s)) bottom = stacked_base(series, i);
+    else if (is_bar(s.cls)) bottom = s.bar_use_origin ? s.bar_origin : c.axes_[s.cls == class_horiz_bar ? axis_bottom : vaxis(s)]->shown_min;
+    else if (s.cls == class_area) bottom = s.area_use_origin ? s.area_origin : c.axes_[vaxis(s)]->shown_min;
+    else bottom = 0;
+    top = stacked(s) ? bottom + y : y;
+    if (percent_stack(s)) {
       const double t = stack_total(s, i);
       top = t ? top * 100 / t : 0;
       bottom = t ? bottom * 100 / t : 0;
     }
     return true;
+  }
+  // The series' shapes: its fill colour and outline.
+  outline border(const CChartSeries& s, bool visible = true) const {
+    (void)s;
+    return outline{PS_SOLID, 1, RGB(0, 0, 0), visible};
+  }
+  // Lines drawn as steps: across then up (down), or inverted.
+  static std::vector<POINT> as_stairs(const std::vector<POINT>& pts, bool inverted) {
+    std::vector<POINT> out;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (i > 0) out.push_back(inverted ? POINT{pts[i - 1].x, pts[i].y} : POINT{pts[i].x, pts[i - 1].y});
+      out.push_back(pts[i]);
+    }
+    return out;
+  }
+  static RECT bounds_of(const std::vector<POINT>& pts, int grow = 1) {
+    RECT r{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    for (const POINT& p : pts) r.left = std::min(r.left, p.x), r.top = std::min(r.top, p.y), r.right = std::max(r.right, p.x), r.bottom = std::max(r.bottom, p.y);
+    return RECT{r.left - grow, r.top - grow, r.right + grow + 1, r.bottom + grow + 1};
   }
 
   void ranges();
@@ -153,7 +169,8 @@ struct painter {
   void draw_axes();
   void draw_series(int index);
   void draw_marks(int index);
-  void draw_marker(int style, int x, int y, int r, COLORREF colour);
+  void draw_marker(const chart_marker& m, int x, int y, COLORREF colour);
+  void draw_markers(int index);
   void draw_legend(const RECT& box, bool vertical);
   std::vector<legend_entry> legend_items();
 };
@@ -179,7 +196,10 @@ void painter::ranges() {
       const bool value = shown_y(k, i, top, bottom);
       if (s.cls == class_horiz_bar) {
         ext[axis_left].add(p.x);
-        if (value) ext[axis_bottom].add(top), ext[axis_bottom].add(bottom);
+        if (value) {
+          ext[axis_bottom].add(top);
+          if (has_floor(s)) ext[axis_bottom].add(bottom);
+        }
       } else if (s.cls == class_gantt) {
         ext[axis_bottom].add(p.x), ext[axis_bottom].add(p.end), ext[v].add(p.y);
         gantt_rows[v] = true;
@@ -190,7 +210,7 @@ void painter::ranges() {
         else if (value) {
           ext[v].add(top);
           // Bars stand on their base, stacked areas on the series below.
-          if (is_bar(s.cls) || stacked(s)) ext[v].add(bottom);
+          if ((is_bar(s.cls) || s.cls == class_area) && has_floor(s)) ext[v].add(bottom);
         }
       }
       if (i > first && is_bar(s.cls)) {
@@ -331,45 +351,57 @@ void painter::draw_axes() {
   Rectangle(dc, plot.left, plot.top, plot.right + 1, plot.bottom + 1);
 }
 
-void painter::draw_marker(int style, int x, int y, int r, COLORREF colour) {
-  gdi_pen p(dc, PS_SOLID, 1, RGB(0, 0, 0));
-  gdi_brush b(dc, colour);
-  switch (style) {
-    case 0: Rectangle(dc, x - r, y - r, x + r + 1, y + r + 1); break;
-    case 1: Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1); break;
-    case 2: { POINT t[3] = {{x, y - r}, {x + r, y + r}, {x - r, y + r}}; Polygon(dc, t, 3); break; }
-    case 3: { POINT t[3] = {{x - r, y - r}, {x + r, y - r}, {x, y + r}}; Polygon(dc, t, 3); break; }
-    case 4: {
-      gdi_pen line(dc, PS_SOLID, 1, colour);
-      MoveToEx(dc, x - r, y, nullptr), LineTo(dc, x + r + 1, y);
-      MoveToEx(dc, x, y - r, nullptr), LineTo(dc, x, y + r + 1);
+void painter::draw_marker(const chart_marker& m, int x, int y, COLORREF colour) {
+  const int rx = std::max(m.width, 0), ry = std::max(m.height, 0);
+  const COLORREF line_colour = m.border.colour == default_colour ? RGB(0, 0, 0) : m.border.colour;
+  const outline edge{m.border.style, m.border.width, line_colour, m.border.visible};
+  const RECT box{x - rx - 1, y - ry - 1, x + rx + 2, y + ry + 2};
+  const auto shape = [&](const shape_call& call) { paint_shape(dc, box, call, colour, m.look, edge); };
+  const auto lines = [&](std::initializer_list<std::pair<POINT, POINT>> segments) {
+    gdi_pen line(dc, PS_SOLID, 1, colour);
+    for (const auto& [a, b] : segments) MoveToEx(dc, a.x, a.y, nullptr), LineTo(dc, b.x, b.y);
+  };
+  const auto polygon = [&](std::vector<POINT> pts) {
+    shape([pts](HDC d, int dx, int dy) {
+      std::vector<POINT> moved = pts;
+      for (POINT& p : moved) p.x += dx, p.y += dy;
+      Polygon(d, moved.data(), int(moved.size()));
+    });
+  };
+  switch (m.style) {
+    case 0: shape([&](HDC d, int dx, int dy) { Rectangle(d, x - rx + dx, y - ry + dy, x + rx + 1 + dx, y + ry + 1 + dy); }); break;
+    case 1: shape([&](HDC d, int dx, int dy) { Ellipse(d, x - rx + dx, y - ry + dy, x + rx + 1 + dx, y + ry + 1 + dy); }); break;
+    case 2: polygon({{x, y - ry}, {x + rx, y + ry}, {x - rx, y + ry}}); break;
+    case 3: polygon({{x - rx, y - ry}, {x + rx, y - ry}, {x, y + ry}}); break;
+    case 4: lines({{{x - rx, y}, {x + rx + 1, y}}, {{x, y - ry}, {x, y + ry + 1}}}); break;
+    case 5: lines({{{x - rx, y - ry}, {x + rx + 1, y + ry + 1}}, {{x + rx, y - ry}, {x - rx - 1, y + ry + 1}}}); break;
+    case 6:
+      lines({{{x - rx, y}, {x + rx + 1, y}}, {{x, y - ry}, {x, y + ry + 1}}, {{x - rx, y - ry}, {x + rx + 1, y + ry + 1}},
+             {{x + rx, y - ry}, {x - rx - 1, y + ry + 1}}});
       break;
-    }
-    case 5: {
-      gdi_pen line(dc, PS_SOLID, 1, colour);
-      MoveToEx(dc, x - r, y - r, nullptr), LineTo(dc, x + r + 1, y + r + 1);
-      MoveToEx(dc, x + r, y - r, nullptr), LineTo(dc, x - r - 1, y + r + 1);
-      break;
-    }
-    case 6: {
-      gdi_pen line(dc, PS_SOLID, 1, colour);
-      MoveToEx(dc, x - r, y, nullptr), LineTo(dc, x + r + 1, y);
-      MoveToEx(dc, x, y - r, nullptr), LineTo(dc, x, y + r + 1);
-      MoveToEx(dc, x - r, y - r, nullptr), LineTo(dc, x + r + 1, y + r + 1);
-      MoveToEx(dc, x + r, y - r, nullptr), LineTo(dc, x - r - 1, y + r + 1);
-      break;
-    }
-    case 7: { POINT d[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}}; Polygon(dc, d, 4); break; }
+    case 7: polygon({{x, y - ry}, {x + rx, y}, {x, y + ry}, {x - rx, y}}); break;
     case 8: SetPixel(dc, x, y, colour); break;
     case 9: break;
-    case 10: { POINT t[3] = {{x - r, y}, {x + r, y - r}, {x + r, y + r}}; Polygon(dc, t, 3); break; }
-    case 11: { POINT t[3] = {{x + r, y}, {x - r, y - r}, {x - r, y + r}}; Polygon(dc, t, 3); break; }
+    case 10: polygon({{x - rx, y}, {x + rx, y - ry}, {x + rx, y + ry}}); break;
+    case 11: polygon({{x + rx, y}, {x - rx, y - ry}, {x - rx, y + ry}}); break;
     default: {
-      POINT h[6];
+      std::vector<POINT> h(6);
       for (int i = 0; i < 6; ++i)
-        h[i] = POINT{x + int(std::lround(r * std::cos(i * M_PI / 3))), y + int(std::lround(r * std::sin(i * M_PI / 3)))};
-      Polygon(dc, h, 6);
+        h[size_t(i)] = POINT{x + int(std::lround(rx * std::cos(i * M_PI / 3))), y + int(std::lround(ry * std::sin(i * M_PI / 3)))};
+      polygon(h);
     }
+  }
+}
+
+// The point markers of line, area and point series, over their lines.
+void painter::draw_markers(int index) {
+  const CChartSeries& s = *c.series_[size_t(index)];
+  if (!s.marker.visible || !(s.cls == class_point || s.cls == class_line || s.cls == class_area)) return;
+  const int v = vaxis(s);
+  for (int i = std::max(first, 0); i < std::min(last, s.count()); ++i) {
+    double top, bottom;
+    if (!shown_y(index, i, top, bottom)) continue;
+    draw_marker(s.marker, int(std::lround(px(s.points[size_t(i)].x))), int(std::lround(py(top, v))), point_colour(s, i));
   }
 }
 
@@ -378,6 +410,16 @@ void painter::draw_series(int index) {
   if (!drawn(s.cls) || s.points.empty()) return;
   const int v = vaxis(s);
   const int from = std::max(first, 0), to = std::min(last, s.count());
+  const auto polygon_call = [](std::vector<POINT> pts) {
+    return [pts = std::move(pts)](HDC d, int dx, int dy) {
+      std::vector<POINT> moved = pts;
+      for (POINT& p : moved) p.x += dx, p.y += dy;
+      Polygon(d, moved.data(), int(moved.size()));
+    };
+  };
+  const auto rect_call = [](int l, int t, int r, int b) {
+    return [=](HDC d, int dx, int dy) { Rectangle(d, l + dx, t + dy, r + dx, b + dy); };
+  };
   switch (s.cls) {
     case class_line: case class_fast_line: case class_area: case class_point: case class_bubble: {
       std::vector<std::vector<POINT>> runs(1);
@@ -393,28 +435,20 @@ void painter::draw_series(int index) {
         bases.back().push_back(POINT{x, int(std::lround(py(bottom, v)))});
       }
       for (size_t r = 0; r < runs.size(); ++r) {
-        const auto& pts = runs[r];
-        if (pts.empty()) continue;
+        if (runs[r].empty()) continue;
+        const bool steps = s.stairs && s.cls != class_point && s.cls != class_bubble;
+        const std::vector<POINT> pts = steps ? as_stairs(runs[r], s.stairs_inverted) : runs[r];
         if (s.cls == class_area) {
           std::vector<POINT> shape = pts;
-          for (auto it = bases[r].rbegin(); it != bases[r].rend(); ++it) shape.push_back(*it);
-          gdi_pen p(dc, s.area_lines ? PS_SOLID : PS_NULL, 1, RGB(0, 0, 0));
-          gdi_brush b(dc, s.shown_colour);
-          Polygon(dc, shape.data(), int(shape.size()));
+          const std::vector<POINT> base = steps ? as_stairs(bases[r], s.stairs_inverted) : bases[r];
+          for (auto it = base.rbegin(); it != base.rend(); ++it) shape.push_back(*it);
+          const RECT box = bounds_of(shape);
+          paint_shape(dc, box, polygon_call(shape), s.shown_colour, s.body, border(s, s.area_lines));
         } else if (s.cls == class_line || s.cls == class_fast_line) {
           if (!s.pen.visible || pts.size() < 2) continue;
           const int width = s.cls == class_fast_line ? s.fast_pen.width : s.line_pen.width;
           gdi_pen p(dc, s.pen.style, std::max(width, 1), s.shown_colour);
           Polyline(dc, pts.data(), int(pts.size()));
-        }
-      }
-      if (s.cls == class_point) {
-        for (int i = from, k = 0; i < to; ++i) {
-          double top, bottom;
-          if (!shown_y(index, i, top, bottom)) continue;
-          draw_marker(s.marker_style, int(std::lround(px(s.points[size_t(i)].x))), int(std::lround(py(top, v))),
-                      s.marker_size, point_colour(s, i));
-          ++k;
         }
       }
       if (s.cls == class_bubble) {
@@ -423,9 +457,9 @@ void painter::draw_series(int index) {
           if (is_missing(p.y)) continue;
           const int x = int(std::lround(px(p.x))), y = int(std::lround(py(p.y, v)));
           const int r = int(std::lround(std::fabs(py(p.y + p.radius, v) - py(p.y, v))));
-          gdi_pen pen(dc, PS_SOLID, 1, RGB(0, 0, 0));
-          gdi_brush b(dc, point_colour(s, i));
-          Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+          paint_shape(dc, RECT{x - r - 1, y - r - 1, x + r + 2, y + r + 2},
+                      [=](HDC d, int dx, int dy) { Ellipse(d, x - r + dx, y - r + dy, x + r + 1 + dx, y + r + 1 + dy); },
+                      point_colour(s, i), s.body, border(s));
         }
       }
       break;
@@ -450,15 +484,16 @@ void painter::draw_series(int index) {
         if (!shown_y(index, i, top, bottom)) continue;
         const double centre = horiz ? py(s.points[size_t(i)].x, axis_left) : px(s.points[size_t(i)].x);
         const double a = centre - bar_px * bars / 2 + bar_px * place, b = a + bar_px;
-        gdi_pen p(dc, s.bar_border ? PS_SOLID : PS_NULL, 1, RGB(0, 0, 0));
-        gdi_brush br(dc, point_colour(s, i));
+        RECT r;
         if (horiz) {
           const int x1 = int(std::lround(px(bottom))), x2 = int(std::lround(px(top)));
-          Rectangle(dc, std::min(x1, x2), int(std::lround(a)), std::max(x1, x2) + 1, int(std::lround(b)) + 1);
+          r = RECT{std::min(x1, x2), int(std::lround(a)), std::max(x1, x2) + 1, int(std::lround(b)) + 1};
         } else {
           const int y1 = int(std::lround(py(bottom, v))), y2 = int(std::lround(py(top, v)));
-          Rectangle(dc, int(std::lround(a)), std::min(y1, y2), int(std::lround(b)) + 1, std::max(y1, y2) + 1);
+          r = RECT{int(std::lround(a)), std::min(y1, y2), int(std::lround(b)) + 1, std::max(y1, y2) + 1};
         }
+        paint_shape(dc, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, rect_call(r.left, r.top, r.right, r.bottom),
+                    point_colour(s, i), s.body, border(s, s.bar_border));
       }
       break;
     }
@@ -469,19 +504,24 @@ void painter::draw_series(int index) {
       if (total <= 0) break;
       const int r = std::max(2, std::min(plot.right - plot.left, plot.bottom - plot.top) / 2 - 4);
       const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
+      const RECT box{cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1};
       double angle = 0;
       for (int i = from; i < to; ++i) {
         const double y = s.points[size_t(i)].y;
         if (is_missing(y) || y <= 0) continue;
         const double next = angle + y / total * 2 * M_PI;
-        gdi_pen p(dc, PS_SOLID, 1, RGB(0, 0, 0));
-        gdi_brush b(dc, point_colour(s, i));
         if (to - from == 1 || y >= total) {
-          Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
+          paint_shape(dc, box, [=](HDC d, int dx, int dy) { Ellipse(d, cx - r + dx, cy - r + dy, cx + r + dx, cy + r + dy); },
+                      point_colour(s, i), s.body, border(s));
         } else {
-          Pie(dc, cx - r, cy - r, cx + r, cy + r, cx + int(std::lround(r * std::cos(angle))),
-              cy - int(std::lround(r * std::sin(angle))), cx + int(std::lround(r * std::cos(next))),
-              cy - int(std::lround(r * std::sin(next))));
+          const int x1 = int(std::lround(r * std::cos(angle))), y1 = -int(std::lround(r * std::sin(angle)));
+          const int x2 = int(std::lround(r * std::cos(next))), y2 = -int(std::lround(r * std::sin(next)));
+          paint_shape(dc, box,
+                      [=](HDC d, int dx, int dy) {
+                        Pie(d, cx - r + dx, cy - r + dy, cx + r + dx, cy + r + dy, cx + x1 + dx, cy + y1 + dy, cx + x2 + dx,
+                            cy + y2 + dy);
+                      },
+                      point_colour(s, i), s.body, border(s));
         }
         angle = next;
       }
@@ -539,17 +579,16 @@ void painter::draw_series(int index) {
       if (s.band_brush_high == 0 || s.band_brush_low == 0) {
         std::vector<POINT> band = high;
         band.insert(band.end(), low.rbegin(), low.rend());
-        gdi_pen none(dc, PS_NULL, 1, 0);
-        gdi_brush b(dc, s.shown_colour);
-        Polygon(dc, band.data(), int(band.size()));
+        paint_shape(dc, bounds_of(band), polygon_call(band), s.shown_colour, s.body, border(s, false));
       }
       if (high.size() >= 2) {
+        const auto pen_colour = [&](const chart_pen& p) { return p.colour == default_colour ? s.shown_colour : p.colour; };
         if (s.high_pen.visible) {
-          gdi_pen p(dc, s.high_pen.style, s.high_pen.width, s.shown_colour);
+          gdi_pen p(dc, s.high_pen.style, s.high_pen.width, pen_colour(s.high_pen));
           Polyline(dc, high.data(), int(high.size()));
         }
         if (s.low_pen.visible) {
-          gdi_pen p(dc, s.low_pen.style, s.low_pen.width, s.shown_colour);
+          gdi_pen p(dc, s.low_pen.style, s.low_pen.width, pen_colour(s.low_pen));
           Polyline(dc, low.data(), int(low.size()));
         }
       }
@@ -560,10 +599,10 @@ void painter::draw_series(int index) {
         const chart_point& p = s.points[size_t(i)];
         const int x1 = int(std::lround(px(p.x))), x2 = int(std::lround(px(p.end)));
         const int y = int(std::lround(py(p.y, v))), h = std::max(s.gantt_height / 2, 1);
-        gdi_pen pen(dc, PS_SOLID, 1, RGB(0, 0, 0));
-        gdi_brush b(dc, point_colour(s, i));
         // A bar of no length still shows as a line.
-        Rectangle(dc, std::min(x1, x2), y - h, std::max(x1, x2) + 2, y + h + 1);
+        const RECT r{std::min(x1, x2), y - h, std::max(x1, x2) + 2, y + h + 1};
+        paint_shape(dc, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, rect_call(r.left, r.top, r.right, r.bottom),
+                    point_colour(s, i), s.body, border(s));
       }
       break;
     }
@@ -574,16 +613,32 @@ void painter::draw_series(int index) {
 void painter::draw_marks(int index) {
   const CChartSeries& s = *c.series_[size_t(index)];
   if (!s.marks_visible || without_axes(s.cls)) return;
+  const marks_format& m = s.marks;
   const int v = vaxis(s);
   double total = 0;
   for (const chart_point& p : s.points)
     if (!is_missing(p.y)) total += p.y;
+  // The marks' own font, when it differs from the chart's.
+  HFONT font{};
+  HGDIOBJ old_font{};
+  if (m.font_face != u"Arial" || m.font_height != 11 || m.font_bold || m.font_italic) {
+    LOGFONTW lf{};
+    lf.lfHeight = -std::clamp(m.font_height, 4, 200);
+    lf.lfWeight = m.font_bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = m.font_italic;
+    const std::u16string face = m.font_face.substr(0, 31);
+    std::memcpy(lf.lfFaceName, face.c_str(), (face.size() + 1) * sizeof(char16_t));
+    font = CreateFontIndirectW(&lf);
+    old_font = SelectObject(dc, font);
+  }
+  const int every = std::max(m.draw_every, 1);
   for (int i = std::max(first, 0); i < std::min(last, s.count()); ++i) {
+    if ((i - std::max(first, 0)) % every != 0) continue;
     double top, bottom;
     if (!shown_y(index, i, top, bottom)) continue;
     const chart_point& p = s.points[size_t(i)];
-    const std::u16string value = format_value(u"%g", p.y);
-    const std::u16string percent = format_value(u"%.0f", total ? p.y * 100 / total : 0) + u"%";
+    const std::u16string value = format_value(s.value_format, p.y);
+    const std::u16string percent = format_value(s.percent_format, total ? p.y / total : 0);
     std::u16string text;
     switch (s.marks_style) {
       case 1: text = percent; break;
@@ -593,14 +648,47 @@ void painter::draw_marks(int index) {
       default: text = value;
     }
     const SIZE sz = extent(dc, text);
-    const int x = s.cls == class_horiz_bar ? int(std::lround(px(top))) + 4 + sz.cx / 2 : int(std::lround(px(p.x)));
-    const int y = s.cls == class_horiz_bar ? int(std::lround(py(p.x, axis_left))) : int(std::lround(py(top, v))) - 14;
-    {
-      gdi_pen pen(dc, PS_SOLID, 1, RGB(0, 0, 0));
-      gdi_brush b(dc, RGB(255, 255, 225));
-      Rectangle(dc, x - sz.cx / 2 - 2, y - sz.cy / 2 - 1, x + sz.cx / 2 + 3, y + sz.cy / 2 + 2);
+    // The box stands the arrow's length away from its point.
+    const int gap = std::max(m.arrow_length, 0) + 6;
+    const bool horiz = s.cls == class_horiz_bar;
+    const int point_x = horiz ? int(std::lround(px(top))) : int(std::lround(px(p.x)));
+    const int point_y = horiz ? int(std::lround(py(p.x, axis_left))) : int(std::lround(py(top, v)));
+    const int x = horiz ? point_x + gap - 10 + sz.cx / 2 : point_x;
+    const int y = horiz ? point_y : point_y - gap;
+    const RECT box{x - sz.cx / 2 - 2, y - sz.cy / 2 - 1, x + sz.cx / 2 + 3, y + sz.cy / 2 + 2};
+    if (m.arrow_pen.visible && m.arrow_length > 0) {
+      const COLORREF ac = m.arrow_pen.colour == default_colour ? s.shown_colour : m.arrow_pen.colour;
+      gdi_pen pen(dc, m.arrow_pen.style, std::max(m.arrow_pen.width, 1), ac);
+      const POINT tip{point_x, point_y}, tail = horiz ? POINT{box.left, y} : POINT{x, box.bottom - 1};
+      MoveToEx(dc, tail.x, tail.y, nullptr);
+      LineTo(dc, tip.x, tip.y);
+      if (m.arrow_head > 0) {
+        // A head of 4 pixels at the point, open (lines) or filled.
+        const double ang = std::atan2(double(tip.y - tail.y), double(tip.x - tail.x));
+        const POINT a{tip.x - int(std::lround(5 * std::cos(ang - 0.5))), tip.y - int(std::lround(5 * std::sin(ang - 0.5)))};
+        const POINT b{tip.x - int(std::lround(5 * std::cos(ang + 0.5))), tip.y - int(std::lround(5 * std::sin(ang + 0.5)))};
+        if (m.arrow_head == 2) {
+          gdi_brush fill(dc, ac);
+          POINT head[3] = {tip, a, b};
+          Polygon(dc, head, 3);
+        } else {
+          MoveToEx(dc, a.x, a.y, nullptr), LineTo(dc, tip.x, tip.y), LineTo(dc, b.x, b.y);
+        }
+      }
     }
-    text_at(dc, x - sz.cx / 2, y - sz.cy / 2, text);
+    if (!m.box_transparent) {
+      shape_format look;
+      look.shadow = m.shadow;
+      look.transparency = m.box_transparency;
+      paint_shape(dc, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1},
+                  [&](HDC d, int dx, int dy) { Rectangle(d, box.left + dx, box.top + dy, box.right + dx, box.bottom + dy); },
+                  m.box_colour, look, outline{PS_SOLID, 1, m.frame_colour, m.frame_visible});
+    }
+    text_at(dc, x - sz.cx / 2, y - sz.cy / 2, text, m.font_series_colour ? s.shown_colour : m.font_colour);
+  }
+  if (font) {
+    SelectObject(dc, old_font);
+    DeleteObject(font);
   }
 }
 
@@ -703,6 +791,7 @@ void painter::layout_and_draw() {
     const int inner = SaveDC(dc);
     if (any_axes) IntersectClipRect(dc, plot.left + 1, plot.top + 1, plot.right, plot.bottom);
     for (int k = 0; k < c.SeriesCount(); ++k) draw_series(k);
+    for (int k = 0; k < c.SeriesCount(); ++k) draw_markers(k);
     RestoreDC(dc, inner);
   }
   for (int k = 0; k < c.SeriesCount(); ++k) draw_marks(k);

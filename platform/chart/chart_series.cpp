@@ -23,30 +23,48 @@ CChartSeries::CChartSeries(int32_t c) : cls(c) {
   object(30).bind(2, &marks_style);
   bind(42, &vertical_axis);
   bind(38, &in_legend);
-  object(206).bind(3, &pen.style);
-  object(206).bind(2, &pen.width);
-  object(206).bind(4, &pen.visible);
-  object(13).object(4).bind(2, &line_pen.width);
-  object(13).object(4).bind(3, &line_pen.style);
+  pen.bind_to(object(206));
+  line_pen.bind_to(object(13).object(4));
   object(13).bind(73, &line_property_73);
-  object(2).bind(22, &area_stacked);
+  object(2).bind(22, &area_stacking);
+  object(2).bind(23, &area_use_origin);
+  object(2).bind(24, &area_origin);
   object(2).object(21).bind(4, &area_lines);
   object(10).object(1).bind(2, &fast_pen.width);
   for (int bar : {4, 12}) {
     object(bar).bind(25, &bar_width);
     object(bar).bind(28, &bar_property_28);
     object(bar).bind(20, &bar_stacking);
+    object(bar).bind(21, &bar_use_origin);
+    object(bar).bind(22, &bar_origin);
     object(bar).object(23).bind(4, &bar_border);
   }
   object(71).object(40).bind(1, &radar_circle);
   object(11).object(1).bind(4, &gantt_height);
   object(97).object(2).bind(2, &band_brush_high);
   object(97).object(5).bind(2, &band_brush_low);
-  object(97).object(3).bind(4, &high_pen.visible);
-  object(97).object(6).bind(4, &low_pen.visible);
+  high_pen.bind_to(object(97).object(3));
+  low_pen.bind_to(object(97).object(6));
   bind(60, &null_mode);
-  object(13).object(8).bind(1, &marker_style);
-  object(13).object(8).bind(2, &marker_size);
+  marker.visible = c == class_point;
+  marker.bind_to(object(13).object(8));
+  // The shapes' looks, one set reached through each kind's object.
+  for (int kind : {13, 2, 4, 12, 14, 11, 97}) {
+    body.fill.bind_to(object(kind).object(6));
+    body.shadow.bind_to(object(kind).object(9));
+    object(kind).bind(45, &body.transparency);
+  }
+  bind(45, &body.transparency);
+  body.gradient.bind_to(object(13).object(301));
+  body.gradient.bind_to(object(14).object(302));
+  for (int kind : {13, 10, 2}) {
+    object(kind).bind(74, &stairs);
+    object(kind).bind(75, &stairs_inverted);
+  }
+  bind(39, &cursor);
+  bind(43, &value_format);
+  bind(44, &percent_format);
+  marks.bind_to(object(30));
 }
 
 int CChartSeries::value_list_count() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chart/chart_format.h"
 #include "platform/chart/chart_object.h"
 #include "platform/win32/visual_types.h"
 
@@ -20,8 +21,6 @@ enum series_class : int32_t {
 };
 bool known_class(int32_t c);
 
-// The colour that leaves the choice to the chart.
-constexpr COLORREF default_colour = 0x20000000;
 // The engine's missing value: such a point is a null point.
 constexpr double missing_value = -1.298074e33;
 bool is_missing(double v);
@@ -35,12 +34,6 @@ struct chart_point {
   double x = 0, y = 0, low = 0, radius = 0, end = 0;
   std::u16string label;
   COLORREF colour = default_colour;
-};
-
-struct chart_pen {
-  int32_t style = 0;  // PS_SOLID ...
-  int32_t width = 1;
-  bool visible = true;
 };
 
 class CChartSeries : public chart_object {
@@ -59,20 +52,32 @@ class CChartSeries : public chart_object {
   chart_pen pen;
   chart_pen line_pen;
   bool line_property_73 = true;
-  bool area_stacked = false;     // area object: 1 stacks this area on the ones before it
+  int32_t area_stacking = 0;     // area object: 0 none, 1 on the areas before it, 2 the same as percentages
+  bool area_use_origin = false;  // unstacked areas reach down to the origin instead of the axis' minimum
+  double area_origin = 0;
   bool area_lines = true;        // the area's outline
   chart_pen fast_pen;
   int32_t bar_width = 70;        // percent of the space a bar may take
   bool bar_property_28 = true;
   bool bar_border = true;
   int32_t bar_stacking = stack_none;
+  bool bar_use_origin = true;    // bars stand on the origin (else on the axis' minimum)
+  double bar_origin = 0;
   bool radar_circle = false;
   int32_t gantt_height = 10;     // pixels
   chart_pen high_pen, low_pen;
   int32_t band_brush_high = 1, band_brush_low = 1;
   int32_t null_mode = nulls_ignore;
-  int32_t marker_style = 0;      // 0 rectangle ... 12 (see chart_paint.cpp)
-  int32_t marker_size = 4;
+  chart_marker marker;           // shown by default on point series only
+  // The fill, gradient, shadow and transparency of the series' shapes
+  // (areas, bars, slices, Gantt bars, bands), reached through each kind's
+  // object: line 13 (gradient 301), area 2, bars 4 and 12, pie 14
+  // (gradient 302), Gantt 11, high-low 97; transparency 45 on the series.
+  shape_format body;
+  bool stairs = false, stairs_inverted = false;  // 74 and 75 of the line, fast-line and area objects
+  int32_t cursor = 3;            // 39: the mouse cursor over the series' points (3 the chart's own)
+  std::u16string value_format = u"#,##0.###", percent_format = u"##0.## %";  // 43, 44
+  marks_format marks;
   int32_t x_order = 0, y_order = 0;  // 0 unsorted
 
   // Value lists: 0 X, 1 Y (high, start), 2 low (end, radius) by class.

@@ -12,7 +12,10 @@
 //   the chart's bag, then each axis' and each title's.
 // A text is u32 UTF-16 units and the units. A bag is u32 entries (i32 id,
 // i32 index, u8 type 0-4: none, bool, i32, f64, text; the value), u32
-// sub-objects (i32 id, a bag), at most 16 deep.
+// sub-objects (i32 id, a bag), at most 16 deep. A bag holds the values of
+// the numbers bound to typed members too (index -1), so every formatting
+// block is saved without a place of its own; reading puts them back through
+// the same numbers.
 #include <cstring>
 
 #include "platform/chart/chart_ctrl.h"
@@ -44,8 +47,9 @@ struct writer {
   }
   void pen(const chart_pen& p) { i32(p.style), i32(p.width), u8(p.visible); }
   void bag(const chart_object& o) {
-    u32(uint32_t(o.bag().size()));
-    for (const auto& [key, v] : o.bag()) {
+    const auto values = o.all_values();
+    u32(uint32_t(values.size()));
+    for (const auto& [key, v] : values) {
       i32(key.first), i32(key.second);
       u8(uint32_t(v.index()));
       if (auto b = std::get_if<bool>(&v)) u8(*b);
@@ -150,10 +154,10 @@ struct state_io {
       w.i32(s->cls), w.text(s->title), w.u32(s->colour), w.u8(s->colour_each);
       w.u8(s->marks_visible), w.i32(s->marks_style), w.i32(s->vertical_axis), w.u8(s->in_legend);
       w.pen(s->pen), w.pen(s->line_pen), w.pen(s->fast_pen), w.pen(s->high_pen), w.pen(s->low_pen);
-      w.u8(s->line_property_73), w.u8(s->area_stacked), w.u8(s->area_lines), w.i32(s->bar_width);
+      w.u8(s->line_property_73), w.u8(uint32_t(s->area_stacking)), w.u8(s->area_lines), w.i32(s->bar_width);
       w.u8(s->bar_property_28), w.u8(s->bar_border), w.i32(s->bar_stacking), w.u8(s->radar_circle);
       w.i32(s->gantt_height), w.i32(s->band_brush_high), w.i32(s->band_brush_low), w.i32(s->null_mode);
-      w.i32(s->marker_style), w.i32(s->marker_size), w.i32(s->x_order), w.i32(s->y_order);
+      w.i32(s->marker.style), w.i32(s->marker.width), w.i32(s->x_order), w.i32(s->y_order);
       w.u32(uint32_t(s->points.size()));
       for (const chart_point& p : s->points) {
         w.f64(p.x), w.f64(p.y), w.f64(p.low), w.f64(p.radius), w.f64(p.end);
@@ -197,10 +201,10 @@ struct state_io {
       s.title = r.text(), s.colour = r.u32(), s.colour_each = r.flag();
       s.marks_visible = r.flag(), s.marks_style = r.i32(), s.vertical_axis = r.i32(), s.in_legend = r.flag();
       r.pen(s.pen), r.pen(s.line_pen), r.pen(s.fast_pen), r.pen(s.high_pen), r.pen(s.low_pen);
-      s.line_property_73 = r.flag(), s.area_stacked = r.flag(), s.area_lines = r.flag(), s.bar_width = r.i32();
+      s.line_property_73 = r.flag(), s.area_stacking = int32_t(r.u8()), s.area_lines = r.flag(), s.bar_width = r.i32();
       s.bar_property_28 = r.flag(), s.bar_border = r.flag(), s.bar_stacking = r.i32(), s.radar_circle = r.flag();
       s.gantt_height = r.i32(), s.band_brush_high = r.i32(), s.band_brush_low = r.i32(), s.null_mode = r.i32();
-      s.marker_style = r.i32(), s.marker_size = r.i32(), s.x_order = r.i32(), s.y_order = r.i32();
+      s.marker.style = r.i32(), s.marker.width = r.i32(), s.x_order = r.i32(), s.y_order = r.i32();
       s.points.assign(r.count(48), chart_point{});
       for (chart_point& p : s.points) {
         p.x = r.f64(), p.y = r.f64(), p.low = r.f64(), p.radius = r.f64(), p.end = r.f64();

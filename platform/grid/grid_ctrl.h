@@ -206,6 +206,11 @@ class CGridCtrl {
   int OnBeginPrinting(HDC dc, const RECT& page);
   void OnPrint(HDC dc, int page, const RECT& area);
   void OnEndPrinting(HDC dc);
+  // The whole grid through the print dialog: FALSE when cancelled or when
+  // the job fails. The job is named `app_title`, else after the first
+  // parent window with a title.
+  BOOL Print(const std::u16string& app_title = u"");
+  std::u16string PrintJobName(const std::u16string& app_title) const;
 
   // Drawing into any context: the cells in view at (0, 0).
   void Draw(HDC dc);

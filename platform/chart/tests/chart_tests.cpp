@@ -57,7 +57,7 @@ TEST(Chart, EachSeriesClassMatchesItsGolden) {
       {"chart_stacked_area", [](CChartCtrl& c) {
          for (int s = 0; s < 3; ++s) {
            c.AddSeries(class_area);
-           c.Series(s).area_stacked = s > 0;
+           c.Series(s).area_stacking = s > 0;
            sine_series(c, s, s, 8);
          }
          c.Axis(axis_bottom).title = u"time";
@@ -69,10 +69,10 @@ TEST(Chart, EachSeriesClassMatchesItsGolden) {
       {"chart_point", [](CChartCtrl& c) {
          c.AddSeries(class_point);
          sine_series(c, 0, 1, 8);
-         c.Series(0).marker_style = 1;
+         c.Series(0).marker.style = 1;
          c.AddSeries(class_point);
          sine_series(c, 1, 3, 8);
-         c.Series(1).marker_style = 2;
+         c.Series(1).marker.style = 2;
          c.legend_position = legend_top;
        }},
       {"chart_high_low", [](CChartCtrl& c) {

@@ -1,0 +1,135 @@
+// The chart's modal windows under the responder: the gradient editor (OK
+// writes, Cancel keeps), the chart editor with its options, and the print
+// previewer paging and printing to the recording printer.
+#include <gtest/gtest.h>
+
+#include "platform/chart/chart_editors.h"
+#include "platform/chart/chart_preview.h"
+#include "platform/printing/printers.h"
+#include "platform/profile/profile.h"
+#include "platform/responder/responder.h"
+#include "platform/tests/window_test_log.h"
+#include "platform/win32/dialogs.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/temp_dir.h"
+
+using namespace chart;
+using delvo_test::act;
+using delvo_test::rule;
+
+namespace {
+
+class ChartDialogs : public window_test::fixture {
+ protected:
+  void SetUp() override {
+    window_test::fixture::SetUp();
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_clear_recording_printer_log();
+    plat_profile_write("win.ini", "Printing", "Folder", prints_.path());
+    plat_profile_write("win.ini", "Printing", "Resolution", "75");
+  }
+  void TearDown() override { plat_responder_clear_rules(); }
+  delvo_test::scoped_registry root_;
+  delvo_test::temp_dir prints_;
+};
+
+std::u16string item_text(HWND dlg, int id) {
+  char16_t text[128] = {};
+  GetDlgItemTextW(dlg, id, text, 128);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(ChartDialogs, GradientEditorWritesOnOkAndKeepsOnCancel) {
+  CChartCtrl c;
+  CChartSeries& s = c.Series(c.AddSeries(class_line));
+  chart_object* g = series_gradient(s, 0);
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(series_gradient(s, 8));
+  plat_ui_action colour = act(plat_ui_action::pick_colour);
+  colour.value = RGB(10, 20, 30);
+  plat_responder_add(rule(PLAT_UI_COLOUR, {colour}));
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {act(plat_ui_action::press, gradient_visible), act(plat_ui_action::press, gradient_start),
+                           act(plat_ui_action::set_text, gradient_balance, u"30"),
+                           act(plat_ui_action::press, gradient_sub_visible), act(plat_ui_action::press, IDOK)},
+                          u"Gradient Editor", 1));
+  EXPECT_TRUE(EditGradient(HWND{}, *g));
+  EXPECT_TRUE(s.body.gradient.visible);
+  EXPECT_EQ(s.body.gradient.start, RGB(10, 20, 30));
+  EXPECT_EQ(s.body.gradient.balance, 30);
+  EXPECT_TRUE(as_number(g->object(206).get(4)));
+  // Cancel after changes leaves everything as it was.
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {act(plat_ui_action::press, gradient_visible), act(plat_ui_action::set_text, gradient_balance, u"90"),
+                           act(plat_ui_action::press, IDCANCEL)},
+                          u"Gradient Editor", 1));
+  EXPECT_FALSE(EditGradient(HWND{}, *g));
+  EXPECT_TRUE(s.body.gradient.visible);
+  EXPECT_EQ(s.body.gradient.balance, 30);
+}
+
+TEST_F(ChartDialogs, ChartEditorOffersWhatItsOptionsAllow) {
+  CChartCtrl c;
+  c.Series(c.AddSeries(class_line)).title = u"first";
+  c.AddXY(0, 1, 2);
+  CChartEditor e;
+  e.SetChartLink(c.Link());
+  e.object(7).put(2, false);  // no deleting
+  e.object(7).put(5, false);  // no chart group
+  bool delete_shown = true, header_shown = true;
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {delvo_test::run([&](HWND dlg) {
+                             delete_shown = IsWindowVisible(GetDlgItem(dlg, editor_delete));
+                             header_shown = IsWindowVisible(GetDlgItem(dlg, editor_header));
+                           }),
+                           act(plat_ui_action::set_text, editor_title, u"renamed"), act(plat_ui_action::press, editor_change),
+                           act(plat_ui_action::press, editor_clone), act(plat_ui_action::press, editor_delete),
+                           act(plat_ui_action::press, IDOK)},
+                          u"Chart Editor", 1));
+  EXPECT_EQ(e.ShowModal(HWND{}), IDOK);
+  EXPECT_FALSE(delete_shown);
+  EXPECT_FALSE(header_shown);
+  ASSERT_EQ(c.SeriesCount(), 2);  // cloned, and not deleted
+  EXPECT_EQ(c.Series(0).title, u"renamed");
+  EXPECT_EQ(c.Series(1).title, u"renamed");
+  EXPECT_EQ(c.Series(1).points.size(), 1u);
+  CChartEditor none;
+  EXPECT_THROW(none.ShowModal(HWND{}), chart_error);
+}
+
+TEST_F(ChartDialogs, PreviewerPagesAndPrints) {
+  CChartCtrl c;
+  c.SetSize(200, 120);
+  c.Title(title_header).lines = {u"Population"};
+  c.AddSeries(class_line);
+  for (int i = 0; i < 30; ++i) c.AddXY(0, i, i % 7);
+  c.points_per_page = 10;
+  CChartPreviewer p;
+  p.SetChartLink(c.Link());
+  std::vector<std::u16string> pages;
+  plat_responder_add(rule(PLAT_UI_PRINT, {act(plat_ui_action::choose_item, 0, u"Recording Printer")}, u"Print"));
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {delvo_test::run([&](HWND dlg) { pages.push_back(item_text(dlg, preview_page_text)); }),
+                           act(plat_ui_action::press, preview_next), act(plat_ui_action::press, preview_next),
+                           act(plat_ui_action::press, preview_next),
+                           delvo_test::run([&](HWND dlg) { pages.push_back(item_text(dlg, preview_page_text)); }),
+                           act(plat_ui_action::press, preview_print)},
+                          u"Print Preview", 1));
+  EXPECT_EQ(p.ShowModal(HWND{}), IDOK);
+  EXPECT_EQ(pages, (std::vector<std::u16string>{u"Page 1 of 3", u"Page 3 of 3"}));
+  EXPECT_EQ(c.current_page, 1);  // the chart's own page is left alone
+  EXPECT_EQ(plat_recording_printer_log(),
+            (std::vector<std::string>{"StartDoc Population", "StartPage 1", "EndPage 1", "StartPage 2", "EndPage 2",
+                                      "StartPage 3", "EndPage 3", "EndDoc"}));
+  // Closed without printing; cancelled printing keeps it open.
+  plat_clear_recording_printer_log();
+  plat_responder_clear_rules();
+  plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, preview_print), act(plat_ui_action::press, preview_close)},
+                          u"Print Preview", 1));
+  EXPECT_EQ(p.ShowModal(HWND{}), IDCANCEL);
+  EXPECT_TRUE(plat_recording_printer_log().empty());
+}
