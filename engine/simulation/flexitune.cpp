@@ -232,3 +232,5 @@ int flexitune_series(int32_t slot, float* destination, int32_t capacity) {
   if (flexitune_state != 2 || !have_series) return -1;
   return read_live_run_series(slot, destination, capacity, 0);
 }
+
+const char* flexitune_run_name() { return flexitune_state != 0 ? rerun_name.c_str() : nullptr; }

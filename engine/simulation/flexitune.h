@@ -43,3 +43,5 @@ int flexitune_series(int32_t slot, float* destination, int32_t capacity);
 // pointers stay valid until the next re-run. The count, 0 when there are
 // none.
 int flexitune_series_pointers(int32_t slot, const float** times, const float** values);
+// The run name the re-runs write under; null while Flexitune is off.
+const char* flexitune_run_name();

@@ -6,6 +6,7 @@
 #include "engine/analysis/bar_graph_tool.h"
 #include "engine/analysis/graph_tool.h"
 #include "engine/analysis/loops_tool.h"
+#include "engine/analysis/strip_output.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -39,6 +40,7 @@ void install_dialog_links() {
   install_graph_tool();
   install_loops_tool();
   install_bar_graph_tool();
+  install_strip_graph_tools();
 }
 
 void remove_dialog_links() {
