@@ -215,9 +215,7 @@ int sensitivity_graph_run(tool_record* tool, const char*) {
   if (!tool || !model || !workbench.variable) return 0;
   sensitivity_graph_options o{};
   std::memcpy(&o, tool->options.data(), std::min(sizeof o, tool->options.size()));
-  std::memcpy(kind_filter, o.kinds, sizeof kind_filter);
-  tree_build.initial_inputs = o.initial_inputs;
-  tree_build.dynamic_inputs = o.dynamic_inputs;
+  tree_walk_scope walk(o.kinds, o.initial_inputs, o.dynamic_inputs);
   // Selections beyond the causes and uses show the variable alone.
   const int selection = o.selection <= 1 ? o.selection : 2;
   tree_node* list = strip_variable_list(model, selection, o.initial_inputs, o.dynamic_inputs, nullptr);

@@ -52,6 +52,20 @@ const char* comment_of_variable(model_db model, int32_t variable) {
 
 }  // namespace
 
+tree_walk_scope::tree_walk_scope(const uint8_t kinds[9], int initial, int dynamic)
+    : saved_initial(tree_build.initial_inputs), saved_dynamic(tree_build.dynamic_inputs) {
+  std::memcpy(saved_kinds, kind_filter, sizeof saved_kinds);
+  std::memcpy(kind_filter, kinds, sizeof saved_kinds);
+  tree_build.initial_inputs = initial;
+  tree_build.dynamic_inputs = dynamic;
+}
+
+tree_walk_scope::~tree_walk_scope() {
+  std::memcpy(kind_filter, saved_kinds, sizeof saved_kinds);
+  tree_build.initial_inputs = saved_initial;
+  tree_build.dynamic_inputs = saved_dynamic;
+}
+
 output_record* new_strip_output(uint8_t kind) {
   output_record* record = new_output_record(sizeof(strip_output*), kind);
   if (!record) return nullptr;
@@ -74,7 +88,6 @@ void free_strip_output(output_record* record) {
 tree_node* strip_variable_list(model_db model, int selection, int initial, int dynamic, char** subject) {
   if (!model || !workbench.variable || workbench.model != model) return nullptr;
   clear_tree_marks();
-  tree_build.model = model;
   tree_node* root = new_tree_node(workbench.variable);
   if (selection >= SCOPE_ALL_VARIABLES && selection <= SCOPE_SKETCH_VIEW) {
     if (build_variable_scope_list(&root, selection, subject) > 0) return root;
@@ -273,9 +286,7 @@ int strip_graph_run(tool_record* tool, const char*) {
   if (!tool || !model || !workbench.variable) return 0;
   strip_options o{};
   std::memcpy(&o, tool->options.data(), std::min(sizeof o, tool->options.size()));
-  std::memcpy(kind_filter, o.kinds, sizeof kind_filter);
-  tree_build.initial_inputs = o.initial_inputs;
-  tree_build.dynamic_inputs = o.dynamic_inputs;
+  tree_walk_scope walk(o.kinds, o.initial_inputs, o.dynamic_inputs);
   char* scope_title = nullptr;
   tree_node* list = strip_variable_list(model, o.selection, o.initial_inputs, o.dynamic_inputs, &scope_title);
   if (!list) return 0;

@@ -2,6 +2,7 @@
 // What the strip-type tools share while they build their windows: the runs
 // opened for them, a context to measure in, the grouping of the listed
 // variables, and the prepare callbacks.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct strip_run_scope {
 const std::vector<int>& strip_tool_runs();
 std::vector<std::string> strip_tool_run_names();
 const std::vector<char>& strip_tool_run_kinds();
+
+// The tool's kind filter and walk options for the time it lists its
+// variables; the engine-wide ones are given back after.
+struct tree_walk_scope {
+  tree_walk_scope(const uint8_t kinds[9], int initial, int dynamic);
+  ~tree_walk_scope();
+  uint8_t saved_kinds[9];
+  int32_t saved_initial, saved_dynamic;
+};
 
 // A context to measure in: the given one, else one of the screen made here
 // and given back by close() or the destructor.
