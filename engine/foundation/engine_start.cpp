@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/analysis/document_echo.h"
 #include "engine/equations/render_output.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
@@ -111,6 +112,7 @@ int engine_start_up(int, const char*) {
 
   render_output = log_wrap_printf;
   install_dialog_links();
+  equation_echo_hook = echo_equation_to_messages;
   engine_settings.graph_div[0] = engine_settings.graph_div[1] = 4;
 
   start_with_model();

@@ -16,6 +16,8 @@ int8_t interactive_mode = 0;
 FILE* message_redirect_file = nullptr;
 int32_t display_suppression = 0;
 input_position_state input_position;
+equation_in_process processed_equation = {0, 0};
+int (*equation_echo_hook)(uint32_t model, uint32_t record, int32_t reference) = nullptr;
 
 namespace {
 
@@ -158,7 +160,8 @@ namespace {
 
 void show_input_position(int column) {
   if (input_position.state <= 0 && !input_position.command_file_reading) {
-    if (input_position.state == 0) echo_equation_to_messages();
+    if (input_position.state == 0 && equation_echo_hook)
+      equation_echo_hook(processed_equation.model, processed_equation.record, 0);
     return;
   }
   if (column != -1) {

@@ -36,6 +36,17 @@ void report_at_position(int level, int column, const char* format, ...) DELVO_PR
 void report_at_line(int level, int column, const char* format, ...) DELVO_PRINTF(3, 4);
 const char* message_label(int level);
 
+// The equation being processed while no text is read: model handle and
+// expression record (0 none). The passes that walk a model's equations set
+// it; a positioned message then echoes that equation through the hook,
+// which the document writer installs (null: nothing is echoed).
+struct equation_in_process {
+  uint32_t model;
+  uint32_t record;
+};
+extern equation_in_process processed_equation;
+extern int (*equation_echo_hook)(uint32_t model, uint32_t record, int32_t reference);
+
 // printf into a std::string, measured first so nothing is cut or overrun.
 std::string format_text(const char* format, ...) DELVO_PRINTF(1, 2);
 std::string format_text_v(const char* format, va_list args);

@@ -4,6 +4,9 @@
 
 #include "engine/analysis/axis_scale.h"
 #include "engine/analysis/bar_graph_tool.h"
+#include "engine/analysis/document_tool.h"
+#include "engine/analysis/outline_tool.h"
+#include "engine/analysis/tree_diagram_tool.h"
 #include "engine/analysis/graph_tool.h"
 #include "engine/analysis/loops_tool.h"
 #include "engine/analysis/strip_output.h"
@@ -39,6 +42,9 @@ void install_dialog_links() {
   install_axis_request_link();
   install_graph_tool();
   install_loops_tool();
+  install_document_tool();
+  install_outline_tool();
+  install_tree_diagram_tool();
   install_bar_graph_tool();
   install_strip_graph_tools();
 }

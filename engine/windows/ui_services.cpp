@@ -183,8 +183,6 @@ int choose_codepage(const char* title, int without_utf8) {
 uint32_t codepage_of_choice(int choice) { return choice_row(choice).codepage; }
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }
 
-void echo_equation_to_messages() {}
-
 int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int) {
   if (!list_responder) return -1;
   int index = list_responder(title ? title : "", names);

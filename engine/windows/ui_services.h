@@ -52,8 +52,6 @@ const char* codepage_choice_name(int choice);
 // messages, at most every 20 ms); other codes show, clear or queue a status
 // text (status_queue.h).
 int progress_status(int code, const char* format, ...);
-// Prints the equation being processed into the message window.
-void echo_equation_to_messages();
 
 // ---- the headless side ----
 struct shown_message {
