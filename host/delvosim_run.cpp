@@ -7,7 +7,7 @@
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
 //                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
-//                [--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]
+//                [--tool NAME (--png FILE | --out FILE) [--var VARIABLE] [--with RUNFILE]...]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -30,7 +30,8 @@
 // at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
 // error). --tool runs an analysis tool after the run and saves its window as
-// a picture (delvosim_run_tool.h).
+// a picture, or a text or grid output as its save command writes it (--out
+// then names that file; delvosim_run_tool.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -83,7 +84,7 @@ int usage(const char* problem) {
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
           "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
-          "[--engine NAME] [--tool NAME --png FILE [--var VARIABLE] [--with RUNFILE]...]\n");
+          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--var VARIABLE] [--with RUNFILE]...]\n");
   return 2;
 }
 
@@ -154,6 +155,7 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
     }
   }
   if (o->model.empty()) *problem = "no model file given";
+  take_tool_out(&o->picture, &o->out);
   if (problem->empty()) *problem = tool_request_problem(o->picture);
   return problem->empty();
 }

@@ -5,10 +5,15 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "engine/exports/command_exports.h"
+#include "engine/foundation/output_commands.h"
 #include "host/host_window.h"
 #include "platform/gdi/png.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "platform/win32/window.h"
@@ -24,6 +29,29 @@ HWND make_host_window() {
 }
 
 bool plain(const std::string& text) { return text.find_first_of("|&") == std::string::npos; }
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The output's save command, its save dialog answered with `path` (and a
+// question about replacing it with yes). "" when the file was written.
+std::string save_output(HWND window, const tool_picture_request& r) {
+  std::remove(r.out.c_str());
+  plat_ui_action pick;
+  pick.type = plat_ui_action::pick_path;
+  pick.text = plat_utf8_to_utf16(r.out);
+  plat_ui_rule save;
+  save.kind = PLAT_UI_FILE_SAVE;
+  save.actions = {pick};
+  save.times = 1;
+  plat_responder_add(save);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
+  pump_until_idle();
+  plat_responder_clear_rules();
+  return file_exists(r.out) ? "" : "the output of " + r.tool + " was not saved as \"" + r.out + "\"";
+}
 
 }  // namespace
 
@@ -45,9 +73,16 @@ bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* requ
   return true;
 }
 
+void take_tool_out(tool_picture_request* request, std::string* table_out) {
+  if (request->wanted() && request->png.empty() && !table_out->empty()) {
+    request->out = *table_out;
+    table_out->clear();
+  }
+}
+
 std::string tool_request_problem(const tool_picture_request& r) {
   if (!r.wanted()) return r.png.empty() && r.variable.empty() && r.with.empty() ? "" : "--var, --png and --with go with --tool";
-  if (r.png.empty()) return "--tool needs --png FILE";
+  if (r.png.empty() && r.out.empty()) return "--tool needs --png FILE or --out FILE";
   if (!plain(r.tool) || !plain(r.variable)) return "the tool or variable holds \"|\" or \"&\"";
   for (const std::string& run : r.with)
     if (!plain(run)) return "--with " + run + " holds \"|\" or \"&\"";
@@ -73,6 +108,8 @@ std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
   std::string problem;
   if (!GetWindow(host, GW_CHILD)) {
     problem = "the tool " + r.tool + " made no window";
+  } else if (r.png.empty()) {
+    problem = save_output(GetWindow(host, GW_CHILD), r);
   } else {
     cairo_surface_t* image = plat_window_image(host);
     if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";

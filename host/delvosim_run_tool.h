@@ -4,7 +4,9 @@
 // (--var VARIABLE) and the tool NAME of the engine's tool set, or the
 // model's graph definition for CUSTOM:NAME, is run into a host window of
 // the runner's own through the tool-command export, as a host runs it; the
-// window is then saved as a PNG picture (--png FILE).
+// window is then saved as a PNG picture (--png FILE), or, for a text or grid
+// output, written by its own save command with the save dialog answered by
+// the --out FILE (then the run's table goes to standard output).
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 struct tool_picture_request {
   std::string tool, variable, png;
+  std::string out;  // the text or grid output's file (taken from --out when there is no --png)
   std::vector<std::string> with;
   bool wanted() const { return !tool.empty(); }
 };
@@ -19,6 +22,9 @@ struct tool_picture_request {
 // Reads argv[*i] when it is one of the tool options (and its value);
 // false when it is none. A missing value sets `problem`.
 bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* request, std::string* problem);
+// With --tool and no --png, --out names the tool's file: moved from the
+// table's `out` into the request.
+void take_tool_out(tool_picture_request* request, std::string* table_out);
 // What is missing from the request, or "" when it is whole.
 std::string tool_request_problem(const tool_picture_request& request);
 // Runs the request on the engine `module`; "" on success, else what failed.

@@ -60,17 +60,37 @@ struct list_builder {
 };
 
 // Computation order: a variable after everything its equations depend on
-// (a level only on its initial value), depth first.
-void add_with_dependencies(list_builder& b, int32_t v, std::unordered_set<int32_t>& visiting) {
-  if (b.listed.count(v) || !visiting.insert(v).second) return;
+// (a level only on its initial value), depth first. The walk keeps its own
+// stack: a chain of ten thousand auxiliaries is no deeper for it.
+std::vector<int32_t> dependencies(const list_builder& b, int32_t v) {
   tree_build.model = b.r.model;
   tree_build.initial_inputs = 1;
   tree_build.dynamic_inputs = 0;
   std::vector<int32_t> needs;
   for (tree_node* n = collect_variable_references(v); n; n = n->next) needs.push_back(n->variable);
-  for (int32_t need : needs)
-    if (b.wanted(need)) add_with_dependencies(b, need, visiting);
-  b.add(v);
+  return needs;
+}
+
+void add_with_dependencies(list_builder& b, int32_t v, std::unordered_set<int32_t>& visiting) {
+  if (b.listed.count(v) || !visiting.insert(v).second) return;
+  struct frame {
+    int32_t variable;
+    std::vector<int32_t> needs;
+    size_t next;
+  };
+  std::vector<frame> stack;
+  stack.push_back({v, dependencies(b, v), 0});
+  while (!stack.empty()) {
+    frame& top = stack.back();
+    if (top.next < top.needs.size()) {
+      const int32_t need = top.needs[top.next++];
+      if (b.wanted(need) && !b.listed.count(need) && visiting.insert(need).second)
+        stack.push_back({need, dependencies(b, need), 0});
+      continue;
+    }
+    b.add(top.variable);
+    stack.pop_back();
+  }
 }
 
 void order_model(list_builder& b, const std::vector<int32_t>& alphabetical) {
@@ -95,7 +115,7 @@ void order_model(list_builder& b, const std::vector<int32_t>& alphabetical) {
   }
   for (int32_t g : groups) {
     auto at = std::find_if(first_member.begin(), first_member.end(), [g](const auto& e) { return e.first == g; });
-    keyed.emplace_back(at == first_member.end() ? UINT64_MAX : at->second, g);
+    if (at != first_member.end()) keyed.emplace_back(at->second, g);
   }
   // Shell sort: an entry moves back only past strictly greater keys.
   const size_t n = keyed.size();
@@ -142,9 +162,12 @@ std::vector<int32_t> document_alphabetical(model_db model) {
 }
 
 std::vector<int32_t> document_groups(model_db model) {
+  // The model's own root group holds what no group of the text claims: it
+  // gets no heading.
+  const int32_t root = static_cast<int32_t>(model_word_of(model, MDB_ROOT_GROUP));
   std::vector<int32_t> out;
   for (int32_t v : document_alphabetical(model))
-    if (var_kind_of(model, v) == KIND_GROUP) out.push_back(v);
+    if (var_kind_of(model, v) == KIND_GROUP && v != root) out.push_back(v);
   return out;
 }
 

@@ -29,6 +29,8 @@ namespace {
 
 constexpr uint32_t LONGEST_CHAIN = 65536;
 constexpr int MOST_LOOKUP_POINTS = 4096;
+// The values and causes stand indented under the variable.
+constexpr const char* VALUE_INDENT = "          ";
 constexpr const char* CLOSING_STARS = "**************************************************************\n";
 
 // A cause variable and the element references of it that the chosen
@@ -68,6 +70,7 @@ void write_values(model_db model, const cause_group& g, int run, bool constants_
     std::vector<float> x(MOST_LOOKUP_POINTS), y(MOST_LOOKUP_POINTS);
     for (const std::string& element : g.elements) {
       docprintf("\n");
+      docprintf("%s", VALUE_INDENT);
       const std::string subscripts = subscripts_of(element);
       if (!subscripts.empty()) docprintf("%s ", subscripts.c_str());
       docprintf("( ");
@@ -161,13 +164,15 @@ void write_workbench_document(const document_request& r) {
 
   if (o.values_from_runs || !groups.empty()) {
     first_shown_run shown;
-    set_document_indentation(10);
     if (o.values_from_runs && shown.run >= 0) {
       cause_group own{wb, elements};
+      if (*document_current_line()) docprintf("\n");
+      docprintf("%s", VALUE_INDENT);
       write_values(model, own, shown.run, true, true);
     }
     for (const cause_group& g : groups) {
       docprintf("\n");
+      docprintf("%s", VALUE_INDENT);
       if (shown.run >= 0) {
         std::string name = variable_display_name(model, g.variable, NAME_QUOTES_KEEP);
         docprintf("%s", name.c_str());
@@ -182,7 +187,6 @@ void write_workbench_document(const document_request& r) {
       }
     }
     if (*document_current_line()) docprintf("\n");
-    set_document_indentation(0);
   }
   docprintf("%s", CLOSING_STARS);
 }

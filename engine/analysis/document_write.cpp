@@ -59,12 +59,15 @@ units_tokens read_units_tokens(model_db model, int32_t v) {
   expr_token token{};
   t.units_end = length;
   int field = -1;
-  for (uint32_t before = 0; (before = cursor.position), token_next(&cursor, &token);) {
+  uint32_t content_end = 0;  // after the last token of the units that is not a blank
+  while (token_next(&cursor, &token)) {
     if (field < 0) {
       if (token.code == TOKEN_RANGE_OPEN) {
-        t.units_end = before;
+        t.units_end = content_end;
         t.has_range = true;
         field = 0;
+      } else if (token.code != NC_BLANK && token.code != NC_BLANKS && token.code != NC_TAB) {
+        content_end = cursor.position;
       }
       continue;
     }
@@ -80,8 +83,7 @@ units_tokens read_units_tokens(model_db model, int32_t v) {
       t.known[field] = false;
     }
   }
-  // Trailing blanks of the units text stay out of the line.
-  while (t.units_end > 0 && (t.bytes[t.units_end - 1] == NC_BLANK || t.bytes[t.units_end - 1] == NC_TAB)) --t.units_end;
+  if (field < 0) t.units_end = content_end;
   return t;
 }
 
@@ -171,7 +173,8 @@ void write_comment(const document_request& r, int32_t v, bool to_file) {
     docprintf("\t\t");
     size_t start = 0;
     for (size_t nl; (nl = comment.find('\n', start)) != std::string::npos; start = nl + 1) {
-      docprintf("%s\n\t\t", comment.substr(start, nl - start).c_str());
+      docprintf("%s\n", comment.substr(start, nl - start).c_str());
+      docprintf("\t\t");
     }
     docprintf("%s", comment.c_str() + start);
   }
@@ -269,7 +272,10 @@ void write_document_body(const document_request& r, bool to_file) {
     docprintf("\n");
   }
   if (to_file && o.numbering && o.scope == DOCUMENT_SCOPE_MODEL && o.order == DOCUMENT_ORDER_MODEL) {
-    docprintf("\n\n  Alphabetic Index:\n\n");
+    docprintf("\n");
+    docprintf("\n");
+    docprintf("  Alphabetic Index:\n");
+    docprintf("\n");
     for (int32_t v : document_alphabetical(model)) {
       const std::string number = number_text(numbers, digits, v);
       if (number.empty()) continue;

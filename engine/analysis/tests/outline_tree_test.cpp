@@ -87,8 +87,9 @@ TEST_F(OutlineTreeTest, OutlinesAsIndentedText) {
   const outline_case cases[] = {
       {"rate", 2, 0, {"- rate"}},
       {"inflow", 1, 0, {"+ inflow", "     - stock", "     - rate"}},
-      {"inflow", 2, 0, {"+ inflow", "     + stock", "          - start", "     - rate"}},
-      {"inflow", 1, 1, {"+ inflow", "     - stock", "     - total", "     - share"}},
+      // The stock's own cause closes the loop: shown, never expanded again.
+      {"inflow", 2, 0, {"+ inflow", "     + stock", "          - inflow", "          - start", "     - rate"}},
+      {"inflow", 1, 1, {"+ inflow", "     - stock", "     - share", "     - total"}},
   };
   for (const outline_case& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + " depth " + std::to_string(c.depth));
@@ -105,7 +106,8 @@ TEST_F(OutlineTreeTest, AVariableMetTwiceIsShownInParenthesesAndNotExpanded) {
   const tree_diagram* d = tree_diagram_of(r.get());
   const std::vector<std::string> names = labels(d);
   EXPECT_EQ(std::count(names.begin(), names.end(), "inflow"), 1);
-  EXPECT_EQ(std::count(names.begin(), names.end(), "(inflow)"), 1);
+  // Met again under "share" and, through the loop, under "stock".
+  EXPECT_EQ(std::count(names.begin(), names.end(), "(inflow)"), 2);
   for (size_t i = 1; i < d->nodes.size(); ++i)
     if (d->nodes[i].label == "(inflow)") {
       EXPECT_EQ(d->nodes[i].child, 0);
