@@ -16,6 +16,10 @@ cp "$bin/samples/population.qmf" .
   --with first --png graph.png > /dev/null
 [ "$(head -c 4 graph.png | tail -c 3)" = "PNG" ] || { echo "no picture written"; exit 1; }
 
+# The Tree Diagram draws into its window as the graph does.
+"$bin/delvosim-run" population.qmf --tool "Tree Diagram" --var Population --png tree.png > /dev/null
+[ "$(head -c 4 tree.png | tail -c 3)" = "PNG" ] || { echo "no tree diagram written"; exit 1; }
+
 if "$bin/delvosim-run" population.qmf --tool "No such tool" --png none.png > /dev/null 2> err.txt; then
   echo "an unknown tool succeeded"; exit 1
 fi
