@@ -8,9 +8,17 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_links.h"
 #include "engine/windows/grid_output.h"
+#include "engine/windows/output_window.h"
+#include "engine/windows/text_view.h"
 
 namespace {
 std::vector<text_output*> open_records;
+
+// The window was closed by the user or its host: the record goes with it.
+void view_closed(text_view* view) {
+  auto* record = static_cast<text_output*>(view->owner);
+  if (record && record->view == view) free_text_output(record);
+}
 }  // namespace
 
 text_output* open_text_output(const char* title, int32_t left, int32_t top, int32_t width, int32_t height, int,
@@ -25,11 +33,18 @@ text_output* open_text_output(const char* title, int32_t left, int32_t top, int3
     record->font = *font;
     record->has_font = true;
   }
+  if (output_host_window() || pending_output_container) {
+    record->view = open_hosted_text_view(record->title.c_str(), font);
+    if (record->view) {
+      record->view->owner = record;
+      record->view->close_action = view_closed;
+    }
+  }
   open_records.push_back(record);
   return record;
 }
 
-int outwin_printf(int, text_output* record, int, const char* format, ...) {
+int outwin_printf(int, text_output* record, int scroll_to_end, const char* format, ...) {
   if (!record || !format) return 0;
   va_list args;
   va_start(args, format);
@@ -47,6 +62,7 @@ int outwin_printf(int, text_output* record, int, const char* format, ...) {
     }
     return static_cast<int>(text.size());
   }
+  if (record->view) text_view_append(record->view, text, scroll_to_end);
   for (char c : text) {
     if (c == '\n') {
       record->lines.push_back(record->partial);
@@ -61,6 +77,13 @@ int outwin_printf(int, text_output* record, int, const char* format, ...) {
 int free_text_output(text_output* record) {
   if (!record) return 1;
   if (record->destroy_action) record->destroy_action(record);
+  if (text_view* view = record->view) {
+    record->view = nullptr;
+    view->close_action = nullptr;
+    view->owner = nullptr;
+    detach_output_record(view->record, false);
+    free_text_view(view);
+  }
   open_records.erase(std::remove(open_records.begin(), open_records.end(), record), open_records.end());
   if (current_output_record == record) current_output_record = nullptr;
   document_forget_output(record);

@@ -1,7 +1,8 @@
 #pragma once
 // Text output records: the title, placement, font and lines of a text output
-// window (the Units Check's report, custom reports). The window itself comes
-// with the engine's windows; until then a record keeps what it would show.
+// window (the Units Check's report, custom reports). Where engine outputs
+// open (a host window or a pending container) the record shows its lines in
+// a text output window; without one it only keeps what it would show.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/foundation/settings_fonts.h"
 
 struct grid_output;
+struct text_view;
 
 struct text_output {
   std::string title;
@@ -23,6 +25,8 @@ struct text_output {
   // A grid output standing behind the record: each line goes to the grid
   // instead (cut at tabs into cells while the document asks for it).
   grid_output* grid = nullptr;
+  // The window showing the lines, or null; closing it frees the record.
+  text_view* view = nullptr;
 };
 
 // A new text output record; -1 position values mean default placement.

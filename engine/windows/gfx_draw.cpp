@@ -1,5 +1,6 @@
 // Lines, rectangles, series, markers and legend lines (see gfx_draw.h).
 #include "engine/windows/gfx_draw.h"
+#include "engine/windows/lang_bitmaps.h"
 #include "engine/windows/transfer_format.h"
 
 #include <algorithm>
@@ -31,8 +32,16 @@ COLORREF palette_colour(int index) {
   return v < 0 ? RGB(255, 255, 255) : COLORREF(v);
 }
 
-// The pattern a monochrome context fills with for pattern number `n`.
+// The pattern a monochrome context fills with for pattern number `n`: the
+// language file's bitmap n + 12, else (no such bitmap) a hatch.
 HBRUSH pattern_brush(int n) {
+  if (n >= 0) {
+    if (HBITMAP pattern = lang_bitmap_load(n + 12)) {
+      HBRUSH brush = CreatePatternBrush(pattern);  // keeps its own copy of the pixels
+      DeleteObject(pattern);
+      if (brush) return brush;
+    }
+  }
   static const int hatches[] = {HS_BDIAGONAL, HS_FDIAGONAL, HS_CROSS, HS_DIAGCROSS, HS_HORIZONTAL, HS_VERTICAL};
   return CreateHatchBrush(hatches[((n % 6) + 6) % 6], RGB(0, 0, 0));
 }

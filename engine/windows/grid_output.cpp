@@ -4,15 +4,23 @@
 // length and 16-bit positions.
 #include "engine/windows/grid_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/vfile.h"
+#include "engine/simulation/workbench.h"
 #include "engine/windows/dde_client.h"
+#include "engine/windows/gfx_draw.h"
+#include "engine/windows/gfx_text.h"
+#include "engine/windows/output_window.h"
+#include "engine/windows/print_settings.h"
+#include "engine/windows/printing.h"
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/utf8_layer.h"
@@ -21,6 +29,7 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/input.h"
 #include "platform/win32/memory.h"
 
 const char* (*grid_save_name)(HWND owner) = nullptr;
@@ -32,6 +41,7 @@ constexpr int MSG_GRID_SAVE_FAILED = 1669;
 constexpr int MSG_WORKSHEET_CUT = 2717;
 constexpr const char* TEXT_CELLS_CUT = "Output has ben truncated, too much label text";
 constexpr int INITIAL_LINES = 50;
+constexpr int GRID_LOCK_MS = 5000;
 
 int follow_limit = 0;
 
@@ -273,91 +283,280 @@ COLORREF line_colour(const grid_output* g, const grid_line& line) {
   return COLORREF(g->font.colour < 0 ? int32_t(engine_colours.window_text) : g->font.colour);
 }
 
-void draw_label(HDC dc, const grid_output* g, const grid_line& line, int x0, int y, COLORREF colour) {
-  SetTextColor(dc, colour);
+// The x of each field of a label: the first at x0, each next one at the
+// first stop (the label width, then every cell width further) at or beyond
+// the end of the one before.
+struct field_place {
+  size_t from, length;  // bytes of the field in the label, its escape skipped
+  int x, width;
+  int colour;  // a colour escape's palette index, -1 none
+};
+
+std::vector<field_place> place_fields(HDC dc, const std::string& label, int x0, int label_width, int cell_width) {
+  std::vector<field_place> places;
   int x = x0;
   size_t from = 0;
   for (;;) {
-    size_t tab = line.label.find('\t', from);
-    std::string f = line.label.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
-    if (is_colour_escape(f)) {
-      if (engine_settings.graphics_options[0])
-        SetTextColor(dc, COLORREF(engine_settings.palette[f[1] - '0']));
-      f.erase(0, 3);
+    size_t tab = label.find('\t', from);
+    size_t end = tab == std::string::npos ? label.size() : tab;
+    field_place f{from, end - from, x, 0, -1};
+    if (f.length >= 3 && label[from] == '\\' && label[from + 1] >= '0' && label[from + 1] <= ';' &&
+        label[from + 2] == '\\') {
+      f.colour = label[from + 1] - '0';
+      f.from += 3;
+      f.length -= 3;
     }
-    utf8_text_out(dc, x, y, f.c_str(), int(f.size()));
     SIZE size{0, 0};
-    utf8_text_extent(dc, f.c_str(), int(f.size()), &size);
+    utf8_text_extent(dc, label.c_str() + f.from, int(f.length), &size);
+    f.width = size.cx;
+    places.push_back(f);
     if (tab == std::string::npos) break;
-    // The next stop at or beyond the field's end.
-    const int end = x + size.cx;
-    int stop = x0 + g->label_width;
-    while (stop < end || stop <= x) stop += g->cell_width;
+    const int field_end = x + size.cx;
+    int stop = x0 + label_width;
+    while (stop < field_end || stop <= x) stop += std::max(1, cell_width);
     x = stop;
     from = tab + 1;
   }
+  return places;
+}
+
+void draw_label(HDC dc, const grid_output* g, const grid_line& line, int x0, int y, COLORREF colour, int label_width,
+                int cell_width) {
+  SetTextColor(dc, colour);
+  for (const field_place& f : place_fields(dc, line.label, x0, label_width, cell_width)) {
+    if (f.colour >= 0 && engine_settings.graphics_options[0])
+      SetTextColor(dc, COLORREF(engine_settings.palette[f.colour]));
+    utf8_text_out(dc, f.x, y, line.label.c_str() + f.from, int(f.length));
+  }
+  (void)g;
+}
+
+// The sizes a painting uses: the screen's, or scaled to another context.
+struct grid_metrics {
+  int label_width, cell_width, row_height;
+};
+
+// The grid in `area` of `dc`: rows (or columns) that meet `update`.
+void paint_cells(HDC dc, const grid_output* g, const RECT& area, const RECT& update, const grid_metrics& m) {
+  SetBkMode(dc, TRANSPARENT);
+  const int n = static_cast<int>(g->lines.size());
+  if (!g->transposed) {
+    for (int row = 0; row * m.row_height < area.bottom; ++row) {
+      const int index = row == 0 ? 0 : g->first_line + row;
+      if (index >= n) break;
+      const int y = row * m.row_height;
+      if (y + m.row_height <= update.top || y >= update.bottom) continue;
+      const grid_line& line = g->lines[size_t(index)];
+      const COLORREF colour = line_colour(g, line);
+      draw_label(dc, g, line, 0, y, colour, m.label_width, m.cell_width);
+      SetTextColor(dc, colour);
+      int x = m.label_width;
+      for (size_t c = size_t(g->first_cell); c < line.cells.size() && x < area.right; ++c, x += m.cell_width) {
+        if (x + m.cell_width <= update.left || x >= update.right) continue;
+        std::string text = grid_cell_text(line, line.cells[c], false);
+        utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
+      }
+    }
+    return;
+  }
+  int x = 0;
+  for (int column = 0; x < area.right; ++column) {
+    const int index = column == 0 ? 0 : g->first_line + column;
+    if (index >= n) break;
+    const grid_line& line = g->lines[size_t(index)];
+    const int width = column == 0 ? m.label_width : m.cell_width;
+    const COLORREF colour = line_colour(g, line);
+    if (line.has_cells) {
+      std::string head = label_fields(line.label)[0];
+      SetTextColor(dc, colour);
+      utf8_text_out(dc, x, 0, head.c_str(), int(head.size()));
+      int y = m.row_height;
+      for (size_t c = size_t(g->first_cell); c < line.cells.size() && y < area.bottom; ++c, y += m.row_height) {
+        std::string text = grid_cell_text(line, line.cells[c], true);
+        utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
+      }
+    } else {
+      RECT box{x, 0, x + width, area.bottom};
+      FillRect(dc, &box, engine_colours.window_brush);
+      SetTextColor(dc, colour);
+      int y = 0;
+      for (const std::string& f : label_fields(line.label)) {
+        utf8_text_out(dc, x + 2, y, f.c_str(), int(f.size()));
+        y += m.row_height;
+      }
+    }
+    x += width;
+  }
+}
+
+// The cell of the pressed line's label on screen: its row (or header cell)
+// and the x where its label starts.
+bool pressed_place(const grid_output* g, int* x0, int* y) {
+  if (g->pressed_line < 0 || size_t(g->pressed_line) >= g->lines.size()) return false;
+  if (!g->transposed) {
+    const int row = g->pressed_line == 0 ? 0 : g->pressed_line - g->first_line;
+    if (row < 0 || (g->pressed_line != 0 && row == 0)) return false;
+    *x0 = 0;
+    *y = row * g->row_height;
+    return true;
+  }
+  const int column = g->pressed_line == 0 ? 0 : g->pressed_line - g->first_line;
+  if (column < 0 || (g->pressed_line != 0 && column == 0)) return false;
+  *x0 = column == 0 ? 0 : g->label_width + (column - 1) * g->cell_width;
+  *y = 0;
+  return true;
+}
+
+// The x of a byte of a label drawn from x0 at the grid's tab stops.
+int label_x_at(HDC dc, const grid_output* g, const std::string& label, int x0, int32_t offset) {
+  for (const field_place& f : place_fields(dc, label, x0, g->label_width, g->cell_width)) {
+    if (size_t(offset) <= f.from + f.length) {
+      if (size_t(offset) <= f.from) return f.x;
+      return f.x + text_width_with_tabs(dc, label.c_str() + f.from, int(size_t(offset) - f.from), 1);
+    }
+  }
+  return x0;
+}
+
+// The byte of a label under x.
+int32_t label_offset_at(HDC dc, const grid_output* g, const std::string& label, int x0, int x) {
+  std::vector<field_place> places = place_fields(dc, label, x0, g->label_width, g->cell_width);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const field_place& f = places[i];
+    if (i + 1 < places.size() && x >= places[i + 1].x) continue;
+    if (x <= f.x) return int32_t(f.from);
+    return int32_t(f.from) + utf8_text_fit_count(dc, x - f.x, 1, label.c_str() + f.from, int(f.length));
+  }
+  return 0;
+}
+
+void invert_label_selection(HDC dc, const grid_output* g) {
+  int x0 = 0, y = 0;
+  if (g->selection_start == g->selection_end || !pressed_place(g, &x0, &y)) return;
+  const std::string& label = g->lines[size_t(g->pressed_line)].label;
+  const int32_t from = std::min(g->selection_start, g->selection_end);
+  const int32_t to = std::max(g->selection_start, g->selection_end);
+  RECT r{label_x_at(dc, g, label, x0, from), y, label_x_at(dc, g, label, x0, to), y + g->row_height};
+  InvertRect(dc, &r);
 }
 
 void paint(grid_output* g) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(g->window, &ps);
-  if (!g->printing && !g->lines.empty()) {
+  output_record* r = g->record;
+  if (!begin_output_paint(r, g->window) || !r->context) {
+    if (r->draw_nesting > 0 && !r->context) end_output_draw(r);
+    PAINTSTRUCT ps;
+    BeginPaint(g->window, &ps);
+    EndPaint(g->window, &ps);
+    return;
+  }
+  HDC dc = r->context->dc;
+  if (!g->lines.empty()) {
     HGDIOBJ old = g->font_handle ? SelectObject(dc, g->font_handle) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
     RECT client;
     GetClientRect(g->window, &client);
-    const int n = static_cast<int>(g->lines.size());
-    if (!g->transposed) {
-      for (int row = 0; row * g->row_height < client.bottom; ++row) {
-        const int index = row == 0 ? 0 : g->first_line + row;
-        if (index >= n) break;
-        const int y = row * g->row_height;
-        if (y + g->row_height <= ps.rcPaint.top || y >= ps.rcPaint.bottom) continue;
-        const grid_line& line = g->lines[size_t(index)];
-        const COLORREF colour = line_colour(g, line);
-        draw_label(dc, g, line, 0, y, colour);
-        SetTextColor(dc, colour);
-        int x = g->label_width;
-        for (size_t c = size_t(g->first_cell); c < line.cells.size() && x < client.right; ++c, x += g->cell_width) {
-          std::string text = grid_cell_text(line, line.cells[c], false);
-          utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
-        }
-      }
-    } else {
-      int x = 0;
-      for (int column = 0; x < client.right; ++column) {
-        const int index = column == 0 ? 0 : g->first_line + column;
-        if (index >= n) break;
-        const grid_line& line = g->lines[size_t(index)];
-        const int width = column == 0 ? g->label_width : g->cell_width;
-        const COLORREF colour = line_colour(g, line);
-        if (line.has_cells) {
-          std::string head = label_fields(line.label)[0];
-          SetTextColor(dc, colour);
-          utf8_text_out(dc, x, 0, head.c_str(), int(head.size()));
-          int y = g->row_height;
-          for (size_t c = size_t(g->first_cell); c < line.cells.size() && y < client.bottom;
-               ++c, y += g->row_height) {
-            std::string text = grid_cell_text(line, line.cells[c], true);
-            utf8_text_out(dc, x, y, text.c_str(), int(text.size()));
-          }
-        } else {
-          RECT box{x, 0, x + width, client.bottom};
-          FillRect(dc, &box, engine_colours.window_brush);
-          SetTextColor(dc, colour);
-          int y = 0;
-          for (const std::string& f : label_fields(line.label)) {
-            utf8_text_out(dc, x + 2, y, f.c_str(), int(f.size()));
-            y += g->row_height;
-          }
-        }
-        x += width;
-      }
-    }
+    paint_cells(dc, g, client, r->context->paint.rcPaint, grid_metrics{g->label_width, g->cell_width, g->row_height});
+    invert_label_selection(dc, g);
     if (old) SelectObject(dc, old);
   }
-  EndPaint(g->window, &ps);
+  if (r->hatched) gfx_hatch_window(g->window, r->context);
+  end_output_draw(r);
   g->scrolled_since_paint = false;
+}
+
+// ---- label selection ----
+
+HDC grid_dc(const grid_output* g, HGDIOBJ* old) {
+  HDC dc = GetDC(g->window);
+  *old = g->font_handle ? SelectObject(dc, g->font_handle) : nullptr;
+  return dc;
+}
+
+void release_grid_dc(const grid_output* g, HDC dc, HGDIOBJ old) {
+  if (old) SelectObject(dc, old);
+  ReleaseDC(g->window, dc);
+}
+
+// The line under a point (-1 none) and x within its label.
+int line_at(const grid_output* g, int x, int y, int* label_x0) {
+  const int n = static_cast<int>(g->lines.size());
+  int line = -1;
+  *label_x0 = 0;
+  if (!g->transposed) {
+    const int row = y / std::max(1, g->row_height);
+    line = row == 0 ? 0 : g->first_line + row;
+  } else if (y < g->row_height) {
+    if (x < g->label_width) {
+      line = 0;
+    } else {
+      const int column = (x - g->label_width) / std::max(1, g->cell_width);
+      line = column + 1 + g->first_line;
+      *label_x0 = g->label_width + column * g->cell_width;
+    }
+  }
+  return line >= 0 && line < n ? line : -1;
+}
+
+void label_press(grid_output* g, HWND window, LPARAM lparam) {
+  if (g->record->notify_window)
+    SendMessageW(g->record->notify_window, OUTPUT_NOTIFY_PRESS, reinterpret_cast<WPARAM>(window), lparam);
+  if (g->pressed_line >= 0) InvalidateRect(window, nullptr, FALSE);
+  g->pressed_line = -1;
+  g->selection_start = g->selection_end = 0;
+  g->selection_anchor = -1;
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  int x0 = 0;
+  const int line = line_at(g, x, y, &x0);
+  if (line < 0) return;
+  const std::string& label = g->lines[size_t(line)].label;
+  HGDIOBJ old = nullptr;
+  HDC dc = grid_dc(g, &old);
+  const int32_t offset = label_offset_at(dc, g, label, x0, x);
+  release_grid_dc(g, dc, old);
+  g->pressed_line = line;
+  g->selection_anchor = offset;
+  int32_t start = offset, end = offset;
+  word_bounds_at(label.c_str(), offset, -1, &start, &end);
+  // Only the first field names a variable.
+  if (label.find('\t') < size_t(start)) start = end = offset;
+  g->selection_start = start;
+  g->selection_end = end;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+void label_drag(grid_output* g, HWND window, LPARAM lparam) {
+  if (g->pressed_line < 0) return;
+  int x0 = 0;
+  if (line_at(g, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), &x0) != g->pressed_line) return;
+  HGDIOBJ old = nullptr;
+  HDC dc = grid_dc(g, &old);
+  const int32_t offset = label_offset_at(dc, g, g->lines[size_t(g->pressed_line)].label, x0, GET_X_LPARAM(lparam));
+  release_grid_dc(g, dc, old);
+  if (g->selection_anchor >= 0) {
+    if (offset == g->selection_anchor) return;
+    g->selection_start = g->selection_end = g->selection_anchor;
+    g->selection_anchor = -1;
+  }
+  if (offset != g->selection_end) {
+    g->selection_end = offset;
+    InvalidateRect(window, nullptr, FALSE);
+  }
+}
+
+void label_release(grid_output* g, HWND window, LPARAM lparam) {
+  if (current_print_settings().hosted) {
+    if (HWND parent = GetParent(window)) PostMessageW(parent, WM_LBUTTONUP, reinterpret_cast<WPARAM>(window), -1);
+  } else if (g->record->notify_window) {
+    PostMessageW(g->record->notify_window, OUTPUT_NOTIFY_RELEASE, reinterpret_cast<WPARAM>(window), lparam);
+  }
+  if (g->pressed_line < 0) return;
+  InvalidateRect(window, nullptr, FALSE);
+  const std::string label = g->lines[size_t(g->pressed_line)].label;
+  const int32_t start = std::min(g->selection_start, g->selection_end);
+  const int32_t end = std::max(g->selection_start, g->selection_end);
+  g->pressed_line = -1;
+  g->selection_start = g->selection_end = 0;
+  g->selection_anchor = -1;
+  if (end > start) select_workbench_variable(label.c_str(), start, end, 0, 0, 1);
 }
 
 void scroll(grid_output* g, bool vertical, WPARAM wparam) {
@@ -399,41 +598,40 @@ void scroll(grid_output* g, bool vertical, WPARAM wparam) {
   set_scroll_position(g->window, vertical ? SB_VERT : SB_HORZ, *position, total);
 }
 
+// Command 492: nothing while frozen or drawing; otherwise the grid is
+// unlinked and its owner (or the grid) frees it.
 void close_grid(grid_output* g) {
-  if (g->frozen) return;
+  if (g->frozen || g->record->context) return;
   g->drawable = false;
-  HWND window = g->window;
-  g->window = nullptr;
-  if (window) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
-  }
+  detach_output_record(g->record, true);
   if (g->close_action)
     g->close_action(g);
   else
     grid_free(g);
 }
 
-}  // namespace
-
-grid_output* grid_output_of(HWND window) {
-  return window ? reinterpret_cast<grid_output*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
-}
-
-grid_output* create_grid_output(const char* title, HWND parent, RECT r, const font_desc* font, int label_width,
-                                int cell_width, int transposed) {
-  auto* g = new grid_output;
+grid_output* new_grid(const char* title, const font_desc* font) {
+  output_record* r = new_output_record(sizeof(grid_output), OUTPUT_KIND_GRID);
+  if (!r) return nullptr;
+  auto* g = new (output_tail(r)) grid_output;
+  g->record = r;
   g->title = title ? title : "";
-  const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
-  g->window = utf8_create_window(0, "Trevik_spread", g->title.c_str(), style, r.left, r.top, r.right - r.left,
-                                 r.bottom - r.top, parent, nullptr, nullptr, nullptr);
-  if (!g->window) {
-    delete g;
-    return nullptr;
-  }
-  SetWindowLongPtrW(g->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+  set_output_title(r, g->title.c_str());
+  r->draw = grid_draw_callback;
   if (font) g->font = *font;
   if (!font || font->colour == -1) g->font.colour = int32_t(engine_colours.window_text);
+  return g;
+}
+
+void delete_grid(grid_output* g) {
+  output_record* r = g->record;
+  if (g->font_handle) DeleteObject(g->font_handle);
+  g->~grid_output();
+  free_output_record(r);
+}
+
+void finish_grid(grid_output* g, const font_desc* font, int label_width, int cell_width, int transposed) {
+  g->record->window = g->window;
   HDC dc = GetDC(g->window);
   if (font) g->font_handle = create_font_from_spec(dc, font, 0);
   HGDIOBJ old = g->font_handle ? SelectObject(dc, g->font_handle) : nullptr;
@@ -449,8 +647,45 @@ grid_output* create_grid_output(const char* title, HWND parent, RECT r, const fo
   SetScrollRange(g->window, SB_HORZ, 0, 0, FALSE);
   RECT client;
   GetClientRect(g->window, &client);
+  g->record->client_width = client.right;
+  g->record->client_height = client.bottom;
   g->visible_rows = client.bottom / g->row_height;
   g->lines.reserve(INITIAL_LINES);
+  set_output_drawable(g->record);
+}
+
+}  // namespace
+
+grid_output* grid_output_of(HWND window) {
+  output_record* r = output_of_window(window);
+  return r && r->kind == OUTPUT_KIND_GRID ? static_cast<grid_output*>(output_tail(r)) : nullptr;
+}
+
+grid_output* create_grid_output(const char* title, HWND parent, RECT r, const font_desc* font, int label_width,
+                                int cell_width, int transposed) {
+  grid_output* g = new_grid(title, font);
+  if (!g) return nullptr;
+  const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
+  g->window = utf8_create_window(0, "Trevik_spread", g->title.c_str(), style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, parent, nullptr, nullptr, g->record);
+  if (!g->window) {
+    delete_grid(g);
+    return nullptr;
+  }
+  finish_grid(g, font, label_width, cell_width, transposed);
+  return g;
+}
+
+grid_output* create_hosted_grid_output(const char* title, const font_desc* font, int label_width, int cell_width,
+                                       int transposed) {
+  grid_output* g = new_grid(title, font);
+  if (!g) return nullptr;
+  g->window = create_output_window(g->record, u"Trevik_spread", g->title.c_str(), 0, 0, 0, 0, WS_VSCROLL | WS_HSCROLL);
+  if (!g->window) {
+    delete_grid(g);
+    return nullptr;
+  }
+  finish_grid(g, font, label_width, cell_width, transposed);
   return g;
 }
 
@@ -656,22 +891,152 @@ int grid_save(const grid_output* g, const char* path) {
 
 void grid_free(grid_output* g) {
   if (!g) return;
-  if (g->window) {
-    SetWindowLongPtrW(g->window, GWLP_USERDATA, 0);
-    DestroyWindow(g->window);
+  if (HWND window = g->window) {
+    g->window = nullptr;
+    g->record->window = nullptr;
+    set_output_of_window(window, nullptr);
+    if (IsWindow(window)) destroy_output_window(window);
   }
-  if (g->font_handle) DeleteObject(g->font_handle);
-  delete g;
+  delete_grid(g);
+}
+
+void grid_draw_callback(output_record* record) {
+  gfx_context* c = record ? record->context : nullptr;
+  if (!c || record->kind != OUTPUT_KIND_GRID) return;
+  auto* g = static_cast<grid_output*>(output_tail(record));
+  if (g->lines.empty()) return;
+  gfx_set_font(c, &g->font, nullptr, 0, -1, 0, nullptr);
+  HDC screen = GetDC(nullptr);
+  const int screen_x = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+  const int screen_y = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  const int dpi_x = std::max(1, GetDeviceCaps(c->ref_dc ? c->ref_dc : c->dc, LOGPIXELSX));
+  const int dpi_y = std::max(1, GetDeviceCaps(c->ref_dc ? c->ref_dc : c->dc, LOGPIXELSY));
+  const grid_metrics m{g->label_width * dpi_x / screen_x, std::max(1, g->cell_width * dpi_x / screen_x),
+                       std::max(1, g->row_height * dpi_y / screen_y)};
+  const int width = c->fixed_width > 0 ? c->fixed_width : record->client_width;
+  const int height = c->fixed_height > 0 ? c->fixed_height : record->client_height;
+  RECT area{0, 0, width, std::min(std::max(1, g->visible_rows) * m.row_height, height)};
+  paint_cells(c->dc, g, area, area, m);
+}
+
+int grid_print(grid_output* g) {
+  if (!g || g->lines.empty()) return 0;
+  output_record* r = g->record;
+  char title[512] = "";
+  if (g->window) utf8_get_window_text(g->window, title, sizeof title);
+  if (!*title) snprintf(title, sizeof title, "%s", g->title.c_str());
+  if (!lock_output(r, GRID_LOCK_MS, false)) return 0;
+  g->printing = true;
+  r->printing = 1;
+  auto done = [&](int result) {
+    g->printing = false;
+    r->printing = 0;
+    unlock_output(r);
+    if (g->window) InvalidateRect(g->window, nullptr, TRUE);
+    return result;
+  };
+  gfx_context* c = open_text_printer(nullptr, &g->font, r);
+  if (!c) return done(0);
+  if (!start_print_doc(c)) {
+    gfx_close(c);
+    return done(0);
+  }
+  HDC screen = GetDC(nullptr);
+  const int screen_x = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+  ReleaseDC(nullptr, screen);
+  const int label_w = g->label_width * gfx_printer_dpi_x / screen_x;
+  const int cell_w = std::max(1, g->cell_width * gfx_printer_dpi_x / screen_x);
+  const int printable = GetDeviceCaps(c->dc, HORZRES) - 3 * gfx_printer_dpi_x / 2;
+  gfx_new_print_page(c, "", 0, 0, true);
+  gfx_new_print_page(c, title, int(strlen(title)), -1, true);
+  gfx_new_print_page(c, "", 0, 0, true);
+  auto put = [&](const std::string& text, int x) {
+    if (!text.empty()) gfx_new_print_page(c, text.c_str(), int(text.size()), x, false);
+  };
+  auto end_line = [&] { gfx_new_print_page(c, "", 0, 0, true); };
+  // The label's fields at the tab stops, measured on the printer.
+  auto put_label = [&](const std::string& label) {
+    for (const field_place& f : place_fields(c->ref_dc ? c->ref_dc : c->dc, label, 0, label_w, cell_w))
+      put(label.substr(f.from, f.length), f.x);
+  };
+  auto separate = [&](int rows) {
+    if (c->lines_per_page - c->page_line < rows + 2)
+      gfx_new_print_page(c, "\f", 1, 0, false);
+    else
+      end_line();
+  };
+  const int n = static_cast<int>(g->lines.size());
+  const int band = std::max(1, (printable - label_w) / cell_w);
+  if (!g->transposed) {
+    const int widest = std::max(1, g->widest);
+    for (int first = 0; first < widest; first += band) {
+      if (first > 0) separate(n);
+      for (const grid_line& line : g->lines) {
+        put_label(line.label);
+        int x = label_w;
+        for (size_t i = size_t(first); i < line.cells.size() && x + cell_w <= printable; ++i, x += cell_w)
+          put(grid_cell_text(line, line.cells[i], false), x);
+        end_line();
+      }
+    }
+  } else {
+    for (int first = 0; first == 0 || first < n - 1; first += band) {
+      if (first > 0) separate(g->widest);
+      // The columns of this band: line 0, then lines first + 1 ...
+      std::vector<std::pair<int, int>> columns{{0, 0}};
+      for (int i = first + 1, x = label_w; i < n && x + cell_w <= printable; ++i, x += cell_w) columns.push_back({i, x});
+      for (const auto& [index, x] : columns) put(label_fields(g->lines[size_t(index)].label)[0], x);
+      end_line();
+      for (int row = 0; row < g->widest; ++row) {
+        for (const auto& [index, x] : columns) {
+          const grid_line& line = g->lines[size_t(index)];
+          if (line.has_cells) {
+            if (size_t(row) < line.cells.size()) put(grid_cell_text(line, line.cells[size_t(row)], true), x);
+          } else {
+            std::vector<std::string> fields = label_fields(line.label);
+            if (size_t(row) + 1 < fields.size()) put(fields[size_t(row) + 1], x);
+          }
+        }
+        end_line();
+      }
+      if (n <= 1) break;
+    }
+  }
+  close_printer(c, true);
+  return done(1);
 }
 
 LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    set_output_of_window(hwnd, static_cast<output_record*>(create->lpCreateParams));
+    return 0;
+  }
   grid_output* g = grid_output_of(hwnd);
   if (!g) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
+    case WM_DESTROY:
+      g->frozen = false;
+      close_grid(g);
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetCapture(hwnd);
+      label_press(g, hwnd, lparam);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (wparam & MK_LBUTTON) label_drag(g, hwnd, lparam);
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      label_release(g, hwnd, lparam);
+      return 0;
     case WM_PAINT:
       paint(g);
       return 0;
     case WM_SIZE:
+      g->record->client_width = LOWORD(lparam);
+      g->record->client_height = HIWORD(lparam);
       if (!g->lines.empty()) {
         g->visible_rows = HIWORD(lparam) / g->row_height;
         const int n = static_cast<int>(g->lines.size());
@@ -715,6 +1080,7 @@ LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
           }
           return 0;
         case OUTPUT_CMD_COPY: grid_copy_to_clipboard(g); return 0;
+        case OUTPUT_CMD_PRINT: return grid_print(g);
         case OUTPUT_CMD_CLOSE: close_grid(g); return 0;
         default: break;
       }

@@ -4,12 +4,15 @@
 // optional list of cells, shown as rows or, transposed, as columns, with
 // line 0 always in view. It is copied as tab-separated UTF-16 text and as a
 // small worksheet stream under the clipboard format "Biff", saved as
-// tab-separated text, and painted by `spread_proc`.
+// tab-separated text, printed in bands, and painted by `spread_proc`. Every
+// grid is the tail of an output record of kind 44, kept in the window's
+// first word as the graph windows keep theirs.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/settings_fonts.h"
+#include "engine/windows/output_record.h"
 #include "platform/win32/window.h"
 
 constexpr uint16_t GRID_CELL_NUMBER = 0;    // "%g"
@@ -49,6 +52,7 @@ struct grid_line {
 };
 
 struct grid_output {
+  output_record* record = nullptr;  // the output record this grid is the tail of
   HWND window = nullptr;
   std::string title;
   font_desc font{};
@@ -59,6 +63,10 @@ struct grid_output {
   int widest = 0, visible_rows = 0;
   bool transposed = false, scrolled_since_paint = false;
   bool frozen = false, drawable = true, printing = false;
+  // Label selection: the pressed line (-1 none), the selected bytes of its
+  // label and the anchor (-1 once the drag left it).
+  int pressed_line = -1;
+  int32_t selection_start = 0, selection_end = 0, selection_anchor = -1;
   // What closing does after the window is gone; without it the grid frees
   // itself.
   void (*close_action)(grid_output* grid) = nullptr;
@@ -67,6 +75,11 @@ struct grid_output {
 
 grid_output* create_grid_output(const char* title, HWND parent, RECT placement, const font_desc* font,
                                 int label_width, int cell_width, int transposed);
+// A grid where engine outputs open: inside the pending container, else
+// filling the host window (whose outputs close first). Null, and no record
+// left, without either.
+grid_output* create_hosted_grid_output(const char* title, const font_desc* font, int label_width, int cell_width,
+                                       int transposed);
 // Adds a line; see the cell rules in grid_output.cpp. The new line count, 0
 // without a grid.
 int grid_add_line(grid_output* grid, const char* label, const char* const* texts, const float* numbers,
@@ -75,8 +88,15 @@ int grid_add_line(grid_output* grid, const char* label, const char* const* texts
 // The follow limit: added lines scroll the view only while the first line
 // is below it.
 void grid_set_follow_limit(const grid_output* grid);
+// Destroys the window (when there still is one), the grid and its record.
 void grid_free(grid_output* grid);
 grid_output* grid_output_of(HWND window);
+// The draw callback: the grid into the record's current context, widths
+// scaled from the screen's resolution to the context's.
+void grid_draw_callback(output_record* record);
+// Prints the grid in bands (command 488). 1 when the job was printed;
+// nothing for a grid without lines.
+int grid_print(grid_output* grid);
 
 // A cell as shown.
 std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool transposed);

@@ -14,7 +14,9 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/lang_bitmaps.h"
 #include "engine/windows/live_outputs.h"
+#include "engine/windows/small_drawing.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
@@ -38,6 +40,8 @@ constexpr int MSG_STOP_BUTTON = 1892;
 constexpr int MSG_ENGINE_BANNER = 1896;
 constexpr int MSG_SPLASH_TRANSLATION = 2308;
 constexpr const char* SPLASH_PLACEHOLDER = "Splash translation information";
+constexpr int PROGRESS_PICTURE = 4;
+constexpr int SPLASH_PICTURE = 6;
 constexpr int SPLASH_WIDTH = 512;
 constexpr int SPLASH_HEIGHT = 256;
 // Each line handed to the window is at most this long.
@@ -251,9 +255,18 @@ void draw_lines(HDC dc) {
   }
 }
 
+// A language-file picture at (x, y); nothing when the file has none.
+void draw_picture(HDC dc, int number, int x, int y) {
+  if (HBITMAP picture = lang_bitmap_load(number)) {
+    blit_bitmap(dc, x, y, picture);
+    DeleteObject(picture);
+  }
+}
+
 void paint_splash(HDC dc) {
   RECT all{0, 0, wip.width, wip.height};
   FillRect(dc, &all, engine_colours.face_brush);
+  draw_picture(dc, SPLASH_PICTURE, 0, 0);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, engine_colours.button_text);
   std::string banner = format_text(message_text(MSG_ENGINE_BANNER), ENGINE_PRODUCT_TEXT, ENGINE_VERSION_TEXT);
@@ -411,7 +424,10 @@ LRESULT wip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         RECT client;
         GetClientRect(hwnd, &client);
         FillRect(dc, &client, engine_colours.face_brush);
-        if (hwnd == wip.window) draw_lines(dc);
+        if (hwnd == wip.window) {
+          draw_picture(dc, PROGRESS_PICTURE, 0, wip.height / 4);
+          draw_lines(dc);
+        }
       }
       EndPaint(hwnd, &ps);
       return 0;

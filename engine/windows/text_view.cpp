@@ -6,9 +6,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/gfx_draw.h"
+#include "engine/windows/gfx_text.h"
+#include "engine/windows/output_window.h"
+#include "engine/foundation/settings.h"
+#include "engine/windows/print_settings.h"
+#include "engine/windows/printing.h"
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
@@ -26,6 +33,7 @@ namespace {
 constexpr int MSG_SAVE_FAILED = 1742;
 constexpr UINT NOTIFY_PRESS = WM_USER + 1;
 constexpr int DEFAULT_TAB_WIDTH = 8;
+constexpr int TEXT_LOCK_MS = 5000;
 
 int32_t line_count(const text_view* v) { return static_cast<int32_t>(v->line_starts.size()); }
 
@@ -144,9 +152,25 @@ void invert_selection(HDC dc, const text_view* v) {
   }
 }
 
-void paint(text_view* v) {
+void validate(HWND window) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(v->window, &ps);
+  BeginPaint(window, &ps);
+  EndPaint(window, &ps);
+}
+
+void paint(text_view* v) {
+  output_record* r = v->record;
+  // Refused while the output prints or is built elsewhere: it paints later.
+  if (!begin_output_paint(r, v->window)) {
+    validate(v->window);
+    return;
+  }
+  if (!r->context) {
+    end_output_draw(r);
+    validate(v->window);
+    return;
+  }
+  HDC dc = r->context->dc;
   v->repaint_pending = false;
   HGDIOBJ old = v->font_handle ? SelectObject(dc, v->font_handle) : nullptr;
   if (v->scroll_to_end) {
@@ -170,7 +194,8 @@ void paint(text_view* v) {
     draw_line(dc, v, line, row * v->line_height);
   invert_selection(dc, v);
   if (old) SelectObject(dc, old);
-  EndPaint(v->window, &ps);
+  if (r->hatched) gfx_hatch_window(v->window, r->context);
+  end_output_draw(r);
 }
 
 void scroll_to(text_view* v, int32_t line) {
@@ -268,19 +293,60 @@ bool put_on_clipboard(HWND owner, const std::u16string& text) {
   return ok;
 }
 
+// Command 492: nothing while frozen or while the output cannot be had;
+// otherwise the output is unlinked and its owner (or the view) frees it.
 void close_view(text_view* v) {
+  output_record* r = v->record;
   if (v->frozen) return;
+  if (!lock_output(r, TEXT_LOCK_MS, true)) return;
   v->drawable = false;
-  HWND window = v->window;
-  v->window = nullptr;
-  if (window) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
-  }
+  r->drawable = 0;
+  unlock_output(r);
+  detach_output_record(r, true);
   if (v->close_action)
     v->close_action(v);
   else
     free_text_view(v);
+}
+
+// A view in the tail of a new output record of kind 0.
+text_view* new_view(const char* title, const font_desc* font) {
+  output_record* r = new_output_record(sizeof(text_view), OUTPUT_KIND_TEXT);
+  if (!r) return nullptr;
+  auto* v = new (output_tail(r)) text_view;
+  v->record = r;
+  v->title = title ? title : "";
+  if (font) {
+    v->font = *font;
+    v->has_font = true;
+  }
+  set_output_title(r, v->title.c_str());
+  r->draw = draw_text_output;
+  return v;
+}
+
+void delete_view(text_view* v) {
+  output_record* r = v->record;
+  if (v->font_handle) DeleteObject(v->font_handle);
+  v->~text_view();
+  free_output_record(r);
+}
+
+// What every new window needs once it exists.
+void finish_open(text_view* v) {
+  v->record->window = v->window;
+  HDC dc = GetDC(v->window);
+  if (v->has_font) v->font_handle = create_font_from_spec(dc, &v->font, 0);
+  ReleaseDC(v->window, dc);
+  measure_font(v);
+  SetScrollRange(v->window, SB_VERT, 0, 0, FALSE);
+  SetScrollRange(v->window, SB_HORZ, 0, 0, FALSE);
+  v->visible_lines = visible_lines_of(v);
+  RECT client{};
+  GetClientRect(v->window, &client);
+  v->record->client_width = client.right;
+  v->record->client_height = client.bottom;
+  set_output_drawable(v->record);
 }
 
 bool name_char(unsigned char c) { return (lang_class_table()[c] & 0x20) != 0 || c >= 0x80; }
@@ -288,28 +354,33 @@ bool name_char(unsigned char c) { return (lang_class_table()[c] & 0x20) != 0 || 
 }  // namespace
 
 text_view* text_view_of(HWND window) {
-  return window ? reinterpret_cast<text_view*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
+  output_record* r = output_of_window(window);
+  return r && r->kind == OUTPUT_KIND_TEXT ? static_cast<text_view*>(output_tail(r)) : nullptr;
 }
 
 text_view* open_text_view(const char* title, HWND parent, RECT r, const font_desc* font) {
-  auto* v = new text_view;
-  v->title = title ? title : "";
-  if (font) v->font = *font;
+  text_view* v = new_view(title, font);
+  if (!v) return nullptr;
   const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE;
   v->window = utf8_create_window(0, "Trevik_text", v->title.c_str(), style, r.left, r.top, r.right - r.left,
-                                 r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+                                 r.bottom - r.top, parent, nullptr, nullptr, v->record);
   if (!v->window) {
-    delete v;
+    delete_view(v);
     return nullptr;
   }
-  SetWindowLongPtrW(v->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
-  HDC dc = GetDC(v->window);
-  if (font) v->font_handle = create_font_from_spec(dc, font, 0);
-  ReleaseDC(v->window, dc);
-  measure_font(v);
-  SetScrollRange(v->window, SB_VERT, 0, 0, FALSE);
-  SetScrollRange(v->window, SB_HORZ, 0, 0, FALSE);
-  v->visible_lines = visible_lines_of(v);
+  finish_open(v);
+  return v;
+}
+
+text_view* open_hosted_text_view(const char* title, const font_desc* font) {
+  text_view* v = new_view(title, font);
+  if (!v) return nullptr;
+  v->window = create_output_window(v->record, u"Trevik_text", v->title.c_str(), 0, 0, 0, 0, WS_VSCROLL | WS_HSCROLL);
+  if (!v->window) {
+    delete_view(v);
+    return nullptr;
+  }
+  finish_open(v);
   return v;
 }
 
@@ -423,22 +494,111 @@ void word_bounds_at(const char* text, int32_t position, int32_t limit, int32_t* 
 
 void free_text_view(text_view* v) {
   if (!v) return;
-  if (v->window) {
-    SetWindowLongPtrW(v->window, GWLP_USERDATA, 0);
-    DestroyWindow(v->window);
+  if (HWND window = v->window) {
+    v->window = nullptr;
+    v->record->window = nullptr;
+    set_output_of_window(window, nullptr);
+    if (IsWindow(window)) destroy_output_window(window);
   }
-  if (v->font_handle) DeleteObject(v->font_handle);
-  delete v;
+  delete_view(v);
+}
+
+int text_view_print(text_view* v) {
+  if (!v) return 0;
+  output_record* r = v->record;
+  char title[512] = "";
+  if (v->window) utf8_get_window_text(v->window, title, sizeof title);
+  if (!*title) snprintf(title, sizeof title, "%s", v->title.c_str());
+  if (!lock_output(r, TEXT_LOCK_MS, false)) return 0;
+  gfx_context* c = open_text_printer(title, v->has_font ? &v->font : nullptr, r);
+  if (!c) {
+    unlock_output(r);
+    return 0;
+  }
+  if (!start_print_doc(c)) {
+    gfx_close(c);
+    unlock_output(r);
+    return 0;
+  }
+  r->printing = 1;
+  gfx_new_print_page(c, "", 0, 0, true);
+  gfx_new_print_page(c, title, int(strlen(title)), -1, true);
+  gfx_new_print_page(c, "", 0, 0, true);
+  int32_t from_line = 0, to = static_cast<int32_t>(v->text.size());
+  int32_t sel_from = std::min(v->selection_start, v->selection_end);
+  int32_t sel_to = std::max(v->selection_start, v->selection_end);
+  const print_settings s = current_print_settings();
+  if (sel_from != sel_to && !(s.ask_dialog && s.what_to_print == 0)) {
+    from_line = line_of_offset(v, sel_from);
+    to = sel_to;
+  }
+  for (int32_t line = from_line; line < line_count(v) && line_start(v, line) < to; ++line) {
+    const int32_t start = line_start(v, line);
+    const int32_t length = std::min(line_length(v, line), to - start);
+    gfx_new_print_page(c, v->text.data() + start, length, 0, true);
+  }
+  close_printer(c, true);
+  r->printing = 0;
+  unlock_output(r);
+  InvalidateRect(v->window, nullptr, TRUE);
+  return 1;
+}
+
+void draw_text_output(output_record* record) {
+  gfx_context* c = record ? record->context : nullptr;
+  if (!c || record->kind != OUTPUT_KIND_TEXT) return;
+  auto* v = static_cast<text_view*>(output_tail(record));
+  gfx_set_font(c, v->has_font ? &v->font : &engine_settings.fonts[3], nullptr, 0, -1, 0, nullptr);
+  const int width = c->fixed_width > 0 ? c->fixed_width : record->client_width;
+  const int height = c->fixed_height > 0 ? c->fixed_height : record->client_height;
+  const int line_height = std::max(1, c->line_height);
+  const int stop = std::max(1, c->ave_width) * std::max(1, gfx_tab_width);
+  for (int32_t line = v->first_line, y = 0; line < line_count(v) && y + line_height <= height;
+       ++line, y += line_height) {
+    std::string text(v->text.data() + line_start(v, line), size_t(line_length(v, line)));
+    int x = 0;
+    size_t from = 0;
+    for (;;) {
+      size_t tab = text.find('\t', from);
+      std::string part = text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+      // A field that does not fit loses characters from its end (whole
+      // UTF-8 sequences) and ends the line.
+      bool cut = false;
+      while (!part.empty() && x + gfx_text_width(c, part.c_str()) > width) {
+        cut = true;
+        size_t n = part.size() - 1;
+        while (n > 0 && (static_cast<unsigned char>(part[n]) & 0xC0) == 0x80) --n;
+        part.resize(n);
+      }
+      if (!part.empty()) gfx_text_at(c, x, y, 'L', 'T', part.c_str(), nullptr);
+      if (cut || tab == std::string::npos) break;
+      x += gfx_text_width(c, part.c_str());
+      x = (x / stop + 1) * stop;
+      if (x >= width) break;
+      from = tab + 1;
+    }
+  }
 }
 
 LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    set_output_of_window(hwnd, static_cast<output_record*>(create->lpCreateParams));
+    return 0;
+  }
   text_view* v = text_view_of(hwnd);
   if (!v) return DefWindowProcW(hwnd, message, wparam, lparam);
   switch (message) {
+    case WM_DESTROY:
+      v->frozen = false;
+      close_view(v);
+      return 0;
     case WM_PAINT:
       paint(v);
       return 0;
     case WM_SIZE:
+      v->record->client_width = LOWORD(lparam);
+      v->record->client_height = HIWORD(lparam);
       v->relayout = true;
       if (!v->text.empty()) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -449,8 +609,8 @@ LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       on_hscroll(v, wparam);
       return 0;
     case WM_LBUTTONDOWN:
-      if (HWND parent = GetParent(hwnd))
-        SendMessageW(parent, NOTIFY_PRESS, reinterpret_cast<WPARAM>(hwnd), lparam);
+      if (HWND notify = v->record->notify_window ? v->record->notify_window : GetParent(hwnd))
+        SendMessageW(notify, NOTIFY_PRESS, reinterpret_cast<WPARAM>(hwnd), lparam);
       SetCapture(hwnd);
       select_name_at(v, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
@@ -486,6 +646,7 @@ LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
           }
           return 0;
         case OUTPUT_CMD_COPY: put_on_clipboard(hwnd, text_view_copy_text(v)); return 0;
+        case OUTPUT_CMD_PRINT: return text_view_print(v);
         case OUTPUT_CMD_CLOSE: close_view(v); return 0;
         default: break;
       }

@@ -3,8 +3,10 @@
 // growing UTF-8 buffer in which every line ends with a newline, the first
 // visible line, the horizontal position, the selection of a model name and
 // the lazy repaint. `text_proc` paints, scrolls, selects, copies, saves and
-// closes it. The output record that owns a view attaches through
-// `text_view::owner` and the close action.
+// closes it. Every view is the tail of an output record of kind 0, kept in
+// the window's first word as the graph windows keep theirs; a record of the
+// analysis tools that owns a view attaches through `text_view::owner` and
+// the close action.
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "engine/foundation/output_commands.h"
 #include "engine/foundation/settings_fonts.h"
+#include "engine/windows/output_record.h"
 #include "platform/win32/window.h"
 
 
@@ -21,9 +24,11 @@ constexpr int TEXT_SIZE_HINT_LARGE = 502;
 constexpr int32_t TEXT_GROWTH = 2002;
 
 struct text_view {
+  output_record* record = nullptr;  // the output record this view is the tail of
   HWND window = nullptr;
   std::string title;
   font_desc font{};
+  bool has_font = false;        // else the system's font on screen, the text print font on paper
   HFONT font_handle = nullptr;  // owned
   int line_height = 1, average_width = 1, scroll_unit = 1, visible_lines = 0;
 
@@ -46,6 +51,10 @@ struct text_view {
 // A text output window, a child of `parent` when given, else a top-level
 // window; null when no window can be made.
 text_view* open_text_view(const char* title, HWND parent, RECT placement, const font_desc* font);
+// A text output window where engine outputs open: inside the pending
+// container, else filling the host window (whose outputs close first). Null,
+// and no record left, without either.
+text_view* open_hosted_text_view(const char* title, const font_desc* font);
 // Appends formatted text: each newline ends a line (a final newline adds no
 // empty line). The text is formatted into a buffer measured first, whatever
 // the format's length. The used length, 0 without a view.
@@ -70,6 +79,15 @@ extern const char* (*text_view_save_name)(HWND owner);
 // quotes, or a name with its bracketed subscripts.
 void word_bounds_at(const char* text, int32_t position, int32_t limit, int32_t* start, int32_t* end);
 
+// Prints the text (command 488): a heading of the title centred between
+// empty lines, then the whole text, or the lines from the one holding the
+// selection's start to its end. 1 when the job was printed.
+int text_view_print(text_view* view);
+// The draw callback: the lines from the first visible one into the
+// record's current context, cut to its fixed width and height.
+void draw_text_output(output_record* record);
+
+// Destroys the window (when there still is one), the view and its record.
 void free_text_view(text_view* view);
 text_view* text_view_of(HWND window);
 

@@ -1,10 +1,13 @@
 // The engine's output windows in the gallery: the bundled sample model is
-// run through the engine's command export, and its population is shown in
-// a graph window that the engine draws with its own primitives inside a
-// host window, then printed (command 488) on the PDF printer.
+// run through the engine's command export; its population is shown in a
+// graph window that the engine draws with its own primitives, and the run's
+// values in a text output and a grid output, each inside a host window;
+// the three are printed (command 488) on the PDF printer into one file.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <strings.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -20,8 +23,10 @@
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/graph_window.h"
+#include "engine/windows/grid_output.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/print_settings.h"
+#include "engine/windows/text_view.h"
 #include "engine/windows/tooltip.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/window_classes.h"
@@ -46,6 +51,12 @@ struct sample_series {
   std::string name;
 };
 
+// The run's table: the names of its columns (time first) and the values.
+struct sample_table {
+  std::vector<std::string> names;
+  std::vector<std::vector<float>> columns;
+};
+
 std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> cells;
   std::stringstream in(line);
@@ -53,8 +64,14 @@ std::vector<std::string> split_tabs(const std::string& line) {
   return cells;
 }
 
-// Loads the sample, runs it and reads Population back from the run.
-bool run_sample(sample_series* out) {
+// Loads the sample, runs it and reads its table back from the run (once:
+// every scene shows the same run).
+bool run_sample_table(sample_table* out) {
+  static sample_table kept;
+  if (!kept.names.empty()) {
+    *out = kept;
+    return true;
+  }
   static int instance = 0;
   static bool started = false;
   if (!started) {
@@ -84,17 +101,48 @@ bool run_sample(sample_series* out) {
   std::stringstream lines(table);
   std::string header;
   std::getline(lines, header);
-  std::vector<std::string> names = split_tabs(header);
-  size_t column = std::find(names.begin(), names.end(), "Population") - names.begin();
-  if (names.empty() || column >= names.size()) return false;
-  out->name = names[column];
+  sample_table t;
+  t.names = split_tabs(header);
+  if (t.names.size() < 2) return false;
+  t.columns.resize(t.names.size());
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> cells = split_tabs(line);
-    if (cells.size() != names.size()) continue;
-    out->times.push_back(std::strtof(cells[0].c_str(), nullptr));
-    out->values.push_back(std::strtof(cells[column].c_str(), nullptr));
+    if (cells.size() != t.names.size()) continue;
+    for (size_t i = 0; i < cells.size(); ++i) t.columns[i].push_back(std::strtof(cells[i].c_str(), nullptr));
   }
-  return out->times.size() >= 2;
+  if (t.columns[0].size() < 2) return false;
+  kept = t;
+  *out = t;
+  return true;
+}
+
+// The column of `name` (any case), -1 none.
+int column_of(const sample_table& t, const char* name) {
+  for (size_t i = 0; i < t.names.size(); ++i)
+    if (strcasecmp(t.names[i].c_str(), name) == 0) return int(i);
+  return -1;
+}
+
+// Population's series from the run.
+bool run_sample(sample_series* out) {
+  sample_table t;
+  if (!run_sample_table(&t)) return false;
+  const int column = column_of(t, "Population");
+  if (column < 1) return false;
+  out->name = t.names[size_t(column)];
+  out->times = t.columns[0];
+  out->values = t.columns[size_t(column)];
+  return true;
+}
+
+// The columns the text and grid outputs show: Population and its flows.
+std::vector<int> shown_columns(const sample_table& t) {
+  std::vector<int> shown;
+  for (const char* name : {"Population", "births", "deaths"}) {
+    int column = column_of(t, name);
+    if (column > 0) shown.push_back(column);
+  }
+  return shown;
 }
 
 // The graph's own part of its output record: the series rows in plot
@@ -183,8 +231,8 @@ output_record* make_graph(const sample_series& data) {
   return r;
 }
 
-HWND host_window(int width, int height) {
-  return make_plain_host_window(u"DelvoGalleryHost", u"Engine graph window", 40, 40, width, height);
+HWND host_window(int width, int height, const char16_t* title = u"Engine graph window") {
+  return make_plain_host_window(u"DelvoGalleryHost", title, 40, 40, width, height);
 }
 
 // The sample's graph opened in a new host window; null when any step fails.
@@ -217,6 +265,66 @@ void close_sample_graph(output_record* r, HWND host) {
   pump_until_idle();
 }
 
+// The run's values, one saved time a line under a heading, in a text
+// output inside a new host window; null when any step fails.
+text_view* open_sample_text(HWND* host) {
+  sample_table t;
+  if (!run_sample_table(&t)) return nullptr;
+  *host = host_window(GRAPH_WIDTH, GRAPH_HEIGHT, u"Engine text output");
+  if (!*host) return nullptr;
+  output_target_window = handle_id(*host);
+  text_view* view = open_hosted_text_view("Document: population run", nullptr);
+  output_target_window = 0;
+  if (!view) {
+    DestroyWindow(*host);
+    return nullptr;
+  }
+  const std::vector<int> shown = shown_columns(t);
+  std::string heading = "Time";
+  for (int column : shown) heading += "\t" + t.names[size_t(column)];
+  text_view_printf(0, view, 0, "The sample model's population run\n\n%s\n", heading.c_str());
+  for (size_t row = 0; row < t.columns[0].size(); ++row) {
+    std::string line = format_text("%g", double(t.columns[0][row]));
+    for (int column : shown) line += format_text("\t%.6g", double(t.columns[size_t(column)][row]));
+    text_view_printf(0, view, 0, "%s\n", line.c_str());
+  }
+  pump_until_idle();
+  UpdateWindow(view->window);
+  return view;
+}
+
+// The same values in a grid output: a line of times, then one line per
+// variable with a value for every saved time.
+grid_output* open_sample_grid(HWND* host) {
+  sample_table t;
+  if (!run_sample_table(&t)) return nullptr;
+  *host = host_window(GRAPH_WIDTH, GRAPH_HEIGHT, u"Engine grid output");
+  if (!*host) return nullptr;
+  output_target_window = handle_id(*host);
+  grid_output* grid = create_hosted_grid_output("Table: population run", nullptr, 110, 56, 0);
+  output_target_window = 0;
+  if (!grid) {
+    DestroyWindow(*host);
+    return nullptr;
+  }
+  grid_set_follow_limit(grid);
+  const int count = int(t.columns[0].size());
+  grid_add_line(grid, "Time", nullptr, t.columns[0].data(), nullptr, count, 0, nullptr, 0, 0);
+  int colour = 1;
+  for (int column : shown_columns(t))
+    grid_add_line(grid, t.names[size_t(column)].c_str(), nullptr, t.columns[size_t(column)].data(), nullptr, count,
+                  0, nullptr, 0, colour++);
+  pump_until_idle();
+  UpdateWindow(grid->window);
+  return grid;
+}
+
+void close_output(HWND window, HWND host) {
+  if (window && IsWindow(window)) SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  if (host) DestroyWindow(host);
+  pump_until_idle();
+}
+
 }  // namespace
 
 cairo_surface_t* gallery_engine_graph_image() {
@@ -228,22 +336,65 @@ cairo_surface_t* gallery_engine_graph_image() {
   return image;
 }
 
+cairo_surface_t* gallery_engine_text_image() {
+  HWND host = nullptr;
+  text_view* view = open_sample_text(&host);
+  if (!view) return nullptr;
+  cairo_surface_t* image = plat_window_image(host);
+  close_output(view->window, host);
+  return image;
+}
+
+cairo_surface_t* gallery_engine_grid_image() {
+  HWND host = nullptr;
+  grid_output* grid = open_sample_grid(&host);
+  if (!grid) return nullptr;
+  cairo_surface_t* image = plat_window_image(host);
+  close_output(grid->window, host);
+  return image;
+}
+
 bool gallery_print_engine_outputs(const std::string& pdf_path) {
   std::error_code error;
   std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-prints").string();
   std::filesystem::remove_all(folder, error);
   std::filesystem::create_directories(folder, error);
-  // The job goes into a folder of its own; the user's print folder comes back.
+  // The jobs go into a folder of their own; the user's print folder comes back.
   const bool had_folder = !plat_profile_string("win.ini", "Printing", "Folder", "\x01").starts_with("\x01");
   const std::string old_folder = plat_profile_string("win.ini", "Printing", "Folder");
   plat_profile_write("win.ini", "Printing", "Folder", folder);
   set_chosen_printer(PLAT_PDF_PRINTER);
+  const std::filesystem::path job = std::filesystem::path(folder) / "Trevik.pdf";
+  std::vector<std::string> parts;
+  // Each job writes the same file: it is kept under a name of its own.
+  auto print = [&](HWND window) {
+    bool printed = window && SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1;
+    if (!printed || !std::filesystem::exists(job)) return false;
+    std::string part = folder + "/part" + std::to_string(parts.size() + 1) + ".pdf";
+    std::filesystem::rename(job, part, error);
+    if (error) return false;
+    parts.push_back(part);
+    return true;
+  };
   HWND host = nullptr;
+  bool printed = false;
+  if (text_view* view = open_sample_text(&host)) {
+    printed = print(view->window);
+    close_output(view->window, host);
+  }
+  host = nullptr;
+  if (grid_output* grid = open_sample_grid(&host)) {
+    printed = print(grid->window) && printed;
+    close_output(grid->window, host);
+  } else {
+    printed = false;
+  }
+  host = nullptr;
   output_record* r = open_sample_graph(&host);
   // The graph fills the page between its margins.
   uint8_t size_flags = engine_settings.size_options[2];
   engine_settings.size_options[2] = 0x08;
-  bool printed = r && SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1;
+  printed = r && print(r->window) && printed;
   engine_settings.size_options[2] = size_flags;
   close_sample_graph(r, host);
   set_chosen_printer(nullptr);
@@ -251,8 +402,10 @@ bool gallery_print_engine_outputs(const std::string& pdf_path) {
     plat_profile_write("win.ini", "Printing", "Folder", old_folder);
   else
     plat_write_private_profile_string("Printing", "Folder", nullptr, "win.ini");
-  std::filesystem::path job = std::filesystem::path(folder) / "Trevik.pdf";
-  if (!printed || !std::filesystem::exists(job)) return false;
-  std::filesystem::copy_file(job, pdf_path, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
+  if (!printed || parts.size() != 3) return false;
+  // One file of the three jobs' pages, in order.
+  std::string command = "pdfunite";
+  for (const std::string& part : parts) command += " '" + part + "'";
+  command += " '" + pdf_path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(pdf_path);
 }

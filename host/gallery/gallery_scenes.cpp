@@ -157,6 +157,8 @@ bool gallery_write(const std::string& folder) {
                 {"common_controls.png", gallery_common_controls_image},
                 {"command_buttons.png", gallery_command_buttons_image},
                 {"engine_graph_window.png", gallery_engine_graph_image},
+                {"engine_text_output.png", gallery_engine_text_image},
+                {"engine_grid_output.png", gallery_engine_grid_image},
                 {"lookup_editor.png", gallery_lookup_editor_image}};
   bool ok = true;
   for (const scene& s : scenes) {

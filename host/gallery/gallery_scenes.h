@@ -23,6 +23,12 @@ cairo_surface_t* gallery_common_controls_image();
 // engine graph window inside a host window; and that window printed on the
 // PDF printer into `pdf_path` (false when it could not be).
 cairo_surface_t* gallery_engine_graph_image();
+// The same run in an engine text output and an engine grid output, each
+// inside a host window of its own.
+cairo_surface_t* gallery_engine_text_image();
+cairo_surface_t* gallery_engine_grid_image();
+// Prints the text output, the grid output and the graph window (command
+// 488 each) on the PDF printer and joins the three jobs into one file.
 bool gallery_print_engine_outputs(const std::string& pdf_path);
 
 // The lookup editor over a lookup with reference points and a clipped

@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_common_controls", gallery_common_controls_image},
                                          scene{"gallery_command_buttons", gallery_command_buttons_image},
                                          scene{"gallery_engine_graph_window", gallery_engine_graph_image},
+                                         scene{"gallery_engine_text_output", gallery_engine_text_image},
+                                         scene{"gallery_engine_grid_output", gallery_engine_grid_image},
                                          scene{"gallery_lookup_editor", gallery_lookup_editor_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
@@ -53,17 +55,21 @@ std::string command_output(const std::string& command) {
   return out;
 }
 
-// The engine's graph window printed through command 488: one page whose
-// text holds the graph's title and legend.
-TEST(GalleryPrint, TheEngineGraphPrintsOnOnePage) {
+// The text output, the grid output and the graph window printed through
+// command 488 into one file: the text's pages (a three-line heading, then
+// one line per saved time), the grid's page, the graph's page; the titles,
+// the page numbers and the run's values show in its text.
+TEST(GalleryPrint, TheEngineOutputsPrintTheirPagesIntoOneFile) {
   delvo_test::temp_dir folder;
   const std::string pdf = folder.file("engine_outputs.pdf");
   ASSERT_TRUE(gallery_print_engine_outputs(pdf));
   if (command_output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
   const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
-  EXPECT_NE(text.find("Population"), std::string::npos) << text;
-  EXPECT_NE(text.find("Time (Year)"), std::string::npos) << text;
+  const int pages = int(std::count(text.begin(), text.end(), '\f'));
+  EXPECT_GE(pages, 3);
+  for (const char* expected : {"Document: population run", "Table: population run", "Page 1", "Page 2",
+                               "Population", "births", "Time (Year)", "1000"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 }  // namespace

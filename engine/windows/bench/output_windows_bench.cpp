@@ -53,6 +53,26 @@ void grid_output_100000_lines(benchmark::State& state) {
 }
 BENCHMARK(grid_output_100000_lines)->Unit(benchmark::kMillisecond);
 
+// Appending alone, at growing sizes: the time per line stays the same.
+void grid_append_lines(benchmark::State& state) {
+  lang_file_load(0, nullptr);
+  register_window_classes();
+  const float values[] = {1.5f, 2.25f, 3.0f, 4.75f, 5.5f, 6.0f};
+  const int lines = int(state.range(0));
+  for (auto _ : state) {
+    grid_output* grid = create_grid_output("Bench", nullptr, RECT{0, 0, 600, 400}, nullptr, 120, 60, 0);
+    grid_set_follow_limit(grid);
+    for (int i = 0; i < lines; ++i) {
+      const std::string label = "stock[region " + std::to_string(i % 7) + "]\t" + std::to_string(i);
+      grid_add_line(grid, label.c_str(), nullptr, values, nullptr, 6, 0, nullptr, 0, 0);
+    }
+    grid_free(grid);
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  unregister_window_classes();
+}
+BENCHMARK(grid_append_lines)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 void long_list_100000_lines(benchmark::State& state) {
   lang_file_load(0, nullptr);
   register_window_classes();

@@ -1,0 +1,180 @@
+// Text and grid outputs as output records in the host window: they open
+// filling the host, close through the common command (not while frozen),
+// print their pages on the recording printer with the page count the text
+// rules give, come back unchanged after printing, and a click on a grid
+// label selects the name in its first field only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/text_output.h"
+#include "engine/windows/gfx_context.h"
+#include "engine/windows/grid_output.h"
+#include "engine/windows/output_window.h"
+#include "engine/windows/printing.h"
+#include "engine/windows/tests/printing_host_fixture.h"
+#include "engine/windows/text_view.h"
+#include "platform/window/pump.h"
+#include "platform/window/surface.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+using hosted_outputs = printing_host_fixture;
+
+bool hosted_message_shown(int number) {
+  const std::string lead = delvo_test::longest_format_literal(message_text(number));
+  for (const std::string& text : delvo_test::shown_error_texts())
+    if (text.find(lead) != std::string::npos) return true;
+  return false;
+}
+
+int count_of(const std::vector<std::string>& log, const std::string& line) {
+  return int(std::count(log.begin(), log.end(), line));
+}
+
+// Lines a text print job gets on a page, measured the way the job measures.
+int text_lines_per_page() {
+  gfx_context* c = open_text_printer("probe", nullptr, nullptr);
+  if (!c) return 0;
+  const int lines = c->lines_per_page;
+  gfx_close(c);
+  return lines;
+}
+
+std::vector<uint32_t> window_pixels(HWND window) {
+  cairo_surface_t* image = plat_window_image(window);
+  std::vector<uint32_t> pixels;
+  if (!image) return pixels;
+  cairo_surface_flush(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    pixels.insert(pixels.end(), row, row + w);
+  }
+  cairo_surface_destroy(image);
+  return pixels;
+}
+
+TEST_F(hosted_outputs, a_text_output_opens_in_the_host_prints_its_pages_and_closes_with_its_record) {
+  text_output* out = open_text_output("Loops : report", -1, -1, -1, -1, 0, nullptr);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(out->view, nullptr);
+  HWND window = out->view->window;
+  EXPECT_EQ(GetParent(window), host);
+  EXPECT_EQ(output_of_window(window), out->view->record);
+  EXPECT_EQ(out->view->record->kind, OUTPUT_KIND_TEXT);
+  int32_t placement[4] = {};
+  EXPECT_EQ(output_window_placement(out->view->record, placement), 0);
+  EXPECT_EQ(placement[2], 400);
+  const int lines = 150;
+  for (int i = 0; i < lines; ++i) outwin_printf(0, out, 1, "line %d\tvalue %d\n", i, i * 3);
+  EXPECT_EQ(text_view_line_count(out->view), lines);
+  pump_until_idle();
+  const std::vector<uint32_t> before = window_pixels(window);
+
+  const int per_page = text_lines_per_page();
+  ASSERT_GT(per_page, 3);
+  plat_clear_recording_printer_log();
+  EXPECT_EQ(SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0), 1);
+  // A heading of three lines, then every line of the text.
+  const int pages = (lines + 3 + per_page - 1) / per_page;
+  const std::vector<std::string> log = plat_recording_printer_log();
+  EXPECT_EQ(count_of(log, "StartDoc Trevik"), 1);
+  EXPECT_EQ(count_of(log, "StartPage " + std::to_string(pages)), 1);
+  EXPECT_EQ(count_of(log, "EndPage " + std::to_string(pages)), 1);
+  EXPECT_EQ(count_of(log, "StartPage " + std::to_string(pages + 1)), 0);
+  EXPECT_EQ(count_of(log, "EndDoc"), 1);
+  EXPECT_EQ(print_job_pages(), pages);
+  pump_until_idle();
+  EXPECT_EQ(window_pixels(window), before) << "the output paints as before after printing";
+
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_FREEZE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  EXPECT_TRUE(IsWindow(window));
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_UNFREEZE, 0);
+  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(window));
+  const auto& still_open = open_text_outputs();
+  EXPECT_EQ(std::find(still_open.begin(), still_open.end(), out), still_open.end());
+}
+
+TEST_F(hosted_outputs, outputs_without_a_place_get_no_window_and_failing_printers_change_nothing) {
+  output_target_window = 0;
+  EXPECT_EQ(open_hosted_text_view("Report", nullptr), nullptr);
+  EXPECT_EQ(create_hosted_grid_output("Table", nullptr, 80, 60, 0), nullptr);
+  text_output* headless = open_text_output("Report", -1, -1, -1, -1, 0, nullptr);
+  EXPECT_EQ(headless->view, nullptr);
+  free_text_output(headless);
+
+  output_target_window = handle_id(host);
+  text_view* view = open_hosted_text_view("Report", nullptr);
+  ASSERT_NE(view, nullptr);
+  text_view_printf(0, view, 0, "one\ntwo\n");
+  plat_set_printers_failing(true);
+  EXPECT_EQ(text_view_print(view), 0);
+  EXPECT_TRUE(hosted_message_shown(722));
+  EXPECT_EQ(view->record->printing, 0);
+  EXPECT_EQ(text_view_line_count(view), 2);
+  plat_set_printers_failing(false);
+  // A second output in the same host closes the first.
+  HWND first = view->window;
+  grid_output* grid = create_hosted_grid_output("Table", nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(GetParent(grid->window), host);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+TEST_F(hosted_outputs, a_grid_prints_in_bands_and_paints_as_before) {
+  grid_output* grid = create_hosted_grid_output("Table: Population", nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->record->kind, OUTPUT_KIND_GRID);
+  std::vector<float> values(40);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = float(i) * 1.5f;
+  for (int i = 0; i < 5; ++i)
+    grid_add_line(grid, ("Population[r" + std::to_string(i) + "]").c_str(), nullptr, values.data(), nullptr,
+                  int(values.size()), 0, nullptr, 0, 0);
+  pump_until_idle();
+  const std::vector<uint32_t> before = window_pixels(grid->window);
+  plat_clear_recording_printer_log();
+  EXPECT_EQ(SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_PRINT, 0), 1);
+  const std::vector<std::string> log = plat_recording_printer_log();
+  EXPECT_EQ(count_of(log, "StartDoc Trevik"), 1);
+  EXPECT_EQ(count_of(log, "StartPage 1"), 1);
+  EXPECT_EQ(count_of(log, "EndDoc"), 1);
+  pump_until_idle();
+  EXPECT_EQ(window_pixels(grid->window), before);
+  // An empty grid prints nothing.
+  grid_output* empty = create_hosted_grid_output("Empty", nullptr, 80, 60, 1);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(grid_print(empty), 0);
+  SendMessageW(empty->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_field_only) {
+  grid_output* grid = create_hosted_grid_output("Table", nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  const float v[] = {1};
+  grid_add_line(grid, "Time", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_add_line(grid, "Population\tBirths", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  const int y = grid->row_height + grid->row_height / 2;
+  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, y));
+  EXPECT_EQ(grid->pressed_line, 1);
+  EXPECT_EQ(grid->selection_start, 0);
+  EXPECT_EQ(grid->selection_end, 10);
+  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(3, y));
+  EXPECT_EQ(grid->pressed_line, -1);
+  // "Births" stands at the label width's stop: a click there selects nothing.
+  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(82, y));
+  EXPECT_EQ(grid->selection_start, grid->selection_end);
+  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(82, y));
+  pump_until_idle();
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+}  // namespace
