@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
 #include "engine/foundation/report.h"
@@ -16,6 +17,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/dde_client.h"
+#include "engine/windows/file_dialog.h"
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/output_window.h"
@@ -34,10 +36,14 @@
 
 const char* (*grid_save_name)(HWND owner) = nullptr;
 bool (*grid_tab_split_mode)() = nullptr;
+int grid_current_line_colour = 0;
 
 namespace {
 
 constexpr int MSG_GRID_SAVE_FAILED = 1669;
+constexpr int MSG_GRID_SAVE_TITLE = 1668;
+constexpr int MSG_GRID_NOT_PRINTED = 727;
+constexpr int GRID_FILE_TYPE = 25;
 constexpr int MSG_WORKSHEET_CUT = 2717;
 constexpr const char* TEXT_CELLS_CUT = "Output has ben truncated, too much label text";
 constexpr int INITIAL_LINES = 50;
@@ -722,7 +728,7 @@ int grid_add_line(grid_output* g, const char* label, const char* const* texts, c
   if (!g) return 0;
   grid_line line;
   line.label = label ? label : "";
-  line.colour = static_cast<uint8_t>(colour);
+  line.colour = static_cast<uint8_t>(colour ? colour : grid_current_line_colour);
   if (count > GRID_MAX_CELLS) count = GRID_MAX_CELLS;
   if (count < 0) count = 0;
   const uint16_t number_kind = pattern && *pattern ? GRID_CELL_PATTERN
@@ -937,7 +943,10 @@ int grid_print(grid_output* g) {
     return result;
   };
   gfx_context* c = open_text_printer(nullptr, &g->font, r);
-  if (!c) return done(0);
+  if (!c) {
+    report_numbered(LEVEL_RECOVER, MSG_GRID_NOT_PRINTED);
+    return done(0);
+  }
   if (!start_print_doc(c)) {
     gfx_close(c);
     return done(0);
@@ -1074,8 +1083,11 @@ LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
           return 0;
         case OUTPUT_CMD_EXPORT:
         case OUTPUT_CMD_EXPORT_AS:
-          if (!g->lines.empty() && grid_save_name) {
-            const char* path = grid_save_name(hwnd);
+          if (!g->lines.empty()) {
+            const uint32_t text_files = uint32_t{1} << GRID_FILE_TYPE;
+            const char* path = grid_save_name ? grid_save_name(hwnd)
+                                              : file_dialog(message_text(MSG_GRID_SAVE_TITLE), "", 3, text_files, 0,
+                                                            text_files, 0, nullptr, "txt");
             if (path && *path) grid_save(g, path);
           }
           return 0;

@@ -85,6 +85,10 @@ grid_output* create_hosted_grid_output(const char* title, const font_desc* font,
 int grid_add_line(grid_output* grid, const char* label, const char* const* texts, const float* numbers,
                   const int32_t* indices, int count, int standard_form, const char* pattern, int index_mode,
                   int colour);
+// The line colour the tools set for the lines they add with colour 0
+// (0: the font's colour; 1-12 the first twelve palette entries, larger
+// values wrap).
+extern int grid_current_line_colour;
 // The follow limit: added lines scroll the view only while the first line
 // is below it.
 void grid_set_follow_limit(const grid_output* grid);

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
+#include "platform/win32/window.h"
 
 HBITMAP lang_bitmap_load(int number) {
   auto* record = static_cast<uint8_t*>(lang_resource_load(number, LANG_RES_BITMAP));

@@ -10,6 +10,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/file_dialog.h"
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/output_window.h"
@@ -31,6 +32,15 @@ const char* (*text_view_save_name)(HWND owner) = nullptr;
 namespace {
 
 constexpr int MSG_SAVE_FAILED = 1742;
+constexpr int MSG_SAVE_TITLE = 1741;
+constexpr int MSG_NOT_PRINTED = 727;
+constexpr int TEXT_FILE_TYPE = 25;
+
+// The save dialog of text outputs: text files only, overwriting confirmed.
+const char* ask_save_name(int title) {
+  const uint32_t text_files = uint32_t{1} << TEXT_FILE_TYPE;
+  return file_dialog(message_text(title), "", 3, text_files, 0, text_files, 0, nullptr, "txt");
+}
 constexpr UINT NOTIFY_PRESS = WM_USER + 1;
 constexpr int DEFAULT_TAB_WIDTH = 8;
 constexpr int TEXT_LOCK_MS = 5000;
@@ -513,6 +523,7 @@ int text_view_print(text_view* v) {
   gfx_context* c = open_text_printer(title, v->has_font ? &v->font : nullptr, r);
   if (!c) {
     unlock_output(r);
+    report_numbered(LEVEL_RECOVER, MSG_NOT_PRINTED);
     return 0;
   }
   if (!start_print_doc(c)) {
@@ -641,9 +652,8 @@ LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case OUTPUT_CMD_TOGGLE_FROZEN: v->frozen = !v->frozen; return 0;
         case OUTPUT_CMD_EXPORT:
         case OUTPUT_CMD_EXPORT_AS:
-          if (text_view_save_name) {
-            if (const char* path = text_view_save_name(hwnd)) text_view_save(v, path);
-          }
+          if (const char* path = text_view_save_name ? text_view_save_name(hwnd) : ask_save_name(MSG_SAVE_TITLE))
+            if (*path) text_view_save(v, path);
           return 0;
         case OUTPUT_CMD_COPY: put_on_clipboard(hwnd, text_view_copy_text(v)); return 0;
         case OUTPUT_CMD_PRINT: return text_view_print(v);

@@ -135,6 +135,14 @@ bool run_sample(sample_series* out) {
   return true;
 }
 
+// The rows of whole years: the outputs show one line or cell a year.
+std::vector<size_t> yearly_rows(const sample_table& t) {
+  std::vector<size_t> rows;
+  for (size_t row = 0; row < t.columns[0].size(); ++row)
+    if (t.columns[0][row] == std::floor(t.columns[0][row])) rows.push_back(row);
+  return rows;
+}
+
 // The columns the text and grid outputs show: Population and its flows.
 std::vector<int> shown_columns(const sample_table& t) {
   std::vector<int> shown;
@@ -279,13 +287,15 @@ text_view* open_sample_text(HWND* host) {
     DestroyWindow(*host);
     return nullptr;
   }
-  const std::vector<int> shown = shown_columns(t);
+  // Population last: its name is wider than a tab stop.
+  std::vector<int> shown = shown_columns(t);
+  if (!shown.empty()) std::rotate(shown.begin(), shown.begin() + 1, shown.end());
   std::string heading = "Time";
   for (int column : shown) heading += "\t" + t.names[size_t(column)];
   text_view_printf(0, view, 0, "The sample model's population run\n\n%s\n", heading.c_str());
-  for (size_t row = 0; row < t.columns[0].size(); ++row) {
+  for (size_t row : yearly_rows(t)) {
     std::string line = format_text("%g", double(t.columns[0][row]));
-    for (int column : shown) line += format_text("\t%.6g", double(t.columns[size_t(column)][row]));
+    for (int column : shown) line += format_text("\t%.4g", double(t.columns[size_t(column)][row]));
     text_view_printf(0, view, 0, "%s\n", line.c_str());
   }
   pump_until_idle();
@@ -301,19 +311,27 @@ grid_output* open_sample_grid(HWND* host) {
   *host = host_window(GRAPH_WIDTH, GRAPH_HEIGHT, u"Engine grid output");
   if (!*host) return nullptr;
   output_target_window = handle_id(*host);
-  grid_output* grid = create_hosted_grid_output("Table: population run", nullptr, 110, 56, 0);
+  grid_output* grid = create_hosted_grid_output("Table: population run", nullptr, 110, 72, 0);
   output_target_window = 0;
   if (!grid) {
     DestroyWindow(*host);
     return nullptr;
   }
   grid_set_follow_limit(grid);
-  const int count = int(t.columns[0].size());
-  grid_add_line(grid, "Time", nullptr, t.columns[0].data(), nullptr, count, 0, nullptr, 0, 0);
+  const std::vector<size_t> rows = yearly_rows(t);
+  auto yearly = [&](size_t column) {
+    std::vector<float> values;
+    for (size_t row : rows) values.push_back(t.columns[column][row]);
+    return values;
+  };
+  const std::vector<float> times = yearly(0);
+  grid_add_line(grid, "Time", nullptr, times.data(), nullptr, int(times.size()), 0, nullptr, 0, 0);
   int colour = 1;
-  for (int column : shown_columns(t))
-    grid_add_line(grid, t.names[size_t(column)].c_str(), nullptr, t.columns[size_t(column)].data(), nullptr, count,
-                  0, nullptr, 0, colour++);
+  for (int column : shown_columns(t)) {
+    const std::vector<float> values = yearly(size_t(column));
+    grid_add_line(grid, t.names[size_t(column)].c_str(), nullptr, values.data(), nullptr, int(values.size()), 0,
+                  "%.2f", 0, colour++);
+  }
   pump_until_idle();
   UpdateWindow(grid->window);
   return grid;

@@ -65,10 +65,13 @@ TEST(GalleryPrint, TheEngineOutputsPrintTheirPagesIntoOneFile) {
   ASSERT_TRUE(gallery_print_engine_outputs(pdf));
   if (command_output("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
   const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
+  // The text: a three-line heading and 104 lines of one year each make
+  // three pages at the PDF printer's lines per page; the grid's 101 yearly
+  // cells fit one page in bands; the graph takes one page.
   const int pages = int(std::count(text.begin(), text.end(), '\f'));
-  EXPECT_GE(pages, 3);
-  for (const char* expected : {"Document: population run", "Table: population run", "Page 1", "Page 2",
-                               "Population", "births", "Time (Year)", "1000"})
+  EXPECT_EQ(pages, 5);
+  for (const char* expected : {"Document: population run", "Table: population run", "Page 1", "Page 3",
+                               "Population", "births", "deaths", "Time (Year)", "1000", "1025.96"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 

@@ -70,7 +70,9 @@ TEST_F(hosted_outputs, a_text_output_opens_in_the_host_prints_its_pages_and_clos
   EXPECT_EQ(out->view->record->kind, OUTPUT_KIND_TEXT);
   int32_t placement[4] = {};
   EXPECT_EQ(output_window_placement(out->view->record, placement), 0);
-  EXPECT_EQ(placement[2], 400);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(placement[2], client.right);
   const int lines = 150;
   for (int i = 0; i < lines; ++i) outwin_printf(0, out, 1, "line %d\tvalue %d\n", i, i * 3);
   EXPECT_EQ(text_view_line_count(out->view), lines);
@@ -117,7 +119,7 @@ TEST_F(hosted_outputs, outputs_without_a_place_get_no_window_and_failing_printer
   text_view_printf(0, view, 0, "one\ntwo\n");
   plat_set_printers_failing(true);
   EXPECT_EQ(text_view_print(view), 0);
-  EXPECT_TRUE(hosted_message_shown(722));
+  EXPECT_TRUE(hosted_message_shown(727));
   EXPECT_EQ(view->record->printing, 0);
   EXPECT_EQ(text_view_line_count(view), 2);
   plat_set_printers_failing(false);
@@ -162,6 +164,7 @@ TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_fie
   const float v[] = {1};
   grid_add_line(grid, "Time", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
   grid_add_line(grid, "Population\tBirths", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_add_line(grid, "Pop\tBirths", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
   const int y = grid->row_height + grid->row_height / 2;
   SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, y));
   EXPECT_EQ(grid->pressed_line, 1);
@@ -169,11 +172,41 @@ TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_fie
   EXPECT_EQ(grid->selection_end, 10);
   SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(3, y));
   EXPECT_EQ(grid->pressed_line, -1);
-  // "Births" stands at the label width's stop: a click there selects nothing.
-  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(82, y));
+  // After a short first field "Births" stands at the label width's stop: a
+  // click there selects nothing.
+  const int y2 = y + grid->row_height;
+  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(82, y2));
+  EXPECT_EQ(grid->pressed_line, 2);
   EXPECT_EQ(grid->selection_start, grid->selection_end);
-  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(82, y));
+  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(82, y2));
   pump_until_idle();
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+TEST_F(hosted_outputs, grid_lines_take_their_colour_or_the_current_one_while_colour_output_is_on) {
+  grid_output* grid = create_hosted_grid_output("Table", nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  const COLORREF red = RGB(255, 0, 0);
+  engine_settings.palette[1] = int32_t(red);
+  const float v[] = {88888};
+  grid_add_line(grid, "Time", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_current_line_colour = 2;
+  grid_add_line(grid, "WWWWWW", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_current_line_colour = 0;
+  EXPECT_EQ(grid->lines[0].colour, 0);
+  EXPECT_EQ(grid->lines[1].colour, 2);
+  auto red_pixels = [&] {
+    InvalidateRect(grid->window, nullptr, TRUE);
+    pump_until_idle();
+    const std::vector<uint32_t> pixels = window_pixels(grid->window);
+    return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF0000; });
+  };
+  const uint8_t colour_output = engine_settings.graphics_options[0];
+  engine_settings.graphics_options[0] = 1;
+  EXPECT_GT(red_pixels(), 0);
+  engine_settings.graphics_options[0] = 0;
+  EXPECT_EQ(red_pixels(), 0);
+  engine_settings.graphics_options[0] = colour_output;
   SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }
 
