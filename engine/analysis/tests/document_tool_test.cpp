@@ -324,3 +324,83 @@ TEST_F(DocumentToolTest, APositionedMessageEchoesTheEquationBeingProcessed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string document_sample_path(const char* name) {
+  char exe[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return {};
+  for (fs::path dir = fs::path(exe).parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+    if (fs::exists(dir / "samples" / name)) return (dir / "samples" / name).string();
+  return {};
+}
+
+std::string document_squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The analysis sample documented whole against the text it was built from:
+// each equation as written, its units and range, and a number padded to
+// the digits the count needs.
+TEST_F(DocumentToolTest, TheAnalysisSampleAgainstItsModelText) {
+  const std::string path = document_sample_path("analysis.mdl");
+  if (path.empty()) GTEST_SKIP() << "the samples folder is not above the test program";
+  std::ifstream file(path);
+  std::stringstream read;
+  read << file.rdbuf();
+  const std::string text = read.str();
+  use_model(text.c_str(), "analysis.mdl");
+  document_options o = whole_model();
+  o.numbering = 1;
+  const std::vector<std::string> lines = document_to_file(o);
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  // Lines are broken at the width: the equations are compared without
+  // their blanks.
+  auto unblanked = [](const std::string& t) {
+    std::string out;
+    for (char c : t)
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+    return out;
+  };
+  const std::string squeezed = unblanked(all);
+
+  // The entries of the text: equation ~ units ~ comment |, up to the sketch.
+  std::string body = text.substr(0, text.find("\\\\\\---///"));
+  body = body.substr(body.find('\n') + 1);  // past {UTF-8}
+  size_t entries = 0;
+  for (size_t start = 0, bar; (bar = body.find('|', start)) != std::string::npos; start = bar + 1) {
+    const std::string entry = body.substr(start, bar - start);
+    const size_t first = entry.find('~');
+    if (first == std::string::npos) continue;
+    ++entries;
+    const std::string equation = document_squeezed(entry.substr(0, first));
+    SCOPED_TRACE(equation);
+    EXPECT_NE(squeezed.find(unblanked(equation)), std::string::npos);
+    const size_t second = entry.find('~', first + 1);
+    std::string units = document_squeezed(entry.substr(first + 1, second - first - 1));
+    if (equation.find(" : ") != std::string::npos) continue;  // a subscript range shows no units
+    const std::string expected = "Units: " + (units.empty() ? std::string("**undefined**") : units);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
+  ASSERT_GE(entries, 10u);
+  const int digits = entries + 1 >= 10 ? 2 : 1;
+  char first_number[16], last_number[16];
+  std::snprintf(first_number, sizeof first_number, "(%0*d)\t", digits, 1);
+  std::snprintf(last_number, sizeof last_number, "(%0*d)\t", digits, int(entries));
+  auto starts = [&](const char* prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(starts(first_number));
+  EXPECT_TRUE(starts(last_number));
+}
+
+}  // namespace
