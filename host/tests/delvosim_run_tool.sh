@@ -2,7 +2,9 @@
 # delvosim-run with --tool: the Graph tool of the engine's tool set draws the
 # workbench variable in the run just made and an earlier run opened beside it
 # (--with), and its window is saved as a PNG picture; a tool the set does not
-# hold makes no window and fails; --tool without --png is a usage error.
+# hold makes no window and fails; --tool without --png or --out is a usage
+# error. The Tree Diagram is drawn the same way; the Outline's text output is
+# saved with --out.
 # Arguments: the programs' folder and a work folder.
 set -e
 bin="$1"
@@ -19,6 +21,10 @@ cp "$bin/samples/population.qmf" .
 # The Tree Diagram draws into its window as the graph does.
 "$bin/delvosim-run" population.qmf --tool "Tree Diagram" --var Population --png tree.png > /dev/null
 [ "$(head -c 4 tree.png | tail -c 3)" = "PNG" ] || { echo "no tree diagram written"; exit 1; }
+
+# A text output is written by its own save command into the --out file.
+"$bin/delvosim-run" population.qmf --tool Outline --var Population --out outline.txt > /dev/null
+grep -q "^+ Population" outline.txt || { echo "no outline saved:"; cat outline.txt; exit 1; }
 
 if "$bin/delvosim-run" population.qmf --tool "No such tool" --png none.png > /dev/null 2> err.txt; then
   echo "an unknown tool succeeded"; exit 1
