@@ -20,6 +20,7 @@
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/small_drawing.h"
 #include "engine/windows/ui_services.h"
+#include "engine/windows/text_view.h"
 #include "engine/windows/variable_chooser.h"
 
 namespace {
@@ -75,13 +76,16 @@ std::string default_text_name(const char* extension) {
   return name.empty() ? std::string() : name + "." + extension;
 }
 
-// The tool's text output, made when it has none open.
+// The tool's text output, made when it has none open. The tool keeps the
+// output record of the output's window, which the window layer clears (and
+// takes the placement from) when the window closes.
 text_output* tool_window(tool_record* record, const document_options& o) {
-  for (text_output* open : open_text_outputs())
-    if (open == record->current_output) return open;
+  if (record->current_output)
+    for (text_output* open : open_text_outputs())
+      if (open->view && open->view->record == record->current_output) return open;
   text_output* out = open_text_output(record->name.c_str(), record->placement[0], record->placement[1],
                                       record->placement[2], record->placement[3], 0, &o.font);
-  record->current_output = out;
+  record->current_output = out && out->view ? out->view->record : nullptr;
   return out;
 }
 

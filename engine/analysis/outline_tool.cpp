@@ -15,6 +15,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_input.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/text_view.h"
 
 namespace {
 
@@ -119,7 +120,8 @@ int outline_tool_run(tool_record* record, const char*) {
   if (!record || !workbench.variable || workbench.model != current_model) return 0;
   text_output* out = outline_variable(current_model, workbench.variable, *options_of(record), record->name.c_str(),
                                       record->placement);
-  if (out) record->current_output = out;
+  // The window's output record, which the window layer clears when it closes.
+  if (out && out->view) record->current_output = out->view->record;
   return out != nullptr;
 }
 

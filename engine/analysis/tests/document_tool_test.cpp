@@ -245,9 +245,10 @@ TEST_F(DocumentToolTest, WorkbenchVariableWithItsCausesAndTheirComments) {
   document_options* o = document_options_of(&record);
   o->scope = DOCUMENT_SCOPE_WORKBENCH;
   o->comments_of_causes = 1;
+  const size_t before = open_text_outputs().size();
   ASSERT_EQ(document_tool_run(&record, nullptr), 1);
-  auto* out = static_cast<text_output*>(record.current_output);
-  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(open_text_outputs().size(), before + 1);
+  text_output* out = open_text_outputs().back();
   std::vector<std::string> lines = out->lines;
   if (!out->partial.empty()) lines.push_back(out->partial);
   ASSERT_GE(lines.size(), 4u);
