@@ -5,6 +5,7 @@
 #include "engine/analysis/axis_scale.h"
 #include "engine/analysis/bar_graph_tool.h"
 #include "engine/analysis/document_tool.h"
+#include "engine/analysis/graph_definition.h"
 #include "engine/analysis/outline_tool.h"
 #include "engine/analysis/tree_diagram_tool.h"
 #include "engine/analysis/graph_tool.h"
@@ -47,6 +48,7 @@ void install_dialog_links() {
   install_tree_diagram_tool();
   install_bar_graph_tool();
   install_strip_graph_tools();
+  install_custom_graph_builders();
 }
 
 void remove_dialog_links() {
