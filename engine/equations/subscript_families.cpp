@@ -305,3 +305,19 @@ int32_t build_subscript_ranges(model_db model) {
     if (var_flags_of(model, r) & RANGE_HAS_RECORD) ++count;
   return count;
 }
+
+uint32_t add_plain_range_record(model_db model, int32_t range, const std::vector<int32_t>& elements) {
+  if (model_word_of(model, MDB_RANGE_TABLE) == 0) replace_range_table(model);
+  auto n = static_cast<uint32_t>(elements.size());
+  uint32_t at = new_record(model, RANGE_RECORD_HEAD_WORDS + n);
+  uint32_t* w = table_words(model);
+  w[at] = static_cast<uint32_t>(range);
+  w[at + 1] = n;
+  w[at + 2] = 0;
+  for (uint32_t i = 0; i < n; ++i) w[at + RANGE_RECORD_HEAD_WORDS + i] = static_cast<uint32_t>(elements[i]);
+  var_kind_of(model, range) = KIND_RANGE;
+  var_record(model, range)[VR_RANGE] = at;
+  var_flags_of(model, range) |= RANGE_HAS_RECORD;
+  for (uint32_t i = 0; i < n; ++i) assign_element(model, elements[i], at, i);
+  return at;
+}

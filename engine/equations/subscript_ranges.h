@@ -71,6 +71,10 @@ void clear_numbered_range_cache();
 // definitions of the model, then checks the mappings. Returns the number of
 // ranges that got a record.
 int32_t build_subscript_ranges(model_db model);
+// Gives `range` a record of its own family over `elements`, which become
+// its elements in that order (ranges made from data rather than from a
+// definition). The record's word index.
+uint32_t add_plain_range_record(model_db model, int32_t range, const std::vector<int32_t>& elements);
 // Forgets the element names read from spreadsheets (each pass reads anew).
 void forget_sheet_elements();
 

@@ -66,6 +66,10 @@ struct engine_settings_block {
   // "InitialValueCheck": the absolute and the relative tolerance of the
   // second computation of the initial values; NA (the default) unset.
   float initial_check[2];
+  // "DataTimeTolerance": within it a time read for a dataset counts as a
+  // time already on its axis; 0 (the default) lets the spacing of the times
+  // read so far decide.
+  float data_time_tolerance;
 
   // Kept here but never read from the file.
   uint8_t print_range;   // 0 whole output, 1 selection, 2 all views of a sketch
@@ -119,7 +123,7 @@ struct ini_setting_row {
   setting_target targets[4];
 };
 
-constexpr int INI_SETTINGS_ROWS = 52;
+constexpr int INI_SETTINGS_ROWS = 53;
 // The rows, in the order they are applied.
 const ini_setting_row* ini_settings_table();
 

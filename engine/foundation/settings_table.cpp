@@ -54,6 +54,7 @@ constexpr engine_settings_block default_settings_block() {
   b.embedded_mode = 1;
   b.tooltip_seconds = DEFAULT_TOOLTIP_SECONDS;
   b.initial_check[0] = b.initial_check[1] = __builtin_bit_cast(float, NA_BITS);
+  b.data_time_tolerance = 0.0f;
   return b;
 }
 
@@ -146,6 +147,7 @@ const ini_setting_row SETTINGS_TABLE[INI_SETTINGS_ROWS] = {
     {SETTING_BYTE, "TypeShape", 3, {none(), at(s.type_shape[1]), at(s.type_shape[2])}},
     {SETTING_BYTE, "TypeShape2", 2, {at(s.type_shape2[0]), at(s.type_shape2[1])}},
     {SETTING_FLOAT, "InitialValueCheck", 2, {at(s.initial_check[0]), at(s.initial_check[1])}},
+    {SETTING_FLOAT, "DataTimeTolerance", 1, {at(s.data_time_tolerance)}},
     {SETTING_BYTE, "GraphMark1", 4,
      {at(s.graph_marks[0]), at(s.graph_marks[1]), at(s.graph_marks[2]), at(s.graph_marks[3])}},
     {SETTING_BYTE, "GraphMark2", 4,

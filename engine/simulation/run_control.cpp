@@ -6,6 +6,8 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/import/table_convert.h"
+#include "engine/simulation/command.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
@@ -218,12 +220,22 @@ int do_menu_command(int32_t menu_number) {
       return export_run_data(export_format_of_menu(menu_number));
     case 584:
       return export_sensitivity_table();
-    // Data import (533, 540, 548, 549, 550, 595), the export dialog (547),
-    // the print options (525) and the load-run dialog (537) come with their
-    // parts of the engine; until then they do nothing and say so by their
-    // result.
-    case 525: case 533: case 537: case 540: case 547:
-    case 548: case 549: case 550: case 595:
+    // Data import: DAT files, delimited text, wk1 and workbooks, or by the
+    // input's extension.
+    case 533:
+      return import_data_file(0, command_args);
+    case 540: case 595:
+      return import_data_file(1, command_args);
+    case 549:
+      return import_data_file(2, command_args);
+    case 550:
+      return import_data_file(3, command_args);
+    case 548:
+      return import_data_file(-1, command_args);
+    // The export dialog (547), the print options (525) and the load-run
+    // dialog (537) come with their parts of the engine; until then they do
+    // nothing and say so by their result.
+    case 525: case 537: case 547:
       return 0;
     default:
       return 1;

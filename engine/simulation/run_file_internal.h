@@ -2,6 +2,7 @@
 // What the run file writer, the loaded runs and the readers of run values
 // share: the run fields of the file header, the classes of value slots, the
 // rule for wide counts, and the buffered writer.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,6 +93,40 @@ int32_t run_write_direct(int32_t length, int handle, const void* bytes);
 int32_t run_write_floats(int handle, const float* values, int64_t count);
 // Drops every buffer without writing (the file of a failed run).
 void run_buffers_drop(int handle);
+
+// A presence bitmap with a bit set for each of `points` points.
+std::vector<uint8_t> run_bitmap_all_ones(int64_t points);
+
+// Series records through the buffer, counting the file position.
+struct record_writer {
+  int handle;
+  bool wide;
+  int64_t position;
+
+  bool bytes(const void* data, int64_t length) {
+    if (run_write_buffered(handle, data, static_cast<int32_t>(length)) != length) return false;
+    position += length;
+    return true;
+  }
+  bool count(int64_t value) {
+    int32_t n = run_write_count(wide, handle, value);
+    position += n;
+    return n == (wide ? 4 : 2);
+  }
+  bool floats(const float* values, int64_t n) {
+    if (n == 0) return true;
+    if (run_write_floats(handle, values, n) != n * 4) return false;
+    position += n * 4;
+    return true;
+  }
+  // Count, presence bitmap of `bitmap_length` bytes, values.
+  bool series(const std::vector<uint8_t>& bits, uint32_t bitmap_length, const std::vector<float>& values) {
+    std::vector<uint8_t> map(bitmap_length, 0);
+    std::copy_n(bits.begin(), std::min(bits.size(), map.size()), map.begin());
+    return count(static_cast<int64_t>(values.size())) && bytes(map.data(), map.size()) &&
+           floats(values.data(), static_cast<int64_t>(values.size()));
+  }
+};
 
 // ---- minimal-memory runs ----
 // The saved values of a slot in the run file being written during the run;

@@ -50,49 +50,13 @@ std::vector<position_series> gather_points(const run_store_t* store, int64_t tim
   return out;
 }
 
-struct record_writer {
-  int handle;
-  bool wide;
-  int64_t position;
-
-  bool bytes(const void* data, int64_t length) {
-    if (run_write_buffered(handle, data, static_cast<int32_t>(length)) != length) return false;
-    position += length;
-    return true;
-  }
-  bool count(int64_t value) {
-    int32_t n = run_write_count(wide, handle, value);
-    position += n;
-    return n == (wide ? 4 : 2);
-  }
-  bool floats(const float* values, int64_t n) {
-    if (n == 0) return true;
-    if (run_write_floats(handle, values, n) != n * 4) return false;
-    position += n * 4;
-    return true;
-  }
-  // Count, presence bitmap of `bitmap_length` bytes, values.
-  bool series(const std::vector<uint8_t>& bits, uint32_t bitmap_length, const std::vector<float>& values) {
-    std::vector<uint8_t> map(bitmap_length, 0);
-    std::copy_n(bits.begin(), std::min<size_t>(bits.size(), map.size()), map.begin());
-    return count(static_cast<int64_t>(values.size())) && bytes(map.data(), map.size()) &&
-           floats(values.data(), static_cast<int64_t>(values.size()));
-  }
-};
-
-std::vector<uint8_t> all_ones(int64_t points) {
-  std::vector<uint8_t> bits(run_bitmap_bytes(points), 0);
-  for (int64_t i = 0; i < points; ++i) set_bit(bits, i);
-  return bits;
-}
-
 // The data time axis behind Time's record: its count, an all-ones bitmap and
 // the times twice; a run without data times writes the count alone.
 bool write_data_axis(record_writer& w) {
   const std::vector<float>& times = run_data_times();
   auto count = static_cast<int64_t>(times.size());
   if (count == 0) return w.count(0);
-  std::vector<uint8_t> bits = all_ones(count);
+  std::vector<uint8_t> bits = run_bitmap_all_ones(count);
   return w.count(count) && w.bytes(bits.data(), static_cast<int64_t>(bits.size())) &&
          w.floats(times.data(), count) && w.floats(times.data(), count);
 }
@@ -166,6 +130,12 @@ bool write_column_run(run_file_out& out, const run_store_t* store, bool keep_ope
 }
 
 }  // namespace
+
+std::vector<uint8_t> run_bitmap_all_ones(int64_t points) {
+  std::vector<uint8_t> bits(run_bitmap_bytes(points), 0);
+  for (int64_t i = 0; i < points; ++i) set_bit(bits, i);
+  return bits;
+}
 
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open) {
   (void)keep_open;

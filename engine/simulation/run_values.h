@@ -55,8 +55,20 @@ int run_variable_kind(const char* reference, int run, int32_t* slot);
 bool map_data_to_save_times(float* times, float* values, int32_t* count, uint8_t* bitmap, const float* axis,
                             int32_t axis_count, float time_step);
 
+// Dataset runs (kind "A"): the series of a variable on the axis of its own
+// time base, its times expressed on the time base named (a time base of the
+// current model, as is the variable's own) unless that is its own. Number of
+// points kept; 0 when not found, for other run kinds, or for a time base the
+// current model lacks.
+int expand_act(const char* reference, const char* time_base, int run, float* values, float* times, double* minimum,
+               double* maximum);
+// The times of a time-base variable of a dataset run (read once, then kept
+// with the run); their number, 0 for other runs.
+int cached_time_axis(int run, int32_t time_base, float* times, double* minimum, double* maximum);
+
 // Any run kind: the series of a variable, or for a lookup its points (x
-// values in times, y values in values). Dataset runs give 0 here.
+// values in times, y values in values); dataset runs through expand_act
+// (the data-axis flag set).
 int get_run_series(const char* reference, const char* time_base, int run, float* values, float* times,
                    double* minimum, double* maximum, int32_t* data_axis);
 // The points of a lookup (kind 26) of the run: their number, 0 when none.

@@ -99,6 +99,10 @@ int run_variable_nonzero(int run, const char* reference) {
 
 int get_run_series(const char* reference, const char* time_base, int run, float* values, float* times,
                    double* minimum, double* maximum, int32_t* data_axis) {
+  if (loaded_run_kind(run) == 'A') {
+    if (data_axis) *data_axis = 1;
+    return expand_act(reference, time_base, run, values, times, minimum, maximum);
+  }
   int n = read_run_series(reference, time_base, run, values, times, minimum, maximum, data_axis);
   if (n > 0 || !reference) return n;
   return read_run_lookup_points(reference, run, times, values);

@@ -148,9 +148,10 @@ int run_value_at_time(const char* reference, const char* time_base, int run, flo
   loaded_run* r = get_loaded_run(run);
   if (!r || !result) return 0;
   *result = na_value();
-  if (read_run_constant(reference, run, result)) return 1;
+  if (r->kind != 'A' && read_run_constant(reference, run, result)) return 1;
   std::vector<float> values(series_room(r)), times(series_room(r));
-  int n = read_run_series(reference, time_base, run, values.data(), times.data(), nullptr, nullptr, nullptr);
+  int n = r->kind == 'A' ? expand_act(reference, time_base, run, values.data(), times.data(), nullptr, nullptr)
+                         : read_run_series(reference, time_base, run, values.data(), times.data(), nullptr, nullptr, nullptr);
   if (n <= 0) {
     // Found but without points: the variable is there, its value unknown.
     int32_t slot = 0;

@@ -16,4 +16,4 @@ LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // Exported by name, as hosts bind it.
 extern "C" __attribute__((visibility("default"))) INT_PTR empty_proc(HWND dialog, UINT message, WPARAM wparam,
                                                                      LPARAM lparam);
-constexpr int TEMPLATE_ABOUT = 231;
+constexpr int TEMPLATE_ABOUT = 236;
