@@ -90,7 +90,11 @@ void for_each_run_data_series(int run, void (*take)(int32_t slot, const float* t
     for (uint32_t e = 0; e < elements; ++e) {
       std::string reference = elements == 1 && shape.dimensions == 0 ? var_name(model, v)
                                                                       : element_name(model, v, static_cast<int32_t>(e));
-      int n = read_run_series(reference.c_str(), nullptr, run, values.data(), times.data(), nullptr, nullptr, nullptr);
+      // A dataset keeps each series on its own time base's axis.
+      int n = loaded_run_kind(run) == 'A'
+                  ? expand_act(reference.c_str(), nullptr, run, values.data(), times.data(), nullptr, nullptr)
+                  : read_run_series(reference.c_str(), nullptr, run, values.data(), times.data(), nullptr, nullptr,
+                                    nullptr);
       if (n > 0) take(first + static_cast<int32_t>(e), times.data(), values.data(), n);
     }
   }

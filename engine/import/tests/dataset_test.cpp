@@ -327,6 +327,16 @@ TEST_F(DatasetTest, SeriesOnAnotherTimeBase) {
   EXPECT_TRUE(series("tb", "sales", "fortnights").values.empty());
 }
 
+TEST_F(DatasetTest, DataRunOfADatasetDrivesTheDataVariables) {
+  build(control_text(0, 4, 1, 1) + "history ~ Widget ~ |\nuse = history * 2 ~ Widget ~ |\n");
+  folder.write("h.dat", "history\n0 1\n2 5\n4 9\n");
+  ASSERT_EQ(convert_dat_file(file("h.dat").c_str(), file("h").c_str(), -1, 1), 1) << errors_text();
+  close_unkept_runs(1);
+  options().data_files = "h";
+  ASSERT_EQ(run({"use"}), 1) << errors_text();
+  EXPECT_EQ(saved.values[0], (std::vector<float>{2, 6, 10, 14, 18}));
+}
+
 TEST_F(DatasetTest, ConversionDialogChecksItsFieldsInOrder) {
   std::string text;
   for (int r = 0; r < 150; ++r) text += "v" + std::to_string(r) + ",1\n";
