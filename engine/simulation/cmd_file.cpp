@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int MSG_COPY_FAILED = 231;
-constexpr int MSG_OUTSIDE_ASK = 250;
-constexpr int MSG_OUTSIDE_REFUSED = 251;
+constexpr int MSG_OUTSIDE_ASK = 255;
+constexpr int MSG_OUTSIDE_REFUSED = 256;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 

@@ -9,8 +9,13 @@
 #include "engine/analysis/outline_tool.h"
 #include "engine/analysis/tree_diagram_tool.h"
 #include "engine/analysis/graph_tool.h"
+#include "engine/analysis/custom_table.h"
+#include "engine/analysis/gantt.h"
 #include "engine/analysis/loops_tool.h"
 #include "engine/analysis/strip_output.h"
+#include "engine/analysis/runs_compare_tool.h"
+#include "engine/analysis/stats_tool.h"
+#include "engine/analysis/table_tool.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -49,6 +54,11 @@ void install_dialog_links() {
   install_bar_graph_tool();
   install_strip_graph_tools();
   install_custom_graph_builders();
+  install_table_tool();
+  install_stats_tool();
+  install_runs_compare_tool();
+  install_gantt_tool();
+  install_custom_table_builder();
 }
 
 void remove_dialog_links() {

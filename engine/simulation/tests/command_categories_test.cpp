@@ -155,7 +155,7 @@ TEST_F(CategoryTest, WritesOutsideTheModelFolderAreAsked) {
     };
     EXPECT_EQ(run_command_text(command.c_str()), 0);
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(shown_number(251));
+    EXPECT_TRUE(shown_number(256));
     EXPECT_EQ(file_text(victim), "keep me");
     EXPECT_TRUE(std::filesystem::exists(dir.file("m.qmf")));
   }
