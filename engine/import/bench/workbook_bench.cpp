@@ -1,14 +1,17 @@
 // Reading a sheet of 100,000 cells (10,000 rows of 10 numbers) through the
-// workbook cache: open, read the sheet, cut the whole range, close. Files are
-// written once by the test writers into a temporary folder. Peak memory: run
-// under /usr/bin/time -v.
+// workbook cache: open, read the sheet, cut the whole range, close; and
+// converting a table of that size (a time column and nine variables) into a
+// dataset run. Files are written once by the test writers into a temporary
+// folder. Peak memory: run under /usr/bin/time -v.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
+#include "engine/import/table_convert.h"
 #include "engine/import/workbook.h"
+#include "engine/simulation/loaded_runs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/workbook_writer.h"
 
@@ -38,6 +41,18 @@ struct files {
     o.integers_as_rk = false;
     delvo_test::write_xls(dir.file("big.xls"), book, o);
     delvo_test::write_bytes(dir.file("big.tab"), tab);
+    // The same numbers under a name row, the first column the times.
+    std::string named = "Time";
+    for (int c = 1; c < COLUMNS; ++c) named += "\tv" + std::to_string(c);
+    named += "\n";
+    for (int r = 0; r < ROWS; ++r) {
+      named += std::to_string(r);
+      for (int c = 1; c < COLUMNS; ++c) named += "\t" + sheet.rows[size_t(r)][size_t(c)];
+      named += "\n";
+    }
+    delvo_test::write_bytes(dir.file("named.tab"), named);
+    delvo_test::write_bytes(dir.file("named.frm"), "Time\n\n\n\n\n\n\n0\n0\n0\n0\n0\n0\n"
+                                                   "-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n0\n0\n1\n2\n");
   }
 };
 
@@ -66,8 +81,25 @@ void BM_read_xlsx(benchmark::State& state) { read_sheet(state, "big.xlsx", "Data
 void BM_read_xls(benchmark::State& state) { read_sheet(state, "big.xls", "Data"); }
 void BM_read_tab(benchmark::State& state) { read_sheet(state, "big.tab", ""); }
 
+// TAB2QDF with a settings file: variables in columns, times found by the
+// label in the name row.
+void BM_convert_tab(benchmark::State& state) {
+  std::string input = the_files().dir.file("named.tab"), settings = the_files().dir.file("named.frm");
+  std::string output = the_files().dir.file("named");
+  for (auto _ : state) {
+    if (!convert_table_file(0, input.c_str(), "", output.c_str(), settings.c_str(), 1, -1)) {
+      state.SkipWithError("the table was not converted");
+      break;
+    }
+    close_unkept_runs(1);
+    scratch_release_all();
+  }
+  state.SetItemsProcessed(state.iterations() * ROWS * (COLUMNS - 1));
+}
+
 BENCHMARK(BM_read_xlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_xls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_read_tab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_convert_tab)->Unit(benchmark::kMillisecond);
 
 }  // namespace
