@@ -50,7 +50,17 @@ int32_t start_entry(intptr_t which, intptr_t mode, intptr_t overwrite) {
     last_start.overwrite = overwrite != 0;
     last_start.command = mode != 0 ? MENU_GAME : which != 0 ? MENU_RUN1 : MENU_RUN;
     if (flexitune_state != 0 || run_phase != 0) return 0;
-    const int started = start_stepped_run(last_start.command);
+    // The overwrite flag puts the option "O" in force for this start only:
+    // an existing run file is replaced without the question.
+    if (overwrite) command_args = {"O"};
+    int started = 0;
+    try {
+      started = start_stepped_run(last_start.command);
+    } catch (...) {
+      if (overwrite) clear_command_argv();
+      throw;
+    }
+    if (overwrite) clear_command_argv();
     clear_status_text();
     return started > 0 ? 1 : 0;
   });

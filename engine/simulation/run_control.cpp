@@ -6,6 +6,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/vfile.h"
 #include "engine/import/table_convert.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/engine_defaults.h"
@@ -97,6 +98,14 @@ int run_start_dispatcher(int32_t command, int* sim_result) {
 
   std::string name = without_run_extension(options.run_name);
   if (name.empty()) name = message_text(MSG_DEFAULT_RUN_NAME);
+  // The run file must be writable; an existing one is replaced after the
+  // question unless the run's options begin with "O" (overwrite). A game
+  // continued from its run file writes that file on.
+  if (!(run_kind == RUN_KIND_GAME && options.continue_game)) {
+    const bool overwrite = !command_args.empty() && (command_args[0][0] == 'O' || command_args[0][0] == 'o');
+    if (choose_writable_run_file(name, overwrite ? 1 : 0) < 0) return -1;
+    name = without_run_extension(name);
+  }
   options.run_name = name;
   summary_slot() = run_settings_command_text(options);
 

@@ -126,6 +126,10 @@ struct record_writer {
     return count(static_cast<int64_t>(values.size())) && bytes(map.data(), map.size()) &&
            floats(values.data(), static_cast<int64_t>(values.size()));
   }
+  // The same from a bitmap of exactly `bitmap_length` bytes.
+  bool series(const uint8_t* bits, uint32_t bitmap_length, const float* values, int64_t n) {
+    return count(n) && bytes(bits, bitmap_length) && floats(values, n);
+  }
 };
 
 // ---- minimal-memory runs ----

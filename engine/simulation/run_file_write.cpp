@@ -14,37 +14,54 @@
 
 namespace {
 
-struct position_series {
-  std::vector<uint8_t> bits;
-  std::vector<float> values;
-};
-
 void set_bit(std::vector<uint8_t>& bits, int64_t t) { bits[static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8)); }
 
-// The points of every saved position, in one walk over the store. The store
-// records changes against zero, so a position without a change at the first
-// saving time was 0 there: it gets that point, and every saved value starts
-// with a point of its own.
-std::vector<position_series> gather_points(const run_store_t* store, int64_t times) {
-  std::vector<position_series> out;
+// The points of every saved position: one bitmap and one run of values per
+// position, all in two shared buffers (a series per position, grown point by
+// point, cost more in allocation than the writing of the file).
+struct gathered_points {
+  size_t bitmap_bytes = 0;
+  std::vector<uint8_t> bits;    // bitmap_bytes per position
+  std::vector<float> values;    // every position's values in turn
+  std::vector<size_t> first;    // where each position's values begin; one more at the end
+
+  const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
+  const float* values_of(size_t p) const { return values.data() + first[p]; }
+  size_t count_of(size_t p) const { return first[p + 1] - first[p]; }
+};
+
+// In one walk to count and one to copy. The store records changes against
+// zero, so a position without a change at the first saving time was 0
+// there: it gets that point, and every saved value starts with a point of
+// its own.
+gathered_points gather_points(const run_store_t* store, int64_t times) {
+  gathered_points out;
   if (!store) return out;
-  int32_t count = store->saved_slot_count;
-  out.resize(static_cast<size_t>(count));
-  for (position_series& s : out) s.bits.assign(run_bitmap_bytes(times), 0);
+  const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
+  out.bitmap_bytes = run_bitmap_bytes(times);
+  out.bits.assign(count * out.bitmap_bytes, 0);
+  out.first.assign(count + 1, 0);
   int64_t t = 0;
   for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
     auto mask = static_cast<uint8_t>(node->mask);
+    for (size_t p = 0; p < count; ++p)
+      if (t == 0 || (node->change_map[p] & mask)) ++out.first[p + 1];
+  }
+  for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
+  out.values.assign(out.first[count], 0.0f);
+  std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
+  t = 0;
+  for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
+    auto mask = static_cast<uint8_t>(node->mask);
     int32_t d = 0;
-    for (int32_t p = 0; p < count; ++p) {
-      if (node->change_map[p] & mask) {
-        float value = d < node->value_count ? node->values[d] : 0.0f;
-        ++d;
-        set_bit(out[p].bits, t);
-        out[p].values.push_back(value);
-      } else if (t == 0) {
-        set_bit(out[p].bits, 0);
-        out[p].values.push_back(0.0f);
-      }
+    for (size_t p = 0; p < count; ++p) {
+      const bool changed = (node->change_map[p] & mask) != 0;
+      if (!changed && t != 0) continue;
+      float value = 0.0f;
+      if (changed) value = d < node->value_count ? node->values[d] : 0.0f;
+      if (changed) ++d;
+      out.bits[p * out.bitmap_bytes + static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8));
+      out.values[next[p]++] = value;
     }
   }
   return out;
@@ -77,7 +94,7 @@ bool write_column_run(run_file_out& out, const run_store_t* store, bool keep_ope
   }
   run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), 4096u));
   record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
-  std::vector<position_series> points = gather_points(store, times);
+  const gathered_points points = gather_points(store, times);
   uint32_t bitmap_length = run_bitmap_bytes(times);
 
   for (int32_t slot = 0; slot < n; ++slot) {
@@ -88,12 +105,15 @@ bool write_column_run(run_file_out& out, const run_store_t* store, bool keep_ope
         break;
       case SLOT_SERIES: {
         int32_t p = store && slot < store->slot_count ? store->position_of[slot] : -1;
-        static const position_series none;
-        const position_series& s = p >= 0 ? points[static_cast<size_t>(p)] : none;
+        const bool has = p >= 0 && size_t(p) + 1 < points.first.size();
+        const size_t n_points = has ? points.count_of(size_t(p)) : 0;
         // Time always has its record: the data time axis is found behind it.
-        if (s.values.empty() && slot != 0) break;
+        if (n_points == 0 && slot != 0) break;
         put_le32(entry, static_cast<uint32_t>(w.position));
-        if (!w.series(s.bits, bitmap_length, s.values)) return false;
+        const bool written = has ? w.series(points.bits_of(size_t(p)), bitmap_length, points.values_of(size_t(p)),
+                                            static_cast<int64_t>(n_points))
+                                 : w.series({}, bitmap_length, {});
+        if (!written) return false;
         if (slot == 0 && !write_data_axis(w)) return false;
         break;
       }
