@@ -6,6 +6,7 @@
 
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/command_file.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_changes_markers.h"
@@ -169,6 +170,40 @@ TEST_F(GameInputsTest, WrittenGameInputsReadBackAsTheSameDecisions) {
   EXPECT_TRUE(shown_number(1006));
   EXPECT_EQ(send("GAME>WRITEGIN|" + dir.file("no/such/folder.gin")), 0);
   EXPECT_TRUE(shown_number(1007));
+}
+
+// The GAME commands' own edge cases: what leaves the game as it was.
+TEST_F(GameInputsTest, GameCommandsThatChangeNothing) {
+  start("edges");
+  struct row {
+    const char* command;
+    int result;
+    const char* shown;  // a text that must have been shown, or null
+  };
+  const row rows[] = {
+      {"GAME>GAMEINTERVAL|soon", 1, nullptr},
+      {"GAME>GAMEINTERVAL", 1, nullptr},
+      {"GAME>NEXTMOVE", 1, "Unknown GAME>NEXTMOVE"},
+      {"GAME>WRITEGVARS|edges", 0, nullptr},
+      {"GAME>READGVARS|" , 0, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.command);
+    clear_shown_messages();
+    EXPECT_EQ(send(r.command), r.result);
+    if (r.shown) {
+      EXPECT_TRUE(shown_text(r.shown));
+    }
+    EXPECT_EQ(game_interval, 2.0f);
+    EXPECT_EQ(game_state, 4);
+    EXPECT_EQ(game_stored_time(), 0.0f);
+  }
+  // A GAME command in a command file is refused there.
+  clear_shown_messages();
+  const std::string file = write_text("moves.cmd", "GAME>GAMEON\n");
+  run_command_file(file.c_str(), 1);
+  EXPECT_TRUE(shown_number(232));
+  EXPECT_EQ(game_stored_time(), 0.0f) << "the game did not advance";
 }
 
 }  // namespace
