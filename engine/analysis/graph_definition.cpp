@@ -9,6 +9,7 @@
 
 #include "engine/analysis/graph_output.h"
 #include "engine/analysis/labels_elements.h"
+#include "engine/analysis/strip_content_support.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
@@ -300,10 +301,16 @@ void* build_custom_graph(const graph_set* set, uint32_t item) {
     g->x_min = lo;
     g->x_max = hi;
   }
+  // A graph that follows the run spans the run's whole time from the start.
+  const bool follows = std::count(runs.begin(), runs.end(), GRAPH_RUN_LIVE) > 0;
+  if (follows && !g->xy_mode && g->x_min >= UNSET && g->x_max <= -UNSET) {
+    g->x_min = strip_model_constant(model, "INITIAL TIME", {});
+    g->x_max = strip_model_constant(model, "FINAL TIME", {});
+    if (!(g->x_max > g->x_min)) g->x_min = UNSET, g->x_max = -UNSET;
+  }
   set_graph_size(record.get(), 0, rec_float(def, GR_WIDTH), rec_float(def, GR_HEIGHT));
   const int read = prepare_graph_series(record.get(), model, refs, runs, nullptr, false);
-  const bool follows_run = std::count(runs.begin(), runs.end(), GRAPH_RUN_LIVE) > 0;
-  if ((read > 0 || (read == 0 && follows_run)) && record->prepare(record.get())) {
+  if ((read > 0 || (read == 0 && follows)) && record->prepare(record.get())) {
     set_output_drawable(record.get());
     if (wip && live_output_count() < LIVE_OUTPUT_LIMIT) live_output_add(record.get());
     opened.runs.clear();  // the graph has read them; the keep marks decide

@@ -83,6 +83,7 @@ struct graph_output {
   uint8_t stacked_count = 0;  // 0 all
   uint8_t graph_style = 0;
   uint8_t hide_empty = 0;
+  uint8_t live_full_reported = 0;  // a live series ran out of room (told once)
   font_desc fonts[GRAPH_FONT_COUNT] = {};
 };
 
@@ -140,3 +141,14 @@ struct graph_legend_layout {
   int font = 0, columns = 1, rows = 0;
 };
 graph_legend_layout graph_legend_for(output_record* record, int top, int bottom, int width);
+
+// The live update of a graph that follows the run being simulated: every
+// live series read anew from the values saved so far and scaled into its
+// polyline within its capacity; a value beyond its panel's range widens the
+// range to 1.25 times the span, rounded, and carries the other series of
+// the panel over. A series longer than its room keeps the points that fit
+// (716, told once, without leaving the run). 1 when the graph has live
+// series.
+int update_live_graph(output_record* record, int step);
+// Puts the graph and bar graph updates behind the live list.
+void install_live_graph_updates();

@@ -111,6 +111,7 @@ int run_simulation(char kind) {
   const int8_t quiet = message_quiet;
   current_slot = 1;
   if (sim_start_callback) sim_start_callback(0);
+  if (sim_output_links.run_starting) sim_output_links.run_starting();
   int r = initial_values(kind);
   if (r != 0) {
     message_quiet = quiet;
@@ -196,6 +197,7 @@ int simulate_protected(int mode, const char* run_name, const char* sensitivity_c
     if (initial_only) r = -1;
   }
   if (initial_only) return r;
+  if (sim_output_links.run_body_done) sim_output_links.run_body_done();
   if (sim_finished_callback) sim_finished_callback(0);
   run_payoff_value = float(sim_payoff);
   if (mode < 3 && r >= 0 && run_name && *run_name) {

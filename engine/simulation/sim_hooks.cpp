@@ -10,6 +10,7 @@
 int (*sim_start_callback)(int) = nullptr;
 void (*sim_finished_callback)(int) = nullptr;
 void (*sim_window_work)() = nullptr;
+sim_output_services sim_output_links = {};
 
 namespace {
 constexpr int WINDOW_WORK_ONLY = -100;

@@ -14,6 +14,15 @@ extern void (*sim_finished_callback)(int when);
 // display's own dispatch.
 extern void (*sim_window_work)();
 
+// The engine's own outputs around a run body: the work-in-progress graphs
+// are built as it starts and brought up to its last saved values when it
+// ends. Unset until the output tools install them.
+struct sim_output_services {
+  void (*run_starting)();
+  void (*run_body_done)();
+};
+extern sim_output_services sim_output_links;
+
 // Shows a status-line message with the current time and lets pending window
 // work run.
 void sim_status_update(int message, double time);

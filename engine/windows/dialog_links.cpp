@@ -6,6 +6,7 @@
 #include "engine/analysis/bar_graph_tool.h"
 #include "engine/analysis/document_tool.h"
 #include "engine/analysis/graph_definition.h"
+#include "engine/analysis/graph_output.h"
 #include "engine/analysis/outline_tool.h"
 #include "engine/analysis/tree_diagram_tool.h"
 #include "engine/analysis/graph_tool.h"
@@ -59,6 +60,7 @@ void install_dialog_links() {
   install_runs_compare_tool();
   install_gantt_tool();
   install_custom_table_builder();
+  install_live_graph_updates();
 }
 
 void remove_dialog_links() {
