@@ -148,6 +148,7 @@ int reload_engine_settings(const char* file_name, void (*while_loaded)()) {
   if (!file_name || !*file_name) return 1;
   uint8_t kept[2] = {engine_settings.history_comment[2], engine_settings.history_comment[3]};
   if (read_ini_file(file_name, 0, 0) != 1) return 0;
+  remember_settings_file(file_name);
   {
     key_table_scope scope;
     set_default_settings();

@@ -9,6 +9,8 @@
 // key). The file is read as UTF-8 when it is valid UTF-8, else as code page
 // 1252.
 #include <string>
+#include <utility>
+#include <vector>
 
 // 1, or -1 when a key table is already loaded (reported at level 10 unless
 // `report` is -1) or the file cannot be read (message 1902 at level 8 when
@@ -43,3 +45,13 @@ void keep_named_settings();
 // and puts the two fields back. A file that cannot be read changes nothing.
 // 1 when the file was read, 0 when not (an empty name: 1, nothing done).
 int reload_engine_settings(const char* file_name, void (*while_loaded)());
+
+// The settings file SPECIAL>READINI read last ("" none), which the option
+// dialogs write their changes back to.
+std::string last_settings_file();
+void remember_settings_file(const char* file_name);
+// Writes `keys` (key, value in the reader's form) into a settings file: the
+// first line of each key replaced, missing keys added at the end, other
+// lines kept; through a temporary file renamed over it. False when it
+// cannot be written.
+bool write_settings_keys(const std::string& file_name, const std::vector<std::pair<std::string, std::string>>& keys);

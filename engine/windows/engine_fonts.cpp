@@ -13,6 +13,7 @@ namespace {
 struct face_entry {
   std::string face;
   BYTE charset;
+  BYTE kind;  // 4 TrueType, 2 a printer's face, 0 another screen face
 };
 // Sorted by face name (byte order), as the binary search needs.
 std::vector<face_entry> face_table;
@@ -24,12 +25,43 @@ int first_family_charset(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM
 
 }  // namespace
 
-void font_face_table_add(const char* face, BYTE charset) {
+void font_face_table_add(const char* face, BYTE charset) { font_face_table_add_kind(face, charset, 0); }
+
+void font_face_table_add_kind(const char* face, BYTE charset, BYTE kind) {
   if (!face) return;
   auto at = std::lower_bound(face_table.begin(), face_table.end(), face,
                              [](const face_entry& e, const char* name) { return e.face < name; });
   if (at != face_table.end() && at->face == face) return;
-  face_table.insert(at, face_entry{face, charset});
+  face_table.insert(at, face_entry{face, charset, kind});
+}
+
+int font_face_kind(const char* face) {
+  if (!face) return -1;
+  auto at = std::lower_bound(face_table.begin(), face_table.end(), face,
+                             [](const face_entry& e, const char* name) { return e.face < name; });
+  return at != face_table.end() && at->face == face ? at->kind : -1;
+}
+
+std::vector<std::string> font_face_names() {
+  std::vector<std::string> out;
+  for (const face_entry& e : face_table) out.push_back(e.face);
+  return out;
+}
+
+int font_callback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM printer) {
+  const std::string face = plat_utf16_to_utf8(font->lfFaceName);
+  // Enumeration always goes on; a face already listed keeps its entry.
+  font_face_table_add_kind(face.c_str(), font->lfCharSet, (type & TRUETYPE_FONTTYPE) ? 4 : printer ? 2 : 0);
+  return 1;
+}
+
+void enumerate_font_faces() {
+  face_table.clear();
+  // Printer faces come with the printing layer's font lists; the screen's
+  // faces are every face the system offers.
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesW(dc, nullptr, font_callback, 0);
+  ReleaseDC(nullptr, dc);
 }
 
 void font_face_table_clear() { face_table.clear(); }

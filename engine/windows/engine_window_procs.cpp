@@ -6,7 +6,6 @@
     return DefWindowProcW(hwnd, message, wparam, lparam);                      \
   }
 
-ENGINE_DEFAULT_PROC(dispfont_proc)
 
 #undef ENGINE_DEFAULT_PROC
 

@@ -4,6 +4,8 @@
 // made from the engine's font records, the list of modeless dialogs, the
 // divider control and the do-nothing window procedure.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/foundation/settings_fonts.h"
 #include "platform/win32/window.h"
@@ -55,6 +57,16 @@ BYTE font_charset(HDC dc, const char* face);
 // The face table that font_charset searches first (kept sorted by face name);
 // filled by the font enumeration of the font lists.
 void font_face_table_add(const char* face, BYTE charset);
+// The same with the face's kind bits (4 TrueType, 2 a printer's face, 0
+// another); the kind of a listed face, -1 for one not listed; the faces in
+// order.
+void font_face_table_add_kind(const char* face, BYTE charset, BYTE kind);
+int font_face_kind(const char* face);
+std::vector<std::string> font_face_names();
+// Rebuilds the face list from the system's font families (font_callback
+// adds each, `data` non-zero while a printer's faces are listed).
+void enumerate_font_faces();
+int font_callback(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM data);
 void font_face_table_clear();
 // (top << 16) + left, relative to the parent's client area when given.
 int32_t window_pos_packed(HWND hwnd, HWND parent);

@@ -159,7 +159,8 @@ bool gallery_write(const std::string& folder) {
                 {"engine_graph_window.png", gallery_engine_graph_image},
                 {"engine_text_output.png", gallery_engine_text_image},
                 {"engine_grid_output.png", gallery_engine_grid_image},
-                {"lookup_editor.png", gallery_lookup_editor_image}};
+                {"lookup_editor.png", gallery_lookup_editor_image},
+                {"print_options.png", gallery_print_options_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

@@ -34,6 +34,8 @@ bool gallery_print_engine_outputs(const std::string& pdf_path);
 // The lookup editor over a lookup with reference points and a clipped
 // segment.
 cairo_surface_t* gallery_lookup_editor_image();
+// The print options dialog over the default print settings.
+cairo_surface_t* gallery_print_options_image();
 
 // Writes controls.png, engine_dialog.png, charts.png, grid.png and common_controls.png into `folder`; false on failure
 // (with a line on standard error).

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_engine_graph_window", gallery_engine_graph_image},
                                          scene{"gallery_engine_text_output", gallery_engine_text_image},
                                          scene{"gallery_engine_grid_output", gallery_engine_grid_image},
-                                         scene{"gallery_lookup_editor", gallery_lookup_editor_image}),
+                                         scene{"gallery_lookup_editor", gallery_lookup_editor_image},
+                                         scene{"gallery_print_options", gallery_print_options_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
