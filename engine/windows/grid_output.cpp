@@ -48,6 +48,7 @@ constexpr int MSG_WORKSHEET_CUT = 2717;
 constexpr const char* TEXT_CELLS_CUT = "Output has ben truncated, too much label text";
 constexpr int INITIAL_LINES = 50;
 constexpr int GRID_LOCK_MS = 5000;
+constexpr UINT GRID_SYNC_BARS = WM_APP + 0x214;
 
 int follow_limit = 0;
 
@@ -246,6 +247,25 @@ int columns_visible(const grid_output* g) {
   return (client.right - g->label_width) / g->cell_width;
 }
 
+// Where a scroll bar of `total` positions and `page` shown leaves the first
+// one: as set_scroll_bar would, without drawing the bar.
+int bar_position(int total, int page, int position) {
+  if (page > 0 && page + position > total) position = total - page;
+  if (page >= total) return 0;
+  return position < 0 ? 0 : position;
+}
+
+// The lines' scroll bar as it stands now; appending only marks it, so a
+// burst of lines draws the bar once (at the next paint or scroll).
+void sync_lines_bar(grid_output* g) {
+  if (!g->lines_bar_pending || !g->window) return;
+  g->lines_bar_pending = false;
+  const int n = static_cast<int>(g->lines.size());
+  int f = g->transposed ? set_scroll_bar(g->window, SB_HORZ, 0, n, columns_visible(g), g->first_line)
+                        : set_scroll_bar(g->window, SB_VERT, 0, n, g->visible_rows, g->first_line);
+  g->first_line = f < 0 ? 0 : f;
+}
+
 void follow_new_line(grid_output* g) {
   if (!g->window) return;
   const int n = static_cast<int>(g->lines.size());
@@ -263,8 +283,7 @@ void follow_new_line(grid_output* g) {
       g->first_line = n - r;
       InvalidateRect(g->window, nullptr, TRUE);
     }
-    int f = set_scroll_bar(g->window, SB_VERT, 0, n, r, g->first_line);
-    g->first_line = f < 0 ? 0 : f;
+    g->first_line = bar_position(n, r, g->first_line);
   } else {
     const int v = columns_visible(g);
     if (n - 1 <= v) {
@@ -275,8 +294,13 @@ void follow_new_line(grid_output* g) {
       g->first_line = n - v - 1;
       InvalidateRect(g->window, nullptr, TRUE);
     }
-    int f = set_scroll_bar(g->window, SB_HORZ, 0, n, v, g->first_line);
-    g->first_line = f < 0 ? 0 : f;
+    g->first_line = bar_position(n, v, g->first_line);
+  }
+  if (!g->lines_bar_pending) {
+    g->lines_bar_pending = true;
+    // The bar sits in the frame, which a paint of the client may not reach:
+    // the grid reminds itself.
+    PostMessageW(g->window, GRID_SYNC_BARS, 0, 0);
   }
   g->scrolled_since_paint = true;
 }
@@ -448,6 +472,7 @@ void invert_label_selection(HDC dc, const grid_output* g) {
 
 void paint(grid_output* g) {
   output_record* r = g->record;
+  sync_lines_bar(g);
   if (!begin_output_paint(r, g->window) || !r->context) {
     if (r->draw_nesting > 0 && !r->context) end_output_draw(r);
     PAINTSTRUCT ps;
@@ -566,6 +591,7 @@ void label_release(grid_output* g, HWND window, LPARAM lparam) {
 }
 
 void scroll(grid_output* g, bool vertical, WPARAM wparam) {
+  sync_lines_bar(g);
   const int code = LOWORD(wparam);
   const int n = static_cast<int>(g->lines.size()), m = g->widest, r = g->visible_rows;
   const int v = columns_visible(g);
@@ -1044,6 +1070,7 @@ LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       paint(g);
       return 0;
     case WM_SIZE:
+      g->lines_bar_pending = false;
       g->record->client_width = LOWORD(lparam);
       g->record->client_height = HIWORD(lparam);
       if (!g->lines.empty()) {
@@ -1062,6 +1089,9 @@ LRESULT spread_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_KILLFOCUS:
+      return 0;
+    case GRID_SYNC_BARS:
+      sync_lines_bar(g);
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

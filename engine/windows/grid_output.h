@@ -62,6 +62,7 @@ struct grid_output {
   int first_cell = 0, first_line = 0;
   int widest = 0, visible_rows = 0;
   bool transposed = false, scrolled_since_paint = false;
+  bool lines_bar_pending = false;  // lines were added since the lines' scroll bar was last set
   bool frozen = false, drawable = true, printing = false;
   // Label selection: the pressed line (-1 none), the selected bytes of its
   // label and the anchor (-1 once the drag left it).

@@ -15,6 +15,7 @@
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/output_window.h"
 #include "engine/foundation/settings.h"
+#include "engine/simulation/workbench.h"
 #include "engine/windows/print_settings.h"
 #include "engine/windows/printing.h"
 #include "engine/windows/scroll_bars.h"
@@ -637,9 +638,20 @@ LRESULT text_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == hwnd) ReleaseCapture();
+      if (current_print_settings().hosted) {
+        if (HWND parent = GetParent(hwnd)) PostMessageW(parent, WM_LBUTTONUP, reinterpret_cast<WPARAM>(hwnd), -1);
+      } else if (v->record->notify_window) {
+        PostMessageW(v->record->notify_window, OUTPUT_NOTIFY_RELEASE, reinterpret_cast<WPARAM>(hwnd), lparam);
+      }
       if (v->selecting) {
         v->selecting = false;
         if (v->selection_start > v->selection_end) std::swap(v->selection_start, v->selection_end);
+        // The selected name becomes the workbench variable.
+        if (v->selection_end > v->selection_start) {
+          const std::string name = v->text.substr(size_t(v->selection_start),
+                                                  size_t(v->selection_end - v->selection_start));
+          select_workbench_variable(name.c_str(), 0, int(name.size()), 0, 0, 1);
+        }
       }
       return 0;
     case WM_COMMAND:

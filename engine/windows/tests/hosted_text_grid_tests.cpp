@@ -183,6 +183,26 @@ TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_fie
   SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }
 
+TEST_F(hosted_outputs, a_burst_of_added_lines_sets_the_scroll_bar_once_it_is_shown) {
+  grid_output* grid = create_hosted_grid_output("Table", nullptr, 80, 60, 0);
+  ASSERT_NE(grid, nullptr);
+  const float v[] = {1};
+  grid_add_line(grid, "Time", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_set_follow_limit(grid);
+  grid_set_follow_limit(grid);
+  for (int i = 0; i < 200; ++i) grid_add_line(grid, "line", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  grid_set_follow_limit(grid);
+  for (int i = 0; i < 100; ++i) grid_add_line(grid, "more", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
+  // The second batch scrolls until its first line tops the body.
+  EXPECT_EQ(grid->first_line, 200);
+  pump_until_idle();
+  int low = 0, high = 0;
+  GetScrollRange(grid->window, SB_VERT, &low, &high);
+  EXPECT_GT(high, 0);
+  EXPECT_EQ(GetScrollPos(grid->window, SB_VERT), grid->first_line);
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
 TEST_F(hosted_outputs, grid_lines_take_their_colour_or_the_current_one_while_colour_output_is_on) {
   grid_output* grid = create_hosted_grid_output("Table", nullptr, 80, 60, 0);
   ASSERT_NE(grid, nullptr);
