@@ -62,8 +62,12 @@ const expr_node* units_operand1(const expr_node* node);
 const expr_node* units_operand2(const expr_node* node);
 
 // ---- the tool ----
-// Phase 0 with a record: the record's run handler becomes units_check_tool_run.
-int units_check_tool_setup(int phase, tool_record* record);
+// The Units Check row of the tool table: phase 0 with a record sets the
+// record's display word and makes units_check_tool_run its run handler; the
+// row has no option lines of its own. Other phases do nothing.
+int units_check_tool_setup(int phase, tool_record* record, FILE* out = nullptr, char* line = nullptr);
+// Puts the handler into the tool table's Units Check row.
+void install_units_check_tool();
 // Checks every equation of the current model; the verdict goes to the
 // message reporter (1756 at level 6, or 1757 at level 8 with the count).
 int units_check_tool_run(int, int, tool_record* record, int);

@@ -4,6 +4,7 @@
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_names.h"
 
 namespace {
 
@@ -104,10 +105,26 @@ int units_check_tool_run(int, int, tool_record* record, int) {
   return 0;
 }
 
-int units_check_tool_setup(int phase, tool_record* record) {
-  // The tool table's display word and run handler come with the analysis
-  // tools' table; until then the Units Check row runs through tool_links.
-  (void)phase;
-  (void)record;
+namespace {
+
+constexpr uint32_t UNITS_DISPLAY_WORD = (45u << 16) | 32u;
+constexpr const char* UNITS_ROW = "Units Check";
+
+int units_check_callback(tool_record* record, const char*) {
+  units_check_tool_run(0, 0, record, 0);
+  return 1;
+}
+
+}  // namespace
+
+int units_check_tool_setup(int phase, tool_record* record, FILE*, char*) {
+  if (phase != 0 || !record) return 0;
+  record->display_word = UNITS_DISPLAY_WORD;
+  record->callback = units_check_callback;
   return 0;
+}
+
+void install_units_check_tool() {
+  for (tool_kind& row : tool_table)
+    if (name_compare(row.name, UNITS_ROW) == 0) row.handler = units_check_tool_setup;
 }

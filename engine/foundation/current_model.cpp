@@ -5,6 +5,7 @@ model_db current_model = 0;
 uint8_t current_model_status = 0;
 int32_t current_model_identifier = 0;
 uint8_t current_model_changed = 0;
+uint32_t current_model_serial = 0;
 
 namespace {
 
@@ -26,6 +27,7 @@ void set_current_model(model_db model, uint8_t status, const char* file_name) {
   model_db old = current_model;
   uint8_t old_status = current_model_status;
   current_model = model;
+  ++current_model_serial;
   current_model_status = status;
   current_model_identifier = 0;
   if (old != model) free_if_owned(old, old_status);
@@ -40,6 +42,7 @@ void reset_current_model(int32_t identifier) {
   // making it leaves the engine with a current model.
   model_db fresh = new_empty_model("", 1);
   current_model = fresh;
+  ++current_model_serial;
   current_model_status = CURRENT_MODEL_EMPTY;
   file_slot().clear();
   current_model_identifier = 0;
@@ -53,6 +56,7 @@ void reset_current_model(int32_t identifier) {
 void discard_current_model() {
   free_if_owned(current_model, current_model_status);
   current_model = 0;
+  ++current_model_serial;
   current_model_status = 0;
   current_model_identifier = 0;
   file_slot().clear();

@@ -20,6 +20,9 @@ extern int32_t current_model_identifier;
 // Set when the model changed since it was made current (the interactive
 // run's live series no longer fit it).
 extern uint8_t current_model_changed;
+// Counts the changes of the current model, so that what is kept for one
+// model is not taken for another made at the same address.
+extern uint32_t current_model_serial;
 
 // Builds a model of Time and the four control variables (FINAL TIME 100,
 // INITIAL TIME 0, SAVEPER = TIME STEP, TIME STEP 1; units Month, comments

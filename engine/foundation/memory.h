@@ -47,6 +47,11 @@ void pool_destroy(mem_pool* pool);
 char* pool_strdup(mem_pool* pool, const char* text);
 // The engine's global pool, made on first use; freed by free_memory_globals.
 mem_pool* engine_global_pool();
+// The global pool is also the engine's shared work pool: reset_work_pool
+// frees it with everything in it and makes it anew, with a zeroed 12-byte
+// list head at work_pool_head (null until the first reset).
+void reset_work_pool();
+extern void* work_pool_head;
 // The engine's global sized buffer (from mem_calloc); freed by free_memory_globals.
 extern void* engine_global_buffer;
 

@@ -136,12 +136,23 @@ mem_pool* engine_global_pool() {
   return global_pool;
 }
 
+void* work_pool_head = nullptr;
+
+void reset_work_pool() {
+  constexpr size_t LIST_HEAD_BYTES = 12;
+  work_pool_head = nullptr;
+  if (global_pool) pool_destroy(global_pool);
+  global_pool = nullptr;
+  work_pool_head = pool_alloc(engine_global_pool(), LIST_HEAD_BYTES);
+}
+
 void free_memory_globals() {
   master_slots_free_all();
   if (global_pool) {
     pool_destroy(global_pool);
     global_pool = nullptr;
   }
+  work_pool_head = nullptr;
   mem_free(engine_global_buffer);
   engine_global_buffer = nullptr;
   scratch_release_forced();

@@ -24,6 +24,7 @@ struct nesting_scope {
   ~nesting_scope() {
     --engine_call_nesting;
     current_output_record = nullptr;
+    current_custom_target = nullptr;
   }
 };
 
@@ -49,6 +50,12 @@ int custom_command(void*, const command_entry& command) {
       name = chosen;
     }
     nesting_scope nesting;
+    // The temporary record lives for this output only.
+    custom_output_target target;
+    if (to_record) {
+      current_custom_target = &target;
+      current_output_record = &target;
+    }
     show_custom_graph(name.c_str(), 0, 0);
     return 1;
   }

@@ -9,11 +9,13 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings_fonts.h"
 #include "engine/foundation/text_names.h"
+#include "engine/simulation/command_links.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/text_variables.h"
 #include "engine/windows/ui_services.h"
 
 custom_build_services custom_build_links = {};
+custom_output_target* current_custom_target = nullptr;
 
 namespace {
 
@@ -92,6 +94,8 @@ int show_custom_graph(const char* name, uint32_t item, int mode) {
       const uint8_t* def = graph_set_record(set, at, DEFINITION_HEADER_BYTES);
       if (!def || name_compare(graph_set_text(set, rec_u32(def, DH_NAME)), name) != 0) continue;
       if (mode == 1 && !def[DH_WIP]) return 0;
+      if (current_custom_target && current_output_record == current_custom_target)
+        if (void* earlier = shown_output(set, at)) current_custom_target->earlier_output = earlier;
       return show_one(set, at);
     }
     if (!mode) report_numbered(LEVEL_RECOVER, MSG_NO_SUCH_DEFINITION, name);

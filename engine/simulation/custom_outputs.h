@@ -26,6 +26,14 @@ struct custom_output_request {
 };
 std::vector<custom_output_request>& custom_output_requests();
 
+// The temporary output record of a CUSTOM command whose option begins with
+// "!": it is the current output record while the command's output is shown,
+// and a definition shown before leaves its earlier output in it.
+struct custom_output_target {
+  void* earlier_output = nullptr;
+};
+extern custom_output_target* current_custom_target;
+
 // Shows the definition called `name` (mode 1: only when it is a WIP one), or
 // without a name the definition at store offset `item`, or every WIP
 // definition. The number of outputs shown.

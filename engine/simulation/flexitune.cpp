@@ -41,6 +41,8 @@ std::string rerun_name;
 bool busy = false;
 // Whether a complete re-run has collected series.
 bool have_series = false;
+// Counts the re-runs.
+uint32_t rerun_count = 0;
 // The series handed out by pointer, per slot, until the next re-run: the
 // time axis and the values of each slot asked for.
 std::vector<float> time_axis;
@@ -57,6 +59,7 @@ bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b)
 // file; 1 and 2: the run file written and listed; -1: written, then the
 // prepared run ended. 1, or -1 when the re-run was abandoned.
 int rerun(int write) {
+  ++rerun_count;
   stop_request = 0;
   free_run_store();
   have_series = false;
@@ -206,6 +209,8 @@ int flexitune_command(const command_entry& command, int check_mode) {
   if (reporting(check_mode)) report_at_line(LEVEL_ERROR, 0, "Unknown FLEXITUNE>%s", sub.c_str());
   return 0;
 }
+
+uint32_t interactive_rerun_count() { return rerun_count; }
 
 int flexitune_series_pointers(int32_t slot, const float** times, const float** values) {
   int n = flexitune_series(slot, nullptr, 0);

@@ -45,3 +45,6 @@ int flexitune_series(int32_t slot, float* destination, int32_t capacity);
 int flexitune_series_pointers(int32_t slot, const float** times, const float** values);
 // The run name the re-runs write under; null while Flexitune is off.
 const char* flexitune_run_name();
+// A count that changes with every re-run, so that what was kept of the run
+// being written is known to be stale.
+uint32_t interactive_rerun_count();

@@ -99,6 +99,8 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // definition sets of files of their own.
   clear_run_changes();
   if (current_model_status == CURRENT_MODEL_LOADED) free_unused_graph_sets(true);
+  // The panel's names were the old model's.
+  fill_panel_long_list({}, false);
   if (!model_byte_of(model, MDB_BYTE_GRAPH_SET)) {
     int set = init_graph_set(0, nullptr, model);
     if (set > 0 && set < 256) model_byte_of(model, MDB_BYTE_GRAPH_SET) = static_cast<uint8_t>(set);

@@ -415,6 +415,11 @@ model_db loaded_run_model(int index) {
   return r ? r->model : 0;
 }
 
+int loaded_run_opening(int index) {
+  loaded_run* r = get_loaded_run(index);
+  return r ? r->sequence : -1;
+}
+
 int run_saved_time_count(int index) {
   loaded_run* r = get_loaded_run(index);
   return r ? r->larger_count : 0;

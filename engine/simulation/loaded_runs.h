@@ -28,6 +28,9 @@ struct loaded_run_closer {
 // The model stored in the run file (0 for an invalid index). Runs of one
 // model share it.
 model_db loaded_run_model(int index);
+// A number given at each opening: a run opened again (after its file was
+// written anew) has another one. -1 for no such run.
+int loaded_run_opening(int index);
 // The header count at 124: the larger of the saved-time and data-time counts.
 int run_saved_time_count(int index);
 // The header count at 112: the largest point count of the run's lookups.

@@ -3,6 +3,7 @@
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/external_functions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,17 @@ void prepare_run(int mode, const char* sensitivity_control, int keep_stored, con
   lookup_block_before = lookup_value_block();
   run_lookup_block = run_changes_lookup_clone(sim_model);
   set_lookup_value_block(run_lookup_block);
+
+  // What an earlier run left in the shared work pool goes.
+  reset_work_pool();
+  // The message mutes change files marked (":ABOVE name" and its kin) hold
+  // for this run's slots; they go with the run pool.
+  slot_message_flags = nullptr;
+  if (const run_working_copies* c = run_changes(); c && c->model == sim_model && !c->data_checks.empty()) {
+    auto* mutes = static_cast<uint8_t*>(pool_alloc(sim_run_pool, size_t(sim_slot_count)));
+    std::memcpy(mutes, c->data_checks.data(), std::min(c->data_checks.size(), size_t(sim_slot_count)));
+    slot_message_flags = mutes;
+  }
 
   // Every slot is saved by its kind, unless a save list names what to keep.
   sim_save_class = parts->slot_kinds.data();

@@ -16,6 +16,7 @@
 workbench_selection workbench;
 std::vector<panel_list_entry> panel_long_list;
 workbench_services workbench_links = {};
+panel_list_services panel_list_links = {};
 
 namespace {
 
@@ -58,9 +59,20 @@ int32_t lookup(model_db model, const std::string& name) {
 
 }  // namespace
 
-void fill_panel_long_list(const std::vector<std::string>& names, bool selected) {
+int fill_panel_long_list(const std::vector<std::string>& names, bool selected) {
+  // The panel's list is made inactive by the first empty list only; a list
+  // filled again makes the next empty one count.
+  static bool made_inactive = false;
   panel_long_list.clear();
   for (const std::string& n : names) panel_long_list.push_back({n, selected});
+  if (names.empty()) {
+    if (!made_inactive && panel_list_links.make_inactive) panel_list_links.make_inactive();
+    made_inactive = true;
+    return 0;
+  }
+  made_inactive = false;
+  if (panel_list_links.show) panel_list_links.show(panel_long_list, selected);
+  return static_cast<int>(panel_long_list.size());
 }
 
 void fill_variable_list(model_db model, const std::vector<int32_t>& variables, bool selected) {

@@ -24,7 +24,18 @@ struct panel_list_entry {
   bool selected;
 };
 extern std::vector<panel_list_entry> panel_long_list;
-void fill_panel_long_list(const std::vector<std::string>& names, bool selected);
+// Fills the selection list (each name marked `selected`) and shows it in the
+// control panel, choosing the panel's first kind filter when `selected`; the
+// number of names. Without names the list is emptied, and the panel's list
+// made inactive (the panel activated) once, until it is filled again.
+int fill_panel_long_list(const std::vector<std::string>& names, bool selected);
+// The control panel's side, installed with the panel window; until then the
+// engine only keeps the list.
+struct panel_list_services {
+  void (*show)(const std::vector<panel_list_entry>& entries, bool first_filter);
+  void (*make_inactive)();
+};
+extern panel_list_services panel_list_links;
 
 // Chooses from `text` (characters `start` to `end`; `end` < 0 the whole
 // text): a variable becomes the workbench variable (1); a subscript range

@@ -17,6 +17,7 @@
 #include "engine/analysis/runs_compare_tool.h"
 #include "engine/analysis/stats_tool.h"
 #include "engine/analysis/table_tool.h"
+#include "engine/analysis/units_check.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_links.h"
@@ -61,6 +62,8 @@ void install_dialog_links() {
   install_gantt_tool();
   install_custom_table_builder();
   install_live_graph_updates();
+  install_units_check_tool();
+  install_panel_list_links();
 }
 
 void remove_dialog_links() {
@@ -73,4 +76,5 @@ void remove_dialog_links() {
   quit_started_spreadsheets(0);
   dde_client_shutdown();
   remove_axis_request_link();
+  remove_panel_list_links();
 }

@@ -358,7 +358,30 @@ void init_dialog(HWND dialog) {
   SendDlgItemMessageW(dialog, ID_NAME, EM_SETSEL, 0, 0x7FFF);
 }
 
+// The engine's selection list reaches the browsing panel when one is open.
+void show_in_panel(const std::vector<panel_list_entry>&, bool first_filter) {
+  if (!panel_window) return;
+  EnableWindow(GetDlgItem(panel_window, ID_LIST), TRUE);
+  show_list(panel_window);
+  if (first_filter) SendDlgItemMessageW(panel_window, ID_FILTER, CB_SETCURSEL, 0, 0);
+}
+void make_panel_list_inactive() {
+  if (!panel_window) return;
+  SendDlgItemMessageW(panel_window, ID_LIST, LB_RESETCONTENT, 0, 0);
+  EnableWindow(GetDlgItem(panel_window, ID_LIST), FALSE);
+  SendMessageW(panel_window, WM_ACTIVATE, WA_ACTIVE, 0);
+}
+
 }  // namespace
+
+void install_panel_list_links() {
+  panel_list_links.show = show_in_panel;
+  panel_list_links.make_inactive = make_panel_list_inactive;
+}
+void remove_panel_list_links() {
+  if (panel_list_links.show == show_in_panel) panel_list_links.show = nullptr;
+  if (panel_list_links.make_inactive == make_panel_list_inactive) panel_list_links.make_inactive = nullptr;
+}
 
 int kind_filter_count() { return FILTER_COUNT; }
 const kind_filter_row& kind_filter_at(int index) {

@@ -41,3 +41,8 @@ const char* select_variable_dialog(const char* title, const char* initial_patter
 // every combination of elements, the last subscript fastest (at most
 // `limit` entries; each within 511 bytes with the name in front).
 std::vector<std::string> element_choices(const char* variable, size_t limit);
+
+// The engine's selection list shown in the browsing panel (installed with
+// the engine's dialogs).
+void install_panel_list_links();
+void remove_panel_list_links();

@@ -39,6 +39,20 @@ TEST_F(PoolTest, FailureIsFatalUnlessMayFail) {
   pool_destroy(pool);
 }
 
+TEST_F(PoolTest, WorkPoolStartsAnewWithAnEmptyListHead) {
+  reset_work_pool();
+  ASSERT_NE(work_pool_head, nullptr);
+  std::memset(work_pool_head, 0x5A, 12);
+  mem_pool* before = engine_global_pool();
+  pool_alloc(before, 5000);
+  reset_work_pool();
+  ASSERT_NE(work_pool_head, nullptr);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(static_cast<const char*>(work_pool_head)[i], 0) << i;
+  free_memory_globals();
+  EXPECT_EQ(work_pool_head, nullptr);
+  EXPECT_TRUE(shown_messages().empty());
+}
+
 // Heap blocks are carved from the end of the first free block that fits, so
 // consecutive requests lie in descending address order. Each request of 100
 // bytes takes 112 with the block's header.

@@ -7,6 +7,7 @@
 #include "engine/analysis/text_output.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/model_file.h"
+#include "engine/simulation/command_links.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/graph_sets.h"
 #include "engine/simulation/tests/command_test_support.h"
@@ -182,6 +183,37 @@ TEST_F(GraphSetTest, CustomShowsDefinitionsAndExpandsReports) {
   clear_shown_messages();
   EXPECT_EQ(show_custom_graph("missing", 0, 0), 0);
   EXPECT_TRUE(shown_number(1845));
+}
+
+// What the stand-in graph builder saw of the current output record.
+struct custom_target_seen {
+  int builds = 0;
+  bool had_target = false;
+  void* earlier = nullptr;
+};
+custom_target_seen graph_build_seen;
+int graph_build_outputs[4];
+
+TEST_F(GraphSetTest, CustomWithBangHandsTheEarlierOutputToItsRecord) {
+  load_test_model("m.qmf", model_section(DEFINITIONS));
+  const custom_build_services kept = custom_build_links;
+  graph_build_seen = {};
+  custom_build_links.build_custom_graph = [](const graph_set*, uint32_t) -> void* {
+    graph_build_seen.had_target = current_custom_target && current_output_record == current_custom_target;
+    graph_build_seen.earlier = graph_build_seen.had_target ? current_custom_target->earlier_output : nullptr;
+    return &graph_build_outputs[graph_build_seen.builds++ % 4];
+  };
+  EXPECT_EQ(run_command_text("CUSTOM>user0|!"), 1);
+  EXPECT_TRUE(graph_build_seen.had_target);
+  EXPECT_EQ(graph_build_seen.earlier, nullptr) << "shown for the first time";
+  EXPECT_EQ(run_command_text("CUSTOM>user0"), 1);
+  EXPECT_FALSE(graph_build_seen.had_target) << "no record without the option";
+  EXPECT_EQ(run_command_text("CUSTOM>user0|!"), 1);
+  EXPECT_TRUE(graph_build_seen.had_target);
+  EXPECT_EQ(graph_build_seen.earlier, &graph_build_outputs[1]) << "the output shown last";
+  EXPECT_EQ(current_output_record, nullptr);
+  EXPECT_EQ(current_custom_target, nullptr);
+  custom_build_links = kept;
 }
 
 TEST_F(GraphSetTest, ModelWrittenAgainKeepsDefinitionsAndSettings) {

@@ -108,6 +108,45 @@ TEST_F(WorkbenchTest, ListsByRangePatternAndGroup) {
   EXPECT_GE(group_members(current_model, group, &members), 2);
 }
 
+// What the stand-in control panel was told.
+struct panel_stand_in {
+  std::vector<std::string> shown;
+  bool first_filter = false;
+  int made_inactive = 0;
+};
+panel_stand_in workbench_panel;
+
+TEST_F(WorkbenchTest, PanelListFollowsTheSelectionList) {
+  const panel_list_services kept = panel_list_links;
+  workbench_panel = {};
+  panel_list_links.show = [](const std::vector<panel_list_entry>& entries, bool first_filter) {
+    workbench_panel.shown.clear();
+    for (const panel_list_entry& e : entries) workbench_panel.shown.push_back(e.name);
+    workbench_panel.first_filter = first_filter;
+  };
+  panel_list_links.make_inactive = [] { ++workbench_panel.made_inactive; };
+
+  EXPECT_EQ(fill_variables_matching(current_model, "MEMBER_*", false, false), 2);
+  EXPECT_EQ(workbench_panel.shown, (std::vector<std::string>{"member one", "member two"}));
+  EXPECT_TRUE(workbench_panel.first_filter) << "a pattern list is a list of every kind";
+  EXPECT_EQ(fill_panel_long_list({"x"}, false), 1);
+  EXPECT_FALSE(workbench_panel.first_filter);
+  // Emptied: the panel's list goes inactive once, however often it is
+  // emptied, until it was filled again; the engine's list is empty each time.
+  EXPECT_EQ(fill_panel_long_list({}, false), 0);
+  EXPECT_EQ(fill_panel_long_list({}, false), 0);
+  EXPECT_EQ(workbench_panel.made_inactive, 1);
+  EXPECT_TRUE(panel_long_list.empty());
+  fill_panel_long_list({"x"}, false);
+  fill_panel_long_list({}, false);
+  EXPECT_EQ(workbench_panel.made_inactive, 2);
+  // Loading a model empties it.
+  fill_panel_long_list({"x"}, false);
+  ASSERT_EQ(load(dir.file("w.qmf")), 1);
+  EXPECT_EQ(workbench_panel.made_inactive, 3);
+  panel_list_links = kept;
+}
+
 TEST_F(WorkbenchTest, AllHiddenReports2049) {
   std::vector<model_builder::build_error> errors;
   model_db built = model_builder::build_model_from_text(WORKBENCH_MODEL, "h.qmf", &errors, nullptr, {true});
