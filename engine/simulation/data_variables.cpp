@@ -4,6 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/na_value.h"
+#include "engine/simulation/sim_state.h"
+
+float model_time_step_value() {
+  model_db model = sim_model ? sim_model : current_model;
+  if (!model) return na_value();
+  const int32_t v = symtab_lookup(model, "TIME STEP");
+  if (v <= 0 || !model_valid_index(model, v)) return na_value();
+  const uint32_t slot = var_record(model, v)[VR_SLOT];
+  if (model == sim_model && sim_values && int32_t(slot) < sim_slot_count) return sim_values[slot];
+  const std::vector<float>& values = model_parts_of(model)->values;
+  return slot < values.size() ? values[slot] : na_value();
+}
+
 data_axis_t data_axis;
 float data_time_resolution = 0;
 int32_t data_cursor = 0;
@@ -13,7 +28,11 @@ int32_t data_warning_count = 0;
 double payoff_accumulator = 0;
 const uint8_t* data_slot_mutes = nullptr;
 
+float (*data_time_step)() = model_time_step_value;
+
 namespace {
+
+constexpr float SPACING_RATIO_LIMIT = 1000000.0f;
 
 float merge_tolerance() {
   if (data_time_resolution > 0) return data_time_resolution / 2;
@@ -80,14 +99,28 @@ data_var* find_data_variable(int32_t slot) {
   return nullptr;
 }
 
-data_var* add_data_variable(int32_t slot, const float* times, const float* values, int32_t count, uint8_t mode) {
-  // The smallest interval between data times decides which times count as
-  // one; it is taken before the merge.
-  for (int32_t i = 1; i < count; ++i) {
-    float gap = times[i] - times[i - 1];
-    if (gap > 0 && (data_axis.smallest_interval <= 0 || gap < data_axis.smallest_interval))
-      data_axis.smallest_interval = gap;
+void update_min_data_spacing(const float* times, int32_t count) {
+  if (!times || count <= 0) return;
+  float& spacing = data_axis.smallest_interval;
+  if (spacing <= 0) {
+    float step = data_time_step();
+    if (step > 0 && !is_na(step))
+      spacing = step;
+    else
+      spacing = count >= 2 && times[1] - times[0] > 0 ? times[1] - times[0] : 1.0f;
   }
+  // A spacing a million times smaller than the one found is a rounding
+  // artefact of the times, not a spacing of the data.
+  for (int32_t i = 1; i < count; ++i) {
+    const float gap = times[i] - times[i - 1];
+    if (gap > 0 && gap < spacing && spacing < SPACING_RATIO_LIMIT * gap) spacing = gap;
+  }
+}
+
+data_var* add_data_variable(int32_t slot, const float* times, const float* values, int32_t count, uint8_t mode) {
+  // The smallest spacing of data times decides which times count as one; it
+  // is taken before the merge.
+  update_min_data_spacing(times, count);
   data_var* v = find_data_variable(slot);
   if (!v) {
     v = new data_var;

@@ -75,6 +75,15 @@ struct data_axis_t {
   float smallest_interval = 0;
 };
 extern data_axis_t data_axis;
+// Lowers the smallest spacing of data times by the spacings of one sorted
+// series. The spacing starts as TIME STEP (else the first two times' spacing,
+// else 1); a spacing a million times smaller than the current one is
+// ignored.
+void update_min_data_spacing(const float* times, int32_t count);
+// The TIME STEP the spacing starts from: the run's value, else the model's;
+// NA when there is none.
+float model_time_step_value();
+extern float (*data_time_step)();
 // The engine's data-time resolution setting (0 or below: unset).
 extern float data_time_resolution;
 // Index of the first data time not yet reached.

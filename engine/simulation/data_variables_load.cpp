@@ -5,6 +5,7 @@
 
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_internal.h"
+#include "engine/equations/render_names.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/expr.h"
@@ -21,6 +22,11 @@ namespace {
 constexpr uint16_t DATA_FLAG_LOOK_FORWARD = 0x0400;
 constexpr uint16_t DATA_FLAG_HOLD_BACKWARD = 0x0800;
 constexpr uint16_t DATA_FLAG_RAW = 0x4000;
+
+constexpr int MSG_MORE_WITHOUT_DATA = 1229;
+constexpr int MSG_NO_DATA_IN_RUNS = 1231;
+constexpr int32_t DATA_ELEMENT_WARNINGS = 10;
+constexpr uint8_t DATA_MUTE_NODATA = 0x01;
 
 model_db data_model() { return sim_model ? sim_model : current_model; }
 
@@ -83,6 +89,19 @@ int load_data_variables(const char* const* names, const int32_t* /*flags*/, int3
     if (!derived_variables.count(info.variable) || find_data_variable(slot)) continue;
     data_var* v = add_data_variable(slot, nullptr, nullptr, 0, info.mode);
     v->mode |= DATA_DERIVED;
+  }
+  // Data elements that no data run holds keep their own values. Up to ten
+  // are named (not those a change file marked as without data), the tenth
+  // followed by a line that the rest are not listed.
+  if (count > 0) {
+    int32_t missing = 0;
+    for (const auto& [slot, info] : model_data_slots) {
+      if (derived_variables.count(info.variable) || find_data_variable(slot)) continue;
+      if (data_slot_mutes && slot < sim_slot_count && (data_slot_mutes[slot] & DATA_MUTE_NODATA)) continue;
+      if (++missing > DATA_ELEMENT_WARNINGS) continue;
+      report_numbered(LEVEL_WARNING, MSG_NO_DATA_IN_RUNS, value_offset_name(model, slot));
+      if (missing == DATA_ELEMENT_WARNINGS) report_numbered(LEVEL_PLAIN, MSG_MORE_WITHOUT_DATA);
+    }
   }
   if (count == 0 && !external) {
     for (const auto& [slot, info] : model_data_slots) {

@@ -139,6 +139,7 @@ void prepare_run(int mode, const char* sensitivity_control, int keep_stored, con
     std::memcpy(mutes, c->data_checks.data(), std::min(c->data_checks.size(), size_t(sim_slot_count)));
     slot_message_flags = mutes;
   }
+  data_slot_mutes = slot_message_flags;
 
   // Every slot is saved by its kind, unless a save list names what to keep.
   sim_save_class = parts->slot_kinds.data();
@@ -247,6 +248,7 @@ void end_run() {
   // model's own values unless it is given changes of its own.
   if (game_state == 0 && flexitune_state == 0) clear_run_changes();
   slot_message_flags = nullptr;
+  data_slot_mutes = nullptr;
   sim_model = 0;
   fpu_reset();
 }

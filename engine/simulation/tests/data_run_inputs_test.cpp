@@ -1,0 +1,81 @@
+// Data runs as inputs of a run: the spacing of the data times, and data
+// elements that no data run holds.
+#include <fstream>
+#include <string>
+
+#include "engine/foundation/na_value.h"
+#include "engine/simulation/data_variables.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+float spacing_case_step = 0;
+float spacing_case_time_step() { return spacing_case_step; }
+
+TEST(DataSpacing, SmallestSpacingOfTheDataTimes) {
+  struct spacing_case {
+    const char* name;
+    float time_step;  // 0: none
+    std::vector<std::vector<float>> series;
+    float spacing;
+  };
+  const spacing_case cases[] = {
+      {"a finer series lowers TIME STEP", 1, {{0, 1, 2}, {0, 0.5f, 1}}, 0.5f},
+      {"a finer TIME STEP is kept", 0.25f, {{0, 1, 2}, {0, 0.5f, 1}}, 0.25f},
+      {"a million times smaller is ignored", 1, {{0, 1e-7f, 1}}, 1},
+      {"just under a million times smaller counts", 1, {{0, 2e-6f, 1}}, 2e-6f},
+      {"without TIME STEP the first two times", 0, {{0, 2, 3}}, 1},
+      {"without TIME STEP a single time gives 1", 0, {{5}}, 1},
+      {"repeated and falling times are no spacing", 1, {{0, 0, 1, 0.5f}}, 1},
+  };
+  float (*kept)() = data_time_step;
+  data_time_step = spacing_case_time_step;
+  for (const spacing_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spacing_case_step = c.time_step > 0 ? c.time_step : na_value();
+    data_axis = data_axis_t{};
+    for (const std::vector<float>& s : c.series) update_min_data_spacing(s.data(), int32_t(s.size()));
+    EXPECT_FLOAT_EQ(data_axis.smallest_interval, c.spacing);
+  }
+  data_axis = data_axis_t{};
+  data_time_step = kept;
+}
+
+class DataRunInputsTest : public CommandTest {};
+
+TEST_F(DataRunInputsTest, ElementsWithoutDataAreNamedUpToTen) {
+  // The data run: a run of a model that holds none of the data variables.
+  ASSERT_EQ(load(write_model("source.qmf", settings_section(""),
+                             "x = Time ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\n"
+                             "TIME STEP = 1 ~~|\n")),
+            1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("source") + "&MENU>RUN").c_str()), 1);
+
+  // Twelve data elements: a range of ten and two more, one of which a change
+  // file marks as without data; eleven are left to name.
+  std::string text = "e : e1, e2, e3, e4, e5, e6, e7, e8, e9, e10 ~~|\nseries[e] ~~|\nlone ~~|\nmarked ~~|\n"
+                     "use = series[e1] + lone + marked ~~|\n"
+                     "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+  ASSERT_EQ(load(write_model("data.qmf", settings_section(""), text.c_str())), 1)
+      << delvo_test::shown_errors_text(LEVEL_ERROR);
+  std::ofstream(dir.file("marks.cin")) << ":NOMSG\n:NODATA marked\n";
+  clear_shown_messages();
+  ASSERT_EQ(run_command_text(("SIMULATE>READCIN|" + dir.file("marks") + "&SIMULATE>DATA|" + dir.file("source.qdf") +
+                              "&SIMULATE>RUNNAME|" + dir.file("using") + "&MENU>RUN")
+                                 .c_str()),
+            1)
+      << delvo_test::shown_errors_text(LEVEL_ERROR);
+  std::vector<std::string> named;
+  bool more_after_tenth = false;
+  for (const shown_message& m : shown_messages()) {
+    if (m.text.find("has no data in the data runs") != std::string::npos) named.push_back(m.text);
+    if (m.text.find("Further variables without data are not listed") != std::string::npos)
+      more_after_tenth = named.size() == 10;
+  }
+  ASSERT_EQ(named.size(), 10u) << delvo_test::shown_errors_text(0);
+  for (const std::string& n : named) EXPECT_EQ(n.find("marked"), std::string::npos) << n;
+  EXPECT_TRUE(more_after_tenth);
+}
+
+}  // namespace
