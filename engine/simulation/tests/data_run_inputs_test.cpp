@@ -5,6 +5,7 @@
 
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_series.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -43,6 +44,20 @@ TEST(DataSpacing, SmallestSpacingOfTheDataTimes) {
 }
 
 class DataRunInputsTest : public CommandTest {};
+
+TEST_F(DataRunInputsTest, SourcesPastTheTableShareTheLastNumber) {
+  EXPECT_EQ(data_source_index("outside.qdf"), 0) << "no run under way";
+  run_phase = 4;
+  clear_data_sources();
+  for (int i = 1; i <= 254; ++i) ASSERT_EQ(data_source_index(("s" + std::to_string(i)).c_str()), i);
+  EXPECT_EQ(data_source_index("S1"), 1) << "names are compared without case";
+  EXPECT_EQ(data_source_index("s255"), 255);
+  EXPECT_EQ(data_source_index("s256"), 255);
+  EXPECT_EQ(data_source_index("s300"), 255);
+  EXPECT_STREQ(data_source_name(255), "?");
+  clear_data_sources();
+  run_phase = 0;
+}
 
 TEST_F(DataRunInputsTest, ElementsWithoutDataAreNamedUpToTen) {
   // The data run: a run of a model that holds none of the data variables.
