@@ -8,6 +8,7 @@
 #include "engine/equations/run_arena.h"
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -26,6 +27,9 @@ const char* const TUNED_MODEL =
 class FlexituneTest : public CommandTest {
  protected:
   void SetUp() override {
+    // Starting the engine installs its dialogs' links; the tests after this
+    // one find the links they had.
+    kept_special_links_ = special_links;
     // The export reading the live series starts the engine: start it first,
     // as a host does, so that starting it does not happen in mid-test.
     engine_process_attach(&instance);
@@ -38,9 +42,11 @@ class FlexituneTest : public CommandTest {
     for (const char* name : {"base", "flexi", "plain"})
       if (int run = find_loaded_run(dir.file(std::string(name) + ".qdf").c_str()); run >= 0) close_loaded_run(run);
     CommandTest::TearDown();
+    special_links = kept_special_links_;
   }
   int send(const std::string& text) { return run_command_text(text.c_str()); }
   int instance = 0;
+  special_services kept_special_links_{};
   float final_stock(const char* name) {
     int run = open_run_file(dir.file(name).c_str());
     if (run < 0) return -1;

@@ -7,6 +7,7 @@
 
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -28,6 +29,9 @@ std::vector<std::string> entries(const char* list, int32_t size) {
 class InterfaceTwinsTest : public CommandTest {
  protected:
   void SetUp() override {
+    // Starting the engine installs its dialogs' links; the tests after this
+    // one find the links they had.
+    kept_special_links_ = special_links;
     engine_process_attach(&instance);
     ASSERT_EQ(engine_ensure_started(), 1);
     CommandTest::SetUp();
@@ -39,6 +43,7 @@ class InterfaceTwinsTest : public CommandTest {
     for (const char* name : {"stepped", "whole"})
       if (int run = find_loaded_run(dir.file(std::string(name) + ".qdf").c_str()); run >= 0) close_loaded_run(run);
     CommandTest::TearDown();
+    special_links = kept_special_links_;
   }
   int send(const std::string& text) { return run_command_text(text.c_str()); }
 
@@ -72,6 +77,7 @@ class InterfaceTwinsTest : public CommandTest {
     return entries(a, n);
   }
   int instance = 0;
+  special_services kept_special_links_{};
 };
 
 using list = std::vector<std::string>;

@@ -61,6 +61,16 @@ const run_case CASES[] = {
      ":MACRO: DOUBLE(x)\nDOUBLE = 2 * x ~~|\n:END OF MACRO:\n"
      "r : r1, r2 ~~|\ns : s1, s2, s3 ~~|\nm[r, s] = 1, 2, 3; 4, 5, 6; ~~|\nd[r, s] = DOUBLE(m[r, s]) + Time ~~|\n",
      {{"d[r1,s1]", {2, 3}}, {"d[r1,s3]", {6, 7}}, {"d[r2,s1]", {8, 9}}, {"d[r2,s3]", {12, 13}}}},
+    {"CallsInEquationsOfSingleElements",
+     ":MACRO: DOUBLE(x)\nDOUBLE = 2 * x ~~|\n:END OF MACRO:\n"
+     "r : r1, r2, r3 ~~|\nbase[r] = 1, 2, 3 ~~|\n"
+     "y[r1] = DOUBLE(base[r1]) ~~|\ny[r2] = DOUBLE(base[r2]) + 1 ~~|\ny[r3] = Time ~~|\n",
+     {{"y[r1]", {2, 2}}, {"y[r2]", {5, 5}}, {"y[r3]", {0, 1}}}},
+    {"CallOverASubrange",
+     ":MACRO: DOUBLE(x)\nDOUBLE = 2 * x ~~|\n:END OF MACRO:\n"
+     "r : r1, r2, r3 ~~|\nsub : r2, r3 ~~|\nbase[r] = 1, 2, 3 ~~|\n"
+     "y[r1] = Time + 7 ~~|\ny[sub] = DOUBLE(base[sub]) ~~|\n",
+     {{"y[r1]", {7, 8}}, {"y[r2]", {4, 4}}, {"y[r3]", {6, 6}}}},
 };
 
 class MacroRunTest : public CommandTest, public ::testing::WithParamInterface<run_case> {

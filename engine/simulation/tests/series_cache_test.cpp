@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/series_cache.h"
@@ -121,12 +122,14 @@ TEST_F(SeriesCacheTest, ColumnForgetsItsSeriesWhenItsRunChanges) {
   // The same run written again with another rate, as long as before.
   simulate("first", "SIMULATE>SETVAL|rate=0&");
   EXPECT_EQ(series("stock", 0), std::vector<float>(11, 10.0f));
-  // A second run goes in front: column 0 is now that run's, column 1 the
-  // first one's.
+  // A second, shorter run goes behind it; put in front, column 0 is that
+  // run's and column 1 the first one's.
   simulate("second", "SIMULATE>SETVAL|rate=1&SIMULATE>SETVAL|FINAL TIME=5&");
   ASSERT_EQ(displayed_runs().size(), 2u);
+  EXPECT_EQ(series("stock", 0), std::vector<float>(11, 10.0f));
+  ASSERT_EQ(set_runs1(1, {displayed_runs()[1]}), 1);
   std::vector<float> times;
-  EXPECT_EQ(series("stock", 0, &times).size(), 6u);
+  EXPECT_EQ(series("stock", 0, &times), (std::vector<float>{10, 20, 40, 80, 160, 320}));
   EXPECT_EQ(times.back(), 5.0f);
   EXPECT_EQ(series("stock", 1), std::vector<float>(11, 10.0f));
   // Another model made current forgets everything.
@@ -143,7 +146,7 @@ TEST_F(SeriesCacheTest, RunBeingWrittenIsReadFromItsLiveSeries) {
   std::vector<float> first = series("stock", 0);
   ASSERT_EQ(first.size(), 11u);
   EXPECT_EQ(first.front(), 10.0f);
-  EXPECT_EQ(series("rate", 0), std::vector<float>(11, na_value())) << "a value the run does not save";
+  EXPECT_EQ(series("rate", 0), std::vector<float>(11, 0.5f));
   // A slider move re-runs: the column's series follow.
   ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=0"), 1);
   EXPECT_EQ(series("stock", 0), std::vector<float>(11, 10.0f));
