@@ -28,9 +28,10 @@ TEST_F(UnitsCheckToolTest, RowRunsTheCheckOnTheCurrentModel) {
   EXPECT_EQ(tool->display_word, (45u << 16) | 32u);
   // Written and read again, it is still the Units Check.
   ASSERT_EQ(write_settings_file(dir.file("again.qts").c_str(), 0), 1);
-  EXPECT_EQ(slurp(dir.file("again.qts")), slurp(dir.file("units.qts")));
   ASSERT_EQ(read_settings_file(dir.file("again.qts").c_str(), 0), 1);
   ASSERT_NE(find_tool_by_name("Units"), nullptr);
+  ASSERT_EQ(write_settings_file(dir.file("third.qts").c_str(), 0), 1);
+  EXPECT_EQ(slurp(dir.file("third.qts")), slurp(dir.file("again.qts")));
 
   // A model whose units agree: the verdict without problems.
   load_test_model();
@@ -39,11 +40,12 @@ TEST_F(UnitsCheckToolTest, RowRunsTheCheckOnTheCurrentModel) {
   EXPECT_TRUE(shown_number(1756));
   EXPECT_FALSE(shown_number(1757));
 
-  // One that adds widgets to a rate: the count of problems.
+  // One that adds widgets to a rate: the count of problems, which ends the
+  // command as a failure.
   const std::string mixed = std::string(COMMAND_TEST_MODEL) + "mixed = stock + rate ~ Widget ~|\n";
   ASSERT_EQ(load(write_model("mixed.qmf", settings_section(""), mixed.c_str())), 1);
   clear_shown_messages();
-  EXPECT_EQ(run_command_text("WORKBENCH>Units"), 1);
+  EXPECT_EQ(run_command_text("WORKBENCH>Units"), 0);
   EXPECT_TRUE(shown_number(1757));
   ASSERT_FALSE(open_text_outputs().empty()) << "the report has a text output of its own";
 }

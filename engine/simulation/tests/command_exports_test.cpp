@@ -27,13 +27,21 @@ class CommandExportsTest : public ::testing::Test {
   int instance = 0;
 };
 
+// Tests that start the engine leave it running for the rest of the process:
+// these two begin as a host's first call does, with no engine.
+void stop_a_running_engine() {
+  if (engine_start_state == 1) engine_shutdown(0);
+}
+
 TEST_F(CommandExportsTest, TheEntryThatDoesNothingDoesNotStartTheEngine) {
+  stop_a_running_engine();
   EXPECT_EQ(p3k8d9c1(1, 2, 3), 0);
   EXPECT_EQ(r9n3m2w7(1, 2, 3), 0);
   EXPECT_EQ(engine_start_state, 0);
 }
 
 TEST_F(CommandExportsTest, TheFirstCommandStartsTheEngine) {
+  stop_a_running_engine();
   EXPECT_EQ(engine_start_state, 0);
   z8w2e4k5(text("MENU>REDO_GRAPHS"), 0, 0);
   EXPECT_EQ(engine_start_state, 1);

@@ -59,6 +59,7 @@ class SimTest : public ::testing::Test {
     // Run files go to the model's folder: this test's own.
     set_current_model_folder(folder.path());
     fixture = this;
+    kept_declared_range_ = sim_declared_range;
     sim_finished_callback = [](int when) {
       if (when == 0) fixture->capture();
     };
@@ -67,7 +68,8 @@ class SimTest : public ::testing::Test {
     sim_finished_callback = nullptr;
     sim_start_callback = nullptr;
     sim_window_work = nullptr;
-    sim_declared_range = nullptr;
+    // The ranges models declare are what the tests after this one find.
+    sim_declared_range = kept_declared_range_;
     question_responder = nullptr;
     stop_request = 0;
     if (run_phase != 0) end_run();
@@ -134,6 +136,7 @@ class SimTest : public ::testing::Test {
   delvo_test::temp_dir folder;
   model_db model = 0;
   saved_series saved;
+  bool (*kept_declared_range_)(int32_t, float*, float*) = nullptr;
 
  private:
   int open_run_file_index() {
