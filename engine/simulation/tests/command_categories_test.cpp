@@ -239,7 +239,16 @@ TEST_F(CategoryTest, GameAndOutputCommands) {
   EXPECT_EQ(run_command_text("GAME>READQDF|x.qdf"), 0);  // no game is taking inputs
 
   ASSERT_EQ(read_settings_file(nullptr, 0), TOOL_KIND_COUNT);
+  // A tool without a run of its own is recorded, whatever tools an engine
+  // started by an earlier test installed.
+  tool_record* strip = find_tool_by_name("strip graph");
+  ASSERT_NE(strip, nullptr);
+  strip->callback = nullptr;
+  const tool_services kept_tool_links = tool_links;
+  tool_links = {};
+  tool_run_requests.clear();
   EXPECT_EQ(run_command_text("WORKBENCH>strip graph|!opt&WORKBENCH>nosuch"), 1);
+  tool_links = kept_tool_links;
   ASSERT_EQ(tool_run_requests.size(), 1u);
   EXPECT_EQ(tool_run_requests[0].tool, "Strip Graph");
   EXPECT_EQ(tool_run_requests[0].kind, 3);
