@@ -121,12 +121,18 @@ class GraphSetTest : public CommandTest {
     CommandTest::SetUp();
     install_graph_set_loaders();
     custom_output_requests().clear();
+    // Graphs are recorded, not built, whatever an engine started by an
+    // earlier test installed.
+    kept_builders_ = custom_build_links;
+    custom_build_links = {};
   }
   void TearDown() override {
+    custom_build_links = kept_builders_;
     while (!open_text_outputs().empty()) free_text_output(open_text_outputs().front());
     CommandTest::TearDown();
     free_graph_set_table();
   }
+  custom_build_services kept_builders_{};
   std::string write_text(const std::string& name, const std::string& text) {
     std::string path = dir.file(name);
     std::ofstream(path, std::ios::binary) << text;
