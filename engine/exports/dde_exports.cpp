@@ -4,6 +4,7 @@
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
+#include "engine/simulation/callback_block.h"
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
 
@@ -45,3 +46,24 @@ DELVO_EXPORT int32_t tdde_terminate(int32_t conversation) {
   engine_entry_lock lock;
   return dde_close_conversation(conversation, 1);
 }
+
+// The callback block's DDE slots (85-92) call these entries; the core alone
+// has only stand-ins that answer failure.
+namespace {
+template <class F>
+intptr_t entry_address(F* f) {
+  return reinterpret_cast<intptr_t>(f);
+}
+struct offer_dde_slots {
+  offer_dde_slots() {
+    callback_block_offer(85, entry_address(tdde_initiate));
+    callback_block_offer(86, entry_address(tdde_request));
+    callback_block_offer(87, entry_address(tdde_vrequest));
+    callback_block_offer(88, entry_address(tdde_poke));
+    callback_block_offer(89, entry_address(tdde_terminate));
+    callback_block_offer(90, entry_address(tdde_execute));
+    callback_block_offer(91, entry_address(tdde_wait_execute));
+    callback_block_offer(92, entry_address(trevik_transmit_dde));
+  }
+} dde_slots_offered;
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/builtin_lookup.h"
 #include "engine/equations/builtins.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/random_distributions.h"
@@ -39,6 +40,10 @@ enum {
 constexpr size_t VECARG_STEP = 100;
 
 intptr_t block[GV_SLOTS];
+// Where the run's lookup points and text slots start (null between runs):
+// slots 5 and 6 hold these words' addresses.
+const uint32_t* run_lookup_points = nullptr;
+const uint32_t* run_text_slots = nullptr;
 std::vector<vecarg_entry> vecargs;
 vecarg_entry* vecarg_table = nullptr;
 
@@ -201,6 +206,8 @@ void fill() {
   b[2] = reinterpret_cast<intptr_t>(&sim_values);
   b[3] = reinterpret_cast<intptr_t>(&sim_rates);
   b[4] = reinterpret_cast<intptr_t>(&interp_arena);
+  b[5] = reinterpret_cast<intptr_t>(&run_lookup_points);
+  b[6] = reinterpret_cast<intptr_t>(&run_text_slots);
   b[7] = reinterpret_cast<intptr_t>(&sim_slot_count);
   b[8] = reinterpret_cast<intptr_t>(&sim_time);
   b[9] = reinterpret_cast<intptr_t>(&sim_dt);
@@ -249,6 +256,7 @@ void fill() {
   b[78] = fn(bits_by_offsets);
   b[79] = fn(doubles_by_offsets);
   b[80] = fn(offset_by_name);
+  fill_callback_slots(b);
   b[GV_SLOTS - 1] = GV_LAST_MARKER;
 }
 
@@ -259,39 +267,29 @@ intptr_t* callback_block() {
   return block;
 }
 
+void refresh_callback_run_words() {
+  const handle_block points = lookup_value_block();
+  run_lookup_points = points ? hblock_words(points) : nullptr;
+  run_text_slots = interp_arena.words && interp_arena.text_slots ? interp_arena.words + interp_arena.text_slots : nullptr;
+}
+
 extern "C" {
 
-DELVO_EXPORT void* trevik_alloc_simmem(void* first, void* second, int32_t size) {
+DELVO_EXPORT void* trevik_alloc_simmem(gv_output_descriptor* first, gv_array_descriptor* second, int32_t size) {
   mem_pool* pool = sim_run_pool;
   auto take = [&](size_t bytes) -> void* {
     return pool ? pool_alloc(pool, bytes) : scratch_alloc(bytes);
   };
-  // The first kind: K arrays of L floats at byte 12, an output of L floats
-  // at byte 8; the second: K arrays of L floats at byte 8.
-  if (first) {
-    uint8_t* d = static_cast<uint8_t*>(first);
-    int32_t k, l;
-    std::memcpy(&k, d + 16, 4);
-    std::memcpy(&l, d + 20, 4);
-    if (k > 0 && l > 0) {
-      float** arrays = static_cast<float**>(take(sizeof(float*) * size_t(k)));
-      for (int32_t i = 0; i < k; ++i) arrays[i] = static_cast<float*>(take(sizeof(float) * size_t(l)));
-      float* output = static_cast<float*>(take(sizeof(float) * size_t(l)));
-      std::memcpy(d + 8, &output, sizeof output);
-      std::memcpy(d + 12, &arrays, sizeof arrays);
-    }
+  auto arrays_of = [&](int32_t count, int32_t length) {
+    float** arrays = static_cast<float**>(take(sizeof(float*) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i) arrays[i] = static_cast<float*>(take(sizeof(float) * size_t(length)));
+    return arrays;
+  };
+  if (first && first->count > 0 && first->length > 0) {
+    first->arrays = arrays_of(first->count, first->length);
+    first->output = static_cast<float*>(take(sizeof(float) * size_t(first->length)));
   }
-  if (second) {
-    uint8_t* d = static_cast<uint8_t*>(second);
-    int32_t k, l;
-    std::memcpy(&k, d + 16, 4);
-    std::memcpy(&l, d + 12, 4);
-    if (k > 0 && l > 0) {
-      float** arrays = static_cast<float**>(take(sizeof(float*) * size_t(k)));
-      for (int32_t i = 0; i < k; ++i) arrays[i] = static_cast<float*>(take(sizeof(float) * size_t(l)));
-      std::memcpy(d + 8, &arrays, sizeof arrays);
-    }
-  }
+  if (second && second->count > 0 && second->length > 0) second->arrays = arrays_of(second->count, second->length);
   return size > 0 ? take(size_t(size)) : nullptr;
 }
 

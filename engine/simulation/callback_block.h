@@ -17,6 +17,45 @@ constexpr intptr_t GV_LAST_MARKER = 0x47564245;   // "EBVG"
 
 // The block, filled on first use.
 intptr_t* callback_block();
+// Fills the slots whose functions forward to the engine's built-ins over
+// whole variables, data queries, stateful built-ins and the interface's
+// lists (callback_slots.cpp).
+void fill_callback_slots(intptr_t* block);
+// A library above the core (the DDE client of the shared library) offers
+// the function of a slot; it replaces the stand-in that answers failure.
+void callback_block_offer(int slot, intptr_t function);
+// Brings the words that point into the current run (the lookup points, the
+// text slots) up to date; called as a run starts and ends.
+void refresh_callback_run_words();
+
+// A whole subscripted variable handed to a vector slot (23, 24, 26, 28, 38,
+// 45-47, 62, 66-70): the first element used, the variable's first element
+// (null: the first used), its element count and the sizes of its dimensions,
+// outermost first.
+struct gv_vector {
+  float* first;
+  float* base;
+  int32_t element_count;
+  int32_t dimensions;
+  int32_t sizes[8];
+};
+
+// The descriptors `trevik_alloc_simmem` fills, pointer-sized where they hold
+// addresses. The first kind: an output of `length` floats and `count` arrays
+// of `length` floats; the second: `count` arrays of `length` floats.
+struct gv_output_descriptor {
+  intptr_t reserved;
+  float* output;
+  float** arrays;
+  int32_t count;
+  int32_t length;
+};
+struct gv_array_descriptor {
+  intptr_t reserved;
+  float** arrays;
+  int32_t length;
+  int32_t count;
+};
 
 // Vector-argument table entry.
 struct vecarg_entry {
@@ -29,7 +68,7 @@ struct vecarg_entry {
 extern "C" {
 // Memory of the run's pool for `size` bytes (null for 0); the descriptors'
 // arrays, when given, get blocks of their own.
-void* trevik_alloc_simmem(void* first, void* second, int32_t size);
+void* trevik_alloc_simmem(gv_output_descriptor* first, gv_array_descriptor* second, int32_t size);
 // Appends the variables to the vector-argument table: the index of the last
 // entry added, -1 when none was (0 while a series of runs is under way).
 int32_t add_vecarg_info(const int32_t* variables, int32_t count);

@@ -14,6 +14,7 @@
 
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings_file.h"
+#include "engine/simulation/callback_block.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/library_trust.h"
 #include "platform/loader/loader.h"
@@ -21,9 +22,19 @@
 external_function_entry trevik_external = nullptr;
 
 namespace {
-constexpr int MSG_LIBRARY_NOT_LOADED = 244;
 constexpr int MSG_EXTERNAL_FAILED = 763;
+constexpr int MSG_LIBRARY_NOT_OPENED = 683;
+constexpr int MSG_NO_EXTERNAL_ENTRY = 689;
+constexpr int MSG_NO_USER_DEFINITION = 690;
+constexpr int MSG_LIBRARY_VERSION = 691;
+// What a library's "version_info" answers when it was built for this engine.
+constexpr int32_t LIBRARY_VERSION = 51050;
 HMODULE external_library = nullptr;
+int32_t (*setup_entry)(int32_t) = nullptr;
+int32_t (*shutdown_entry)(int32_t) = nullptr;
+int function_set_version = 0;
+// Set between a run's set-up call and its shut-down call.
+bool simulation_open = false;
 // The calls that failed in this run (function symbol, target cell), each
 // reported once.
 std::set<std::pair<uint32_t, uint32_t>> failed_calls;
@@ -76,7 +87,11 @@ void bind_external_family() {
 }
 
 void close_external_functions() {
+  external_simulation_shutdown();
   trevik_external = nullptr;
+  setup_entry = nullptr;
+  shutdown_entry = nullptr;
+  function_set_version = 0;
   if (external_library) plat_free_library(external_library);
   external_library = nullptr;
 }
@@ -85,14 +100,52 @@ int open_external_functions(const char* path) {
   close_external_functions();
   std::string name = path && *path ? path : settings_external_function_library();
   if (name.empty()) return 1;
+  callback_block();
+  // Every refusal frees what was loaded before it is reported: the report may
+  // return to a recovery point.
+  auto refuse = [&](int message, auto... args) {
+    if (external_library) plat_free_library(external_library);
+    external_library = nullptr;
+    report_numbered(LEVEL_RECOVER, message, args...);
+    return 0;
+  };
   std::string file = user_library_file(name.c_str());
   if (!file.empty())
     external_library = load_trusted_library(
         file, "The external function library %s is not in a folder allowed to hold libraries. Load it anyway?");
-  if (!external_library) {
-    report_numbered(LEVEL_ERROR, MSG_LIBRARY_NOT_LOADED, name.c_str());
-    return 0;
-  }
-  trevik_external = reinterpret_cast<external_function_entry>(plat_get_proc_address(external_library, "trevik_external"));
+  if (!external_library) return refuse(MSG_LIBRARY_NOT_OPENED, name.c_str());
+  auto entry = [](const char* symbol) { return plat_get_proc_address(external_library, symbol); };
+  auto version = reinterpret_cast<int32_t (*)()>(entry("version_info"));
+  const int32_t found = version ? version() : -1;
+  if (found != LIBRARY_VERSION) return refuse(MSG_LIBRARY_VERSION, LIBRARY_VERSION, found);
+  if (auto set_version = reinterpret_cast<int32_t (*)()>(entry("funcversion_info")))
+    function_set_version = set_version() & 0xFFFF;
+  if (auto set_gv = reinterpret_cast<int32_t (*)(intptr_t*)>(entry("set_gv")))
+    if (set_gv(callback_block()) == 0) return refuse(MSG_LIBRARY_VERSION, LIBRARY_VERSION, -2);
+  if (!entry("user_definition")) return refuse(MSG_NO_USER_DEFINITION, name.c_str());
+  auto compute = reinterpret_cast<external_function_entry>(entry("trevik_external"));
+  if (!compute) return refuse(MSG_NO_EXTERNAL_ENTRY, name.c_str());
+  trevik_external = compute;
+  setup_entry = reinterpret_cast<int32_t (*)(int32_t)>(entry("simulation_setup"));
+  shutdown_entry = reinterpret_cast<int32_t (*)(int32_t)>(entry("simulation_shutdown"));
   return 1;
+}
+
+int external_function_set_version() { return function_set_version; }
+
+void external_simulation_setup(char kind) {
+  refresh_callback_run_words();
+  if (!setup_entry || simulation_open) return;
+  simulation_open = true;
+  setup_entry(int32_t(kind));
+  // A request to end the step means nothing before the run has a step.
+  outside_step_end = false;
+}
+
+void external_simulation_shutdown() {
+  refresh_callback_run_words();
+  if (!simulation_open) return;
+  simulation_open = false;
+  if (shutdown_entry) shutdown_entry(0);
+  outside_step_end = false;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/simulation/interface_lists.h"
 #include "engine/equations/compile_model.h"
 #include "engine/equations/render_expression.h"
 #include "engine/equations/render_output.h"
@@ -306,4 +307,9 @@ DELVO_EXPORT int32_t r7e6m4w3(intptr_t attribute, intptr_t buffer, intptr_t name
 }
 DELVO_EXPORT int32_t q9d7c8x1(intptr_t buffer, intptr_t length, intptr_t attribute, intptr_t name, intptr_t) {
   return attribute_entry(attribute, buffer, name, length);
+}
+
+int32_t interface_attribute_list(int attribute, char* buffer, int64_t length, const char* name) {
+  const int a = attribute < 0 || attribute > LAST_ATTRIBUTE + 1 ? LAST_ATTRIBUTE + 1 : attribute;
+  return attribute_list(a, buffer, length, name);
 }

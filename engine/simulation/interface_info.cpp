@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/simulation/interface_lists.h"
 #include "engine/exports/command_exports.h"
 #include "engine/exports/export_text.h"
 #include "engine/foundation/current_model.h"
@@ -120,3 +121,5 @@ DELVO_EXPORT int32_t s1w9d4s3(intptr_t item, intptr_t, intptr_t buffer, intptr_t
 DELVO_EXPORT int32_t a9s4m7q3(intptr_t item, intptr_t length, intptr_t, intptr_t buffer) {
   return information_entry(item, buffer, length);
 }
+
+int32_t interface_information(int item, char* buffer, int64_t length) { return information(item, buffer, length); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/simulation/interface_lists.h"
 #include "engine/equations/compile_model.h"
 #include "engine/exports/command_exports.h"
 #include "engine/exports/export_text.h"
@@ -139,4 +140,8 @@ DELVO_EXPORT int32_t o3m2s8d2(intptr_t list, intptr_t position, intptr_t buffer,
 }
 DELVO_EXPORT int32_t i2w9q8c3(intptr_t length, intptr_t list, intptr_t position, intptr_t buffer, intptr_t) {
   return substring_entry(list, position, buffer, length);
+}
+
+int32_t interface_variable_names(int selector, char* buffer, int64_t length, const char* filter) {
+  return variable_names(selector, buffer, length, filter);
 }

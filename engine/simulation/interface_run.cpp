@@ -1,5 +1,6 @@
 // The interface's run entries: start, step and finish a run, the status word
 // and the quiet level.
+#include "engine/simulation/interface_lists.h"
 #include "engine/equations/run_arena.h"
 #include "engine/exports/command_exports.h"
 #include "engine/exports/export_text.h"
@@ -139,3 +140,5 @@ DELVO_EXPORT int32_t b4s8w9c2(intptr_t, intptr_t, intptr_t, intptr_t) {
 }
 DELVO_EXPORT int32_t l3n8d0s8(intptr_t, intptr_t, intptr_t, intptr_t level) { return quiet_entry(level); }
 DELVO_EXPORT int32_t x7m3j2d9(intptr_t, intptr_t level, intptr_t, intptr_t) { return quiet_entry(level); }
+
+int32_t interface_status_word() { return status_word(); }

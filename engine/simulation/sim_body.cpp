@@ -15,6 +15,7 @@
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/sensitivity.h"
+#include "engine/simulation/external_functions.h"
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_controls.h"
 #include "engine/simulation/sim_fault.h"
@@ -109,6 +110,15 @@ int initial_values(char kind) {
 
 int run_simulation(char kind) {
   const int8_t quiet = message_quiet;
+  // The external function library hears of every simulation; one that stops
+  // between steps (kind r) hears of its end when the run ends.
+  external_simulation_setup(kind);
+  struct shutdown_after {
+    bool keep = false;
+    ~shutdown_after() {
+      if (!keep) external_simulation_shutdown();
+    }
+  } after;
   current_slot = 1;
   if (sim_start_callback) sim_start_callback(0);
   if (sim_output_links.run_starting) sim_output_links.run_starting();
@@ -153,7 +163,10 @@ int run_simulation(char kind) {
     sim_next_save = static_cast<float>(double(sim_time) + double(sim_saveper));
   }
   run_phase = 6;
-  if (kind == 'r') return 0;
+  if (kind == 'r') {
+    after.keep = true;
+    return 0;
+  }
   r = time_loop(-1, kind, 1);
   accumulate_payoff(1, 'F');
   run_phase = 4;

@@ -234,6 +234,7 @@ void end_run() {
   sim_rates = nullptr;
   fault_trap_armed = false;
   current_target = 0;
+  external_simulation_shutdown();
   error_log_control(LOG_CLOSE);
   run_phase = 0;
   if (sim_run_pool) pool_destroy(sim_run_pool);

@@ -99,8 +99,55 @@ TEST(CallbackBlock, MarkersFrameTheSlots) {
   EXPECT_EQ(block[0], GV_FIRST_MARKER);
   EXPECT_EQ(block[GV_SLOTS - 1], GV_LAST_MARKER);
   EXPECT_EQ(block[65], 0) << "slot 65 is not set";
-  EXPECT_NE(block[64], 0);
+  for (int slot = 1; slot < GV_SLOTS - 1; ++slot) {
+    if (slot != 65) {
+      EXPECT_NE(block[slot], 0) << "slot " << slot;
+    }
+  }
   EXPECT_EQ(reinterpret_cast<float**>(block[2]), &sim_values) << "the live value vector, whatever the run";
+}
+
+// The vector slots take a library's view of a variable: the matrix inverse,
+// sort order and rank forward to the built-ins; an unusable view gives NA
+// without calling them; a built-in that abandons its evaluation asks for the
+// step to end instead of throwing into the library.
+TEST(CallbackBlock, VectorSlotsForwardAndNeverThrow) {
+  intptr_t* block = callback_block();
+  auto view = [](float* values, int32_t count, int32_t rows = 0) {
+    gv_vector v{values, values, count, rows ? 2 : 1, {}};
+    v.sizes[0] = rows ? rows : count;
+    if (rows) v.sizes[1] = count / rows;
+    return v;
+  };
+  float a[4] = {2, 0, 0, 4}, inverse[4] = {};
+  gv_vector va = view(a, 4, 2), vi = view(inverse, 4, 2);
+  auto invert = reinterpret_cast<double (*)(gv_vector*, gv_vector*, double)>(block[38]);
+  EXPECT_DOUBLE_EQ(invert(&vi, &va, 2), 0.5);
+  EXPECT_FLOAT_EQ(inverse[3], 0.25f);
+
+  float values[3] = {30, 10, 20}, order[3] = {}, ranks[3] = {};
+  gv_vector vv = view(values, 3), vo = view(order, 3), vr = view(ranks, 3);
+  auto sort_order = reinterpret_cast<double (*)(gv_vector*, gv_vector*, double)>(block[70]);
+  auto rank = reinterpret_cast<double (*)(gv_vector*, gv_vector*, double)>(block[68]);
+  sort_order(&vo, &vv, 1);
+  rank(&vr, &vv, 1);
+  EXPECT_EQ(std::vector<float>(order, order + 3), (std::vector<float>{1, 2, 0}));
+  EXPECT_EQ(std::vector<float>(ranks, ranks + 3), (std::vector<float>{3, 1, 2}));
+
+  auto element = reinterpret_cast<double (*)(gv_vector*, double)>(block[66]);
+  EXPECT_DOUBLE_EQ(element(&vv, 2), 20);
+  gv_vector broken = vv;
+  broken.first = values + 3;  // past the variable
+  EXPECT_TRUE(is_na(float(element(&broken, 0))));
+  EXPECT_TRUE(is_na(float(element(nullptr, 0))));
+
+  auto range = reinterpret_cast<int32_t (*)(gv_vector*, int32_t, int32_t)>(block[62]);
+  outside_step_end = false;
+  EXPECT_EQ(range(&vv, 0, 3), 1);
+  EXPECT_FALSE(outside_step_end);
+  EXPECT_EQ(range(&vv, 0, 4), 0);
+  EXPECT_TRUE(outside_step_end) << "the step ends once the library's call is back";
+  outside_step_end = false;
 }
 
 TEST_F(CallbackBlockTest, LookupSlotsAndExportedFunctions) {
@@ -124,22 +171,28 @@ TEST_F(CallbackBlockTest, LookupSlotsAndExportedFunctions) {
   EXPECT_DOUBLE_EQ(share(10, 5, 2, 3), 10);
   EXPECT_DOUBLE_EQ(share(10, 5, 2, 5.5), 2.5);
 
-  // Memory of the run's pool, the descriptors' arrays included.
+  // Memory of the run's pool, the descriptors' arrays included; each
+  // pointer in its own field, the counts left as they were.
   EXPECT_EQ(trevik_alloc_simmem(nullptr, nullptr, 0), nullptr);
-  alignas(8) uint8_t first[24] = {}, second[24] = {};
-  const int32_t k = 3, l = 4;
-  std::memcpy(first + 16, &k, 4);
-  std::memcpy(first + 20, &l, 4);
-  std::memcpy(second + 16, &k, 4);
-  std::memcpy(second + 12, &l, 4);
-  void* memory = trevik_alloc_simmem(first, second, 32);
+  gv_output_descriptor first{};
+  gv_array_descriptor second{};
+  first.count = second.count = 3;
+  first.length = second.length = 4;
+  void* memory = trevik_alloc_simmem(&first, &second, 32);
   ASSERT_NE(memory, nullptr);
-  float* output;
-  float** arrays;
-  std::memcpy(&output, first + 8, sizeof output);
-  std::memcpy(&arrays, first + 12, sizeof arrays);
-  ASSERT_NE(output, nullptr);
-  for (int i = 0; i < k; ++i) arrays[i][l - 1] = float(i);  // each array has L floats
+  ASSERT_NE(first.output, nullptr);
+  ASSERT_NE(first.arrays, nullptr);
+  ASSERT_NE(second.arrays, nullptr);
+  EXPECT_EQ(first.count, 3);
+  EXPECT_EQ(first.length, 4);
+  EXPECT_EQ(second.count, 3);
+  EXPECT_EQ(second.length, 4);
+  first.output[3] = 1;
+  for (int i = 0; i < 3; ++i) {
+    first.arrays[i][3] = float(i);  // each array has `length` floats
+    second.arrays[i][3] = float(i);
+  }
+  EXPECT_EQ(first.output[3], 1.0f) << "the output is apart from the arrays";
   end_run();
 
   EXPECT_EQ(add_vecarg_info(nullptr, 0), -1);

@@ -273,6 +273,13 @@ const builtin_def TABLE[] = {
     // adds its arguments, function 2 always declines.
     {"EXTERNAL SUM", BF_CALL, 143, 0, 2, 2, 1, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 1"},
     {"EXTERNAL FAIL", BF_CALL, 143, 0, 2, 2, 2, 9, 0, 2, 0, 0, 0, 14, 0, false, BX_NONE, "external function 2"},
+    // Functions 3-8 call the engine back through its callback block.
+    {"EXTERNAL SHARE", BF_CALL, 143, 0, 4, 4, 3, 9, 0, 4, 0, 0, 0, 14, 0, false, BX_NONE, "external function 3"},
+    {"EXTERNAL STATUS", BF_CALL, 143, 0, 1, 1, 4, 9, 0, 1, 0, 0, 0, 14, 0, false, BX_NONE, "external function 4"},
+    {"EXTERNAL ELEMENT", BF_CALL, 143, 0, 1, 1, 5, 9, 0, 1, 0, 0, 0, 14, 0, false, BX_NONE, "external function 5"},
+    {"EXTERNAL RANGE", BF_CALL, 143, 0, 1, 1, 6, 9, 0, 1, 0, 0, 0, 14, 0, false, BX_NONE, "external function 6"},
+    {"EXTERNAL OFFSET", BF_CALL, 143, 0, 1, 1, 7, 9, 0, 1, 0, 0, 0, 14, 0, false, BX_NONE, "external function 7"},
+    {"EXTERNAL OPEN", BF_CALL, 143, 0, 1, 1, 8, 9, 0, 1, 0, 0, 0, 14, 0, false, BX_NONE, "external function 8"},
 
     // Read from files when the model is compiled: file, sheet, then cells.
     // The XLS rows carry numbers that ask for the spreadsheet program, which

@@ -1,9 +1,108 @@
-// A test external function library: function 1 adds its arguments; every
-// other function declines, so the engine reports the call as failed.
-extern "C" __attribute__((visibility("default"))) int trevik_external(float* arguments, int count, int function) {
-  if (function != 1) return 0;
-  float sum = 0;
-  for (int i = 0; i < count; ++i) sum += arguments[i];
-  arguments[0] = sum;
+// A test external function library. It takes the engine's callback block
+// through set_gv (only with both markers), counts the engine's set-up and
+// shut-down calls, and computes:
+//   1 the sum of its arguments;
+//   3 slot 22 (share of a request at a price) of its four arguments;
+//   4 slot 81 (the status word);
+//   5 slot 66 (element by index) of a vector of its own, 10, 20, 30, at the
+//     index given;
+//   6 slot 62 (vector range check) over that vector from 0 to the argument:
+//     past its end the check reports and the step ends;
+//   7 slot 80 (value offset by name) of "rate";
+//   8 the set-up calls so far less the shut-down calls.
+// Every other function declines, so the engine reports the call as failed.
+// Built three times: EXT_NO_USER_DEFINITION and EXT_NO_COMPUTE leave out an
+// entry. DELVO_TEST_EXT_VERSION replaces the version it answers, and
+// DELVO_TEST_EXT_REFUSE_BLOCK makes set_gv refuse the block.
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr intptr_t FIRST_MARKER = 0x47564231;
+constexpr intptr_t LAST_MARKER = 0x47564245;
+constexpr int SLOTS = 94;
+intptr_t* block = nullptr;
+int setups = 0, shutdowns = 0;
+
+struct vector_view {
+  float* first;
+  float* base;
+  int32_t element_count;
+  int32_t dimensions;
+  int32_t sizes[8];
+};
+float own_values[3] = {10, 20, 30};
+vector_view own_vector{own_values, own_values, 3, 1, {3}};
+
+template <class F>
+F slot(int i) {
+  return reinterpret_cast<F>(block[i]);
+}
+
+}  // namespace
+
+#define EXPORTED extern "C" __attribute__((visibility("default")))
+
+EXPORTED int32_t version_info() {
+  const char* version = std::getenv("DELVO_TEST_EXT_VERSION");
+  return version ? int32_t(std::atoi(version)) : 51050;
+}
+
+EXPORTED int32_t funcversion_info() { return 0x10007; }
+
+EXPORTED int32_t set_gv(intptr_t* b) {
+  if (std::getenv("DELVO_TEST_EXT_REFUSE_BLOCK")) return 0;
+  if (!b || b[0] != FIRST_MARKER || b[SLOTS - 1] != LAST_MARKER) return 0;
+  block = b;
   return 1;
 }
+
+EXPORTED int32_t simulation_setup(int32_t) { return ++setups; }
+EXPORTED int32_t simulation_shutdown(int32_t) { return ++shutdowns; }
+EXPORTED int32_t test_setup_calls() { return setups; }
+EXPORTED int32_t test_shutdown_calls() { return shutdowns; }
+
+#ifndef EXT_NO_USER_DEFINITION
+EXPORTED int32_t user_definition() { return 0; }
+#endif
+
+#ifndef EXT_NO_COMPUTE
+EXPORTED int trevik_external(float* arguments, int count, int function) {
+  switch (function) {
+    case 1: {
+      float sum = 0;
+      for (int i = 0; i < count; ++i) sum += arguments[i];
+      arguments[0] = sum;
+      return 1;
+    }
+    case 3:
+      if (!block || count < 4) return 0;
+      arguments[0] = float(slot<double (*)(double, double, double, double)>(22)(arguments[0], arguments[1],
+                                                                                 arguments[2], arguments[3]));
+      return 1;
+    case 4:
+      if (!block) return 0;
+      arguments[0] = float(slot<int32_t (*)()>(81)());
+      return 1;
+    case 5:
+      if (!block || count < 1) return 0;
+      arguments[0] = float(slot<double (*)(vector_view*, double)>(66)(&own_vector, arguments[0]));
+      return 1;
+    case 6:
+      if (!block || count < 1) return 0;
+      arguments[0] = float(slot<int32_t (*)(vector_view*, int32_t, int32_t)>(62)(&own_vector, 0,
+                                                                                 int32_t(arguments[0])));
+      return 1;
+    case 7:
+      if (!block) return 0;
+      arguments[0] = float(slot<int32_t (*)(const char*)>(80)("rate"));
+      return 1;
+    case 8:
+      arguments[0] = float(setups - shutdowns);
+      return 1;
+    default:
+      return 0;
+  }
+}
+#endif
