@@ -8,6 +8,7 @@
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/payoff.h"
+#include "engine/simulation/prediction_errors.h"
 #include "engine/simulation/sim_state.h"
 
 namespace {
@@ -176,5 +177,9 @@ void accumulate_payoff(int record, char when) {
   if (run_payoff.elements.empty() || !sim_values) return;
   double dt = sim_dt;
   if (run_payoff.any_policy) add_policy(record, when, dt);
-  if (run_payoff.calibration_count > 0) add_calibration(record, double(sim_values[0]), dt);
+  if (run_payoff.calibration_count > 0) {
+    // The errors ahead are measured before this step's data correct anything.
+    if (record && when != 'F' && prediction_error_files_open()) write_prediction_errors();
+    add_calibration(record, double(sim_values[0]), dt);
+  }
 }

@@ -195,8 +195,6 @@ int simulate_protected(int mode, const char* run_name, const char* sensitivity_c
   sim_run_fault = sim_fault_record{};
   sim_fault_raised = false;
   if (direct_write && begin_direct_run_file(run_name, sensitivity_control, 0) < 0) return -1;
-  // Step error files belong to the Kalman filter, which is not part of the
-  // engine yet.
   run_phase = 5;
   int r = 0;
   try {

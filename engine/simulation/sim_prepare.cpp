@@ -2,6 +2,7 @@
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/external_functions.h"
+#include "engine/simulation/prediction_errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,6 +236,7 @@ void end_run() {
   fault_trap_armed = false;
   current_target = 0;
   external_simulation_shutdown();
+  close_prediction_error_files();
   error_log_control(LOG_CLOSE);
   run_phase = 0;
   if (sim_run_pool) pool_destroy(sim_run_pool);

@@ -22,6 +22,7 @@
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/optimizer.h"
 #include "engine/simulation/payoff.h"
+#include "engine/simulation/prediction_errors.h"
 #include "engine/simulation/run_inputs.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
@@ -242,9 +243,14 @@ int run_request(run_options& options, int mode, int initial_only) {
       return RESULT_FAILED;
     }
   }
+  // A run that cannot create its prediction error files goes on without them.
+  if (mode < 3) open_prediction_error_files(run_name, prediction_error_file_count(options, kind == 'R' && kalman_on));
+  const bool step_files = prediction_error_files_open();
   r = simulate_protected(mode, run_name.c_str(), sensitivity_control.c_str(), 0);
-  // The fit report of a calibration follows the final run of a search.
-  if (kind == 'O' && r >= 0 && run_payoff.calibration_count > 0 && !sim_run_fault.pending)
+  close_prediction_error_files();
+  // The fit report of a calibration follows the final run of a search, and
+  // every run that wrote prediction errors.
+  if ((kind == 'O' || step_files) && r >= 0 && run_payoff.calibration_count > 0 && !sim_run_fault.pending)
     write_fit_statistics(run_name.c_str());
   end_run();
   end_run_kalman();

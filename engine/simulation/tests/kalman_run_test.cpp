@@ -279,4 +279,61 @@ TEST_F(KalmanRunTest, CovarianceNotPositiveDefiniteIsReportedAndTheRunGoesOn) {
   EXPECT_FALSE(shown_text("COVZP"));
 }
 
+// The prediction error files of a filtered run: file 1 holds, at every
+// sample, the datum's misfit before the update; file 2 the misfit one step
+// further on, integrated from that state without any correction. Writing
+// them leaves the filter's own course as it was.
+TEST_F(KalmanRunTest, PredictionErrorFilesHoldTheMisfitsAhead) {
+  ASSERT_EQ(load(write_model("m.qmf", settings_section(""), ONE_STOCK)), 1);
+  model_parts_of(current_model)->run.step_error_files = 1;
+  model_parts_of(current_model)->run.step_error_count = 2;
+  write_text("k.qpd", "*C\ns|obs1/0.5\n");
+  write_text("kalman.prm", "s = 0.05, 0.2\n");
+  ASSERT_EQ(run_command_text(("SIMULATE>DATA|" + dir.file("data1.qdf") + "&SIMULATE>KALMAN|1&SIMULATE>PAYOFF|" +
+                              dir.file("k.qpd") + "&SIMULATE>RUNNAME|" + dir.file("steps") + "&MENU>RUN")
+                                 .c_str()),
+            1)
+      << shown_errors_text(0);
+  auto misfits = [&](int k) {
+    std::ifstream in(dir.file("steps_" + std::to_string(k) + "step.err"));
+    std::map<int, double> by_time;
+    std::string name;
+    double time, misfit;
+    while (in >> name >> time >> misfit) {
+      EXPECT_EQ(name, "s");
+      by_time[int(time)] = misfit;
+    }
+    return by_time;
+  };
+  const std::map<int, double> one = misfits(1), two = misfits(2);
+  ASSERT_EQ(one.size(), 5u);
+  ASSERT_EQ(two.size(), 4u) << "no datum lies a step past the last";
+  hand_filter f;
+  f.x = {{5}};
+  f.P = {{0.2}}, f.Q = {{0.05}}, f.R = {{0.5}}, f.F = {{0.9}}, f.H = {{1}};
+  f.covxp = f.P;
+  ASSERT_EQ(seen.size(), 5u);
+  for (int t = 0; t <= 4; ++t) {
+    SCOPED_TRACE(t);
+    if (t > 0) {
+      f.predict();
+      f.x[0][0] += -0.1 * f.x[0][0] + 1;
+    }
+    const double before = f.x[0][0];
+    EXPECT_NEAR(one.at(t), before - obs1(t), 1e-4);
+    if (t < 4) {
+      EXPECT_NEAR(two.at(t + 1), 0.9 * before + 1 - obs1(t + 1), 1e-4);
+    }
+    f.update({obs1(t)}, {f.x[0][0]});
+    EXPECT_NEAR(seen[size_t(t)].levels[0], f.x[0][0], 1e-4);
+    EXPECT_NEAR(seen[size_t(t)].log_likelihood, f.log_likelihood, 1e-4);
+  }
+  // A run without the filter writes one file, whatever the count asks.
+  model_parts_of(current_model)->run.kalman = 0;
+  ASSERT_EQ(run_command_text(("SIMULATE>KALMAN|0&SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN").c_str()), 1)
+      << shown_errors_text(0);
+  EXPECT_NE(vfile_exists(dir.file("plain_1step.err").c_str(), 1), VF_ABSENT);
+  EXPECT_EQ(vfile_exists(dir.file("plain_2step.err").c_str(), 1), VF_ABSENT);
+}
+
 }  // namespace
