@@ -1,6 +1,7 @@
 // Spreadsheet data readers: data series, lookups, constants and subscript
 // elements read through the spreadsheet links.
 #include "engine/windows/spreadsheet_readers.h"
+#include "engine/simulation/run_data_request.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,32 @@ int spreadsheet_link_kind(int32_t operation, int reader) {
   return kind;
 }
 
+namespace {
+
+// A run file's data for a data or lookup call: one series per element on
+// the union of the elements' times (NA where an element has no point).
+int read_run_file_data(const char* run_file, const char* reference, double a, double b,
+                       spreadsheet_data_request* request) {
+  std::vector<run_data_points> elements;
+  if (!read_run_data_request(run_file, reference, a, b, request->series_count, &elements)) return 0;
+  std::vector<float> times;
+  for (const run_data_points& e : elements) times.insert(times.end(), e.x.begin(), e.x.end());
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  const size_t points = times.size();
+  request->times = times;
+  request->values.assign(elements.size() * points, na_value());
+  for (size_t k = 0; k < elements.size(); ++k)
+    for (size_t i = 0; i < elements[k].x.size(); ++i) {
+      const size_t at = size_t(std::lower_bound(times.begin(), times.end(), elements[k].x[i]) - times.begin());
+      request->values[k * points + at] = elements[k].y[i];
+    }
+  request->points = int32_t(points);
+  return points > 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node* call,
                           spreadsheet_data_request* request, int lookup, int no_prompt) {
   if (!call || node_code(call) != (lookup ? NC_DATA_POINTS : NC_DATA_CALL_148)) return 0;
@@ -173,7 +200,10 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
   std::vector<call_argument> args;
   if (!collect_call_arguments(std::max(info.argument_count, texts), model, span, call, texts, &args)) return 0;
   // Data read from run files are not read through a link.
-  if (info.operation == 175 || info.operation == 176) return 0;
+  if (info.operation == 175 || info.operation == 176) {
+    const double a = args.size() > 3 ? args[3].number : 0, b = args.size() > 4 ? args[4].number : 0;
+    return read_run_file_data(args[1].text, args[2].text, a, b, request);
+  }
 
   const char* file = args[1].text;
   const char* sheet = args[2].text;
@@ -312,7 +342,11 @@ int spreadsheet_read_constants(model_db model, const expr_span& span, const expr
   int32_t texts = info.operation == 174 ? 1 : 3;
   std::vector<call_argument> args;
   if (!collect_call_arguments(std::max(info.argument_count, texts), model, span, call, texts, &args)) return 0;
-  if (info.operation == 174) return 0;  // constants from run files are not read through a link
+  // Constants from run files are not read through a link.
+  if (info.operation == 174) {
+    const double a = args.size() > 2 ? args[2].number : 0;
+    return read_run_constant_request(args[1].text, name, a, rows * columns, values);
+  }
 
   const char* file = args[1].text;
   const char* sheet = args[2].text;
