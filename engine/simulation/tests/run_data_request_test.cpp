@@ -3,6 +3,7 @@
 // run's values; the element names a subscripted reference expands to; and
 // each faulty request's message.
 #include "engine/simulation/run_data_request.h"
+#include "engine/simulation/run_series_pair.h"
 #include "engine/simulation/tests/sim_test_support.h"
 #include "engine/windows/spreadsheet_links.h"
 #include "engine/windows/spreadsheet_readers.h"
@@ -133,6 +134,31 @@ TEST_F(RunDataRequestTest, ConstantsAtATime) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1].x, std::vector<float>{1});
   EXPECT_EQ(points[1].y, std::vector<float>{2});
+}
+
+// Series saved every 0.5 and every 1 time unit pair once a whole time unit,
+// inside the model's time-axis range when it has one.
+TEST_F(RunDataRequestTest, SeriesPairedByTime) {
+  build(control_text(0, 4, 0.5, 0.5) + "y = 3 * Time ~~|\n");
+  options().run_name = "half";
+  ASSERT_EQ(run(), 1) << errors_text();
+  const int whole = open_run_file(source.c_str());
+  const int half = open_run_file(folder.file("half.qdf").c_str());
+  ASSERT_GE(whole, 0);
+  ASSERT_GE(half, 0);
+  std::vector<float> xs, ys;
+  double low = 0, high = 0;
+  EXPECT_EQ(read_run_series_against("x[north]", whole, &xs, "y", half, &ys, &low, &high), 5);
+  EXPECT_EQ(xs, (std::vector<float>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(ys, (std::vector<float>{0, 3, 6, 9, 12}));
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 12);
+  model_parts_of(current_model)->settings.start_time = 1;
+  model_parts_of(current_model)->settings.stop_time = 3;
+  EXPECT_EQ(read_run_series_against("y", half, &ys, "x[south]", whole, &xs), 3);
+  EXPECT_EQ(ys, (std::vector<float>{3, 6, 9}));
+  EXPECT_EQ(xs, (std::vector<float>{22, 24, 26}));
+  EXPECT_EQ(read_run_series_against("nothing", half, &ys, "y", half, &xs), 0);
 }
 
 }  // namespace
