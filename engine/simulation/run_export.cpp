@@ -55,10 +55,36 @@ struct export_row {
   bool time_row = false;
 };
 
+// An element's name split into the variable's name and its elements.
+std::string name_without_elements(const std::string& name, std::vector<std::string>* elements) {
+  elements->clear();
+  const size_t open = name.find('[');
+  if (open == std::string::npos || name.back() != ']') return name;
+  size_t from = open + 1;
+  for (;;) {
+    const size_t comma = name.find(',', from);
+    const size_t end = comma == std::string::npos ? name.size() - 1 : comma;
+    elements->push_back(name.substr(from, end - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return name.substr(0, open);
+}
+
+// A row of a transposed text table: written as a column at the end.
+struct column_record {
+  std::string name;
+  std::vector<std::string> labels;
+  std::vector<float> values;
+};
+
 struct exporter {
   int format = 0;
   std::string run_name;  // for extra column text
   bool append = false, no_time = false, comma = false;
+  bool transpose = false, elements = false;
+  int32_t element_columns = 0;  // with "[": the largest number of subscripts
+  std::vector<column_record> columns;
   std::vector<std::string> extra;  // extra cells
   double interval = 0;
   float start = na_value(), end = na_value();
@@ -137,8 +163,21 @@ struct exporter {
       }
       case EXPORT_TAB:
       case EXPORT_CSV: {
-        std::string line = text_in_codepage(r.name);
-        for (const std::string& e : extra) line += sep + text_in_codepage(e);
+        std::vector<std::string> labels;
+        std::string name = r.name;
+        if (elements) {
+          std::vector<std::string> names;
+          name = name_without_elements(r.name, &names);
+          names.resize(size_t(element_columns));
+          for (const std::string& e : names) labels.push_back(text_in_codepage(e));
+        }
+        for (const std::string& e : extra) labels.push_back(text_in_codepage(e));
+        if (transpose) {
+          columns.push_back({text_in_codepage(name), std::move(labels), std::move(r.values)});
+          return;
+        }
+        std::string line = text_in_codepage(name);
+        for (const std::string& e : labels) line += sep + e;
         for (float v : r.values) {
           line += sep;
           if (!is_na(v)) line += number(v);
@@ -166,26 +205,86 @@ struct exporter {
     }
   }
 
+  // Cells at the row's place `row` and position `at` along it; transposed,
+  // the row is a column.
+  void label_at(int32_t at, const std::string& text) {
+    if (transpose) sheet_label(sheet, at, row, text);
+    else sheet_label(sheet, row, at, text);
+  }
+  void number_at(int32_t at, double value) {
+    if (transpose) sheet_number(sheet, at, row, value);
+    else sheet_number(sheet, row, at, value);
+  }
+
   void write_sheet_row(const export_row& r) {
     bool biff = format == EXPORT_XLS;
-    if (biff && row > BIFF_LAST_ROW) {
+    // BIFF2 holds 65535 rows of 256 columns: variables in rows up to 65534
+    // (columns up to 254 transposed), points up to column 255 (row 65535).
+    const int32_t last_row = transpose ? BIFF_LAST_COLUMN - 1 : BIFF_LAST_ROW;
+    const int32_t last_point = transpose ? BIFF_LAST_ROW + 1 : BIFF_LAST_COLUMN;
+    if (biff && row > last_row) {
       limit();
       return;
     }
-    sheet_label(sheet, row, 0, text_in_codepage(r.name));
+    int32_t lead = 1;
+    if (elements) {
+      std::vector<std::string> names;
+      label_at(0, text_in_codepage(name_without_elements(r.name, &names)));
+      for (size_t i = 0; i < names.size(); ++i) label_at(int32_t(i) + 1, text_in_codepage(names[i]));
+      lead += element_columns;
+    } else {
+      label_at(0, text_in_codepage(r.name));
+    }
     int32_t written = 0;
     for (size_t k = 0; k < r.values.size(); ++k) {
-      int32_t column = int32_t(k) + 1;
-      if (biff && column > BIFF_LAST_COLUMN) break;
-      if (!is_na(r.values[k])) sheet_number(sheet, row, column, double(r.values[k]));
-      written = column;
-      if (biff && column == BIFF_LAST_COLUMN) {
+      int32_t column = int32_t(k) + lead;
+      if (biff && column > last_point) break;
+      if (!is_na(r.values[k])) number_at(column, double(r.values[k]));
+      written = column - lead + 1;
+      if (biff && column == last_point) {
         limit();
         break;
       }
     }
-    largest = std::max(largest, written);
+    largest = std::max(largest, written + lead - 1);
     ++row;
+  }
+
+  // The transposed text table: a line of names, the label lines, then one
+  // line per point; appended beside the lines of `old` when it is given
+  // (and only as far as it goes).
+  void write_columns(const std::vector<std::string>* old) {
+    const char sep = separator();
+    std::vector<std::string> lines;
+    std::string header;
+    size_t labels = 0, points = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      header += (c ? std::string(1, sep) : "") + columns[c].name;
+      labels = std::max(labels, columns[c].labels.size());
+      points = std::max(points, columns[c].values.size());
+    }
+    lines.push_back(header);
+    for (size_t l = 0; l < labels; ++l) {
+      std::string line;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        if (c) line += sep;
+        if (l < columns[c].labels.size()) line += columns[c].labels[l];
+      }
+      lines.push_back(line);
+    }
+    for (size_t k = 0; k < points; ++k) {
+      std::string line;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        if (c) line += sep;
+        if (k < columns[c].values.size() && !is_na(columns[c].values[k])) line += number(columns[c].values[k]);
+      }
+      lines.push_back(line);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (old && i >= old->size()) break;
+      if (old) std::fprintf(text, "%s%c", (*old)[i].c_str(), sep);
+      std::fprintf(text, "%s\n", lines[i].c_str());
+    }
   }
 };
 
@@ -334,6 +433,8 @@ void read_options(exporter& x, const std::vector<std::string>& args, size_t at) 
     for (size_t i = 0; i < o.size(); ++i) {
       char c = o[i];
       if (c == '+') x.append = true;
+      else if (c == '*') x.transpose = true;
+      else if (c == '[') x.elements = true;
       else if (c == '!') x.no_time = true;
       else if (c == 'E' || c == 'e') x.comma = true;
       else if (c == ':') {
@@ -369,6 +470,59 @@ void read_options(exporter& x, const std::vector<std::string>& args, size_t at) 
 std::string resolve_name(const std::string& a, int type) {
   const char* r = resolve_file_argument(a.c_str(), 0, type, 0);
   return r ? r : "";
+}
+
+// The most subscripts of a name the export writes: of the listed variables,
+// or of every variable of the run's model.
+int32_t element_columns(int run, const std::vector<std::string>* lines) {
+  model_db m = loaded_run_model(run);
+  if (!m) return 0;
+  int32_t most = 0;
+  auto count_of = [&](int32_t v) {
+    if (!model_valid_index(m, v) || var_kind_of(m, v) > 25) return;
+    std::vector<std::string> names;
+    const std::vector<int64_t> offsets = reference_element_offsets(m, v, nullptr, 0);
+    if (offsets.empty()) return;
+    name_without_elements(element_reference_name(m, v, offsets.front()), &names);
+    most = std::max(most, int32_t(names.size()));
+  };
+  if (lines) {
+    for (const std::string& line : *lines) {
+      std::vector<char> text(line.begin(), line.end());
+      text.push_back('\0');
+      var_reference ref{};
+      if (parse_variable_reference(text.data(), &ref, false, false) && ref.name && *ref.name)
+        count_of(symtab_lookup(m, ref.name));
+    }
+  } else {
+    int32_t* list = variable_list(m);
+    for (int32_t i = 0; i < variable_count(m); ++i) count_of(list[i]);
+  }
+  return most;
+}
+
+// The lines of a text file without their line ends; false when it cannot be
+// read.
+bool read_text_lines(const std::string& path, std::vector<std::string>* lines) {
+  FILE* f = text_file_open(path.c_str(), "r");
+  if (!f) return false;
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines->push_back(line);
+      line.clear();
+      any = false;
+    } else {
+      line += char(c);
+    }
+  }
+  if (any) lines->push_back(line);
+  text_file_close(f);
+  return true;
 }
 
 }  // namespace
@@ -431,7 +585,7 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
   const char* name = loaded_run_name(run);
   x.run_name = name ? name : "";
   read_options(x, args, at);
-  if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = false;
+  if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = x.transpose = x.elements = false;
 
   loaded_run* lr = get_loaded_run(run);
   if (!lr || !simulation_kind(lr->kind)) {
@@ -444,15 +598,27 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
     output = confirm_export_file(output);
     if (output.empty()) return 0;
   }
+  if (x.elements) x.element_columns = element_columns(run, save_list.empty() ? nullptr : &lines);
+  // A transposed table is appended beside the lines of the old file, which
+  // is kept as a backup copy.
+  const bool text_columns = x.transpose && !x.is_sheet();
+  std::vector<std::string> old_lines;
+  const bool beside_old = text_columns && x.append && vfile_exists(output.c_str(), 1) != VF_ABSENT;
+  if (beside_old) {
+    if (make_backup_file(output.c_str()) != 1 || !read_text_lines(output + ".bak", &old_lines)) {
+      report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
+      return 0;
+    }
+  }
 
   if (x.is_sheet()) {
-    if (!sheet_open(x.sheet, output, format == EXPORT_XLS, x.append, uint16_t(x.codepage), false)) {
+    if (!sheet_open(x.sheet, output, format == EXPORT_XLS, x.append, uint16_t(x.codepage), x.transpose)) {
       report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
       return 0;
     }
     x.row = x.sheet.next_row;
   } else {
-    x.text = text_file_open(output.c_str(), x.append ? "a" : "w");
+    x.text = text_file_open(output.c_str(), x.append && !text_columns ? "a" : "w");
     if (!x.text) {
       report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
       return 0;
@@ -461,12 +627,13 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
   progress_status(0, "%s", message_text(MSG_EXPORTING));
   if (save_list.empty()) export_all(x, run);
   else export_listed(x, run, lines);
+  if (text_columns) x.write_columns(beside_old ? &old_lines : nullptr);
   progress_status(0, "");
   if (x.is_sheet()) {
     uint16_t column_bound = uint16_t(std::min(x.largest + 2, 0xFFFF));
     // An earlier export into the same sheet may have written wider rows.
     column_bound = std::max(column_bound, x.sheet.existing_column_bound);
-    if (!sheet_close(x.sheet, uint16_t(std::min(x.row + 1, 0xFFFF)), column_bound, false)) {
+    if (!sheet_close(x.sheet, uint16_t(std::min(x.row + 1, 0xFFFF)), column_bound, x.transpose)) {
       report_numbered(LEVEL_RECOVER, MSG_CANNOT_CREATE);
       return 0;
     }

@@ -1,6 +1,7 @@
 // Run data exports read back: text tables by small parsers, DAT and DLIST
 // lines, WK1 records by a record reader and XLS sheets by python3-xlrd.
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "engine/simulation/tests/command_test_support.h"
@@ -253,6 +254,63 @@ TEST_F(RunExportTest, XlsRowsStopAt255Values) {
   EXPECT_EQ(u16(14), 0);
   EXPECT_EQ(u16(20), rows + 1);
   EXPECT_EQ(u16(24), 257);
+}
+
+// "*" turns rows into columns (a line of names, then a line per point);
+// appended, the new columns go beside the old file's lines, which is kept as
+// a backup. "[" writes the subscript elements into columns of their own.
+TEST_F(RunExportTest, TransposedTablesAndElementColumns) {
+  std::ofstream(dir.file("keep.lst")) << "stock\nrate\n";
+  ASSERT_EQ(export_as("QDF2CSV", dir.file("t.csv") + "|" + dir.file("keep.lst") + "|*"), 1) << shown_errors_text();
+  std::vector<std::string> lines = split(file_text(dir.file("t.csv")), '\n');
+  ASSERT_EQ(lines.size(), 13u) << "names, eleven points, the last newline";
+  EXPECT_EQ(lines[0], "Time,stock,rate");
+  for (size_t t = 0; t < stock.size(); ++t) {
+    SCOPED_TRACE(t);
+    const std::vector<std::string> cells = split(lines[t + 1], ',');
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(std::strtof(cells[0].c_str(), nullptr), float(t));
+    EXPECT_EQ(std::strtof(cells[1].c_str(), nullptr), printed(stock)[t]);
+    EXPECT_EQ(cells[2], t == 0 ? "0.5" : "") << "a single value at the first point only";
+  }
+  ASSERT_EQ(export_as("QDF2CSV", dir.file("t.csv") + "|" + dir.file("keep.lst") + "|+*"), 1) << shown_errors_text();
+  const std::vector<std::string> appended = split(file_text(dir.file("t.csv")), '\n');
+  ASSERT_EQ(appended.size(), lines.size());
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(appended[i], lines[i] + "," + lines[i]);
+  std::string old;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) old += lines[i] + "\n";
+  EXPECT_EQ(file_text(dir.file("t.csv.bak")), old) << "the old table kept";
+
+  ASSERT_EQ(export_as("QDF2TAB", dir.file("e.tab") + "|["), 1) << shown_errors_text();
+  const std::string tab = file_text(dir.file("e.tab"));
+  EXPECT_NE(tab.find("\nprice\tnorth\t1\n"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\nprice\tsouth\t2\n"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\nrate\t\t0.5\n"), std::string::npos) << "an empty element column" << tab;
+  EXPECT_EQ(tab.rfind("Time\t\t0\t1\t", 0), 0u) << tab;
+
+  // Worksheets: the variable's cells go down its column.
+  ASSERT_EQ(export_as("QDF2WK1", dir.file("t.wk1") + "|" + dir.file("keep.lst") + "|*"), 1) << shown_errors_text();
+  std::vector<float> read;
+  for (const wk1_cell& c : wk1_cells(file_text(dir.file("t.wk1")))) {
+    if (c.is_label) {
+      EXPECT_EQ(c.row, 0) << c.label;
+      if (c.label == "'stock") {
+        EXPECT_EQ(c.column, 1);
+      }
+    } else if (c.column == 1) {
+      read.push_back(float(c.number));
+    }
+  }
+  EXPECT_EQ(read, stock);
+  ASSERT_EQ(export_as("QDF2XLS", dir.file("t.xls") + "|" + dir.file("keep.lst") + "|*"), 1) << shown_errors_text();
+  const std::string xls = xlrd_cells(dir.file("t.xls"));
+  EXPECT_EQ(xls.rfind("size 12 3\n", 0), 0u) << xls;
+  EXPECT_NE(xls.find("\n0,1,stock\n"), std::string::npos) << xls;
+  EXPECT_NE(xls.find("\n1,2,0.5\n"), std::string::npos) << xls;
+  for (size_t t = 0; t < stock.size(); ++t)
+    EXPECT_NE(xls.find("\n" + std::to_string(t + 1) + ",1," + std::to_string(stock[t]).substr(0, 4)),
+              std::string::npos)
+        << t << "\n" << xls;
 }
 
 TEST_F(RunExportTest, FailuresKeepEarlierFiles) {
