@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const SOURCE_MODEL =
+const char* const RUN_DATA_SOURCE_MODEL =
     "region : north, south ~~|\n"
     "x[north] = 10 + Time ~~|\nx[south] = 20 + 2 * Time ~~|\n"
     "k = 7 ~~|\n";
@@ -22,7 +22,7 @@ class RunDataRequestTest : public SimTest {
     SimTest::SetUp();
     bind_spreadsheet_readers();
     // The stored run every request reads: saved at 0, 1, 2, 3, 4.
-    build(control_text(0, 4, 1, 1) + SOURCE_MODEL);
+    build(control_text(0, 4, 1, 1) + RUN_DATA_SOURCE_MODEL);
     ASSERT_EQ(run(), 1) << errors_text();
     source = folder.file("base.qdf");
   }
