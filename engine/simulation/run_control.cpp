@@ -227,6 +227,8 @@ int do_menu_command(int32_t menu_number) {
   switch (id) {
     case 543: case 544: case 545: case 546: case 586: case 594:
       return export_run_data(export_format_of_menu(menu_number));
+    case 547:
+      return export_run_data(-1);
     case 584:
       return export_sensitivity_table();
     // Data import: DAT files, delimited text, wk1 and workbooks, or by the
@@ -241,10 +243,10 @@ int do_menu_command(int32_t menu_number) {
       return import_data_file(3, command_args);
     case 548:
       return import_data_file(-1, command_args);
-    // The export dialog (547), the print options (525) and the load-run
-    // dialog (537) come with their parts of the engine; until then they do
-    // nothing and say so by their result.
-    case 525: case 537: case 547:
+    // The print options (525) and the load-run dialog (537) come with their
+    // parts of the engine; until then they do nothing and say so by their
+    // result.
+    case 525: case 537:
       return 0;
     default:
       return 1;

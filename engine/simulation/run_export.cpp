@@ -22,6 +22,8 @@
 #include "engine/simulation/run_export_sheets.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
+#include "engine/windows/export_dialog.h"
+#include "engine/windows/file_dialog.h"
 #include "engine/windows/ui_services.h"
 #include "platform/text/codepage.h"
 
@@ -37,6 +39,7 @@ enum {
   MSG_SAVE_LIST = 1972,
   MSG_CANNOT_CREATE = 1973,
   MSG_EXPORTING = 1974,
+  MSG_CHOOSE_RUN = 1969,
   MSG_NOT_IN_RUN = 1976,
   MSG_WRONG_KIND = 1977,
 };
@@ -427,8 +430,8 @@ bool option_text(const std::string& a) {
 
 // The options and numbers from argument `at` on.
 void read_options(exporter& x, const std::vector<std::string>& args, size_t at) {
-  if (at < args.size() && !args[at].empty() && !(args[at][0] >= '0' && args[at][0] <= '9') && args[at][0] != '.' &&
-      args[at][0] != '-') {
+  // Empty options are no options; an empty number keeps its default.
+  if (at < args.size() && !(args[at][0] >= '0' && args[at][0] <= '9') && args[at][0] != '.' && args[at][0] != '-') {
     const std::string& o = args[at];
     for (size_t i = 0; i < o.size(); ++i) {
       char c = o[i];
@@ -460,7 +463,8 @@ void read_options(exporter& x, const std::vector<std::string>& args, size_t at) 
     ++at;
   }
   double numbers[4] = {0, double(na_value()), double(na_value()), double(x.codepage)};
-  for (int i = 0; i < 4 && at < args.size(); ++i, ++at) numbers[i] = std::strtod(args[at].c_str(), nullptr);
+  for (int i = 0; i < 4 && at < args.size(); ++i, ++at)
+    if (!args[at].empty()) numbers[i] = std::strtod(args[at].c_str(), nullptr);
   x.interval = numbers[0];
   x.start = float(numbers[1]);
   x.end = float(numbers[2]);
@@ -547,7 +551,37 @@ std::string confirm_export_file(const std::string& output) {
 
 int export_run_data(int format) { return export_run_data_with(format, command_args); }
 
+namespace {
+
+// An export without its arguments: the run is chosen, then the export
+// dialog asks for the rest.
+int export_through_dialog(int format) {
+  const char* chosen = file_dialog_for_file_type(message_text(MSG_CHOOSE_RUN), "", FT_QDF);
+  if (!chosen || !*chosen) return 0;
+  const std::string run_file = chosen;
+  int run = find_loaded_run(run_file.c_str());
+  const bool opened_here = run < 0;
+  if (opened_here) run = open_run_file(run_file.c_str());
+  if (run < 0) {
+    report_numbered(LEVEL_RECOVER, MSG_RUN_NOT_OPENED);
+    return 0;
+  }
+  std::vector<std::string> arguments;
+  bool browsed = false;
+  const int chosen_format = ask_export_arguments(run_file, format, &arguments, &browsed);
+  const int result = chosen_format < 0 ? 0 : export_run_data_checked(chosen_format, arguments, !browsed);
+  if (opened_here) close_loaded_run(run);
+  return result;
+}
+
+}  // namespace
+
 int export_run_data_with(int format, const std::vector<std::string>& args) {
+  if (format == -1 || args.empty()) return export_through_dialog(format);
+  return export_run_data_checked(format, args, false);
+}
+
+int export_run_data_checked(int format, const std::vector<std::string>& args, bool confirm_output) {
   if (format < EXPORT_DAT || format > EXPORT_CSV || args.empty()) return 0;
   std::string run_file = resolve_name(args[0], FT_QDF);
   if (run_file.empty()) return 0;
@@ -558,7 +592,7 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
   if (format == EXPORT_WK1) x.codepage = 0;
   if (format == EXPORT_XLS) x.codepage = XLS_DEFAULT_CODEPAGE;
   int type = FORMAT_TYPES[format];
-  bool named_output = args.size() > 1 && args[1] != "!" && !args[1].empty() && args[1][0] != '?';
+  bool named_output = !confirm_output && args.size() > 1 && args[1] != "!" && !args[1].empty() && args[1][0] != '?';
   std::string output;
   if (args.size() > 1 && args[1] == "!") output = add_standard_extension(run_file.c_str(), type, 1);
   else if (args.size() > 1) output = resolve_name(args[1], type);
@@ -566,11 +600,13 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
   if (output.empty()) return 0;
   output = add_standard_extension(output.c_str(), type, 0);
 
-  // A save list, unless the third argument is already the options (empty
-  // arguments do not reach the list).
+  // A save list, unless the third argument is already the options; an
+  // empty one names none.
   size_t at = 2;
   std::string save_list;
-  if (at < args.size() && !(option_text(args[at]) && vfile_exists(args[at].c_str(), 1) == VF_ABSENT)) {
+  if (at < args.size() && args[at].empty()) {
+    ++at;
+  } else if (at < args.size() && !(option_text(args[at]) && vfile_exists(args[at].c_str(), 1) == VF_ABSENT)) {
     save_list = add_standard_extension(args[at].c_str(), FT_LST, 0);
     ++at;
   }

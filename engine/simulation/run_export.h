@@ -20,8 +20,13 @@ enum export_format : int {
 // Exports with the current command's arguments; 1 when the output was
 // written, 0 otherwise (failures report their level-8 message).
 int export_run_data(int format);
-// The same with explicit arguments, as a command gives them.
+// The same with explicit arguments, as a command gives them. Format -1, or
+// no arguments, chooses the run and asks for the rest with the export
+// dialog.
 int export_run_data_with(int format, const std::vector<std::string>& arguments);
+// The export itself; with `confirm_output` an existing output file is asked
+// about (1957) even when it was named.
+int export_run_data_checked(int format, const std::vector<std::string>& arguments, bool confirm_output);
 // The menu number of an export command, or -1.
 int export_format_of_menu(int menu_number);
 // The output name to use for a file that may exist: asks 1957 when it does

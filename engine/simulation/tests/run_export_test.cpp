@@ -5,6 +5,11 @@
 #include <map>
 
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/windows/utf8_layer.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
@@ -311,6 +316,65 @@ TEST_F(RunExportTest, TransposedTablesAndElementColumns) {
     EXPECT_NE(xls.find("\n" + std::to_string(t + 1) + ",1," + std::to_string(stock[t]).substr(0, 4)),
               std::string::npos)
         << t << "\n" << xls;
+}
+
+// The export dialog: the run is chosen first; the dialog starts with the
+// run's name as the output and DAT, follows the format chosen with what it
+// allows, and its OK gives the export its arguments.
+TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
+  struct seen_state {
+    std::string output;
+    bool dat = false, names = false, times = false, editor = true, comma_for_dat = true, comma_for_csv = false;
+    bool extra_checked = false;
+  } seen;
+  auto click = [](HWND dialog, int id) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+  };
+  auto answer = [&](bool ok) {
+    plat_ui_action pick;
+    pick.type = plat_ui_action::pick_path;
+    pick.text = plat_utf8_to_utf16(dir.file("r.qdf"));
+    plat_responder_add(delvo_test::rule(PLAT_UI_FILE_OPEN, {pick}, {}, 1));
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&, ok](HWND dialog) {
+                                                       char text[512] = {};
+                                                       utf8_get_dlg_item_text(dialog, 497, text, sizeof text);
+                                                       seen.output = text;
+                                                       seen.dat = IsDlgButtonChecked(dialog, 489) == BST_CHECKED;
+                                                       seen.names = IsDlgButtonChecked(dialog, 510) == BST_CHECKED;
+                                                       seen.times = IsDlgButtonChecked(dialog, 511) == BST_CHECKED;
+                                                       seen.editor = IsWindowEnabled(GetDlgItem(dialog, 507));
+                                                       seen.comma_for_dat = IsWindowEnabled(GetDlgItem(dialog, 495));
+                                                       click(dialog, 1821);
+                                                       seen.comma_for_csv = IsWindowEnabled(GetDlgItem(dialog, 495));
+                                                       utf8_set_dlg_item_text(dialog, 487, "from !");
+                                                       seen.extra_checked = IsDlgButtonChecked(dialog, 486) == BST_CHECKED;
+                                                       CheckDlgButton(dialog, 486, BST_UNCHECKED);
+                                                       CheckDlgButton(dialog, 512, BST_CHECKED);
+                                                       utf8_set_dlg_item_text(dialog, 497, dir.file("d.csv").c_str());
+                                                       SendMessageW(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+                                                     })},
+                                      {}, 1);
+    r.template_id = 157;
+    plat_responder_add(std::move(r));
+  };
+  answer(false);
+  EXPECT_EQ(run_command_text("MENU>547"), 0) << "cancelled";
+  EXPECT_EQ(vfile_exists(dir.file("d.csv").c_str(), 1), VF_ABSENT);
+  EXPECT_EQ(seen.output, dir.file("r"));
+  EXPECT_TRUE(seen.dat);
+  EXPECT_TRUE(seen.names);
+  EXPECT_TRUE(seen.times);
+  EXPECT_FALSE(seen.editor) << "greyed until the save-list editor exists";
+  EXPECT_FALSE(seen.comma_for_dat);
+  EXPECT_TRUE(seen.comma_for_csv);
+  EXPECT_TRUE(seen.extra_checked) << "typing extra text checks its box";
+
+  answer(true);
+  ASSERT_EQ(run_command_text("MENU>547"), 1) << shown_errors_text();
+  const std::vector<std::string> lines = split(file_text(dir.file("d.csv")), '\n');
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Time,", 0), 0u) << "transposed CSV: " << lines[0];
+  EXPECT_EQ(lines[0].find("from r"), std::string::npos) << "the extra text was switched off";
 }
 
 TEST_F(RunExportTest, FailuresKeepEarlierFiles) {
