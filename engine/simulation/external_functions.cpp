@@ -76,8 +76,16 @@ float external_family_service(uint32_t, const uint32_t* operands, float* args, i
 }
 
 // The start-up opens the library the settings name.
+// A library refused at start-up is reported and the engine starts without it.
+int open_at_start_up(const char* path) {
+  try {
+    return open_external_functions(path);
+  } catch (const engine_recovery&) {
+    return 0;
+  }
+}
 struct bind_start_up {
-  bind_start_up() { engine_open_external_library = open_external_functions; }
+  bind_start_up() { engine_open_external_library = open_at_start_up; }
 } start_up_binding;
 }  // namespace
 
