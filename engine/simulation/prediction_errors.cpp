@@ -27,8 +27,9 @@ std::vector<size_t> print_positions;
 // data cursors and the stateful built-ins.
 struct run_moment {
   std::vector<float> values, rates;
-  float time = 0, dt = 0;
+  float time = 0, dt = 0, step_origin = 0;
   int64_t steps = 0;
+  int32_t substeps = 1;
   int32_t data_cursor_at = 0;
   struct cursor {
     int32_t cursor;
@@ -44,6 +45,8 @@ struct run_moment {
     time = sim_time;
     dt = sim_dt;
     steps = sim_step_count;
+    step_origin = sim_step_origin;
+    substeps = adaptive_substeps;
     data_cursor_at = data_cursor;
     cursors.clear();
     for (const data_var* v = data_var_list; v; v = v->next)
@@ -57,6 +60,8 @@ struct run_moment {
     std::copy(values.begin(), values.end(), sim_values);
     if (sim_rates) std::copy(rates.begin(), rates.end(), sim_rates);
     sim_step_count = steps;
+    sim_step_origin = step_origin;
+    adaptive_substeps = substeps;
     sim_set_clock(time, dt);
     data_cursor = data_cursor_at;
     size_t i = 0;
