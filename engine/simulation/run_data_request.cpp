@@ -68,7 +68,7 @@ int open_named_run(const char* run_file) {
 // The checks shared by both requests: the reference parses, the run opens,
 // the variable is in it with values or as a lookup, and it has `count`
 // elements. The element names; empty after the message.
-std::vector<std::string> checked_elements(const char* run_file, const char* reference, int count, int* run,
+std::vector<std::string> checked_elements(model_db model, const char* run_file, const char* reference, int count, int* run,
                                           bool* lookup) {
   *run = -1;
   *lookup = false;
@@ -95,7 +95,7 @@ std::vector<std::string> checked_elements(const char* run_file, const char* refe
     *lookup = kind == KIND_LOOKUP;
   }
   std::vector<std::string> names;
-  const int n = expand_reference_elements(current_model, reference, with_run ? &names : nullptr, with_run ? 1 : 2);
+  const int n = expand_reference_elements(model, reference, with_run ? &names : nullptr, with_run ? 1 : 2);
   if (n <= 0) {
     report_numbered(LEVEL_ERROR, MSG_RUN_DATA_NO_ELEMENTS, reference, run_label(run_file).c_str());
     return {};
@@ -146,7 +146,7 @@ run_data_points element_points(int run, const std::string& name, bool lookup) {
 int expand_reference_elements(model_db model, const char* reference, std::vector<std::string>* names, int mode) {
   parsed p;
   if (!parse(reference, &p)) return 0;
-  model_db lookup_model = mode == 0 ? model : current_model;
+  model_db lookup_model = model ? model : current_model;
   std::vector<std::vector<std::string>> lists;
   size_t total = 1;
   for (const std::string& s : p.subscripts) {
@@ -172,12 +172,12 @@ int expand_reference_elements(model_db model, const char* reference, std::vector
   return int(total);
 }
 
-int read_run_data_request(const char* run_file, const char* reference, double a, double b, int count,
+int read_run_data_request(model_db model, const char* run_file, const char* reference, double a, double b, int count,
                           std::vector<run_data_points>* elements) {
   elements->clear();
   int run;
   bool lookup;
-  const std::vector<std::string> names = checked_elements(run_file, reference, count, &run, &lookup);
+  const std::vector<std::string> names = checked_elements(model, run_file, reference, count, &run, &lookup);
   if (names.empty()) return 0;
   if (run < 0) {
     elements->assign(names.size(), run_data_points{{float(a)}, {float(b)}});
@@ -197,12 +197,12 @@ int read_run_data_request(const char* run_file, const char* reference, double a,
   return 1;
 }
 
-int read_run_constant_request(const char* run_file, const char* reference, double a, int count,
+int read_run_constant_request(model_db model, const char* run_file, const char* reference, double a, int count,
                               std::vector<float>* values) {
   values->clear();
   int run;
   bool lookup;
-  const std::vector<std::string> names = checked_elements(run_file, reference, count, &run, &lookup);
+  const std::vector<std::string> names = checked_elements(model, run_file, reference, count, &run, &lookup);
   if (names.empty()) return 0;
   if (run < 0) {
     values->assign(names.size(), float(a));

@@ -170,10 +170,10 @@ namespace {
 
 // A run file's data for a data or lookup call: one series per element on
 // the union of the elements' times (NA where an element has no point).
-int read_run_file_data(const char* run_file, const char* reference, double a, double b,
+int read_run_file_data(model_db model, const char* run_file, const char* reference, double a, double b,
                        spreadsheet_data_request* request) {
   std::vector<run_data_points> elements;
-  if (!read_run_data_request(run_file, reference, a, b, request->series_count, &elements)) return 0;
+  if (!read_run_data_request(model, run_file, reference, a, b, request->series_count, &elements)) return 0;
   std::vector<float> times;
   for (const run_data_points& e : elements) times.insert(times.end(), e.x.begin(), e.x.end());
   std::sort(times.begin(), times.end());
@@ -202,7 +202,7 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
   // Data read from run files are not read through a link.
   if (info.operation == 175 || info.operation == 176) {
     const double a = args.size() > 3 ? args[3].number : 0, b = args.size() > 4 ? args[4].number : 0;
-    return read_run_file_data(args[1].text, args[2].text, a, b, request);
+    return read_run_file_data(model, args[1].text, args[2].text, a, b, request);
   }
 
   const char* file = args[1].text;
@@ -345,7 +345,7 @@ int spreadsheet_read_constants(model_db model, const expr_span& span, const expr
   // Constants from run files are not read through a link.
   if (info.operation == 174) {
     const double a = args.size() > 2 ? args[2].number : 0;
-    return read_run_constant_request(args[1].text, name, a, rows * columns, values);
+    return read_run_constant_request(model, args[1].text, name, a, rows * columns, values);
   }
 
   const char* file = args[1].text;

@@ -97,13 +97,13 @@ TEST_F(RunDataRequestTest, FaultyRequestsReportTheirMessages) {
     SCOPED_TRACE(c.message);
     clear_shown_messages();
     std::vector<run_data_points> points;
-    EXPECT_EQ(read_run_data_request(c.run.c_str(), c.reference, 0, 0, c.count, &points), 0);
+    EXPECT_EQ(read_run_data_request(0, c.run.c_str(), c.reference, 0, 0, c.count, &points), 0);
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(shown_number(c.message)) << errors_text();
   }
   clear_shown_messages();
   std::vector<float> values;
-  EXPECT_EQ(read_run_constant_request(source.c_str(), "x[east]", 0, 1, &values), 0);
+  EXPECT_EQ(read_run_constant_request(0, source.c_str(), "x[east]", 0, 1, &values), 0);
   EXPECT_TRUE(shown_number(1988)) << errors_text();
 }
 
@@ -122,15 +122,15 @@ TEST_F(RunDataRequestTest, ConstantsAtATime) {
   for (const at_time& c : cases) {
     SCOPED_TRACE(std::string(c.reference) + " at " + std::to_string(c.time));
     std::vector<float> values;
-    ASSERT_EQ(read_run_constant_request(source.c_str(), c.reference, c.time, int(c.values.size()), &values), 1)
+    ASSERT_EQ(read_run_constant_request(0, source.c_str(), c.reference, c.time, int(c.values.size()), &values), 1)
         << errors_text();
     EXPECT_EQ(values, c.values);
   }
   std::vector<float> values;
-  ASSERT_EQ(read_run_constant_request("", "x[region]", 3, 2, &values), 1);
+  ASSERT_EQ(read_run_constant_request(0, "", "x[region]", 3, 2, &values), 1);
   EXPECT_EQ(values, (std::vector<float>{3, 3}));
   std::vector<run_data_points> points;
-  ASSERT_EQ(read_run_data_request("", "x[region]", 1, 2, 2, &points), 1);
+  ASSERT_EQ(read_run_data_request(0, "", "x[region]", 1, 2, 2, &points), 1);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1].x, std::vector<float>{1});
   EXPECT_EQ(points[1].y, std::vector<float>{2});
