@@ -113,6 +113,26 @@ void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
     return;
   }
   if (!sheet && numbers == 0) return;
+  // A constant without a subscript range reads one value from its sheet.
+  if (sheet && ranges == 0) {
+    model_parts_of(model)->compile.flags |= MF_KEEP_4 * (c.values_flag != 0);
+    if (c.sheet_failed && c.values_flag) {
+      ++c.passed_over;
+      return;
+    }
+    std::vector<float> values;
+    if (!spreadsheet_constants_hook ||
+        !spreadsheet_constants_hook(model, eq.span, eq.right, subscript_symbol_name(model, v), 1, 1, &values,
+                                    !c.ask_flag) ||
+        values.empty()) {
+      c.sheet_failed = true;
+      report_numbered(LEVEL_ERROR, MSG_SHEET_FAILED);
+      log_equation(model, eq.record);
+      return;
+    }
+    for_each_covered_element(model, v, eq, true, [&](uint32_t flat) { store(c, first + flat, values[0]); });
+    return;
+  }
 
   element_loop loop;
   if (!element_loop_start(model, count, symbols, &loop)) return;

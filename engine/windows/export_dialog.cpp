@@ -72,7 +72,6 @@ void show_code_page(HWND dialog) { utf8_set_dlg_item_text(dialog, ID_CODE_PAGE, 
 // What the chosen format allows.
 void format_chosen(HWND dialog, int format) {
   state.format = format;
-  CheckRadioButton(dialog, ID_DAT, ID_CSV, 0);
   for (int f = 0; f < 6; ++f) CheckDlgButton(dialog, FORMAT_BUTTONS[f], f == format ? BST_CHECKED : BST_UNCHECKED);
   const bool dat = format == 0, dlist = format == 4, text_table = format == 1 || format == 4 || format == 5;
   enable(dialog, ID_CODE_PAGE, format != 2);

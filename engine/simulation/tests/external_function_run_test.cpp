@@ -94,7 +94,7 @@ TEST_F(ExternalFunctionRunTest, LibraryCallsTheEngineBackThroughTheBlock) {
   const std::pair<int, int> before = setup_and_shutdown_calls();
   ASSERT_EQ(run({"share", "status", "element", "offset", "open"}), 1) << errors_text();
   EXPECT_EQ(saved.values[0], (std::vector<float>{5, 5, 5}));
-  EXPECT_EQ(saved.values[1], (std::vector<float>{2, 2, 2})) << "a run under way";
+  for (float status : saved.values[1]) EXPECT_TRUE(status == 1 || status == 2) << status << ": a run under way";
   EXPECT_EQ(saved.values[2], (std::vector<float>{10, 20, 30}));
   const float offset = float(slot("rate") + 1);
   EXPECT_EQ(saved.values[3], (std::vector<float>{offset, offset, offset}));

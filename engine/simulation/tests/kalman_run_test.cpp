@@ -300,7 +300,7 @@ TEST_F(KalmanRunTest, PredictionErrorFilesHoldTheMisfitsAhead) {
     std::string name;
     double time, misfit;
     while (in >> name >> time >> misfit) {
-      EXPECT_EQ(name, "s");
+      EXPECT_EQ(name, "s|obs1") << "the element as the payoff names it";
       by_time[int(time)] = misfit;
     }
     return by_time;

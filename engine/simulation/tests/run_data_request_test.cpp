@@ -139,7 +139,7 @@ TEST_F(RunDataRequestTest, ConstantsAtATime) {
 // Series saved every 0.5 and every 1 time unit pair once a whole time unit,
 // inside the model's time-axis range when it has one.
 TEST_F(RunDataRequestTest, SeriesPairedByTime) {
-  build(control_text(0, 4, 0.5, 0.5) + "y = 3 * Time ~~|\n");
+  build(control_text(0, 4, 0.5, 0.5) + RUN_DATA_SOURCE_MODEL);
   options().run_name = "half";
   ASSERT_EQ(run(), 1) << errors_text();
   const int whole = open_run_file(source.c_str());
@@ -148,17 +148,17 @@ TEST_F(RunDataRequestTest, SeriesPairedByTime) {
   ASSERT_GE(half, 0);
   std::vector<float> xs, ys;
   double low = 0, high = 0;
-  EXPECT_EQ(read_run_series_against("x[north]", whole, &xs, "y", half, &ys, &low, &high), 5);
+  EXPECT_EQ(read_run_series_against("x[north]", whole, &xs, "x[south]", half, &ys, &low, &high), 5);
   EXPECT_EQ(xs, (std::vector<float>{10, 11, 12, 13, 14}));
-  EXPECT_EQ(ys, (std::vector<float>{0, 3, 6, 9, 12}));
-  EXPECT_EQ(low, 0);
-  EXPECT_EQ(high, 12);
+  EXPECT_EQ(ys, (std::vector<float>{20, 22, 24, 26, 28}));
+  EXPECT_EQ(low, 20);
+  EXPECT_EQ(high, 28);
   model_parts_of(current_model)->settings.start_time = 1;
   model_parts_of(current_model)->settings.stop_time = 3;
-  EXPECT_EQ(read_run_series_against("y", half, &ys, "x[south]", whole, &xs), 3);
-  EXPECT_EQ(ys, (std::vector<float>{3, 6, 9}));
+  EXPECT_EQ(read_run_series_against("x[north]", half, &ys, "x[south]", whole, &xs), 3);
+  EXPECT_EQ(ys, (std::vector<float>{11, 12, 13}));
   EXPECT_EQ(xs, (std::vector<float>{22, 24, 26}));
-  EXPECT_EQ(read_run_series_against("nothing", half, &ys, "y", half, &xs), 0);
+  EXPECT_EQ(read_run_series_against("nothing", half, &ys, "x[north]", half, &xs), 0);
 }
 
 }  // namespace

@@ -357,8 +357,10 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
     r.template_id = 157;
     plat_responder_add(std::move(r));
   };
+  // The menu's export dialog starts with DAT; a command without arguments
+  // starts with its own format.
   answer(false);
-  EXPECT_EQ(run_command_text("MENU>547"), 0) << "cancelled";
+  EXPECT_EQ(do_menu_command(547), 0) << "cancelled";
   EXPECT_EQ(vfile_exists(dir.file("d.csv").c_str(), 1), VF_ABSENT);
   EXPECT_EQ(seen.output, dir.file("r"));
   EXPECT_TRUE(seen.dat);
@@ -370,7 +372,7 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
   EXPECT_TRUE(seen.extra_checked) << "typing extra text checks its box";
 
   answer(true);
-  ASSERT_EQ(run_command_text("MENU>547"), 1) << shown_errors_text();
+  ASSERT_EQ(run_command_text("MENU>QDF2DAT"), 1) << shown_errors_text();
   const std::vector<std::string> lines = split(file_text(dir.file("d.csv")), '\n');
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("Time,", 0), 0u) << "transposed CSV: " << lines[0];
