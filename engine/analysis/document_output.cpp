@@ -160,6 +160,17 @@ void begin_document(int32_t size, int32_t width, int32_t break_mode, int32_t kin
   grid_tab_split_mode = document_grid_tab_split;
 }
 
+void end_document() {
+  document_context& doc = current();
+  doc.kind = DOCUMENT_LINE_LIST;
+  doc.record = nullptr;
+  doc.file = nullptr;
+  doc.grid_record.grid = nullptr;
+  doc.length = 0;
+  doc.first = doc.last = nullptr;
+  if (render_output == docprintf) render_output = log_wrap_printf;
+}
+
 void begin_grid_document(int32_t size, int32_t width, int32_t break_mode, grid_output* grid) {
   document_context& doc = current();
   doc.grid_record.grid = grid;

@@ -31,6 +31,10 @@ enum document_destination : int32_t {
 // routine becomes docprintf. The whitespace mode is left as it is.
 void begin_document(int32_t size, int32_t width, int32_t break_mode, int32_t kind, text_output* output,
                     FILE* file);
+// Ends the current document: lines go to a line list again and the renderer
+// writes to the error log again. Call it before closing a document's stream
+// or freeing its output, so that nothing writes to them afterwards.
+void end_document();
 // The same for a grid output as destination (kind 1): each finished line
 // becomes a grid line, cut at its tabs into cells while the grid tab-split
 // flag is set.

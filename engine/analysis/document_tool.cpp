@@ -202,7 +202,9 @@ int document_tool_run(tool_record* record, const char*) {
   struct closer {
     FILE*& file;
     ~closer() {
-      if (file) std::fclose(file);
+      if (!file) return;
+      end_document();
+      std::fclose(file);
     }
   } close_file{file};
   if (o.check_units) init_units_check(r.model, 1);

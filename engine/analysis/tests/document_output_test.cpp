@@ -117,6 +117,7 @@ TEST(DocumentOutput, Destinations) {
   std::rewind(file);
   char text[32] = {};
   size_t got = std::fread(text, 1, sizeof text - 1, file);
+  end_document();
   std::fclose(file);
   EXPECT_EQ(std::string(text, got), "a\nb\n");
 

@@ -83,6 +83,7 @@ class DocumentToolTest : public current_model_test {
     EXPECT_NE(file, nullptr);
     begin_document(2 * o.line_width + 30, o.line_width, 0, DOCUMENT_FILE, nullptr, file);
     write_document_body(r, true);
+    end_document();
     std::fclose(file);
     std::ifstream in(path);
     std::stringstream s;
@@ -224,6 +225,7 @@ TEST_F(DocumentToolTest, SectorViewNamesWhatEachGroupUsesFromOthers) {
   FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   write_sector_view(model, file);
+  end_document();
   std::fclose(file);
   std::ifstream in(path);
   std::stringstream s;
@@ -291,6 +293,7 @@ TEST_F(DocumentToolTest, OptionLineRoundTrip) {
   const std::string path = (dir_ / "set.txt").string();
   FILE* file = std::fopen(path.c_str(), "w");
   document_tool_setup(1, &record, file, nullptr);
+  end_document();
   std::fclose(file);
   std::ifstream in(path);
   std::string line;
