@@ -138,13 +138,9 @@ int build_sensitivity_windows(tool_record* tool, const sensitivity_graph_options
   const int T = int(plan.series.size()), L = int(plan.lookups.size());
   if (T + L == 0) return 0;
 
-  std::unique_ptr<output_record, void (*)(output_record*)> probe(new_strip_output(OUTPUT_KIND_SENSITIVITY),
-                                                                 free_strip_output);
+  strip_output_owner probe = new_measuring_strip(OUTPUT_KIND_SENSITIVITY, o);
   if (!probe) return 0;
   strip_output* p = strip_of(probe.get());
-  std::memcpy(p->fonts, o.fonts, sizeof p->fonts);
-  p->strip_width = o.strip_width;
-  p->strip_height = o.strip_height;
   measuring_context measure(tool_drawing_context());
   int fw = 0, fh = 0;
   const double scale = fit_sensitivity_fonts(measure.c, p, T, R, &fw, &fh, 0);

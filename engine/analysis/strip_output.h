@@ -6,6 +6,8 @@
 // line per simulation of a sensitivity run) both fill one. The record's tail
 // points at the strip data, freed with the record.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,21 @@ tree_node* strip_variable_list(model_db model, int selection, int initial, int d
 output_record* new_strip_output(uint8_t kind);
 strip_output* strip_of(output_record* record);
 void free_strip_output(output_record* record);
+// A strip output that frees itself.
+using strip_output_owner = std::unique_ptr<output_record, void (*)(output_record*)>;
+// An empty strip output of `kind` with the tool options' fonts and strip
+// sizes, on which the tools measure how their strips fall into windows; null
+// when it cannot be made.
+template <class Options>
+strip_output_owner new_measuring_strip(uint8_t kind, const Options& o) {
+  strip_output_owner probe(new_strip_output(kind), free_strip_output);
+  if (!probe) return probe;
+  strip_output* p = strip_of(probe.get());
+  std::memcpy(p->fonts, o.fonts, sizeof p->fonts);
+  p->strip_width = o.strip_width;
+  p->strip_height = o.strip_height;
+  return probe;
+}
 
 // The entries of the windows a tool makes, by kind.
 struct strip_entry {

@@ -204,13 +204,9 @@ int build_strip_windows(tool_record* tool, const strip_options& o, tree_node* li
 
   // How the entries fall into windows, measured on a context of the screen
   // unless the tool draws elsewhere.
-  std::unique_ptr<output_record, void (*)(output_record*)> probe(new_strip_output(OUTPUT_KIND_STRIP),
-                                                                 free_strip_output);
+  strip_output_owner probe = new_measuring_strip(OUTPUT_KIND_STRIP, o);
   if (!probe) return 0;
   strip_output* p = strip_of(probe.get());
-  std::memcpy(p->fonts, o.fonts, sizeof p->fonts);
-  p->strip_width = o.strip_width;
-  p->strip_height = o.strip_height;
   measuring_context measure(tool_drawing_context());
   int page_w = 1000, page_h = 1000;
   gfx_page_size(measure.c, &page_w, &page_h);

@@ -15,7 +15,7 @@
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/series_cache.h"
 #include "engine/simulation/sim_state.h"
-#include "tests/support/model_builder/model_builder.h"
+#include "engine/simulation/bench/bench_model.h"
 
 namespace {
 
@@ -26,28 +26,10 @@ struct cache_bench {
   std::vector<int32_t> rows;
 
   cache_bench() {
-    lang_file_load(0, nullptr);
-    std::string text =
-        "FINAL TIME = 1000 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n";
-    for (int i = 0; i < VALUES; ++i) text += "v" + std::to_string(i) + " = Time * " + std::to_string(i % 7 + 1) + " ~~|\n";
-    std::vector<model_builder::build_error> errors;
-    model_builder::build_options options;
-    options.compile = true;
-    model_db model = model_builder::build_model_from_text(text, "bench.mdl", &errors, nullptr, options);
-    if (!model) std::abort();
-    static std::vector<float> values = model_parts_of(model)->values;
-    static std::vector<uint8_t> kinds = model_parts_of(model)->slot_kinds;
-    sim_model = model;
-    sim_values = values.data();
-    sim_save_class = kinds.data();
-    sim_slot_count = static_cast<int32_t>(values.size());
-    sim_level_count = static_cast<int32_t>(model_word_of(model, MDB_LEVEL_SLOTS));
-    run_phase = 6;
-    for (int t = 0; t < TIMES; ++t) {
-      values[0] = static_cast<float>(t);
-      for (size_t s = 1; s < values.size(); ++s) values[s] = static_cast<float>(t) * static_cast<float>(s % 7 + 1);
-      run_store_record();
-    }
+    static std::vector<float> values;
+    static std::vector<uint8_t> kinds;
+    model_db model = start_wide_bench_run(VALUES, values, kinds);
+    record_wide_bench_run(values, TIMES);
     std::string folder = (std::filesystem::temp_directory_path() / "series_cache_bench").string();
     std::filesystem::create_directories(folder);
     std::string run = folder + "/bench.qdf";
