@@ -21,8 +21,18 @@ class UnitsValuesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1);
     clear_shown_messages();
+    // The units check's printer takes these messages when the analysis side
+    // is linked in; here they are shown as plain messages.
+    kept_report_ = units_report;
+    units_report = [](int level, int number, const char* argument) {
+      if (argument)
+        report_numbered(level, number, argument);
+      else
+        report_numbered(level, number);
+    };
   }
   void TearDown() override {
+    units_report = kept_report_;
     units_release_values();
     if (model) model_free(model);
     lang_file_load(1, nullptr);
@@ -56,6 +66,7 @@ class UnitsValuesTest : public ::testing::Test {
     return false;
   }
   model_db model = 0;
+  void (*kept_report_)(int, int, const char*) = nullptr;
 };
 
 TEST_F(UnitsValuesTest, ArithmeticAndMatching) {
