@@ -33,7 +33,8 @@ struct vector_view {
   int32_t sizes[8];
 };
 float own_values[3] = {10, 20, 30};
-vector_view own_vector{own_values, own_values, 3, 1, {3}};
+// Used only by the variant that computes.
+[[maybe_unused]] vector_view own_vector{own_values, own_values, 3, 1, {3}};
 
 template <class F>
 F slot(int i) {
