@@ -110,6 +110,8 @@ struct dataset_model_deleter {
 struct dataset_messages {
   int ranges, range_errors, writing, write_problems, converted;
 };
+// A path without the extension of its file name.
+std::string name_without_extension(const std::string& name);
 // The output name without extension, checked for writing (the run-file
 // extension added); `cancelled` when the user gave no name.
 std::string dataset_output_name(const char* output_name, int quiet, bool* cancelled);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int MSG_DAT_TITLE = 152;
 constexpr int MSG_READING_DAT = 153;
 constexpr int MSG_DAT_ERRORS = 154;
 constexpr int MSG_DAT_NOT_CONVERTED = 155;
@@ -36,11 +35,15 @@ void dataset_model_deleter::operator()(dataset_model* d) const {
   progress_status(0, "");
 }
 
-std::string dataset_output_name(const char* output_name, int quiet, bool* cancelled) {
-  std::string name = output_name ? output_name : "";
+std::string name_without_extension(const std::string& name) {
   size_t slash = name.find_last_of("/\\");
   size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return name.substr(0, dot);
+  return name;
+}
+
+std::string dataset_output_name(const char* output_name, int quiet, bool* cancelled) {
+  std::string name = name_without_extension(output_name ? output_name : "");
   *cancelled = choose_writable_run_file(name, quiet) < 0;
   return name;
 }
@@ -81,7 +84,6 @@ int convert_dat_file(const char* input_name, const char* output_name, int codepa
   bool cancelled = false;
   std::string output = dataset_output_name(output_name, quiet, &cancelled);
   if (cancelled) return -1;
-  (void)MSG_DAT_TITLE;
   show_progress(MSG_READING_DAT);
   if (!input_file_push(input_name, 0, codepage)) {
     report_numbered(LEVEL_RECOVER, MSG_OPEN_DAT, input_name);

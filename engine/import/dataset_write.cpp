@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <numeric>
 #include <set>
 #include <string>
 
@@ -212,9 +211,7 @@ bool write_dataset_run_file(dataset_model* d, const char* output_name) {
     run_buffer_create(handle, 65536);
     record_writer w{handle, out.wide, table_at + static_cast<int64_t>(table.size())};
     uint32_t bitmap_bytes = run_bitmap_bytes(d->time_count);
-    std::vector<uint8_t> all = run_bitmap_all_ones(d->time_count);
-    all.resize(bitmap_bytes, 0);
-    std::fill(all.begin(), all.end(), uint8_t{0xFF});
+    const std::vector<uint8_t> all(bitmap_bytes, uint8_t{0xFF});  // a time base's times are all present
 
     for_each_record_slot(m, [&](int32_t v) {
       uint8_t kind = var_kind_of(m, v);

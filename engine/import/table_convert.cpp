@@ -37,13 +37,6 @@ int codepage_argument(const std::string& text) {
   return std::atoi(text.c_str());
 }
 
-std::string without_extension(const std::string& name) {
-  size_t slash = name.find_last_of("/\\");
-  size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return name.substr(0, dot);
-  return name;
-}
-
 std::string folder_of(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -131,7 +124,7 @@ int convert_table_file(int source_kind, const char* input_name, const char* shee
   int done = finish_and_write_dataset(d.get(), output, table_messages, has_arguments);
   d.reset();
   if (done && from_dialog && settings.modified && ask_yes_no("%s", message_text(MSG_SAVE_SETTINGS_QUESTION)) == 1) {
-    std::string file = ask_file(MSG_SAVE_SETTINGS_TITLE, without_extension(input_name), FT_FRM, true);
+    std::string file = ask_file(MSG_SAVE_SETTINGS_TITLE, name_without_extension(input_name), FT_FRM, true);
     if (!file.empty() && !write_table_settings(file.c_str(), settings))
       report_numbered(LEVEL_RECOVER, MSG_SETTINGS_NOT_WRITTEN);
   }
@@ -153,7 +146,7 @@ int import_data_file(int kind, const std::vector<std::string>& arguments) {
   }
   if (kind < 0) kind = kind_by_extension(input);
   if (output.empty() || output[0] == '!') {
-    if (kind != 3 || output_given) output = without_extension(input);
+    if (kind != 3 || output_given) output = name_without_extension(input);
     else output.clear();
   }
   bool has_arguments = !arguments.empty();

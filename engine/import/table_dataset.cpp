@@ -243,11 +243,12 @@ class table_reader {
       report_bad_name(name, line);
       return;
     }
-    const char* tail = ref.end ? ref.end : "";
+    std::string tail_text = ref.end ? ref.end : "";
+    const char* tail = tail_text.c_str();
     while (*tail == ' ' || *tail == '\t') ++tail;
     int32_t base = d_->current_time_base;
     if (*tail == '<') {
-      std::string after(tail + 1);
+      std::string after = tail_text.substr(static_cast<size_t>(tail - tail_text.c_str()) + 1);
       size_t close = after.find('>');
       std::string inner = after.substr(0, close);
       if (close == std::string::npos || inner.find('[') != std::string::npos || inner.empty()) {
