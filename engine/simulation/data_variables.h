@@ -33,6 +33,7 @@ struct data_var {
   int8_t state = 0;             // DATA_STATE_*
   uint8_t attribute = 0;        // copied to the calibration records
   int32_t summed_index = -1;    // a summed derived variable: the axis index it keeps
+  uint8_t source = 0;           // data-source number of the run that supplied it (0 none)
 };
 
 enum data_mode : uint8_t {
@@ -115,25 +116,38 @@ void mark_data_time(int32_t i, std::vector<bool>& presence, float shift);
 void free_data_variables();
 
 // ---- before the run ----
-// Reads of data runs, bound by the loaded-runs table: the model's value slots
-// that the run holds as data (time series of their own), with their points.
+// Reads of data runs, bound by the loaded-runs table.
 struct data_run_source {
   // Opens the run; its index or -1.
   int (*open)(const char* name) = nullptr;
-  // Calls `take` for every data series of the run: a slot of the current
-  // model, its times and values.
-  void (*for_each_series)(int run, void (*take)(int32_t slot, const float* times, const float* values,
-                                                 int32_t count)) = nullptr;
+  // The points of one element of the model being run, by its name ("name"
+  // or "name[element,...]"), that the run holds: times on the model's Time,
+  // NA points dropped. Their number, 0 when the run has none.
+  int (*read_element)(int run, const char* reference, std::vector<float>* times,
+                      std::vector<float>* values) = nullptr;
+  // The times, on the model's Time, that the run holds for a time base of
+  // the model (or for "Time"). Their number.
+  int (*read_time_base)(int run, const char* name, std::vector<float>* times) = nullptr;
 };
 extern data_run_source data_run_reader;
 // The interpolation of a data variable (DATA_MODE_*) from its 16-bit flags.
 uint8_t data_mode_of_flags(uint16_t flags);
 // Builds the data-variable list and the axis from the named data runs and
-// the model's data variables (mode bytes from their interpolation flags). A
-// model with data variables but no data source reports 1225. Non-zero on
+// the model's data elements (mode bytes from their interpolation flags):
+// every element of a Data variable, and the elements that data equations
+// give a Level, Auxiliary or Constant. The times every run holds for the
+// model's time bases and for Time make the axis (one pass for the spacing,
+// one to merge). An element takes the series supplied before (spreadsheet
+// data, outside data) or else the first run in list order that holds it.
+// A model with data elements but no data source reports 1225. Non-zero on
 // success.
 int load_data_variables(const char* const* names, const int32_t* flags, int32_t count, int mode);
 int compute_derived_data();
+// Warnings about data elements without data (1228, 1231): ten per run
+// preparation, the tenth followed by 1229. The count starts again with
+// reset_missing_data_warnings.
+void warn_missing_data(int message, const char* name);
+void reset_missing_data_warnings();
 void prepare_payoff_data(int reset, char kind);
 
 // ---- during the run ----

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_internal.h"
@@ -12,6 +13,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_series.h"
 #include "engine/simulation/sim_state.h"
 
 data_run_source data_run_reader;
@@ -28,41 +30,71 @@ constexpr int MSG_NO_DATA_IN_RUNS = 1231;
 constexpr int32_t DATA_ELEMENT_WARNINGS = 10;
 constexpr uint8_t DATA_MUTE_NODATA = 0x01;
 
+int32_t missing_data_warnings = 0;
+
 model_db data_model() { return sim_model ? sim_model : current_model; }
 
-struct data_slot_info {
+struct data_element {
   int32_t variable;
+  int32_t slot;
+  int32_t element;   // -1 for a scalar
   uint8_t mode;
+  bool derived;      // computed by the model's set-up (":=") code
 };
 
-// Data variables of the model by value slot (every element of a subscripted
-// one), and which of them have set-up code of their own (derived).
-std::map<int32_t, data_slot_info> model_data_slots;
-std::set<int32_t> derived_variables;
-
-void collect_model_data_slots(model_db model) {
-  model_data_slots.clear();
-  derived_variables.clear();
-  if (!model) return;
-  for (const equation_code& code : generated_equations())
-    if (code.root == NC_ASSIGN_ONCE_ROOT && code.block) derived_variables.insert(code.variable);
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) != KIND_DATA) return;
-    int32_t first = int32_t(var_record(model, v)[VR_SLOT]);
-    subscript_descriptor shape;
-    uint32_t elements = 1;
-    if (read_subscript_descriptor(model, variable_descriptor(model, v), &shape) && shape.dimensions &&
-        !shape.is_mask())
-      elements = shape.count;
-    for (uint32_t e = 0; e < elements; ++e)
-      model_data_slots[first + int32_t(e)] = {v, data_mode_of_flags(var_flags_of(model, v))};
-  });
+// Slot kinds that data equations give an element (0: a data element that
+// no equation names).
+bool data_slot_kind(uint8_t kind) {
+  return kind == 0 || kind == KIND_DATA || kind == KIND_DATA_SHEET || kind == KIND_ASSIGN_ONCE;
 }
 
-void take_series(int32_t slot, const float* times, const float* values, int32_t count) {
-  auto found = model_data_slots.find(slot);
-  uint8_t mode = found != model_data_slots.end() ? found->second.mode : uint8_t(DATA_MODE_INTERPOLATE);
-  add_data_variable(slot, times, values, count, mode);
+// The data elements of the model in variable order: the elements of Data
+// variables, and of Levels, Auxiliaries and Constants whose elements come
+// from different equations, that data equations compute. Elements with an
+// equation of another kind (a constant element of a Data variable, say)
+// keep their own values.
+std::vector<data_element> model_data_elements(model_db model) {
+  std::vector<data_element> elements;
+  if (!model) return elements;
+  std::set<int32_t> derived_variables;
+  for (const equation_code& code : generated_equations())
+    if (code.root == NC_ASSIGN_ONCE_ROOT && code.block) derived_variables.insert(code.variable);
+  const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    bool mixed = (kind == KIND_LEVEL || kind == KIND_AUXILIARY || kind == KIND_CONSTANT) &&
+                 (var_flags_of(model, v) & CF_MIXED_ELEMENTS);
+    if (kind != KIND_DATA && !mixed) return;
+    int32_t first = int32_t(var_record(model, v)[VR_SLOT]);
+    subscript_descriptor shape;
+    uint32_t count = 1;
+    bool subscripted = read_subscript_descriptor(model, variable_descriptor(model, v), &shape) && shape.dimensions &&
+                       !shape.is_mask();
+    if (subscripted) count = shape.count;
+    uint8_t mode = data_mode_of_flags(var_flags_of(model, v));
+    for (uint32_t e = 0; e < count; ++e) {
+      int32_t slot = first + int32_t(e);
+      bool known = slot >= 0 && size_t(slot) < kinds.size();
+      uint8_t slot_kind = known ? kinds[size_t(slot)] : uint8_t(KIND_DATA);
+      if (!data_slot_kind(slot_kind) || (mixed && slot_kind == 0)) continue;
+      // Set-up code fills the element; without slot kinds the variable's
+      // code says so.
+      bool derived = derived_variables.count(v) && (!known || slot_kind == KIND_ASSIGN_ONCE);
+      elements.push_back({v, slot, subscripted ? int32_t(e) : -1, mode, derived});
+    }
+  });
+  return elements;
+}
+
+// The model's time bases other than Time, in variable order, then Time.
+std::vector<std::string> model_time_bases(model_db model) {
+  std::vector<std::string> names;
+  if (!model) return names;
+  for_each_variable(model, [&](int32_t v) {
+    if (var_kind_of(model, v) == KIND_TIME_BASE && v != special_vars.time) names.push_back(var_name(model, v));
+  });
+  names.push_back("Time");
+  return names;
 }
 
 }  // namespace
@@ -74,41 +106,77 @@ uint8_t data_mode_of_flags(uint16_t flags) {
   return DATA_MODE_INTERPOLATE;
 }
 
+void reset_missing_data_warnings() { missing_data_warnings = 0; }
+
+void warn_missing_data(int message, const char* name) {
+  if (++missing_data_warnings > DATA_ELEMENT_WARNINGS) return;
+  report_numbered(LEVEL_WARNING, message, name);
+  if (missing_data_warnings == DATA_ELEMENT_WARNINGS) report_numbered(LEVEL_PLAIN, MSG_MORE_WITHOUT_DATA);
+}
+
 int load_data_variables(const char* const* names, const int32_t* /*flags*/, int32_t count, int /*mode*/) {
   model_db model = data_model();
-  collect_model_data_slots(model);
-  bool external = data_var_list != nullptr;
+  std::vector<data_element> elements = model_data_elements(model);
+  // Series supplied before (spreadsheet data functions, outside data) come
+  // first: no run replaces them.
+  bool supplied = data_var_list != nullptr;
+  std::vector<int> runs;
+  std::vector<uint8_t> sources;
   for (int32_t i = 0; i < count; ++i) {
-    if (!data_run_reader.open || !data_run_reader.for_each_series) return 0;
+    if (!data_run_reader.open) return 0;
     int run = data_run_reader.open(names[i]);
     if (run < 0) return 0;
-    data_run_reader.for_each_series(run, take_series);
+    runs.push_back(run);
+    sources.push_back(uint8_t(data_source_index(names[i])));
   }
-  // Derived variables: records without points, filled before the run.
-  for (const auto& [slot, info] : model_data_slots) {
-    if (!derived_variables.count(info.variable) || find_data_variable(slot)) continue;
-    data_var* v = add_data_variable(slot, nullptr, nullptr, 0, info.mode);
-    v->mode |= DATA_DERIVED;
-  }
-  // Data elements that no data run holds keep their own values. Up to ten
-  // are named (not those a change file marked as without data), the tenth
-  // followed by a line that the rest are not listed.
-  if (count > 0) {
-    int32_t missing = 0;
-    for (const auto& [slot, info] : model_data_slots) {
-      if (derived_variables.count(info.variable) || find_data_variable(slot)) continue;
-      if (data_slot_mutes && slot < sim_slot_count && (data_slot_mutes[slot] & DATA_MUTE_NODATA)) continue;
-      if (++missing > DATA_ELEMENT_WARNINGS) continue;
-      report_numbered(LEVEL_WARNING, MSG_NO_DATA_IN_RUNS, value_offset_name(model, slot));
-      if (missing == DATA_ELEMENT_WARNINGS) report_numbered(LEVEL_PLAIN, MSG_MORE_WITHOUT_DATA);
-    }
-  }
-  if (count == 0 && !external) {
-    for (const auto& [slot, info] : model_data_slots) {
-      if (derived_variables.count(info.variable)) continue;
-      report_numbered(LEVEL_ERROR, MSG_NO_DATA_SOURCE, var_name(model, info.variable));
+  if (runs.empty() && !supplied) {
+    for (const data_element& e : elements) {
+      if (e.derived) continue;
+      report_numbered(LEVEL_ERROR, MSG_NO_DATA_SOURCE, var_name(model, e.variable));
       return 0;
     }
+  }
+  // The times the runs hold for the model's time bases and for Time: the
+  // first pass finds the spacing that decides which times are one, the
+  // second merges them into the axis.
+  if (data_run_reader.read_time_base) {
+    std::vector<std::string> bases = model_time_bases(model);
+    std::vector<float> times;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int run : runs)
+        for (const std::string& base : bases) {
+          int n = data_run_reader.read_time_base(run, base.c_str(), &times);
+          if (n <= 0) continue;
+          if (pass == 0)
+            update_min_data_spacing(times.data(), n);
+          else
+            add_data_times(times.data(), n);
+        }
+  }
+  std::vector<float> times, values;
+  for (const data_element& e : elements) {
+    if (find_data_variable(e.slot)) continue;  // supplied
+    if (e.derived) {
+      // A record without points, filled before the run.
+      data_var* v = add_data_variable(e.slot, nullptr, nullptr, 0, e.mode);
+      v->mode |= DATA_DERIVED;
+      continue;
+    }
+    std::string reference = e.element < 0 ? var_name(model, e.variable) : element_name(model, e.variable, e.element);
+    bool found = false;
+    for (size_t r = 0; r < runs.size() && !found && data_run_reader.read_element; ++r) {
+      int n = data_run_reader.read_element(runs[r], reference.c_str(), &times, &values);
+      if (n <= 0) continue;
+      data_var* v = add_data_variable(e.slot, times.data(), values.data(), n, e.mode);
+      v->source = sources[r];
+      mark_slot_data_source(e.slot, sources[r]);
+      found = true;
+    }
+    // An element without data keeps its own value. Elements a change file
+    // marked as without data are not named.
+    if (found || (runs.empty() && !supplied)) continue;
+    if (data_slot_mutes && e.slot < sim_slot_count && (data_slot_mutes[e.slot] & DATA_MUTE_NODATA)) continue;
+    warn_missing_data(MSG_NO_DATA_IN_RUNS, value_offset_name(model, e.slot));
   }
   return 1;
 }

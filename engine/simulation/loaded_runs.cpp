@@ -57,7 +57,8 @@ void install_file_links() {
 struct bind_data_run_reader {
   bind_data_run_reader() {
     data_run_reader.open = open_run_file;
-    data_run_reader.for_each_series = for_each_run_data_series;
+    data_run_reader.read_element = read_run_element_points;
+    data_run_reader.read_time_base = read_run_time_base_times;
   }
 } data_run_reader_binding;
 

@@ -18,9 +18,16 @@ void clear_data_sources();
 // saved-time count of the runs goes to `largest`.
 int parse_data_run_list(const char* list, std::vector<int>* run_indexes, std::vector<uint8_t>* sources,
                         int32_t* largest);
-// Calls `take` with every data variable element of the model being run
-// (sim_model, else the current model) that the loaded run holds, by element
-// name: the element's slot in that model, and the run's points of it (times
-// and values, NA points dropped).
-void for_each_run_data_series(int run, void (*take)(int32_t slot, const float* times, const float* values,
-                                                    int32_t count));
+// The data source of a value slot or lookup record of the run under way
+// (its number, 0 when none), kept from the first source to the end of the
+// run; data variables record the run that supplied them.
+int slot_data_source(int32_t slot);
+int lookup_data_source(int32_t lookup);
+void mark_slot_data_source(int32_t slot, int number);
+// The points of one element (by name) that a data run holds, times on the
+// model's Time (a dataset's own time bases converted), NA points dropped:
+// their number.
+int read_run_element_points(int run, const char* reference, std::vector<float>* times, std::vector<float>* values);
+// The times a data run holds for a time base of the model being run (or for
+// "Time"), on the model's Time, sorted: their number.
+int read_run_time_base_times(int run, const char* name, std::vector<float>* times);

@@ -24,6 +24,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_series.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control_library.h"
@@ -223,6 +224,7 @@ void end_run() {
   free_check_buffers();
   free_run_store();
   free_data_variables();
+  clear_data_sources();
   last_saved_values.clear();
   last_saved_values.shrink_to_fit();
   sim_last_saved = nullptr;

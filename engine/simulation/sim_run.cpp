@@ -103,7 +103,10 @@ bool read_inputs(const std::string& data_files) {
     std::vector<const char*> pointers;
     for (const std::string& name : names) pointers.push_back(name.c_str());
     std::vector<int32_t> flags(names.size(), 0);
+    reset_missing_data_warnings();
     if (!load_sheet_data_variables(sim_model, 1)) {
+      // The series read so far are dropped with the failed preparation.
+      free_data_variables();
       if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);
       return false;
     }

@@ -337,6 +337,28 @@ TEST_F(DatasetTest, DataRunOfADatasetDrivesTheDataVariables) {
   EXPECT_EQ(saved.values[0], (std::vector<float>{2, 6, 10, 14, 18}));
 }
 
+TEST_F(DatasetTest, DatasetOnAModelTimeBaseDrivesDataOnTime) {
+  // years counts from 1990 by 1: the dataset's 1990, 1992 and 1994 are Time
+  // 0, 2 and 4. "other" is no variable of the model, yet its time is a time
+  // of the years axis and so of the run's data axis.
+  build(control_text(0, 4, 1, 1) + "years = TIME BASE(1990, 1) ~ Year ~ |\nhistory ~ Widget ~ |\n"
+                                    "use = history * 2 ~ Widget ~ |\n");
+  folder.write("h.dat", "history <years>\n1990 1\n1994 9\nother <years>\n1992 4\n");
+  ASSERT_EQ(convert_dat_file(file("h.dat").c_str(), file("h").c_str(), -1, 1), 1) << errors_text();
+  close_unkept_runs(1);
+  options().data_files = "h";
+  ASSERT_EQ(run({"use"}), 1) << errors_text();
+  EXPECT_EQ(saved.values[0], (std::vector<float>{2, 6, 10, 14, 18}));
+
+  int run_index = open_run_file(file("base").c_str());
+  ASSERT_GE(run_index, 0);
+  std::vector<float> axis(16), times(16);
+  int n = read_run_series(nullptr, nullptr, run_index, axis.data(), times.data(), nullptr, nullptr, nullptr);
+  axis.resize(size_t(std::max(n, 0)));
+  EXPECT_EQ(axis, (std::vector<float>{0, 2, 4}));
+  close_loaded_run(run_index);
+}
+
 TEST_F(DatasetTest, ConversionDialogChecksItsFieldsInOrder) {
   std::string text;
   for (int r = 0; r < 150; ++r) text += "v" + std::to_string(r) + ",1\n";

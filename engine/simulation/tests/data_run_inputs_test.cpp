@@ -6,6 +6,9 @@
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_series.h"
+#include "engine/simulation/run_values.h"
+#include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_state.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -91,6 +94,73 @@ TEST_F(DataRunInputsTest, ElementsWithoutDataAreNamedUpToTen) {
   ASSERT_EQ(named.size(), 10u) << delvo_test::shown_errors_text(0);
   for (const std::string& n : named) EXPECT_EQ(n.find("marked"), std::string::npos) << n;
   EXPECT_TRUE(more_after_tenth);
+}
+
+// The data sources of the slots, read while the run still holds them.
+std::vector<int> sources_seen;
+std::vector<int32_t> sources_asked;
+
+TEST_F(DataRunInputsTest, FirstRunInListOrderSuppliesEachElement) {
+  const char* controls = "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+  // Two data runs: "early" holds x, y and w; "late" holds x and y
+  // too, and z, which only it has.
+  ASSERT_EQ(load(write_model("early.qmf", settings_section(""),
+                             (std::string("r : a, b ~~|\nx = Time ~~|\ny[r] = 10 + Time ~~|\nw[r] = 20 + Time ~~|\n") + controls)
+                                 .c_str())),
+            1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("early") + "&MENU>RUN").c_str()), 1);
+  ASSERT_EQ(load(write_model("late.qmf", settings_section(""),
+                             (std::string("r : a, b ~~|\nx = 100 ~~|\ny[r] = 200 ~~|\nz = 300 ~~|\n") + controls)
+                                 .c_str())),
+            1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("late") + "&MENU>RUN").c_str()), 1);
+
+  // y is an auxiliary with one element from data, w a data variable with one
+  // constant element: only y[b] and w[b] are taken from the runs; y[a] and
+  // w[a] keep their own equations.
+  ASSERT_EQ(load(write_model("data.qmf", settings_section(""),
+                             (std::string("r : a, b ~~|\nx ~~|\nz ~~|\ny[a] = 2 * Time ~~|\ny[b] ~~|\n"
+                                         "w[a] = 7 ~~|\nw[b] ~~|\nya = y[a] ~~|\nyb = y[b] ~~|\nwa = w[a] ~~|\n"
+                                         "wb = w[b] ~~|\nuse = x + z ~~|\n") +
+                                 controls)
+                                    .c_str())),
+            1)
+      << delvo_test::shown_errors_text(LEVEL_ERROR);
+  model_db data_model = current_model;
+  auto slot_of = [&](const char* name) {
+    int32_t v = symtab_lookup(data_model, name);
+    return v > 0 ? int32_t(var_record(data_model, v)[VR_SLOT]) : -1;
+  };
+  sources_asked = {slot_of("x"), slot_of("z"), slot_of("y") + 1, slot_of("y")};
+  sources_seen.clear();
+  sim_finished_callback = [](int when) {
+    if (when == 0)
+      for (int32_t slot : sources_asked) sources_seen.push_back(slot_data_source(slot));
+  };
+  clear_shown_messages();
+  int result = run_command_text(("SIMULATE>DATA|" + dir.file("early.qdf") + ", " + dir.file("late.qdf") +
+                                 "&SIMULATE>RUNNAME|" + dir.file("using") + "&MENU>RUN")
+                                    .c_str());
+  sim_finished_callback = nullptr;
+  ASSERT_EQ(result, 1) << delvo_test::shown_errors_text(0);
+
+  int run = open_run_file(dir.file("using.qdf").c_str());
+  ASSERT_GE(run, 0);
+  auto series = [&](const char* name) {
+    std::vector<float> values(8), times(8);
+    int n = read_run_series(name, nullptr, run, values.data(), times.data(), nullptr, nullptr, nullptr);
+    values.resize(size_t(std::max(n, 0)));
+    return values;
+  };
+  EXPECT_EQ(series("use"), (std::vector<float>{300, 301, 302, 303, 304})) << "x from early, z from late";
+  EXPECT_EQ(series("yb"), (std::vector<float>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(series("ya"), (std::vector<float>{0, 2, 4, 6, 8}));
+  EXPECT_EQ(series("wb"), (std::vector<float>{20, 21, 22, 23, 24}));
+  EXPECT_EQ(series("wa"), (std::vector<float>{7, 7, 7, 7, 7}));
+  close_loaded_run(run);
+  // Each element records the run that supplied it; y[a] none.
+  EXPECT_EQ(sources_seen, (std::vector<int>{1, 2, 1, 0}));
+  EXPECT_EQ(slot_data_source(sources_asked[0]), 0) << "the sources go with the run";
 }
 
 }  // namespace

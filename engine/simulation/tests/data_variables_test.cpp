@@ -267,10 +267,10 @@ TEST_F(LoadDataVariables, ModesComeFromTheInterpolationFlags) {
   raw_slot = slot("raw");
   held_slot = slot("held");
   data_run_reader.open = [](const char*) { return 0; };
-  data_run_reader.for_each_series = [](int, void (*take)(int32_t, const float*, const float*, int32_t)) {
-    const float times[] = {0, 5}, values[] = {1, 2};
-    take(raw_slot, times, values, 2);
-    take(held_slot, times, values, 2);
+  data_run_reader.read_element = [](int, const char*, std::vector<float>* times, std::vector<float>* values) {
+    *times = {0, 5};
+    *values = {1, 2};
+    return 2;
   };
   const char* names[] = {"history"};
   ASSERT_EQ(load_data_variables(names, nullptr, 1, 0), 1);
