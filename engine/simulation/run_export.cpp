@@ -8,6 +8,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
+#include "engine/foundation/text_names.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
@@ -15,6 +16,7 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/var_reference.h"
 #include "engine/foundation/vfile.h"
+#include "engine/import/dataset.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
@@ -56,6 +58,7 @@ struct export_row {
   std::string name;
   std::vector<float> times, values;
   bool time_row = false;
+  std::string time_base;  // a dataset element's time base other than Time
 };
 
 // An element's name split into the variable's name and its elements.
@@ -159,7 +162,8 @@ struct exporter {
     switch (format) {
       case EXPORT_DAT: {
         if (r.time_row) return;
-        std::fprintf(text, "%s\n", text_in_codepage(r.name).c_str());
+        std::string name = r.time_base.empty() ? r.name : r.name + " <" + r.time_base + ">";
+        std::fprintf(text, "%s\n", text_in_codepage(name).c_str());
         for (size_t k = 0; k < r.values.size(); ++k)
           if (!is_na(r.values[k])) std::fprintf(text, "%g\t%g\n", double(r.times[k]), double(r.values[k]));
         return;
@@ -403,6 +407,92 @@ void export_listed(exporter& x, int run, const std::vector<std::string>& lines) 
   }
 }
 
+// Dataset runs: every variable on the axis of its own time base.
+bool time_name(const char* name) { return name && name_compare(name, "Time") == 0; }
+
+// The run model's time bases: Time first, then the others in model order.
+std::vector<int32_t> dataset_time_bases(model_db m) {
+  std::vector<int32_t> bases;
+  int32_t* list = variable_list(m);
+  for (int32_t i = 0; i < variable_count(m); ++i)
+    if (model_valid_index(m, list[i]) && var_kind_of(m, list[i]) == KIND_TIME_BASE) bases.push_back(list[i]);
+  std::stable_partition(bases.begin(), bases.end(), [&](int32_t b) { return time_name(var_name(m, b)); });
+  return bases;
+}
+
+export_row dataset_time_row(int run, model_db m, int32_t base) {
+  export_row r;
+  const char* name = var_name(m, base);
+  r.name = time_name(name) ? std::string("Time") : "<" + std::string(name) + ">";
+  r.time_row = true;
+  int n = cached_time_axis(run, base, nullptr, nullptr, nullptr);
+  if (n > 0) {
+    r.times.resize(size_t(n));
+    r.times.resize(size_t(std::max(cached_time_axis(run, base, r.times.data(), nullptr, nullptr), 0)));
+  }
+  r.values = r.times;
+  return r;
+}
+
+// An element of a dataset over its time base's points (NA where it has no
+// value); empty when it holds no series.
+export_row dataset_row(int run, model_db m, int32_t v, int64_t offset, int32_t* base) {
+  export_row r;
+  r.name = element_reference_name(m, v, offset);
+  int32_t slot = int32_t(var_record(m, v)[VR_SLOT] + offset);
+  if (dataset_element_row(run, v, slot, &r.times, &r.values, base) <= 0) return r;
+  const char* base_name = var_name(m, *base);
+  if (!time_name(base_name)) r.time_base = base_name;
+  return r;
+}
+
+void export_dataset_all(exporter& x, int run) {
+  model_db m = get_loaded_run(run)->model;
+  int32_t* list = variable_list(m);
+  for (int32_t base : dataset_time_bases(m)) {
+    std::vector<export_row> rows;
+    for (int32_t i = 0; i < variable_count(m); ++i) {
+      int32_t v = list[i];
+      if (!model_valid_index(m, v) || var_kind_of(m, v) != KIND_DATASET_VARIABLE) continue;
+      if (int32_t(var_record(m, v)[VR_TIME_BASE]) != base) continue;
+      for (int64_t offset : reference_element_offsets(m, v, nullptr, 0)) {
+        int32_t own = 0;
+        export_row r = dataset_row(run, m, v, offset, &own);
+        if (!r.values.empty()) rows.push_back(std::move(r));
+      }
+    }
+    if (rows.empty()) continue;
+    if (!x.no_time) x.write_row(dataset_time_row(run, m, base));
+    for (export_row& r : rows) x.write_row(std::move(r));
+  }
+}
+
+void export_dataset_listed(exporter& x, int run, const std::vector<std::string>& lines) {
+  model_db m = get_loaded_run(run)->model;
+  int32_t shown_base = 0;  // the time base of the last time row
+  for (const std::string& line : lines) {
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    var_reference ref{};
+    int32_t v = 0;
+    if (parse_variable_reference(text.data(), &ref, false, false) && !ref.incomplete && ref.name && *ref.name)
+      v = symtab_lookup(m, ref.name);
+    if (v <= 0 || !model_valid_index(m, v)) {
+      report_numbered(LEVEL_ERROR, MSG_NOT_IN_RUN, line.c_str(), x.run_name.c_str());
+      continue;
+    }
+    if (var_kind_of(m, v) != KIND_DATASET_VARIABLE) continue;
+    for (int64_t offset : reference_element_offsets(m, v, ref.subscripts, ref.subscript_count)) {
+      int32_t base = 0;
+      export_row r = dataset_row(run, m, v, offset, &base);
+      if (r.values.empty()) continue;
+      if (base != shown_base && !x.no_time) x.write_row(dataset_time_row(run, m, base));
+      shown_base = base;
+      x.write_row(std::move(r));
+    }
+  }
+}
+
 // The lines of a save list, comments and blank lines left out; false after
 // 1972 when it cannot be opened.
 bool save_list_lines(const std::string& path, std::vector<std::string>* lines) {
@@ -624,7 +714,7 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
   if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = x.transpose = x.elements = false;
 
   loaded_run* lr = get_loaded_run(run);
-  if (!lr || !simulation_kind(lr->kind)) {
+  if (!lr || !(simulation_kind(lr->kind) || lr->kind == 'A')) {
     report_numbered(LEVEL_RECOVER, MSG_WRONG_KIND);
     return 0;
   }
@@ -661,8 +751,14 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
     }
   }
   progress_status(0, "%s", message_text(MSG_EXPORTING));
-  if (save_list.empty()) export_all(x, run);
-  else export_listed(x, run, lines);
+  if (lr->kind == 'A') {
+    if (save_list.empty()) export_dataset_all(x, run);
+    else export_dataset_listed(x, run, lines);
+  } else if (save_list.empty()) {
+    export_all(x, run);
+  } else {
+    export_listed(x, run, lines);
+  }
   if (text_columns) x.write_columns(beside_old ? &old_lines : nullptr);
   progress_status(0, "");
   if (x.is_sheet()) {

@@ -62,6 +62,12 @@ bool map_data_to_save_times(float* times, float* values, int32_t* count, uint8_t
 // current model lacks.
 int expand_act(const char* reference, const char* time_base, int run, float* values, float* times, double* minimum,
                double* maximum);
+// One element (its variable and value slot in the run's model) of a dataset
+// run over every point of its own time base, NA where it has no value: the
+// number of points, 0 when the element holds no series. `time_base` gets
+// the time-base variable.
+int dataset_element_row(int run, int32_t variable, int32_t slot, std::vector<float>* times, std::vector<float>* values,
+                        int32_t* time_base);
 // The times of a time-base variable of a dataset run (read once, then kept
 // with the run); their number, 0 for other runs.
 int cached_time_axis(int run, int32_t time_base, float* times, double* minimum, double* maximum);

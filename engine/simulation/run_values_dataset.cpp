@@ -7,6 +7,7 @@
 
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/current_model.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/import/dataset.h"
@@ -129,4 +130,31 @@ int expand_act(const char* reference, const char* time_base, int run, float* val
   if (minimum) *minimum = low;
   if (maximum) *maximum = high;
   return kept;
+}
+
+int dataset_element_row(int run, int32_t variable, int32_t slot, std::vector<float>* times, std::vector<float>* values,
+                        int32_t* time_base) {
+  loaded_run* r = get_loaded_run(run);
+  if (!r || r->kind != 'A' || !times || !values || !model_valid_index(r->model, variable)) return 0;
+  times->clear();
+  values->clear();
+  uint32_t at = directory_word(r, slot);
+  auto own = static_cast<int32_t>(var_record(r->model, variable)[VR_TIME_BASE]);
+  if (at == 0 || !model_valid_index(r->model, own)) return 0;
+  const run_time_axis* axis = dataset_axis(r, own);
+  if (!axis) return 0;
+  std::vector<uint8_t> bits;
+  std::vector<float> stored;
+  int32_t room = std::min<int32_t>(r->larger_count, static_cast<int32_t>(axis->values.size()));
+  if (!read_dataset_record(r, at, room, &bits, &stored)) return 0;
+  // Every point of the time base; NA where the element has no value. The
+  // bitmap never names more values than were stored.
+  size_t used = 0;
+  for (size_t t = 0; t < axis->values.size(); ++t) {
+    bool present = t / 8 < bits.size() && (bits[t / 8] >> (t % 8) & 1) && used < stored.size();
+    times->push_back(axis->values[t]);
+    values->push_back(present ? stored[used++] : na_value());
+  }
+  if (time_base) *time_base = own;
+  return static_cast<int>(times->size());
 }

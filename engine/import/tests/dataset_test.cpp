@@ -359,6 +359,34 @@ TEST_F(DatasetTest, DatasetOnAModelTimeBaseDrivesDataOnTime) {
   close_loaded_run(run_index);
 }
 
+TEST_F(DatasetTest, DatasetRunsExportByTimeBase) {
+  folder.write("in.dat", "x\n0 1\n1 2.5\n3 4\nsales <years>\n1990 1\n1992 3\npop[north] <years>\n1991 7\n");
+  ASSERT_EQ(command("MENU>DAT2QDF|" + file("in.dat") + "|" + file("ds")), 1) << errors_text();
+  close_unkept_runs(1);
+
+  // A table: each time base's row, then its elements (in the model's order)
+  // over all its points.
+  ASSERT_EQ(command("MENU>QDF2TAB|" + file("ds.qdf") + "|" + file("ds.tab")), 1) << errors_text();
+  EXPECT_EQ(folder.read("ds.tab"),
+            "Time\t0\t1\t3\nx\t1\t2.5\t4\n<years>\t1990\t1991\t1992\npop[north]\t\t7\t\nsales\t1\t\t3\n");
+  // A save list writes a time row where the time base changes.
+  folder.write("some.lst", "pop\nx\n");
+  ASSERT_EQ(command("MENU>QDF2TAB|" + file("ds.qdf") + "|" + file("some.tab") + "|" + file("some.lst")), 1)
+      << errors_text();
+  EXPECT_EQ(folder.read("some.tab"), "<years>\t1990\t1991\t1992\npop[north]\t\t7\t\nTime\t0\t1\t3\nx\t1\t2.5\t4\n");
+
+  // A DAT file names the time base and converts back to the same dataset.
+  ASSERT_EQ(command("MENU>QDF2DAT|" + file("ds.qdf") + "|" + file("back.dat")), 1) << errors_text();
+  ASSERT_EQ(command("MENU>DAT2QDF|" + file("back.dat") + "|" + file("back")), 1) << errors_text();
+  for (const char* name : {"x", "sales", "pop[north]", "years"}) {
+    SCOPED_TRACE(name);
+    dataset_points first = series("ds", name), again = series("back", name);
+    EXPECT_EQ(again.times, first.times);
+    EXPECT_EQ(again.values, first.values);
+    EXPECT_FALSE(first.values.empty());
+  }
+}
+
 TEST_F(DatasetTest, ConversionDialogChecksItsFieldsInOrder) {
   std::string text;
   for (int r = 0; r < 150; ++r) text += "v" + std::to_string(r) + ",1\n";
