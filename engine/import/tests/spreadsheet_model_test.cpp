@@ -37,6 +37,8 @@ workbook_spec sample_book() {
   // "B2*": the sheet's rows are the matrix's columns.
   book.sheets.push_back({"Const", {{"", "", ""}, {"", "1", "3", "5"}, {"", "2", "4", "6"}}});
   book.sheets.push_back({"Names", {{"north"}, {"south"}, {"east"}}});
+  // A series whose cells all hold the missing value.
+  book.sheets.push_back({"Empty", {{"Time", "e"}, {"0", "-1.2980742146337069e33"}, {"5", "-1.2980742146337069e33"}}});
   return book;
 }
 
@@ -154,7 +156,17 @@ TEST_F(SpreadsheetModelTest, DataThatCannotBeReadStopsTheRun) {
   EXPECT_NE(run({"x"}), 1);
   EXPECT_TRUE(shown_number(959)) << errors_text();
   EXPECT_TRUE(shown_number(515)) << errors_text();
+  EXPECT_TRUE(shown_number(1226)) << errors_text();
   EXPECT_FALSE(run_file_exists());
+}
+
+// A data series without points is said once and leaves its variable
+// missing; the run goes on.
+TEST_F(SpreadsheetModelTest, DataWithoutPointsAreSaid) {
+  build(control_text(0, 10, 1, 1) + "e := GET XLS DATA('" + file("book.xlsx") + "', 'Empty', 'A', 'B2') ~~|\n"
+        "x = 1 ~~|\n");
+  ASSERT_EQ(run({"x"}), 1) << errors_text();
+  EXPECT_TRUE(shown("The data read for e have no points")) << errors_text();
 }
 
 // Links are reused for the same file and sheet, kept apart for numbers and
