@@ -76,23 +76,107 @@ bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* o
   return true;
 }
 
-}  // namespace
-
-std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound) {
+// The chain from `variable`'s first record, each record checked whole; a
+// record met twice (a cycle) ends it as damage.
+std::vector<equation_view> checked_equations(model_db model, int32_t variable, bool* sound) {
   std::vector<equation_view> list;
-  if (sound) *sound = true;
-  if (!model_valid_index(model, variable)) return list;
+  *sound = true;
+  // Chains are short: a look back through the list finds a repeat; a long
+  // one moves to a set.
+  constexpr size_t SHORT_CHAIN = 32;
   std::set<uint32_t> seen;
   for (uint32_t record = var_record(model, variable)[VR_EQUATION]; record;) {
+    bool repeated = false;
+    if (list.size() < SHORT_CHAIN) {
+      for (const equation_view& e : list) repeated = repeated || e.record == record;
+    } else {
+      if (seen.empty())
+        for (const equation_view& e : list) seen.insert(e.record);
+      repeated = !seen.insert(record).second;
+    }
     equation_view v;
-    if (!seen.insert(record).second || !view_of(model, variable, record, &v)) {
-      if (sound) *sound = false;
+    if (repeated || !view_of(model, variable, record, &v)) {
+      *sound = false;
       break;
     }
     list.push_back(v);
     record = expr_next_record(v.span.record);
   }
   return list;
+}
+
+// The views a pass has checked, by variable, while an equation_check_scope
+// lives. One is kept while the variable's first record, the store's
+// generation and the first record's place in the store stay what they were
+// when it was checked; anything else checks the chain again.
+struct kept_views {
+  uint32_t head = 0;
+  uint32_t generation = 0;  // 0: nothing kept
+  bool sound = false;
+  std::vector<equation_view> views;
+};
+
+struct view_memo {
+  model_db model = 0;
+  int depth = 0;
+  std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
+};
+
+thread_local view_memo memo;
+
+kept_views* kept_for(model_db model, int32_t variable) {
+  if (memo.depth == 0 || memo.model != model) return nullptr;
+  size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at >= memo.kept.size()) memo.kept.resize(at + 1);
+  return &memo.kept[at];
+}
+
+}  // namespace
+
+equation_check_scope::equation_check_scope(model_db model) {
+  if (memo.depth > 0 && memo.model != model) {
+    // Another model's pass is under way on this thread: this one checks at
+    // every look-up.
+    active = false;
+    return;
+  }
+  if (memo.depth++ == 0) {
+    memo.model = model;
+    memo.kept.clear();
+  }
+  active = true;
+}
+
+equation_check_scope::~equation_check_scope() {
+  if (!active) return;
+  if (--memo.depth == 0) {
+    memo.model = 0;
+    std::vector<kept_views>().swap(memo.kept);
+  }
+}
+
+std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound) {
+  if (sound) *sound = true;
+  if (!model_valid_index(model, variable)) return {};
+  bool whole = true;
+  kept_views* kept = kept_for(model, variable);
+  if (!kept) {
+    std::vector<equation_view> list = checked_equations(model, variable, &whole);
+    if (sound) *sound = whole;
+    return list;
+  }
+  uint32_t head = var_record(model, variable)[VR_EQUATION];
+  uint32_t generation = expr_store_generation();
+  bool fresh = kept->generation == generation && kept->head == head &&
+               (kept->views.empty() || kept->views.front().span.record == expr_record(model, head));
+  if (!fresh) {
+    kept->views = checked_equations(model, variable, &whole);
+    kept->sound = whole;
+    kept->head = head;
+    kept->generation = generation;
+  }
+  if (sound) *sound = kept->sound;
+  return kept->views;
 }
 
 bool variable_has_equations(model_db model, int32_t variable) {

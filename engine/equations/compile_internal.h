@@ -26,6 +26,20 @@ struct equation_view {
 // The list ends before the first record that fails; `sound` tells whether
 // the whole chain passed.
 std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound = nullptr);
+
+// While one lives, a pass over `model` checks each variable's chain once:
+// variable_equations keeps the views it checked and hands them out again
+// until the chain's first record or the store changes. A scope opened on the
+// same thread for another model while one is open keeps nothing.
+struct equation_check_scope {
+  explicit equation_check_scope(model_db model);
+  ~equation_check_scope();
+  equation_check_scope(const equation_check_scope&) = delete;
+  equation_check_scope& operator=(const equation_check_scope&) = delete;
+
+ private:
+  bool active = false;
+};
 bool variable_has_equations(model_db model, int32_t variable);
 
 // The descriptor of a variable (the scalar one when it has none) and its

@@ -391,7 +391,10 @@ class macro_expander {
     }
     // The call now names the copy of the macro's result.
     if (auto result = copy.image.find(def->result); result != copy.image.end())
-      if (uint32_t* words = expr_record_mut(model_, call.record)) words[call.word + 1] = uint32_t(result->second);
+      if (uint32_t* words = expr_record_mut(model_, call.record)) {
+        words[call.word + 1] = uint32_t(result->second);
+        expr_store_changed();
+      }
   }
 
   int32_t left_side(expr_build* build, int32_t variable, const std::vector<int32_t>& ranges) {

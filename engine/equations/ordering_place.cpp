@@ -79,6 +79,7 @@ void place_execution_lists(code_pool& pool) {
 }
 
 int generate_model_code(model_db model, int run_mode, code_pool& pool) {
+  equation_check_scope checked(model);
   ordering_phase = 0;
   cache_special_variables(model);
   begin_code_generation(model, pool);

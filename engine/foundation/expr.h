@@ -251,6 +251,12 @@ inline uint32_t expr_token_string(const uint32_t* record) { return record[EXPR_T
 // its word 1 to 0.
 void expr_free_variable_equations(model_db model, int32_t variable);
 
+// A count that moves on at every change of a store's records or of a chain's
+// links (stores, links, frees, words rewritten in place): whoever keeps views
+// of checked records checks again when it has moved.
+uint32_t expr_store_generation();
+void expr_store_changed();
+
 // ---- bounds-checked walking for records read from files ----
 // A record of `size_bytes` bytes: every node reachable from the root through
 // child and sibling offsets lies whole inside the record, every offset points

@@ -1,5 +1,6 @@
 // Building expression records (the engine's own equations and test models),
 // storing them in the equation store and linking them to their variable.
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -80,7 +81,16 @@ std::vector<uint32_t> expr_build_words(const expr_build* build, uint32_t token_s
   return words;
 }
 
+namespace {
+std::atomic<uint32_t> store_generation{1};
+}
+
+uint32_t expr_store_generation() { return store_generation.load(std::memory_order_relaxed); }
+
+void expr_store_changed() { store_generation.fetch_add(1, std::memory_order_relaxed); }
+
 uint32_t expr_store(model_db model, const expr_build* build, uint32_t token_string) {
+  expr_store_changed();
   if (build->failed || build->words.empty() || !hblock_words(model)) return 0;
   std::vector<uint32_t> words = expr_build_words(build, token_string);
   handle_block store = model_word_of(model, MDB_EQUATIONS);
@@ -91,6 +101,7 @@ uint32_t expr_store(model_db model, const expr_build* build, uint32_t token_stri
 
 void expr_link_to_variable(model_db model, int32_t variable, uint32_t record) {
   if (!record || variable <= 0) return;
+  expr_store_changed();
   uint32_t* at = &var_record(model, variable)[VR_EQUATION];
   if (*at == 0) {
     *at = record;
@@ -115,6 +126,7 @@ void expr_link_to_variable(model_db model, int32_t variable, uint32_t record) {
 void expr_free_variable_equations(model_db model, int32_t variable) {
   uint32_t* m = hblock_words(model);
   if (!m || variable <= 0) return;
+  expr_store_changed();
   handle_block equations = m[MDB_EQUATIONS];
   handle_block tokens = m[MDB_TOKENS];
   uint32_t index = var_record(model, variable)[VR_EQUATION];

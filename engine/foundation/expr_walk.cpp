@@ -125,8 +125,11 @@ bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
   if (!record || capacity == 0) return false;
   // Offsets point forward, so the walk ends; the marks keep shared subtrees
   // from being walked again.
-  std::vector<bool> seen(capacity, false);
-  std::vector<uint32_t> pending{0};
+  // Kept between calls: a pass checks thousands of records.
+  thread_local std::vector<bool> seen;
+  thread_local std::vector<uint32_t> pending;
+  seen.assign(capacity, false);
+  pending.assign(1, 0);
   while (!pending.empty()) {
     uint32_t number = pending.back();
     pending.pop_back();

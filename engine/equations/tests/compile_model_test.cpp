@@ -1,6 +1,8 @@
 // The compile pass on sound models: kinds, slots, descriptors, uses, values.
 #include "engine/equations/tests/compile_test_support.h"
 
+#include "engine/equations/compile_internal.h"
+
 #include <algorithm>
 
 TEST_F(CompileTest, EmptyModelCompilesSilently) {
@@ -152,4 +154,40 @@ TEST_F(CompileTest, BuilderCanCompileItsModels) {
   ASSERT_NE(model, 0u);
   EXPECT_TRUE(compiled());
   EXPECT_EQ(value("a"), 2.0f);
+}
+
+// A pass checks each chain once and hands the views out again; a chain whose
+// head moved, or a store told of a change, is checked anew.
+TEST_F(CompileTest, CheckedEquationsFollowChangesWithinAPass) {
+  compile("a = 2 ~ w ~ |\nb = a + 1 ~ w ~ |\n");
+  ASSERT_TRUE(compiled()) << all_errors();
+  equation_check_scope checked(model);
+  bool sound = false;
+  std::vector<equation_view> first = variable_equations(model, v("b"), &sound);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_TRUE(sound);
+  uint32_t* words = expr_record_mut(model, first[0].record);
+  const uint32_t root = words[EXPR_HEADER_WORDS];
+  uint32_t& head = var_record(model, v("b"))[VR_EQUATION];
+  const uint32_t record = head;
+  struct change_case {
+    const char* what;
+    bool damage;       // a sibling offset that leaves the record
+    bool unlink;       // the variable's first record taken away
+    bool told;         // the store told of the change
+    size_t expected;   // views handed out
+    bool whole;
+  } cases[] = {
+      {"a damaged root, the store told", true, false, true, 0, false},
+      {"the root mended, the chain unlinked", false, true, false, 0, true},
+      {"the chain linked again", false, false, false, 1, true},
+  };
+  for (const change_case& c : cases) {
+    words[EXPR_HEADER_WORDS] = c.damage ? (root & 0xFFFFu) | (0x7FFFu << 16) : root;
+    head = c.unlink ? 0 : record;
+    if (c.told) expr_store_changed();
+    std::vector<equation_view> views = variable_equations(model, v("b"), &sound);
+    EXPECT_EQ(views.size(), c.expected) << c.what;
+    EXPECT_EQ(sound, c.whole) << c.what;
+  }
 }
