@@ -5,10 +5,14 @@
 // the end of the engine call, unless said otherwise).
 #include <cstdint>
 
+#include "platform/win32/clipboard.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/metafile.h"
+#include "platform/win32/printing.h"
 #include "platform/win32/registry.h"
+#include "platform/win32/shell.h"
 #include "platform/win32/window.h"
 
 // ---- Windows and dialogs ----
@@ -67,3 +71,18 @@ LONG utf8_reg_query_value_ex(HKEY key, const char* name, DWORD* reserved, DWORD*
 LONG utf8_reg_set_value_ex(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // `size` is the buffer size in and the result length out.
 LONG utf8_reg_query_value(HKEY key, const char* sub_key, char* buffer, LONG* size);
+
+// ---- Clipboard, printers, metafiles, shell (utf8_layer_system.cpp) ----
+// One number per name, whatever its letter case, from 0xC000.
+UINT utf8_register_clipboard_format(const char* name);
+BOOL utf8_open_printer(const char* name, HANDLE* printer, void* defaults);
+LONG utf8_document_properties(HWND owner, HANDLE printer, const char* device, DEVMODEW* out, const DEVMODEW* in,
+                              DWORD mode);
+HDC utf8_create_metafile(const char* file);
+// The description is two texts, each ended by a zero byte, with a second
+// zero byte after the last (or null).
+HDC utf8_create_enh_metafile(HDC reference, const char* file, const RECT* frame, const char* description);
+// Opens a document or address with the desktop's opener; the result is
+// above 32 on success.
+HINSTANCE utf8_shell_execute(HWND owner, const char* verb, const char* file, const char* parameters,
+                             const char* folder, int show);
