@@ -410,7 +410,8 @@ void paint_cells(HDC dc, const grid_output* g, const RECT& area, const RECT& upd
       FillRect(dc, &box, engine_colours.window_brush);
       SetTextColor(dc, colour);
       int y = 0;
-      for (const std::string& f : label_fields(line.label)) {
+      for (const std::string& f : wrap_label_fields(dc, line.label, width - 4)) {
+        if (y >= area.bottom) break;
         utf8_text_out(dc, x + 2, y, f.c_str(), int(f.size()));
         y += m.row_height;
       }
@@ -748,6 +749,52 @@ std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool tr
   return text;
 }
 
+std::vector<std::string> wrap_label_fields(HDC dc, const std::string& label, int width) {
+  auto fits = [&](const std::string& text) {
+    return text.empty() || (text_extent_packed(dc, text.c_str(), int(text.size())) & 0xFFFF) <= width;
+  };
+  auto next_char = [](const std::string& text, size_t at) {
+    size_t n = at + 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return n;
+  };
+  std::vector<std::string> lines;
+  for (const std::string& field : label_fields(label)) {
+    std::string line;
+    size_t at = 0;
+    while (at <= field.size()) {
+      if (at == field.size()) {
+        lines.push_back(line);
+        break;
+      }
+      // The next word with the blanks before it.
+      size_t end = field.find_first_not_of(' ', at);
+      end = end == std::string::npos ? field.size() : field.find(' ', end);
+      if (end == std::string::npos) end = field.size();
+      std::string word = field.substr(at, end - at);
+      if (fits(line + word)) {
+        line += word;
+        at = end;
+        continue;
+      }
+      if (!line.empty()) {
+        lines.push_back(line);
+        line.clear();
+        at = field.find_first_not_of(' ', at);
+        if (at == std::string::npos) break;  // only blanks were left
+        continue;
+      }
+      // One word wider than the box: as many characters as fit, at least one.
+      size_t cut = next_char(field, at);
+      while (cut < end && fits(field.substr(at, next_char(field, cut) - at))) cut = next_char(field, cut);
+      lines.push_back(field.substr(at, cut - at));
+      at = cut;
+      if (at == end && end == field.size()) break;
+    }
+  }
+  return lines;
+}
+
 int grid_add_line(grid_output* g, const char* label, const char* const* texts, const float* numbers,
                   const int32_t* indices, int count, int standard_form, const char* pattern, int index_mode,
                   int colour) {
@@ -1016,21 +1063,37 @@ int grid_print(grid_output* g) {
       }
     }
   } else {
+    HDC measure = c->ref_dc ? c->ref_dc : c->dc;
+    const int inset = std::max(1, 2 * gfx_printer_dpi_x / screen_x);
     for (int first = 0; first == 0 || first < n - 1; first += band) {
-      if (first > 0) separate(g->widest);
-      // The columns of this band: line 0, then lines first + 1 ...
-      std::vector<std::pair<int, int>> columns{{0, 0}};
-      for (int i = first + 1, x = label_w; i < n && x + cell_w <= printable; ++i, x += cell_w) columns.push_back({i, x});
-      for (const auto& [index, x] : columns) put(label_fields(g->lines[size_t(index)].label)[0], x);
-      end_line();
-      for (int row = 0; row < g->widest; ++row) {
-        for (const auto& [index, x] : columns) {
-          const grid_line& line = g->lines[size_t(index)];
-          if (line.has_cells) {
-            if (size_t(row) < line.cells.size()) put(grid_cell_text(line, line.cells[size_t(row)], true), x);
-          } else {
-            std::vector<std::string> fields = label_fields(line.label);
-            if (size_t(row) + 1 < fields.size()) put(fields[size_t(row) + 1], x);
+      // The columns of this band: line 0, then lines first + 1 ... A
+      // label-only line's fields stand one under the other, wrapped in a box
+      // of its column from the header row down.
+      struct column {
+        int index, x;
+        std::vector<std::string> box;
+      };
+      std::vector<column> columns;
+      for (int i = 0, x = 0; i < n; i = i == 0 ? first + 1 : i + 1) {
+        const int width = i == 0 ? label_w : cell_w;
+        if (i > 0 && x + cell_w > printable) break;
+        const grid_line& line = g->lines[size_t(i)];
+        columns.push_back({i, x, line.has_cells ? std::vector<std::string>{}
+                                                : wrap_label_fields(measure, line.label, width - 2 * inset)});
+        x += width;
+      }
+      int rows = g->widest;
+      for (const column& col : columns) rows = std::max(rows, int(col.box.size()) - 1);
+      if (first > 0) separate(rows);
+      for (int row = -1; row < rows; ++row) {
+        for (const column& col : columns) {
+          const grid_line& line = g->lines[size_t(col.index)];
+          if (!line.has_cells) {
+            if (size_t(row + 1) < col.box.size()) put(col.box[size_t(row + 1)], col.x + inset);
+          } else if (row < 0) {
+            put(label_fields(line.label)[0], col.x);
+          } else if (size_t(row) < line.cells.size()) {
+            put(grid_cell_text(line, line.cells[size_t(row)], true), col.x);
           }
         }
         end_line();

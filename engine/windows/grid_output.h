@@ -105,6 +105,10 @@ int grid_print(grid_output* grid);
 
 // A cell as shown.
 std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool transposed);
+// The lines of a label-only line's box in the transposed layout: its fields
+// one under the other (colour escapes dropped), each broken between words,
+// or inside a word wider than the box, to fit `width` pixels on `dc`.
+std::vector<std::string> wrap_label_fields(HDC dc, const std::string& label, int width);
 
 // What a copy produces: the tab-separated text and the worksheet stream
 // (empty when none could be made).

@@ -5,7 +5,9 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/error_list.h"
 #include "engine/windows/text_view.h"
+#include "engine/windows/ui_services.h"
 
 bool message_window_hosted = false;
 bool message_window_keep_position = false;
@@ -33,6 +35,7 @@ text_view* message_window_now() { return window; }
 bool message_window_truncated() { return truncated; }
 
 int message_window_write(int level, const char* label, const char* text) {
+  if (message_destination == MESSAGE_DESTINATION_ERROR_LIST) return error_list_write(level, label, text);
   if (!window) {
     const bool routing_notice = level == 0 && (!text || !*text);
     if (message_window_hosted && level <= 7 && !routing_notice) return level;

@@ -12,6 +12,7 @@
 
 #include "engine/foundation/na_value.h"
 #include "engine/windows/dde_client.h"
+#include "engine/windows/gfx_text.h"
 #include "engine/windows/grid_output.h"
 #include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/text_view.h"
@@ -154,6 +155,42 @@ TEST_F(grid_output_test, a_transposed_grid_copies_a_header_row_and_one_row_per_c
             "3\t30\t\t\r\n"
             "\t40\t\t\r\n"
             "\t50\t\t\r\n");
+}
+
+// A label-only line's box in the transposed layout: fields one under the
+// other, broken between words to the box's width, a word wider than the
+// box broken inside it (never inside a character), empty fields kept.
+TEST_F(grid_output_test, label_boxes_wrap_fields_between_words_and_split_only_too_wide_words) {
+  HDC dc = GetDC(nullptr);
+  const auto width_of = [&](const std::string& text) { return text_extent_packed(dc, text.c_str(), int(text.size())) & 0xFFFF; };
+  const int two_words = width_of("alpha beta");
+  const struct {
+    const char* label;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"alpha beta", two_words, {"alpha beta"}},
+      {"alpha beta gamma", two_words, {"alpha beta", "gamma"}},
+      {"alpha\tbeta alpha", two_words, {"alpha", "beta alpha"}},
+      {"alpha  \t\tgamma", two_words, {"alpha  ", "", "gamma"}},
+      {"alpha beta", width_of("alpha"), {"alpha", "beta"}},
+      {"\\3\\alpha\t\\4\\beta", two_words, {"alpha", "beta"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wrap_label_fields(dc, c.label, c.width), c.lines) << c.label;
+  // A word wider than the box: pieces that fit, whole characters only.
+  const std::string word = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";  // six e-acute
+  const std::vector<std::string> pieces = wrap_label_fields(dc, word, width_of("\xc3\xa9\xc3\xa9"));
+  ASSERT_GE(pieces.size(), 3u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LE(width_of(piece), width_of("\xc3\xa9\xc3\xa9")) << piece;
+    EXPECT_EQ(piece.size() % 2, 0u) << "cut inside a character";
+    joined += piece;
+  }
+  EXPECT_EQ(joined, word);
+  // No room at all still gives one character a line.
+  EXPECT_EQ(wrap_label_fields(dc, "ab", 0), (std::vector<std::string>{"a", "b"}));
+  ReleaseDC(nullptr, dc);
 }
 
 TEST_F(grid_output_test, long_labels_and_wide_grids_stay_within_the_stream_limits) {

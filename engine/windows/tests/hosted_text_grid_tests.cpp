@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,45 @@ TEST_F(hosted_outputs, a_grid_prints_in_bands_and_paints_as_before) {
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(grid_print(empty), 0);
   SendMessageW(empty->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+// Transposed, a label-only line prints its fields in a box of its column:
+// its words wrap onto the rows below the header, beside the other lines'
+// cells, none lost.
+TEST_F(hosted_outputs, a_transposed_grid_prints_a_label_only_line_wrapped_in_its_column) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  grid_output* grid = create_hosted_grid_output("Table: boxes", nullptr, 80, 60, 1);
+  ASSERT_NE(grid, nullptr);
+  const float times[] = {1, 2, 3}, values[] = {10, 20, 30};
+  grid_add_line(grid, "Time", nullptr, times, nullptr, 3, 0, nullptr, 0, 0);
+  grid_add_line(grid, "one two six ten", nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0);
+  grid_add_line(grid, "Population", nullptr, values, nullptr, 3, 0, nullptr, 0, 0);
+  set_chosen_printer(PLAT_PDF_PRINTER);
+  EXPECT_EQ(SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_PRINT, 0), 1);
+  set_chosen_printer(PLAT_RECORDING_PRINTER);
+  const std::string pdf = prints_.file("Trevik.pdf");
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  std::vector<std::string> lines;
+  for (size_t from = 0, at; from < text.size(); from = at + 1) {
+    at = text.find('\n', from);
+    if (at == std::string::npos) at = text.size();
+    lines.push_back(text.substr(from, at - from));
+  }
+  const auto line_of = [&](const std::string& word) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(word) != std::string::npos) return int(i);
+    return -1;
+  };
+  for (const char* word : {"Time", "Population", "one", "two", "six", "ten", "30"})
+    EXPECT_GE(line_of(word), 0) << word << "\n" << text;
+  EXPECT_LT(line_of("one"), line_of("ten")) << text;
+  EXPECT_EQ(line_of("one"), line_of("Time")) << "the box starts on the header row\n" << text;
+  SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }
 
 TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_field_only) {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "engine/foundation/report.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/model_db.h"
+#include "engine/windows/error_list.h"
 #include "engine/windows/message_window.h"
 #include "engine/windows/tests/engine_ui_fixture.h"
 #include "engine/windows/text_view.h"
@@ -67,6 +70,59 @@ TEST_F(message_window_test, with_an_error_log_the_window_stops_growing) {
   EXPECT_EQ(text.rfind("TRUNCATED ", std::string::npos), size_t(121 * 1000));
   EXPECT_EQ(message_window_write(2, "", "later"), 2);
   EXPECT_EQ(int(message_window_now()->text.size()), used);
+}
+
+// Messages routed to a model's error list open one list per model, titled
+// after it, and keep writing there until the list is closed; a list that
+// cannot be opened is reported and nothing is written.
+TEST_F(message_window_test, error_lists_are_titled_after_their_model_and_unlink_when_closed) {
+  struct list_case {
+    const char* model_name;
+    std::string title;
+  } cases[] = {
+      {"Population.qmf", std::string(message_text(1746)) + "population"},
+      {"", message_text(1747)},
+  };
+  message_destination = MESSAGE_DESTINATION_ERROR_LIST;
+  for (const list_case& c : cases) {
+    model_db model = model_create(c.model_name, 1);
+    error_list_model = model;
+    show_message_by_level(3, "Warning: ", "first");
+    show_message_by_level(5, "Error: ", "second");
+    text_view* list = error_list_of(model);
+    ASSERT_NE(list, nullptr) << c.model_name;
+    EXPECT_EQ(list->title, c.title);
+    EXPECT_EQ(error_list_owner(list), model);
+    EXPECT_EQ(list->text, "Warning: first\nError: second\n");
+    EXPECT_EQ(message_window_now(), nullptr) << "the message window stays out of it";
+    SendMessageW(list->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+    EXPECT_EQ(error_list_of(model), nullptr);
+    show_message_by_level(3, "", "after closing");
+    list = error_list_of(model);
+    ASSERT_NE(list, nullptr) << "a later message opens a new list";
+    EXPECT_EQ(list->text, "after closing\n");
+    SendMessageW(list->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+    error_list_model = 0;
+    model_free(model);
+  }
+
+  // No window can be made (its parent is gone): message 1745, no list.
+  HWND parent = CreateWindowExW(0, u"Trevik_text", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  DestroyWindow(parent);
+  message_window_parent = parent;
+  model_db model = model_create("lost", 1);
+  error_list_model = model;
+  clear_shown_messages();
+  EXPECT_EQ(message_window_write(3, "", "nowhere"), 3);
+  message_window_parent = nullptr;
+  EXPECT_EQ(error_list_of(model), nullptr);
+  ASSERT_FALSE(shown_messages().empty());
+  EXPECT_EQ(shown_messages().back().level, 8);
+  EXPECT_NE(shown_messages().back().text.find(message_text(1745)), std::string::npos);
+  error_list_model = 0;
+  model_free(model);
+  message_destination = MESSAGE_DESTINATION_NONE;
 }
 
 }  // namespace
