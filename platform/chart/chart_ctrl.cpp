@@ -193,6 +193,8 @@ void CChartCtrl::reset() {
   legend_style = 0;
   legend_visible = true;
   legend_property_14 = 1;
+  view_3d = false;
+  depth_percent = 15;
   palette = palette_by_number(0);
   points_per_page = 0;
   current_page = 1;
@@ -202,6 +204,8 @@ void CChartCtrl::reset() {
   object(15).bind(10, &legend_style);
   object(15).bind(14, &legend_property_14);
   object(15).bind(2, &legend_visible);
+  object(41).bind(1, &view_3d);
+  object(41).bind(2, &depth_percent);
 }
 
 CChartCtrl* CChartCtrl::FromHandle(HWND hwnd) {

@@ -111,6 +111,10 @@ class CChartCtrl : public chart_object {
   int32_t legend_style = 0;  // 0 automatic, 1 series, 2 values, 3 last values
   bool legend_visible = true;
   int32_t legend_property_14 = 1;
+  // The 3-D view (object 41: 1 on, 2 depth in percent of the plot's width
+  // shared by the bars of a category): bars get depth, pies tilt.
+  bool view_3d = false;
+  int32_t depth_percent = 15;
 
   // Colours: the palette the chart's own choices come from.
   void SetPalette(int number);

@@ -40,6 +40,14 @@ void chart_gradient::bind_to(chart_object& o) {
   o.bind(202, &use_middle);
   o.bind(203, &transparency);
   o.bind(204, &angle);
+  chart_object& sub = o.object(206);
+  sub.bind(1, &inner.start);
+  sub.bind(2, &inner.end);
+  sub.bind(3, &inner.middle);
+  sub.bind(4, &inner.visible);
+  sub.bind(5, &inner.direction);
+  sub.bind(201, &inner.balance);
+  sub.bind(202, &inner.use_middle);
 }
 
 void chart_marker::bind_to(chart_object& o) {
@@ -73,6 +81,12 @@ void marks_format::bind_to(chart_object& o) {
   font.bind(4, &font_italic);
   font.bind(5, &font_colour);
   shadow.bind_to(o.object(11));
+  chart_object& sym = o.object(12);
+  sym.bind(1, &symbol.visible);
+  sym.bind(2, &symbol.transparent);
+  sym.bind(3, &symbol.transparency);
+  symbol.fill.bind_to(sym.object(6));
+  symbol.frame.bind_to(sym.object(7));
 }
 
 namespace {

@@ -10,7 +10,9 @@
 //            5 direction (0 top to bottom, 1 bottom to top, 2 left to right,
 //            3 right to left), 201 balance (percent where the middle colour
 //            sits), 202 use the middle colour, 203 transparency, 204 angle
-//            (kept), 206 the sub-gradient (kept, not drawn)
+//            (kept), 206 the inner gradient (1-5, 201 and 202 as above):
+//            when visible it paints the middle half of the shape along the
+//            direction, the outer gradient the rest
 // Colours are RGB values; default_colour leaves a colour to the series.
 #include <cstdint>
 #include <string>
@@ -50,14 +52,19 @@ struct chart_shadow {
   void bind_to(chart_object& o);
 };
 
-struct chart_gradient {
+// The colours of a gradient along its direction.
+struct gradient_colours {
   bool visible = false;
   COLORREF start = 0xFFFFFF, end = 0xFFFF, middle = 0x808080;
   int32_t direction = 0;
   int32_t balance = 50;
   int32_t use_middle = 0;
+};
+
+struct chart_gradient : gradient_colours {
   int32_t transparency = 0;
   int32_t angle = 0;
+  gradient_colours inner;  // 206
   void bind_to(chart_object& o);
 };
 
@@ -86,7 +93,17 @@ struct chart_marker {
 //   1 line, 2 solid), 5 draw every n-th point, 6 the arrow's pen, 7 text in
 //   the series colour, 8 the box (1 colour, 2 transparent, 3 transparency,
 //   4 frame visible, 5 frame colour), 9 the font (1 face, 2 height in
-//   pixels, 3 bold, 4 italic, 5 colour), 11 shadow.
+//   pixels, 3 bold, 4 italic, 5 colour), 11 shadow, 12 the symbol: a square
+//   in the point's colour before the text (1 visible, 2 transparent: only
+//   its frame, 3 transparency, 6 fill, 7 frame pen).
+struct marks_symbol {
+  bool visible = false;
+  bool transparent = false;
+  int32_t transparency = 0;
+  chart_fill fill;
+  chart_pen frame{0, 1, true, 0};
+};
+
 struct marks_format {
   int32_t arrow_length = 8;
   int32_t arrow_head = 0;
@@ -103,6 +120,7 @@ struct marks_format {
   bool font_bold = false, font_italic = false;
   COLORREF font_colour = 0;
   chart_shadow shadow;
+  marks_symbol symbol;
   void bind_to(chart_object& o);
 };
 

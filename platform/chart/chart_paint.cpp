@@ -479,21 +479,68 @@ void painter::draw_series(int index) {
       const double slot_px = std::fabs(cat.shown_step / (cat.shown_max - cat.shown_min)) *
                              (horiz ? plot.bottom - plot.top : plot.right - plot.left);
       const double bar_px = slot_px * std::clamp(s.bar_width, 1, 100) / 100.0 / bars;
+      // In 3-D each bar has an edge up and to the right, its share of the
+      // chart's depth over the category's width.
+      const int depth = c.view_3d ? std::max(1, int(std::lround(slot_px * std::clamp(c.depth_percent, 0, 100) / 100.0 *
+                                                                  std::clamp(s.bar_depth, 0, 100) / 100.0)))
+                                  : 0;
+      shape_format look = s.body;
       for (int i = from; i < to; ++i) {
         double top, bottom;
         if (!shown_y(index, i, top, bottom)) continue;
         const double centre = horiz ? py(s.points[size_t(i)].x, axis_left) : px(s.points[size_t(i)].x);
         const double a = centre - bar_px * bars / 2 + bar_px * place, b = a + bar_px;
         RECT r;
+        int end_side;
         if (horiz) {
           const int x1 = int(std::lround(px(bottom))), x2 = int(std::lround(px(top)));
           r = RECT{std::min(x1, x2), int(std::lround(a)), std::max(x1, x2) + 1, int(std::lround(b)) + 1};
+          end_side = x2 >= x1 ? 2 : 3;
         } else {
           const int y1 = int(std::lround(py(bottom, v))), y2 = int(std::lround(py(top, v)));
           r = RECT{int(std::lround(a)), std::min(y1, y2), int(std::lround(b)) + 1, std::max(y1, y2) + 1};
+          end_side = y2 <= y1 ? 0 : 1;
         }
-        paint_shape(dc, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, rect_call(r.left, r.top, r.right, r.bottom),
-                    point_colour(s, i), s.body, border(s, s.bar_border));
+        const COLORREF colour = point_colour(s, i);
+        const shape_call shape = bar_shape_call(s.bar_style, r, end_side);
+        if (depth > 0) {
+          const COLORREF edge = s.bar_dark_sides ? darker(colour, 70) : colour;
+          if (bar_style_is_box(s.bar_style)) {
+            // The top and the side as two faces, the top lighter than the side.
+            const std::vector<POINT> top_face{{r.left, r.top}, {r.left + depth, r.top - depth},
+                                              {r.right - 1 + depth, r.top - depth}, {r.right - 1, r.top}};
+            const std::vector<POINT> side{{r.right - 1, r.top}, {r.right - 1 + depth, r.top - depth},
+                                          {r.right - 1 + depth, r.bottom - 1 - depth}, {r.right - 1, r.bottom - 1}};
+            shape_format face;
+            face.fill.colour = s.bar_dark_sides ? darker(colour, 85) : colour;
+            paint_shape(dc, bounds_of(top_face), polygon_call(top_face), colour, face, border(s, s.bar_border));
+            face.fill.colour = edge;
+            paint_shape(dc, bounds_of(side), polygon_call(side), colour, face, border(s, s.bar_border));
+          } else {
+            paint_depth(dc, shape, depth, 1, -1, edge);
+          }
+        }
+        look = s.body;
+        if (s.bar_style == bar_rect_gradient && !look.gradient.visible) {
+          // Light at the base, the bar's colour at its end.
+          look.gradient.visible = true;
+          look.gradient.start = colour;
+          look.gradient.end = RGB(255, 255, 255);
+          look.gradient.direction = end_side == 0 ? 0 : end_side == 1 ? 1 : end_side == 2 ? 3 : 2;
+        }
+        const RECT box{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        paint_shape(dc, box, shape, colour, look, border(s, s.bar_border));
+        if (s.bar_style == bar_bevel && r.right - r.left > 4 && r.bottom - r.top > 4) {
+          // A raised edge: light along the top and left, dark along the others.
+          const int e = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 8);
+          const COLORREF light = RGB(std::min(255, GetRValue(colour) + 80), std::min(255, GetGValue(colour) + 80),
+                                     std::min(255, GetBValue(colour) + 80));
+          RECT t{r.left + 1, r.top + 1, r.right - 1, r.top + 1 + e}, l{r.left + 1, r.top + 1, r.left + 1 + e, r.bottom - 1};
+          RECT bt{r.left + 1, r.bottom - 1 - e, r.right - 1, r.bottom - 1}, rt{r.right - 1 - e, r.top + 1, r.right - 1, r.bottom - 1};
+          HBRUSH lb = CreateSolidBrush(light), db = CreateSolidBrush(darker(colour, 60));
+          FillRect(dc, &t, lb), FillRect(dc, &l, lb), FillRect(dc, &bt, db), FillRect(dc, &rt, db);
+          DeleteObject(lb), DeleteObject(db);
+        }
       }
       break;
     }
@@ -502,28 +549,38 @@ void painter::draw_series(int index) {
       for (int i = from; i < to; ++i)
         if (!is_missing(s.points[size_t(i)].y) && s.points[size_t(i)].y > 0) total += s.points[size_t(i)].y;
       if (total <= 0) break;
-      const int r = std::max(2, std::min(plot.right - plot.left, plot.bottom - plot.top) / 2 - 4);
-      const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
-      const RECT box{cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1};
-      double angle = 0;
-      for (int i = from; i < to; ++i) {
-        const double y = s.points[size_t(i)].y;
-        if (is_missing(y) || y <= 0) continue;
-        const double next = angle + y / total * 2 * M_PI;
-        if (to - from == 1 || y >= total) {
-          paint_shape(dc, box, [=](HDC d, int dx, int dy) { Ellipse(d, cx - r + dx, cy - r + dy, cx + r + dx, cy + r + dy); },
-                      point_colour(s, i), s.body, border(s));
-        } else {
-          const int x1 = int(std::lround(r * std::cos(angle))), y1 = -int(std::lround(r * std::sin(angle)));
-          const int x2 = int(std::lround(r * std::cos(next))), y2 = -int(std::lround(r * std::sin(next)));
-          paint_shape(dc, box,
-                      [=](HDC d, int dx, int dy) {
-                        Pie(d, cx - r + dx, cy - r + dy, cx + r + dx, cy + r + dy, cx + x1 + dx, cy + y1 + dy, cx + x2 + dx,
-                            cy + y2 + dy);
-                      },
-                      point_colour(s, i), s.body, border(s));
+      // A round pie, or (not circled) an ellipse filling the plot; in 3-D
+      // it is tilted and stands on an edge of its depth.
+      const bool tilted = c.view_3d || s.pie_3d;
+      const int half_w = std::max(2, (plot.right - plot.left) / 2 - 4), half_h = std::max(2, (plot.bottom - plot.top) / 2 - 4);
+      int rx = s.pie_circled ? std::min(half_w, half_h) : half_w, ry = s.pie_circled ? std::min(half_w, half_h) : half_h;
+      const int thickness = tilted ? std::max(2, int(std::lround(rx * std::clamp(c.depth_percent, 0, 100) / 100.0))) : 0;
+      if (tilted) ry = std::max(2, std::min(ry, int(std::lround(rx * 0.6))) - thickness / 2);
+      const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2 - thickness / 2;
+      const RECT box{cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1};
+      const double start = s.pie_rotation * M_PI / 180;
+      const auto slice_call = [=](double from_angle, double to_angle, bool whole) -> shape_call {
+        if (whole) return [=](HDC d, int dx, int dy) { Ellipse(d, cx - rx + dx, cy - ry + dy, cx + rx + dx, cy + ry + dy); };
+        const int x1 = int(std::lround(rx * std::cos(from_angle))), y1 = -int(std::lround(ry * std::sin(from_angle)));
+        const int x2 = int(std::lround(rx * std::cos(to_angle))), y2 = -int(std::lround(ry * std::sin(to_angle)));
+        return [=](HDC d, int dx, int dy) {
+          Pie(d, cx - rx + dx, cy - ry + dy, cx + rx + dx, cy + ry + dy, cx + x1 + dx, cy + y1 + dy, cx + x2 + dx, cy + y2 + dy);
+        };
+      };
+      for (const bool edge : {true, false}) {
+        if (edge && thickness == 0) continue;
+        double angle = start;
+        for (int i = from; i < to; ++i) {
+          const double y = s.points[size_t(i)].y;
+          if (is_missing(y) || y <= 0) continue;
+          const double next = angle + y / total * 2 * M_PI;
+          const shape_call slice = slice_call(angle, next, to - from == 1 || y >= total);
+          if (edge)
+            paint_depth(dc, slice, thickness, 0, 1, darker(point_colour(s, i), 70));
+          else
+            paint_shape(dc, box, slice, point_colour(s, i), s.body, border(s));
+          angle = next;
         }
-        angle = next;
       }
       break;
     }
@@ -647,7 +704,11 @@ void painter::draw_marks(int index) {
       case 4: text = p.label + u" " + value; break;
       default: text = value;
     }
-    const SIZE sz = extent(dc, text);
+    SIZE sz = extent(dc, text);
+    // The symbol, a square in the point's colour, stands before the text.
+    const int symbol = m.symbol.visible ? std::max(4, int(sz.cy) - 4) : 0;
+    const int symbol_room = symbol ? symbol + 3 : 0;
+    sz.cx += symbol_room;
     // The box stands the arrow's length away from its point.
     const int gap = std::max(m.arrow_length, 0) + 6;
     const bool horiz = s.cls == class_horiz_bar;
@@ -684,7 +745,19 @@ void painter::draw_marks(int index) {
                   [&](HDC d, int dx, int dy) { Rectangle(d, box.left + dx, box.top + dy, box.right + dx, box.bottom + dy); },
                   m.box_colour, look, outline{PS_SOLID, 1, m.frame_colour, m.frame_visible});
     }
-    text_at(dc, x - sz.cx / 2, y - sz.cy / 2, text, m.font_series_colour ? s.shown_colour : m.font_colour);
+    if (symbol) {
+      const int sx = x - sz.cx / 2, sy = y - symbol / 2;
+      shape_format look;
+      look.fill = m.symbol.fill;
+      if (m.symbol.transparent) look.fill.style = fill_clear;
+      look.transparency = m.symbol.transparency;
+      const COLORREF frame = m.symbol.frame.colour == default_colour ? s.shown_colour : m.symbol.frame.colour;
+      paint_shape(dc, RECT{sx - 1, sy - 1, sx + symbol + 1, sy + symbol + 1},
+                  [&](HDC d, int dx, int dy) { Rectangle(d, sx + dx, sy + dy, sx + symbol + dx, sy + symbol + dy); },
+                  point_colour(s, i), look,
+                  outline{m.symbol.frame.style, m.symbol.frame.width, frame, m.symbol.frame.visible});
+    }
+    text_at(dc, x - sz.cx / 2 + symbol_room, y - sz.cy / 2, text, m.font_series_colour ? s.shown_colour : m.font_colour);
   }
   if (font) {
     SelectObject(dc, old_font);

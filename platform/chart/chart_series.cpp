@@ -38,7 +38,13 @@ CChartSeries::CChartSeries(int32_t c) : cls(c) {
     object(bar).bind(21, &bar_use_origin);
     object(bar).bind(22, &bar_origin);
     object(bar).object(23).bind(4, &bar_border);
+    object(bar).bind(26, &bar_style);
+    object(bar).bind(27, &bar_dark_sides);
+    object(bar).bind(29, &bar_depth);
   }
+  object(14).bind(50, &pie_circled);
+  object(14).bind(51, &pie_rotation);
+  object(14).bind(52, &pie_3d);
   object(71).object(40).bind(1, &radar_circle);
   object(11).object(1).bind(4, &gantt_height);
   object(97).object(2).bind(2, &band_brush_high);

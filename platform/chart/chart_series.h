@@ -29,6 +29,12 @@ bool is_missing(double v);
 // point drawn at 0 (a null point has no value of its own).
 enum null_handling : int32_t { nulls_dont_paint = 0, nulls_skip = 1, nulls_ignore = 2 };
 enum stacking : int32_t { stack_none = 0, stack_overlap = 1, stack_stacked = 2, stack_100 = 3 };
+// Shapes of bars: the bar's base is where it stands, its end where its value is.
+enum bar_shape_style : int32_t {
+  bar_rectangle = 0, bar_pyramid = 1, bar_inv_pyramid = 2, bar_cylinder = 3, bar_ellipse = 4, bar_arrow = 5,
+  bar_rect_gradient = 6, bar_cone = 7, bar_bevel = 8, bar_slant_cube = 9, bar_diamond = 10, bar_inv_arrow = 11,
+  bar_inv_cone = 12, bar_custom = 13, bar_round_rectangle = 14,
+};
 
 struct chart_point {
   double x = 0, y = 0, low = 0, radius = 0, end = 0;
@@ -63,6 +69,12 @@ class CChartSeries : public chart_object {
   int32_t bar_stacking = stack_none;
   bool bar_use_origin = true;    // bars stand on the origin (else on the axis' minimum)
   double bar_origin = 0;
+  int32_t bar_style = bar_rectangle;  // 26: the shape of the bars
+  bool bar_dark_sides = true;    // 27: 3-D sides and tops drawn darker
+  int32_t bar_depth = 100;       // 29: percent of the chart's 3-D depth this series takes
+  bool pie_circled = true;       // pie object 50: round, else the pie fills the plot as an ellipse
+  int32_t pie_rotation = 0;      // 51: degrees anticlockwise where the first slice starts
+  bool pie_3d = false;           // 52: drawn tilted with an edge even when the chart is flat
   bool radar_circle = false;
   int32_t gantt_height = 10;     // pixels
   chart_pen high_pen, low_pen;

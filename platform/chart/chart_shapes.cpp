@@ -165,7 +165,7 @@ HBRUSH pattern_brush(int style, COLORREF fore, COLORREF back) {
   return b;
 }
 
-COLORREF gradient_colour(const chart_gradient& g, double t) {
+COLORREF gradient_colour(const gradient_colours& g, double t) {
   t = std::clamp(t, 0.0, 1.0);
   if (!g.use_middle) return mix(g.start, g.end, t);
   const double mid = std::clamp(g.balance, 1, 99) / 100.0;
@@ -195,12 +195,23 @@ void paint_shape(HDC dc, const RECT& box, const shape_call& draw, COLORREF colou
     const int w = box.right - box.left, h = box.bottom - box.top;
     const bool across = g.direction == 2 || g.direction == 3;
     const bool reversed = g.direction == 1 || g.direction == 3;
+    const double u = 1.0 / std::max(w - 1, 1), v = 1.0 / std::max(h - 1, 1);
+    // The inner gradient takes the middle half along the outer one's
+    // direction and runs along its own over that half (or across it all).
+    const bool inner_across = g.inner.direction == 2 || g.inner.direction == 3;
+    const bool inner_reversed = g.inner.direction == 1 || g.inner.direction == 3;
     const auto at = [&](int x, int y) {
-      const double span = across ? std::max(w - 1, 1) : std::max(h - 1, 1);
-      const double t = (across ? x : y) / span;
+      const double t = across ? x * u : y * v;
+      if (g.inner.visible && t >= 0.25 && t <= 0.75) {
+        double ti = inner_across ? x * u : y * v;
+        if (inner_across == across) ti = (ti - 0.25) * 2;
+        return gradient_colour(g.inner, inner_reversed ? 1 - ti : ti);
+      }
       return gradient_colour(g, reversed ? 1 - t : t);
     };
-    paint_mask(dc, box, shape_mask(box, draw), across, at, std::max<int>(look.transparency, g.transparency));
+    // Runs of one colour go along the rows unless every colour changes across.
+    const bool by_columns = across && (!g.inner.visible || inner_across);
+    paint_mask(dc, box, shape_mask(box, draw), by_columns, at, std::max<int>(look.transparency, g.transparency));
   } else if (look.fill.style != fill_clear) {
     if (look.transparency > 0) {
       paint_mask(dc, box, shape_mask(box, draw), false,

@@ -27,6 +27,19 @@ void paint_shape(HDC dc, const RECT& box, const shape_call& draw, COLORREF colou
 HBRUSH pattern_brush(int style, COLORREF fore, COLORREF back);
 
 // The colour of a gradient at `t` (0 the start, 1 the end).
-COLORREF gradient_colour(const chart_gradient& g, double t);
+COLORREF gradient_colour(const gradient_colours& g, double t);
+
+// The outline of a bar of style `style` (bar_shape_style) filling `r`, its
+// end (where its value is) on `end_side`: 0 top, 1 bottom, 2 right, 3 left.
+// Rectangle, gradient, bevel, custom and round-rectangle bars have corners
+// where a rectangle has them; the others narrow, round or point.
+shape_call bar_shape_call(int style, const RECT& r, int end_side);
+// Whether bars of `style` are boxes (drawn in 3-D with a top and a side).
+bool bar_style_is_box(int style);
+// Paints a 3-D edge behind a shape: the shape moved by (k * step_x, k *
+// step_y) for k = depth .. 1, in `colour`.
+void paint_depth(HDC dc, const shape_call& draw, int depth, int step_x, int step_y, COLORREF colour);
+// `c` darkened to `percent` of its brightness.
+COLORREF darker(COLORREF c, int percent);
 
 }  // namespace chart
