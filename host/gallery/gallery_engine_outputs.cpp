@@ -372,47 +372,53 @@ cairo_surface_t* gallery_engine_grid_image() {
   return image;
 }
 
-bool gallery_print_engine_outputs(const std::string& pdf_path) {
-  std::error_code error;
-  std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-prints").string();
-  std::filesystem::remove_all(folder, error);
-  std::filesystem::create_directories(folder, error);
-  // The jobs go into a folder of their own; the user's print folder comes back.
+namespace {
+
+// Opens the text output, the grid output and the graph window in turn and
+// hands each window to `print` (command 488 on the chosen printer); the
+// user's print folder and printer come back afterwards. False when a
+// window could not be made or `print` failed.
+template <class Print>
+bool print_three_outputs(const std::string& folder, const char* printer, Print print,
+                         gallery_printed_outputs* printed) {
+  // The engine starts with the first run, and a start sets the printer
+  // back to the default: run first, then choose.
+  sample_table first_run;
+  if (!run_sample_table(&first_run)) return false;
   const bool had_folder = !plat_profile_string("win.ini", "Printing", "Folder", "\x01").starts_with("\x01");
   const std::string old_folder = plat_profile_string("win.ini", "Printing", "Folder");
   plat_profile_write("win.ini", "Printing", "Folder", folder);
-  set_chosen_printer(PLAT_PDF_PRINTER);
-  const std::filesystem::path job = std::filesystem::path(folder) / "Trevik.pdf";
-  std::vector<std::string> parts;
-  // Each job writes the same file: it is kept under a name of its own.
-  auto print = [&](HWND window) {
-    bool printed = window && SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1;
-    if (!printed || !std::filesystem::exists(job)) return false;
-    std::string part = folder + "/part" + std::to_string(parts.size() + 1) + ".pdf";
-    std::filesystem::rename(job, part, error);
-    if (error) return false;
-    parts.push_back(part);
-    return true;
-  };
+  set_chosen_printer(printer);
   HWND host = nullptr;
-  bool printed = false;
+  bool ok = false;
   if (text_view* view = open_sample_text(&host)) {
-    printed = print(view->window);
+    if (printed) {
+      std::stringstream lines(view->text);
+      for (std::string line; std::getline(lines, line);) printed->text_lines.push_back(line);
+    }
+    ok = print(view->window);
     close_output(view->window, host);
   }
   host = nullptr;
   if (grid_output* grid = open_sample_grid(&host)) {
-    printed = print(grid->window) && printed;
+    if (printed) {
+      for (const grid_line& line : grid->lines) {
+        std::vector<std::string> row = split_tabs(line.label);
+        for (const grid_cell& cell : line.cells) row.push_back(grid_cell_text(line, cell, false));
+        printed->grid_rows.push_back(row);
+      }
+    }
+    ok = print(grid->window) && ok;
     close_output(grid->window, host);
   } else {
-    printed = false;
+    ok = false;
   }
   host = nullptr;
   output_record* r = open_sample_graph(&host);
   // The graph fills the page between its margins.
   uint8_t size_flags = engine_settings.size_options[2];
   engine_settings.size_options[2] = 0x08;
-  printed = r && print(r->window) && printed;
+  ok = r && print(r->window) && ok;
   engine_settings.size_options[2] = size_flags;
   close_sample_graph(r, host);
   set_chosen_printer(nullptr);
@@ -420,10 +426,45 @@ bool gallery_print_engine_outputs(const std::string& pdf_path) {
     plat_profile_write("win.ini", "Printing", "Folder", old_folder);
   else
     plat_write_private_profile_string("Printing", "Folder", nullptr, "win.ini");
-  if (!printed || parts.size() != 3) return false;
+  return ok;
+}
+
+std::string fresh_print_folder() {
+  std::error_code error;
+  std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-prints").string();
+  std::filesystem::remove_all(folder, error);
+  std::filesystem::create_directories(folder, error);
+  return folder;
+}
+
+}  // namespace
+
+bool gallery_print_engine_outputs(const std::string& pdf_path, gallery_printed_outputs* printed) {
+  std::error_code error;
+  const std::string folder = fresh_print_folder();
+  const std::filesystem::path job = std::filesystem::path(folder) / "Trevik.pdf";
+  std::vector<std::string> parts;
+  // Each job writes the same file: it is kept under a name of its own.
+  auto print = [&](HWND window) {
+    bool done = window && SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1;
+    if (!done || !std::filesystem::exists(job)) return false;
+    std::string part = folder + "/part" + std::to_string(parts.size() + 1) + ".pdf";
+    std::filesystem::rename(job, part, error);
+    if (error) return false;
+    parts.push_back(part);
+    return true;
+  };
+  if (!print_three_outputs(folder, PLAT_PDF_PRINTER, print, printed) || parts.size() != 3) return false;
   // One file of the three jobs' pages, in order.
   std::string command = "pdfunite";
   for (const std::string& part : parts) command += " '" + part + "'";
   command += " '" + pdf_path + "' 2>/dev/null";
   return std::system(command.c_str()) == 0 && std::filesystem::exists(pdf_path);
+}
+
+std::vector<std::string> gallery_record_engine_output_prints() {
+  plat_clear_recording_printer_log();
+  auto print = [](HWND window) { return window && SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1; };
+  if (!print_three_outputs(fresh_print_folder(), PLAT_RECORDING_PRINTER, print, nullptr)) return {};
+  return plat_recording_printer_log();
 }

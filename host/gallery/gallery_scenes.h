@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 // Each returns a new image surface (the caller destroys it), or null when a
 // window could not be made. The engine's language file must be loadable.
@@ -27,9 +28,19 @@ cairo_surface_t* gallery_engine_graph_image();
 // inside a host window of its own.
 cairo_surface_t* gallery_engine_text_image();
 cairo_surface_t* gallery_engine_grid_image();
+// What the three printed windows held: the text output's lines, and each
+// grid line's label fields followed by its cells as the grid shows them.
+struct gallery_printed_outputs {
+  std::vector<std::string> text_lines;
+  std::vector<std::vector<std::string>> grid_rows;
+};
 // Prints the text output, the grid output and the graph window (command
-// 488 each) on the PDF printer and joins the three jobs into one file.
-bool gallery_print_engine_outputs(const std::string& pdf_path);
+// 488 each) on the PDF printer and joins the three jobs into one file;
+// `printed` (may be null) gets what the text and grid outputs held.
+bool gallery_print_engine_outputs(const std::string& pdf_path, gallery_printed_outputs* printed = nullptr);
+// The same three jobs on the recording printer: its job log (empty when a
+// window could not be made or printed).
+std::vector<std::string> gallery_record_engine_output_prints();
 
 // The lookup editor over a lookup with reference points and a clipped
 // segment.
