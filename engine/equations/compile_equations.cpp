@@ -30,20 +30,22 @@ bool symbol_sound(model_db model, int32_t symbol) {
 }
 
 // Every node reachable from `node` (its child subtree and sibling chain).
-bool nodes_sound(model_db model, const expr_span& span, const expr_node* node, int depth) {
+// The record passed expr_check_record first, so every offset reachable from
+// the root points forward inside it: the plain navigation finds exactly the
+// nodes the bounds-checked one would.
+bool nodes_sound(model_db model, const expr_node* node, int depth) {
   if (depth > 4096) return false;
-  for (; node; node = node_next_sibling_in(span, node)) {
+  for (; node; node = node_next_sibling(node)) {
     uint16_t code = node_code(node);
     node_class cls = node_code_class(code);
     if (cls == NODE_UNUSED) return false;
     if (cls == NODE_SYMBOL && !symbol_sound(model, node_symbol(node))) return false;
     if (code < NODE_FIRST_OPERAND_CODE && node_child_offset(node) != 0) {
-      const expr_node* child = node_first_child_in(span, node);
-      if (!child || !nodes_sound(model, span, child, depth + 1)) return false;
+      const expr_node* child = node_first_child(node);
+      if (!child || !nodes_sound(model, child, depth + 1)) return false;
     }
-    // A sibling offset that leaves the record ends the chain in the walkers;
-    // here it is damage.
-    if (node_sibling_offset(node) != 0 && !node_next_sibling_in(span, node)) return false;
+    // A sibling chain that ends in pass-through nodes is damage.
+    if (node_sibling_offset(node) != 0 && !node_next_sibling(node)) return false;
   }
   return true;
 }
@@ -54,7 +56,7 @@ bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* o
   v.record = record;
   v.span = {expr_record(model, record), expr_record_bytes(model, record)};
   const expr_node* first = expr_root(v.span.record);
-  if (!nodes_sound(model, v.span, first, 0)) return false;
+  if (!nodes_sound(model, first, 0)) return false;
   v.raw_root = first;
   while (v.raw_root && node_code(v.raw_root) == NC_COMMENT) v.raw_root = node_next_sibling_in(v.span, v.raw_root);
   v.root = skip_passthrough_nodes_in(v.span, first);
