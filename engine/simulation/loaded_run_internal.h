@@ -43,6 +43,12 @@ struct loaded_run {
   std::vector<run_time_axis> axes;  // [0] main axis, [1] data axis (when the run has one), then dataset axes
   bool valid = false;
   bool lost_reported = false;
+  // The last stretch of the file read: the readers ask for many small pieces
+  // (a count, a bitmap, the values) mostly in file order, and each read of
+  // the file is a system call. Dropped when the file is closed for rewriting.
+  mutable std::vector<uint8_t> window;
+  mutable int64_t window_at = -1;
+  mutable int window_handle = -1;
 };
 
 // The entry of an in-use, valid run, or null (no message). A run whose file

@@ -67,12 +67,14 @@ void suspend_run_file(int index) {
   loaded_run& r = table[index];
   if (r.handle >= 0) vfile_close(r.handle);
   r.handle = -2;
+  r.window_at = -1;
 }
 
 int resume_run_file(int index, const char* path) {
   if (index < 0 || static_cast<size_t>(index) >= table.size() || !in_use(table[index])) return 0;
   loaded_run& r = table[index];
   r.handle = vfile_open(path ? path : r.path.c_str(), VF_RDONLY);
+  r.window_at = -1;
   if (r.handle < 0) return 0;
   r.file_size = vfile_seek(r.handle, 0, 2);
   return 1;
@@ -315,8 +317,26 @@ bool loaded_run_holds(const loaded_run* run, int64_t position, int64_t length) {
 bool loaded_run_read(const loaded_run* run, int64_t position, void* bytes, int64_t length) {
   if (!run || run->handle < 0 || !loaded_run_holds(run, position, length)) return false;
   if (length == 0) return true;
+  const int64_t window_at = run->window_at;
+  if (window_at >= 0 && run->window_handle == run->handle && position >= window_at &&
+      position - window_at + length <= static_cast<int64_t>(run->window.size())) {
+    std::memcpy(bytes, run->window.data() + (position - window_at), static_cast<size_t>(length));
+    return true;
+  }
+  constexpr int64_t WINDOW_BYTES = 65536;
   if (vfile_seek(run->handle, position, 0) != position) return false;
-  return vfile_read(run->handle, bytes, static_cast<int32_t>(length)) == length;
+  if (length >= WINDOW_BYTES) return vfile_read(run->handle, bytes, static_cast<int32_t>(length)) == length;
+  // A short piece brings the stretch behind it along. The file may have
+  // become shorter than it was at opening: what could be read is kept.
+  run->window_at = -1;
+  run->window.resize(static_cast<size_t>(std::min(WINDOW_BYTES, run->file_size - position)));
+  int32_t got = vfile_read(run->handle, run->window.data(), static_cast<int32_t>(run->window.size()));
+  if (got < length) return false;
+  run->window.resize(static_cast<size_t>(got));
+  run->window_at = position;
+  run->window_handle = run->handle;
+  std::memcpy(bytes, run->window.data(), static_cast<size_t>(length));
+  return true;
 }
 
 bool loaded_run_read_count(const loaded_run* run, int64_t position, int32_t* count) {

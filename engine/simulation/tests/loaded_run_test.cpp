@@ -85,6 +85,32 @@ TEST_F(LoadedRunTest, WritingARunClosesTheLoadedRunOfThatFile) {
   EXPECT_GE(open_run_file(path("rewritten").c_str()), 0);
 }
 
+// Files far larger than the stretch a read brings along: every series reads
+// back what was saved, whichever stretch its pieces fall in, in slot order and
+// backwards.
+TEST_F(LoadedRunTest, WideRunsReadBackWhole) {
+  for (run_layout layout : {run_layout::column, run_layout::time_major}) {
+    SCOPED_TRACE(layout == run_layout::column ? "column" : "time_major");
+    build(std::string(RUN_MODEL_TEXT) + "wide : (w1-w3000) ~~|\nheap[wide] = INTEG(1, 0) ~~|\n");
+    const int32_t first = slot("heap");
+    saved.clear();
+    begin(layout, "wide");
+    for (int t = 0; t < 40; ++t) {
+      // Every element changes at every time, a few only now and then.
+      for (int32_t e = 0; e < 3000; ++e) values[first + e] = e % 7 == 0 ? float(t / 10) : float(t * 3000 + e);
+      save_at(float(t) / 4);
+    }
+    ASSERT_EQ(finish("wide"), 0);
+    int run = open_run_file(path("wide").c_str());
+    ASSERT_GE(run, 0);
+    for (int32_t e = 0; e < 3000; ++e) ASSERT_EQ(series(run, first + e), expected(first + e)) << e;
+    for (int32_t e = 2999; e >= 0; e -= 37) ASSERT_EQ(series(run, first + e), expected(first + e)) << e;
+    EXPECT_EQ(close_loaded_run(run), 1);
+    model_free(model);
+    model = 0;
+  }
+}
+
 // A damaged file gives its message and a failure result; a run that opens
 // despite damage in its series reads nothing from there. Nothing crashes.
 struct damage_case {
