@@ -9,6 +9,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/file_dialog.h"
+#include "engine/windows/sensitivity_dialogs.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/input.h"
@@ -113,6 +114,13 @@ void browse_save_list(HWND dialog) {
   if (chosen) utf8_set_dlg_item_text(dialog, ID_SAVE_LIST, chosen);
 }
 
+// The save-list editor on the list named (a new list without one); the list
+// written becomes the export's.
+void edit_save_list(HWND dialog) {
+  const char* written = save_list_dialog(item_text(dialog, ID_SAVE_LIST).c_str());
+  if (written) utf8_set_dlg_item_text(dialog, ID_SAVE_LIST, written);
+}
+
 void choose_code_page() {
   const int first = state.format == 3 ? XLS_CODE_PAGE : 0;
   const char* names[CODE_PAGE_COUNT];
@@ -157,8 +165,6 @@ INT_PTR ds_exp_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
       CheckDlgButton(dialog, ID_EXTRA_ON, BST_UNCHECKED);
       show_code_page(dialog);
       format_chosen(dialog, state.format);
-      // The save-list editor belongs to a later part of the program.
-      enable(dialog, ID_EDIT_LIST, false);
       SendDlgItemMessageW(dialog, ID_OUTPUT, EM_SETSEL, 0, -1);
       SetFocus(GetDlgItem(dialog, ID_OUTPUT));
       return FALSE;
@@ -176,6 +182,7 @@ INT_PTR ds_exp_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
           return TRUE;
         case ID_BROWSE_OUTPUT: browse_output(dialog); return TRUE;
         case ID_BROWSE_LIST: browse_save_list(dialog); return TRUE;
+        case ID_EDIT_LIST: edit_save_list(dialog); return TRUE;
         case ID_CODE_PAGE:
           choose_code_page();
           show_code_page(dialog);

@@ -6,6 +6,7 @@
 
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/windows/utf8_layer.h"
+#include "engine/windows/window_classes.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
@@ -324,7 +325,8 @@ TEST_F(RunExportTest, TransposedTablesAndElementColumns) {
 TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
   struct seen_state {
     std::string output;
-    bool dat = false, names = false, times = false, editor = true, comma_for_dat = true, comma_for_csv = false;
+    bool dat = false, names = false, times = false, editor = false, comma_for_dat = true, comma_for_csv = false;
+    std::string edited_list;
     bool extra_checked = false;
   } seen;
   auto click = [](HWND dialog, int id) {
@@ -343,6 +345,29 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
                                                        seen.names = IsDlgButtonChecked(dialog, 510) == BST_CHECKED;
                                                        seen.times = IsDlgButtonChecked(dialog, 511) == BST_CHECKED;
                                                        seen.editor = IsWindowEnabled(GetDlgItem(dialog, 507));
+                                                       if (!ok) {
+                                                         // The save-list editor on the list named: what
+                                                         // it writes becomes the export's list.
+                                                         utf8_set_dlg_item_text(dialog, 508, dir.file("picked").c_str());
+                                                         plat_ui_rule list_rule = delvo_test::rule(
+                                                             PLAT_UI_DIALOG, {delvo_test::run([](HWND editor) {
+                                                               utf8_set_dlg_item_text(editor, 1089, "stock");
+                                                               SendMessageW(editor, WM_COMMAND, 1082, 0);
+                                                               SendMessageW(editor, WM_COMMAND, IDOK, 0);
+                                                             })},
+                                                             {}, 1);
+                                                         list_rule.template_id = 196;
+                                                         plat_responder_add(std::move(list_rule));
+                                                         WNDCLASSW wc{};
+                                                         const bool registered =
+                                                             !GetClassInfoW(nullptr, u"Trevik_longlist", &wc) &&
+                                                             register_window_classes() == 1;
+                                                         click(dialog, 507);
+                                                         if (registered) unregister_window_classes();
+                                                         char list[512] = {};
+                                                         utf8_get_dlg_item_text(dialog, 508, list, sizeof list);
+                                                         seen.edited_list = list;
+                                                       }
                                                        seen.comma_for_dat = IsWindowEnabled(GetDlgItem(dialog, 495));
                                                        click(dialog, 1821);
                                                        seen.comma_for_csv = IsWindowEnabled(GetDlgItem(dialog, 495));
@@ -366,7 +391,9 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
   EXPECT_TRUE(seen.dat);
   EXPECT_TRUE(seen.names);
   EXPECT_TRUE(seen.times);
-  EXPECT_FALSE(seen.editor) << "greyed until the save-list editor exists";
+  EXPECT_TRUE(seen.editor);
+  EXPECT_EQ(seen.edited_list, dir.file("picked.lst"));
+  EXPECT_EQ(file_text(dir.file("picked.lst")), "stock\n");
   EXPECT_FALSE(seen.comma_for_dat);
   EXPECT_TRUE(seen.comma_for_csv);
   EXPECT_TRUE(seen.extra_checked) << "typing extra text checks its box";
