@@ -95,7 +95,10 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
   opened_runs runs(q.run_names);
   const int copies = std::max(1, q.copies);
   const int run_count = int(q.run_names.size()) / copies;
-  d.run_names.assign(q.run_names.begin(), q.run_names.begin() + run_count);
+  if (q.run_labels.size() == q.run_names.size())
+    d.run_names = q.run_labels;
+  else
+    d.run_names.assign(q.run_names.begin(), q.run_names.begin() + run_count);
   b->run_count = run_count;
   d.times = q.times;
   d.time_axis = q.time_axis;

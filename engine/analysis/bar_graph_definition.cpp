@@ -36,6 +36,7 @@ char line_form_shown;
 
 struct bar_entry {
   std::string reference, label;
+  std::string as_run;  // the AS-RUN text that opens the entry's group
   int group = 0;
   float time = 0;
 };
@@ -54,6 +55,7 @@ std::vector<bar_entry> entries_of(const graph_set* set, uint32_t first, int coun
     b.group = e[BE_AS_RUN_COUNT] > 0 ? e[BE_AS_RUN_COUNT] - 1 : std::max(group, 0);
     group = b.group;
     b.time = rec_float(e, BE_TIME);
+    b.as_run = graph_set_text(set, rec_u32(e, BE_RUN_LABEL));
     out.push_back(b);
   }
   return out;
@@ -85,6 +87,30 @@ void element_set(model_db model, const std::vector<bar_entry>& entries, std::str
     elements->push_back(e.reference);
     labels->push_back(e.label.empty() ? e.reference : expand_text_variables(model, e.label.c_str()));
   }
+}
+
+// A run's name in the legend: its file name without folder and extension.
+std::string run_stem(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The legend's texts of the run places, group by group: the group's AS-RUN
+// text, a blank and the run's label (the AS-RUN text alone when the run has
+// no label, as a single run among several groups has not).
+std::vector<std::string> as_run_labels(const std::vector<bar_entry>& vars, int groups,
+                                       const std::vector<std::string>& run_labels) {
+  std::vector<std::string> heads(static_cast<size_t>(groups));
+  for (const bar_entry& e : vars)
+    if (e.group >= 0 && e.group < groups && heads[size_t(e.group)].empty()) heads[size_t(e.group)] = e.as_run;
+  std::vector<std::string> out;
+  for (int g = 0; g < groups; ++g)
+    for (const std::string& run : run_labels) {
+      const std::string& head = heads[size_t(g)];
+      out.push_back(run.empty() ? head : head.empty() ? run : head + " " + run);
+    }
+  return out;
 }
 
 }  // namespace
@@ -140,13 +166,15 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
   bool collected = false;
   const std::vector<uint32_t> run_lines = graph_record_chain(set, rec_u32(def, BG_FIRST_RUN), BAR_ENTRY_BYTES, BE_NEXT,
                                                              uint32_t(std::max<int>(0, rec_i16(def, BG_RUN_COUNT))));
-  std::vector<std::string> runs;
+  std::vector<std::string> runs, run_labels;
   for (uint32_t at : run_lines) {
     const uint8_t* e = graph_set_record(set, at, BAR_ENTRY_BYTES);
     if (!e) continue;
     const std::string file = graph_set_text(set, rec_u32(e, BE_RUN));
     if (!file.empty()) {
+      const std::string alias = graph_set_text(set, rec_u32(e, BE_RUN_LABEL));
       runs.push_back(file);
+      run_labels.push_back(alias.empty() ? run_stem(file) : alias);
       continue;
     }
     if (!collected) {
@@ -155,15 +183,28 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
     }
     const uint8_t choice = e[BE_SELECTOR];
     const size_t place = choice == RUN_SELECTOR_BASE ? selected.size() - 1 : choice;
-    if (place < selected.size()) runs.push_back(selected[place]);
+    if (place < selected.size()) {
+      runs.push_back(selected[place]);
+      run_labels.push_back(run_stem(selected[place]));
+    }
   }
-  if (run_lines.empty() && collect_selected_runs(&runs, nullptr) <= 0) return nullptr;
+  if (run_lines.empty()) {
+    if (collect_selected_runs(&runs, nullptr) <= 0) return nullptr;
+    for (const std::string& run : runs) run_labels.push_back(run_stem(run));
+  }
   if (runs.empty()) {
     if (!custom_graph_wip_mode) report_numbered(LEVEL_RECOVER, MSG_NO_RUNS);
     return nullptr;
   }
   for (int g = 0; g < groups; ++g) q.run_names.insert(q.run_names.end(), runs.begin(), runs.begin() + long(runs.size()));
   q.run_names.resize(runs.size() * size_t(q.copies));
+  if (q.copies > 1) {
+    // One run among several groups: the groups' texts alone tell the bars apart.
+    if (runs.size() == 1) run_labels[0].clear();
+    q.run_labels = as_run_labels(vars, q.copies, run_labels);
+  } else {
+    q.run_labels = run_labels;
+  }
 
   // The time of the bars.
   if (!def[BG_BY_TIME]) {

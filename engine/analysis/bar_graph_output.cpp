@@ -298,9 +298,13 @@ void draw_bar_graph(output_record* record, int full) {
     draw_bars(c, b, d.scaled, groups, false, plot.left, length, plot.bottom, -1, extent, f, l, false, zero);
     if (full && !hide_labels) {
       const int room = int(l.pitch8 * f), gap = int((l.pitch8 + l.pitch4) * f) - room;
+      // Labels alternate over as many rows as they need not to overlap,
+      // three at most: labels that fit their group stay on one line.
+      const int pitch = length / std::max(1, groups), needed = widest_bar_label(c, b) + l.cw;
+      const int rows = needed <= pitch ? 1 : needed <= 2 * pitch ? 2 : 3;
       for (int g = 0; g < groups && size_t(g) < d.labels.size(); ++g) {
         const int x = plot.left + g * length / std::max(1, groups) + gap / 2 + (room + gap) / 2 - gap / 2;
-        gfx_text_at(c, x, plot.bottom + l.lh * (1 + g % 3), 'C', 'L', d.labels[size_t(g)].c_str(), nullptr);
+        gfx_text_at(c, x, plot.bottom + l.lh * (1 + g % rows), 'C', 'L', d.labels[size_t(g)].c_str(), nullptr);
       }
     }
     return;

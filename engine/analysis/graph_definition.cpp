@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/analysis/graph_bands.h"
 #include "engine/analysis/graph_output.h"
 #include "engine/analysis/labels_elements.h"
 #include "engine/analysis/strip_content_support.h"
@@ -152,12 +153,15 @@ void* build_custom_graph(const graph_set* set, uint32_t item) {
     const char* shown = time_axis > 0 ? variable_display_name(model, time_axis, 0) : nullptr;
     g->x_variable = shown ? shown : "Time";
   }
+  // Live graphs rescale every range the definition leaves free.
+  g->live_rescale = 15;
   const float x_min = rec_float(def, GR_X_MIN), x_max = rec_float(def, GR_X_MAX);
-  if (x_min < UNSET) g->x_min = x_min;
-  if (x_max > -UNSET) g->x_max = x_max;
+  if (x_min < UNSET) g->x_min = x_min, g->live_rescale &= ~4;
+  if (x_max > -UNSET) g->x_max = x_max, g->live_rescale &= ~8;
   const std::string x_label = text_of(set, def, GR_X_LABEL);
   if (!x_label.empty()) {
     g->x_label = x_label;
+    g->live_rescale = 3;
   } else if (!g->xy_mode && time_axis > 0) {
     const char* label = variable_label_with_text(model, nullptr, time_axis, 0);
     g->x_label = label ? label : g->x_variable;
@@ -249,8 +253,9 @@ void* build_custom_graph(const graph_set* set, uint32_t item) {
     }
     graph_panel& p = g->panels.back();
     const float y_min = rec_float(v, GV_Y_MIN), y_max = rec_float(v, GV_Y_MAX);
-    if (y_min < UNSET) p.y_min = y_min;
-    if (y_max > -UNSET) p.y_max = y_max;
+    const bool soft = def[GR_SOFT_BOUNDS] || def[GR_STYLE];
+    if (y_min < UNSET) p.y_min = y_min, g->live_rescale &= soft ? 15 : ~1;
+    if (y_max > -UNSET) p.y_max = y_max, g->live_rescale &= soft ? 15 : ~2;
     const std::string reference = text_of(set, v, GV_NAME);
     const std::string units = text_of(set, v, GV_UNITS);
     if (!units.empty()) p.label = units == " " ? "" : units;
@@ -272,6 +277,12 @@ void* build_custom_graph(const graph_set* set, uint32_t item) {
       g->series_pens.push_back(int8_t(v[GV_LINE]));
       g->series_markers.push_back(v[GV_SHAPE] ? uint8_t(v[GV_SHAPE] - 1) : 0);
       g->series_markers.push_back(v[GV_SHAPE_SIZE]);
+      // CONFIDENCE and SENS-LINES spread the series by a sensitivity run's
+      // simulations; a run without them draws the series alone.
+      const uint8_t band_mode = v[GV_COLOUR_MODE];
+      if ((band_mode == BAND_LEVELS || band_mode == BAND_LINES) && run >= 0)
+        add_confidence_band(g, s, element, run, text_of(set, v, GV_COLOUR), band_mode, v[GV_MEAN] != 0,
+                            text_of(set, v, GV_MEAN_TEXT), int8_t(v[GV_LINE]));
       ++p.series_count;
     }
   }
@@ -312,7 +323,9 @@ void* build_custom_graph(const graph_set* set, uint32_t item) {
   const int read = prepare_graph_series(record.get(), model, refs, runs, nullptr, false);
   if ((read > 0 || (read == 0 && follows)) && record->prepare(record.get())) {
     set_output_drawable(record.get());
-    if (wip && live_output_count() < LIVE_OUTPUT_LIMIT) live_output_add(record.get());
+    // Work-in-progress graphs follow the runs, and any graph the Flexitune
+    // re-runs.
+    if ((wip || !g->live_slots.empty()) && live_output_count() < LIVE_OUTPUT_LIMIT) live_output_add(record.get());
     opened.runs.clear();  // the graph has read them; the keep marks decide
     close_unkept_runs(0);
     return record.release();

@@ -2,6 +2,7 @@
 // size and the fonts' metrics (title on top, legend at the bottom, labels
 // left of and under the plot); a partial drawing adds only the series.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -59,6 +60,46 @@ struct graph_painter {
     }
   }
 
+  // A band's rows packed for the band drawers: x, then its y rows.
+  std::vector<uint32_t> band_words;
+  gfx_series_desc pack_band(const confidence_band& band) {
+    gfx_series_desc d{};
+    const int n = band.points;
+    const size_t row_words = size_t(n + 1) / 2;
+    band_words.assign(row_words * size_t(1 + band.rows()), 0);
+    d.count = n;
+    d.x_row = 0;
+    std::memcpy(band_words.data(), band.x.data(), size_t(n) * sizeof(int16_t));
+    d.y_row = int32_t(row_words);
+    for (int r = 0; r < band.rows() && size_t(r + 1) * size_t(n) <= band.y.size(); ++r)
+      std::memcpy(band_words.data() + row_words * size_t(1 + r), band.y.data() + size_t(r) * size_t(n),
+                  size_t(n) * sizeof(int16_t));
+    return d;
+  }
+
+  // The bands behind the series, last series first.
+  void draw_bands(const RECT& plot) {
+    for (int s = std::min<int>(g->series_count, int(g->bands.size())) - 1; s >= 0; --s) {
+      const confidence_band* band = band_of(g, s);
+      if (!band || band->points <= 0) continue;
+      const gfx_series_desc d = pack_band(*band);
+      const gfx_rows rows{band_words.data(), band_words.size()};
+      if (!band->levels.empty())
+        gfx_fill_stacked_areas(c, rows, plot, d, int(band->levels.size()), band->level_colours.data());
+      else if (band->lines > 0)
+        gfx_series_lines_xy(c, rows, plot, d, band->lines, band->line_colour);
+    }
+  }
+
+  // A band's series shows as the simulations' mean when the band asks for
+  // an outline, and not at all otherwise.
+  void draw_band_outline(const confidence_band& band, const RECT& plot) {
+    if (!band.outline || band.points <= 0) return;
+    const gfx_series_desc d = pack_band(band);
+    gfx_series_lines_xy(c, gfx_rows{band_words.data(), band_words.size()}, plot, d, -std::max<int>(1, band.outline_width),
+                        band.outline_colour);
+  }
+
   int series_width(int s) const {
     if (!g->series_pens.empty() && size_t(s) < g->series_pens.size()) return g->series_pens[size_t(s)];
     return c->display_flags[0] ? std::min(s + 1, 4) : 1;
@@ -71,6 +112,10 @@ struct graph_painter {
     const int count = std::min<int>(g->series_count, int(descs.size()));
     for (int s = count - 1; s >= 0; --s) {
       const gfx_series_desc& d = descs[size_t(s)];
+      if (const confidence_band* band = band_of(g, s)) {
+        draw_band_outline(*band, plot);
+        continue;
+      }
       const bool stacked_area = g->markers == -1 && g->graph_type == GRAPH_STACKED &&
                                 (g->stacked_count == 0 || s < g->stacked_count);
       if (stacked_area) {
@@ -152,7 +197,7 @@ graph_legend_layout graph_legend_for(output_record* record, int top, int bottom,
       for (int s = 0; s < g->series_count && size_t(s) < g->series_labels.size(); ++s)
         widest = std::max(widest, gfx_text_width(c, g->series_labels[size_t(s)].c_str()));
   }
-  if (panels == 1 && widest < width / 4 && shown > 1) {
+  if (panels == 1 && g->bands.empty() && widest < width / 4 && shown > 1) {
     out.columns = 2;
     out.rows = (shown + 1) / 2;
   } else {
@@ -164,7 +209,7 @@ graph_legend_layout graph_legend_for(output_record* record, int top, int bottom,
 void draw_graph(output_record* record, int full) {
   graph_output* g = graph_of(record);
   if (!g || !record->drawable || !record->context) return;
-  graph_painter p{record, g, record->context, full != 0, 0, 0, {}, {}};
+  graph_painter p{record, g, record->context, full != 0, 0, 0, {}, {}, {}};
   gfx_context* c = p.c;
   p.W = g->width ? g->width : record->client_width;
   p.H = g->height ? g->height : record->client_height;
@@ -248,6 +293,7 @@ void draw_graph(output_record* record, int full) {
       const RECT plot{left, top, right, bottom};
       if (p.full) {
         gfx_fill_rect(c, PALETTE_PLOT_BACKGROUND, left, top, right, bottom);
+        p.draw_bands(plot);
         gfx_frame_rect(c, PALETTE_PLOT_FRAME, 2, left, top, right, bottom);
         const int32_t grid = engine_settings.palette[PALETTE_GRID];
         // Horizontal grid and y labels.
@@ -345,7 +391,31 @@ void draw_graph(output_record* record, int full) {
         p.hot_text(x + 2 * lcw, y, 'L', 'C', label, legend.font);
         const int label_end = x + 2 * lcw + gfx_text_width(c, label.c_str());
         const int from = label_end + 3 * lcw, to = W / legend.columns - 3 * lcw + x;
-        if (to > from) {
+        const confidence_band* band = band_of(g, s);
+        if (band && to > from) {
+          // Each level's percentage and a swatch of its colour, then the
+          // mean's line.
+          const int swatch = 2 * gfx_text_width(c, "W");
+          int at = from;
+          for (size_t k = 0; k < band->levels.size(); ++k) {
+            char percent[16];
+            std::snprintf(percent, sizeof percent, "%d%%", (band->levels[k] + 5) / 10);
+            gfx_text_at(c, at, y, 'L', 'C', percent, nullptr);
+            at += gfx_text_width(c, percent) + lcw / 2;
+            gfx_fill_rect_color(c, int(k), at, y - llh / 2, at + swatch, y + llh / 2, band->level_colours.data());
+            at += swatch + lcw;
+          }
+          if (band->levels.empty() && to > at) {
+            // Simulation lines: a sample of their colour.
+            const int32_t lines[1] = {band->line_colour};
+            gfx_legend_line(c, lines, 0, 1, at, y, std::min(to, at + 6 * lcw), y, 0);
+            at += 7 * lcw;
+          }
+          if (band->outline && to > at) {
+            const int32_t outline[1] = {band->outline_colour};
+            gfx_legend_line(c, outline, 0, std::max<int>(1, band->outline_width), at, y, std::min(to, at + 6 * lcw), y, 0);
+          }
+        } else if (to > from) {
           if (g->markers > 0)
             gfx_marker_dotted_line(c, colours, s, 1, 1, from, y, to, y);
           else

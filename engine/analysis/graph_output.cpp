@@ -29,6 +29,7 @@ output_record* new_graph_output() {
   record->prepare = open_graph_output;
   record->draw = paint_graph;
   record->destroy = destroy_graph;
+  record->refresh = reload_live_graph;
   return record;
 }
 

@@ -41,6 +41,27 @@ struct series_polyline {
   std::vector<int16_t> x, y;
   int32_t capacity = 0;  // live series: points that fit
   int32_t points = 0;
+  int32_t live_read = 0;  // live series: the saved times already in the polyline
+};
+
+// A sensitivity run's spread around a series: the levels (tenths of a
+// percent, ascending) filled between their level curves in their colours,
+// or, without levels, every simulation as a line; with an outline the mean
+// of the simulations is drawn as the series' own line.
+struct confidence_band {
+  std::vector<std::vector<float>> simulations;  // every simulation's values on the series' points
+  std::vector<int32_t> levels, level_colours;
+  int32_t line_colour = 0;  // simulation lines
+  int32_t lines = 0;        // simulation lines drawn when there are no levels
+  uint8_t outline = 0;
+  int8_t outline_width = 1;
+  int32_t outline_colour = 0;
+  // In plot units: x, then rows of `points` y values each: the series, the
+  // mean, then the levels' low and high curves (or one row per simulation).
+  std::vector<int16_t> x, y;
+  int32_t points = 0;
+  bool attached() const { return !simulations.empty(); }
+  int rows() const { return 2 + (levels.empty() ? lines : 2 * int(levels.size())); }
 };
 
 struct graph_panel {
@@ -68,6 +89,7 @@ struct graph_output {
   std::vector<series_polyline> polylines;
   std::vector<int8_t> series_pens;  // positive width, negative pen style; empty none
   std::vector<int32_t> live_slots;  // value slot + 1 per series, then the x axis; empty none
+  std::vector<confidence_band> bands;  // one per series when any series has one; empty none
   int32_t live_capacity = 0;
   int32_t series_count = 0;
   int32_t hidden_series = 0;
@@ -79,13 +101,19 @@ struct graph_output {
   uint8_t hide_parts = 0;
   uint8_t graph_type = GRAPH_LINES;
   uint8_t soft_y_bounds = 0;
-  uint8_t live_rescale = 0;
+  uint8_t live_rescale = 0;  // 1, 2: y below/above its range rescales; 4, 8: x below/above
   uint8_t stacked_count = 0;  // 0 all
   uint8_t graph_style = 0;
   uint8_t hide_empty = 0;
   uint8_t live_full_reported = 0;  // a live series ran out of room (told once)
+  uint8_t date_ticks = 0;          // the x tick labels are the dates of the divisions
   font_desc fonts[GRAPH_FONT_COUNT] = {};
 };
+
+// The band of series `s`, or null when it has none.
+inline const confidence_band* band_of(const graph_output* g, int s) {
+  return g && s >= 0 && size_t(s) < g->bands.size() && g->bands[size_t(s)].attached() ? &g->bands[size_t(s)] : nullptr;
+}
 
 // Engine-wide graph settings the tools read.
 struct graph_line_settings {
@@ -129,6 +157,11 @@ struct preset_series {
 int prepare_graph_series(output_record* record, model_db model, const std::vector<std::string>& refs,
                          const std::vector<int>& runs, const std::vector<preset_series>* presets, bool limit);
 
+// With a calendar time basis, the x axis' division lines are labelled with
+// their dates (n + 1 labels for n divisions), unless custom labels are set;
+// made again after the x range changes.
+void make_graph_date_ticks(graph_output* g, model_db model);
+
 // Draws the graph into the record's context: everything with `full`, only
 // the series otherwise. Nothing until the record is drawable.
 void draw_graph(output_record* record, int full);
@@ -142,13 +175,22 @@ struct graph_legend_layout {
 };
 graph_legend_layout graph_legend_for(output_record* record, int top, int bottom, int width);
 
-// The live update of a graph that follows the run being simulated: every
-// live series read anew from the values saved so far and scaled into its
-// polyline within its capacity; a value beyond its panel's range widens the
-// range to 1.25 times the span, rounded, and carries the other series of
-// the panel over. A series longer than its room keeps the points that fit
-// (716, told once, without leaving the run). 1 when the graph has live
+// The live update of a graph that follows the run being simulated. The
+// points saved since the last update are appended to each live series and
+// only the series are drawn again; a time or value beyond the ranges (as
+// the live rescale bits allow) rescales the graph: every live series is
+// read anew, a range grows to 1.25 times the span the values need, rounded,
+// the kept series are carried over and the window is repainted whole; so
+// does `rebuild`. A series longer than its room keeps the points that fit
+// (718, which takes the graph off the live list). 1 when the graph has live
 // series.
-int update_live_graph(output_record* record, int step);
-// Puts the graph and bar graph updates behind the live list.
+int update_live_graph(output_record* record, int rebuild);
+// A graph prepared while a run is being simulated takes the values saved
+// so far at once (716 once when a series does not fit).
+void fill_live_graph_at_once(output_record* record);
+// The reload callback: in Flexitune mode every live series is read again
+// from the interactive run's last re-run and the window repainted at once.
+void reload_live_graph(output_record* record);
+// Puts the graph and bar graph updates behind the live list and the
+// Flexitune re-runs.
 void install_live_graph_updates();

@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis/graph_bands.h"
 #include "engine/analysis/graph_output.h"
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_values.h"
+#include "engine/simulation/sim_state.h"
 
 namespace {
 
@@ -79,6 +83,23 @@ bool stack_panel(std::vector<read_series>& series, int first, int count, int sta
   return true;
 }
 
+// The value slot + 1 of a reference that can follow a run (kinds up to 25
+// but for lookups and the like); 0 when it cannot.
+int32_t followable_slot(model_db model, const std::string& ref) {
+  int32_t slot = -1;
+  const int32_t variable = model ? resolve_run_reference(model, ref.c_str(), &slot) : 0;
+  if (variable <= 0 || slot < 0) return 0;
+  const int kind = var_kind_of(model, variable);
+  return kind >= 1 && kind <= 25 ? slot + 1 : 0;
+}
+
+// The loaded run that Flexitune re-runs write, or -1 outside Flexitune.
+int interactive_run() {
+  if (flexitune_state == 0) return -1;
+  const char* name = flexitune_run_name();
+  return name && *name ? find_loaded_run(name) : -1;
+}
+
 }  // namespace
 
 int prepare_graph_series(output_record* record, model_db model, const std::vector<std::string>& refs,
@@ -94,7 +115,8 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
   double x_min = g->x_min, x_max = g->x_max;
 
   std::vector<read_series> series(static_cast<size_t>(count));
-  std::vector<bool> live(static_cast<size_t>(count), false);
+  std::vector<bool> live(static_cast<size_t>(count), false), flexitune_live(static_cast<size_t>(count), false);
+  const int flexitune_run = presets ? -1 : interactive_run();
   int read = 0;
   for (int s = 0; s < count; ++s) {
     read_series& r = series[size_t(s)];
@@ -116,8 +138,17 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
       continue;
     } else {
       read_loaded_series(*g, refs[size_t(s)], runs[size_t(s)], &r);
+      // A series of the interactive run follows its re-runs.
+      if (runs[size_t(s)] >= 0 && runs[size_t(s)] == flexitune_run) {
+        if (const int32_t mark = followable_slot(model, refs[size_t(s)])) {
+          if (g->live_slots.size() < size_t(count) + 1) g->live_slots.assign(size_t(count) + 1, 0);
+          g->live_slots[size_t(s)] = mark;
+          flexitune_live[size_t(s)] = true;
+        }
+      }
     }
     if (!r.x.empty()) ++read;
+    if (s < int(g->bands.size()) && g->bands[size_t(s)].attached()) align_band(&g->bands[size_t(s)], r.x.size());
   }
 
   // Transforms and y ranges, panel by panel.
@@ -159,6 +190,13 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
           if (min_mode) lo = std::min(lo, double(r.y[k]));
           if (max_mode) hi = std::max(hi, double(r.y[k]));
         }
+        // The band's levels count as well.
+        if (const confidence_band* band = band_of(g, s)) {
+          double band_lo = lo, band_hi = hi;
+          band_extent(*band, r.x, x_min, x_max, within, &band_lo, &band_hi);
+          if (min_mode) lo = band_lo;
+          if (max_mode) hi = band_hi;
+        }
       }
       if (unset_min(lo) || unset_max(hi)) {
         lo = 0;
@@ -179,6 +217,12 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
   }
   if (read == 0 && std::none_of(live.begin(), live.end(), [](bool b) { return b; })) return 0;
 
+  // The x axis' own slot after the series' slots.
+  if (!g->live_slots.empty()) {
+    const std::string axis = g->x_variable.empty() ? "Time" : g->x_variable;
+    g->live_slots.back() = followable_slot(model, axis);
+  }
+
   // The x range.
   if (x_min_mode || x_max_mode) {
     double lo = x_min, hi = x_max;
@@ -198,6 +242,7 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
   if (engine_settings.max_x_gap > 0.0001f && x_max > x_min)
     g->gap_interval = int16_t(std::min(32767.0, 10000 * double(engine_settings.max_x_gap) / (x_max - x_min)));
   if (g->x_divisions == -1) g->x_divisions = int16_t(automatic_x_divisions(x_max - x_min, engine_settings.graph_div[0]));
+  make_graph_date_ticks(g, model);
 
   // Polylines.
   size_t longest = 0;
@@ -221,6 +266,14 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
       line.x.assign(xs.begin(), xs.begin() + points);
       line.y.assign(ys.begin(), ys.begin() + points);
       line.points = points;
+      if (flexitune_live[size_t(s)]) {
+        // Room for the re-runs: twice the points of the first.
+        line.capacity = std::max(2 * points, 4);
+        line.x.resize(size_t(line.capacity));
+        line.y.resize(size_t(line.capacity));
+      }
+      if (s < int(g->bands.size()) && g->bands[size_t(s)].attached())
+        scale_band(&g->bands[size_t(s)], r.x, r.y, g->x_min, g->x_max, panel.y_min, panel.y_max);
     }
     first += n;
   }
@@ -229,7 +282,7 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
   // out of the count until 16 with points were seen.
   int shown = 0, hidden = 0, with_points = 0;
   for (int s = 0; s < count; ++s) {
-    const bool has = g->polylines[size_t(s)].points > 0 || live[size_t(s)];
+    const bool has = g->polylines[size_t(s)].points > 0 || live[size_t(s)] || band_of(g, s);
     if (g->hide_empty && !has && !(limit && with_points >= GRAPH_SERIES_LIMIT)) {
       ++hidden;
       continue;
@@ -238,6 +291,10 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
     if (has) ++with_points;
   }
   g->hidden_series = hidden;
+  // Prepared while a run is being simulated: the live series take what the
+  // run has saved so far.
+  if (std::any_of(live.begin(), live.end(), [](bool b) { return b; }) && run_phase == 6)
+    fill_live_graph_at_once(record);
   if (limit && shown > GRAPH_SERIES_LIMIT) {
     report_numbered(7, MSG_TOO_MANY_SERIES, shown);
     g->series_count = hidden + GRAPH_SERIES_LIMIT;

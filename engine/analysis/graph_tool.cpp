@@ -20,6 +20,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/live_outputs.h"
 
 namespace {
 
@@ -220,6 +221,9 @@ int run_graph_tool(tool_record* tool, const char*) {
   const int read = prepare_graph_series(record.get(), model, refs, series_runs, nullptr, true);
   if (read > 0 && record->prepare(record.get())) {
     set_output_drawable(record.get());
+    // Series of the Flexitune run follow its re-runs.
+    if (!graph_of(record.get())->live_slots.empty() && live_output_count() < LIVE_OUTPUT_LIMIT)
+      live_output_add(record.get());
     tool->current_output = record.release();
     return 1;
   }

@@ -92,6 +92,7 @@ int rerun(int write) {
       add_displayed_run((rerun_name + ".qdf").c_str(), 0, 1);
   }
   have_series = r >= 0 && current_run_store != nullptr;
+  if (have_series && sim_output_links.interactive_rerun_done) sim_output_links.interactive_rerun_done();
   if (write == -1) {
     have_series = false;
     forget_handed_out();

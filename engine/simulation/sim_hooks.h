@@ -20,6 +20,8 @@ extern void (*sim_window_work)();
 struct sim_output_services {
   void (*run_starting)();
   void (*run_body_done)();
+  // A Flexitune re-run has new results: the live outputs reload in place.
+  void (*interactive_rerun_done)();
 };
 extern sim_output_services sim_output_links;
 

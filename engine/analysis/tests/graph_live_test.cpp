@@ -34,13 +34,14 @@ TEST_F(LiveGraphTest, LiveSeriesGrowAndWidenTheRange) {
     int points;      // after the run
     bool told_full;  // 716
   };
-  const room_case cases[] = {{200, 11, false}, {6, 6, true}};
+  const room_case cases[] = {{200, 11, false}, {6, 6, true}};  // 718 when full
   for (const room_case& c : cases) {
     graph_ptr r(new_graph_output());
     graph_output* g = graph_of(r.get());
     g->x_min = 0;
     g->x_max = 10;
     g->live_capacity = c.capacity;
+    g->live_rescale = 15;
     g->panels.emplace_back();
     g->panels.back().series_count = 2;
     g->panels.back().y_max = 100;
@@ -66,9 +67,52 @@ TEST_F(LiveGraphTest, LiveSeriesGrowAndWidenTheRange) {
     EXPECT_EQ(followed_points, c.points) << c.capacity;
     EXPECT_GE(g->panels[0].y_max, 1.25 * 576.6) << c.capacity;
     EXPECT_LE(g->panels[0].y_max, 1000) << c.capacity;
-    EXPECT_EQ(shown_number(716), c.told_full) << shown_errors_text();
+    EXPECT_EQ(shown_number(718), c.told_full) << shown_errors_text();
     EXPECT_FALSE(shown_number(714));
   }
+}
+
+// Within its ranges a live graph appends the points saved since the last
+// update: the polyline grows in place and nothing is read twice.
+output_record* appended = nullptr;
+std::vector<int> appended_points;
+double appended_max = 0;
+void append_at_end(int when) {
+  if (when != 0 || !appended) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    update_live_graph(appended, 0);
+    appended_points.push_back(graph_of(appended)->polylines[0].points);
+  }
+  appended_max = graph_of(appended)->panels[0].y_max;
+}
+
+TEST_F(LiveGraphTest, UpdatesWithinTheRangeAppendNewPoints) {
+  ASSERT_EQ(load(write_model("growth.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  graph_ptr r(new_graph_output());
+  graph_output* g = graph_of(r.get());
+  g->x_min = 0;
+  g->x_max = 10;
+  g->live_capacity = 40;
+  g->live_rescale = 15;
+  g->panels.emplace_back();
+  g->panels.back().series_count = 1;
+  g->panels.back().y_min = 0;
+  g->panels.back().y_max = 1000;
+  ASSERT_GE(prepare_graph_series(r.get(), current_model, {"stock"}, {GRAPH_RUN_LIVE}, nullptr, false), 0);
+  appended = r.get();
+  appended_points.clear();
+  sim_finished_callback = append_at_end;
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("grow") + "&MENU>RUN").c_str()), 1) << shown_errors_text();
+  sim_finished_callback = nullptr;
+  appended = nullptr;
+  // Eleven months, all inside 0 to 1000: appended once, the range kept.
+  EXPECT_EQ(appended_points, (std::vector<int>{11, 11}));
+  EXPECT_EQ(appended_max, 1000);
+  EXPECT_EQ(g->polylines[0].live_read, 11);
+  // The last month, 10 x 1.5^10 = 576.7, at its place in plot units.
+  EXPECT_EQ(g->polylines[0].x[10], 10000);
+  EXPECT_NEAR(g->polylines[0].y[10], 10000 - 5767, 2);
+  EXPECT_TRUE(shown_messages().empty()) << shown_errors_text();
 }
 
 }  // namespace
