@@ -81,6 +81,12 @@ void fill_histogram(bar_graph_output* b, const std::vector<std::vector<float>>& 
 
 }  // namespace
 
+std::string run_legend_name(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 int build_bar_graph(output_record* output, const bar_graph_request& q) {
   // The output is freed on every way out but a successful opening, a
   // report that returns to a recovery point included.

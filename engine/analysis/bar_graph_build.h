@@ -26,6 +26,9 @@ struct bar_graph_request {
   std::string category;                    // the label after the last histogram bin
 };
 
+// A run's name in a bar legend: its file name without folder and extension.
+std::string run_legend_name(const std::string& path);
+
 // Fills `output` (a new bar graph output whose options are set) from the
 // runs and opens it. When the bars do not fit and are not forced, they are
 // shown as a line graph and the bar output is freed. 1 when an output was

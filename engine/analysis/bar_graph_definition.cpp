@@ -89,13 +89,6 @@ void element_set(model_db model, const std::vector<bar_entry>& entries, std::str
   }
 }
 
-// A run's name in the legend: its file name without folder and extension.
-std::string run_stem(const std::string& path) {
-  std::string name = path.substr(path.find_last_of("/\\") + 1);
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // The legend's texts of the run places, group by group: the group's AS-RUN
 // text, a blank and the run's label (the AS-RUN text alone when the run has
 // no label, as a single run among several groups has not).
@@ -174,7 +167,7 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
     if (!file.empty()) {
       const std::string alias = graph_set_text(set, rec_u32(e, BE_RUN_LABEL));
       runs.push_back(file);
-      run_labels.push_back(alias.empty() ? run_stem(file) : alias);
+      run_labels.push_back(alias.empty() ? run_legend_name(file) : alias);
       continue;
     }
     if (!collected) {
@@ -185,12 +178,12 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
     const size_t place = choice == RUN_SELECTOR_BASE ? selected.size() - 1 : choice;
     if (place < selected.size()) {
       runs.push_back(selected[place]);
-      run_labels.push_back(run_stem(selected[place]));
+      run_labels.push_back(run_legend_name(selected[place]));
     }
   }
   if (run_lines.empty()) {
     if (collect_selected_runs(&runs, nullptr) <= 0) return nullptr;
-    for (const std::string& run : runs) run_labels.push_back(run_stem(run));
+    for (const std::string& run : runs) run_labels.push_back(run_legend_name(run));
   }
   if (runs.empty()) {
     if (!custom_graph_wip_mode) report_numbered(LEVEL_RECOVER, MSG_NO_RUNS);

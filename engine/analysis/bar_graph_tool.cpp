@@ -109,6 +109,7 @@ int bar_graph_tool_run(tool_record* record, const char*) {
   if (bars <= 0) return 0;
   bar_graph_request q;
   if (!collect_selected_runs(&q.run_names, nullptr)) return 0;
+  for (const std::string& run : q.run_names) q.run_labels.push_back(run_legend_name(run));
   q.prefix = prefix;
   q.suffix = suffix;
   q.elements.assign(labels, labels + bars);

@@ -110,12 +110,18 @@ TEST_F(GraphBandTest, BandsWidenTheRangeAndScaleIntoRows) {
     float widest = 0;
     for (const auto& values : band->simulations) widest = std::max(widest, values.back());
     EXPECT_GE(g->panels[0].y_max, widest) << mode;
-    // Every level curve stays inside the plot: the 100 % band's top at
-    // the last month is the widest simulation.
+    // Every curve stays inside the plot, and each wider level holds the
+    // narrower ones (y units grow downwards).
     for (int16_t y : band->y) {
       EXPECT_GE(y, 0);
       EXPECT_LE(y, 10000);
     }
+    const size_t K = size_t(band->points);
+    for (size_t k = 1; mode == BAND_LEVELS && k < band->levels.size(); ++k)
+      for (size_t i = 0; i < K; ++i) {
+        EXPECT_GE(band->y[(2 + 2 * k) * K + i], band->y[(2 * k) * K + i]) << "low of level " << k << " at " << i;
+        EXPECT_LE(band->y[(3 + 2 * k) * K + i], band->y[(1 + 2 * k) * K + i]) << "high of level " << k << " at " << i;
+      }
   }
 }
 
