@@ -7,7 +7,7 @@
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
 //                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
-//                [--tool NAME (--png FILE | --out FILE) [--var VARIABLE] [--with RUNFILE]...]
+//                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -84,7 +84,7 @@ int usage(const char* problem) {
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
           "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
-          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--var VARIABLE] [--with RUNFILE]...]\n");
+          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...]\n");
   return 2;
 }
 

@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "engine/exports/command_exports.h"
 #include "engine/foundation/output_commands.h"
 #include "host/host_window.h"
 #include "platform/gdi/png.h"
+#include "platform/printing/printers.h"
+#include "platform/profile/profile.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/window/pump.h"
@@ -37,29 +41,66 @@ bool file_exists(const std::string& path) {
 
 // The output's save command, its save dialog answered with `path` (and a
 // question about replacing it with yes). "" when the file was written.
-std::string save_output(HWND window, const tool_picture_request& r) {
-  std::remove(r.out.c_str());
+std::string save_output(HWND window, const tool_picture_request& r, const std::string& path, int command) {
+  std::remove(path.c_str());
   plat_ui_action pick;
   pick.type = plat_ui_action::pick_path;
-  pick.text = plat_utf8_to_utf16(r.out);
+  pick.text = plat_utf8_to_utf16(path);
   plat_ui_rule save;
   save.kind = PLAT_UI_FILE_SAVE;
   save.actions = {pick};
   save.times = 1;
   plat_responder_add(save);
-  SendMessageW(window, WM_COMMAND, OUTPUT_CMD_EXPORT, 0);
+  SendMessageW(window, WM_COMMAND, command, 0);
   pump_until_idle();
   plat_responder_clear_rules();
-  return file_exists(r.out) ? "" : "the output of " + r.tool + " was not saved as \"" + r.out + "\"";
+  return file_exists(path) ? "" : "the output of " + r.tool + " was not saved as \"" + path + "\"";
+}
+
+// The output printed on the PDF printer, its job moved to `path`. The
+// printer and the print folder of the profile are put back afterwards.
+std::string print_output(HWND window, const tool_picture_request& r, const std::string& path) {
+  char folder_template[] = "/tmp/delvosim-run-print-XXXXXX";
+  const char* folder = mkdtemp(folder_template);
+  if (!folder) return "no folder for the print job";
+  const char* const ini = "win.ini";
+  const std::string none = "\x01";
+  const std::string old_folder = plat_profile_string(ini, "Printing", "Folder", none);
+  const std::string old_device = plat_profile_string(ini, "windows", "device", none);
+  plat_profile_write(ini, "Printing", "Folder", folder);
+  plat_profile_write(ini, "windows", "device", std::string(PLAT_PDF_PRINTER) + "," + PLAT_PDF_DRIVER + ",FILE:");
+  const bool printed = SendMessageW(window, WM_COMMAND, OUTPUT_CMD_PRINT, 0) == 1;
+  pump_until_idle();
+  auto put_back = [&](const char* section, const char* key, const std::string& old) {
+    if (old == none)
+      plat_write_private_profile_string(section, key, nullptr, ini);
+    else
+      plat_profile_write(ini, section, key, old);
+  };
+  put_back("Printing", "Folder", old_folder);
+  put_back("windows", "device", old_device);
+  std::error_code error;
+  std::string job;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.path().extension() == ".pdf") job = entry.path().string();
+  std::remove(path.c_str());
+  const bool moved = !job.empty() && (std::rename(job.c_str(), path.c_str()) == 0 ||
+                                      std::filesystem::copy_file(job, path, error));
+  std::filesystem::remove_all(folder, error);
+  if (!printed || !moved) return "the output of " + r.tool + " was not printed into \"" + path + "\"";
+  return "";
 }
 
 }  // namespace
 
 bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* request, std::string* problem) {
   std::string arg = argv[*i];
-  std::string* target = arg == "--tool" ? &request->tool : arg == "--var" ? &request->variable
-                                                         : arg == "--png" ? &request->png
-                                                                          : nullptr;
+  std::string* target = arg == "--tool"  ? &request->tool
+                        : arg == "--var" ? &request->variable
+                        : arg == "--png" ? &request->png
+                        : arg == "--pdf" ? &request->pdf
+                        : arg == "--gtx" ? &request->gtx
+                                         : nullptr;
   if (!target && arg != "--with") return false;
   if (*i + 1 >= argc) {
     *problem = arg + " needs a value";
@@ -81,7 +122,10 @@ void take_tool_out(tool_picture_request* request, std::string* table_out) {
 }
 
 std::string tool_request_problem(const tool_picture_request& r) {
-  if (!r.wanted()) return r.png.empty() && r.variable.empty() && r.with.empty() ? "" : "--var, --png and --with go with --tool";
+  if (!r.wanted())
+    return r.png.empty() && r.variable.empty() && r.with.empty() && r.pdf.empty() && r.gtx.empty()
+               ? ""
+               : "--var, --png, --pdf, --gtx and --with go with --tool";
   if (r.png.empty() && r.out.empty()) return "--tool needs --png FILE or --out FILE";
   if (!plain(r.tool) || !plain(r.variable)) return "the tool or variable holds \"|\" or \"&\"";
   for (const std::string& run : r.with)
@@ -109,12 +153,14 @@ std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
   if (!GetWindow(host, GW_CHILD)) {
     problem = "the tool " + r.tool + " made no window";
   } else if (r.png.empty()) {
-    problem = save_output(GetWindow(host, GW_CHILD), r);
+    problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
   } else {
     cairo_surface_t* image = plat_window_image(host);
     if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";
     if (image) cairo_surface_destroy(image);
   }
+  if (problem.empty() && !r.gtx.empty()) problem = save_output(GetWindow(host, GW_CHILD), r, r.gtx, OUTPUT_CMD_EXPORT);
+  if (problem.empty() && !r.pdf.empty()) problem = print_output(GetWindow(host, GW_CHILD), r, r.pdf);
   // An empty tool command closes the outputs in the window.
   tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
   DestroyWindow(host);

@@ -6,7 +6,9 @@
 // the runner's own through the tool-command export, as a host runs it; the
 // window is then saved as a PNG picture (--png FILE), or, for a text or grid
 // output, written by its own save command with the save dialog answered by
-// the --out FILE (then the run's table goes to standard output).
+// the --out FILE (then the run's table goes to standard output). With
+// --pdf FILE the window is also printed on the PDF printer into FILE, and
+// with --gtx FILE exported in the graphics transfer format.
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 struct tool_picture_request {
   std::string tool, variable, png;
   std::string out;  // the text or grid output's file (taken from --out when there is no --png)
+  std::string pdf;  // the window printed on the PDF printer into this file
+  std::string gtx;  // the window exported in the graphics transfer format
   std::vector<std::string> with;
   bool wanted() const { return !tool.empty(); }
 };

@@ -229,6 +229,8 @@ void fill_live_graph_at_once(output_record* record) {
 int update_live_graph(output_record* record, int rebuild) {
   graph_output* g = graph_of(record);
   if (!g || g->live_slots.empty()) return 0;
+  // A graph of the Flexitune run keeps its series once Flexitune is over.
+  if (g->follows_interactive && flexitune_state == 0) return 0;
   if (rebuild) {
     append_live_graph_points(record, false, true, false);
     return 1;

@@ -107,6 +107,7 @@ struct graph_output {
   uint8_t hide_empty = 0;
   uint8_t live_full_reported = 0;  // a live series ran out of room (told once)
   uint8_t date_ticks = 0;          // the x tick labels are the dates of the divisions
+  uint8_t follows_interactive = 0; // the live series are those of the Flexitune run
   font_desc fonts[GRAPH_FONT_COUNT] = {};
 };
 

@@ -144,6 +144,7 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
           if (g->live_slots.size() < size_t(count) + 1) g->live_slots.assign(size_t(count) + 1, 0);
           g->live_slots[size_t(s)] = mark;
           flexitune_live[size_t(s)] = true;
+          g->follows_interactive = 1;
         }
       }
     }

@@ -1,12 +1,17 @@
-// The analysis tools' pictures the build drew with delvosim-run (two runs
-// of the analysis sample, a sensitivity run for the bands) look as their
-// golden images do.
+// The analysis tools' windows the build made with delvosim-run (two runs of
+// the analysis sample, a sensitivity run for the bands): their pictures look
+// as their golden images do, each printed as one PDF page, and each exported
+// as a transfer file that our reader gives back whole.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
+#include "engine/windows/transfer_format.h"
 #include "tests/support/golden_image.h"
 
 namespace {
@@ -19,6 +24,34 @@ TEST_P(AnalysisPicture, MatchesItsGoldenImage) {
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << "the build drew no " << path;
   EXPECT_TRUE(delvo_test::matches_golden(image, std::string("analysis_") + GetParam(), {24, 40}));
   cairo_surface_destroy(image);
+}
+
+TEST_P(AnalysisPicture, PrintsOnePage) {
+  const std::string path = std::string(DELVO_ANALYSIS_PICTURES) + "/" + GetParam() + ".pdf";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "the build printed no " << path;
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(pdf.rfind("%PDF", 0), 0u) << path;
+  const std::regex page("/Type\\s*/Page[^s]");
+  EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1) << path;
+}
+
+TEST_P(AnalysisPicture, ExportsATransferFileThatReadsBack) {
+  const std::string path = std::string(DELVO_ANALYSIS_PICTURES) + "/" + GetParam() + ".gtx";
+  transfer_file file;
+  ASSERT_TRUE(read_transfer_file(path.c_str(), &file)) << path;
+  EXPECT_GT(file.width, 0);
+  EXPECT_GT(file.height, 0);
+  ASSERT_FALSE(file.records.empty());
+  EXPECT_EQ(file.records.back().kind, TRANSFER_END);
+  // The plot's frame and series, and its texts, are all there.
+  bool lines = false, texts = false;
+  for (const transfer_record& r : file.records) {
+    lines = lines || r.kind == TRANSFER_POLYLINE || r.kind == TRANSFER_LINE || r.kind == TRANSFER_FILL;
+    texts = texts || (r.kind == TRANSFER_TEXT && !r.text.empty());
+  }
+  EXPECT_TRUE(lines) << path;
+  EXPECT_TRUE(texts) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, AnalysisPicture,

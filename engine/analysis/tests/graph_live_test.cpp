@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/analysis/tests/graph_test_support.h"
+#include "engine/equations/run_arena.h"
+#include "engine/simulation/flexitune.h"
+#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/sim_hooks.h"
+#include "engine/windows/live_outputs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -113,6 +117,43 @@ TEST_F(LiveGraphTest, UpdatesWithinTheRangeAppendNewPoints) {
   EXPECT_EQ(g->polylines[0].x[10], 10000);
   EXPECT_NEAR(g->polylines[0].y[10], 10000 - 5767, 2);
   EXPECT_TRUE(shown_messages().empty()) << shown_errors_text();
+}
+
+// A graph of the Flexitune run follows every re-run in place: the same
+// polylines take the new values, without a second preparation.
+TEST_F(LiveGraphTest, FlexituneReRunsReloadTheGraphInPlace) {
+  ASSERT_EQ(load(write_model("growth.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  const live_output_services saved_live = live_output_links;
+  const sim_output_services saved_sim = sim_output_links;
+  install_live_graph_updates();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("tune") + "&MENU>FLEXITUNE|O&FLEXITUNE>GO").c_str()), 1)
+      << shown_errors_text();
+  ASSERT_EQ(flexitune_state, 2);
+  int run = find_loaded_run(flexitune_run_name());
+  if (run < 0) run = open_run_file(dir.file("tune.qdf").c_str());
+  ASSERT_GE(run, 0);
+  graph_ptr r(new_graph_output());
+  graph_output* g = graph_of(r.get());
+  ASSERT_EQ(prepare_graph_series(r.get(), current_model, {"stock"}, {run}, nullptr, false), 1) << shown_errors_text();
+  EXPECT_TRUE(g->follows_interactive);
+  ASSERT_GT(g->live_slots[0], 0);
+  EXPECT_EQ(g->polylines[0].points, 11);
+  EXPECT_GE(g->polylines[0].capacity, 22);
+  const double top = g->panels[0].y_max, bottom = g->panels[0].y_min;
+  const int16_t* rows = g->polylines[0].y.data();
+  r->drawable = 1;  // as an opened graph is
+  ASSERT_TRUE(live_output_add(r.get()));
+  // A slider move: the rate a half becomes a quarter, 10 x 1.25^10 = 93.1
+  // at the last month, on the range the graph was prepared with.
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=0.25"), 1) << shown_errors_text();
+  live_output_remove(r.get());
+  EXPECT_EQ(g->polylines[0].points, 11);
+  EXPECT_EQ(g->polylines[0].y.data(), rows) << "the polyline was made anew";
+  EXPECT_EQ(g->panels[0].y_max, top);
+  EXPECT_NEAR(g->polylines[0].y[10], 10000 * (top - 93.13) / (top - bottom), 2);
+  end_interactive_run();
+  live_output_links = saved_live;
+  sim_output_links = saved_sim;
 }
 
 }  // namespace
