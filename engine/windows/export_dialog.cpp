@@ -199,11 +199,15 @@ INT_PTR ds_exp_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   }
 }
 
-int ask_export_arguments(const std::string& run_name, int format, std::vector<std::string>* arguments,
-                         bool* browsed) {
+void export_dialog_prepare(const std::string& run_name, int format) {
   state = export_dialog_state{};
   state.run = run_name;
   state.format = format >= 0 && format < 6 ? format : 0;
+}
+
+int ask_export_arguments(const std::string& run_name, int format, std::vector<std::string>* arguments,
+                         bool* browsed) {
+  export_dialog_prepare(run_name, format);
   const INT_PTR answer = lang_dialog_box(EXPORT_TEMPLATE, nullptr, ds_exp_proc, 0);
   if (answer < 0 || answer > 5) return -1;
   *arguments = state.arguments;

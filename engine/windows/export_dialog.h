@@ -14,4 +14,7 @@
 // save dialog. -1 on cancel.
 int ask_export_arguments(const std::string& run_name, int format, std::vector<std::string>* arguments,
                          bool* browsed);
+// Sets what the dialog starts with, for a dialog made without asking (a
+// picture of it).
+void export_dialog_prepare(const std::string& run_name, int format);
 INT_PTR ds_exp_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -345,6 +345,11 @@ void close_output(HWND window, HWND host) {
 
 }  // namespace
 
+bool gallery_sample_loaded() {
+  sample_table t;
+  return run_sample_table(&t);
+}
+
 cairo_surface_t* gallery_engine_graph_image() {
   HWND host = nullptr;
   output_record* r = open_sample_graph(&host);

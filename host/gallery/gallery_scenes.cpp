@@ -160,7 +160,11 @@ bool gallery_write(const std::string& folder) {
                 {"engine_text_output.png", gallery_engine_text_image},
                 {"engine_grid_output.png", gallery_engine_grid_image},
                 {"lookup_editor.png", gallery_lookup_editor_image},
-                {"print_options.png", gallery_print_options_image}};
+                {"print_options.png", gallery_print_options_image},
+                {"export_dialog.png", gallery_export_dialog_image},
+                {"variable_chooser.png", gallery_variable_chooser_image},
+                {"sensitivity_dialog.png", gallery_sensitivity_dialog_image},
+                {"save_list_dialog.png", gallery_save_list_dialog_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

@@ -48,6 +48,16 @@ cairo_surface_t* gallery_lookup_editor_image();
 // The print options dialog over the default print settings.
 cairo_surface_t* gallery_print_options_image();
 
+// The sample model loaded in the started engine and run once (the engine
+// output scenes use that run); false when it could not be.
+bool gallery_sample_loaded();
+// The analysis dialogs over the sample model: the run data export dialog,
+// the variable chooser, the sensitivity dialog and the save-list dialog.
+cairo_surface_t* gallery_export_dialog_image();
+cairo_surface_t* gallery_variable_chooser_image();
+cairo_surface_t* gallery_sensitivity_dialog_image();
+cairo_surface_t* gallery_save_list_dialog_image();
+
 // Writes controls.png, engine_dialog.png, charts.png, grid.png and common_controls.png into `folder`; false on failure
 // (with a line on standard error).
 bool gallery_write(const std::string& folder);

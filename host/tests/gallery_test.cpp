@@ -39,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_engine_text_output", gallery_engine_text_image},
                                          scene{"gallery_engine_grid_output", gallery_engine_grid_image},
                                          scene{"gallery_lookup_editor", gallery_lookup_editor_image},
-                                         scene{"gallery_print_options", gallery_print_options_image}),
+                                         scene{"gallery_print_options", gallery_print_options_image},
+                                         scene{"gallery_export_dialog", gallery_export_dialog_image},
+                                         scene{"gallery_variable_chooser", gallery_variable_chooser_image},
+                                         scene{"gallery_sensitivity_dialog", gallery_sensitivity_dialog_image},
+                                         scene{"gallery_save_list_dialog", gallery_save_list_dialog_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
