@@ -1,5 +1,6 @@
 // Rectangle, RoundRect, Ellipse, Arc, Pie and Chord.
 #include <cmath>
+#include <vector>
 
 #include "platform/gdi/recording.h"
 #include "platform/gdi/shapes.h"
@@ -41,6 +42,27 @@ void draw_round(dc& d, const RECT& logical, int ew, int eh, bool ellipse) {
 
 enum class arc_kind { arc, pie, chord };
 
+// A box holding every outline pixel of the sweep: its ends and the axis
+// points it passes, on the ellipse and on one well inside the pen's band,
+// with a margin. A short arc of a huge ellipse then costs its own length.
+RECT sweep_box(const RECT& box, const sweep& sw, int w) {
+  constexpr double quarter = 1.5707963267948966;
+  const int in = w + 3;
+  const RECT inner{box.left + in, box.top + in, box.right - in, box.bottom - in};
+  std::vector<double> angles{sw.a0, sw.end_angle()};
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * quarter;
+    if (a >= sw.a0 && a <= sw.end_angle()) angles.push_back(a);
+  }
+  std::vector<POINT> pts;
+  for (double a : angles) {
+    pts.push_back(sweep::on_ellipse(box, a));
+    if (inner.right - inner.left > 2 && inner.bottom - inner.top > 2) pts.push_back(sweep::on_ellipse(inner, a));
+    else pts.push_back(POINT{LONG(std::floor(sw.cx)), LONG(std::floor(sw.cy))});
+  }
+  return bounds_of(pts, w + 3);
+}
+
 void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2, arc_kind kind, BOOL& ok) {
   dc* d = get_dc(h);
   ok = FALSE;
@@ -56,13 +78,15 @@ void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2
   const POINT o = to_device(d->st, 0, 0), one = to_device(d->st, 1, 1);
   if ((one.x < o.x) != (one.y < o.y)) clockwise = !clockwise;
   const sweep sw(box, s, e, clockwise);
-  const RECT limit = device_limit(t, 0);
+  RECT limit = device_limit(t, 0);
   const int ew = box.right - box.left, eh = box.bottom - box.top;
+  if (kind == arc_kind::arc) limit = intersect(limit, sweep_box(box, sw, pen_width(t)));
   mask ring = round_rect_outline(box, ew, eh, pen_width(t), limit);
   mask outline(ring.bounds);
   for (int y = ring.bounds.top; y < ring.bounds.bottom; ++y)
-    for (int x = ring.bounds.left; x < ring.bounds.right; ++x)
-      if (ring.get(x, y) && sw.contains(x + 0.5, y + 0.5)) outline.set(x, y);
+    for (const mask::run& k : ring.runs(y))
+      for (int x = k.x0; x < k.x1; ++x)
+        if (sw.contains(x + 0.5, y + 0.5)) outline.set(x, y);
   if (kind == arc_kind::arc) {
     stroke_mask(t, outline);
     return;
@@ -89,11 +113,11 @@ void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2
   };
   const double mid_side = side(mx, my);
   for (int y = fill.bounds.top; y < fill.bounds.bottom; ++y)
-    for (int x = fill.bounds.left; x < fill.bounds.right; ++x) {
-      if (!fill.get(x, y)) continue;
-      const bool in = kind == arc_kind::pie ? sw.contains(x + 0.5, y + 0.5) : side(x + 0.5, y + 0.5) * mid_side > 0;
-      if (in) inside.set(x, y);
-    }
+    for (const mask::run& k : fill.runs(y))
+      for (int x = k.x0; x < k.x1; ++x) {
+        const bool in = kind == arc_kind::pie ? sw.contains(x + 0.5, y + 0.5) : side(x + 0.5, y + 0.5) * mid_side > 0;
+        if (in) inside.set(x, y);
+      }
   if (!null_pen(*d)) {
     outline.unite(lines);
     inside.subtract(outline);

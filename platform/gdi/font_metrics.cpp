@@ -1,6 +1,8 @@
 #include "platform/gdi/font_metrics.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
@@ -23,7 +25,46 @@ unsigned font_instance::glyph(char32_t c) const {
   return FT_Get_Char_Index(fc.ft, c);
 }
 
+namespace {
+
+// Drawing asks for the same few fonts again and again (every label of a
+// diagram); the metrics of the last ones are kept, keyed by the logical font
+// and its device height. Faces stay open for the process, so a kept
+// instance never dangles.
+struct kept_instance {
+  LOGFONTW log{};
+  int height = 0;
+  font_instance f;
+  bool used = false;
+};
+constexpr size_t kept_count = 8;
+thread_local std::array<kept_instance, kept_count> kept;
+thread_local size_t kept_next = 0;
+
+bool build_instance(const LOGFONTW& log, int h, font_instance& out);
+
+}  // namespace
+
 bool make_instance(const LOGFONTW& log, const dc_state* st, font_instance& out) {
+  const int h = st ? height_to_device(*st, log.lfHeight) : log.lfHeight;
+  for (const kept_instance& k : kept)
+    if (k.used && k.height == h && std::memcmp(&k.log, &log, sizeof log) == 0) {
+      out = k.f;
+      return true;
+    }
+  if (!build_instance(log, h, out)) return false;
+  kept_instance& slot = kept[kept_next];
+  kept_next = (kept_next + 1) % kept_count;
+  slot.log = log;
+  slot.height = h;
+  slot.f = out;
+  slot.used = true;
+  return true;
+}
+
+namespace {
+
+bool build_instance(const LOGFONTW& log, int h, font_instance& out) {
   out = font_instance{};
   out.log = log;
   out.fam = map_face(log.lfFaceName);
@@ -42,7 +83,6 @@ bool make_instance(const LOGFONTW& log, const dc_state* st, font_instance& out) 
   const double upem = ft->units_per_EM;
   const double win_ascent = os2 ? os2->usWinAscent : ft->ascender;
   const double win_descent = os2 ? os2->usWinDescent : -ft->descender;
-  int h = st ? height_to_device(*st, log.lfHeight) : log.lfHeight;
   // Height 0 asks for the default size: a 16-pixel cell.
   if (h == 0) h = 16;
   // Negative: the em height; positive: the cell height (ascent + descent).
@@ -63,6 +103,8 @@ bool make_instance(const LOGFONTW& log, const dc_state* st, font_instance& out) 
   out.strike_pos = int(std::lround((os2 ? os2->yStrikeoutPosition : upem / 4) * s));
   return true;
 }
+
+}  // namespace
 
 bool current_instance(dc& d, font_instance& out) {
   const font* f = get<font>(d.st.font);

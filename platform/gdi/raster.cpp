@@ -11,7 +11,25 @@ namespace gdi {
 mask::mask(RECT b) : bounds(b) {
   if (bounds.right < bounds.left) bounds.right = bounds.left;
   if (bounds.bottom < bounds.top) bounds.bottom = bounds.top;
-  on.assign(size_t(bounds.right - bounds.left) * size_t(bounds.bottom - bounds.top), 0);
+  rows_ = std::vector<row_runs>(size_t(bounds.bottom - bounds.top));
+}
+
+const mask::row_runs& mask::runs(int y) const {
+  static const row_runs none{};
+  if (y < bounds.top || y >= bounds.bottom) return none;
+  return rows_[size_t(y - bounds.top)];
+}
+
+bool mask::get(int x, int y) const {
+  const row_runs& r = runs(y);
+  // The first run ending after x.
+  auto it = std::upper_bound(r.begin(), r.end(), x, [](int v, const run& k) { return v < k.x1; });
+  return it != r.end() && it->x0 <= x;
+}
+
+void mask::set(int x, int y, bool v) {
+  if (v) span(y, x, x + 1);
+  else clear_span(y, x, x + 1);
 }
 
 void mask::span(int y, int x0, int x1) {
@@ -19,23 +37,68 @@ void mask::span(int y, int x0, int x1) {
   x0 = std::max<int>(x0, bounds.left);
   x1 = std::min<int>(x1, bounds.right);
   if (x0 >= x1) return;
-  uint8_t* r = &on[size_t(y - bounds.top) * size_t(width())];
-  std::fill(r + (x0 - bounds.left), r + (x1 - bounds.left), uint8_t(1));
+  row_runs& r = rows_[size_t(y - bounds.top)];
+  // Lines add their pixels in order: extend or append at the end first.
+  if (r.empty() || x0 > r.back().x1) {
+    r.push_back(run{x0, x1});
+    return;
+  }
+  if (x0 >= r.back().x0) {
+    r.back().x1 = std::max(r.back().x1, x1);
+    return;
+  }
+  // The first run that touches or follows [x0, x1), and the first after it.
+  auto first = std::lower_bound(r.begin(), r.end(), x0, [](const run& k, int v) { return k.x1 < v; });
+  auto last = first;
+  while (last != r.end() && last->x0 <= x1) ++last;
+  if (first == last) {
+    r.insert(first, run{x0, x1});
+    return;
+  }
+  first->x0 = std::min(first->x0, x0);
+  first->x1 = std::max((last - 1)->x1, x1);
+  r.erase(first + 1, last);
+}
+
+void mask::clear_span(int y, int x0, int x1) {
+  if (y < bounds.top || y >= bounds.bottom || x0 >= x1) return;
+  row_runs& r = rows_[size_t(y - bounds.top)];
+  auto first = std::upper_bound(r.begin(), r.end(), x0, [](int v, const run& k) { return v < k.x1; });
+  if (first == r.end() || first->x0 >= x1) return;
+  if (first->x0 < x0 && first->x1 > x1) {
+    // A hole in the middle of one run.
+    const run right{x1, first->x1};
+    first->x1 = x0;
+    r.insert(first + 1, right);
+    return;
+  }
+  if (first->x0 < x0) {
+    first->x1 = x0;
+    ++first;
+  }
+  auto last = first;
+  while (last != r.end() && last->x1 <= x1) ++last;
+  if (last != r.end() && last->x0 < x1) last->x0 = x1;
+  r.erase(first, last);
 }
 
 void mask::unite(const mask& o) {
-  for (int y = o.bounds.top; y < o.bounds.bottom; ++y)
-    for (int x = o.bounds.left; x < o.bounds.right; ++x)
-      if (o.get(x, y)) set(x, y);
+  const int y0 = std::max(bounds.top, o.bounds.top), y1 = std::min(bounds.bottom, o.bounds.bottom);
+  for (int y = y0; y < y1; ++y)
+    for (const run& k : o.runs(y)) span(y, k.x0, k.x1);
 }
 
 void mask::subtract(const mask& o) {
-  for (int y = bounds.top; y < bounds.bottom; ++y)
-    for (int x = bounds.left; x < bounds.right; ++x)
-      if (o.get(x, y)) set(x, y, false);
+  const int y0 = std::max(bounds.top, o.bounds.top), y1 = std::min(bounds.bottom, o.bounds.bottom);
+  for (int y = y0; y < y1; ++y) {
+    if (rows_[size_t(y - bounds.top)].empty()) continue;
+    for (const run& k : o.runs(y)) clear_span(y, k.x0, k.x1);
+  }
 }
 
-bool mask::any() const { return std::find(on.begin(), on.end(), uint8_t(1)) != on.end(); }
+bool mask::any() const {
+  return std::any_of(rows_.begin(), rows_.end(), [](const row_runs& r) { return !r.empty(); });
+}
 
 bool paint::at(int x, int y, uint32_t& px) const {
   switch (what) {
@@ -107,6 +170,17 @@ bool target::visible(int sx, int sy) const {
   return pixman_region32_contains_point(const_cast<pixman_region32_t*>(clip_.get()), sx, sy, nullptr);
 }
 
+namespace {
+
+// Solid paint copied as it is: whole spans are written at once.
+bool plain_copy(const paint& p, int rop2, bool mono, uint32_t& px) {
+  if (p.what != paint::kind::solid || rop2 != R2_COPYPEN) return false;
+  px = (mono ? mono_pixel(p.colour) : p.colour) | 0xFF000000;
+  return true;
+}
+
+}  // namespace
+
 void target::put(int sx, int sy, uint32_t px, int rop2) {
   uint32_t& d = row(sy)[sx];
   if (mono_) px = mono_pixel(px);
@@ -118,13 +192,23 @@ void target::fill_mask(const mask& m, const paint& p, int rop2) {
   int n = 0;
   const pixman_box32_t* boxes = clip_.rects(n);
   const int ox = dc_.origin.x, oy = dc_.origin.y;
+  uint32_t px_copy = 0;
+  const bool copy = plain_copy(p, rop2, mono_, px_copy);
   for (int i = 0; i < n; ++i) {
     const int y0 = std::max<int>(boxes[i].y1, m.bounds.top + oy), y1 = std::min<int>(boxes[i].y2, m.bounds.bottom + oy);
-    const int x0 = std::max<int>(boxes[i].x1, m.bounds.left + ox), x1 = std::min<int>(boxes[i].x2, m.bounds.right + ox);
+    if (y0 >= y1 || boxes[i].x2 <= m.bounds.left + ox || boxes[i].x1 >= m.bounds.right + ox) continue;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        uint32_t px;
-        if (m.get(x - ox, y - oy) && p.at(x, y, px)) put(x, y, px, rop2);
+      for (const mask::run& k : m.runs(y - oy)) {
+        const int x0 = std::max<int>(boxes[i].x1, k.x0 + ox), x1 = std::min<int>(boxes[i].x2, k.x1 + ox);
+        if (x0 >= x1) continue;
+        if (copy) {
+          std::fill(row(y) + x0, row(y) + x1, px_copy);
+          continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+          uint32_t px;
+          if (p.at(x, y, px)) put(x, y, px, rop2);
+        }
       }
   }
 }
@@ -135,12 +219,19 @@ void target::fill_rect(const RECT& r, const paint& p, int rop2) {
   pixman_region32_intersect(area.get(), area.get(), clip_.get());
   int n = 0;
   const pixman_box32_t* boxes = area.rects(n);
+  uint32_t px_copy = 0;
+  const bool copy = plain_copy(p, rop2, mono_, px_copy);
   for (int i = 0; i < n; ++i)
-    for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
+    for (int y = boxes[i].y1; y < boxes[i].y2; ++y) {
+      if (copy) {
+        std::fill(row(y) + boxes[i].x1, row(y) + boxes[i].x2, px_copy);
+        continue;
+      }
       for (int x = boxes[i].x1; x < boxes[i].x2; ++x) {
         uint32_t px;
         if (p.at(x, y, px)) put(x, y, px, rop2);
       }
+    }
 }
 
 void target::fill_region(const region_value& device, const paint& p, int rop2) {
@@ -150,12 +241,19 @@ void target::fill_region(const region_value& device, const paint& p, int rop2) {
   pixman_region32_intersect(area.get(), area.get(), clip_.get());
   int n = 0;
   const pixman_box32_t* boxes = area.rects(n);
+  uint32_t px_copy = 0;
+  const bool copy = plain_copy(p, rop2, mono_, px_copy);
   for (int i = 0; i < n; ++i)
-    for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
+    for (int y = boxes[i].y1; y < boxes[i].y2; ++y) {
+      if (copy) {
+        std::fill(row(y) + boxes[i].x1, row(y) + boxes[i].x2, px_copy);
+        continue;
+      }
       for (int x = boxes[i].x1; x < boxes[i].x2; ++x) {
         uint32_t px;
         if (p.at(x, y, px)) put(x, y, px, rop2);
       }
+    }
 }
 
 paint target::solid(COLORREF c) const {

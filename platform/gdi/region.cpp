@@ -22,18 +22,8 @@ HRGN publish(std::unique_ptr<region> r) {
 // A region holding the pixels of a mask, one box per run.
 HRGN from_mask(const mask& m) {
   std::vector<pixman_box32_t> boxes;
-  for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
-    int x = m.bounds.left;
-    while (x < m.bounds.right) {
-      if (!m.get(x, y)) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < m.bounds.right && m.get(x, y)) ++x;
-      boxes.push_back(pixman_box32_t{start, y, x, y + 1});
-    }
-  }
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y)
+    for (const mask::run& k : m.runs(y)) boxes.push_back(pixman_box32_t{k.x0, y, k.x1, y + 1});
   auto r = std::make_unique<region>();
   pixman_region32_fini(&r->r);
   pixman_region32_init_rects(&r->r, boxes.data(), int(boxes.size()));

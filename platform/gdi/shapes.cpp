@@ -5,24 +5,7 @@
 
 namespace gdi {
 
-void line_pixels(POINT a, POINT b, const std::function<void(int, int)>& plot) {
-  int x = a.x, y = a.y;
-  const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  while (x != b.x || y != b.y) {
-    plot(x, y);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
-}
+void line_pixels(POINT a, POINT b, const std::function<void(int, int)>& plot) { walk_line(a, b, plot); }
 
 void line_pixels_within(POINT a, POINT b, const RECT& limit, const std::function<void(int, int)>& plot,
                         int64_t* before, int64_t* after) {
@@ -100,12 +83,46 @@ mask round_rect_fill(const RECT& box, int ew, int eh, const RECT& limit) {
   return m;
 }
 
+namespace {
+
+// Runs of `a` that `b` covers too, into `out`.
+void intersect_runs(const mask::row_runs& a, const mask::row_runs& b, mask::row_runs& out) {
+  out.clear();
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const int x0 = std::max(a[i].x0, b[j].x0), x1 = std::min(a[i].x1, b[j].x1);
+    if (x0 < x1) out.push_back(mask::run{x0, x1});
+    if (a[i].x1 < b[j].x1) ++i;
+    else ++j;
+  }
+}
+
+}  // namespace
+
 mask boundary(const mask& m) {
+  // A pixel is inside when its row neighbours (the run without its ends)
+  // and the pixels above and below are all set; the rest is the boundary.
   mask out(m.bounds);
-  for (int y = m.bounds.top; y < m.bounds.bottom; ++y)
-    for (int x = m.bounds.left; x < m.bounds.right; ++x)
-      if (m.get(x, y) && (!m.get(x - 1, y) || !m.get(x + 1, y) || !m.get(x, y - 1) || !m.get(x, y + 1)))
-        out.set(x, y);
+  mask::row_runs eroded, partial, inner;
+  for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
+    const mask::row_runs& here = m.runs(y);
+    if (here.empty()) continue;
+    eroded.clear();
+    for (const mask::run& k : here)
+      if (k.x1 - k.x0 > 2) eroded.push_back(mask::run{k.x0 + 1, k.x1 - 1});
+    intersect_runs(eroded, m.runs(y - 1), partial);
+    intersect_runs(partial, m.runs(y + 1), inner);
+    // Each run less the inner runs inside it, left to right.
+    size_t j = 0;
+    for (const mask::run& k : here) {
+      int x = k.x0;
+      for (; j < inner.size() && inner[j].x0 < k.x1; ++j) {
+        if (inner[j].x0 > x) out.span(y, x, inner[j].x0);
+        x = inner[j].x1;
+      }
+      if (x < k.x1) out.span(y, x, k.x1);
+    }
+  }
   return out;
 }
 

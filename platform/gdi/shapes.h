@@ -14,6 +14,26 @@ namespace gdi {
 
 // Calls `plot` for every pixel of the line from a to b, b left out.
 void line_pixels(POINT a, POINT b, const std::function<void(int, int)>& plot);
+// The same walk with the plotting inlined (the hot path of every stroke).
+template <class Plot>
+void walk_line(POINT a, POINT b, Plot&& plot) {
+  int x = a.x, y = a.y;
+  const int dx = b.x > a.x ? b.x - a.x : a.x - b.x, dy = -(b.y > a.y ? b.y - a.y : a.y - b.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  while (x != b.x || y != b.y) {
+    plot(x, y);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
 // The same, but a very long line is first cut to `limit` (plus a margin):
 // `before` and `after` get the steps left out at either end, so dashes can
 // keep their phase. Lines of up to 2^16 steps are walked whole, so the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/gdi/shapes.h"
 
@@ -70,7 +71,8 @@ void stroke(target& t, const std::vector<POINT>& in, bool closed) {
     return;
   }
   const std::vector<int>& dashes = dash_table(p->style);
-  mask off(limit);
+  // The gaps of a dashed line (no rows at all for a solid one).
+  mask off(dashes.empty() ? RECT{limit.left, limit.top, limit.left, limit.top} : limit);
   size_t dash = 0;
   int left = dashes.empty() ? 0 : dashes[0];
   auto step = [&](int x, int y) {
@@ -82,6 +84,12 @@ void stroke(target& t, const std::vector<POINT>& in, bool closed) {
     }
   };
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const int64_t major = std::max(std::llabs(int64_t(pts[i + 1].x) - pts[i].x), std::llabs(int64_t(pts[i + 1].y) - pts[i].y));
+    if (major <= (1 << 16)) {
+      // Walked whole, as line_pixels_within does, without the indirect call.
+      walk_line(pts[i], pts[i + 1], step);
+      continue;
+    }
     int64_t before = 0, after = 0;
     // Far-away parts are skipped; the dashes keep their phase.
     line_pixels_within(pts[i], pts[i + 1], limit, [&](int x, int y) {

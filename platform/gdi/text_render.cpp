@@ -1,6 +1,9 @@
 #include "platform/gdi/text_render.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gdi/pixels.h"
 #include "platform/gdi/shapes.h"
@@ -26,28 +29,13 @@ text_run layout_run(const font_instance& f, const dc_state& st, const char16_t* 
   return run;
 }
 
-void render_run(target& t, const font_instance& f, const text_run& run, int x, int y, COLORREF colour,
-                const RECT* extra) {
-  if (!t.ok() || run.chars.empty() || !f.fc.cairo) return;
-  const double angle = f.escapement / 10.0 * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(angle), s = std::sin(angle);
-  // The text box around the baseline (with room for italic overhang),
-  // turned by the escapement; device y points down.
-  const double bx0 = -2, bx1 = run.width + f.em / 2 + 2, by0 = -f.ascent - 2, by1 = f.descent + 2;
-  double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
-  for (double bx : {bx0, bx1})
-    for (double by : {by0, by1}) {
-      const double px = x + bx * c + by * s, py = y - bx * s + by * c;
-      minx = std::min(minx, px), maxx = std::max(maxx, px);
-      miny = std::min(miny, py), maxy = std::max(maxy, py);
-    }
-  RECT box{LONG(std::floor(minx)), LONG(std::floor(miny)), LONG(std::ceil(maxx)), LONG(std::ceil(maxy))};
-  box = intersect(box, device_limit(t, 0));
-  if (extra) box = intersect(box, *extra);
-  const int w = box.right - box.left, h = box.bottom - box.top;
-  if (w <= 0 || h <= 0) return;
+namespace {
 
-  std::lock_guard guard(font_lock());
+// The run's glyph coverage (grey levels) over `box`, one byte a pixel, rows
+// of the box's width; (x, y) is the baseline start. Caller holds font_lock.
+std::vector<uint8_t> rasterise(const font_instance& f, const text_run& run, int x, int y, double angle,
+                               const RECT& box) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
   cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
   cairo_t* cr = cairo_create(m);
   cairo_translate(cr, -box.left + x, -box.top + y);
@@ -73,19 +61,117 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(m);
-
+  std::vector<uint8_t> out(size_t(w) * size_t(h));
   const uint8_t* a = cairo_image_surface_get_data(m);
   const int stride = cairo_image_surface_get_stride(m);
+  for (int yy = 0; yy < h; ++yy)
+    std::copy(a + size_t(yy) * size_t(stride), a + size_t(yy) * size_t(stride) + size_t(w), out.data() + size_t(yy) * size_t(w));
+  cairo_surface_destroy(m);
+  return out;
+}
+
+// Upright runs are the same pixels wherever they are drawn (whole-pixel
+// origins and advances), so the coverage of the last few hundred is kept:
+// a diagram draws the same short labels thousands of times.
+struct kept_run {
+  std::vector<uint8_t> coverage;
+};
+std::unordered_map<std::string, kept_run>& kept_runs() {
+  static std::unordered_map<std::string, kept_run> runs;
+  return runs;
+}
+constexpr size_t kept_run_limit = 512;
+constexpr int kept_run_pixels = 1 << 16;
+
+std::string run_key(const font_instance& f, const text_run& run) {
+  std::string key;
+  auto add = [&](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+  const void* face = f.fc.cairo;
+  add(&face, sizeof face);
+  add(&f.em, sizeof f.em);
+  const int extra[] = {f.ascent, f.descent, f.underline, f.strike_out, f.underline_pos, f.underline_thickness,
+                       f.strike_pos};
+  add(extra, sizeof extra);
+  for (size_t i = 0; i < run.chars.size(); ++i) {
+    const uint32_t g[2] = {f.glyph(run.chars[i].c), uint32_t(run.advances[i])};
+    add(g, sizeof g);
+  }
+  return key;
+}
+
+}  // namespace
+
+void render_run(target& t, const font_instance& f, const text_run& run, int x, int y, COLORREF colour,
+                const RECT* extra) {
+  if (!t.ok() || run.chars.empty() || !f.fc.cairo) return;
+  const double angle = f.escapement / 10.0 * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  // The text box around the baseline (with room for italic overhang),
+  // turned by the escapement; device y points down.
+  const double bx0 = -2, bx1 = run.width + f.em / 2 + 2, by0 = -f.ascent - 2, by1 = f.descent + 2;
+  double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
+  for (double bx : {bx0, bx1})
+    for (double by : {by0, by1}) {
+      const double px = x + bx * c + by * s, py = y - bx * s + by * c;
+      minx = std::min(minx, px), maxx = std::max(maxx, px);
+      miny = std::min(miny, py), maxy = std::max(maxy, py);
+    }
+  const RECT whole{LONG(std::floor(minx)), LONG(std::floor(miny)), LONG(std::ceil(maxx)), LONG(std::ceil(maxy))};
+  RECT box = intersect(whole, device_limit(t, 0));
+  if (extra) box = intersect(box, *extra);
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0) return;
+
+  std::lock_guard guard(font_lock());
+  // Coverage of `box`: from the whole run's kept pixels, or drawn for the box.
+  std::vector<uint8_t> drawn;
+  const uint8_t* a = nullptr;
+  int stride = w;
+  const int whole_w = whole.right - whole.left, whole_h = whole.bottom - whole.top;
+  if (f.escapement == 0 && int64_t(whole_w) * whole_h <= kept_run_pixels) {
+    auto& runs = kept_runs();
+    const std::string key = run_key(f, run);
+    auto it = runs.find(key);
+    if (it == runs.end()) {
+      if (runs.size() >= kept_run_limit) runs.clear();
+      // Kept relative to the baseline start, so drawn at (0, 0).
+      const RECT rel{whole.left - x, whole.top - y, whole.right - x, whole.bottom - y};
+      it = runs.emplace(key, kept_run{rasterise(f, run, 0, 0, angle, rel)}).first;
+    }
+    a = it->second.coverage.data() + size_t(box.top - whole.top) * size_t(whole_w) + size_t(box.left - whole.left);
+    stride = whole_w;
+  } else {
+    drawn = rasterise(f, run, x, y, angle, box);
+    a = drawn.data();
+  }
+
   const uint32_t fg = to_pixel(colour);
   const int ox = t.context().origin.x, oy = t.context().origin.y;
-  for (int yy = 0; yy < h; ++yy)
-    for (int xx = 0; xx < w; ++xx) {
-      const unsigned cov = a[size_t(yy) * size_t(stride) + size_t(xx)];
+  // A clip of one rectangle (the usual case) cuts the loops instead of
+  // being tested at every pixel.
+  int clip_count = 0;
+  const pixman_box32_t* clip_boxes = t.clip().rects(clip_count);
+  const bool one_box = clip_count == 1;
+  int y_from = 0, y_to = h, x_from = 0, x_to = w;
+  if (one_box) {
+    y_from = std::max(0, clip_boxes[0].y1 - box.top - oy);
+    y_to = std::min(h, clip_boxes[0].y2 - box.top - oy);
+    x_from = std::max(0, clip_boxes[0].x1 - box.left - ox);
+    x_to = std::min(w, clip_boxes[0].x2 - box.left - ox);
+  }
+  const bool mono = t.mono();
+  for (int yy = y_from; yy < y_to; ++yy) {
+    const uint8_t* line = a + size_t(yy) * size_t(stride);
+    const int sy = box.top + yy + oy;
+    uint32_t* dst = nullptr;
+    for (int xx = x_from; xx < x_to; ++xx) {
+      const unsigned cov = line[xx];
       if (!cov) continue;
-      const int sx = box.left + xx + ox, sy = box.top + yy + oy;
-      if (!t.visible(sx, sy)) continue;
-      uint32_t& d = t.row(sy)[sx];
-      if (t.mono()) {
+      const int sx = box.left + xx + ox;
+      if (!one_box && !t.visible(sx, sy)) continue;
+      if (!dst) dst = t.row(sy);
+      uint32_t& d = dst[sx];
+      if (mono) {
         if (cov >= 128) d = mono_pixel(fg);
         continue;
       }
@@ -96,7 +182,7 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
       }
       d = out;
     }
-  cairo_surface_destroy(m);
+  }
 }
 
 }  // namespace gdi
