@@ -7,6 +7,7 @@
 #include "engine/windows/dde_server.h"
 #include "engine/windows/engine_window_procs.h"
 #include "engine/windows/output_window.h"
+#include "engine/windows/sketch_slider.h"
 #include "engine/windows/small_dialogs.h"
 #include "engine/windows/status_queue.h"
 #include "engine/windows/tooltip.h"
@@ -53,7 +54,7 @@ const class_row CLASS_TABLE[] = {
     {u"Trevik_colorcircle", 0, 4, cursor_kind::arrow, 0, BG_WINDOW, null_proc, -20},
     {u"Trevik_liltable", 0, 4, cursor_kind::arrow, 0, BG_WINDOW, null_proc, -21},
     {u"Trevik_ctext", 0, 4, cursor_kind::arrow, 0, BG_FACE, ctext_proc, -22},
-    {u"Trevik_tslider", 0, 4, cursor_kind::arrow, 0, BG_NONE, null_proc, -23},
+    {u"Trevik_tslider", 0, 4, cursor_kind::arrow, 0, BG_NONE, tslider_proc, -23},
     {u"Trevik_qslider", 0, 4, cursor_kind::arrow, 0, BG_NONE, null_proc, -235},
     {u"Trevik_divider", 0, 0, cursor_kind::size_ns, 0, BG_WINDOW, divider_proc, -238},
     {u"Trevik_sketch_parent", 0, 8, cursor_kind::arrow, 8, BG_WINDOW, sketch_parent_proc, -25},

@@ -100,7 +100,7 @@ TEST_F(engine_classes, do_nothing_classes_make_no_windows_and_the_others_do) {
     bool created;
   };
   const std::vector<creation_case> cases = {
-      {u"Trevik_application", false}, {u"Trevik_tslider", false}, {u"Trevik_scaler", false},
+      {u"Trevik_application", false}, {u"Trevik_tslider", true}, {u"Trevik_scaler", false},
       {u"Trevik_sketch_parent", true}, {u"Trevik_text", true},    {u"Trevik_divider", true},
   };
   for (const creation_case& c : cases) {
