@@ -124,18 +124,19 @@ struct view_memo {
   std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
 };
 
-thread_local view_memo memo;
+thread_local view_memo thread_memo;
 
-kept_views* kept_for(model_db model, int32_t variable) {
-  if (memo.depth == 0 || memo.model != model) return nullptr;
+kept_views* kept_for(view_memo& m, model_db model, int32_t variable) {
+  if (m.depth == 0 || m.model != model) return nullptr;
   size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (at >= memo.kept.size()) memo.kept.resize(at + 1);
-  return &memo.kept[at];
+  if (at >= m.kept.size()) m.kept.resize(at + 1);
+  return &m.kept[at];
 }
 
 }  // namespace
 
 equation_check_scope::equation_check_scope(model_db model) {
+  view_memo& memo = thread_memo;  // one look-up of the thread's copy
   if (memo.depth > 0 && memo.model != model) {
     // Another model's pass is under way on this thread: this one checks at
     // every look-up.
@@ -151,6 +152,7 @@ equation_check_scope::equation_check_scope(model_db model) {
 
 equation_check_scope::~equation_check_scope() {
   if (!active) return;
+  view_memo& memo = thread_memo;  // one look-up of the thread's copy
   if (--memo.depth == 0) {
     memo.model = 0;
     std::vector<kept_views>().swap(memo.kept);
@@ -161,7 +163,7 @@ std::vector<equation_view> variable_equations(model_db model, int32_t variable, 
   if (sound) *sound = true;
   if (!model_valid_index(model, variable)) return {};
   bool whole = true;
-  kept_views* kept = kept_for(model, variable);
+  kept_views* kept = kept_for(thread_memo, model, variable);
   if (!kept) {
     std::vector<equation_view> list = checked_equations(model, variable, &whole);
     if (sound) *sound = whole;

@@ -126,8 +126,14 @@ bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
   // Offsets point forward, so the walk ends; the marks keep shared subtrees
   // from being walked again.
   // Kept between calls: a pass checks thousands of records.
-  thread_local std::vector<bool> seen;
-  thread_local std::vector<uint32_t> pending;
+  struct work_lists {
+    std::vector<bool> seen;
+    std::vector<uint32_t> pending;
+  };
+  thread_local work_lists kept;
+  work_lists& lists = kept;  // one look-up of the thread's copy
+  std::vector<bool>& seen = lists.seen;
+  std::vector<uint32_t>& pending = lists.pending;
   seen.assign(capacity, false);
   pending.assign(1, 0);
   while (!pending.empty()) {
