@@ -9,6 +9,7 @@
 #include "engine/equations/interp_strips.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/equations/interp_forms.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr uint32_t STRIP = 64;
+typedef float float_lanes __attribute__((vector_size(16)));
 // Recorded addresses at most (elements x per-element words): a block beyond
 // it keeps the per-element path rather than hold that much.
 constexpr size_t STRIP_ADDRESS_LIMIT = size_t{1} << 24;
@@ -280,10 +282,21 @@ void run_strip_block(const strip_block& b) {
         }
         case strip_node::OP:
           switch (node.op) {
-#define STRIP_ARITH(name, sym)                               \
-  case OP_##name:                                            \
-    for (uint32_t k = 0; k < n; ++k) out[k] = x[k] sym y[k]; \
-    break;
+// Four elements an instruction: each lane is the same single operation as
+// the scalar loop, so the values are equal bit for bit.
+#define STRIP_ARITH(name, sym)                                \
+  case OP_##name: {                                           \
+    uint32_t k = 0;                                           \
+    for (; k + 4 <= n; k += 4) {                              \
+      float_lanes a, c;                                       \
+      std::memcpy(&a, x + k, sizeof a);                       \
+      std::memcpy(&c, y + k, sizeof c);                       \
+      a = a sym c;                                            \
+      std::memcpy(out + k, &a, sizeof a);                     \
+    }                                                         \
+    for (; k < n; ++k) out[k] = x[k] sym y[k];                \
+    break;                                                    \
+  }
             FAST_ARITH(STRIP_ARITH)
 #undef STRIP_ARITH
 #define STRIP_BINARY(name, expr)       \
@@ -316,8 +329,17 @@ void run_strip_block(const strip_block& b) {
       }
     }
     const float* result = inputs[b.root];
-    bool finite = true;
-    for (uint32_t k = 0; k < n; ++k) finite &= bool(std::isfinite(result[k]));
+    // x - x is 0 exactly when x is finite (an infinity or NaN gives NaN).
+    typedef int32_t mask_lanes __attribute__((vector_size(16)));
+    mask_lanes all = {-1, -1, -1, -1};
+    uint32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+      float_lanes a;
+      std::memcpy(&a, result + k, sizeof a);
+      all &= (a - a) == 0;
+    }
+    bool finite = (all[0] & all[1] & all[2] & all[3]) != 0;
+    for (; k < n; ++k) finite &= bool(std::isfinite(result[k]));
     if (__builtin_expect(finite, 1) && b.consecutive_targets) {
       std::copy_n(result, n, F + b.targets[0] + start);
     } else {

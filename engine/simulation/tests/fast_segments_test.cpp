@@ -74,6 +74,14 @@ const fast_case CASES[] = {
     {"NonFiniteElement",
      "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r40] = 10 ~~|\nk[r40] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
      "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
+    // The same in the short strip at the end, among the elements computed
+    // four at a time, and among those after them.
+    {"NonFiniteElementInTheLastStrip",
+     "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r66] = 10 ~~|\nk[r66] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
+     "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
+    {"NonFiniteElementAtTheEnd",
+     "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r70] = 10 ~~|\nk[r70] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
+     "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
 };
 
 class FastSegmentsTest : public CommandTest {
