@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/text_names.h"
@@ -77,6 +80,22 @@ std::string name_without_elements(const std::string& name, std::vector<std::stri
   return name.substr(0, open);
 }
 
+// The subscript ranges of a variable's dimensions, by their family names;
+// empty for a scalar or a name the model lacks.
+std::vector<std::string> variable_range_names(model_db model, const std::string& name) {
+  std::vector<std::string> ranges;
+  if (!model) return ranges;
+  const int32_t variable = symtab_lookup(model, name.c_str());
+  if (!model_valid_index(model, variable) || var_kind_of(model, variable) > 25) return ranges;
+  subscript_descriptor d;
+  if (!read_subscript_descriptor(model, var_record(model, variable)[VR_DESCRIPTOR], &d) || d.is_mask()) return ranges;
+  for (int i = 0; i < d.dimensions; ++i) {
+    const char* range = subscript_symbol_name(model, family_head_of(model, d.families[i]));
+    ranges.push_back(range ? range : "");
+  }
+  return ranges;
+}
+
 // A row of a transposed text table: written as a column at the end.
 struct column_record {
   std::string name;
@@ -90,6 +109,10 @@ struct exporter {
   bool append = false, no_time = false, comma = false;
   bool transpose = false, elements = false;
   int32_t element_columns = 0;  // with "[": the largest number of subscripts
+  // DLIST with "[": a column per subscript range, and the run's model to
+  // find each row's ranges in.
+  std::vector<std::string> range_columns;
+  model_db model = 0;
   std::vector<column_record> columns;
   std::vector<std::string> extra;  // extra cells
   double interval = 0;
@@ -195,12 +218,13 @@ struct exporter {
       case EXPORT_DLIST: {
         if (r.time_row) {
           std::string line = message_text(MSG_HEADER_NAME);
+          for (const std::string& range : range_columns) line += "\t" + text_in_codepage(range);
           for (size_t i = 0; i < extra.size(); ++i) line += format_text(message_text(MSG_HEADER_EXTRA), int(i + 1));
           line += "\t" + r.name + "\t" + message_text(MSG_HEADER_VALUE);
           std::fprintf(text, "%s\n", line.c_str());
           return;
         }
-        std::string lead = text_in_codepage(r.name);
+        std::string lead = text_in_codepage(elements ? dlist_range_cells(r.name) : r.name);
         for (const std::string& e : extra) lead += "\t" + text_in_codepage(e);
         for (size_t k = 0; k < r.values.size(); ++k)
           if (!is_na(r.values[k]))
@@ -210,6 +234,23 @@ struct exporter {
       default:
         write_sheet_row(r);
     }
+  }
+
+  // The name without its elements, then a cell for every range column: the
+  // element of that range when the variable has it, else empty.
+  std::string dlist_range_cells(const std::string& name) const {
+    std::vector<std::string> elements_of_name;
+    const std::string bare = name_without_elements(name, &elements_of_name);
+    std::vector<std::string> cells(range_columns.size());
+    const std::vector<std::string> ranges = variable_range_names(model, bare);
+    for (size_t i = 0; i < ranges.size() && i < elements_of_name.size(); ++i) {
+      auto at = std::find(range_columns.begin(), range_columns.end(), ranges[i]);
+      if (at != range_columns.end() && cells[size_t(at - range_columns.begin())].empty())
+        cells[size_t(at - range_columns.begin())] = elements_of_name[i];
+    }
+    std::string line = bare;
+    for (const std::string& cell : cells) line += "\t" + cell;
+    return line;
   }
 
   // Cells at the row's place `row` and position `at` along it; transposed,
@@ -595,6 +636,33 @@ int32_t element_columns(int run, const std::vector<std::string>* lines) {
   return most;
 }
 
+// The subscript ranges of the names an export writes (the listed
+// variables, or every variable of the run's model), each once, sorted by
+// name: the DLIST form's range columns.
+std::vector<std::string> range_columns_of(int run, const std::vector<std::string>* lines) {
+  model_db m = loaded_run_model(run);
+  std::vector<std::string> ranges;
+  if (!m) return ranges;
+  auto add_ranges = [&](const std::string& name) {
+    for (const std::string& range : variable_range_names(m, name))
+      if (!range.empty() && std::find(ranges.begin(), ranges.end(), range) == ranges.end()) ranges.push_back(range);
+  };
+  if (lines) {
+    for (const std::string& line : *lines) {
+      std::vector<char> text(line.begin(), line.end());
+      text.push_back('\0');
+      var_reference ref{};
+      if (parse_variable_reference(text.data(), &ref, false, false) && ref.name && *ref.name) add_ranges(ref.name);
+    }
+  } else {
+    int32_t* list = variable_list(m);
+    for (int32_t i = 0; i < variable_count(m); ++i) add_ranges(subscript_symbol_name(m, list[i]));
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  return ranges;
+}
+
 // The lines of a text file without their line ends; false when it cannot be
 // read.
 bool read_text_lines(const std::string& path, std::vector<std::string>* lines) {
@@ -711,7 +779,8 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
   const char* name = loaded_run_name(run);
   x.run_name = name ? name : "";
   read_options(x, args, at);
-  if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = x.transpose = x.elements = false;
+  if (format == EXPORT_DAT || format == EXPORT_DLIST) x.no_time = x.transpose = false;
+  if (format == EXPORT_DAT) x.elements = false;
 
   loaded_run* lr = get_loaded_run(run);
   if (!lr || !(simulation_kind(lr->kind) || lr->kind == 'A')) {
@@ -724,7 +793,12 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
     output = confirm_export_file(output);
     if (output.empty()) return 0;
   }
-  if (x.elements) x.element_columns = element_columns(run, save_list.empty() ? nullptr : &lines);
+  if (x.elements && format == EXPORT_DLIST) {
+    x.model = loaded_run_model(run);
+    x.range_columns = range_columns_of(run, save_list.empty() ? nullptr : &lines);
+  } else if (x.elements) {
+    x.element_columns = element_columns(run, save_list.empty() ? nullptr : &lines);
+  }
   // A transposed table is appended beside the lines of the old file, which
   // is kept as a backup copy.
   const bool text_columns = x.transpose && !x.is_sheet();

@@ -406,6 +406,47 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
   EXPECT_EQ(lines[0].find("from r"), std::string::npos) << "the extra text was switched off";
 }
 
+// DLIST with "[": one column per subscript range of the exported names,
+// sorted by name; a variable fills the columns of its ranges, a scalar
+// leaves them empty; a save list narrows the columns to its variables'.
+TEST_F(RunExportTest, DlistRangeColumns) {
+  const char* const RANGES_MODEL =
+      "{UTF-8}\n"
+      "region : north, south ~~|\n"
+      "age : young, old ~~|\n"
+      "pop[region, age] = 1, 2; 3, 4; ~~|\n"
+      "share[age] = 0.25, 0.75 ~~|\n"
+      "x = Time ~~|\n"
+      "FINAL TIME = 1 ~~|\n"
+      "INITIAL TIME = 0 ~~|\n"
+      "SAVEPER = 1 ~~|\n"
+      "TIME STEP = 1 ~~|\n";
+  ASSERT_EQ(load(write_model("ranges.qmf", settings_section(""), RANGES_MODEL)), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("g") + "&MENU>RUN").c_str()), 1) << shown_errors_text();
+  const std::string run = dir.file("g.qdf");
+  ASSERT_EQ(run_command_text(("MENU>QDF2DLIST|" + run + "|" + dir.file("g.txt") + "|[").c_str()), 1)
+      << shown_errors_text();
+  const std::string all = file_text(dir.file("g.txt"));
+  const std::vector<std::string> lines = split(all, '\n');
+  EXPECT_EQ(lines[0], "Variable\tage\tregion\tTime\tValue");
+  for (const char* expected : {"\npop\tyoung\tnorth\t0\t1\n", "\npop\told\tsouth\t0\t4\n",
+                               "\nshare\told\t\t0\t0.75\n", "\nx\t\t\t1\t1\n"})
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << all;
+  for (const std::string& line : lines) {
+    if (!line.empty()) {
+      EXPECT_EQ(split(line, '\t').size(), 5u) << line;
+    }
+  }
+
+  std::ofstream(dir.file("share.lst")) << "share\n";
+  ASSERT_EQ(run_command_text(("MENU>QDF2DLIST|" + run + "|" + dir.file("s.txt") + "|" + dir.file("share.lst") + "|[")
+                                 .c_str()),
+            1)
+      << shown_errors_text();
+  EXPECT_EQ(file_text(dir.file("s.txt")),
+            "Variable\tage\tTime\tValue\nshare\tyoung\t0\t0.25\nshare\told\t0\t0.75\n");
+}
+
 TEST_F(RunExportTest, FailuresKeepEarlierFiles) {
   // An output that cannot be created.
   EXPECT_EQ(export_as("QDF2CSV", dir.file("missing/out.csv")), 0);
