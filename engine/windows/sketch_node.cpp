@@ -10,6 +10,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/sketch_arrow.h"
+#include "engine/windows/sketch_io.h"
 #include "platform/win32/metrics.h"
 
 namespace {
@@ -264,6 +265,7 @@ void draw_sketch_node(output_record* record, uint8_t* n, bool draw_shape, int pa
     SelectObject(dc, old_pen);
     if (pen) DeleteObject(pen);
   }
+  if (type == SK_COMMENT && (n[17] & 8)) draw_sketch_io_object(record, n, text_colour, pass);
   // Texts: valves and input/output objects have none of their own here.
   if (type != SK_VALVE && !(n[17] & 8) && type <= SK_COMMENT) {
     std::string text = sketch_node_text(sk, n);
@@ -303,6 +305,8 @@ int draw_sketch(output_record* record, gfx_context* context) {
   SetBkMode(context->dc, TRANSPARENT);
   uint32_t count = sketch_count(sk->view);
   bool screen = context->device_kind == GFX_SCREEN && context->echo == 0;
+  // The input objects' windows are made on the first drawing after the view.
+  if (screen && sk->io_state == 1) update_sketch_io_windows(record, false);
   bool selected = false;
   for (int sweep = 0; sweep < 2; ++sweep) {
     if (sweep == 1 && (!screen || !selected)) break;

@@ -86,6 +86,7 @@ struct sketch_fields {
   uint8_t geometry_changed;
   HWND surface;
   int32_t pending_rect[4];  // x, y, width, height; width and height -1 when none
+  uint32_t io_window_count;  // entries of io_windows (by object number)
 };
 
 inline sketch_fields* sketch_of(output_record* record) { return static_cast<sketch_fields*>(output_tail(record)); }

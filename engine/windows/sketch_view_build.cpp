@@ -13,6 +13,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/sketch_arrow.h"
+#include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_view.h"
 
@@ -365,6 +366,8 @@ int make_sketch_view_current(output_record* record, int number, int step, bool l
     record->drawable = drawable;
     return 0;
   }
+  // The input objects' windows belong to the view being left.
+  close_sketch_io_windows(record);
   free_sketch_view_store(sk->view);
   sk->view = nullptr;
   sk->view_index = -1;

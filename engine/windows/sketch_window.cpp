@@ -268,8 +268,10 @@ void destroy_sketch_record(output_record* record) {
   sk->view = nullptr;
   std::free(sk->behaviour_block);
   sk->behaviour_block = nullptr;
+  // The windows themselves are the surface's children and go with it.
   delete[] sk->io_windows;
   sk->io_windows = nullptr;
+  sk->io_window_count = 0;
   record->window = nullptr;
   free_output_record(record);
 }
