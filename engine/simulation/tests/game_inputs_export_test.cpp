@@ -2,6 +2,7 @@
 // GAME>WRITEGVARS, and its refusals.
 #include <string>
 
+#include "engine/foundation/vfile.h"
 #include "engine/simulation/game_inputs_export.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -28,9 +29,18 @@ TEST_F(GameInputsExportTest, ChangesAreWrittenAtTheirTimes) {
   EXPECT_EQ(file_text(dir.file("g.gin")), ":Time=0\nd1=0\nd2=3\n:Time=2\nd1=1\n:Time=4\n");
 }
 
+// d3 is missing until time 2: fewer points than d1.
+const char* const UNEVEN_GIN_MODEL =
+    "{UTF-8}\n"
+    "d1 = GAME(STEP(1, 2)) ~~|\n"
+    "d3 = GAME(IF THEN ELSE(Time >= 2, 1, :NA:)) ~~|\n"
+    "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+
 TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
   ASSERT_EQ(load(write_model("plain.qmf", settings_section(""))), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN").c_str()), 1);
+  ASSERT_EQ(load(write_model("uneven.qmf", settings_section(""), UNEVEN_GIN_MODEL)), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("uneven") + "&MENU>RUN").c_str()), 1);
   ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GIN_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("g") + "&MENU>RUN").c_str()), 1);
   struct refusal {
@@ -41,6 +51,7 @@ TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
       {dir.file("absent.qdf"), dir.file("a.gin"), 1964},
       {dir.file("plain.qdf"), dir.file("b.gin"), 1968},
       {dir.file("g.qdf"), dir.file("no/such/folder/c.gin"), 1967},
+      {dir.file("uneven.qdf"), dir.file("d.gin"), 1966},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.message);
@@ -49,7 +60,10 @@ TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
     run_with_error_recovery([&] { result = write_game_inputs(c.run.c_str(), c.output.c_str()); });
     EXPECT_NE(result, 1);
     EXPECT_TRUE(shown_number(c.message)) << shown_errors_text(0);
+    EXPECT_EQ(vfile_exists(c.output.c_str(), 1), VF_ABSENT) << "nothing is written";
   }
+  // Both arguments are needed.
+  EXPECT_EQ(run_command_text(("GAME>WRITEGVARS|" + dir.file("g.qdf")).c_str()), 0);
 }
 
 }  // namespace

@@ -129,6 +129,21 @@ TEST_F(GameInputsTest, DecisionsAtTheirMarkersGiveTheGameDecidedByHand) {
   EXPECT_EQ(table("played"), reference);
 }
 
+// The game input file written from a played game's run (WRITEGVARS) holds
+// its decisions at their times, and a new game that reads it decides alike.
+TEST_F(GameInputsTest, ARunsGameInputsReplayItsGame) {
+  play_reference();
+  const std::string reference = table("reference");
+  ASSERT_EQ(send("GAME>WRITEGVARS|" + dir.file("reference.qdf") + "|" + dir.file("replay.gin")), 1)
+      << delvo_test::shown_errors_text(0);
+  EXPECT_EQ(file_text(dir.file("replay.gin")), ":Time=0\norder=20\n:Time=4\norder=5\n:Time=6\norder=0\n:Time=10\n");
+  ASSERT_EQ(send("SIMULATE>CHGFILE|" + dir.file("replay.gin")), 1);
+  start("replayed");
+  play_to_the_end();
+  EXPECT_EQ(table("replayed"), reference);
+  ASSERT_EQ(send("GAME>ENDGAME&SIMULATE>CHGFILE|"), 1);
+}
+
 TEST_F(GameInputsTest, GameInputsApplyUpToTheFirstMarkerAfterTheGamesTime) {
   start("inputs");
   ASSERT_EQ(send("GAME>READGIN|" + decisions), 1);
