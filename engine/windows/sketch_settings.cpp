@@ -7,6 +7,7 @@
 
 #include "engine/foundation/text_names.h"
 #include "engine/windows/output_window.h"
+#include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_view.h"
 #include "engine/windows/sketch_window.h"
 
@@ -22,6 +23,7 @@ output_record* sketch_record_of(engine_window frame) {
 void refresh(output_record* record) {
   sketch_fields* sk = sketch_of(record);
   set_sketch_scroll_bars(record, 1);
+  if (sk->io_state == 2) update_sketch_io_windows(record, true);
   if (sk->surface) InvalidateRect(sk->surface, nullptr, TRUE);
 }
 
@@ -83,6 +85,8 @@ int set_sketch_hidden_level(engine_window frame, int level, int relative) {
   sketch_fields* sk = sketch_of(record);
   int next = relative ? sk->hidden_level + level : level;
   sk->hidden_level = static_cast<uint8_t>(std::clamp(next, 0, MAX_HIDDEN_LEVEL));
+  // Objects come and go with the level: their windows are made anew.
+  close_sketch_io_windows(record);
   refresh(record);
   return 1;
 }

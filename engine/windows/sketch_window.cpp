@@ -12,6 +12,8 @@
 #include "engine/windows/engine_window_procs.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/scroll_bars.h"
+#include "engine/windows/sketch_io.h"
+#include "engine/windows/sketch_mouse.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
@@ -154,6 +156,8 @@ LRESULT scroll_surface(HWND window, output_record* record, bool horizontal, WPAR
       break;
   }
   set_scroll_position(window, bar, position, last - first);
+  // The input objects' windows move with the view.
+  if (sk->io_state == 2) update_sketch_io_windows(record, true);
   return 0;
 }
 
@@ -423,6 +427,18 @@ LRESULT sketch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_VSCROLL:
       if (output_record* record = record_of(hwnd)) return scroll_surface(hwnd, record, message == WM_HSCROLL, wparam);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      sketch_button_down(hwnd, record_of(hwnd), message, wparam, lparam);
+      if (message == WM_RBUTTONDOWN) SetCapture(hwnd);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      return sketch_button_up(hwnd, wparam, lparam);
+    case WM_LBUTTONDBLCLK:
+      return sketch_double_click(hwnd, record_of(hwnd), lparam);
+    case WM_MOUSEWHEEL:
+      return sketch_wheel(hwnd, record_of(hwnd), wparam);
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }

@@ -6,6 +6,7 @@
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/windows/sketch_slider.h"
 #include "engine/windows/window_classes.h"
+#include "platform/win32/input.h"
 
 namespace {
 

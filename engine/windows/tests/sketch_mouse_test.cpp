@@ -1,0 +1,141 @@
+// The mouse on a sketch surface: presses and releases reach the host window
+// in its coordinates, a double-click chooses the workbench variable, a link
+// press shows its view (or passes on when there is no such view), Ctrl and
+// the wheel zoom by 10 and the plain wheel scrolls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/settings.h"
+#include "engine/simulation/tool_windows.h"
+#include "engine/simulation/workbench.h"
+#include "engine/windows/sketch_mouse.h"
+#include "engine/windows/sketch_window.h"
+#include "engine/windows/window_classes.h"
+#include "platform/tests/window_test_log.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+class sketch_mouse : public window_test::fixture {
+ protected:
+  void SetUp() override {
+    window_test::fixture::SetUp();
+    set_default_settings();
+    ASSERT_EQ(register_window_classes(), 1);
+    install_sketch_links();
+    host = window_test::make("host", WS_POPUP | WS_VISIBLE, {10, 20, 310, 220});
+  }
+  void TearDown() override {
+    if (IsWindow(host)) DestroyWindow(host);
+    output_target_window = 0;
+    current_model = 0;
+    remove_sketch_links();
+    window_test::fixture::TearDown();
+    unregister_window_classes();
+    if (model) model_free(model);
+  }
+  output_record* open(const std::string& views) {
+    std::vector<model_builder::build_error> errors;
+    model = model_builder::build_model_from_text(
+        "a = 1 ~~|\nb = a ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
+        "\\\\\\---/// Sketch information - do not modify anything except names\n" +
+            views + "///---\\\\\\\n",
+        "m.mdl", &errors);
+    EXPECT_NE(model, 0u);
+    current_model = model;
+    output_target_window = handle_id(host);
+    open_sketch_window(model, 0, -1, 100, -1);
+    output_target_window = 0;
+    window_test::clear();
+    return current_sketch_record;
+  }
+  // The surface point of sketch point (x, y).
+  LPARAM at(output_record* record, int x, int y) {
+    sketch_fields* sk = sketch_of(record);
+    return MAKELPARAM(sketch_to_device(x, sk->zoom, sk->scroll_x), sketch_to_device(y, sk->zoom, sk->scroll_y));
+  }
+  std::vector<window_test::entry> host_messages(UINT message) {
+    pump_until_idle();
+    std::vector<window_test::entry> out;
+    for (const window_test::entry& e : window_test::log())
+      if (e.hwnd == host && e.message == message) out.push_back(e);
+    return out;
+  }
+  HWND host{};
+  model_db model = 0;
+};
+
+const char* const TWO_VARIABLES = "view One\n1 var a at=60,50\n2 var b at=160,50 link=view:3\nview Two\n1 var b at=60,60\n";
+
+}  // namespace
+
+TEST_F(sketch_mouse, presses_and_releases_reach_the_host_in_its_coordinates) {
+  output_record* record = open(TWO_VARIABLES);
+  ASSERT_NE(record, nullptr);
+  HWND surface = sketch_of(record)->surface;
+  LPARAM press = at(record, 60, 50);
+  POINT expected{static_cast<int16_t>(LOWORD(press)), static_cast<int16_t>(HIWORD(press))};
+  MapWindowPoints(surface, host, &expected, 1);
+  SendMessageW(surface, WM_LBUTTONDOWN, MK_LBUTTON, press);
+  SendMessageW(surface, WM_RBUTTONUP, 0, press);  // every release reaches the host as the left one
+  std::vector<window_test::entry> downs = host_messages(WM_LBUTTONDOWN);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(static_cast<int16_t>(LOWORD(downs[0].lparam)), expected.x);
+  EXPECT_EQ(static_cast<int16_t>(HIWORD(downs[0].lparam)), expected.y);
+  EXPECT_EQ(host_messages(WM_LBUTTONUP).size(), 1u);
+}
+
+TEST_F(sketch_mouse, a_double_click_makes_the_variable_the_workbench_variable) {
+  output_record* record = open(TWO_VARIABLES);
+  ASSERT_NE(record, nullptr);
+  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDBLCLK, MK_LBUTTON, at(record, 60, 50));
+  EXPECT_EQ(workbench_variable_name(-1), "a");
+  EXPECT_TRUE(host_messages(WM_LBUTTONDBLCLK).empty()) << "double-clicks stay with the sketch";
+}
+
+TEST_F(sketch_mouse, a_link_press_shows_its_view_or_passes_on_when_the_view_is_missing) {
+  output_record* record = open(TWO_VARIABLES);  // two views: view 3 does not exist
+  ASSERT_NE(record, nullptr);
+  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDOWN, MK_LBUTTON, at(record, 160, 50));
+  EXPECT_EQ(host_messages(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(sketch_of(record)->view_index, 0);
+  DestroyWindow(record->window);
+  model_free(model);
+  model = 0;
+  record = open(std::string(TWO_VARIABLES) + "view Three\n1 var a at=30,30\n");
+  ASSERT_NE(record, nullptr);
+  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDOWN, MK_LBUTTON, at(record, 160, 50));
+  EXPECT_TRUE(host_messages(WM_LBUTTONDOWN).empty());
+  EXPECT_EQ(sketch_of(record)->view_index, 2);
+}
+
+TEST_F(sketch_mouse, ctrl_and_the_wheel_zoom_by_ten_and_the_wheel_alone_scrolls) {
+  output_record* record = open(TWO_VARIABLES);
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+  EXPECT_EQ(sk->zoom, 110);
+  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), 0);
+  EXPECT_EQ(sk->zoom, 90);
+  int y = sk->scroll_y;
+  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(sk->scroll_y, y + sketch_scroll_unit(false));
+}
+
+TEST(sketch_link_targets, link_bytes_name_views_steps_files_or_nothing) {
+  struct link_case {
+    int8_t low, high;
+    int current, count, expected;
+  };
+  const link_case cases[] = {
+      {0, 0, 0, 3, -1},  {-3, -3, 0, 3, -1}, {1, -5, 0, 3, 1},  {1, -5, 2, 3, 2},  {0, -5, 1, 3, 0},
+      {0, -5, 0, 3, 0},  {3, 0, 0, 3, 2},    {4, 0, 0, 3, -1},  {1, 0, 2, 3, 0},   {0, 1, 0, 300, 255},
+  };
+  for (const link_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + "," + std::to_string(c.high));
+    EXPECT_EQ(sketch_link_target(c.low, c.high, c.current, c.count), c.expected);
+  }
+}
