@@ -2,6 +2,8 @@
 // at shutdown, with the platform flags read from the system's version.
 #include "engine/windows/window_classes.h"
 
+#include <string_view>
+
 #include "engine/windows/colour_button.h"
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
@@ -78,9 +80,40 @@ HCURSOR class_cursor(cursor_kind kind) {
   }
 }
 
-// The engine's own icons come from icon resources of the engine library;
-// the library carries none, so the classes have no icon.
-HICON engine_icon(int) { return nullptr; }
+}  // namespace
+
+// The engine library's resource table (engine_icons.rc); referring to it
+// links it in with this code, whichever binary that is.
+extern const void* const delvo_resources_delvosim;
+
+namespace {
+
+HMODULE engine_module() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(delvo_resources_delvosim), &module);
+  return module;
+}
+
+}  // namespace
+
+HICON engine_icon(int number) {
+  switch (number) {
+    case 1: case 2: case 3: case 7: case 8:
+      return LoadIconW(engine_module(), MAKEINTRESOURCEW(number));
+    default:
+      return nullptr;
+  }
+}
+
+HICON engine_icon_named(const char* name) {
+  if (!name) return nullptr;
+  if (std::string_view(name) == "AAAA_ICON") return LoadIconW(engine_module(), u"AAAA_ICON");
+  if (std::string_view(name) == "TOOLSET_ARROW_ICON") return LoadIconW(engine_module(), u"TOOLSET_ARROW_ICON");
+  return nullptr;
+}
+
+namespace {
 
 void set_platform_flags() {
   DWORD version = GetVersion();

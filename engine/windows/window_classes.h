@@ -33,6 +33,12 @@ struct engine_screen_t {
 };
 extern engine_screen_t engine_screen;
 
+// The engine library's own icons: groups 1, 2, 3, 7 and 8 by number, and
+// "AAAA_ICON" and "TOOLSET_ARROW_ICON" by name; null for any other. A new
+// icon the caller destroys.
+HICON engine_icon(int number);
+HICON engine_icon_named(const char* name);
+
 // 1, or the negative code of the first class that could not be registered.
 int register_window_classes();
 void unregister_window_classes();

@@ -1,6 +1,7 @@
 // Resources in the table's form: string blocks of 16, menu and dialog
 // templates laid out as the layer's loaders read them.
 #include <algorithm>
+#include <cctype>
 
 #include "tools/rc/rc_source.h"
 
@@ -158,6 +159,11 @@ std::string write_table_source(const std::vector<compiled_resource>& resources, 
   if (resources.empty()) out += "    {0, nullptr, 0, nullptr, nullptr, 0},\n";
   out += "};\n\nconst plat_compiled_table table{entries, " + std::to_string(resources.size()) + ", \"" + module +
          "\"};\nconst plat_compiled_table_registration registration(&table);\n\n}  // namespace\n";
+  // A name a static library's code can refer to, so that the table is
+  // linked in wherever that code is.
+  std::string anchor = "delvo_resources_";
+  for (char c : module) anchor += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  out += "\nextern const void* const " + anchor + ";\nconst void* const " + anchor + " = &table;\n";
   return out;
 }
 
