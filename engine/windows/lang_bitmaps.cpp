@@ -1,32 +1,42 @@
 // Language-file bitmaps: the packed bitmap is checked part by part before
-// its pixels are handed to a device-independent section.
+// its pixels become a bitmap of the screen's kind, or a monochrome one.
 #include "engine/windows/lang_bitmaps.h"
 
-#include <cstring>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "platform/win32/window.h"
 
-HBITMAP lang_bitmap_load(int number) {
-  auto* record = static_cast<uint8_t*>(lang_resource_load(number, LANG_RES_BITMAP));
+HBITMAP lang_bitmap_from_record(void* record, int index) {
+  if (!record) record = lang_resource_load(index, LANG_RES_BITMAP);
   if (!record) return nullptr;
-  const auto* head = reinterpret_cast<const lang_resource_head*>(record);
-  const uint8_t* payload = record + sizeof(lang_resource_head);
+  const auto* head = static_cast<const lang_resource_head*>(record);
+  const uint8_t* payload = static_cast<const uint8_t*>(record) + sizeof(lang_resource_head);
   bitmap_parts parts{};
   HBITMAP bitmap = nullptr;
-  if (bitmap_info_parts(payload, head->length, &parts)) {
-    // The header and colour table as one BITMAPINFO, the pixels apart.
-    const size_t info_bytes = size_t(parts.pixels - payload);
-    std::vector<uint8_t> info(payload, payload + info_bytes);
-    void* bits = nullptr;
+  if (head->kind == LANG_RES_BITMAP && bitmap_info_parts(payload, head->length, &parts)) {
+    // The header, the masks and the colour table as one BITMAPINFO.
+    std::vector<uint8_t> info(payload, parts.pixels);
+    const auto* bitmap_info = reinterpret_cast<const BITMAPINFO*>(info.data());
     HDC screen = GetDC(nullptr);
-    bitmap = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
-                              nullptr, 0);
+    if (parts.bit_count == 1 && parts.colour_count == 2) {
+      // Two colours: a monochrome bitmap, which patterns draw in the text
+      // and background colours of the context they are used in.
+      const int rows = std::abs(parts.height);
+      bitmap = CreateBitmap(parts.width, rows, 1, 1, nullptr);
+      if (bitmap && SetDIBits(screen, bitmap, 0, UINT(rows), parts.pixels, bitmap_info, DIB_RGB_COLORS) == 0) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+      }
+    } else {
+      bitmap = CreateDIBitmap(screen, &bitmap_info->bmiHeader, CBM_INIT, parts.pixels, bitmap_info, DIB_RGB_COLORS);
+    }
     ReleaseDC(nullptr, screen);
-    if (bitmap && bits) std::memcpy(bits, parts.pixels, parts.pixel_bytes);
   }
   mem_free(record);
   return bitmap;
 }
+
+HBITMAP lang_bitmap_load(int number) { return lang_bitmap_from_record(nullptr, number); }

@@ -7,3 +7,8 @@
 // A new bitmap the caller deletes, or null when the language file has no
 // drawable bitmap of that number.
 HBITMAP lang_bitmap_load(int number);
+// The same from a resource record (kind 10, freed here), or when `record`
+// is null from resource `index`: two colours give a monochrome bitmap, any
+// other a bitmap of the screen's kind (bit-field masks honoured). Null for a
+// record whose sizes pass its length or that no loader draws.
+HBITMAP lang_bitmap_from_record(void* record, int index);
