@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/settings_icons.h"
+#include "engine/windows/lang_bitmaps.h"
 #include "engine/windows/tooltip.h"
 #include "engine/windows/window_classes.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 
@@ -167,6 +170,28 @@ TEST_F(face_canvas, a_bitmap_face_copies_from_the_source_inset_by_the_margins) {
   EXPECT_EQ(at(9, 5), FACE);
   EXPECT_EQ(face.memory_dc, nullptr) << "the context made for the drawing is gone";
   DeleteObject(picture);
+}
+
+TEST_F(face_canvas, a_language_file_bitmap_on_a_button_matches_its_golden) {
+  ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
+  HBITMAP picture = lang_bitmap_load(28);
+  ASSERT_TRUE(picture);
+  BITMAP size{};
+  GetObjectW(picture, sizeof size, &size);
+  button_face face{};
+  face.paint_mode = 3;
+  face.content_kind = 5;
+  face.bitmap = picture;
+  face.margin_x = 4;
+  face.margin_y = 4;
+  // Up and pressed, side by side.
+  draw_button_face(dc, 2, 2, size.bmWidth + 8, size.bmHeight + 8, 0, &face, 0);
+  draw_button_face(dc, size.bmWidth + 14, 2, size.bmWidth + 8, size.bmHeight + 8, 1, &face, 0);
+  DeleteObject(picture);
+  SelectObject(dc, old_bitmap);
+  EXPECT_TRUE(delvo_test::matches_golden(bitmap, "button_face_language_bitmap"));
+  old_bitmap = SelectObject(dc, bitmap);
+  lang_file_load(1, nullptr);
 }
 
 TEST_F(face_canvas, toolbar_buttons_have_rounded_backgrounds_by_state) {
