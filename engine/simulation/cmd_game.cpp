@@ -1,7 +1,7 @@
 // GAME commands: start and end a game, its interval, stepping back, and game
 // inputs moved between the running game, files and runs. The game itself
-// belongs to game mode; the game-input files and the run side are reached
-// through game_links where their parts install them.
+// belongs to game mode; game-input files go through the change-file reader
+// and the game-input writer.
 #include <cstring>
 #include <string>
 
@@ -37,7 +37,6 @@ bool taking_inputs() { return game_state == 2 || game_state == 4; }
 // The values of a stored run of this model at a time (NA: the current Time)
 // into the game's stored state; 234 for a run of another model.
 int read_run_into_game(const char* run_name, float time) {
-  if (game_links.read_run_at) return game_links.read_run_at(run_name, time);
   run_working_copies* copies = run_changes();
   if (!copies) return 0;
   reset_run_keep_flags();
@@ -109,7 +108,6 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
   }
   if (is(sub, "WRITEGIN")) {
     if (!first) return 0;
-    if (game_links.write_inputs) return game_links.write_inputs(first, second);
     return write_game_input_values(first, second);
   }
   if (is(sub, "WRITEGVARS")) {
@@ -129,8 +127,7 @@ int game_command(const command_entry& command, int check_mode, int in_file) {
     if (!file || !*file) return 0;
     // Game inputs apply up to the first time marker after the game's time;
     // Game variables play the game forward through their markers.
-    int result = game_links.read_inputs ? game_links.read_inputs(file, variables ? 4 : 3, variables ? time : 0)
-                                        : read_change_file(file, variables ? 4 : 3, variables ? time : 0);
+    int result = read_change_file(file, variables ? 4 : 3, variables ? time : 0);
     if (!result) report_numbered(LEVEL_RECOVER, MSG_GAME_INPUT, file);
     return result;
   }

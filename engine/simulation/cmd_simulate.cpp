@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
@@ -61,7 +62,7 @@ bool known_subcommand(const std::string& sub) {
   for (const char* name : {"RUNNAME", "CHGFILE", "OPTPARM", "PAYOFF", "BASED", "SAVELIST", "SENSSAVELIST",
                            "SENSITIVITY", "RUNCOMMENT", "DATA", "ADDDATA", "POSTPROCESS", "PREPROCESS", "RESUME",
                            "KALMAN", "MINMEM", "INTEGTYPE", "SETVAL", "SPREADALIAS", "READCIN", "ADDCIN", "WRITECIN",
-                           "READRUNCHG", "1TABCHG"})
+                           "READRUNCHG", "1TABCHG", "GETCNSTCHG", "GETTABCHG"})
     if (is(sub, name)) return true;
   return false;
 }
@@ -81,9 +82,9 @@ bool command_model_ready() {
 
 int simulate_command(const command_entry& command, int check_mode) {
   const std::string& sub = command.subcommand;
-  if (run_phase > 4 && !is(sub, "SETVAL")) return 0;
-  // The change dialogs are not carried out by this engine yet: they are
-  // answered as unknown.
+  // While a run goes on only values change: SETVAL, and in a game the Game
+  // variables' dialog.
+  if (run_phase > 4 && !is(sub, "SETVAL") && !(is(sub, "GETCNSTCHG") && game_state != 0)) return 0;
   if (!known_subcommand(sub)) return unknown(sub, check_mode);
   if (check_only(check_mode)) return 1;
   if (!command_model_ready()) return 0;

@@ -9,9 +9,11 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
+#include "engine/simulation/command_values.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/windows/constant_change_dialog.h"
 #include "engine/windows/lookup_editor.h"
 
 namespace {
@@ -81,6 +83,14 @@ int simulate_changes_command(const std::string& sub, const command_entry& comman
   }
   if (is(sub, "READRUNCHG")) return base_on_run(first, false);
   if (is(sub, "BASED")) return base_on_run(first, true);
+  // The change dialogs, for one variable or (no name, or one the model does
+  // not know) for all. They change the working copies themselves.
+  if (is(sub, "GETCNSTCHG") || is(sub, "GETTABCHG")) {
+    const int32_t variable = first && *first && current_model ? resolve_reference_slot(current_model, first).variable : 0;
+    if (is(sub, "GETCNSTCHG")) open_constant_change_dialog(variable > 0 ? variable : 0);
+    else open_lookup_change_dialog(variable > 0 ? variable : 0);
+    return 1;
+  }
   if (is(sub, "1TABCHG")) {
     if (!first || !*first) return 1;
     return edit_lookup_by_name(first);

@@ -37,17 +37,13 @@ struct evaluate_services {
 };
 extern evaluate_services evaluate_links;
 
-// Game mode: the game interval, the reload switch, and the services of the
-// game-input files and of reading runs into the game (game mode's own
-// readers serve READGIN and READQDF until these are installed).
+// Game mode: the game interval, the reload switch, and the writer of a
+// stored run's Game variables (the game-input files themselves are read and
+// written by the change-file reader and the game-input writer).
 extern float game_interval;
 extern uint8_t game_reload_switch;
 struct game_services {
-  int (*write_inputs)(const char* file, const char* second);
   int (*write_run_variables)(const char* run, const char* file);
-  // mode 3 game inputs, 4 game variables up to `time`.
-  int (*read_inputs)(const char* file, int mode, double time);
-  int (*read_run_at)(const char* run, float time);
 };
 extern game_services game_links;
 

@@ -27,6 +27,8 @@ namespace {
 enum {
   MSG_CANNOT_OPEN = 1182,
   MSG_DATA_LINK = 1183,
+  MSG_DATA_LINK_CHANGES = 2583,
+  MSG_DATA_LINK_GAME = 2584,
   MSG_READING = 1184,
   MSG_VALUES_PAST_END = 1185,
   MSG_BAD_ELEMENT_VALUE = 1186,
@@ -382,6 +384,7 @@ int read_change_file(const char* list, int mode, double end_time) {
   run_working_copies* copies = run_changes();
   if (!copies || !list) return 0;
   int failures = 0;
+  int file_number = 0;
   std::string names = list;
   size_t from = 0;
   while (from <= names.size()) {
@@ -389,6 +392,7 @@ int read_change_file(const char* list, int mode, double end_time) {
     if (comma == std::string::npos) comma = names.size();
     std::string name = names.substr(from, comma - from);
     from = comma + 1;
+    ++file_number;
     size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");
     if (a == std::string::npos) continue;
     name = name.substr(a, b - a + 1);
@@ -398,11 +402,14 @@ int read_change_file(const char* list, int mode, double end_time) {
       extension = game_state != 0 ? "gin" : "cin";
     }
     if (extension == "qdi") {
-      // Data-link commands: the values they read go into the copies. An
-      // error reported while they ran fails the file.
-      report_numbered(LEVEL_PLAIN, MSG_DATA_LINK);
+      // Data-link commands: the values they read go into the copies. The
+      // reading mode chooses what they select (0 all, 1 constants and
+      // lookups, 2 data); the file's place in the list marks what it set.
+      // An error reported while they ran fails the file.
+      if (game_state == 0)
+        report_numbered(LEVEL_PLAIN, mode == 0 ? MSG_DATA_LINK : mode == 1 ? MSG_DATA_LINK_CHANGES : MSG_DATA_LINK_GAME);
       uint32_t errors = message_level_counts[LEVEL_ERROR];
-      if (!sql_read_inline_file(name.c_str(), 0, 0)) {
+      if (!sql_read_inline_file(name.c_str(), mode <= 2 ? mode : 0, file_number)) {
         report_numbered(LEVEL_ERROR, MSG_SQL_FILE, name.c_str());
         ++failures;
         if (mode != 2) break;

@@ -243,11 +243,12 @@ int do_menu_command(int32_t menu_number) {
       return import_data_file(3, command_args);
     case 548:
       return import_data_file(-1, command_args);
-    // The print options (525) and the load-run dialog (537) come with their
-    // parts of the engine; until then they do nothing and say so by their
-    // result.
-    case 525: case 537:
+    // The print options (525) come with their part of the engine; until then
+    // they do nothing and say so by their result.
+    case 525:
       return 0;
+    case 537:
+      return run_selection_opener ? run_selection_opener() : 0;
     default:
       return 1;
   }

@@ -70,6 +70,14 @@ int collect_selected_runs(std::vector<std::string>* run_names, std::vector<char>
 // Called after a run was added (a finished run, a loaded run): the DDE
 // server's advise loops put it here.
 extern void (*displayed_runs_changed)();
+// Shows the displayed runs wherever a window lists them (the run selection
+// dialog): the names in list order and the count of leading selected ones.
+// Called whenever the list changes; null until the windows install it.
+extern void (*displayed_runs_shown)(const std::vector<std::string>& runs, int32_t selected);
+void show_displayed_runs();
+// Opens the run selection dialog (menu command 537); null until the windows
+// install it. Its result.
+extern int (*run_selection_opener)();
 
 // The saved series of a run file (the run-file extension added, the name
 // resolved against the model folder) as a tab-separated table: "Time" and

@@ -194,7 +194,10 @@ int set_runs1(int operation, const std::vector<std::string>& runs) {
       }
       if (it - list->begin() < st.selected) --st.selected;
       st.times.erase(key_of(*it));
+      // A run taken out of the display is closed too.
+      const int run = find_loaded_run(it->c_str());
       list->erase(it);
+      if (run >= 0) close_loaded_run(run);
     }
     if (operation == -5) return 1;
   } else if (operation == 1) {
@@ -229,6 +232,7 @@ int set_runs1(int operation, const std::vector<std::string>& runs) {
       if (find(name) == list->end()) result = 0;
   }
   if (operation < 1) keep_time_axis_inside(false);
+  show_displayed_runs();
   return result;
 }
 

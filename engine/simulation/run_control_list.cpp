@@ -34,9 +34,16 @@ const std::vector<std::string>& displayed_runs() { return runs(); }
 void clear_displayed_runs() {
   runs().clear();
   forget_displayed_run_times();
+  show_displayed_runs();
 }
 
 void (*displayed_runs_changed)() = nullptr;
+void (*displayed_runs_shown)(const std::vector<std::string>& runs, int32_t selected) = nullptr;
+int (*run_selection_opener)() = nullptr;
+
+void show_displayed_runs() {
+  if (displayed_runs_shown) displayed_runs_shown(runs(), displayed_selected_count());
+}
 
 int add_displayed_run(const char* run_file, int placement, int quiet) {
   auto& list = runs();
@@ -63,6 +70,7 @@ int add_displayed_run(const char* run_file, int placement, int quiet) {
   const bool first_run = list.empty();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), name);
   note_displayed_run(name, quiet, first_run);
+  show_displayed_runs();
   // Advised DDE clients hear of the new run's values.
   if (displayed_runs_changed) displayed_runs_changed();
   return 1;

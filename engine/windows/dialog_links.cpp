@@ -26,6 +26,7 @@
 #include "engine/windows/dde_server.h"
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
+#include "engine/windows/run_selection_dialog.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
 #include "engine/windows/variable_chooser.h"
@@ -64,6 +65,7 @@ void install_dialog_links() {
   install_live_graph_updates();
   install_units_check_tool();
   install_panel_list_links();
+  install_run_selection_links();
 }
 
 void remove_dialog_links() {
@@ -77,4 +79,5 @@ void remove_dialog_links() {
   dde_client_shutdown();
   remove_axis_request_link();
   remove_panel_list_links();
+  remove_run_selection_links();
 }

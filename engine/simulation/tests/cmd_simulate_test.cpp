@@ -98,8 +98,6 @@ TEST_F(SimulateCommandTest, FileArgumentsCanAskTheUser) {
 TEST_F(SimulateCommandTest, RefusedAndUnknown) {
   EXPECT_EQ(run_command_text("SIMULATE>NOSUCH|x"), 0);
   EXPECT_TRUE(shown_text("Unknown SIMULATE>NOSUCH"));
-  // The change dialogs are not carried out by this engine.
-  EXPECT_EQ(run_command_text("SIMULATE>GETCNSTCHG|rate"), 0);
   run_phase = 5;
   EXPECT_EQ(dispatch_commands(nullptr, nullptr, "SIMULATE>CHGFILE|x", 0, EXECUTE_QUIET, 0, 0), 0);
   EXPECT_TRUE(run().change_files.empty());

@@ -131,11 +131,12 @@ TEST_F(CommandFileTest, FilesThatCannotRun) {
   EXPECT_TRUE(shown_number(227));
   EXPECT_EQ(run_command_file(write_file("x.txt", "MENU>RUN\n").c_str(), 1), 1);
   EXPECT_TRUE(shown_number(226));
-  // A data-link change file goes through the change-file reader to the data
-  // link, which takes only commands from it; a data-link command file goes
-  // to the data link, and one that is missing is reported.
+  // A data-link change file goes through the change-file reader (in the
+  // mode that goes on past what fails) to the data link, which takes only
+  // commands from it; a data-link command file goes to the data link, and
+  // one that is missing is reported.
   EXPECT_EQ(run_command_file(write_file("changes.qdi", "rate=2\n").c_str(), 1), 1);
-  EXPECT_TRUE(shown_number(1183));
+  EXPECT_TRUE(shown_number(2584));
   EXPECT_TRUE(shown_number(841));
   EXPECT_EQ(run_command_file(write_file("query.qdo", "select\n").c_str(), 1), 1);
   EXPECT_FALSE(shown_number(849));

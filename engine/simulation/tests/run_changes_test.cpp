@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/equations/builtin_lookup.h"
+#include "engine/equations/run_arena.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
@@ -261,6 +262,25 @@ TEST_F(RunChangesTest, ChangeFileErrors) {
   EXPECT_EQ(run_command_text(("SIMULATE>ADDCIN|" + link).c_str()), 0);
   EXPECT_TRUE(shown_number(841));
   EXPECT_TRUE(shown_number(1181));
+  // The report line of a data-link file says what the reading is for; a game
+  // under way reads it without one.
+  struct link_case {
+    int mode, game, report;
+  } link_cases[] = {{0, 0, 1183}, {1, 0, 2583}, {2, 0, 2584}, {4, 0, 2584}, {2, 2, 0}};
+  for (const link_case& c : link_cases) {
+    SCOPED_TRACE(c.mode);
+    clear_shown_messages();
+    const int32_t game = game_state;
+    game_state = c.game;
+    EXPECT_EQ(read_change_file(link.c_str(), c.mode), 0);
+    game_state = game;
+    // The three texts begin alike: each is told by its whole text.
+    for (int report : {1183, 2583, 2584}) {
+      bool shown = false;
+      for (const shown_message& m : shown_messages()) shown |= m.text == message_text(report);
+      EXPECT_EQ(shown, report == c.report) << report;
+    }
+  }
 }
 
 TEST_F(RunChangesTest, ChangeFileForms) {
