@@ -116,6 +116,15 @@ bool run_sample_table(sample_table* out) {
   return true;
 }
 
+}  // namespace
+
+std::string gallery_sample_folder() {
+  std::error_code error;
+  return (std::filesystem::temp_directory_path(error) / "delvo-gallery-run").string();
+}
+
+namespace {
+
 // The column of `name` (any case), -1 none.
 int column_of(const sample_table& t, const char* name) {
   for (size_t i = 0; i < t.names.size(); ++i)

@@ -164,7 +164,10 @@ bool gallery_write(const std::string& folder) {
                 {"export_dialog.png", gallery_export_dialog_image},
                 {"variable_chooser.png", gallery_variable_chooser_image},
                 {"sensitivity_dialog.png", gallery_sensitivity_dialog_image},
-                {"save_list_dialog.png", gallery_save_list_dialog_image}};
+                {"save_list_dialog.png", gallery_save_list_dialog_image},
+                {"constant_change.png", gallery_constant_change_image},
+                {"lookup_change.png", gallery_lookup_change_image},
+                {"run_selection.png", gallery_run_selection_image}};
   bool ok = true;
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();

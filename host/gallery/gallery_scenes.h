@@ -47,6 +47,13 @@ std::vector<std::string> gallery_record_engine_output_prints();
 cairo_surface_t* gallery_lookup_editor_image();
 // The print options dialog over the default print settings.
 cairo_surface_t* gallery_print_options_image();
+// The constant change dialog, the lookup change dialog and the run selection
+// dialog over the sample model after its run.
+cairo_surface_t* gallery_constant_change_image();
+cairo_surface_t* gallery_lookup_change_image();
+cairo_surface_t* gallery_run_selection_image();
+// The folder of the sample model's run file (gallery_sample_loaded).
+std::string gallery_sample_folder();
 
 // The sample model loaded in the started engine and run once (the engine
 // output scenes use that run); false when it could not be.

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_export_dialog", gallery_export_dialog_image},
                                          scene{"gallery_variable_chooser", gallery_variable_chooser_image},
                                          scene{"gallery_sensitivity_dialog", gallery_sensitivity_dialog_image},
-                                         scene{"gallery_save_list_dialog", gallery_save_list_dialog_image}),
+                                         scene{"gallery_save_list_dialog", gallery_save_list_dialog_image},
+                                         scene{"gallery_constant_change", gallery_constant_change_image},
+                                         scene{"gallery_lookup_change", gallery_lookup_change_image},
+                                         scene{"gallery_run_selection", gallery_run_selection_image}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 }  // namespace
