@@ -11,6 +11,7 @@ uint8_t embedded_drawing_flag = 0;
 uint8_t remembered_command_ran = 0;
 uint8_t interactive_request_in_progress = 0;
 void (*output_window_notifier)(engine_window parent, int kind) = nullptr;
+void (*host_window_poster)(engine_window window, uint32_t message, intptr_t wparam, intptr_t lparam) = nullptr;
 
 namespace {
 
@@ -27,8 +28,12 @@ std::vector<posted_window_message>& posted() {
 }
 engine_window registered_callback = 0;
 
+constexpr size_t KEPT_MESSAGES = 64;
+
 void post(engine_window window, uint32_t message, intptr_t wparam, intptr_t lparam) {
-  posted().push_back({window, message, wparam, lparam});
+  std::vector<posted_window_message>& kept = posted();
+  if (kept.size() >= KEPT_MESSAGES) kept.erase(kept.begin());
+  kept.push_back({window, message, wparam, lparam});
 }
 
 }  // namespace
@@ -94,7 +99,9 @@ void set_callback_window(engine_window window) { registered_callback = window; }
 engine_window callback_window() { return registered_callback; }
 
 int notify_callback_window() {
-  if (registered_callback != 0) post(registered_callback, WM_USER_MESSAGE, 1, -1);
+  if (registered_callback == 0) return 1;
+  post(registered_callback, WM_USER_MESSAGE, 1, -1);
+  if (host_window_poster) host_window_poster(registered_callback, WM_USER_MESSAGE, 1, -1);
   return 1;
 }
 

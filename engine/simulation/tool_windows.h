@@ -58,9 +58,12 @@ engine_window callback_window();
 // Posts WM_USER (wParam 1, lParam -1) to the callback window when one is
 // registered; returns 1.
 int notify_callback_window();
+// Posts a message to a host window through the platform's queue; installed
+// by the window layer when it registers its classes.
+extern void (*host_window_poster)(engine_window window, uint32_t message, intptr_t wparam, intptr_t lparam);
 
-// Messages the engine posted or sent to host windows, in order (the headless
-// record of the window layer).
+// The last messages the engine posted or sent to host windows, in order (at
+// most the last 64: what the platform carried, kept for a look afterwards).
 struct posted_window_message {
   engine_window window;
   uint32_t message;

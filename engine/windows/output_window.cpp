@@ -88,7 +88,19 @@ void notify_engine_output_windows(HWND parent, int kind) {
     SendMessageW(outputs.front(), WM_USER, 0, 0);
 }
 
-void install_output_window_notifier() { output_window_notifier = notify_outputs; }
+namespace {
+
+void post_to_host_window(engine_window window, uint32_t message, intptr_t wparam, intptr_t lparam) {
+  HWND target = make_handle<HWND>(window);
+  if (IsWindow(target)) PostMessageW(target, message, WPARAM(wparam), LPARAM(lparam));
+}
+
+}  // namespace
+
+void install_output_window_notifier() {
+  output_window_notifier = notify_outputs;
+  host_window_poster = post_to_host_window;
+}
 
 HWND output_host_window() { return output_target_window ? make_handle<HWND>(output_target_window) : nullptr; }
 

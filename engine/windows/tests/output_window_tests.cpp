@@ -236,4 +236,21 @@ TEST_F(output_windows, a_paint_nested_in_a_draw_gets_its_own_context_and_gives_t
   SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }
 
+// The host's callback window hears of a change through the platform's
+// queue; what the engine posted is kept only for the last few messages.
+TEST_F(output_windows, the_callback_window_is_posted_through_the_queue) {
+  HWND callback = window_test::make("callback", WS_POPUP, {0, 0, 10, 10});
+  set_callback_window(handle_id(callback));
+  window_test::log().clear();
+  for (int i = 0; i < 100; ++i) notify_callback_window();
+  pump_until_idle();
+  set_callback_window(0);
+  int heard = 0;
+  for (const window_test::entry& e : window_test::log())
+    if (e.hwnd == callback && e.message == WM_USER && e.wparam == 1 && e.lparam == LPARAM(-1)) ++heard;
+  EXPECT_EQ(heard, 100);
+  EXPECT_LE(posted_window_messages().size(), 64u) << "nothing piles up";
+  DestroyWindow(callback);
+}
+
 }  // namespace
