@@ -87,6 +87,12 @@ void marks_format::bind_to(chart_object& o) {
   sym.bind(3, &symbol.transparency);
   symbol.fill.bind_to(sym.object(6));
   symbol.frame.bind_to(sym.object(7));
+  chart_object& margins = o.object(13);
+  margins.bind(1, &margin_units);
+  margins.bind(2, &margin_left);
+  margins.bind(3, &margin_right);
+  margins.bind(4, &margin_top);
+  margins.bind(5, &margin_bottom);
 }
 
 namespace {

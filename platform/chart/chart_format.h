@@ -95,7 +95,10 @@ struct chart_marker {
 //   4 frame visible, 5 frame colour), 9 the font (1 face, 2 height in
 //   pixels, 3 bold, 4 italic, 5 colour), 11 shadow, 12 the symbol: a square
 //   in the point's colour before the text (1 visible, 2 transparent: only
-//   its frame, 3 transparency, 6 fill, 7 frame pen).
+//   its frame, 3 transparency, 6 fill, 7 frame pen), 13 the margins
+//   between the box and its text (1 units: 0 percent of the font's height,
+//   1 percent of the text's width or height, 2 pixels; 2 left, 3 right,
+//   4 top, 5 bottom).
 struct marks_symbol {
   bool visible = false;
   bool transparent = false;
@@ -121,6 +124,8 @@ struct marks_format {
   COLORREF font_colour = 0;
   chart_shadow shadow;
   marks_symbol symbol;
+  int32_t margin_units = 0;
+  int32_t margin_left = 20, margin_right = 20, margin_top = 5, margin_bottom = 5;
   void bind_to(chart_object& o);
 };
 

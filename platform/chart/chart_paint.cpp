@@ -716,7 +716,15 @@ void painter::draw_marks(int index) {
     const int point_y = horiz ? int(std::lround(py(p.x, axis_left))) : int(std::lround(py(top, v)));
     const int x = horiz ? point_x + gap - 10 + sz.cx / 2 : point_x;
     const int y = horiz ? point_y : point_y - gap;
-    const RECT box{x - sz.cx / 2 - 2, y - sz.cy / 2 - 1, x + sz.cx / 2 + 3, y + sz.cy / 2 + 2};
+    // The margins around the text, in pixels.
+    const auto margin = [&](int32_t value, bool across) {
+      value = std::clamp(value, 0, 1000);
+      if (m.margin_units == 2) return int(value);
+      const int base = m.margin_units == 1 ? int(across ? sz.cx : sz.cy) : std::clamp(m.font_height, 4, 200);
+      return int(std::lround(base * value / 100.0));
+    };
+    const RECT box{x - sz.cx / 2 - margin(m.margin_left, true), y - sz.cy / 2 - margin(m.margin_top, false),
+                   x + sz.cx / 2 + margin(m.margin_right, true) + 1, y + sz.cy / 2 + margin(m.margin_bottom, false) + 1};
     if (m.arrow_pen.visible && m.arrow_length > 0) {
       const COLORREF ac = m.arrow_pen.colour == default_colour ? s.shown_colour : m.arrow_pen.colour;
       gdi_pen pen(dc, m.arrow_pen.style, std::max(m.arrow_pen.width, 1), ac);

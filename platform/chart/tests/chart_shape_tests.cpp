@@ -224,6 +224,32 @@ TEST(ChartShapes, AMarksSymbolShowsThePointsColourBeforeItsText) {
   }
 }
 
+TEST(ChartShapes, MarksMarginsWidenTheBoxAroundTheText) {
+  RECT boxes[3];
+  const struct {
+    int32_t units, left, right, top, bottom;
+  } margins[3] = {{0, 20, 20, 5, 5}, {2, 12, 12, 6, 6}, {1, 50, 50, 0, 0}};
+  for (int k = 0; k < 3; ++k) {
+    shape_chart f;
+    const int s = add_bar(f, bar_rectangle);
+    marks_format& m = f.c.Series(s).marks;
+    f.c.Series(s).marks_visible = true;
+    m.margin_units = margins[k].units;
+    m.margin_left = margins[k].left, m.margin_right = margins[k].right;
+    m.margin_top = margins[k].top, m.margin_bottom = margins[k].bottom;
+    f.draw();
+    boxes[k] = f.box_of(m.box_colour);
+    ASSERT_LT(boxes[k].left, boxes[k].right) << k;
+  }
+  // The default (a fifth of the font's height across, a twentieth up and
+  // down: 2 and 1 pixels) against 12 and 6 pixels.
+  EXPECT_EQ((boxes[1].right - boxes[1].left) - (boxes[0].right - boxes[0].left), 20);
+  EXPECT_EQ((boxes[1].bottom - boxes[1].top) - (boxes[0].bottom - boxes[0].top), 10);
+  // Half the text's width on each side: twice the text's width in all.
+  const int text_width = (boxes[0].right - boxes[0].left) - 4;
+  EXPECT_NEAR(boxes[2].right - boxes[2].left, 2 * text_width, 2);
+}
+
 TEST(ChartShapes, ShapesAndViewsAreReachedByNumberAndSaved) {
   CChartCtrl c;
   const int s = c.AddSeries(class_bar);
@@ -239,6 +265,8 @@ TEST(ChartShapes, ShapesAndViewsAreReachedByNumberAndSaved) {
   a.object(13).object(301).object(206).put(1, int32_t(RGB(9, 8, 7)));
   a.object(30).object(12).put(1, true);
   a.object(30).object(12).object(6).put(2, int32_t(RGB(1, 1, 1)));
+  a.object(30).object(13).put(1, int32_t(2));
+  a.object(30).object(13).put(2, int32_t(7));
   c.object(41).put(1, true);
   c.object(41).put(2, int32_t(30));
   EXPECT_EQ(a.bar_style, bar_cylinder);
@@ -251,6 +279,8 @@ TEST(ChartShapes, ShapesAndViewsAreReachedByNumberAndSaved) {
   EXPECT_EQ(a.body.gradient.inner.start, RGB(9, 8, 7));
   EXPECT_TRUE(a.marks.symbol.visible);
   EXPECT_EQ(a.marks.symbol.fill.colour, RGB(1, 1, 1));
+  EXPECT_EQ(a.marks.margin_units, 2);
+  EXPECT_EQ(a.marks.margin_left, 7);
   EXPECT_TRUE(c.view_3d);
   EXPECT_EQ(c.depth_percent, 30);
   const std::string saved = c.SaveState();
