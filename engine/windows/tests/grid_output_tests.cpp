@@ -193,6 +193,26 @@ TEST_F(grid_output_test, label_boxes_wrap_fields_between_words_and_split_only_to
   ReleaseDC(nullptr, dc);
 }
 
+// Cell counts are 16-bit in the worksheet and the layout: a line keeps at
+// most 65,535 cells; a tab-split label also stops where its texts fill.
+TEST_F(grid_output_test, a_line_keeps_at_most_65535_cells) {
+  make();
+  const std::vector<float> numbers(70000, 1.5f);
+  grid_add_line(grid, "numbers", nullptr, numbers.data(), nullptr, int(numbers.size()), 0, nullptr, 0, 0);
+  std::string label = "split";
+  for (int i = 0; i < 70000; ++i) label += "\tx";
+  bool (*const saved)() = grid_tab_split_mode;
+  grid_tab_split_mode = [] { return true; };
+  grid_add_line(grid, label.c_str(), nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0);
+  grid_tab_split_mode = saved;
+  ASSERT_EQ(grid->lines.size(), 2u);
+  EXPECT_EQ(grid->lines[0].cells.size(), size_t(GRID_MAX_CELLS));
+  // The split label stops earlier, where its texts reach their limit.
+  EXPECT_EQ(grid->lines[1].cells.size(), GRID_TEXT_LIMIT / 2);
+  EXPECT_EQ(grid->lines[1].label, "split");
+  EXPECT_EQ(grid->widest, GRID_MAX_CELLS);
+}
+
 TEST_F(grid_output_test, long_labels_and_wide_grids_stay_within_the_stream_limits) {
   make();
   // 300 bytes: 149 two-byte characters and two more bytes.
