@@ -163,8 +163,9 @@ TEST(GalleryPrint, TheEngineOutputsPrintEveryLineAndValueOnTheirPages) {
   for (const job_check& job : checks)
     for (int page = 0; page < job.page_count; ++page) {
       const std::string& text = pages[size_t(job.first_page + page)];
-      if (page == 0 || job.title_on_every_page)
+      if (page == 0 || job.title_on_every_page) {
         EXPECT_NE(text.find(job.title), std::string::npos) << job.title << " page " << page + 1;
+      }
       EXPECT_NE(text.find("Page " + std::to_string(page + 1)), std::string::npos) << job.title << " page " << page + 1;
     }
 
