@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/input.h"
@@ -68,6 +69,7 @@ INT_PTR list_choice_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   if (!q) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       utf8_set_window_text(dialog, q->title);
       utf8_set_dlg_item_text(dialog, ID_PROMPT, q->title);
       for (int i = 0; i < q->count; ++i)
@@ -117,6 +119,7 @@ INT_PTR text_entry_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     fields = {ID_TEXT};
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       if (with_prompt) {
         utf8_set_dlg_item_text(dialog, ID_PROMPT, q->prompt);
       } else {

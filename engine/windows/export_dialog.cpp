@@ -7,6 +7,7 @@
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/text_names.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/sensitivity_dialogs.h"
@@ -154,6 +155,7 @@ void take_arguments(HWND dialog) {
 INT_PTR ds_exp_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       state.filling = true;
       const std::string stem = without_extension(state.run);
       utf8_set_dlg_item_text(dialog, ID_RUN, state.run.c_str());

@@ -8,6 +8,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/graph_window.h"
 #include "engine/windows/print_settings.h"
@@ -70,6 +71,7 @@ double shown(int pixels, int dpi, bool metric) {
 INT_PTR exsize_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       utf8_set_dlg_item_text(dialog, ID_UNITS, message_text(values.metric ? MSG_CENTIMETRES : MSG_INCHES));
       utf8_set_dlg_item_text(dialog, ID_EXPORT_SIZE,
                              format_text(message_text(MSG_EXPORT_SIZE), values.export_w, values.export_h).c_str());

@@ -1,6 +1,7 @@
 // The list-reordering dialog over a long list in its reordering style.
 #include "engine/windows/list_reorder.h"
 
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/long_list.h"
 #include "engine/windows/utf8_layer.h"
@@ -11,6 +12,7 @@ INT_PTR reorder_list_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   reorder_request* request = current_reorder_request;
   switch (message) {
     case WM_INITDIALOG:
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       if (request) {
         utf8_set_dlg_item_text(dialog, REORDER_TITLE_ID, request->title ? request->title : "");
         SendDlgItemMessageW(dialog, REORDER_LIST_ID, LL_SET_ITEMS, WPARAM(request->count),

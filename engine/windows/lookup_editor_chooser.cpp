@@ -9,6 +9,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_changes_names.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/lookup_editor.h"
 #include "engine/windows/utf8_convert.h"
@@ -69,6 +70,7 @@ void show_comment(HWND dialog) {
 extern "C" INT_PTR tab_change_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       SendDlgItemMessageW(dialog, ID_LIST, LB_RESETCONTENT, 0, 0);
       ensure_run_changes(0);
       model_parts* parts = current_model ? model_parts_of(current_model) : nullptr;

@@ -10,6 +10,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/lookup_editor.h"
 #include "engine/windows/lookup_editor_clipboard.h"
 #include "engine/windows/lookup_editor_points.h"
@@ -337,7 +338,10 @@ void report_in_dialog(int number) {
 
 extern "C" INT_PTR lookup_ed_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: init_dialog(dialog); return 1;
+    case WM_INITDIALOG:
+      if (!fit_dialog_or_close(dialog, 0)) return 0;
+      init_dialog(dialog);
+      return 1;
     case WM_COMMAND: command(wparam); return 1;
     case WM_VSCROLL: scrolled(wparam); return 1;
     default: return 0;

@@ -9,6 +9,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/controls.h"
 
@@ -162,6 +163,7 @@ INT_PTR model_password_proc(HWND page, UINT message, WPARAM wparam, LPARAM) {
   if (!r) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
+      if (!fit_dialog_or_close(page, 0)) return FALSE;
       init_page(page, *r);
       return TRUE;
     case WM_COMMAND: {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/foundation/engine_state.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/small_drawing.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
@@ -73,6 +74,7 @@ LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 INT_PTR empty_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       if (GetDlgItem(dialog, ID_ABOUT_MARK)) {
         char banner[256];
         utf8_set_dlg_item_text(dialog, ID_BANNER, format_engine_banner(banner, sizeof banner));

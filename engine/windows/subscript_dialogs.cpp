@@ -13,6 +13,7 @@
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/subscript_marks.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/controls.h"
@@ -224,6 +225,7 @@ INT_PTR small_sub_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   if (!entry) return 0;
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       set_title(dialog, entry->range);
       const std::vector<int32_t> elements = range_elements(running.model, entry->range);
       for (size_t i = 0; i < elements.size(); ++i) {
@@ -271,6 +273,7 @@ INT_PTR large_sub_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   if (!entry) return 0;
   switch (message) {
     case WM_INITDIALOG: {
+      if (!fit_dialog_or_close(dialog, 0)) return FALSE;
       if (HWND edit = GetDlgItem(dialog, ID_EDIT)) EnableWindow(edit, FALSE);
       set_title(dialog, entry->range);
       for (int32_t element : range_elements(running.model, entry->range))

@@ -12,6 +12,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/import/table_convert.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/ui_services.h"
@@ -311,6 +312,7 @@ int read_settings_dialog(HWND dialog) {
 
 INT_PTR tab2qdf_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   if (message == WM_INITDIALOG) {
+    if (!fit_dialog_or_close(dialog, 0)) return FALSE;
     set_text(dialog, ID_INPUT_NAME, state.input_name);
     fill_settings_dialog(dialog);
     state.column = state.row = 0;

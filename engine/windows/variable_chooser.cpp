@@ -20,6 +20,7 @@
 #include "engine/foundation/var_reference.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/controls.h"
@@ -427,6 +428,8 @@ std::vector<std::string> element_choices(const char* variable, size_t limit) {
 INT_PTR variable_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      // A dialog with OK keeps its size; the panel takes its parent's font.
+      if (!fit_dialog_or_close(dialog, has_ok(dialog) ? -2 : 1)) return 0;
       init_dialog(dialog);
       return 0;
     case WM_SIZE:

@@ -3,6 +3,7 @@
 // a range narrower than the points and a comment in three parts.
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/settings.h"
+#include "engine/foundation/settings_fonts.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/lookup_editor.h"
 #include "engine/windows/lookup_editor_state.h"
@@ -41,6 +42,9 @@ void fill_editor() {
 
 cairo_surface_t* gallery_lookup_editor_image() {
   if (!lang_file_loaded() && lang_file_load(0, nullptr) != 1) return nullptr;
+  // The dialog fits itself to the engine's default dialog font, whether or
+  // not an earlier scene started the engine.
+  set_default_fonts();
   WNDCLASSW wc{};
   if (!GetClassInfoW(nullptr, u"Trevik_lookup", &wc) && register_window_classes() != 1) return nullptr;
   // The grid as the engine's defaults draw it, whatever an earlier scene set.

@@ -3,6 +3,7 @@
 // chosen so its fields show enabled.
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/settings.h"
+#include "engine/foundation/settings_fonts.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/print_options_dialog.h"
 #include "engine/windows/window_classes.h"
@@ -18,6 +19,9 @@ constexpr int TEMPLATE_PRINT_OPTIONS = 186;
 
 cairo_surface_t* gallery_print_options_image() {
   if (!lang_file_loaded() && lang_file_load(0, nullptr) != 1) return nullptr;
+  // The dialog fits itself to the engine's default dialog font, whether or
+  // not an earlier scene started the engine.
+  set_default_fonts();
   WNDCLASSW wc{};
   if (!GetClassInfoW(nullptr, u"Trevik_font", &wc) && register_window_classes() != 1) return nullptr;
   const uint8_t size_bits = engine_settings.size_options[2];

@@ -10,6 +10,8 @@
 #include "platform/responder/responder.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/metrics.h"
+#include "platform/window/surface.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/responder_rules.h"
 
 namespace {
@@ -106,6 +108,26 @@ TEST_F(ColourButton, NoneOnlyUnderFlagFourAndAReleaseOutsideKeepsTheColour) {
   // Unanswered, the popup ends with nothing.
   plat_responder_clear_rules();
   EXPECT_EQ(colour_palette_popup(nullptr, 0, 0, 20, 0, 0, 0), -2);
+}
+
+// The palette as shown: 64 cells, "-" for none under flag 4, the current
+// colour's cell pressed.
+TEST_F(ColourButton, ThePaletteLooksAsItsGoldenImage) {
+  cairo_surface_t* image = nullptr;
+  plat_responder_add(delvo_test::rule("colour palette", {delvo_test::run([&](HWND popup) {
+                                        UpdateWindow(popup);
+                                        image = plat_window_image(popup);
+                                        POINT away{-30, -30};  // outside the popup
+                                        ClientToScreen(popup, &away);
+                                        plat_inject_mouse_button(plat_mouse_button::left, true, away);
+                                        plat_inject_mouse_button(plat_mouse_button::left, false, away);
+                                        pump_until_idle();
+                                      })}));
+  // The release ends the popup on the current (pressed) cell.
+  EXPECT_EQ(colour_palette_popup(nullptr, 200, 200, 20, 0, COLOUR_NONE_ALLOWED, 0x0080FF), 0x0080FF);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(delvo_test::matches_golden(image, "colour_palette"));
+  cairo_surface_destroy(image);
 }
 
 TEST_F(ColourButton, ThePopupStaysOnTheScreen) {
