@@ -1,6 +1,7 @@
 // The settings file: read into a key table, looked up by key, freed.
 #include "engine/foundation/settings_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +36,7 @@ std::string value_buffer;
 std::string kept_lang_file;
 std::string kept_external_library;
 std::string kept_backup_path;
+std::string kept_close_spreadsheets;
 
 // The code page the file's text is in: UTF-8 when it is valid UTF-8, else
 // the Windows code page settings files were written in before UTF-8.
@@ -132,6 +134,7 @@ void keep_named_settings() {
   kept_lang_file = named_value("LangFile");
   kept_external_library = named_value("ExternalFunctionLibrary");
   kept_backup_path = named_value("BackupPath");
+  kept_close_spreadsheets = named_value("CloseXLS");
 }
 
 std::string settings_lang_file() { return table.loaded ? named_value("LangFile") : kept_lang_file; }
@@ -143,6 +146,11 @@ std::string settings_external_function_library() {
 std::string lang_file_setting() { return settings_lang_file(); }
 
 std::string settings_backup_path() { return table.loaded ? named_value("BackupPath") : kept_backup_path; }
+
+int settings_close_spreadsheets() {
+  const std::string value = table.loaded ? named_value("CloseXLS") : kept_close_spreadsheets;
+  return std::atoi(value.c_str()) & 0xFF;
+}
 
 int reload_engine_settings(const char* file_name, void (*while_loaded)()) {
   if (!file_name || !*file_name) return 1;

@@ -35,6 +35,9 @@ std::string settings_external_function_library();
 // The value of BackupPath (the folder that backups of overwritten files go
 // to), kept the same way; empty when never named.
 std::string settings_backup_path();
+// The byte of CloseXLS, kept the same way (0 when never named): whether the
+// spreadsheet programs the engine started are asked to quit when it ends.
+int settings_close_spreadsheets();
 // Called by apply_ini_settings while the key table is loaded.
 void keep_named_settings();
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/foundation/report.h"
+#include "engine/foundation/settings_file.h"
 #include "engine/foundation/text_paths.h"
 #include "engine/windows/dde_client.h"
 #include "platform/time/clock.h"
 #include "platform/win32/input.h"
 
 uint8_t spreadsheet_start_flags = 0;
-uint8_t close_started_spreadsheets = 0;
 
 namespace {
 
@@ -115,19 +115,22 @@ value_table* dde_request_range(int conversation, const char* range, int kind, in
   return result;
 }
 
+// Closing a conversation frees the command it posted, so each quit command
+// is waited for (its acknowledgement, within the open command's wait) before
+// the conversation closes: the program reads it whole.
 void quit_started_spreadsheets(int force) {
-  if (!force && !close_started_spreadsheets) return;
+  if (!force && !settings_close_spreadsheets()) return;
   if (spreadsheet_start_flags & 2) {
     const int c = dde_initiate("123w", "System");
     if (c >= 0) {
-      dde_execute(c, "[run({QUIT})]");
+      dde_wait_execute(c, "[run({QUIT})]", OPEN_WAIT_MS);
       dde_close_conversation(c, 1);
     }
   }
   if (spreadsheet_start_flags & 1) {
     const int c = dde_initiate("Excel", "System");
     if (c >= 0) {
-      dde_execute(c, "[Quit()]");
+      dde_wait_execute(c, "[Quit()]", OPEN_WAIT_MS);
       Sleep(250);
       dde_close_conversation(c, 1);
     }

@@ -12,8 +12,6 @@
 // 1 Excel started, 2 1-2-3 started, 4 Excel could not be started, 8 1-2-3
 // could not be started. Never cleared.
 extern uint8_t spreadsheet_start_flags;
-// Whether the programs the engine started are asked to quit at shutdown.
-extern uint8_t close_started_spreadsheets;
 
 // The conversation of the workbook `path` (a full disk path) and `sheet`
 // (may be empty), or -1 (reported). A path holding a double quote or a
@@ -24,4 +22,6 @@ int open_dde_spreadsheet_link(int kind, const char* path, const char* sheet);
 value_table* dde_request_range(int conversation, const char* range, int kind, int orientation);
 // Starting a program: there is none to start, so 0 and no process.
 int start_spreadsheet_program(const char* application, const char* file);
+// Asks the programs the engine started to quit (1-2-3 first), when `force`
+// or the CloseXLS setting says so.
 void quit_started_spreadsheets(int force);
