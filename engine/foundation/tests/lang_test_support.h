@@ -46,6 +46,9 @@ inline void put_u32(std::string& b, size_t at, uint32_t v) {
 
 class lang_file_fixture : public testing::Test {
  protected:
+  // Each case starts without a language file, whatever the tests before it
+  // left loaded.
+  void SetUp() override { lang_file_load(1, nullptr); }
   void TearDown() override { lang_file_load(1, nullptr); }
 
   // Compiles `catalogue` into the file `name` and returns its path.
