@@ -9,7 +9,7 @@ PACKAGES=(
   gnumeric poppler-utils
   libfontconfig-dev libfreetype-dev libpixman-1-dev
   unixodbc-dev odbcinst libsqliteodbc libgif-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   python3-xlrd
 )
 SUDO=""

@@ -91,3 +91,7 @@ BOOL GetUrlCacheEntryInfoW(LPCWSTR url, INTERNET_CACHE_ENTRY_INFOW* info, LPDWOR
 // How long a read waits for more of a body before it fails (30000 ms until
 // set).
 void plat_internet_set_receive_timeout(DWORD milliseconds);
+// Certificates (a PEM file) that https addresses are checked against
+// instead of the system's; null or "" goes back to the system's. For a
+// private server such as a test's.
+void plat_internet_set_trusted_certificates(const char* pem_file);

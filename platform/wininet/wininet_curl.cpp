@@ -88,6 +88,8 @@ std::set<inet_handle*>& handles() {
   return set;
 }
 std::atomic<DWORD> receive_timeout_ms{30000};
+std::mutex trusted_mutex;
+std::string trusted_certificates;  // "" the system's
 
 template <class T>
 T* handle_of(HINTERNET h, kind k) {
@@ -246,6 +248,10 @@ bool start(request& r) {
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(receive_timeout_ms.load()));
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  {
+    std::lock_guard lock(trusted_mutex);
+    if (!trusted_certificates.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, trusted_certificates.c_str());
+  }
   if (r.settings.direct) curl_easy_setopt(e, CURLOPT_PROXY, "");
   r.headers = curl_slist_append(r.headers, "Accept: */*");
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headers);
@@ -285,6 +291,11 @@ BOOL answer_text(const std::string& text, LPVOID buffer, LPDWORD length) {
 }  // namespace
 
 void plat_internet_set_receive_timeout(DWORD milliseconds) { receive_timeout_ms.store(milliseconds); }
+
+void plat_internet_set_trusted_certificates(const char* pem_file) {
+  std::lock_guard lock(trusted_mutex);
+  trusted_certificates = pem_file ? pem_file : "";
+}
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD access_type, LPCWSTR, LPCWSTR, DWORD) {
   global_init();

@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the download tests: it serves
 // the routes it is given, one connection at a time, on a thread of its own.
+// Made with `tls`, it speaks HTTPS with a self-signed certificate for
+// 127.0.0.1 that it writes to certificate_file() for the client to trust.
 // A route answers with a status, headers and a body; it may leave out
 // Content-Length (the body then ends when the connection closes), or stall
 // after part of the body until the server stops.
@@ -27,22 +29,26 @@ struct http_route {
 
 class loopback_http {
  public:
-  loopback_http();
+  explicit loopback_http(bool tls = false);
   ~loopback_http();
   loopback_http(const loopback_http&) = delete;
   loopback_http& operator=(const loopback_http&) = delete;
 
   void route(const std::string& path, http_route answer);
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" + path.
+  // "http://127.0.0.1:PORT" + path ("https://" with TLS).
   std::string url(const std::string& path) const;
+  // The PEM file of the server's certificate ("" without TLS).
+  const std::string& certificate_file() const { return certificate_file_; }
   // The request lines received, oldest first (with the Authorization
   // header's presence noted as " +auth").
   std::vector<std::string> requests() const;
 
  private:
   void serve();
-  void answer(int client);
+  struct connection;
+  void answer(connection& c);
+  void make_certificate();
 
   int listener_ = -1;
   int port_ = 0;
@@ -52,6 +58,8 @@ class loopback_http {
   std::map<std::string, http_route> routes_;
   std::vector<std::string> requests_;
   std::thread thread_;
+  void* tls_ = nullptr;  // the server's SSL_CTX
+  std::string certificate_file_;
 };
 
 }  // namespace delvo_test

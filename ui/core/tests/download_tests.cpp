@@ -8,6 +8,7 @@
 
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/responder/responder.h"
@@ -55,6 +56,9 @@ class Downloads : public ::testing::Test {
                const std::string& library = "") {
     return DelvoDownloadFile(cs(server.url(path)), cs(dir.file(target)), u"It failed", 0, compare,
                              cs(library.empty() ? "" : dir.file(library)), chosen);
+  }
+  int download_from(const delvo_test::loopback_http& from, const std::string& path, const std::string& target) {
+    return DelvoDownloadFile(cs(from.url(path)), cs(dir.file(target)), u"It failed", 0, 0, cs(""), nullptr);
   }
   bool no_leftovers() const {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -175,6 +179,72 @@ TEST_F(Downloads, TheModelLibraryRunsNoProgramFromPlainHttpAndNoUnsafeName) {
   EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(std::filesystem::exists(dir.file("library/Acme/Shop/Install.exe")));
   DelvoSetProgramRunner(nullptr);
+}
+
+// Over https with a certificate the client trusts, the model library
+// downloads its installer and updates, runs each after the user's yes to a
+// question naming the program and its address, records the updates run and
+// opens the project. A certificate nobody trusts fails the download.
+TEST_F(Downloads, TheModelLibraryRunsProgramsFromHttpsAfterAYes) {
+  delvo_test::loopback_http secure(true);
+  secure.route("/plain.txt", http_route{200, "over tls"});
+  EXPECT_EQ(download_from(secure, "/plain.txt", "untrusted.txt"), 0) << "a self-signed certificate is not trusted";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("untrusted.txt")));
+  EXPECT_TRUE(no_leftovers());
+  boxes();
+
+  plat_internet_set_trusted_certificates(secure.certificate_file().c_str());
+  EXPECT_EQ(download_from(secure, "/plain.txt", "trusted.txt"), 1);
+  EXPECT_EQ(dir.read("trusted.txt"), "over tls");
+
+  secure.route("/model.ini", http_route{200, "[Model]\r\nCompany Name=Acme\r\nModel Name=Shop\r\n"
+                                             "Initial Download Location=" + secure.url("/setup.exe") + "\r\n"
+                                             "[Updates]\r\nUpdate 1=" + secure.url("/update.exe") + "\r\n"
+                                             "Update 2=no\r\n"});
+  secure.route("/setup.exe", http_route{200, "installer bytes"});
+  secure.route("/update.exe", http_route{200, "update bytes"});
+  static std::vector<std::string>* record = nullptr;
+  static std::string* project_path = nullptr;
+  std::vector<std::string> ran;
+  std::string project = dir.file("library/Acme/Shop/Shop.qnp");
+  record = &ran;
+  project_path = &project;
+  DelvoSetProgramRunner([](const CString& program, const CString&) {
+    const std::string path = plat_utf16_to_utf8(std::u16string_view(program.GetString()));
+    record->push_back(path.substr(path.find_last_of("\\/") + 1));
+    // The installer makes the project.
+    if (record->size() == 1) std::ofstream(*project_path) << "project";
+    return 0;
+  });
+  static std::vector<CString>* opened_projects = nullptr;
+  std::vector<CString> projects;
+  opened_projects = &projects;
+  auto* kept_hook = DelvoOpenProjectHook;
+  DelvoOpenProjectHook = [](const CString& file) {
+    opened_projects->push_back(file);
+    return 1;
+  };
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}));
+  const CString root = cs(dir.path());
+  EXPECT_EQ(DelvoCtrlOpenModel(cs(secure.url("/model.ini")), root), 1);
+  EXPECT_EQ(ran, (std::vector<std::string>{"Install.exe", "update.exe"}));
+  const auto questions = boxes();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0].find(cs(secure.url("/setup.exe")).GetString()), std::u16string::npos) << "names the address";
+  EXPECT_NE(questions[0].find(u"Install.exe"), std::u16string::npos) << "names the file";
+  EXPECT_EQ(dir.read("library/Acme/Shop/Install.exe"), "installer bytes");
+  ASSERT_EQ(projects.size(), 1u);
+
+  // Opened again: the project is there and the update was recorded, so
+  // nothing is downloaded or run.
+  EXPECT_EQ(DelvoCtrlOpenModel(cs(secure.url("/model.ini")), root), 1);
+  EXPECT_EQ(ran.size(), 2u);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(projects.size(), 2u);
+
+  DelvoOpenProjectHook = kept_hook;
+  DelvoSetProgramRunner(nullptr);
+  plat_internet_set_trusted_certificates(nullptr);
 }
 
 std::string zipped(const std::string& name, const std::string& bytes) {
