@@ -4,6 +4,7 @@
 
 #include "common/general_container.h"
 #include "platform/win32/memory.h"
+#include "ui/core/delvo_base.h"
 #include "ui/core/host_requests.h"
 
 network_screen_actions& NetworkScreenActions() {
@@ -27,7 +28,9 @@ void screen_action(int kind, const NETWORK_MESSAGE& m) {
 
 bool has_document() { return NetworkScreenActions().has_document && NetworkScreenActions().has_document(); }
 
-void apply(const NETWORK_MESSAGE& m) {
+}  // namespace
+
+void ApplyNetworkMessage(const NETWORK_MESSAGE& m) {
   switch (m.nKind) {
     case 10:
       if (has_document() && IsNetworkScreenName(m.strName, false))
@@ -49,7 +52,12 @@ void apply(const NETWORK_MESSAGE& m) {
     case 38: {
       const int mode = DelvoOpenMode();
       if (mode != 0 && mode != 1) break;
-      if (NetworkScreenActions().set_value) NetworkScreenActions().set_value(m.strName, m.fValue);
+      // A value from the network is set and logged like one from a control,
+      // and the controls are told.
+      if (NetworkScreenActions().set_value)
+        NetworkScreenActions().set_value(m.strName, m.fValue);
+      else if (CDelvoBase* core = DelvoCore())
+        core->SetValueAndLog(m.strName, m.fValue, 1);
       screen_action(52, m);
       break;
     }
@@ -71,13 +79,11 @@ void apply(const NETWORK_MESSAGE& m) {
   }
 }
 
-}  // namespace
-
 int DelvoNetworkMessageAvailable() {
   // A library that never says its queue is empty must not hold the host's
   // thread for ever: one call applies a bounded number of messages.
   NETWORK_MESSAGE message;
-  for (int n = 0; n < MAX_NETWORK_MESSAGES_PER_CALL && DelvoRequest(121, 12, &message) != -1; ++n) apply(message);
+  for (int n = 0; n < MAX_NETWORK_MESSAGES_PER_CALL && DelvoRequest(121, 12, &message) != -1; ++n) ApplyNetworkMessage(message);
   return 0;
 }
 

@@ -21,7 +21,8 @@ struct NETWORK_MESSAGE {
 struct network_screen_actions {
   std::function<bool()> has_document;                                   // the screen view holds a screen
   std::function<void(int kind, const NETWORK_MESSAGE& message)> screen;  // kinds 11, 13, 14, 30, 36, 42, 39, 52, 51
-  std::function<void(const CString& name, float value)> set_value;      // kind 38: set and log, controls told
+  // Kind 38; unset: set and logged through the core object, controls told.
+  std::function<void(const CString& name, float value)> set_value;
   // Whether `name` is one of the project's screens (mini: mini screens).
   std::function<bool(const CString& name, bool mini)> is_project_screen;
 };
@@ -31,6 +32,8 @@ network_screen_actions& NetworkScreenActions();
 // rest at the next call); 0.
 constexpr int MAX_NETWORK_MESSAGES_PER_CALL = 10000;
 int DelvoNetworkMessageAvailable();
+// Applies one message as DelvoNetworkMessageAvailable does.
+void ApplyNetworkMessage(const NETWORK_MESSAGE& message);
 
 // A screen file of the network library: 1 when `load` took its bytes; else
 // the library's answer (0 none, -1 no network library). Screen kinds 1, 2,

@@ -57,6 +57,7 @@ class Network : public ::testing::Test {
     requests.clear();
     open_mode = 0;
     DelvoSetRequestHandler(&answer);
+    kept_actions = NetworkScreenActions();
     auto& a = NetworkScreenActions();
     a.has_document = [] { return true; };
     a.screen = [this](int kind, const NETWORK_MESSAGE& m) {
@@ -72,12 +73,13 @@ class Network : public ::testing::Test {
     };
   }
   void TearDown() override {
-    NetworkScreenActions() = network_screen_actions{};
+    NetworkScreenActions() = kept_actions;
     DelvoSetRequestHandler(nullptr);
     net = nullptr;
   }
   fake_library library;
   std::vector<std::string> screen_calls;
+  network_screen_actions kept_actions;  // the library's own wiring, put back
 };
 
 TEST_F(Network, MessagesAreAppliedByKindAndOnlyProjectScreensOpen) {

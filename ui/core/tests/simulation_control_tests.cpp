@@ -17,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/network_messages.h"
 #include "ui/core/project.h"
 #include "ui/core/tests/fake_engine_project.h"
 #include "ui/core/value_manager.h"
@@ -185,6 +186,31 @@ TEST_F(SimulationControl, CommandsAroundTheEngine) {
   set.fValue = na_value();
   EXPECT_EQ(DelvoCommandProc(108, reinterpret_cast<intptr_t>(&set), nullptr), 0);
   EXPECT_TRUE(lines().empty());
+}
+
+// A value the network library sends (message kind 38) is set and logged
+// through the core object, and the controls are told.
+TEST_F(SimulationControl, NetworkValuesAreSetLoggedAndNotified) {
+  static std::vector<int>* notices = nullptr;
+  std::vector<int> seen;
+  notices = &seen;
+  core.screen_requests = [](int code, intptr_t, void*) {
+    notices->push_back(code);
+    return 1;
+  };
+  send(u"LOG>CREATE|changes");
+  lines();
+  seen.clear();
+  NETWORK_MESSAGE message;
+  message.nKind = 38;
+  message.strName = u"rate";
+  message.fValue = 0.25f;
+  ApplyNetworkMessage(message);
+  const std::vector<std::string> calls = lines();
+  EXPECT_EQ(count(calls, "command SIMULATE>SETVAL|rate=0.250000"), 1);
+  EXPECT_EQ(count(calls, "command LOG>MESSAGE|changes|rate=0.250000"), 1);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 101), 1) << "the controls told once";
+  notices = nullptr;
 }
 
 TEST_F(SimulationControl, ValuesAndPseudoVariables) {
