@@ -39,6 +39,11 @@ struct run_working_copies {
     std::vector<float> times, values;
   };
   std::vector<outside_series> outside_data;
+  // The change files that set constants and lookups, and per value slot and
+  // per lookup record the number (1-based into `source_names`, 0 none) of
+  // the last of them that set it: the run records them as its data sources.
+  std::vector<std::string> source_names;
+  std::vector<uint16_t> slot_sources, lookup_sources;
 };
 
 // The working copies, or null when there are none (or they belong to a
@@ -75,6 +80,16 @@ int take_saved_state(const std::vector<float>& values, const std::vector<uint8_t
 // Takes only a loaded run's lookups and texts into the working copies (made
 // when there are none); 1, or 0 when they cannot be read.
 int take_run_lookups_and_texts(int run);
+
+// ---- where the changes came from ----
+// The number of a change file among the copies' sources (added when new);
+// 0 when there are no copies.
+int working_source_number(const char* file);
+// Records source `number` for a value slot, or for a lookup record.
+void mark_working_slot_source(int32_t slot, int number);
+void mark_working_lookup_source(int32_t record, int number);
+// Gives the run under way the data sources of the values the copies hold.
+void mark_run_sources_from_changes();
 
 // ---- single changes ----
 // 1 when the slot exists.

@@ -62,6 +62,7 @@ struct change_reader {
   bool failed = false;
   bool stopped = false;     // at a time marker: the rest applies later
   double end_time = 0;      // how far a played file may take the game
+  int source = 0;           // the file's number among the copies' sources
   std::string line;  // the line (or lines, for a lookup) being read
   std::string file;
 };
@@ -141,8 +142,10 @@ void set_constant(change_reader& r, int32_t variable, const std::vector<int64_t>
   }
   if (!value_may_end_here(r, s, at)) error_at(r, at, MSG_AFTER_VALUE);
   uint32_t first = var_record(r.model, variable)[VR_SLOT];
-  for (size_t i = 0; i < offsets.size(); ++i)
+  for (size_t i = 0; i < offsets.size(); ++i) {
     set_working_value(int32_t(first + offsets[i]), float(values.size() == 1 ? values[0] : values[i]));
+    mark_working_slot_source(int32_t(first + offsets[i]), r.source);
+  }
 }
 
 // The points of a lookup line from its "(": pairs, or a flat list of the x
@@ -224,7 +227,10 @@ void set_lookup(change_reader& r, int32_t variable, const std::vector<int64_t>& 
   std::vector<float> x, y;
   if (!read_points(r, at, &x, &y)) return;
   uint32_t first = var_record(r.model, variable)[VR_SLOT];
-  for (int64_t offset : offsets) set_working_lookup(int32_t(first + offset), x, y);
+  for (int64_t offset : offsets) {
+    set_working_lookup(int32_t(first + offset), x, y);
+    mark_working_lookup_source(int32_t(first + offset), r.source);
+  }
 }
 
 void set_text(change_reader& r, int32_t variable, const std::vector<int64_t>& offsets, size_t at) {
@@ -384,7 +390,6 @@ int read_change_file(const char* list, int mode, double end_time) {
   run_working_copies* copies = run_changes();
   if (!copies || !list) return 0;
   int failures = 0;
-  int file_number = 0;
   std::string names = list;
   size_t from = 0;
   while (from <= names.size()) {
@@ -392,7 +397,6 @@ int read_change_file(const char* list, int mode, double end_time) {
     if (comma == std::string::npos) comma = names.size();
     std::string name = names.substr(from, comma - from);
     from = comma + 1;
-    ++file_number;
     size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");
     if (a == std::string::npos) continue;
     name = name.substr(a, b - a + 1);
@@ -404,12 +408,13 @@ int read_change_file(const char* list, int mode, double end_time) {
     if (extension == "qdi") {
       // Data-link commands: the values they read go into the copies. The
       // reading mode chooses what they select (0 all, 1 constants and
-      // lookups, 2 data); the file's place in the list marks what it set.
+      // lookups, 2 data); the file's number among the copies' sources marks
+      // what it set.
       // An error reported while they ran fails the file.
       if (game_state == 0)
         report_numbered(LEVEL_PLAIN, mode == 0 ? MSG_DATA_LINK : mode == 1 ? MSG_DATA_LINK_CHANGES : MSG_DATA_LINK_GAME);
       uint32_t errors = message_level_counts[LEVEL_ERROR];
-      if (!sql_read_inline_file(name.c_str(), mode <= 2 ? mode : 0, file_number)) {
+      if (!sql_read_inline_file(name.c_str(), mode <= 2 ? mode : 0, working_source_number(name.c_str()))) {
         report_numbered(LEVEL_ERROR, MSG_SQL_FILE, name.c_str());
         ++failures;
         if (mode != 2) break;
@@ -425,6 +430,7 @@ int read_change_file(const char* list, int mode, double end_time) {
     r.end_time = end_time;
     r.delimited = extension == "csv" || extension == "txt" || extension == "tab";
     r.game_file = extension == "gin";
+    r.source = working_source_number(name.c_str());
     r.file = name;
     if (!read_one_file(r, name, name)) {
       report_numbered(LEVEL_ERROR, MSG_CANNOT_OPEN, name.c_str());

@@ -68,6 +68,10 @@ void mark_slot_data_source(int32_t slot, int number) {
   if (slot >= 0 && size_t(slot) < slot_sources.size()) slot_sources[size_t(slot)] = uint8_t(number);
 }
 
+void mark_lookup_data_source(int32_t lookup, int number) {
+  if (lookup >= 0 && size_t(lookup) < lookup_sources.size()) lookup_sources[size_t(lookup)] = uint8_t(number);
+}
+
 int slot_data_source(int32_t slot) {
   return slot >= 0 && size_t(slot) < slot_sources.size() ? slot_sources[size_t(slot)] : 0;
 }

@@ -24,6 +24,7 @@ int parse_data_run_list(const char* list, std::vector<int>* run_indexes, std::ve
 int slot_data_source(int32_t slot);
 int lookup_data_source(int32_t lookup);
 void mark_slot_data_source(int32_t slot, int number);
+void mark_lookup_data_source(int32_t lookup, int number);
 // The points of one element (by name) that a data run holds, times on the
 // model's Time (a dataset's own time bases converted), NA points dropped:
 // their number.

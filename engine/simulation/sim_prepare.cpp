@@ -117,6 +117,7 @@ void prepare_run(int mode, const char* sensitivity_control, int keep_stored, con
     return;
   }
   model_parts* parts = model_parts_of(sim_model);
+  mark_run_sources_from_changes();
   sim_level_count = int32_t(model_word_of(sim_model, MDB_LEVEL_SLOTS));
   sim_slot_count = sim_level_count + int32_t(model_word_of(sim_model, MDB_OTHER_SLOTS));
   if (parts->values.size() < size_t(sim_slot_count) || parts->slot_kinds.size() < size_t(sim_slot_count)) {

@@ -69,7 +69,8 @@ void sql_internalize(sql_context& c, int marker) {
         if (game_state != 0) break;
         if (kind != KIND_LOOKUP) report_numbered(LEVEL_ERROR, MSG_NOT_LOOKUP, e->name.c_str());
         else if (x.size() < 2) report_numbered(LEVEL_ERROR, MSG_ONE_POINT, e->name.c_str());
-        else set_working_lookup(index, std::move(x), std::move(y));
+        else if (set_working_lookup(index, std::move(x), std::move(y)) && marker > 0)
+          mark_working_lookup_source(index, marker);
         break;
       case LINK_CONSTANTS:
         if (game_state != 0) {
@@ -77,7 +78,8 @@ void sql_internalize(sql_context& c, int marker) {
           break;
         }
         if (kind != KIND_CONSTANT) report_numbered(LEVEL_ERROR, MSG_NOT_CONSTANT, e->name.c_str());
-        else set_working_value(index, y.front());
+        else if (set_working_value(index, y.front()) && marker > 0)
+          mark_working_slot_source(index, marker);
         break;
       default: report_numbered(LEVEL_ERROR, MSG_NO_KIND, e->name.c_str()); break;
     }

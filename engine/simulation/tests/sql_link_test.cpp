@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/simulation/outside_data.h"
+#include "engine/simulation/run_series.h"
 #include "engine/simulation/run_values.h"
+#include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sql_link.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/simulation/tests/sql_test_rows.h"
@@ -210,6 +212,61 @@ TEST_F(SqlLinkTest, RunDataGoesToTheDatabaseAndComesBackIntoTheNextRun) {
     EXPECT_EQ(seen_south[t], float(double(south[t]) * 3.0 + curve + 0.25)) << t;
   }
   EXPECT_FALSE(run_changes_exist()) << "the run used the values read up";
+}
+
+// Named as the run's change files, a qdi file and a plain change file each
+// record their data source for the constants and lookups they set; what
+// neither sets records none.
+std::vector<std::string> change_sources_seen;
+int32_t rate_slot_asked = -1, growth_slot_asked = -1, curve_record_asked = -1;
+
+TEST_F(SqlLinkTest, ChangeFilesRecordTheirSourceForConstantsAndLookups) {
+  write_source_run();
+  ASSERT_EQ(load(write_model("target.qmf", settings_section(""), TARGET_MODEL)), 1);
+  const std::string qdi = write_file("marks.qdi",
+                                     ":CONNECT DSN=linkdb\n"
+                                     ":DATA\n"
+                                     ":VARNAME #history\n"
+                                     ":SUB r_+region\n"
+                                     ":TIME t\n"
+                                     ":VALUE v\n"
+                                     ":FIELD varname='level'\n"
+                                     ":SELECT results\n"
+                                     ":CONSTANTS\n"
+                                     ":VARNAME varname\n"
+                                     ":VALUE v\n"
+                                     ":FIELD varname='rate'\n"
+                                     ":SELECT results\n"
+                                     ":LOOKUPS\n"
+                                     ":VARNAME name\n"
+                                     ":X x\n"
+                                     ":Y y\n"
+                                     ":SELECT lookups\n");
+  const std::string cin = write_file("growth.cin", "growth[r_south] = 0.75\n");
+  model_db target = current_model;
+  auto slot_of = [&](const char* name) { return int32_t(var_record(target, symtab_lookup(target, name))[VR_SLOT]); };
+  rate_slot_asked = slot_of("rate");
+  growth_slot_asked = slot_of("growth");
+  curve_record_asked = slot_of("curve");
+  change_sources_seen.clear();
+  sim_finished_callback = [](int when) {
+    if (when != 0) return;
+    for (int number : {slot_data_source(rate_slot_asked), slot_data_source(growth_slot_asked + 1),
+                       lookup_data_source(curve_record_asked), slot_data_source(growth_slot_asked)})
+      change_sources_seen.push_back(number ? data_source_name(number) : "");
+  };
+  clear_shown_messages();
+  const int result = run_command_text(("SIMULATE>CHGFILE|" + qdi + "," + cin + "&SIMULATE>RUNNAME|" +
+                                       dir.file("marked") + "&MENU>RUN")
+                                          .c_str());
+  sim_finished_callback = nullptr;
+  ASSERT_EQ(result, 1) << shown_errors_text(LEVEL_ERROR);
+  ASSERT_EQ(change_sources_seen.size(), 4u);
+  // The run's source list names its sources as runs (by their stems).
+  EXPECT_NE(change_sources_seen[0].find(dir.file("marks.")), std::string::npos) << change_sources_seen[0];
+  EXPECT_NE(change_sources_seen[1].find(dir.file("growth.")), std::string::npos) << change_sources_seen[1];
+  EXPECT_EQ(change_sources_seen[2], change_sources_seen[0]) << "the lookup from the qdi file";
+  EXPECT_EQ(change_sources_seen[3], "") << "growth[r_north] was not changed";
 }
 
 TEST_F(SqlLinkTest, UpdateWithBindChangesOnlyItsRows) {
