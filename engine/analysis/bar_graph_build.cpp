@@ -6,11 +6,15 @@
 
 #include "engine/analysis/bar_graph_output.h"
 #include "engine/analysis/bar_graph_scale.h"
+#include "engine/equations/run_arena.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/sensitivity_at_time.h"
+#include "engine/windows/live_outputs.h"
 
 namespace {
 
@@ -79,6 +83,22 @@ void fill_histogram(bar_graph_output* b, const std::vector<std::vector<float>>& 
   b->group_count = int16_t(h.labels.size() - 1);
 }
 
+// The loaded run that Flexitune re-runs write, or -1 outside Flexitune.
+int interactive_bar_run() {
+  if (flexitune_state == 0) return -1;
+  const char* name = flexitune_run_name();
+  return name && *name ? find_loaded_run(name) : -1;
+}
+
+// The value slot + 1 of a bar that can follow the re-runs; 0 when none.
+int32_t live_bar_slot(const std::string& reference) {
+  int32_t slot = -1;
+  const int32_t variable = current_model ? resolve_run_reference(current_model, reference.c_str(), &slot) : 0;
+  if (variable <= 0 || slot < 0) return 0;
+  const int kind = var_kind_of(current_model, variable);
+  return kind >= 1 && kind <= 25 && kind != 5 && kind != 6 && kind != 12 ? slot + 1 : 0;
+}
+
 }  // namespace
 
 std::string run_legend_name(const std::string& path) {
@@ -130,6 +150,20 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       return values;
     };
     std::vector<float> values = read_set(q.prefix, q.elements, q.suffix, elements);
+    // Bars of the Flexitune run follow its re-runs: one live slot per bar.
+    std::vector<int32_t> slots;
+    if (const int interactive = interactive_bar_run(); interactive >= 0) {
+      slots.assign(values.size(), 0);
+      size_t i = 0;
+      for (int p = 0; p < elements; ++p)
+        for (int k = 0; k < copies; ++k)
+          for (int r = 0; r < run_count; ++r, ++i) {
+            const size_t element = size_t(k) * size_t(elements) + size_t(p);
+            if (runs.runs[size_t(k * run_count + r)] == interactive && element < q.elements.size())
+              slots[i] = live_bar_slot(q.prefix + q.elements[element] + q.suffix);
+          }
+      if (std::none_of(slots.begin(), slots.end(), [](int32_t v) { return v != 0; })) slots.clear();
+    }
     if (b->display_mode == 3) {
       // A histogram across the elements: each run's values over the groups.
       std::vector<std::vector<float>> per_run(static_cast<size_t>(run_count));
@@ -148,15 +182,18 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
         std::vector<int> order;
         sort_bar_order(keys.data(), elements, q.sort < 0, &order);
         std::vector<float> sorted(values.size()), sorted_second(second.size());
+        std::vector<int32_t> sorted_slots(slots.size());
         std::vector<std::string> sorted_labels(labels.size());
         for (int i = 0; i < elements; ++i) {
           const int from = order[size_t(i)];
           std::copy_n(values.begin() + from * stride, stride, sorted.begin() + i * stride);
+          if (!slots.empty()) std::copy_n(slots.begin() + from * stride, stride, sorted_slots.begin() + i * stride);
           if (second.size() == values.size())
             std::copy_n(second.begin() + from * stride, stride, sorted_second.begin() + i * stride);
           sorted_labels[size_t(i)] = labels[size_t(from)];
         }
         values.swap(sorted);
+        slots.swap(sorted_slots);
         if (second.size() == values.size()) second.swap(sorted_second);
         labels.swap(sorted_labels);
       }
@@ -164,6 +201,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       all.insert(all.end(), second.begin(), second.end());
       bar_value_range(all.data(), all.size(), &b->value_min, &b->value_max, &b->autoscale);
       for (float v : values) d.scaled.push_back(scale_bar_value(v, b->value_min, b->value_max));
+      d.live_slots = slots;
       for (float v : second) d.second_scaled.push_back(scale_bar_value(v, b->value_min, b->value_max));
       d.labels = labels;
       d.labels.push_back(q.bar_labels.size() > size_t(elements) ? q.bar_labels.back() : q.category);
@@ -214,6 +252,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
   if (output->prepare && output->prepare(output)) {
     owner.record = nullptr;
     set_output_drawable(output);
+    if (!d.live_slots.empty() && live_output_count() < LIVE_OUTPUT_LIMIT) live_output_add(output);
     return 1;
   }
   // Bars that do not fit a page show as a line graph; the bar output goes

@@ -8,9 +8,11 @@
 
 #include "engine/analysis/axis_scale.h"
 #include "engine/analysis/bar_graph_scale.h"
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
 #include "engine/foundation/settings.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
@@ -180,6 +182,7 @@ output_record* new_bar_graph_output() {
   r->prepare = prepare_bar_graph;
   r->draw = draw_full;
   r->destroy = destroy_bar_graph;
+  r->refresh = reload_live_bar_graph;
   return r;
 }
 
@@ -399,5 +402,35 @@ int update_live_bar_graph(output_record* record, int rebuild) {
 }
 
 void reload_live_bar_graph(output_record* record) {
-  if (record && record->window) InvalidateRect(record->window, nullptr, TRUE);
+  bar_graph_output* b = bar_graph_of(record);
+  if (!b || !b->data) return;
+  bar_graph_data& d = *b->data;
+  if (flexitune_state != 0 && !d.live_slots.empty()) {
+    const int stride = std::max(1, int(b->run_count));
+    double min = b->value_min, max = b->value_max;
+    if (max < min) min = max = 0;
+    for (size_t i = 0; i < d.live_slots.size() && i < d.scaled.size(); ++i) {
+      if (!d.live_slots[i]) continue;
+      const float* times = nullptr;
+      const float* values = nullptr;
+      const int n = flexitune_series_pointers(d.live_slots[i] - 1, &times, &values);
+      float v = na_value();
+      if (n == 1 && values) {
+        v = values[0];
+      } else if (n > 1 && times && values) {
+        // The value at the group's time: back from the last point while the
+        // point lies beyond that time by more than half a step.
+        const size_t group = i / size_t(stride);
+        const float t = group < d.times.size() ? d.times[group] : d.times.empty() ? times[n - 1] : d.times[0];
+        const double half = (times[n - 1] - times[0]) / (n - 1) / 2;
+        int k = n - 1;
+        while (k > 0 && times[k] - half > t) --k;
+        v = values[k];
+      }
+      d.scaled[i] = is_na(v) || std::isnan(v) || v < min ? int16_t(0)
+                    : v > max                            ? int16_t(BAR_FULL)
+                                                         : int16_t(BAR_FULL * (v - min) / (max - min > 0 ? max - min : 1));
+    }
+  }
+  if (record->window) InvalidateRect(record->window, nullptr, TRUE);
 }

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, AnalysisPicture,
                          testing::Values("graph", "bar_graph", "strip_graph", "sensitivity_graph",
                                          "graph_definition", "bar_graph_definition", "graph_bands",
                                          "bar_graph_groups", "histogram_over_time", "histogram_across_elements",
-                                         "histogram_across_simulations"),
+                                         "histogram_across_simulations", "sensitivity_bands"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -2,6 +2,9 @@
 // the run in the same output, and a value beyond the range widens it.
 #include <gtest/gtest.h>
 
+#include "engine/analysis/bar_graph_build.h"
+#include "engine/analysis/bar_graph_output.h"
+#include "engine/analysis/bar_graph_scale.h"
 #include "engine/analysis/tests/graph_test_support.h"
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/flexitune.h"
@@ -151,6 +154,45 @@ TEST_F(LiveGraphTest, FlexituneReRunsReloadTheGraphInPlace) {
   EXPECT_EQ(g->polylines[0].y.data(), rows) << "the polyline was made anew";
   EXPECT_EQ(g->panels[0].y_max, top);
   EXPECT_NEAR(g->polylines[0].y[10], 10000 * (top - 93.13) / (top - bottom), 2);
+  end_interactive_run();
+  live_output_links = saved_live;
+  sim_output_links = saved_sim;
+}
+
+// Bars of the Flexitune run take each re-run's values at their time.
+int bars_opened(output_record*) { return 1; }
+
+TEST_F(LiveGraphTest, FlexituneReRunsReloadBarsInPlace) {
+  ASSERT_EQ(load(write_model("growth.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  const live_output_services saved_live = live_output_links;
+  const sim_output_services saved_sim = sim_output_links;
+  install_live_graph_updates();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("bars") + "&MENU>FLEXITUNE|O&FLEXITUNE>GO").c_str()), 1)
+      << shown_errors_text();
+  ASSERT_EQ(flexitune_state, 2);
+  output_record* r = new_bar_graph_output();
+  r->prepare = bars_opened;
+  bar_graph_request q;
+  q.elements = {"stock", "inflow"};
+  q.times = {10};
+  q.run_names = {dir.file("bars.qdf")};
+  q.category = "variable";
+  ASSERT_EQ(build_bar_graph(r, q), 1);
+  bar_graph_output* b = bar_graph_of(r);
+  ASSERT_EQ(b->data->live_slots.size(), 2u);
+  EXPECT_GT(b->data->live_slots[0], 0);
+  EXPECT_EQ(live_output_count(), 1) << "the bars follow the re-runs";
+  const double low = b->value_min, high = b->value_max;
+  const int16_t before = b->data->scaled[0];
+  // The rate 0.45: the stock at month 10 is 10 x 1.45^10 = 410.85 and the
+  // inflow 0.45 of it, in the range the bars were made with (below it: 0).
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=0.45"), 1) << shown_errors_text();
+  auto scaled = [&](double v) { return v < low ? 0.0 : v > high ? double(BAR_FULL) : BAR_FULL * (v - low) / (high - low); };
+  EXPECT_NE(b->data->scaled[0], before);
+  EXPECT_NEAR(b->data->scaled[0], scaled(410.85), 3) << low << " " << high;
+  EXPECT_NEAR(b->data->scaled[1], scaled(0.45 * 410.85), 3) << low << " " << high;
+  live_output_remove(r);
+  free_bar_graph(r);
   end_interactive_run();
   live_output_links = saved_live;
   sim_output_links = saved_sim;
