@@ -1,7 +1,9 @@
 // The optimisation run: the search the control file chose, every point
 // measured by one evaluation, the best point booked, the progress listing,
 // the trace files and the order of the result files.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -77,6 +79,9 @@ void simulate_prepared_run() {
   optimiser_state.payoff_value = sim_payoff;
   if (optimizer_settings.sto && sens_settings.index.built) {
     if (run_sensitivity_series(nullptr) < 0) stop_request = 1;
+    // The series' own count: grids and vectors run other numbers than the
+    // control file's header says.
+    optimiser_state.series_size = int32_t(std::max<uint32_t>(1, std::min<uint32_t>(sensitivity_series_size(), INT32_MAX)));
   }
 }
 

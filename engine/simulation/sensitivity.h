@@ -117,6 +117,9 @@ double sens_argument_value(const sens_argument& argument);
 // stopped the series, file sampling was asked for in an optimisation, or
 // the block could not be written.
 int run_sensitivity_series(run_file_out* out);
+// The number of simulations the last series ran (what an optimisation adds
+// to its simulation count for one stochastic evaluation).
+uint32_t sensitivity_series_size();
 // Called at every saving time of a simulation of the series.
 void sens_store_saved_values();
 // True from the start of a series until the next run is set up.

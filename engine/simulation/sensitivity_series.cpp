@@ -17,6 +17,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/vfile.h"
+#include "engine/simulation/optimizer.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sensitivity.h"
@@ -38,6 +39,7 @@ enum {
   MSG_BLOCK_NOT_WRITTEN = 1273,
 };
 constexpr int STATUS_FIELD = -1;
+constexpr int STATUS_OPTIMISATION_LINE = -2, STATUS_OPTIMISATION_FIELD = -3;
 constexpr uint32_t BLOCK_REWRITTEN_BYTES = 36;
 
 // What the simulations store into.
@@ -307,6 +309,12 @@ void sens_store_saved_values() {
   ++store.stored;
 }
 
+namespace {
+uint32_t last_series_size = 0;
+}  // namespace
+
+uint32_t sensitivity_series_size() { return last_series_size; }
+
 int run_sensitivity_series(run_file_out* out) {
   sens_settings_t& s = sens_settings;
   const sens_save_index& index = s.index;
@@ -375,7 +383,14 @@ int run_sensitivity_series(run_file_out* out) {
       const std::string status = s.sampling == SENS_FILE
                                      ? format_text(message_text(MSG_FILE_PROGRESS), int(i + 1))
                                      : format_text(message_text(MSG_PROGRESS), int(i + 1), int(simulations));
-      progress_status(STATUS_FIELD, "%s", status.c_str());
+      if (optimisation) {
+        // Beside the optimisation's own progress.
+        progress_status(STATUS_OPTIMISATION_FIELD, "%s", status.c_str());
+        progress_status(STATUS_OPTIMISATION_LINE, "in optimization %d with payoff %g",
+                        int(optimiser_state.simulation_count), optimiser_state.payoff_value);
+      } else {
+        progress_status(STATUS_FIELD, "%s", status.c_str());
+      }
       if (stop_request) {
         if (ask_yes_no("%s", message_text(MSG_SERIES_STOP_QUESTION))) {
           result = -1;
@@ -398,7 +413,8 @@ int run_sensitivity_series(run_file_out* out) {
     }
   }
   close_sampling_data();
-  progress_status(STATUS_FIELD, "");
+  progress_status(optimisation ? STATUS_OPTIMISATION_FIELD : STATUS_FIELD, "");
+  last_series_size = complete;
 
   if (optimisation) {
     for (size_t k = 0; k < s.params.size() && k < remembered.size(); ++k) set_constant(s.params[k], remembered[k]);

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/optimizer.h"
+#include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tests/command_test_support.h"
 
@@ -133,6 +134,14 @@ TEST_F(OptimizerRunTest, StochasticPayoffRunsASeriesPerEvaluation) {
   int run = open_run_file(dir.file("fit.qdf").c_str());
   ASSERT_GE(run, 0);
   EXPECT_EQ(run_series(run, "capacity").at(0), 1000.0f);
+
+  // A vector steps through its own three values whatever the header's
+  // count: each evaluation counts the three simulations its series ran.
+  dir.write("steps.qsc", "50,M,99\ncapacity = VECTOR(900, 1100, 100)\n");
+  ASSERT_EQ(run_command_text(("SIMULATE>SENSITIVITY|" + dir.file("steps.qsc")).c_str()), 1);
+  ASSERT_EQ(optimise(":STOCHASTIC\n:SIM = 12\n0.01 <= growth rate = 0.05 <= 2\n"), 1) << shown_errors_text();
+  EXPECT_EQ(optimiser_state.simulation_count, 12 * 3);
+  EXPECT_EQ(sensitivity_series_size(), 3u);
 }
 
 }  // namespace
