@@ -8,6 +8,7 @@
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
 //                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
 //                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...]
+//                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -50,6 +51,7 @@
 #include <vector>
 
 #include "engine/exports/command_exports.h"
+#include "host/delvosim_run_sketch.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
@@ -75,6 +77,8 @@ struct options {
   // Slider moves of a Flexitune run, in order.
   std::vector<std::string> tunes;
   tool_picture_request picture;
+  sketch_picture_request sketch;
+  std::string sketch_png;
   // The menu command that simulates (MENU>RUN unless --menu names another).
   std::string menu = "RUN";
 };
@@ -84,7 +88,8 @@ int usage(const char* problem) {
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
           "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
-          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...]\n");
+          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...] "
+          "[--sketch VIEW [--sketch-cmd TEXT]... --png FILE]\n");
   return 2;
 }
 
@@ -109,6 +114,8 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       return true;
     };
     if (parse_tool_option(argc, argv, &i, &o->picture, problem)) {
+      if (!problem->empty()) return false;
+    } else if (parse_sketch_option(argc, argv, &i, &o->sketch, problem)) {
       if (!problem->empty()) return false;
     } else if (arg == "--set" || arg == "--tune") {
       std::string setting;
@@ -155,8 +162,14 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
     }
   }
   if (o->model.empty()) *problem = "no model file given";
+  // Without --tool, --png is the sketch's picture.
+  if (o->sketch.wanted() && !o->picture.wanted()) {
+    o->sketch_png = o->picture.png;
+    o->picture.png.clear();
+  }
   take_tool_out(&o->picture, &o->out);
   if (problem->empty()) *problem = tool_request_problem(o->picture);
+  if (problem->empty()) *problem = sketch_request_problem(o->sketch, o->sketch_png);
   return problem->empty();
 }
 
@@ -413,6 +426,10 @@ int main(int argc, char** argv) {
 
   if (o.picture.wanted()) {
     std::string problem = make_tool_picture(engine.module(), o.picture);
+    if (!problem.empty()) return fail(engine, problem);
+  }
+  if (o.sketch.wanted()) {
+    std::string problem = make_sketch_picture(engine.module(), o.sketch, o.sketch_png);
     if (!problem.empty()) return fail(engine, problem);
   }
 
