@@ -14,6 +14,7 @@
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_mouse.h"
+#include "engine/windows/sketch_tooltip.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
@@ -439,6 +440,10 @@ LRESULT sketch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return sketch_double_click(hwnd, record_of(hwnd), lparam);
     case WM_MOUSEWHEEL:
       return sketch_wheel(hwnd, record_of(hwnd), wparam);
+    case WM_MOUSEMOVE:
+      return sketch_hover(hwnd, record_of(hwnd), lparam);
+    case MSG_TOOLTIP_QUERY:
+      return sketch_tooltip_reply(hwnd, record_of(hwnd), reinterpret_cast<tooltip_reply*>(lparam));
     default:
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }

@@ -12,6 +12,7 @@
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/sketch_mouse.h"
+#include "engine/windows/sketch_tooltip.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/window_classes.h"
 #include "platform/tests/window_test_log.h"
@@ -33,6 +34,7 @@ class sketch_mouse : public window_test::fixture {
     output_target_window = 0;
     current_model = 0;
     remove_sketch_links();
+    tooltip_destroy();  // hovering made the tooltip window; its class must go
     window_test::fixture::TearDown();
     unregister_window_classes();
     if (model) model_free(model);
@@ -138,4 +140,37 @@ TEST(sketch_link_targets, link_bytes_name_views_steps_files_or_nothing) {
     SCOPED_TRACE(std::to_string(c.low) + "," + std::to_string(c.high));
     EXPECT_EQ(sketch_link_target(c.low, c.high, c.current, c.count), c.expected);
   }
+}
+
+TEST_F(sketch_mouse, hovering_over_a_variable_gives_its_comment_with_single_blanks_and_its_units) {
+  std::vector<model_builder::build_error> errors;
+  model_db described = model_builder::build_model_from_text(
+      "a = 1 ~ Widget ~ The   first\tconstant  here |\nb = a ~ Widget ~|\nc = b ~~ only a comment |\n"
+      "INITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n",
+      "d.mdl", &errors);
+  ASSERT_NE(described, 0u);
+  struct text_case {
+    const char* name;
+    const char* text;
+  };
+  const text_case cases[] = {{"a", "The first constant here (Widget)"}, {"b", "Widget"}, {"c", "only a comment"},
+                             {"TIME STEP", ""}};
+  for (const text_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t v = symtab_lookup(described, c.name);
+    ASSERT_GT(v, 0);
+    EXPECT_EQ(sketch_tooltip_text(described, v), c.text);
+  }
+  model_free(described);
+
+  output_record* record = open(TWO_VARIABLES);
+  ASSERT_NE(record, nullptr);
+  HWND surface = sketch_of(record)->surface;
+  SendMessageW(surface, WM_MOUSEMOVE, 0, at(record, 160, 50));
+  EXPECT_EQ(sketch_of(record)->under_cursor, 2);
+  tooltip_reply reply{};
+  EXPECT_EQ(SendMessageW(surface, MSG_TOOLTIP_QUERY, 0, reinterpret_cast<LPARAM>(&reply)), 0)
+      << "b has neither comment nor units";
+  SendMessageW(surface, WM_MOUSEMOVE, 0, at(record, 400, 400));
+  EXPECT_EQ(sketch_of(record)->under_cursor, 0);
 }

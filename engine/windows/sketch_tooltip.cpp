@@ -1,0 +1,62 @@
+// The sketch's tooltips: hover tracking and the text of a variable.
+#include "engine/windows/sketch_tooltip.h"
+
+#include <vector>
+
+#include "engine/equations/units_values.h"
+#include "engine/foundation/text_names.h"
+#include "engine/windows/sketch_node.h"
+
+namespace {
+
+const char* comment_text(model_db model, int32_t variable) {
+  uint32_t index = var_record(model, variable)[VR_COMMENT];
+  handle_block comments = model_word_of(model, MDB_COMMENTS);
+  if (index == 0 || comments == 0) return "";
+  return hblock_at(comments, index);
+}
+
+}  // namespace
+
+std::string sketch_tooltip_text(model_db model, int32_t variable) {
+  if (!model || !model_valid_index(model, variable)) return "";
+  std::vector<char> comment;
+  const char* stored = comment_text(model, variable);
+  comment.assign(stored, stored + std::char_traits<char>::length(stored) + 1);
+  collapse_blanks(comment.data());
+  std::string units;
+  if (uint32_t entry = var_record(model, variable)[VR_UNITS])
+    if (const char* u = units_text(model, entry)) units = u;
+  std::string text = comment.data();
+  if (text.empty()) return units;
+  if (!units.empty()) text += " (" + units + ")";
+  return text;
+}
+
+int sketch_hover(HWND surface, output_record* record, LPARAM point) {
+  if (!record) return 0;
+  sketch_fields* sk = sketch_of(record);
+  int zoom = sk->zoom > 0 ? sk->zoom : 100;
+  int32_t x = device_to_sketch(static_cast<int16_t>(LOWORD(point)), zoom, sk->scroll_x);
+  int32_t y = device_to_sketch(static_cast<int16_t>(HIWORD(point)), zoom, sk->scroll_y);
+  if (sk->view && hit_test_sketch_object(sk, 0, x, y, true))
+    tooltip_track(surface, sk->under_cursor, 1);
+  else
+    tooltip_track(surface, 0, 0);
+  return 0;
+}
+
+int sketch_tooltip_reply(HWND, output_record* record, tooltip_reply* reply) {
+  if (!record || !reply) return 0;
+  sketch_fields* sk = sketch_of(record);
+  if (!sk->model || !sk->view || !sk->under_cursor) return 0;
+  const uint8_t* r = sketch_object(sk->view, sk->under_cursor);
+  if (!r || r[2] != SK_VARIABLE) return 0;
+  // The text outlives the reply: the tooltip measures and paints it later.
+  static std::string text;
+  text = sketch_tooltip_text(sk->model, sk32(r, 4));
+  if (text.empty()) return 0;
+  reply->text = text.c_str();
+  reply->wrap = 1;
+  return 1;
+}
