@@ -86,6 +86,19 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
   int32_t element = 0;
   stack.clear();
   *excluded = false;
+  // Open IF THEN ELSE words: both parts are walked and a choice node picks
+  // per element; the parts hold only loads, constants and pure operations,
+  // so computing the part not taken changes nothing the block stores.
+  struct choice {
+    int condition;
+    size_t depth;                   // the stack's size inside either part
+    const uint32_t* else_at;        // where the else-part starts
+    const uint32_t* end_at;         // where it ends; null before the jump
+    int then_value;
+  };
+  constexpr int MAX_CHOICES = 16;
+  choice open[MAX_CHOICES];
+  int opened = 0;
   // The node the walk has reached: made on the first walk, the same one
   // again on every later walk (straight-line code); null should they differ.
   auto node = [&](strip_node::kind_t kind, uint32_t op, uint32_t constant) -> strip_node* {
@@ -97,10 +110,23 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
     return &b.nodes[size_t(next++)];
   };
   for (const uint32_t* pc = first;;) {
+    while (opened > 0 && open[opened - 1].end_at == pc) {
+      const choice& c = open[--opened];
+      if (stack.size() != c.depth + 1) return false;
+      int else_value = stack.back();
+      stack.pop_back();
+      strip_node* made = node(strip_node::OP, OP_IF, 0);
+      if (!made) return false;
+      made->args[0] = c.condition;
+      made->args[1] = c.then_value;
+      made->args[2] = else_value;
+    }
+    // A then-part must end in the jump over its else-part.
+    if (opened > 0 && !open[opened - 1].end_at && pc >= open[opened - 1].else_at) return false;
     uint32_t op = *pc;
     switch (op) {
       case OP_END:
-        if (!targeted || stack.size() != 1) return false;
+        if (!targeted || opened > 0 || stack.size() != 1) return false;
         if (build) b.root = stack.back();
         b.targets.push_back(target);
         b.elements.push_back(element);
@@ -134,7 +160,27 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
         break;
     }
     if (!targeted) return false;
-    if (op == OP_LOAD) {
+    if (op == OP_IF) {
+      const int32_t skip = int32_t(pc[1]);
+      if (stack.empty() || opened == MAX_CHOICES || skip < 2) return false;
+      choice& c = open[opened++];
+      c.condition = stack.back();
+      stack.pop_back();
+      c.depth = stack.size();
+      c.else_at = pc + 2 + skip;
+      c.end_at = nullptr;
+      c.then_value = -1;
+      pc += 2;
+    } else if (op == OP_JUMP) {
+      if (opened == 0) return false;
+      choice& c = open[opened - 1];
+      const int32_t skip = int32_t(pc[1]);
+      if (c.end_at || pc + 2 != c.else_at || skip < 1 || stack.size() != c.depth + 1) return false;
+      c.then_value = stack.back();
+      stack.pop_back();
+      c.end_at = pc + 2 + skip;
+      pc += 2;
+    } else if (op == OP_LOAD) {
       strip_node* n = node(strip_node::CELL, 0, 0);
       if (!n) return false;
       n->at.push_back(pc[1] + uint32_t(off));
@@ -144,7 +190,9 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
       if (!node(strip_node::CONSTANT, 0, pc[1])) return false;
       pc += 2;
     } else if (op == OP_LOOKUP) {
-      if (stack.empty()) return false;
+      // A lookup keeps its search position: it is left to the elements
+      // whose part takes it.
+      if (stack.empty() || opened > 0) return false;
       int arg = stack.back();
       stack.pop_back();
       strip_node* n = node(strip_node::LOOKUP, 0, 0);
@@ -317,6 +365,12 @@ void run_strip_block(const strip_block& b) {
     break;
             FAST_UNARY(STRIP_UNARY)
 #undef STRIP_UNARY
+            case OP_IF: {
+              // The interpreter's test: the else-part when the condition is 0.
+              const float* z = inputs[node.args[2]];
+              for (uint32_t k = 0; k < n; ++k) out[k] = x[k] == 0 ? z[k] : y[k];
+              break;
+            }
             case OP_RAMP: {
               const float* z = inputs[node.args[2]];
               for (uint32_t k = 0; k < n; ++k) out[k] = float(ramp_value(x[k], y[k], z[k]));

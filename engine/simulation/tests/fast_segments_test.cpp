@@ -79,6 +79,13 @@ const fast_case CASES[] = {
     {"NonFiniteElementInTheLastStrip",
      "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r66] = 10 ~~|\nk[r66] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
      "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
+    // Choices per element, nested, with a part not taken that divides by 0
+    // and one with a lookup (left to the per-element path).
+    {"ChoicesOverElements",
+     "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r5], [r40] = 3 ~~|\nk[r5] = 0 ~~|\nk[r40] = 7 ~~|\n"
+     "tab((0, 0), (5, 2), (10, 1)) ~~|\nx[r] = IF THEN ELSE(k[r] > Time, k[r] * 2, Time - k[r]) ~~|\n"
+     "y[r] = IF THEN ELSE(x[r] > 3, IF THEN ELSE(x[r] > 5, 1 / (x[r] - 6.5), x[r]), -x[r]) + 1 ~~|\n"
+     "z[r] = IF THEN ELSE(k[r] = 0, 0, 1 / k[r]) * Time ~~|\nl[r] = IF THEN ELSE(Time > 4, tab(x[r]), 0) ~~|\n"},
     {"NonFiniteElementAtTheEnd",
      "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r70] = 10 ~~|\nk[r70] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
      "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
