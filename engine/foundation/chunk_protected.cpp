@@ -9,7 +9,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/report.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

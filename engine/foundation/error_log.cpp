@@ -15,7 +15,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/files/paths.h"
 #include "platform/files/special_folders.h"
 

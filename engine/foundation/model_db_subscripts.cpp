@@ -8,7 +8,7 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

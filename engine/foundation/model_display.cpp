@@ -7,7 +7,7 @@
 
 #include "engine/foundation/memory.h"
 #include "engine/foundation/text_utf8.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 int32_t display_name_quoting = 0;
 const char* (*display_marked_name)(int32_t entry) = nullptr;

@@ -6,7 +6,7 @@
 
 #include "engine/foundation/input_position.h"
 #include "engine/foundation/lang_file.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 uint32_t message_level_counts[11];
 uint32_t message_error_limit = 0;

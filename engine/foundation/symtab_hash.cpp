@@ -11,7 +11,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/text_utf8.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 int32_t symbol_creation_setting = 0;
 int32_t building_subscript_ranges = 0;

@@ -15,7 +15,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/text_utf8.h"
 #include "engine/foundation/vfile.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/text/codepage.h"
 
 namespace {

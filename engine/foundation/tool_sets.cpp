@@ -10,7 +10,7 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/vfile.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/foundation/vfile.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 constexpr int MSG_HEADER = 2350;

@@ -10,7 +10,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/vfile_internal.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/files/file_io.h"
 #include "platform/files/paths.h"
 

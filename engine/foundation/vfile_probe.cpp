@@ -11,7 +11,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/vfile_internal.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/files/paths.h"
 
 namespace vfile_detail {

@@ -120,7 +120,7 @@ int show_below_box_level(int level, const char* label, const char* text) {
 
 }  // namespace
 
-int show_message_by_level(int level, const char* label, const char* text) {
+int window_show_message(int level, const char* label, const char* text) {
   message_record().push_back({level, label ? label : "", text ? text : ""});
   if (message_echo_stream) {
     if (label && *label) fprintf(message_echo_stream, "%s ", label);
@@ -144,7 +144,7 @@ int show_message_by_level(int level, const char* label, const char* text) {
 const std::vector<shown_message>& shown_messages() { return message_record(); }
 void clear_shown_messages() { message_record().clear(); }
 
-int ask_yes_no(const char* format, ...) {
+int window_ask_formatted(const char* format, ...) {
   va_list args;
   va_start(args, format);
   int answer = ask(format, args, 1, false);
@@ -152,7 +152,7 @@ int ask_yes_no(const char* format, ...) {
   return answer;
 }
 
-int ask_yes_no_cancel(const char* format, ...) {
+int window_ask_formatted_cancel(const char* format, ...) {
   va_list args;
   va_start(args, format);
   int answer = ask(format, args, 1, true);
@@ -160,7 +160,11 @@ int ask_yes_no_cancel(const char* format, ...) {
   return answer;
 }
 
-const char* ask_user_text(const char* prompt, const char* default_text) {
+int window_ask_yes_no(const char* question, bool with_cancel) {
+  return with_cancel ? window_ask_formatted_cancel("%s", question) : window_ask_formatted("%s", question);
+}
+
+const char* window_ask_user_text(const char* prompt, const char* default_text) {
   if (text_responder) return text_responder(prompt, default_text);
   // Interactive, the engine's text dialog asks (headless, the platform's
   // responder answers it).
@@ -168,7 +172,7 @@ const char* ask_user_text(const char* prompt, const char* default_text) {
   return default_text;
 }
 
-int choose_codepage(const char* title, int without_utf8) {
+int window_choose_codepage(const char* title, int without_utf8) {
   if (codepage_responder) return codepage_responder(title);
   if (engine_non_interactive) return -1;
   // The list dialog shows the names, without the UTF-8 row when asked.
@@ -180,7 +184,18 @@ int choose_codepage(const char* title, int without_utf8) {
   return chosen < 0 ? -1 : chosen + first;
 }
 
-uint32_t codepage_of_choice(int choice) { return choice_row(choice).codepage; }
+uint32_t window_codepage_of_choice(int choice) { return choice_row(choice).codepage; }
+
+// The foundation asks through its seams; this layer answers them.
+struct fill_ui_seams {
+  fill_ui_seams() {
+    ui_seams.show_message = window_show_message;
+    ui_seams.ask_yes_no = window_ask_yes_no;
+    ui_seams.ask_user_text = window_ask_user_text;
+    ui_seams.choose_codepage = window_choose_codepage;
+    ui_seams.codepage_of_choice = window_codepage_of_choice;
+  }
+} ui_seams_filled;
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }
 
 int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int) {

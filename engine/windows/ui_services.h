@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/ui_questions.h"
+
 struct text_output;
 
 // Shows a message: levels below 6 go to the message destination, else to the
 // designated message output (first line after the label, further lines as
 // they are), else nowhere (the reporter has logged it); 6 to 10 are message
 // boxes. Returns the box's answer, or the lines written below level 6.
-int show_message_by_level(int level, const char* label, const char* text);
+// (show_message_by_level, declared with the foundation's seams.)
 
 // Where messages below level 6 go: nowhere in particular, the engine's
 // message window, or a model's error list. With a destination set they go
@@ -31,13 +33,10 @@ extern text_output* designated_message_output;
 // pending container now (message boxes below level 10 wait for it).
 extern bool (*output_in_pending_container)();
 
-// Answers 1 yes, 0 no. In the non-interactive mode reports the question at
-// level 0 (message 1884 as format) and answers 1.
-int ask_yes_no(const char* format, ...);
-// 1 yes, 0 no, -1 cancel.
-int ask_yes_no_cancel(const char* format, ...);
-// The entered text, or null when cancelled.
-const char* ask_user_text(const char* prompt, const char* default_text);
+// ask_yes_no answers 1 yes, 0 no; in the non-interactive mode it reports the
+// question at level 0 (message 1884 as format) and answers 1.
+// ask_yes_no_cancel: 1 yes, 0 no, -1 cancel. ask_user_text: the entered
+// text, or null when cancelled. (Declared with the foundation's seams.)
 // The engine's list dialog: the index of the chosen name, -1 when cancelled
 // (headless: the list responder's answer, else cancelled).
 int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection);

@@ -1,0 +1,51 @@
+// The foundation's side of the user-interface seams: each call goes to the
+// window layer's answer when one is installed.
+#include "engine/foundation/ui_questions.h"
+
+#include <cstdarg>
+#include <string>
+
+#include "engine/foundation/report.h"
+
+ui_seam_table ui_seams;
+
+namespace {
+
+int ask_formatted(const char* format, va_list args, bool with_cancel) {
+  std::string question = format_text_v(format ? format : "", args);
+  return ui_seams.ask_yes_no ? ui_seams.ask_yes_no(question.c_str(), with_cancel) : 1;
+}
+
+}  // namespace
+
+int show_message_by_level(int level, const char* label, const char* text) {
+  return ui_seams.show_message ? ui_seams.show_message(level, label, text) : 0;
+}
+
+int ask_yes_no(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int answer = ask_formatted(format, args, false);
+  va_end(args);
+  return answer;
+}
+
+int ask_yes_no_cancel(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int answer = ask_formatted(format, args, true);
+  va_end(args);
+  return answer;
+}
+
+const char* ask_user_text(const char* prompt, const char* default_text) {
+  return ui_seams.ask_user_text ? ui_seams.ask_user_text(prompt, default_text) : default_text;
+}
+
+int choose_codepage(const char* title, int flag) {
+  return ui_seams.choose_codepage ? ui_seams.choose_codepage(title, flag) : -1;
+}
+
+uint32_t codepage_of_choice(int choice) {
+  return ui_seams.codepage_of_choice ? ui_seams.codepage_of_choice(choice) : 0;
+}
