@@ -11,6 +11,7 @@
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_loops.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/thread_kept.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ struct view_memo {
   std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
 };
 
-thread_local view_memo thread_memo;
+thread_kept<view_memo> thread_memo;
 
 kept_views* kept_for(view_memo& m, model_db model, int32_t variable) {
   if (m.depth == 0 || m.model != model) return nullptr;
@@ -136,7 +137,7 @@ kept_views* kept_for(view_memo& m, model_db model, int32_t variable) {
 }  // namespace
 
 equation_check_scope::equation_check_scope(model_db model) {
-  view_memo& memo = thread_memo;  // one look-up of the thread's copy
+  view_memo& memo = thread_memo.get();
   if (memo.depth > 0 && memo.model != model) {
     // Another model's pass is under way on this thread: this one checks at
     // every look-up.
@@ -152,7 +153,7 @@ equation_check_scope::equation_check_scope(model_db model) {
 
 equation_check_scope::~equation_check_scope() {
   if (!active) return;
-  view_memo& memo = thread_memo;  // one look-up of the thread's copy
+  view_memo& memo = thread_memo.get();
   if (--memo.depth == 0) {
     memo.model = 0;
     std::vector<kept_views>().swap(memo.kept);
@@ -163,7 +164,7 @@ std::vector<equation_view> variable_equations(model_db model, int32_t variable, 
   if (sound) *sound = true;
   if (!model_valid_index(model, variable)) return {};
   bool whole = true;
-  kept_views* kept = kept_for(thread_memo, model, variable);
+  kept_views* kept = kept_for(thread_memo.get(), model, variable);
   if (!kept) {
     std::vector<equation_view> list = checked_equations(model, variable, &whole);
     if (sound) *sound = whole;

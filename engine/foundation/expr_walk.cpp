@@ -6,6 +6,7 @@
 
 #include "engine/foundation/expr.h"
 #include "engine/foundation/memory_internal.h"
+#include "engine/foundation/thread_kept.h"
 
 namespace {
 
@@ -130,8 +131,8 @@ bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
     std::vector<bool> seen;
     std::vector<uint32_t> pending;
   };
-  thread_local work_lists kept;
-  work_lists& lists = kept;  // one look-up of the thread's copy
+  static thread_kept<work_lists> kept;
+  work_lists& lists = kept.get();
   std::vector<bool>& seen = lists.seen;
   std::vector<uint32_t>& pending = lists.pending;
   seen.assign(capacity, false);

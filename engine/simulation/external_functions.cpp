@@ -13,6 +13,7 @@
 #include "engine/simulation/sim_state.h"
 
 #include "engine/foundation/report.h"
+#include "engine/foundation/thread_kept.h"
 #include "engine/foundation/settings_file.h"
 #include "engine/simulation/callback_block.h"
 #include "engine/simulation/command_internal.h"
@@ -54,7 +55,8 @@ float external_family_service(uint32_t, const uint32_t* operands, float* args, i
   const int function = int(operands[1]);
   // The library writes its result into the first cell: a copy of the
   // arguments, in a buffer kept between calls so a step allocates nothing.
-  thread_local std::vector<float> cells;
+  static thread_kept<std::vector<float>> kept_cells;
+  std::vector<float>& cells = kept_cells.get();
   cells.assign(args, args + (count > 0 ? count : 0));
   if (cells.empty()) cells.push_back(0.0f);
   if (trevik_external) {
