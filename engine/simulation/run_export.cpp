@@ -413,6 +413,21 @@ void export_all(exporter& x, int run) {
   }
 }
 
+// The variable a line of the export list names, its reference parsed into
+// `ref` (which points into `text`); 0, reported as not in the run, when the
+// run's model has no such variable.
+int32_t listed_variable(const exporter& x, model_db m, const std::string& line, std::vector<char>& text,
+                        var_reference& ref) {
+  text.assign(line.begin(), line.end());
+  text.push_back('\0');
+  int32_t v = 0;
+  if (parse_variable_reference(text.data(), &ref, false, false) && !ref.incomplete && ref.name && *ref.name)
+    v = symtab_lookup(m, ref.name);
+  if (v > 0 && model_valid_index(m, v)) return v;
+  report_numbered(LEVEL_ERROR, MSG_NOT_IN_RUN, line.c_str(), x.run_name.c_str());
+  return 0;
+}
+
 void export_listed(exporter& x, int run, const std::vector<std::string>& lines) {
   loaded_run* lr = get_loaded_run(run);
   model_db m = lr->model;
@@ -424,16 +439,10 @@ void export_listed(exporter& x, int run, const std::vector<std::string>& lines) 
     axis = 1;
   }
   for (const std::string& line : lines) {
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back('\0');
+    std::vector<char> text;
     var_reference ref{};
-    int32_t v = 0;
-    if (parse_variable_reference(text.data(), &ref, false, false) && !ref.incomplete && ref.name && *ref.name)
-      v = symtab_lookup(m, ref.name);
-    if (v <= 0 || !model_valid_index(m, v)) {
-      report_numbered(LEVEL_ERROR, MSG_NOT_IN_RUN, line.c_str(), x.run_name.c_str());
-      continue;
-    }
+    const int32_t v = listed_variable(x, m, line, text, ref);
+    if (v == 0) continue;
     if (var_kind_of(m, v) > 25) continue;
     uint32_t first = var_record(m, v)[VR_SLOT];
     for (int64_t offset : reference_element_offsets(m, v, ref.subscripts, ref.subscript_count)) {
@@ -512,16 +521,10 @@ void export_dataset_listed(exporter& x, int run, const std::vector<std::string>&
   model_db m = get_loaded_run(run)->model;
   int32_t shown_base = 0;  // the time base of the last time row
   for (const std::string& line : lines) {
-    std::vector<char> text(line.begin(), line.end());
-    text.push_back('\0');
+    std::vector<char> text;
     var_reference ref{};
-    int32_t v = 0;
-    if (parse_variable_reference(text.data(), &ref, false, false) && !ref.incomplete && ref.name && *ref.name)
-      v = symtab_lookup(m, ref.name);
-    if (v <= 0 || !model_valid_index(m, v)) {
-      report_numbered(LEVEL_ERROR, MSG_NOT_IN_RUN, line.c_str(), x.run_name.c_str());
-      continue;
-    }
+    const int32_t v = listed_variable(x, m, line, text, ref);
+    if (v == 0) continue;
     if (var_kind_of(m, v) != KIND_DATASET_VARIABLE) continue;
     for (int64_t offset : reference_element_offsets(m, v, ref.subscripts, ref.subscript_count)) {
       int32_t base = 0;

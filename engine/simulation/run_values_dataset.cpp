@@ -113,6 +113,7 @@ int expand_act(const char* reference, const char* time_base, int run, float* val
   if (!read_dataset_record(r, at, room, &bits, &stored)) return 0;
   int32_t kept = 0;
   for (size_t t = 0; t < axis->values.size() && kept < static_cast<int32_t>(stored.size()); ++t) {
+    if (t / 8 >= bits.size()) break;
     if (!(bits[t / 8] >> (t % 8) & 1)) continue;
     times[kept] = axis->values[t];
     values[kept] = stored[static_cast<size_t>(kept)];

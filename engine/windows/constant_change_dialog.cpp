@@ -26,6 +26,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_changes_names.h"
 #include "engine/simulation/sim_state.h"
+#include "engine/windows/dialog_children.h"
 #include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/long_list.h"
@@ -378,48 +379,34 @@ void filter_pressed(HWND dialog) {
   fill_constant_list(dialog, pattern.c_str());
 }
 
-RECT child_rect(HWND dialog, int id) {
-  RECT r{};
-  if (HWND child = GetDlgItem(dialog, id)) {
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  }
-  return r;
-}
-int width_of(const RECT& r) { return r.right - r.left; }
-int height_of(const RECT& r) { return r.bottom - r.top; }
-void place(HWND dialog, int id, int x, int y, int w, int h) {
-  if (HWND child = GetDlgItem(dialog, id)) MoveWindow(child, x, y, std::max(0, w), std::max(0, h), TRUE);
-}
-
 // From the bottom up: the buttons, the filter row, the information line,
 // and the list in the rest; the value field keeps to the right edge.
 void layout(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
   const int W = client.right, H = client.bottom, gap = 4;
-  const RECT grip = child_rect(dialog, ID_GRIP);
-  if (GetDlgItem(dialog, ID_GRIP)) place(dialog, ID_GRIP, W - width_of(grip), H - height_of(grip), width_of(grip), height_of(grip));
-  const RECT ok = child_rect(dialog, IDOK), cancel = child_rect(dialog, IDCANCEL), refresh = child_rect(dialog, ID_REFRESH);
-  const int button_y = H - gap - height_of(ok);
+  const RECT grip = dialog_child_rect(dialog, ID_GRIP);
+  if (GetDlgItem(dialog, ID_GRIP)) place_dialog_child(dialog, ID_GRIP, W - rect_width(grip), H - rect_height(grip), rect_width(grip), rect_height(grip));
+  const RECT ok = dialog_child_rect(dialog, IDOK), cancel = dialog_child_rect(dialog, IDCANCEL), refresh = dialog_child_rect(dialog, ID_REFRESH);
+  const int button_y = H - gap - rect_height(ok);
   if (GetDlgItem(dialog, ID_REFRESH)) {
-    place(dialog, IDOK, gap, button_y, width_of(ok), height_of(ok));
-    place(dialog, IDCANCEL, W - gap - width_of(grip) - width_of(cancel), button_y, width_of(cancel), height_of(cancel));
-    place(dialog, ID_REFRESH, (W - width_of(refresh)) / 2, button_y, width_of(refresh), height_of(refresh));
+    place_dialog_child(dialog, IDOK, gap, button_y, rect_width(ok), rect_height(ok));
+    place_dialog_child(dialog, IDCANCEL, W - gap - rect_width(grip) - rect_width(cancel), button_y, rect_width(cancel), rect_height(cancel));
+    place_dialog_child(dialog, ID_REFRESH, (W - rect_width(refresh)) / 2, button_y, rect_width(refresh), rect_height(refresh));
   } else {
-    place(dialog, IDOK, W / 4 - width_of(ok) / 2, button_y, width_of(ok), height_of(ok));
-    place(dialog, IDCANCEL, 3 * W / 4 - width_of(cancel) / 2, button_y, width_of(cancel), height_of(cancel));
+    place_dialog_child(dialog, IDOK, W / 4 - rect_width(ok) / 2, button_y, rect_width(ok), rect_height(ok));
+    place_dialog_child(dialog, IDCANCEL, 3 * W / 4 - rect_width(cancel) / 2, button_y, rect_width(cancel), rect_height(cancel));
   }
-  const RECT filter = child_rect(dialog, ID_FILTER), button = child_rect(dialog, ID_FILTER_BUTTON);
-  const int row_h = std::max(height_of(filter), height_of(button));
+  const RECT filter = dialog_child_rect(dialog, ID_FILTER), button = dialog_child_rect(dialog, ID_FILTER_BUTTON);
+  const int row_h = std::max(rect_height(filter), rect_height(button));
   const int filter_y = button_y - gap - row_h;
-  place(dialog, ID_FILTER_BUTTON, W - gap - width_of(button), filter_y, width_of(button), height_of(button));
-  place(dialog, ID_FILTER, gap, filter_y + (row_h - height_of(filter)) / 2, W - 3 * gap - width_of(button),
-        height_of(filter));
-  const RECT info = child_rect(dialog, ID_INFORMATION);
-  const int info_y = filter_y - gap - height_of(info);
-  place(dialog, ID_INFORMATION, gap, info_y, W - 2 * gap, height_of(info));
-  place(dialog, ID_LIST, gap, gap, W - 2 * gap, info_y - 2 * gap);
+  place_dialog_child(dialog, ID_FILTER_BUTTON, W - gap - rect_width(button), filter_y, rect_width(button), rect_height(button));
+  place_dialog_child(dialog, ID_FILTER, gap, filter_y + (row_h - rect_height(filter)) / 2, W - 3 * gap - rect_width(button),
+        rect_height(filter));
+  const RECT info = dialog_child_rect(dialog, ID_INFORMATION);
+  const int info_y = filter_y - gap - rect_height(info);
+  place_dialog_child(dialog, ID_INFORMATION, gap, info_y, W - 2 * gap, rect_height(info));
+  place_dialog_child(dialog, ID_LIST, gap, gap, W - 2 * gap, info_y - 2 * gap);
   if (state.edit_slot >= 0) place_value_field(dialog, state.edit_line);
   InvalidateRect(dialog, nullptr, TRUE);
 }

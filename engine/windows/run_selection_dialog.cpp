@@ -23,6 +23,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/windows/dialog_children.h"
 #include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/file_dialog.h"
@@ -236,22 +237,13 @@ void browse_for_run(HWND dialog) {
   list_run_files(dialog);
 }
 
-RECT child_rect(HWND dialog, int id) {
-  RECT r{};
-  if (HWND child = GetDlgItem(dialog, id)) {
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  }
-  return r;
-}
-
 // The file list in the left half and the displayed runs in the right half,
 // each down to its row of buttons; Close under them when the form has it.
 void layout(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
   const int W = client.right, H = client.bottom, gap = 6;
-  const RECT close = child_rect(dialog, ID_CLOSE), button = child_rect(dialog, ID_LOAD), top = child_rect(dialog, ID_FILES);
+  const RECT close = dialog_child_rect(dialog, ID_CLOSE), button = dialog_child_rect(dialog, ID_LOAD), top = dialog_child_rect(dialog, ID_FILES);
   const int close_h = GetDlgItem(dialog, ID_CLOSE) ? close.bottom - close.top + gap : 0;
   const int bh = button.bottom - button.top, bw = button.right - button.left;
   const int row_y = H - gap - close_h - bh;

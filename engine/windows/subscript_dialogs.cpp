@@ -13,6 +13,7 @@
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/subscript_marks.h"
+#include "engine/windows/dialog_children.h"
 #include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/utf8_layer.h"
@@ -76,41 +77,27 @@ std::vector<int> selected_positions(HWND list) {
   return positions;
 }
 
-RECT child_rect(HWND dialog, int id) {
-  RECT r{};
-  HWND child = GetDlgItem(dialog, id);
-  if (!child) return r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-void place(HWND dialog, int id, int x, int y, int w, int h) {
-  if (HWND child = GetDlgItem(dialog, id)) MoveWindow(child, x, y, w, h, TRUE);
-}
-int width_of(const RECT& r) { return r.right - r.left; }
-int height_of(const RECT& r) { return r.bottom - r.top; }
-
 // ---- the small dialog ----
 
 void layout_small(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
   const int w = client.right, h = client.bottom;
-  const RECT all = child_rect(dialog, ID_SMALL_ALL), clear = child_rect(dialog, ID_SMALL_CLEAR);
-  const RECT corner = child_rect(dialog, ID_SMALL_CORNER);
-  const int button_h = height_of(all);
+  const RECT all = dialog_child_rect(dialog, ID_SMALL_ALL), clear = dialog_child_rect(dialog, ID_SMALL_CLEAR);
+  const RECT corner = dialog_child_rect(dialog, ID_SMALL_CORNER);
+  const int button_h = rect_height(all);
   const int row = h - GAP - button_h;
   if (GetDlgItem(dialog, ID_SMALL_CLOSE)) {
-    const RECT close = child_rect(dialog, ID_SMALL_CLOSE);
-    place(dialog, ID_SMALL_CLOSE, w - GAP - width_of(close), row, width_of(close), height_of(close));
-    place(dialog, ID_SMALL_CLEAR, (w - width_of(clear)) / 2, row, width_of(clear), height_of(clear));
-    place(dialog, ID_SMALL_ALL, GAP, row, width_of(all), button_h);
+    const RECT close = dialog_child_rect(dialog, ID_SMALL_CLOSE);
+    place_dialog_child(dialog, ID_SMALL_CLOSE, w - GAP - rect_width(close), row, rect_width(close), rect_height(close));
+    place_dialog_child(dialog, ID_SMALL_CLEAR, (w - rect_width(clear)) / 2, row, rect_width(clear), rect_height(clear));
+    place_dialog_child(dialog, ID_SMALL_ALL, GAP, row, rect_width(all), button_h);
   } else {
-    place(dialog, ID_SMALL_ALL, w / 4 - width_of(all) / 2, row, width_of(all), button_h);
-    place(dialog, ID_SMALL_CLEAR, 3 * w / 4 - width_of(clear) / 2, row, width_of(clear), height_of(clear));
+    place_dialog_child(dialog, ID_SMALL_ALL, w / 4 - rect_width(all) / 2, row, rect_width(all), button_h);
+    place_dialog_child(dialog, ID_SMALL_CLEAR, 3 * w / 4 - rect_width(clear) / 2, row, rect_width(clear), rect_height(clear));
   }
-  place(dialog, ID_SMALL_LIST, 0, 0, w, row - GAP);
-  place(dialog, ID_SMALL_CORNER, w - width_of(corner), h - height_of(corner), width_of(corner), height_of(corner));
+  place_dialog_child(dialog, ID_SMALL_LIST, 0, 0, w, row - GAP);
+  place_dialog_child(dialog, ID_SMALL_CORNER, w - rect_width(corner), h - rect_height(corner), rect_width(corner), rect_height(corner));
 }
 
 void mark_all_small(HWND dialog, subscript_range_entry* entry, bool on) {
@@ -149,36 +136,36 @@ void layout_large(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
   const int w = client.right, h = client.bottom;
-  const RECT add = child_rect(dialog, ID_ADD), remove = child_rect(dialog, ID_REMOVE);
-  const int column_w = std::max(width_of(add), width_of(remove));
+  const RECT add = dialog_child_rect(dialog, ID_ADD), remove = dialog_child_rect(dialog, ID_REMOVE);
+  const int column_w = std::max(rect_width(add), rect_width(remove));
   const int column_x = (w - column_w) / 2;
-  place(dialog, ID_ADD, (w - width_of(add)) / 2, add.top, width_of(add), height_of(add));
-  place(dialog, ID_REMOVE, (w - width_of(remove)) / 2, remove.top, width_of(remove), height_of(remove));
+  place_dialog_child(dialog, ID_ADD, (w - rect_width(add)) / 2, add.top, rect_width(add), rect_height(add));
+  place_dialog_child(dialog, ID_REMOVE, (w - rect_width(remove)) / 2, remove.top, rect_width(remove), rect_height(remove));
   if (GetDlgItem(dialog, ID_EDIT)) {
-    const RECT edit = child_rect(dialog, ID_EDIT);
-    place(dialog, ID_EDIT, (w - width_of(edit)) / 2, edit.top, width_of(edit), height_of(edit));
+    const RECT edit = dialog_child_rect(dialog, ID_EDIT);
+    place_dialog_child(dialog, ID_EDIT, (w - rect_width(edit)) / 2, edit.top, rect_width(edit), rect_height(edit));
   }
   const int left_w = std::max(0, column_x - GAP - GAP);
-  const RECT presets = child_rect(dialog, ID_PRESETS), elements = child_rect(dialog, ID_ELEMENTS);
-  place(dialog, ID_PRESETS, GAP, presets.top, left_w, height_of(presets));
-  place(dialog, ID_ELEMENTS, GAP, elements.top, left_w, std::max(0, h - GAP - elements.top));
+  const RECT presets = dialog_child_rect(dialog, ID_PRESETS), elements = dialog_child_rect(dialog, ID_ELEMENTS);
+  place_dialog_child(dialog, ID_PRESETS, GAP, presets.top, left_w, rect_height(presets));
+  place_dialog_child(dialog, ID_ELEMENTS, GAP, elements.top, left_w, std::max(0, h - GAP - elements.top));
   const int r = column_x + column_w + GAP;
-  const RECT label = child_rect(dialog, ID_SELECTED_LABEL);
-  place(dialog, ID_SELECTED_LABEL, r, label.top, std::max(0, w - GAP - r), height_of(label));
+  const RECT label = dialog_child_rect(dialog, ID_SELECTED_LABEL);
+  place_dialog_child(dialog, ID_SELECTED_LABEL, r, label.top, std::max(0, w - GAP - r), rect_height(label));
   int bottom = h;
   if (GetDlgItem(dialog, ID_CLOSE)) {
-    const RECT close = child_rect(dialog, ID_CLOSE);
-    bottom = h - GAP - height_of(close);
-    place(dialog, ID_CLOSE, r + (w - r - width_of(close)) / 2, bottom, width_of(close), height_of(close));
+    const RECT close = dialog_child_rect(dialog, ID_CLOSE);
+    bottom = h - GAP - rect_height(close);
+    place_dialog_child(dialog, ID_CLOSE, r + (w - r - rect_width(close)) / 2, bottom, rect_width(close), rect_height(close));
   }
-  const RECT corner = child_rect(dialog, ID_CORNER);
-  place(dialog, ID_CORNER, w - width_of(corner), h - height_of(corner), width_of(corner), height_of(corner));
-  const RECT clear = child_rect(dialog, ID_CLEAR);
-  const int clear_right = GetDlgItem(dialog, ID_CORNER) ? w - width_of(corner) : w;
-  const int clear_y = bottom - GAP - height_of(clear);
-  place(dialog, ID_CLEAR, r + (clear_right - r - width_of(clear)) / 2, clear_y, width_of(clear), height_of(clear));
-  const RECT selected = child_rect(dialog, ID_SELECTED);
-  place(dialog, ID_SELECTED, r, selected.top, std::max(0, w - GAP - r), std::max(0, clear_y - GAP - int(selected.top)));
+  const RECT corner = dialog_child_rect(dialog, ID_CORNER);
+  place_dialog_child(dialog, ID_CORNER, w - rect_width(corner), h - rect_height(corner), rect_width(corner), rect_height(corner));
+  const RECT clear = dialog_child_rect(dialog, ID_CLEAR);
+  const int clear_right = GetDlgItem(dialog, ID_CORNER) ? w - rect_width(corner) : w;
+  const int clear_y = bottom - GAP - rect_height(clear);
+  place_dialog_child(dialog, ID_CLEAR, r + (clear_right - r - rect_width(clear)) / 2, clear_y, rect_width(clear), rect_height(clear));
+  const RECT selected = dialog_child_rect(dialog, ID_SELECTED);
+  place_dialog_child(dialog, ID_SELECTED, r, selected.top, std::max(0, w - GAP - r), std::max(0, clear_y - GAP - int(selected.top)));
   InvalidateRect(dialog, nullptr, TRUE);
 }
 

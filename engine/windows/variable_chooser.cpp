@@ -20,6 +20,7 @@
 #include "engine/foundation/var_reference.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/dialog_children.h"
 #include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/utf8_layer.h"
@@ -241,56 +242,42 @@ void element_chosen(HWND dialog) {
   SendDlgItemMessageW(dialog, ID_ELEMENTS, CB_SETCURSEL, 0, 0);
 }
 
-RECT child_rect(HWND dialog, int id) {
-  RECT r{};
-  if (HWND child = GetDlgItem(dialog, id)) {
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-  }
-  return r;
-}
-int w_of(const RECT& r) { return r.right - r.left; }
-int h_of(const RECT& r) { return r.bottom - r.top; }
-void place(HWND dialog, int id, int x, int y, int w, int h) {
-  if (HWND child = GetDlgItem(dialog, id)) MoveWindow(child, x, y, w, h, TRUE);
-}
-
 void layout(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
   const int W = client.right, H = client.bottom;
-  const RECT grip = child_rect(dialog, ID_GRIP);
-  place(dialog, ID_GRIP, W - w_of(grip), H - h_of(grip) - 1, w_of(grip), h_of(grip));
+  const RECT grip = dialog_child_rect(dialog, ID_GRIP);
+  place_dialog_child(dialog, ID_GRIP, W - rect_width(grip), H - rect_height(grip) - 1, rect_width(grip), rect_height(grip));
   const int ok_id = has_ok(dialog) ? IDOK : ID_ACCEPT;
-  const RECT ok = child_rect(dialog, ok_id), cancel = child_rect(dialog, IDCANCEL), typed = child_rect(dialog, ID_AS_TYPED);
-  place(dialog, ok_id, 4, H - h_of(ok) - 1, w_of(ok), h_of(ok));
-  const int cancel_x = W - w_of(grip) - 4 - w_of(cancel);
-  place(dialog, IDCANCEL, cancel_x, H - h_of(cancel) - 1, w_of(cancel), h_of(cancel));
-  const int typed_x = (4 + w_of(ok) + cancel_x - w_of(typed)) / 2;
-  int top = H - h_of(typed) - 1;
-  place(dialog, ID_AS_TYPED, typed_x, top, w_of(typed), h_of(typed));
+  const RECT ok = dialog_child_rect(dialog, ok_id), cancel = dialog_child_rect(dialog, IDCANCEL), typed = dialog_child_rect(dialog, ID_AS_TYPED);
+  place_dialog_child(dialog, ok_id, 4, H - rect_height(ok) - 1, rect_width(ok), rect_height(ok));
+  const int cancel_x = W - rect_width(grip) - 4 - rect_width(cancel);
+  place_dialog_child(dialog, IDCANCEL, cancel_x, H - rect_height(cancel) - 1, rect_width(cancel), rect_height(cancel));
+  const int typed_x = (4 + rect_width(ok) + cancel_x - rect_width(typed)) / 2;
+  int top = H - rect_height(typed) - 1;
+  place_dialog_child(dialog, ID_AS_TYPED, typed_x, top, rect_width(typed), rect_height(typed));
   if (!variable_dialog.information.empty() && has_ok(dialog)) {
-    const RECT info = child_rect(dialog, ID_INFO);
-    top = top - 1 - h_of(info);
-    place(dialog, ID_INFO, 0, top, W, h_of(info));
+    const RECT info = dialog_child_rect(dialog, ID_INFO);
+    top = top - 1 - rect_height(info);
+    place_dialog_child(dialog, ID_INFO, 0, top, W, rect_height(info));
   }
-  const RECT filter = child_rect(dialog, ID_FILTER), label = child_rect(dialog, ID_ELEMENT_LABEL);
-  const RECT elements = child_rect(dialog, ID_ELEMENTS);
+  const RECT filter = dialog_child_rect(dialog, ID_FILTER), label = dialog_child_rect(dialog, ID_ELEMENT_LABEL);
+  const RECT elements = dialog_child_rect(dialog, ID_ELEMENTS);
   // Combo boxes measure with their drop-down: keep their closed height.
   const int combo_h = int(SendDlgItemMessageW(dialog, ID_FILTER, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 6;
-  const int row_h = std::max(combo_h, h_of(label));
+  const int row_h = std::max(combo_h, rect_height(label));
   top = top - 1 - row_h;
-  const int filter_x = W - 1 - w_of(filter);
-  place(dialog, ID_FILTER, filter_x, top, w_of(filter), h_of(filter));
-  const int label_x = filter_x - 1 - w_of(label);
-  place(dialog, ID_ELEMENT_LABEL, label_x, top, w_of(label), h_of(label));
-  place(dialog, ID_ELEMENTS, 1, top, std::max(0, label_x - 3 - 1), std::max(h_of(elements), 10 * combo_h));
-  const RECT name_label = child_rect(dialog, ID_NAME_LABEL), name = child_rect(dialog, ID_NAME);
-  top = top - 1 - std::max(h_of(name), h_of(name_label));
-  place(dialog, ID_NAME_LABEL, 1, top, w_of(name_label), h_of(name_label));
-  const int name_x = 1 + w_of(name_label) + 2;
-  place(dialog, ID_NAME, name_x, top, std::max(0, W - name_x), h_of(name));
-  place(dialog, ID_LIST, 0, 0, W, std::max(0, top - 1));
+  const int filter_x = W - 1 - rect_width(filter);
+  place_dialog_child(dialog, ID_FILTER, filter_x, top, rect_width(filter), rect_height(filter));
+  const int label_x = filter_x - 1 - rect_width(label);
+  place_dialog_child(dialog, ID_ELEMENT_LABEL, label_x, top, rect_width(label), rect_height(label));
+  place_dialog_child(dialog, ID_ELEMENTS, 1, top, std::max(0, label_x - 3 - 1), std::max(rect_height(elements), 10 * combo_h));
+  const RECT name_label = dialog_child_rect(dialog, ID_NAME_LABEL), name = dialog_child_rect(dialog, ID_NAME);
+  top = top - 1 - std::max(rect_height(name), rect_height(name_label));
+  place_dialog_child(dialog, ID_NAME_LABEL, 1, top, rect_width(name_label), rect_height(name_label));
+  const int name_x = 1 + rect_width(name_label) + 2;
+  place_dialog_child(dialog, ID_NAME, name_x, top, std::max(0, W - name_x), rect_height(name));
+  place_dialog_child(dialog, ID_LIST, 0, 0, W, std::max(0, top - 1));
   InvalidateRect(dialog, nullptr, TRUE);
 }
 

@@ -47,13 +47,7 @@ cairo_surface_t* picture(int index, DLGPROC proc, Fill fill) {
   lang_dialog_create(index, proc, nullptr, &dialog, 0);
   if (!dialog) return nullptr;
   fill(dialog);
-  ShowWindow(dialog, SW_SHOW);
-  pump_until_idle();
-  UpdateWindow(dialog);
-  cairo_surface_t* image = plat_window_image(dialog);
-  DestroyWindow(dialog);
-  pump_until_idle();
-  return image;
+  return gallery_dialog_picture(dialog);
 }
 
 void set(HWND dialog, int id, const char* text) { utf8_set_dlg_item_text(dialog, id, text); }

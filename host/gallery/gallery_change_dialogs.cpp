@@ -19,29 +19,18 @@ namespace {
 constexpr int TEMPLATE_LOOKUP_CHANGE = 230;
 constexpr int TEMPLATE_RUNS = 159;
 
-cairo_surface_t* picture_of(HWND dialog) {
-  if (!dialog) return nullptr;
-  ShowWindow(dialog, SW_SHOW);
-  pump_until_idle();
-  UpdateWindow(dialog);
-  cairo_surface_t* image = plat_window_image(dialog);
-  DestroyWindow(dialog);
-  pump_until_idle();
-  return image;
-}
-
 }  // namespace
 
 cairo_surface_t* gallery_constant_change_image() {
   if (!gallery_sample_loaded()) return nullptr;
-  return picture_of(create_constant_change_dialog(1, 0, nullptr));
+  return gallery_dialog_picture(create_constant_change_dialog(1, 0, nullptr));
 }
 
 cairo_surface_t* gallery_lookup_change_image() {
   if (!gallery_sample_loaded()) return nullptr;
   HWND dialog = nullptr;
   lang_dialog_create(TEMPLATE_LOOKUP_CHANGE, tab_change_proc, nullptr, &dialog, 0);
-  return picture_of(dialog);
+  return gallery_dialog_picture(dialog);
 }
 
 cairo_surface_t* gallery_run_selection_image() {
@@ -58,7 +47,7 @@ cairo_surface_t* gallery_run_selection_image() {
   if (change_directory(folder.string().c_str()) != 0) return nullptr;
   HWND dialog = nullptr;
   lang_dialog_create(TEMPLATE_RUNS, runs_sel_proc, nullptr, &dialog, 0);
-  cairo_surface_t* image = picture_of(dialog);
+  cairo_surface_t* image = gallery_dialog_picture(dialog);
   if (!was.empty()) change_directory(was.c_str());
   return image;
 }

@@ -58,12 +58,7 @@ cairo_surface_t* gallery_lookup_editor_image() {
     engine_settings.graph_div[1] = divisions[1];
     return nullptr;
   }
-  ShowWindow(dialog, SW_SHOW);
-  pump_until_idle();
-  UpdateWindow(dialog);
-  cairo_surface_t* image = plat_window_image(dialog);
-  DestroyWindow(dialog);
-  pump_until_idle();
+  cairo_surface_t* image = gallery_dialog_picture(dialog);
   reset_lookup_editor();
   engine_settings.graph_div[0] = divisions[0];
   engine_settings.graph_div[1] = divisions[1];

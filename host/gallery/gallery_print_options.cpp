@@ -29,12 +29,5 @@ cairo_surface_t* gallery_print_options_image() {
   HWND dialog = nullptr;
   lang_dialog_create(TEMPLATE_PRINT_OPTIONS, print_options_proc, nullptr, &dialog, 0);
   engine_settings.size_options[2] = size_bits;
-  if (!dialog) return nullptr;
-  ShowWindow(dialog, SW_SHOW);
-  pump_until_idle();
-  UpdateWindow(dialog);
-  cairo_surface_t* image = plat_window_image(dialog);
-  DestroyWindow(dialog);
-  pump_until_idle();
-  return image;
+  return gallery_dialog_picture(dialog);
 }

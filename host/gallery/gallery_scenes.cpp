@@ -136,6 +136,10 @@ cairo_surface_t* gallery_engine_dialog_image() {
   if (!lang_file_loaded() && lang_file_load(0, nullptr) != 1) return nullptr;
   HWND dialog = nullptr;
   lang_dialog_create(TEMPLATE_LIST_CHOICE, gallery_dialog_proc, nullptr, &dialog, 0);
+  return gallery_dialog_picture(dialog);
+}
+
+cairo_surface_t* gallery_dialog_picture(HWND dialog) {
   if (!dialog) return nullptr;
   ShowWindow(dialog, SW_SHOW);
   pump_until_idle();

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/window.h"
+
 // Each returns a new image surface (the caller destroys it), or null when a
 // window could not be made. The engine's language file must be loadable.
 cairo_surface_t* gallery_controls_image();
 cairo_surface_t* gallery_engine_dialog_image();
+// A dialog shown, drawn and destroyed: its picture, or null without a dialog.
+cairo_surface_t* gallery_dialog_picture(HWND dialog);
 // A window of charts of every kind the graphs draw, and one with a grid.
 cairo_surface_t* gallery_charts_image();
 cairo_surface_t* gallery_grid_image();

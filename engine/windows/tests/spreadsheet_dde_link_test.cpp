@@ -307,8 +307,11 @@ TEST_F(SpreadsheetDdeLink, CloseXlsDecidesWhetherStartedProgramsAreAskedToQuit) 
     commands_.clear();
     const uint64_t start = clock_.now;
     application_ = "*";
-    quit_started_spreadsheets(q.force);    EXPECT_EQ(commands_, q.commands);
-    if (!q.commands.empty()) EXPECT_GE(clock_.now - start, 250u) << "the pause after asking the program to quit";
+    quit_started_spreadsheets(q.force);
+    EXPECT_EQ(commands_, q.commands);
+    if (!q.commands.empty()) {
+      EXPECT_GE(clock_.now - start, 250u) << "the pause after asking the program to quit";
+    }
   }
   set_close_xls("");
 }
