@@ -89,8 +89,10 @@ int write_game_inputs(const char* run_file, const char* output) {
     report_numbered(LEVEL_RECOVER, MSG_NO_GAME_VARIABLES);
     return 0;
   }
+  // Lines are written at the first variable's times: every variable must
+  // hold its values at those same times, not only as many of them.
   for (const game_series& s : series)
-    if (s.values.size() != series[0].values.size()) {
+    if (s.values.size() != series[0].values.size() || s.times != series[0].times) {
       report_numbered(LEVEL_RECOVER, MSG_LENGTHS_DIFFER);
       return 0;
     }

@@ -36,11 +36,20 @@ const char* const UNEVEN_GIN_MODEL =
     "d3 = GAME(IF THEN ELSE(Time >= 2, 1, :NA:)) ~~|\n"
     "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
 
+// d4 and d5 hold three values each, but at different times.
+const char* const SHIFTED_GIN_MODEL =
+    "{UTF-8}\n"
+    "d4 = GAME(IF THEN ELSE(Time >= 2, 1, :NA:)) ~~|\n"
+    "d5 = GAME(IF THEN ELSE(Time <= 2, 1, :NA:)) ~~|\n"
+    "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+
 TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
   ASSERT_EQ(load(write_model("plain.qmf", settings_section(""))), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN").c_str()), 1);
   ASSERT_EQ(load(write_model("uneven.qmf", settings_section(""), UNEVEN_GIN_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("uneven") + "&MENU>RUN").c_str()), 1);
+  ASSERT_EQ(load(write_model("shifted.qmf", settings_section(""), SHIFTED_GIN_MODEL)), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("shifted") + "&MENU>RUN").c_str()), 1);
   ASSERT_EQ(load(write_model("g.qmf", settings_section(""), GIN_MODEL)), 1);
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("g") + "&MENU>RUN").c_str()), 1);
   struct refusal {
@@ -52,6 +61,7 @@ TEST_F(GameInputsExportTest, RefusalsReportTheirMessages) {
       {dir.file("plain.qdf"), dir.file("b.gin"), 1968},
       {dir.file("g.qdf"), dir.file("no/such/folder/c.gin"), 1967},
       {dir.file("uneven.qdf"), dir.file("d.gin"), 1966},
+      {dir.file("shifted.qdf"), dir.file("e.gin"), 1966},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.message);
