@@ -41,11 +41,6 @@ const toptset_descriptor OPTION_LINE[] = {
 };
 #undef FIELD
 
-bar_graph_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(bar_graph_options)) record->options.resize(sizeof(bar_graph_options), 0);
-  return reinterpret_cast<bar_graph_options*>(record->options.data());
-}
-
 void set_defaults(bar_graph_options* o) {
   std::memset(o, 0, sizeof *o);
   o->value_min = o->value_max = o->frequency_min = o->frequency_max = na_value();
@@ -79,7 +74,7 @@ std::string message(int number, ...) {
 
 int bar_graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(bar_graph_options));
-  bar_graph_options* o = options_of(record);
+  bar_graph_options* o = tool_options_of<bar_graph_options>(record);
   if (mode == 0) {
     set_defaults(o);
     if (input_next_line(0, 0)) read_toptset(input_line(), o, OPTION_LINE);
@@ -99,7 +94,7 @@ void install_bar_graph_tool() {
 int bar_graph_tool_run(tool_record* record, const char*) {
   model_db model = current_model;
   if (!record || !model) return 0;
-  bar_graph_options* o = options_of(record);
+  bar_graph_options* o = tool_options_of<bar_graph_options>(record);
   char* prefix = nullptr;
   char* suffix = nullptr;
   char** labels = nullptr;

@@ -108,11 +108,7 @@ document_options default_document_options() {
 }
 
 document_options* document_options_of(tool_record* record) {
-  if (record->options.size() < sizeof(document_options)) {
-    record->options.resize(sizeof(document_options), 0);
-    *reinterpret_cast<document_options*>(record->options.data()) = default_document_options();
-  }
-  return reinterpret_cast<document_options*>(record->options.data());
+  return tool_options_of(record, default_document_options);
 }
 
 int document_tool_setup(int mode, tool_record* record, FILE* out, char*) {

@@ -32,11 +32,6 @@ const toptset_descriptor OPTION_LINE[] = {
 };
 #undef FIELD
 
-gantt_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(gantt_options)) record->options.resize(sizeof(gantt_options), 0);
-  return reinterpret_cast<gantt_options*>(record->options.data());
-}
-
 bool simulation_kind(char kind) {
   const char k = char(std::toupper(static_cast<unsigned char>(kind)));
   return k == 'R' || k == 'P' || k == 'S';
@@ -66,7 +61,7 @@ std::vector<gantt_period> element_periods(model_db model, const std::string& nam
 
 int gantt_tool_setup(int mode, tool_record* record, FILE* out, char* line) {
   if (!record) return int(sizeof(gantt_options));
-  gantt_options* o = options_of(record);
+  gantt_options* o = tool_options_of<gantt_options>(record);
   if (mode == 0) {
     std::memset(o, 0, sizeof *o);
     table_default_font(&o->font);
@@ -136,7 +131,7 @@ bool build_gantt_chart(const gantt_options& o, const std::string& tool_name, gan
 int gantt_tool_run(tool_record* tool, const char*) {
   if (!tool) return 0;
   gantt_chart g;
-  if (!build_gantt_chart(*options_of(tool), tool->name, &g)) return 0;
+  if (!build_gantt_chart(*tool_options_of<gantt_options>(tool), tool->name, &g)) return 0;
   output_record* record = new_gantt_output(std::move(g));
   if (!record) return 0;
   set_output_title(record, gantt_of(record)->title.c_str());

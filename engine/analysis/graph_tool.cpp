@@ -62,11 +62,6 @@ const toptset_descriptor GRAPH_OPTION_LINE[] = {
 #undef AT
 constexpr long GRAPH_OPTION_FIELDS = long(sizeof GRAPH_OPTION_LINE / sizeof GRAPH_OPTION_LINE[0]) - 1;
 
-graph_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(graph_options)) record->options.resize(sizeof(graph_options), 0);
-  return reinterpret_cast<graph_options*>(record->options.data());
-}
-
 // The descriptor word the tool grid reads, from markers and graph type.
 uint32_t display_word(const graph_options& o) {
   if (o.markers) return o.graph_type == 1 ? 0xF0030 : o.graph_type == 2 ? 0xF0040 : 0xF0020;
@@ -110,7 +105,7 @@ const std::string& graph_tool_text(const tool_record* record, int which) {
 
 int graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(graph_options));
-  graph_options* o = options_of(record);
+  graph_options* o = tool_options_of<graph_options>(record);
   if (mode == 0) {
     *o = graph_options{};
     o->width = 16.0f;
@@ -139,7 +134,7 @@ int graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
 void install_graph_tool() { tool_table[GRAPH_TOOL_INDEX].handler = graph_tool_setup; }
 
 int run_graph_tool(tool_record* tool, const char*) {
-  const graph_options o = *options_of(tool);
+  const graph_options o = *tool_options_of<graph_options>(tool);
   model_db model = current_model;
   if (!model || !workbench.variable) return 0;
   const std::string name = workbench_variable_name(0);

@@ -43,14 +43,6 @@ const toptset_descriptor OUTLINE_OPTION_LINE[] = {
 };
 #undef AT
 
-outline_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(outline_options)) {
-    record->options.resize(sizeof(outline_options), 0);
-    *reinterpret_cast<outline_options*>(record->options.data()) = default_outline_options();
-  }
-  return reinterpret_cast<outline_options*>(record->options.data());
-}
-
 void write_node(model_db model, const tree_node* node, int32_t indent, int depth) {
   if (depth > DEEPEST_OUTLINE) return;
   docprintf("%s%s", node->child ? "+ " : "- ", variable_display_name(model, node->variable, NAME_QUOTES_KEEP));
@@ -118,7 +110,7 @@ outline_options default_outline_options() {
 
 int outline_tool_run(tool_record* record, const char*) {
   if (!record || !workbench.variable || workbench.model != current_model) return 0;
-  text_output* out = outline_variable(current_model, workbench.variable, *options_of(record), record->name.c_str(),
+  text_output* out = outline_variable(current_model, workbench.variable, *tool_options_of(record, default_outline_options), record->name.c_str(),
                                       record->placement);
   // The window's output record, which the window layer clears when it closes.
   if (out && out->view) record->current_output = out->view->record;
@@ -127,7 +119,7 @@ int outline_tool_run(tool_record* record, const char*) {
 
 int outline_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(outline_options));
-  outline_options* o = options_of(record);
+  outline_options* o = tool_options_of(record, default_outline_options);
   if (mode == 0) {
     const font_desc font = o->font;  // no default of its own: kept from the settings file
     *o = default_outline_options();

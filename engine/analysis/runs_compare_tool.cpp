@@ -44,11 +44,6 @@ void forget_report(text_output* record) {
   if (record == report) report = nullptr;
 }
 
-runs_compare_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(runs_compare_options)) record->options.resize(sizeof(runs_compare_options), 0);
-  return reinterpret_cast<runs_compare_options*>(record->options.data());
-}
-
 // Opens the report on the first difference and writes the category's
 // heading before the first difference of each category.
 void report_lines(const runs_compare_options& o, const std::string& a, const std::string& b, const char* category,
@@ -72,7 +67,7 @@ void report_lines(const runs_compare_options& o, const std::string& a, const std
 
 int runs_compare_tool_setup(int mode, tool_record* record, FILE* out, char* line) {
   if (!record) return int(sizeof(runs_compare_options));
-  runs_compare_options* o = options_of(record);
+  runs_compare_options* o = tool_options_of<runs_compare_options>(record);
   if (mode == 0) {
     std::memset(o, 0, sizeof *o);
     table_default_font(&o->font);
@@ -95,7 +90,7 @@ text_output* runs_compare_report() { return report; }
 
 int runs_compare_tool_run(tool_record* tool, const char*) {
   if (!tool) return 0;
-  const runs_compare_options o = *options_of(tool);
+  const runs_compare_options o = *tool_options_of<runs_compare_options>(tool);
   if (report) free_text_output(report);
   report = nullptr;
   table_runs runs;

@@ -52,11 +52,6 @@ const toptset_descriptor OPTION_LINE[] = {
 };
 #undef FIELD
 
-stats_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(stats_options)) record->options.resize(sizeof(stats_options), 0);
-  return reinterpret_cast<stats_options*>(record->options.data());
-}
-
 void set_defaults(stats_options* o) {
   std::memset(o, 0, sizeof *o);
   table_default_font(&o->font);
@@ -195,7 +190,7 @@ void statistics_line(const stats_line_context& c, const std::string& label, int 
 
 int stats_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(stats_options));
-  stats_options* o = options_of(record);
+  stats_options* o = tool_options_of<stats_options>(record);
   if (mode == 0) {
     set_defaults(o);
     record->callback = stats_tool_output;
@@ -216,7 +211,7 @@ void install_stats_tool() {
 int stats_tool_output(tool_record* tool, const char*) {
   model_db model = current_model;
   if (!tool || !model) return 0;
-  stats_options* options = options_of(tool);
+  stats_options* options = tool_options_of<stats_options>(tool);
   grid_output* grid = live_tool_grid(tool);
   if (!grid) {
     std::memcpy(options->working_percentiles, options->percentiles, sizeof options->percentiles);

@@ -46,12 +46,6 @@ const toptset_descriptor SENSITIVITY_LINE[] = {
 };
 #undef G
 
-template <class Options>
-Options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(Options)) record->options.resize(sizeof(Options), 0);
-  return reinterpret_cast<Options*>(record->options.data());
-}
-
 void default_fonts(font_desc fonts[STRIP_FONT_COUNT]) {
   static const int8_t sizes[STRIP_FONT_COUNT] = {12, 10, 8};
   for (int i = 0; i < STRIP_FONT_COUNT; ++i) {
@@ -71,7 +65,7 @@ void at_least_one(int32_t* value) {
 
 int strip_graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(strip_options));
-  strip_options* o = options_of<strip_options>(record);
+  strip_options* o = tool_options_of<strip_options>(record);
   if (mode == 0) {
     std::memset(o, 0, sizeof *o);
     default_fonts(o->fonts);
@@ -97,7 +91,7 @@ int strip_graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
 
 int sensitivity_graph_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(sensitivity_graph_options));
-  sensitivity_graph_options* o = options_of<sensitivity_graph_options>(record);
+  sensitivity_graph_options* o = tool_options_of<sensitivity_graph_options>(record);
   if (mode == 0) {
     std::memset(o, 0, sizeof *o);
     default_fonts(o->fonts);

@@ -57,11 +57,6 @@ const toptset_descriptor OPTION_LINE[] = {
 };
 #undef FIELD
 
-table_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(table_options)) record->options.resize(sizeof(table_options), 0);
-  return reinterpret_cast<table_options*>(record->options.data());
-}
-
 void set_defaults(table_options* o) {
   std::memset(o, 0, sizeof *o);
   table_default_font(&o->font);
@@ -155,7 +150,7 @@ void element_lines(model_db model, grid_output* grid, const table_options& o, co
 
 int table_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(table_options));
-  table_options* o = options_of(record);
+  table_options* o = tool_options_of<table_options>(record);
   if (mode == 0) {
     set_defaults(o);
     record->callback = table_tool_output;
@@ -185,7 +180,7 @@ float table_single_time(model_db model, int time_choice, float chosen_time) {
 int table_tool_output(tool_record* tool, const char*) {
   model_db model = current_model;
   if (!tool || !model) return 0;
-  const table_options o = *options_of(tool);
+  const table_options o = *tool_options_of<table_options>(tool);
   table_runs runs;
   if (!open_selected_runs(&runs) || runs.runs.empty()) return 0;
   const int first = runs.runs[0];

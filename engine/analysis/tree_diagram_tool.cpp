@@ -50,14 +50,6 @@ const toptset_descriptor TREE_OPTION_LINE[] = {
 #undef FONT
 #undef AT
 
-tree_diagram_options* options_of(tool_record* record) {
-  if (record->options.size() < sizeof(tree_diagram_options)) {
-    record->options.resize(sizeof(tree_diagram_options), 0);
-    *reinterpret_cast<tree_diagram_options*>(record->options.data()) = default_tree_diagram_options();
-  }
-  return reinterpret_cast<tree_diagram_options*>(record->options.data());
-}
-
 uint32_t display_word(uint8_t direction) {
   return direction == TREE_BOTH ? 0x001E0090 : direction == TREE_USES ? 0x002D0010 : 0x002D0000;
 }
@@ -195,7 +187,7 @@ output_record* new_tree_diagram(model_db model, int32_t variable, const tree_dia
 
 int tree_diagram_tool_run(tool_record* tool, const char*) {
   if (!tool || !workbench.variable || workbench.model != current_model) return 0;
-  output_record* record = new_tree_diagram(current_model, workbench.variable, *options_of(tool), tool->name.c_str());
+  output_record* record = new_tree_diagram(current_model, workbench.variable, *tool_options_of(tool, default_tree_diagram_options), tool->name.c_str());
   if (!record) return 0;
   if (!record->prepare(record)) {
     free_tree_diagram(record);
@@ -208,7 +200,7 @@ int tree_diagram_tool_run(tool_record* tool, const char*) {
 
 int tree_diagram_tool_setup(int mode, tool_record* record, FILE* out, char*) {
   if (!record) return int(sizeof(tree_diagram_options));
-  tree_diagram_options* o = options_of(record);
+  tree_diagram_options* o = tool_options_of(record, default_tree_diagram_options);
   if (mode == 0) {
     *o = default_tree_diagram_options();
     if (input_next_line(0, 0)) read_toptset(input_line(), o, TREE_OPTION_LINE);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 constexpr int TOOL_KIND_COUNT = 13;
@@ -36,6 +37,18 @@ struct tool_record {
   uint32_t display_word = 0;            // set by the setup handler
   std::vector<uint8_t> options;         // the option record, of the size the handler gives
 };
+
+// The tool's option record of type T in its option bytes, grown zero-filled
+// to T's size on first use and then given `defaults` when there are any.
+template <class T>
+T* tool_options_of(tool_record* record, T (*defaults)() = nullptr) {
+  static_assert(std::is_trivially_copyable_v<T>, "option records are plain bytes");
+  if (record->options.size() < sizeof(T)) {
+    record->options.resize(sizeof(T), 0);
+    if (defaults) *reinterpret_cast<T*>(record->options.data()) = defaults();
+  }
+  return reinterpret_cast<T*>(record->options.data());
+}
 
 // The option record's size when a handler gives 0.
 constexpr int TOOL_OPTION_RECORD_DEFAULT = 80;

@@ -9,6 +9,23 @@
 
 namespace {
 
+// The range check's messages shown since they were last cleared.
+std::vector<std::string> range_messages_shown() {
+  std::vector<std::string> texts;
+  for (const shown_message& m : shown_messages())
+    if (m.text.find("its minimum") != std::string::npos || m.text.find("its maximum") != std::string::npos ||
+        m.text.find("within its range") != std::string::npos)
+      texts.push_back(m.text);
+  return texts;
+}
+
+// The range messages shown are, in order, the expected ones.
+void expect_range_messages(const std::vector<std::string>& expected) {
+  const std::vector<std::string> texts = range_messages_shown();
+  ASSERT_EQ(texts.size(), expected.size()) << delvo_test::shown_errors_text(0);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+}
+
 class DeclaredRangeRunTest : public CommandTest {};
 
 TEST_F(DeclaredRangeRunTest, ModelTextRangeIsCheckedDuringTheRun) {
@@ -22,18 +39,12 @@ TEST_F(DeclaredRangeRunTest, ModelTextRangeIsCheckedDuringTheRun) {
   clear_shown_messages();
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("ranged") + "&MENU>RUN").c_str()), 1)
       << delvo_test::shown_errors_text(LEVEL_ERROR);
-  std::vector<std::string> texts;
-  for (const shown_message& m : shown_messages())
-    if (m.text.find("its minimum") != std::string::npos || m.text.find("its maximum") != std::string::npos ||
-        m.text.find("within its range") != std::string::npos)
-      texts.push_back(m.text);
   // A lower bound of 0 is a bound; a variable without a range is never checked.
   const std::vector<std::string> expected = {"At time 2 at zero is below its minimum",
                                              "At time 3 at zero is back within its range",
                                              "At time 4 x is above its maximum",
                                              "At time 5 x is back within its range"};
-  ASSERT_EQ(texts.size(), expected.size()) << delvo_test::shown_errors_text(0);
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+  expect_range_messages(expected);
 }
 
 TEST_F(DeclaredRangeRunTest, ChangeFileMutesTheRangeMessagesOfTheElementsItNames) {
@@ -51,17 +62,11 @@ TEST_F(DeclaredRangeRunTest, ChangeFileMutesTheRangeMessagesOfTheElementsItNames
                                  .c_str()),
             1)
       << delvo_test::shown_errors_text(LEVEL_ERROR);
-  std::vector<std::string> texts;
-  for (const shown_message& m : shown_messages())
-    if (m.text.find("its minimum") != std::string::npos || m.text.find("its maximum") != std::string::npos ||
-        m.text.find("within its range") != std::string::npos)
-      texts.push_back(m.text);
   const std::vector<std::string> expected = {"At time 4 y[south] is above its maximum",
                                              "At time 5 y[south] is back within its range",
                                              "At time 6 y[north] is below its minimum",
                                              "At time 7 y[north] is back within its range"};
-  ASSERT_EQ(texts.size(), expected.size()) << delvo_test::shown_errors_text(0);
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NE(texts[i].find(expected[i]), std::string::npos) << texts[i];
+  expect_range_messages(expected);
 
   // The next run has no change file: every message is back.
   clear_shown_messages();
