@@ -12,6 +12,7 @@
 #include "engine/windows/engine_window_procs.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/scroll_bars.h"
+#include "engine/windows/sketch_commands.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_mouse.h"
 #include "engine/windows/sketch_tooltip.h"
@@ -71,16 +72,6 @@ void scroll_axis(sketch_fields* sk, HWND surface, int bar, int unit, int size, i
   *last_out = last;
   int page = (size - 1) / unit + 1;
   set_scroll_bar(surface, bar, first, last - first + page, page, p);
-}
-
-void fit_zoom(output_record* record) {
-  sketch_fields* sk = sketch_of(record);
-  int32_t w = sk->extent[2] - sk->extent[0], h = sk->extent[3] - sk->extent[1];
-  if (w <= 0 || h <= 0 || record->client_width <= 0 || record->client_height <= 0) return;
-  int32_t zoom = std::min(record->client_width * 100 / (w + 10), record->client_height * 100 / (h + 10));
-  sk->zoom = std::clamp(zoom, 10, 500);
-  sk->scroll_x = sk->extent[0] * sk->zoom / 100 - 5;
-  sk->scroll_y = sk->extent[1] * sk->zoom / 100 - 5;
 }
 
 void paint_surface(HWND window, output_record* record) {
@@ -208,7 +199,7 @@ void size_sketch_frame(HWND frame) {
   record->client_width = client.right;
   record->client_height = client.bottom;
   if (sk->fit) {
-    fit_zoom(record);
+    fit_sketch_zoom(record);
     set_sketch_scroll_bars(record, 1);
   } else {
     // The surface hears of a size only when it changes.
@@ -339,6 +330,8 @@ void install_sketch_links() {
   sketch_links.select_view = select_sketch_view;
   sketch_links.show_behaviour = set_sketch_behaviour;
   sketch_links.set_hidden_level = set_sketch_hidden_level;
+  sketch_links.post_run_visible = post_sketch_run_visible;
+  flexitune_links.collect_variables = collect_sketch_flexitune_set;
 }
 
 void remove_sketch_links() {
@@ -349,6 +342,8 @@ void remove_sketch_links() {
   if (sketch_links.select_view == select_sketch_view) sketch_links.select_view = nullptr;
   if (sketch_links.show_behaviour == set_sketch_behaviour) sketch_links.show_behaviour = nullptr;
   if (sketch_links.set_hidden_level == set_sketch_hidden_level) sketch_links.set_hidden_level = nullptr;
+  if (sketch_links.post_run_visible == post_sketch_run_visible) sketch_links.post_run_visible = nullptr;
+  if (flexitune_links.collect_variables == collect_sketch_flexitune_set) flexitune_links.collect_variables = nullptr;
 }
 
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -376,8 +371,8 @@ LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       if (LOWORD(wparam) == 13) SendMessageW(hwnd, WM_COMMAND, SKETCH_COMMAND_ENTER, 0x20000);
       return -1;
     case WM_COMMAND:
-      // Closing; the other sketch commands come with the view settings.
-      if (record_of(hwnd) && LOWORD(wparam) == OUTPUT_CMD_CLOSE) DestroyWindow(hwnd);
+      if (output_record* record = record_of(hwnd))
+        return queue_sketch_command(record, static_cast<int32_t>(lparam), LOWORD(wparam), 0);
       return 0;
     case WM_TIMER:
       KillTimer(hwnd, wparam);

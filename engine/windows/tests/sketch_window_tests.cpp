@@ -124,12 +124,12 @@ TEST_F(sketch_windows, zoom_views_and_hidden_levels_change_through_their_setting
   ASSERT_NE(record, nullptr);
   engine_window frame = handle_id(record->window);
   sketch_fields* sk = sketch_of(record);
-  set_sketch_hidden_level(frame, 1, 1);
-  EXPECT_EQ(sk->hidden_level, 1);
+  set_sketch_hidden_level(frame, 1, 1);  // no level above 0 in the view: the top
+  EXPECT_EQ(sk->hidden_level, 17);
   set_sketch_hidden_level(frame, 40, 0);
   EXPECT_EQ(sk->hidden_level, 17);
-  set_sketch_hidden_level(frame, -1, 1);
-  EXPECT_EQ(sk->hidden_level, 16);
+  set_sketch_hidden_level(frame, -1, -1);
+  EXPECT_EQ(sk->hidden_level, 0);
   set_sketch_zoom(frame, 50);
   EXPECT_EQ(sk->zoom, 50);
   set_sketch_zoom(frame, 7);  // not a zoom: kept
