@@ -1,5 +1,6 @@
-// ShellExecuteW: URLs and documents through xdg-open, programs under the
-// trust rule, or a record for tests.
+// ShellExecuteW: URLs and documents through the opener (the desktop's
+// xdg-open unless a test put another in place), programs under the trust
+// rule, or a record for tests.
 #include "platform/shell/shell_execute.h"
 
 #include <spawn.h>
@@ -28,6 +29,7 @@ struct shell_state {
   bool recording = false;
   std::vector<plat_shell_execute_call> calls;
   std::vector<std::string> trusted;
+  plat_shell_opener opener = plat_shell_desktop_open;
 };
 
 shell_state& state() {
@@ -125,7 +127,48 @@ bool is_url(std::u16string_view text) {
   return true;
 }
 
+// The opener in place now.
+bool open_with_desktop(const std::string& target) {
+  plat_shell_opener opener;
+  {
+    std::lock_guard<std::mutex> g(state().mu);
+    opener = state().opener;
+  }
+  return opener(target);
+}
+
+// The first executable `name` along PATH, or "".
+std::string find_on_path(const char* name) {
+  const char* path = getenv("PATH");
+  if (!path) return "";
+  std::string list = path;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = end > start ? list.substr(start, end - start) : ".";
+    std::string candidate = folder + "/" + name;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 }  // namespace
+
+bool plat_shell_desktop_open(const std::string& target) {
+  std::string opener = find_on_path("xdg-open");
+  return !opener.empty() && spawn(opener, {target}, "", false);
+}
+
+plat_shell_opener plat_shell_set_opener(plat_shell_opener opener) {
+  std::lock_guard<std::mutex> g(state().mu);
+  plat_shell_opener before = state().opener;
+  state().opener = opener ? opener : plat_shell_desktop_open;
+  return before;
+}
 
 void plat_shell_record(bool on) {
   std::lock_guard<std::mutex> g(state().mu);
@@ -162,7 +205,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
     std::u16string scheme = plat_fold_utf16(target.substr(0, target.find(u':')));
     if (scheme != u"http" && scheme != u"https" && scheme != u"mailto" && scheme != u"ftp")
       return result(SE_ERR_NOASSOC);
-    return result(spawn("xdg-open", {plat_utf16_to_utf8(target)}, "", true) ? 42 : SE_ERR_NOASSOC);
+    return result(open_with_desktop(plat_utf16_to_utf8(target)) ? 42 : SE_ERR_NOASSOC);
   }
   std::string dir = folder && *folder ? plat_native_path(plat_utf16_to_utf8(text(folder))) : std::string();
   std::string name = plat_utf16_to_utf8(target);
@@ -183,5 +226,5 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
     return result(spawn(real, split_parameters(plat_utf16_to_utf8(text(parameters))), dir, false) ? 42
                                                                                                  : SE_ERR_ACCESSDENIED);
   }
-  return result(spawn("xdg-open", {real}, "", true) ? 42 : SE_ERR_NOASSOC);
+  return result(open_with_desktop(real) ? 42 : SE_ERR_NOASSOC);
 }

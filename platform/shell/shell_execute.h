@@ -16,3 +16,13 @@ std::vector<plat_shell_execute_call> plat_shell_recorded();
 // Programs in this folder (canonical form, and below) run without a question,
 // like those in the application's own folder.
 void plat_shell_trust_folder(std::string_view native_folder);
+
+// What hands a document (its canonical path) or a web address to the
+// desktop once ShellExecuteW has judged it; true when it was started.
+using plat_shell_opener = bool (*)(const std::string& target);
+// Puts `opener` in place (null: the desktop's own) and gives back the one
+// that was there, so a test can record the targets and put it back.
+plat_shell_opener plat_shell_set_opener(plat_shell_opener opener);
+// The desktop's opener: `xdg-open` found on PATH, started without waiting;
+// false when there is none or it cannot start.
+bool plat_shell_desktop_open(const std::string& target);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +214,94 @@ TEST(ShellExecute, ProgramsRunOnlyFromTrustedFolders) {
   for (int i = 0; i < 500 && !there(tree.file("marker.txt")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(there(tree.file("marker.txt")));
+}
+
+// What the opener was handed, and what it answers.
+std::vector<std::string> opened_targets;
+bool opener_starts = true;
+bool recording_opener(const std::string& target) {
+  opened_targets.push_back(target);
+  return opener_starts;
+}
+
+// Puts a recording opener in place for one test and the old one back.
+struct opener_swap {
+  plat_shell_opener before;
+  opener_swap() : before(plat_shell_set_opener(recording_opener)) {
+    opened_targets.clear();
+    opener_starts = true;
+  }
+  ~opener_swap() { plat_shell_set_opener(before); }
+};
+
+TEST(ShellExecute, DocumentsAndAddressesGoToTheOpener) {
+  delvo_test::temp_dir tree;
+  tree.write("notes.txt", "n");
+  std::string program = tree.file("tool.sh");
+  tree.write("tool.sh", "#!/bin/sh\n");
+  chmod(program.c_str(), 0755);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(tree.file("notes.txt").c_str(), real), nullptr);
+  struct open_case {
+    const char* what;
+    std::u16string verb, file, folder;
+    bool starts;
+    intptr_t result;  // 0: above 32
+    std::string opened;  // "" nothing handed over
+  };
+  const open_case cases[] = {
+      {"a document by its full path", u"open", w(tree.file("notes.txt")), u"", true, 0, real},
+      {"a document in the working folder", u"", u"notes.txt", w(tree.path()), true, 0, real},
+      {"a web address", u"open", u"https://example.org/a?b", u"", true, 0, "https://example.org/a?b"},
+      {"the opener cannot start", u"open", u"http://example.org/", u"", false, SE_ERR_NOASSOC,
+       "http://example.org/"},
+      {"a missing file", u"open", w(tree.file("none.txt")), u"", true, SE_ERR_FNF, ""},
+      {"an unknown scheme", u"open", u"gopherx:thing", u"", true, SE_ERR_NOASSOC, ""},
+      {"a verb nobody handles", u"print", w(tree.file("notes.txt")), u"", true, SE_ERR_NOASSOC, ""},
+      {"a program refused in the question", u"open", w(program), u"", true, SE_ERR_ACCESSDENIED, ""},
+  };
+  for (const open_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opener_swap swap;
+    opener_starts = c.starts;
+    intptr_t got = reinterpret_cast<intptr_t>(ShellExecuteW(HWND{}, c.verb.empty() ? nullptr : c.verb.c_str(),
+                                                            c.file.c_str(), nullptr,
+                                                            c.folder.empty() ? nullptr : c.folder.c_str(), 1));
+    if (c.result == 0)
+      EXPECT_GT(got, 32);
+    else
+      EXPECT_EQ(got, c.result);
+    if (c.opened.empty())
+      EXPECT_TRUE(opened_targets.empty());
+    else
+      EXPECT_EQ(opened_targets, std::vector<std::string>{c.opened});
+  }
+}
+
+// The desktop's opener is xdg-open from PATH: with none there, ShellExecuteW
+// fails with 32 or less; with one there, it is started with the target.
+TEST(ShellExecute, TheDesktopOpenerIsXdgOpenWhenPresent) {
+  delvo_test::temp_dir bin;
+  const char* old = getenv("PATH");
+  std::string kept = old ? old : "";
+  setenv("PATH", bin.path().c_str(), 1);
+  bool started_without = plat_shell_desktop_open("https://example.org/");
+  intptr_t without = reinterpret_cast<intptr_t>(ShellExecuteW(HWND{}, u"open", u"https://example.org/", nullptr,
+                                                              nullptr, 1));
+  std::string marker = bin.file("opened.txt");
+  bin.write("xdg-open", "#!/bin/sh\necho \"$1\" > \"" + marker + "\"\n");
+  chmod(bin.file("xdg-open").c_str(), 0755);
+  intptr_t with = reinterpret_cast<intptr_t>(ShellExecuteW(HWND{}, u"open", u"https://example.org/x", nullptr,
+                                                           nullptr, 1));
+  for (int i = 0; i < 500 && !there(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (old)
+    setenv("PATH", kept.c_str(), 1);
+  else
+    unsetenv("PATH");
+  EXPECT_FALSE(started_without);
+  EXPECT_LE(without, 32);
+  EXPECT_GT(with, 32);
+  EXPECT_TRUE(there(marker));
 }
 
 }  // namespace
