@@ -7,6 +7,7 @@
 
 #include "engine/foundation/model_display.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/sketch_file_links.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_view.h"
@@ -63,13 +64,7 @@ int follow_sketch_link(output_record* record) {
   const uint8_t* r = sketch_object(sk->view, sk->under_cursor);
   if (!r) return 0;
   int8_t low = static_cast<int8_t>(r[22]), high = static_cast<int8_t>(r[23]);
-  if (low == FILE_LINK && high == FILE_LINK) {
-    // Files named by a model are not opened from here: the press is taken
-    // so that the host does not act on it either.
-    ReleaseCapture();
-    sk->under_cursor = 0;
-    return 2;
-  }
+  if (low == FILE_LINK && high == FILE_LINK) return follow_sketch_file_link(record, r);
   int count = static_cast<int>(model_parts_of(sk->model)->sketch_views.size());
   int target = sketch_link_target(low, high, sk->view_index, count);
   if (target < 0) return (r[3] & 2) ? 1 : 0;
