@@ -6,6 +6,7 @@
 // another model's sketch, is drawn as its placeholder figure.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/windows/sketch_record.h"
 
@@ -27,3 +28,27 @@ void draw_sketch_io_object(output_record* record, uint8_t* node, int32_t colour,
 // The placeholder figures: a slider's frame, an output's icon with its text.
 void draw_io_object_frame(output_record* record, const uint8_t* node);
 void draw_sketch_output_icon(output_record* record, const uint8_t* node, const char* text);
+
+// Graphs, reports (kind 1) and tool outputs (kind 2) in the surface: made at
+// `box` (surface pixels) with the surface as the pending container. An old
+// window is moved to the box; with `refresh_only` a graph is shown again only
+// when it follows the run and a tool is not run again. Gives the object's
+// window: the new one (the old one is sent the close command), else the old
+// one, else null.
+HWND show_sketch_io_output(output_record* record, const uint8_t* node, const std::string& text, int32_t variable,
+                           const RECT& box, HWND old_window, bool refresh_only);
+// On a printer or copy: the output shown in `window` draws itself into `box`
+// (the context's pixels, inside the object's frame). False when there is no
+// such output or it stayed locked.
+bool print_sketch_io_output(output_record* record, HWND window, const RECT& box);
+// Keeps outputs made while it lives off the live list: the sketch redraws them.
+class sketch_live_list_guard {
+ public:
+  sketch_live_list_guard();
+  ~sketch_live_list_guard();
+  sketch_live_list_guard(const sketch_live_list_guard&) = delete;
+  sketch_live_list_guard& operator=(const sketch_live_list_guard&) = delete;
+
+ private:
+  std::vector<output_record*> kept_;
+};

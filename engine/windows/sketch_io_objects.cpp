@@ -12,6 +12,7 @@
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/windows/gfx_text.h"
+#include "engine/windows/output_window.h"
 #include "engine/windows/sketch_input_layout.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_slider.h"
@@ -120,8 +121,15 @@ void close_sketch_io_windows(output_record* record) {
   sketch_fields* sk = sketch_of(record);
   if (sk->io_state != 2) return;
   for (size_t k = 0; sk->io_windows && k < sk->io_window_count; ++k) {
-    if (sk->io_windows[k] && IsWindow(sk->io_windows[k])) DestroyWindow(sk->io_windows[k]);
+    HWND window = sk->io_windows[k];
     sk->io_windows[k] = nullptr;
+    if (!window || !IsWindow(window)) continue;
+    // An output closes through its own command, which unlinks its record;
+    // a slider is a plain window.
+    if (is_engine_output_window(window))
+      PostMessageW(window, WM_COMMAND, OUTPUT_CMD_CLOSE, -1);
+    else
+      DestroyWindow(window);
   }
   delete[] sk->io_windows;
   sk->io_windows = nullptr;
@@ -133,16 +141,39 @@ void update_sketch_io_windows(output_record* record, bool refresh_only) {
   sketch_fields* sk = sketch_of(record);
   if ((sk->io_state != 1 && sk->io_state != 2) || !sk->view || !sk->surface) return;
   if (!sk->model || sk->model != current_model) return;
+  // Making an output may pump messages; a paint meanwhile must not start
+  // making the windows again.
+  static output_record* making = nullptr;
+  if (making == record) return;
+  struct making_mark {
+    output_record** slot;
+    output_record* before;
+    ~making_mark() { *slot = before; }
+  } mark{&making, making};
+  making = record;
   if (sk->io_state == 2 && !refresh_only) close_sketch_io_windows(record);
+  sketch_live_list_guard live;
   size_t size = ensure_window_table(sk);
   uint32_t count = sketch_count(sk->view);
+  const sketch_working_view* view = sk->view;
   for (uint32_t k = 1; k < count && k < size; ++k) {
+    // Showing an output can pump messages that change the view.
+    if (sk->view != view || !sk->io_windows || k >= sk->io_window_count) break;
     uint8_t* r = sketch_object(sk->view, k);
     if (!is_io_object(r) || !sketch_level_shows(r[18], sk->hidden_level)) continue;
-    if (r[20] != 0) continue;  // graphs, reports and tool outputs stay drawn
+    uint8_t kind = r[20];
+    if (kind > 2) continue;  // drawn only
     int32_t x = sk16(r, 8), y = sk16(r, 10), hw = sk16(r, 12), hh = sk16(r, 14);
     int left = (x - hw) * sk->zoom / 100 - sk->scroll_x, top = (y - hh) * sk->zoom / 100 - sk->scroll_y;
     int width = hw * sk->zoom * 2 / 100, height = hh * sk->zoom * 2 / 100;
+    if (kind != 0) {
+      RECT box{left, top, left + width, top + height};
+      HWND shown = show_sketch_io_output(record, r, own_text(sk, r), text_variable(sk, r), box, sk->io_windows[k],
+                                         refresh_only);
+      // Showing may have made windows elsewhere; the table is looked up again.
+      if (sk->io_windows && k < sk->io_window_count) sk->io_windows[k] = shown;
+      continue;
+    }
     HWND slider = sk->io_windows[k];
     if (slider && IsWindow(slider)) {
       // The slider follows its object when the view scrolls or zooms.
@@ -240,10 +271,22 @@ void draw_sketch_io_object(output_record* record, uint8_t* n, int32_t colour, in
     gfx_text_at(c, m.x(sk16(n, 8)), m.y(sk16(n, 10) + sk16(n, 14)), 'C', 'T', text.c_str(), nullptr);
   }
   bool screen = c->device_kind == GFX_SCREEN && c->echo == 0;
+  if (!screen && sk->io_windows) {
+    // A printed or copied graph shows its content inside the object's frame.
+    for (uint32_t k = 1; k < sk->io_window_count; ++k)
+      if (sketch_object(sk->view, k) == n && sk->io_windows[k]) {
+        RECT box = object_box(sk, c, n);
+        InflateRect(&box, -1, -1);
+        if (print_sketch_io_output(record, sk->io_windows[k], box)) return;
+      }
+  }
   if (screen && sk->io_windows) {
     uint32_t count = sk->io_window_count;
     for (uint32_t k = 1; k < count; ++k)
       if (sketch_object(sk->view, k) == n && sk->io_windows[k]) {
+        // A selected object's output shows hatched.
+        if (is_engine_output_window(sk->io_windows[k]))
+          if (output_record* shown = output_of_window(sk->io_windows[k])) shown->hatched = pass == 2;
         InvalidateRect(sk->io_windows[k], nullptr, FALSE);
         return;
       }

@@ -57,6 +57,8 @@ void run_sketch_tool(model_db model, const std::string& text, int32_t variable) 
   if (tool_record* found = tool_named(tool)) run_tool(found, nullptr);
 }
 
+constexpr int PRINT_LOCK_MS = 5000;
+
 struct nesting_raise {
   nesting_raise() { ++engine_call_nesting; }
   ~nesting_raise() { --engine_call_nesting; }
@@ -112,4 +114,28 @@ HWND show_sketch_io_output(output_record* record, const uint8_t* node, const std
   if (!made) return old_window;
   if (old_window && old_window != made) PostMessageW(old_window, WM_COMMAND, OUTPUT_CMD_CLOSE, -1);
   return made;
+}
+
+bool print_sketch_io_output(output_record* record, HWND window, const RECT& box) {
+  if (!window || !IsWindow(window) || !is_engine_output_window(window)) return false;
+  output_record* shown = output_of_window(window);
+  gfx_context* c = record->context;
+  if (!shown || shown == record || !shown->draw || !c) return false;
+  if (!lock_output(shown, PRINT_LOCK_MS, false)) return false;
+  // The output draws itself into the object's box as into a page of that size.
+  int saved = SaveDC(c->dc);
+  IntersectClipRect(c->dc, box.left, box.top, box.right, box.bottom);
+  OffsetViewportOrgEx(c->dc, box.left, box.top, nullptr);
+  int32_t width = c->fixed_width, height = c->fixed_height;
+  c->fixed_width = box.right - box.left;
+  c->fixed_height = box.bottom - box.top;
+  gfx_context* before = shown->context;
+  shown->context = c;
+  shown->draw(shown);
+  shown->context = before;
+  c->fixed_width = width;
+  c->fixed_height = height;
+  RestoreDC(c->dc, saved);
+  unlock_output(shown);
+  return true;
 }

@@ -1,0 +1,148 @@
+// Graph objects on the loaded model's sketch show their custom graph of the
+// loaded run in a window of the surface, kept off the live list, that moves
+// with scrolling and zoom and is closed and made anew with the view; another
+// model's sketch draws the same object as its placeholder.
+#include <string>
+
+#include "engine/analysis/graph_definition.h"
+#include "engine/simulation/custom_outputs.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "engine/simulation/tool_windows.h"
+#include "engine/windows/live_outputs.h"
+#include "engine/windows/output_window.h"
+#include "engine/windows/sketch_io.h"
+#include "engine/windows/sketch_window.h"
+#include "engine/windows/window_classes.h"
+#include "platform/tests/window_test_log.h"
+#include "platform/win32/controls.h"
+#include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+const char* const IO_GRAPH_SKETCH =
+    "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
+    "1 var stock at=60,40\n2 io graph \"0,growth\" at=200,150 size=80,50\n3 io graph \"0,growth\" at=200,300 "
+    "size=40,20 hidden=9\n///---\\\\\\\n";
+
+std::string graph_section() {
+  std::string out = "///---\\\\\\\r\n:GRAPH growth\r\n:VAR stock\r\n:VAR inflow\r\n";
+  return out + std::string(SETTINGS_LINES_MARKER, sizeof SETTINGS_LINES_MARKER) + "\r\n";
+}
+
+class SketchOutputObjects : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    ASSERT_EQ(register_window_classes(), 1);
+    install_sketch_links();
+    kept_builders_ = custom_build_links;
+    install_custom_graph_builders();
+    host_ = window_test::make("graph io host", WS_POPUP | WS_VISIBLE, RECT{0, 0, 500, 400});
+  }
+  void TearDown() override {
+    if (IsWindow(host_)) DestroyWindow(host_);
+    window_test::names().clear();
+    custom_build_links = kept_builders_;
+    remove_sketch_links();
+    unregister_window_classes();
+    CommandTest::TearDown();
+  }
+  output_record* show(model_db model) {
+    output_target_window = handle_id(host_);
+    open_sketch_window(model, 0, -1, 100, -1);
+    output_target_window = 0;
+    output_record* record = current_sketch_record;
+    if (record) UpdateWindow(sketch_of(record)->surface);
+    return record;
+  }
+  HWND window_of(output_record* record, uint32_t object) {
+    sketch_fields* sk = sketch_of(record);
+    return sk->io_windows && object < sk->io_window_count ? sk->io_windows[object] : nullptr;
+  }
+  // The window's rectangle in its parent's client pixels.
+  static RECT placed(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  custom_build_services kept_builders_{};
+  HWND host_{};
+};
+
+TEST_F(SketchOutputObjects, AGraphObjectShowsItsGraphInTheSurfaceAndFollowsTheView) {
+  std::string text = std::string(COMMAND_TEST_MODEL) + IO_GRAPH_SKETCH;
+  ASSERT_EQ(load(write_model("io.qmf", graph_section(), text.c_str())), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN").c_str()), 1)
+      << delvo_test::shown_errors_text();
+  int live_before = live_output_count();
+  output_record* record = show(current_model);
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  HWND graph = window_of(record, 2);
+  ASSERT_NE(graph, nullptr) << delvo_test::shown_errors_text();
+  EXPECT_TRUE(is_engine_output_window(graph));
+  EXPECT_EQ(GetParent(graph), sk->surface);
+  output_record* shown = output_of_window(graph);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->kind, OUTPUT_KIND_GRAPH);
+  EXPECT_EQ(live_output_count(), live_before) << "the sketch redraws its outputs itself";
+  EXPECT_EQ(window_of(record, 3), nullptr) << "above the hidden level shown";
+  // The object's box (its size follows its text) in surface pixels.
+  const uint8_t* node = sketch_object(sk->view, 2);
+  ASSERT_NE(node, nullptr);
+  int32_t x = sk16(node, 8), y = sk16(node, 10), hw = sk16(node, 12), hh = sk16(node, 14);
+  RECT r = placed(graph);
+  EXPECT_EQ(r.left, x - hw - sk->scroll_x);
+  EXPECT_EQ(r.top, y - hh - sk->scroll_y);
+  EXPECT_EQ(r.right - r.left, 2 * hw);
+  EXPECT_EQ(r.bottom - r.top, 2 * hh);
+
+  // Ctrl and the wheel zoom to 110: the same window, at the object's new box.
+  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+  ASSERT_EQ(sk->zoom, 110);
+  EXPECT_EQ(window_of(record, 2), graph);
+  r = placed(graph);
+  EXPECT_EQ(r.left, (x - hw) * 110 / 100 - sk->scroll_x);
+  EXPECT_EQ(r.top, (y - hh) * 110 / 100 - sk->scroll_y);
+  EXPECT_EQ(r.right - r.left, hw * 110 * 2 / 100);
+
+  // Scrolling moves it with the view.
+  int top_before = r.top, scroll_before = sk->scroll_y;
+  SendMessageW(sk->surface, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_NE(sk->scroll_y, scroll_before);
+  EXPECT_EQ(placed(graph).top, top_before - (sk->scroll_y - scroll_before));
+
+  // Made anew: the old output is closed through its own command.
+  update_sketch_io_windows(record, false);
+  pump_until_idle();
+  EXPECT_FALSE(IsWindow(graph));
+  HWND again = window_of(record, 2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(IsWindow(again));
+
+  // Closing leaves the view to make them on its next drawing.
+  close_sketch_io_windows(record);
+  EXPECT_EQ(sk->io_state, 1);
+  pump_until_idle();
+  EXPECT_FALSE(IsWindow(again));
+}
+
+TEST_F(SketchOutputObjects, AnotherModelsGraphObjectIsItsPlaceholder) {
+  std::string text = std::string(COMMAND_TEST_MODEL) + IO_GRAPH_SKETCH;
+  ASSERT_EQ(load(write_model("io.qmf", graph_section(), text.c_str())), 1);
+  std::vector<model_builder::build_error> errors;
+  model_db other = model_builder::build_model_from_text(text.c_str(), "other.mdl", &errors);
+  ASSERT_NE(other, 0u);
+  custom_output_requests().clear();
+  output_record* record = show(other);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(sketch_of(record)->io_windows, nullptr);
+  HWND surface = sketch_of(record)->surface;
+  for (HWND child = GetWindow(surface, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    EXPECT_FALSE(is_engine_output_window(child));
+  DestroyWindow(host_);
+  model_free(other);
+}
+
+}  // namespace
