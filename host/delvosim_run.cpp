@@ -7,7 +7,8 @@
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
 //                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
-//                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...]
+//                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...
+//                 [--live]]
 //                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
@@ -88,7 +89,7 @@ int usage(const char* problem) {
   fprintf(stderr,
           "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
           "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
-          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...] "
+          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]... [--live]] "
           "[--sketch VIEW [--sketch-cmd TEXT]... --png FILE]\n");
   return 2;
 }
@@ -169,6 +170,7 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
   }
   take_tool_out(&o->picture, &o->out);
   if (problem->empty()) *problem = tool_request_problem(o->picture);
+  if (problem->empty() && o->picture.live && !o->tunes.empty()) *problem = "--live and --tune do not go together";
   if (problem->empty()) *problem = sketch_request_problem(o->sketch, o->sketch_png);
   return problem->empty();
 }
@@ -401,7 +403,11 @@ int main(int argc, char** argv) {
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
-  if (o.tunes.empty()) {
+  if (o.picture.live) {
+    // The work-in-progress graphs follow the run in the host window.
+    std::string problem = run_with_live_picture(engine.module(), o.picture, "MENU>" + o.menu);
+    if (!problem.empty()) return fail(engine, problem);
+  } else if (o.tunes.empty()) {
     if (!engine.send("MENU>" + o.menu)) return fail(engine, "the simulation failed");
   } else {
     // Flexitune as a host starts it: the first run, automatic re-runs, one
@@ -424,7 +430,7 @@ int main(int argc, char** argv) {
     if (!sent) return fail(engine, "the engine refused the command " + command);
   }
 
-  if (o.picture.wanted()) {
+  if (o.picture.wanted() && !o.picture.live) {
     std::string problem = make_tool_picture(engine.module(), o.picture);
     if (!problem.empty()) return fail(engine, problem);
   }

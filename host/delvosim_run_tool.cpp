@@ -18,6 +18,7 @@
 #include "platform/profile/profile.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
+#include "platform/time/clock.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "platform/win32/window.h"
@@ -91,10 +92,37 @@ std::string print_output(HWND window, const tool_picture_request& r, const std::
   return "";
 }
 
+// Saves the host window's output as the request asks, then closes the
+// outputs and the window. "" when everything was written.
+std::string save_and_close(HWND host, const tool_picture_request& r, tool_command_fn tool_command) {
+  const intptr_t window = engine_mask(intptr_t(handle_id(host)));
+  std::string problem;
+  if (!GetWindow(host, GW_CHILD)) {
+    problem = "the tool " + r.tool + " made no window";
+  } else if (r.png.empty()) {
+    problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
+  } else {
+    cairo_surface_t* image = plat_window_image(host);
+    if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";
+    if (image) cairo_surface_destroy(image);
+  }
+  if (problem.empty() && !r.gtx.empty()) problem = save_output(GetWindow(host, GW_CHILD), r, r.gtx, OUTPUT_CMD_EXPORT);
+  if (problem.empty() && !r.pdf.empty()) problem = print_output(GetWindow(host, GW_CHILD), r, r.pdf);
+  // An empty tool command closes the outputs in the window.
+  tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
+  DestroyWindow(host);
+  pump_until_idle();
+  return problem;
+}
+
 }  // namespace
 
 bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* request, std::string* problem) {
   std::string arg = argv[*i];
+  if (arg == "--live") {
+    request->live = true;
+    return true;
+  }
   std::string* target = arg == "--tool"  ? &request->tool
                         : arg == "--var" ? &request->variable
                         : arg == "--png" ? &request->png
@@ -123,9 +151,11 @@ void take_tool_out(tool_picture_request* request, std::string* table_out) {
 
 std::string tool_request_problem(const tool_picture_request& r) {
   if (!r.wanted())
-    return r.png.empty() && r.variable.empty() && r.with.empty() && r.pdf.empty() && r.gtx.empty()
+    return r.png.empty() && r.variable.empty() && r.with.empty() && r.pdf.empty() && r.gtx.empty() && !r.live
                ? ""
-               : "--var, --png, --pdf, --gtx and --with go with --tool";
+               : "--var, --png, --pdf, --gtx, --with and --live go with --tool";
+  if (r.live && (r.tool.rfind("CUSTOM:", 0) != 0 || r.png.empty()))
+    return "--live shows a graph definition (--tool CUSTOM:NAME) and saves it with --png FILE";
   if (r.png.empty() && r.out.empty()) return "--tool needs --png FILE or --out FILE";
   if (!plain(r.tool) || !plain(r.variable)) return "the tool or variable holds \"|\" or \"&\"";
   for (const std::string& run : r.with)
@@ -149,21 +179,33 @@ std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
   const intptr_t window = engine_mask(intptr_t(handle_id(host)));
   tool_command(0, reinterpret_cast<intptr_t>(text.c_str()), 0, window, 0);
   pump_until_idle();
-  std::string problem;
-  if (!GetWindow(host, GW_CHILD)) {
-    problem = "the tool " + r.tool + " made no window";
-  } else if (r.png.empty()) {
-    problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
-  } else {
-    cairo_surface_t* image = plat_window_image(host);
-    if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";
-    if (image) cairo_surface_destroy(image);
-  }
-  if (problem.empty() && !r.gtx.empty()) problem = save_output(GetWindow(host, GW_CHILD), r, r.gtx, OUTPUT_CMD_EXPORT);
-  if (problem.empty() && !r.pdf.empty()) problem = print_output(GetWindow(host, GW_CHILD), r, r.pdf);
-  // An empty tool command closes the outputs in the window.
-  tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
-  DestroyWindow(host);
+  return save_and_close(host, r, tool_command);
+}
+
+std::string run_with_live_picture(HMODULE module, const tool_picture_request& r, const std::string& menu_command) {
+  auto tool_command = reinterpret_cast<tool_command_fn>(plat_get_proc_address(module, "e1r2t3y4"));
+  if (!tool_command) return "the engine library has no tool-command entry";
+  HWND host = make_host_window();
+  if (!host) return "could not make a host window";
+  // The run's status updates, and with them the live graphs' updates, come
+  // at most every 100 ms: on a clock that moves a second at every reading
+  // each saved step updates the graph, so that the picture is the same
+  // however fast the machine runs.
+  struct stepping_clock : plat_clock {
+    uint64_t now = 0;
+    uint64_t now_ms() override { return now += 1000; }
+    void sleep_ms(uint64_t ms) override { now += ms; }
+  } clock;
+  plat_set_clock(&clock);
+  const intptr_t window = engine_mask(intptr_t(handle_id(host)));
+  const int32_t ran = tool_command(0, reinterpret_cast<intptr_t>(menu_command.c_str()), 0, window, 0);
+  plat_set_clock(nullptr);
   pump_until_idle();
-  return problem;
+  if (ran != 1) {
+    tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
+    DestroyWindow(host);
+    pump_until_idle();
+    return "the simulation failed";
+  }
+  return save_and_close(host, r, tool_command);
 }

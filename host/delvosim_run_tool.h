@@ -8,7 +8,10 @@
 // output, written by its own save command with the save dialog answered by
 // the --out FILE (then the run's table goes to standard output). With
 // --pdf FILE the window is also printed on the PDF printer into FILE, and
-// with --gtx FILE exported in the graphics transfer format.
+// with --gtx FILE exported in the graphics transfer format. With --live the
+// tool is a work-in-progress definition (CUSTOM:NAME): the run itself goes
+// through the tool-command export into the host window, the graph follows
+// it there at every saved step, and the window is saved once the run ends.
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@ struct tool_picture_request {
   std::string pdf;  // the window printed on the PDF printer into this file
   std::string gtx;  // the window exported in the graphics transfer format
   std::vector<std::string> with;
+  bool live = false;  // the window follows the run (a work-in-progress definition)
   bool wanted() const { return !tool.empty(); }
 };
 
@@ -33,3 +37,8 @@ void take_tool_out(tool_picture_request* request, std::string* table_out);
 std::string tool_request_problem(const tool_picture_request& request);
 // Runs the request on the engine `module`; "" on success, else what failed.
 std::string make_tool_picture(HMODULE module, const tool_picture_request& request);
+// With --live: simulates with `menu_command` (MENU>RUN) through the
+// tool-command export into a host window, every saved step shown, then
+// saves the window as the request asks. "" on success, else what failed.
+std::string run_with_live_picture(HMODULE module, const tool_picture_request& request,
+                                  const std::string& menu_command);

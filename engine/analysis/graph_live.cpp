@@ -18,6 +18,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/tool_windows.h"
 #include "engine/windows/gfx_context.h"
 #include "engine/windows/live_outputs.h"
 
@@ -195,9 +196,20 @@ void build_wip_outputs() {
   if (flexitune_state == 2) return;
   const graph_set* set = graph_set_at(current_graph_set());
   if (!set || !set->has_wip) return;
-  custom_graph_wip_mode = true;
+  // A run a host started through the tool-command export shows them in the
+  // window it named there.
+  struct wip_target {
+    engine_window kept = output_target_window;
+    wip_target() {
+      if (!kept) output_target_window = current_tool_window;
+      custom_graph_wip_mode = true;
+    }
+    ~wip_target() {
+      custom_graph_wip_mode = false;
+      output_target_window = kept;
+    }
+  } target;
   show_custom_graph(nullptr, 0, 0);
-  custom_graph_wip_mode = false;
 }
 
 // The run body ended: the live graphs take its last saved values and are

@@ -1,7 +1,8 @@
 // The analysis tools' windows the build made with delvosim-run (two runs of
-// the analysis sample, a sensitivity run for the bands): their pictures look
-// as their golden images do, each printed as one PDF page, and each exported
-// as a transfer file that our reader gives back whole.
+// the analysis sample, a sensitivity run for the bands, a work-in-progress
+// graph that followed its run): their pictures look as their golden images
+// do, each printed as one PDF page, and each exported as a transfer file that
+// our reader gives back whole.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, AnalysisPicture,
                          testing::Values("graph", "bar_graph", "strip_graph", "sensitivity_graph",
                                          "graph_definition", "bar_graph_definition", "graph_bands",
                                          "bar_graph_groups", "histogram_over_time", "histogram_across_elements",
-                                         "histogram_across_simulations", "sensitivity_bands"),
+                                         "histogram_across_simulations", "sensitivity_bands", "wip_graph"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
