@@ -3,6 +3,7 @@
 // the profile's list, and whether to ask before each job.
 #include "engine/windows/print_options_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include "engine/windows/window_classes.h"
 #include "engine/windows/output_record.h"
 #include "engine/windows/print_settings.h"
+#include "engine/windows/sketch_print.h"
+#include "engine/windows/sketch_record.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/files/file_io.h"
@@ -104,6 +107,38 @@ void set_own_text(char** field, const std::string& text) {
   std::memcpy(*field, text.data(), text.size());
 }
 
+// A sketch view's part: its size whole and selected (none), all views,
+// its title; the zoom becomes the scale.
+void open_sketch_part(HWND dialog, output_record* out, int* percent) {
+  const sketch_fields* sk = sketch_of(out);
+  const double unit = engine_settings.size_centimeter[0] ? 2.54 : 1;
+  const double dpi = std::max(1, gfx_dpi(nullptr, 1));
+  const double w = std::max(0, sk->extent[2] - sk->extent[0]) / dpi * unit;
+  const double h = std::max(0, sk->extent[3] - sk->extent[1]) / dpi * unit;
+  char text[600];
+  std::snprintf(text, sizeof text, message_text(660), w, h);
+  utf8_set_dlg_item_text(dialog, ID_WHOLE, text);
+  // The surface keeps no selection.
+  std::snprintf(text, sizeof text, message_text(661), 0.0, 0.0);
+  utf8_set_dlg_item_text(dialog, ID_SELECTION, text);
+  check(dialog, ID_WHOLE, true);
+  enable(dialog, ID_SELECTION, false);
+  if (sk->zoom > 0 && sk->zoom != 100) *percent = sk->zoom;
+  const model_parts* parts = sk->model ? model_parts_of(sk->model) : nullptr;
+  if (parts && !parts->sketch_views.empty()) {
+    std::snprintf(text, sizeof text, message_text(662), int(parts->sketch_views.size()));
+    utf8_set_dlg_item_text(dialog, ID_ALL_VIEWS, text);
+  }
+  if (engine_settings.print_title && *engine_settings.print_title) {
+    utf8_set_dlg_item_text(dialog, ID_TITLE, engine_settings.print_title);
+  } else {
+    format_sketch_print_title(out, text, sizeof text);
+    utf8_set_dlg_item_text(dialog, ID_TITLE, text);
+  }
+  enable(dialog, ID_STAMP_UNDER, false);
+  enable(dialog, ID_STAMP_BOTTOM, false);
+}
+
 void open_dialog(HWND dialog) {
   engine_settings_block& s = engine_settings;
   utf8_set_dlg_item_text(dialog, ID_STAMP_TEXT, s.print_text ? s.print_text : "");
@@ -127,6 +162,8 @@ void open_dialog(HWND dialog) {
   output_record* out = shown_output;
   if (!out) {
     for (int id : {ID_WHOLE, ID_SELECTION, ID_ALL_VIEWS, ID_PERCENT}) enable(dialog, id, false);
+  } else if (out->kind == OUTPUT_KIND_SKETCH) {
+    open_sketch_part(dialog, out, &percent);
   } else {
     check(dialog, ID_WHOLE, true);
     for (int id : {ID_WHOLE, ID_SELECTION, ID_PERCENT, ID_TITLE, ID_ALL_VIEWS}) enable(dialog, id, false);

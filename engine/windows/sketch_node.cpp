@@ -1,5 +1,6 @@
 // Drawing, sizing and hit testing the node objects of a sketch view.
 #include "engine/windows/sketch_node.h"
+#include "engine/windows/sketch_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -288,12 +289,15 @@ void draw_sketch_node(output_record* record, uint8_t* n, bool draw_shape, int pa
       SetBkMode(dc, TRANSPARENT);
     }
   }
-  if (type == SK_BITMAP && n[0]) {
+  if (type >= SK_BITMAP && n[0]) {
     uint32_t slot = 0;
     for (uint32_t k = 1; k < sk->view->index.size(); ++k)
       if (sketch_object(sk->view, k) == n) slot = k;
-    if (slot && slot < sk->view->pictures.size())
-      draw_dib(dc, static_cast<std::vector<uint8_t>*>(sk->view->pictures[slot]), l, t, m.len(2 * hw), m.len(2 * hh));
+    const void* picture = slot && slot < sk->view->pictures.size() ? sk->view->pictures[slot] : nullptr;
+    if (type == SK_BITMAP)
+      draw_dib(dc, sketch_picture_bitmap(picture), l, t, m.len(2 * hw), m.len(2 * hh));
+    else
+      draw_sketch_metafile(picture, c, background, RECT{l, t, l + m.len(2 * hw), t + m.len(2 * hh)});
   }
 }
 
@@ -351,7 +355,8 @@ void size_sketch_object(output_record* record, uint32_t k) {
     w = h = 32;  // the built-in bitmaps' size
   } else if (type == SK_BITMAP) {
     sketch_dib dib;
-    auto* block = k < sk->view->pictures.size() ? static_cast<std::vector<uint8_t>*>(sk->view->pictures[k]) : nullptr;
+    const std::vector<uint8_t>* block =
+        k < sk->view->pictures.size() ? sketch_picture_bitmap(sk->view->pictures[k]) : nullptr;
     if (block && read_sketch_dib(block->data(), block->size(), &dib)) w = dib.width, h = dib.height;
   } else if (type == SK_METAFILE || type == SK_ENH_METAFILE) {
     w = 2 * sk16(r, 12);

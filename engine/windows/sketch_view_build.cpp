@@ -15,6 +15,7 @@
 #include "engine/windows/sketch_arrow.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_node.h"
+#include "engine/windows/sketch_picture.h"
 #include "engine/windows/sketch_view.h"
 
 namespace {
@@ -100,20 +101,21 @@ struct builder {
       if (text < 0) return;  // an unterminated text: the record is dropped
     }
     uint8_t type = s[2];
-    std::vector<uint8_t>* picture = nullptr;
+    sketch_picture* picture = nullptr;
     if (type >= SK_BITMAP && type <= SK_ENH_METAFILE) {
       if (k >= from.item_data.size() || from.item_data[k].sized.size() < 8) return;
-      picture = new std::vector<uint8_t>(from.item_data[k].sized);
+      // A metafile that does not fit its block keeps its object, without a picture.
+      picture = load_sketch_picture(type, from.item_data[k].sized);
     } else if (type > SK_COMMENT) {
       return;
     }
     if (type == SK_VARIABLE && !variable_usable(sk32(s, 4))) {
-      delete picture;
+      free_sketch_picture(picture);
       return;
     }
     uint8_t* r = place(slot, head + (with_text ? static_cast<uint32_t>(text) + 1 : 0));
     if (!r) {
-      delete picture;
+      free_sketch_picture(picture);
       return;
     }
     std::memcpy(r + 2, s + 2, stored_head - 2);
@@ -331,7 +333,7 @@ bool sketch_level_shows(uint8_t h, uint8_t level) {
 
 void free_sketch_view_store(sketch_working_view* view) {
   if (!view) return;
-  for (void* p : view->pictures) delete static_cast<std::vector<uint8_t>*>(p);
+  for (void* p : view->pictures) free_sketch_picture(p);
   view->pictures.clear();
   if (view->store) hblock_destroy(view->store);
   view->store = 0;

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/gdi/recording.h"
 #include "platform/metafile/display_list.h"
+#include "platform/metafile/emf_bytes.h"
 #include "platform/metafile/metafile_dc.h"
 #include "platform/metafile/wmf_document.h"
 #include "platform/metafile/wmf_player.h"
@@ -93,8 +94,8 @@ bool take_pending(HDC dc, bool enhanced, pending& out) {
   return true;
 }
 
-HDC open_context(pending p) {
-  HDC dc = gdi::create_recording_dc(gdi::recording_device{});
+HDC open_context(pending p, const gdi::recording_device& device = gdi::recording_device{}) {
+  HDC dc = gdi::create_recording_dc(device);
   if (!dc) return dc;
   tables& t = the_tables();
   std::lock_guard<std::mutex> g(t.mu);
@@ -118,7 +119,7 @@ void plat_forget_metafile_dc(HDC dc) {
   t.open.erase(handle_id(dc));
 }
 
-HDC CreateEnhMetaFileW(HDC, LPCWSTR file, const RECT* frame, LPCWSTR description) {
+HDC CreateEnhMetaFileW(HDC reference, LPCWSTR file, const RECT* frame, LPCWSTR description) {
   if (file) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return HDC{};
@@ -138,7 +139,14 @@ HDC CreateEnhMetaFileW(HDC, LPCWSTR file, const RECT* frame, LPCWSTR description
       ++s;
     }
   }
-  return open_context(std::move(p));
+  // The picture records in the reference device's pixels, as its frame
+  // was measured there (a printer's for copies at printer resolution).
+  gdi::recording_device device;
+  if (reference) {
+    const int x = GetDeviceCaps(reference, LOGPIXELSX), y = GetDeviceCaps(reference, LOGPIXELSY);
+    if (x > 0 && y > 0) device.dpi_x = x, device.dpi_y = y;
+  }
+  return open_context(std::move(p), device);
 }
 
 HENHMETAFILE CloseEnhMetaFile(HDC dc) {
@@ -220,6 +228,36 @@ UINT GetEnhMetaFileDescriptionW(HENHMETAFILE mf, UINT size, LPWSTR out) {
   const size_t n = std::min<size_t>(size, e->description.size());
   std::copy(e->description.begin(), e->description.begin() + n, out);
   return UINT(n);
+}
+
+UINT GetEnhMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out) {
+  auto e = find_enh(mf);
+  if (!e) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  const std::string bytes = metafile::display_list_emf(*e->list, e->frame, e->description);
+  if (!out) return UINT(bytes.size());
+  if (size < bytes.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::copy(bytes.begin(), bytes.end(), out);
+  return UINT(bytes.size());
+}
+
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
+  metafile::emf_picture picture;
+  if (!data || !metafile::read_emf(data, size, picture)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return HENHMETAFILE{};
+  }
+  auto e = std::make_shared<enhanced>();
+  e->frame = picture.frame;
+  e->pixels = picture.pixels;
+  e->description = std::move(picture.description);
+  e->list = std::move(picture.list);
+  return publish(std::shared_ptr<const enhanced>(std::move(e)));
 }
 
 UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int, HDC) {

@@ -37,6 +37,11 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE mf, UINT size, ENHMETAHEADER* header);
 UINT GetEnhMetaFileDescriptionW(HENHMETAFILE mf, UINT size, LPWSTR out);
 // The picture as an old-style metafile in the anisotropic mode (its
 // window the frame in reference pixels); the size needed when `out` is null.
+// The picture as enhanced-metafile bytes (the size needed when `out` is
+// null), and a picture from such bytes: null (ERROR_INVALID_DATA) unless
+// every record fits the bytes; records it does not draw are skipped.
+UINT GetEnhMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out);
+HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
 UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int map_mode, HDC reference);
 
 // Old-style metafiles: `file` null keeps the bytes in memory, else they are

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/metafile/wmf_document.h"
 #include "platform/metafile/wmf_player.h"
@@ -164,6 +167,82 @@ TEST(MetafileContext, OldStyleBytesPlayBackAsDrawn) {
   ASSERT_TRUE(metafile::play_wmf_in(from_enhanced.dc(), doc, 0, 0, W, H));
   EXPECT_EQ(from_enhanced.pixels(), expected.pixels());
   DeleteEnhMetaFile(emf);
+}
+
+TEST(MetafileContext, EnhancedBytesPlayBackAsDrawnWithFrameAndDescription) {
+  gdi_test::canvas expected(W, H), actual(W, H);
+  draw_scene(expected.dc());
+  const RECT frame = canvas_frame();
+  HENHMETAFILE mf = record_scene(&frame, reinterpret_cast<LPCWSTR>(u"Trevik\0Sketch\0"));
+  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
+  ASSERT_GT(bytes.size(), 88u);
+  ASSERT_EQ(GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())), bytes.size());
+  DeleteEnhMetaFile(mf);
+  HENHMETAFILE again = SetEnhMetaFileBits(UINT(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+  ASSERT_TRUE(again);
+  RECT into{0, 0, W, H};
+  ASSERT_TRUE(PlayEnhMetaFile(actual.dc(), again, &into));
+  EXPECT_EQ(actual.pixels(), expected.pixels());
+  ENHMETAHEADER head{};
+  ASSERT_TRUE(GetEnhMetaFileHeader(again, sizeof head, &head));
+  EXPECT_EQ(head.rclFrame.right, frame.right);
+  EXPECT_EQ(head.rclFrame.bottom, frame.bottom);
+  std::u16string desc(GetEnhMetaFileDescriptionW(again, 0, nullptr), u'\0');
+  GetEnhMetaFileDescriptionW(again, UINT(desc.size()), reinterpret_cast<LPWSTR>(desc.data()));
+  EXPECT_EQ(desc, std::u16string(u"Trevik\0Sketch\0", 14));
+  DeleteEnhMetaFile(again);
+}
+
+// Damaged enhanced bytes are refused whole: a byte count past the block,
+// a record longer than what is left, a point count past its record, a text
+// past its record, no end record.
+TEST(MetafileContext, DamagedEnhancedBytesAreRefused) {
+  HDC mdc = CreateEnhMetaFileW(HDC{}, nullptr, nullptr, nullptr);
+  POINT zig[3] = {{1, 1}, {9, 9}, {1, 9}};
+  Polyline(mdc, zig, 3);
+  TextOutW(mdc, 4, 4, u"ab", 2);
+  HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
+  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+  DeleteEnhMetaFile(mf);
+  auto u32_at = [&](const std::string& b, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  auto put = [](std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  // Offsets of the first records of a type.
+  auto find = [&](uint32_t type) {
+    for (size_t at = u32_at(bytes, 4); at + 8 <= bytes.size(); at += u32_at(bytes, at + 4))
+      if (u32_at(bytes, at) == type) return at;
+    return size_t(0);
+  };
+  const size_t poly = find(4), text = find(84);
+  ASSERT_TRUE(poly && text);
+  std::vector<std::pair<const char*, std::string>> cases;
+  std::string b = bytes;
+  put(b, 48, uint32_t(bytes.size() + 4));
+  cases.push_back({"count past the block", b});
+  b = bytes;
+  put(b, poly + 4, 0x7FFFFFF0);
+  cases.push_back({"record past the end", b});
+  b = bytes;
+  put(b, poly + 24, 1000);
+  cases.push_back({"points past the record", b});
+  b = bytes;
+  put(b, text + 48, 4000);
+  cases.push_back({"text past the record", b});
+  b = bytes.substr(0, bytes.size() - 20);
+  put(b, 48, uint32_t(b.size()));
+  cases.push_back({"no end record", b});
+  b = bytes;
+  put(b, 0, 2);
+  cases.push_back({"no header", b});
+  for (const auto& [why, damaged] : cases) {
+    SCOPED_TRACE(why);
+    HENHMETAFILE got = SetEnhMetaFileBits(UINT(damaged.size()), reinterpret_cast<const BYTE*>(damaged.data()));
+    EXPECT_FALSE(got);
+  }
 }
 
 TEST(MetafileContext, OldStyleCoordinatesAreClampedAndDamagedBytesRefused) {

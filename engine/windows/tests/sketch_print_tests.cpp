@@ -1,0 +1,415 @@
+// Sketch pictures, copies and prints: stored metafiles in either header
+// form (and damaged ones) drawn in their boxes, a copy that plays back to
+// the view's pixels, prints on one page or tiled, their page texts read
+// from the PDF, every named view printed with the user's print range kept,
+// and the print options dialog's sketch part.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory.h"
+#include "engine/foundation/settings.h"
+#include "engine/windows/print_options_dialog.h"
+#include "engine/windows/sketch_picture.h"
+#include "engine/windows/sketch_print.h"
+#include "engine/windows/sketch_view.h"
+#include "engine/windows/sketch_window.h"
+#include "engine/windows/tests/printing_host_fixture.h"
+#include "engine/windows/utf8_layer.h"
+#include "platform/tests/gdi_canvas.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/controls.h"
+#include "platform/window/pump.h"
+#include "platform/window/surface.h"
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+// An old-style metafile filled with one colour over 40 x 30.
+std::string solid_wmf(COLORREF colour) {
+  HDC dc = CreateMetaFileW(nullptr);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  HMETAFILE mf = CloseMetaFile(dc);
+  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
+  DeleteMetaFile(mf);
+  return bytes;
+}
+
+std::string solid_emf(COLORREF colour) {
+  const RECT frame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
+  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+  DeleteEnhMetaFile(mf);
+  return bytes;
+}
+
+std::string hex_of(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : bytes) out += {digits[ch >> 4], digits[ch & 15]};
+  return out;
+}
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+
+// A stored metafile block: 32-bit or 16-bit header, then the bits.
+std::vector<uint8_t> metafile_block(bool long_form, uint32_t mode, uint32_t x, uint32_t y, const std::string& bits) {
+  const size_t head = long_form ? 20 : 12;
+  std::vector<uint8_t> b(head, 0);
+  if (long_form) {
+    put32(b, 4, mode), put32(b, 8, x), put32(b, 12, y);
+  } else {
+    put16(b, 4, uint16_t(mode)), put16(b, 6, uint16_t(y)), put16(b, 8, uint16_t(x));
+  }
+  b.insert(b.end(), bits.begin(), bits.end());
+  put32(b, 0, uint32_t(b.size()));
+  return b;
+}
+
+std::vector<uint32_t> surface_pixels(HWND window, int* width) {
+  cairo_surface_t* image = plat_window_image(window);
+  std::vector<uint32_t> pixels;
+  *width = 0;
+  if (!image) return pixels;
+  cairo_surface_flush(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  *width = w;
+  cairo_surface_destroy(image);
+  return pixels;
+}
+
+std::string pdf_text(const std::string& pdf) {
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+int pages_in(const std::vector<std::string>& log) {
+  return int(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("StartPage", 0) == 0; }));
+}
+
+bool sketch_message_shown(int number) {
+  const std::string lead = delvo_test::longest_format_literal(message_text(number));
+  for (const std::string& text : delvo_test::shown_error_texts())
+    if (text.find(lead) != std::string::npos) return true;
+  return false;
+}
+
+class sketch_prints : public printing_host_fixture {
+ protected:
+  void SetUp() override {
+    printing_host_fixture::SetUp();
+    install_sketch_links();
+  }
+  void TearDown() override {
+    if (IsWindow(host)) {
+      HWND child = GetWindow(host, GW_CHILD);
+      if (child) DestroyWindow(child);
+    }
+    remove_sketch_links();
+    if (engine_settings.print_title) {
+      mem_free(engine_settings.print_title);
+      engine_settings.print_title = nullptr;
+    }
+    printing_host_fixture::TearDown();
+    if (model) model_free(model);
+  }
+  output_record* open(const std::string& sketch, int view = 0, int zoom = 100) {
+    std::vector<model_builder::build_error> errors;
+    model = model_builder::build_model_from_text(
+        "a = 1 ~~|\nb = a ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
+        "\\\\\\---/// Sketch information - do not modify anything except names\n" +
+            sketch + "///---\\\\\\\n",
+        "pictures.mdl", &errors);
+    EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+    if (!model) return nullptr;
+    output_target_window = handle_id(host);
+    open_sketch_window(model, view, -1, zoom, -1);
+    output_target_window = handle_id(host);
+    return current_sketch_record;
+  }
+  model_db model = 0;
+};
+
+}  // namespace
+
+TEST(sketch_pictures, stored_metafiles_are_read_in_either_header_form_and_checked_against_their_block) {
+  const std::string bits = solid_wmf(RGB(255, 0, 0));
+  std::vector<uint8_t> placeable_bits(22, 0);
+  put32(placeable_bits, 0, 0x9AC6CDD7u);
+  placeable_bits.insert(placeable_bits.end(), bits.begin(), bits.end());
+  std::vector<uint8_t> ours_short = metafile_block(false, 8, 500, 300, bits);
+  std::vector<uint8_t> past_block = metafile_block(true, 8, 500, 300, bits);
+  put32(past_block, 0, uint32_t(past_block.size() + 4));
+  std::vector<uint8_t> bits_past = metafile_block(true, 8, 500, 300, bits);
+  put32(bits_past, 20 + 6, uint32_t(bits.size()));  // the metafile's own size in words, doubled
+  struct row {
+    const char* what;
+    std::vector<uint8_t> block;
+    bool loads;
+    int mode, x, y;
+  } rows[] = {
+      {"32-bit form", metafile_block(true, 8, 500, 300, bits), true, 8, 500, 300},
+      {"16-bit form (fails the 32-bit checks)", ours_short, true, 8, 500, 300},
+      {"mapping mode 11 in both forms", metafile_block(true, 11, 500, 300, bits), false, 0, 0, 0},
+      {"extent 0", metafile_block(true, 8, 0, 300, bits), false, 0, 0, 0},
+      {"byte count past the block", past_block, false, 0, 0, 0},
+      {"metafile size past the bits", bits_past, false, 0, 0, 0},
+      {"placeable bits", metafile_block(true, 1, 40, 30, std::string(placeable_bits.begin(), placeable_bits.end())),
+       true, 1, 40, 30},
+      {"no bits", metafile_block(true, 8, 500, 300, ""), false, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    sketch_picture* p = load_sketch_picture(31, r.block);
+    EXPECT_EQ(p != nullptr, r.loads);
+    if (p) {
+      EXPECT_EQ(p->map_mode, r.mode);
+      EXPECT_EQ(p->x_extent, r.x);
+      EXPECT_EQ(p->y_extent, r.y);
+    }
+    free_sketch_picture(p);
+  }
+  // Enhanced: the count and the metafile's own length within the block.
+  const std::string emf = solid_emf(RGB(0, 0, 255));
+  std::vector<uint8_t> good(4, 0);
+  good.insert(good.end(), emf.begin(), emf.end());
+  put32(good, 0, uint32_t(good.size()));
+  std::vector<uint8_t> long_count = good, long_emf = good;
+  put32(long_count, 0, uint32_t(good.size() + 8));
+  put32(long_emf, 4 + 48, uint32_t(emf.size() + 8));
+  sketch_picture* p = load_sketch_picture(32, good);
+  EXPECT_NE(p, nullptr);
+  free_sketch_picture(p);
+  EXPECT_EQ(load_sketch_picture(32, long_count), nullptr);
+  EXPECT_EQ(load_sketch_picture(32, long_emf), nullptr);
+}
+
+TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows_nothing_while_the_rest_shows) {
+  const std::string emf = solid_emf(RGB(0, 0, 255));
+  std::string damaged = emf;
+  const uint32_t lying = uint32_t(emf.size() + 64);
+  std::memcpy(damaged.data() + 48, &lying, 4);
+  output_record* record = open("view One bg=0xFFFFFF\n"
+                               "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
+                               hex_of(solid_wmf(RGB(255, 0, 0))) +
+                               "\n"
+                               "2 emf at=160,50 size=20,15 hex=" +
+                               hex_of(emf) +
+                               "\n"
+                               "3 wmf at=60,120 size=20,15 map=8 extent=40,30 form=16 hex=" +
+                               hex_of(solid_wmf(RGB(0, 255, 0))) +
+                               "\n"
+                               "4 emf at=160,120 size=20,15 hex=" +
+                               hex_of(damaged) + "\n");
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  ASSERT_NE(sk->surface, nullptr);
+  InvalidateRect(sk->surface, nullptr, TRUE);
+  UpdateWindow(sk->surface);
+  int width = 0;
+  const std::vector<uint32_t> px = surface_pixels(sk->surface, &width);
+  ASSERT_GT(width, 0);
+  auto at = [&](int x, int y) {
+    const int dx = sketch_to_device(x, sk->zoom, sk->scroll_x), dy = sketch_to_device(y, sk->zoom, sk->scroll_y);
+    return px[size_t(dy) * size_t(width) + size_t(dx)];
+  };
+  EXPECT_EQ(at(60, 50), 0xFF0000u);
+  EXPECT_EQ(at(160, 50), 0x0000FFu);
+  EXPECT_EQ(at(60, 120), 0x00FF00u);
+  EXPECT_EQ(at(160, 120), 0xFFFFFFu);  // the damaged picture: background
+  // Corners inside the box are the picture's; outside the view's.
+  EXPECT_EQ(at(42, 37), 0xFF0000u);
+  EXPECT_EQ(at(36, 50), 0xFFFFFFu);
+}
+
+TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_views_pixels) {
+  output_record* record = open("view One bg=0xFFFFFF\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
+                               "4 wmf at=110,110 size=20,15 map=8 extent=40,30 hex=" +
+                               hex_of(solid_wmf(RGB(255, 0, 0))) + "\n");
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  InvalidateRect(sk->surface, nullptr, TRUE);
+  UpdateWindow(sk->surface);
+  int width = 0;
+  const std::vector<uint32_t> view = surface_pixels(sk->surface, &width);
+  ASSERT_GT(width, 0);
+  const int height = int(view.size()) / width;
+  const int32_t zoom = sk->zoom, sx = sk->scroll_x, sy = sk->scroll_y;
+  ASSERT_EQ(zoom, 100);
+  ASSERT_EQ(copy_sketch(record), 1);
+  // The record is as it was.
+  EXPECT_EQ(sk->zoom, zoom);
+  EXPECT_EQ(sk->scroll_x, sx);
+  EXPECT_EQ(sk->fixed_font, 0);
+  ASSERT_TRUE(OpenClipboard(HWND{}));
+  auto picture = reinterpret_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  ASSERT_TRUE(picture);
+  ENHMETAHEADER head{};
+  ASSERT_TRUE(GetEnhMetaFileHeader(picture, sizeof head, &head));
+  const int w = sk->extent[2] - sk->extent[0], h = sk->extent[3] - sk->extent[1];
+  gdi_test::canvas played(w, h, RGB(255, 255, 255));
+  const RECT into{0, 0, w, h};
+  ASSERT_TRUE(PlayEnhMetaFile(played.dc(), picture, &into));
+  CloseClipboard();
+  const std::vector<uint32_t> copy = played.pixels();
+  // Copy pixel (i, j) is the view's pixel of the same sketch point.
+  int compared = 0, differing = 0;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int vx = i + sk->extent[0] - sx, vy = j + sk->extent[1] - sy;
+      if (vx < 0 || vy < 0 || vx >= width || vy >= height) continue;
+      ++compared;
+      if (copy[size_t(j) * size_t(w) + size_t(i)] != view[size_t(vy) * size_t(width) + size_t(vx)]) ++differing;
+    }
+  EXPECT_GT(compared, w * h / 2);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(sketch_prints, a_view_that_fits_prints_on_one_page_a_large_one_tiles_and_fit_brings_it_to_one) {
+  output_record* record = open("view Small\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
+                               "view Large\n1 var a at=30,30\n2 var b at=2000,1500\n3 arrow 1 2\n");
+  ASSERT_NE(record, nullptr);
+  engine_settings.size_options[2] = 16;  // a percentage: 100
+  plat_clear_recording_printer_log();
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  EXPECT_EQ(pages_in(plat_recording_printer_log()), 1);
+  make_sketch_view_current(record, 1, 0, false, 0, false);
+  plat_clear_recording_printer_log();
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  const int tiled = pages_in(plat_recording_printer_log());
+  EXPECT_GT(tiled, 1);
+  engine_settings.size_options[2] = 4;  // fit, never enlarged
+  plat_clear_recording_printer_log();
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  EXPECT_EQ(pages_in(plat_recording_printer_log()), 1);
+  // Half the size by percentage: fewer tiles.
+  engine_settings.size_options[2] = 16;
+  print_scale_percent = 50;
+  plat_clear_recording_printer_log();
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  EXPECT_LT(pages_in(plat_recording_printer_log()), tiled);
+  print_scale_percent = 100;
+}
+
+TEST_F(sketch_prints, printed_pages_carry_the_title_of_their_view_and_the_page_stamp_and_all_views_keep_the_range) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  output_record* record = open("view One\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
+                               "view \"\"\n"
+                               "view Two\n1 var b at=60,60\n");
+  ASSERT_NE(record, nullptr);
+  engine_settings.print_title = static_cast<char*>(mem_calloc(64));
+  std::strcpy(engine_settings.print_title, "pictures.mdl - view: whatever");
+  engine_settings.print_text = static_cast<char*>(mem_calloc(32));
+  std::strcpy(engine_settings.print_text, "draft stamp");
+  set_chosen_printer(PLAT_PDF_PRINTER);
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  std::string text = pdf_text(prints_.file("Trevik.pdf"));
+  EXPECT_NE(text.find("pictures.mdl - view: One"), std::string::npos) << text;
+  EXPECT_NE(text.find("draft stamp"), std::string::npos) << text;
+  // All views: a job with one page per named view, each titled after its
+  // view (the PDF keeps the last job); the range the user chose is there
+  // afterwards, the view shown too.
+  engine_settings.print_range = 2;
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  text = pdf_text(prints_.file("Trevik.pdf"));
+  EXPECT_NE(text.find("pictures.mdl - view: Two"), std::string::npos) << text;
+  set_chosen_printer(PLAT_RECORDING_PRINTER);
+  plat_clear_recording_printer_log();
+  ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
+  const std::vector<std::string> log = plat_recording_printer_log();
+  EXPECT_EQ(pages_in(log), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "StartDoc Trevik"), 2);
+  EXPECT_EQ(engine_settings.print_range, 2);
+  EXPECT_EQ(sketch_of(record)->view_index, 0);
+  ASSERT_NE(engine_settings.print_title, nullptr);
+  mem_free(engine_settings.print_text);
+  engine_settings.print_text = nullptr;
+}
+
+TEST_F(sketch_prints, an_empty_view_has_nothing_to_print_or_copy) {
+  output_record* record = open("view Empty\n");
+  ASSERT_NE(record, nullptr);
+  clear_shown_messages();
+  EXPECT_EQ(copy_sketch(record), 0);
+  EXPECT_TRUE(sketch_message_shown(1321));
+  plat_clear_recording_printer_log();
+  EXPECT_EQ(print_or_copy_sketch(record, 0), 0);
+  EXPECT_EQ(pages_in(plat_recording_printer_log()), 0);
+}
+
+TEST_F(sketch_prints, the_print_options_dialog_shows_the_sketchs_sizes_views_title_and_zoom) {
+  output_record* record = open("view One\n1 var a at=50,40\n2 var b at=146,40\nview Two\n1 var b at=60,60\n", 0, 50);
+  ASSERT_NE(record, nullptr);
+  const sketch_fields* sk = sketch_of(record);
+  std::string whole, selection, all, title, percent;
+  bool selection_enabled = true, stamp_enabled = true;
+  auto text_of = [](HWND d, int id) {
+    char buffer[200] = {};
+    utf8_get_dlg_item_text(d, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG,
+                                      {delvo_test::run([&](HWND d) {
+                                         whole = text_of(d, 973), selection = text_of(d, 951), all = text_of(d, 950);
+                                         title = text_of(d, 971), percent = text_of(d, 964);
+                                         selection_enabled = IsWindowEnabled(GetDlgItem(d, 951));
+                                         stamp_enabled = IsWindowEnabled(GetDlgItem(d, 963));
+                                       }),
+                                       delvo_test::act(plat_ui_action::press, 950),
+                                       delvo_test::act(plat_ui_action::press, IDOK)},
+                                      u"Print Options", 1));
+  plat_clear_recording_printer_log();
+  EXPECT_EQ(print_sketch(record), 1);
+  char expected[100];
+  std::snprintf(expected, sizeof expected, "Whole sketch (%g x %g)", (sk->extent[2] - sk->extent[0]) / 96.0,
+                (sk->extent[3] - sk->extent[1]) / 96.0);
+  EXPECT_EQ(whole, expected);
+  EXPECT_EQ(selection, "Selection (0 x 0)");
+  EXPECT_FALSE(selection_enabled);
+  EXPECT_FALSE(stamp_enabled);
+  EXPECT_EQ(all, "All 2 views");
+  EXPECT_NE(title.find("View: One"), std::string::npos) << title;
+  EXPECT_EQ(percent, "50");
+  // All views chosen: both printed, and the choice kept.
+  EXPECT_EQ(engine_settings.print_range, 2);
+  EXPECT_EQ(pages_in(plat_recording_printer_log()), 2);
+  engine_settings.print_range = 0;
+  print_scale_percent = 100;
+}
