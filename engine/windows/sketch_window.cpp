@@ -17,6 +17,7 @@
 #include "engine/windows/sketch_mouse.h"
 #include "engine/windows/sketch_tooltip.h"
 #include "engine/windows/sketch_node.h"
+#include "engine/windows/sketch_print.h"
 #include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
 #include "platform/win32/controls.h"
@@ -332,6 +333,7 @@ void install_sketch_links() {
   sketch_links.set_hidden_level = set_sketch_hidden_level;
   sketch_links.post_run_visible = post_sketch_run_visible;
   flexitune_links.collect_variables = collect_sketch_flexitune_set;
+  sketch_print_or_copy = print_or_copy_sketch;
 }
 
 void remove_sketch_links() {
@@ -344,6 +346,7 @@ void remove_sketch_links() {
   if (sketch_links.set_hidden_level == set_sketch_hidden_level) sketch_links.set_hidden_level = nullptr;
   if (sketch_links.post_run_visible == post_sketch_run_visible) sketch_links.post_run_visible = nullptr;
   if (flexitune_links.collect_variables == collect_sketch_flexitune_set) flexitune_links.collect_variables = nullptr;
+  if (sketch_print_or_copy == print_or_copy_sketch) sketch_print_or_copy = nullptr;
 }
 
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

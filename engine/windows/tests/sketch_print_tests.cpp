@@ -18,6 +18,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/print_options_dialog.h"
+#include "engine/windows/sketch_commands.h"
 #include "engine/windows/sketch_picture.h"
 #include "engine/windows/sketch_print.h"
 #include "engine/windows/sketch_view.h"
@@ -273,7 +274,7 @@ TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_vi
   const int height = int(view.size()) / width;
   const int32_t zoom = sk->zoom, sx = sk->scroll_x, sy = sk->scroll_y;
   ASSERT_EQ(zoom, 100);
-  ASSERT_EQ(copy_sketch(record), 1);
+  ASSERT_EQ(queue_sketch_command(record, 0, SKETCH_CMD_COPY, 0), 1);
   // The record is as it was.
   EXPECT_EQ(sk->zoom, zoom);
   EXPECT_EQ(sk->scroll_x, sx);
@@ -396,7 +397,7 @@ TEST_F(sketch_prints, the_print_options_dialog_shows_the_sketchs_sizes_views_tit
                                        delvo_test::act(plat_ui_action::press, IDOK)},
                                       u"Print Options", 1));
   plat_clear_recording_printer_log();
-  EXPECT_EQ(print_sketch(record), 1);
+  EXPECT_EQ(queue_sketch_command(record, 0, SKETCH_CMD_PRINT, 0), 1);
   char expected[100];
   std::snprintf(expected, sizeof expected, "Whole sketch (%g x %g)", (sk->extent[2] - sk->extent[0]) / 96.0,
                 (sk->extent[3] - sk->extent[1]) / 96.0);
