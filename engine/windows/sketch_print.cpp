@@ -150,6 +150,14 @@ void format_sketch_print_title(output_record* record, char* out, int size) {
 void print_sketch_page_texts(gfx_context* c, output_record* record) {
   if (!c || !c->dc) return;
   const sketch_fields* sk = sketch_of(record);
+  // The context's font may have been made on another device (the picture's
+  // metafile) or a page before: each page's texts get theirs anew.
+  if (c->font) {
+    SelectObject(c->dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    DeleteObject(c->font);
+    c->font = HFONT{};
+  }
+  std::memset(&c->font_desc_current, 0, sizeof c->font_desc_current);
   const print_settings s = current_print_settings();
   const uint8_t kind = c->device_kind;
   c->device_kind = GFX_PRINTER_MEASURED;

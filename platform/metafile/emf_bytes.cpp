@@ -24,6 +24,10 @@ enum : uint32_t {
   EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42,
   EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44, EMR_LINETO = 54, EMR_BITBLT = 76, EMR_STRETCHDIBITS = 81,
   EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87,
+  EMR_POLYBEZIER = 2, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETSTRETCHBLTMODE = 21,
+  EMR_EXCLUDECLIPRECT = 29, EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_SETARCDIRECTION = 57,
+  EMR_STRETCHBLT = 77, EMR_POLYBEZIER16 = 85, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
+  EMR_EXTCREATEPEN = 95,
 };
 constexpr uint32_t SIGNATURE = 0x464D4520;
 constexpr size_t HEADER_BYTES = 88;
@@ -317,6 +321,7 @@ struct record_view {
 size_t fixed_size(uint32_t type) {
   switch (type) {
     case EMR_SAVEDC: return 8;
+    case EMR_SETSTRETCHBLTMODE: case EMR_SETARCDIRECTION:
     case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETTEXTALIGN:
     case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR: case EMR_RESTOREDC: case EMR_SELECTOBJECT: case EMR_DELETEOBJECT:
       return 12;
@@ -325,7 +330,12 @@ size_t fixed_size(uint32_t type) {
     case EMR_SETPIXELV: return 20;
     case EMR_EOF: return 20;
     case EMR_CREATEBRUSHINDIRECT: return 24;
-    case EMR_INTERSECTCLIPRECT: case EMR_RECTANGLE: case EMR_ELLIPSE: return 24;
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: case EMR_RECTANGLE: case EMR_ELLIPSE: return 24;
+    case EMR_ARC: case EMR_CHORD: case EMR_PIE: return 40;
+    case EMR_POLYBEZIER: case EMR_POLYBEZIER16: return 28;
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: return 32;
+    case EMR_EXTCREATEPEN: return 52;
+    case EMR_STRETCHBLT: return 108;
     case EMR_CREATEPEN: return 28;
     case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYGON16: case EMR_POLYLINE16: return 28;
     case EMR_ROUNDRECT: return 32;
@@ -335,6 +345,36 @@ size_t fixed_size(uint32_t type) {
     case EMR_EXTCREATEFONTINDIRECTW: return 12 + LOGFONT_BYTES;
     default: return 8;
   }
+}
+
+// `n` points (32-bit or 16-bit pairs) from byte `at` of the record, which
+// holds them (checked before playing).
+std::vector<POINT> read_points(const record_view& r, size_t at, uint32_t n, bool wide) {
+  std::vector<POINT> pts(n);
+  const size_t each = wide ? 8 : 4;
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t p = at + i * each;
+    pts[i] = wide ? POINT{r.i32(p), r.i32(p + 4)} : POINT{r.i16(p), r.i16(p + 2)};
+  }
+  return pts;
+}
+
+// Cubic Bezier segments (a start, then three points a segment) as a line.
+std::vector<POINT> flatten_beziers(const std::vector<POINT>& pts) {
+  std::vector<POINT> line;
+  if (pts.empty()) return line;
+  line.push_back(pts[0]);
+  constexpr int STEPS = 16;
+  for (size_t i = 1; i + 2 < pts.size(); i += 3) {
+    const POINT p0 = pts[i - 1], p1 = pts[i], p2 = pts[i + 1], p3 = pts[i + 2];
+    for (int k = 1; k <= STEPS; ++k) {
+      const double t = double(k) / STEPS, u = 1 - t;
+      const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+      line.push_back(POINT{LONG(a * p0.x + b * p1.x + c * p2.x + d * p3.x + 0.5),
+                           LONG(a * p0.y + b * p1.y + c * p2.y + d * p3.y + 0.5)});
+    }
+  }
+  return line;
 }
 
 struct emf_player {
@@ -465,6 +505,59 @@ struct emf_player {
           Polyline(dc, pts.data(), int(n));
         break;
       }
+      case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(dc, r.i32(8)); break;
+      case EMR_SETARCDIRECTION: SetArcDirection(dc, r.i32(8)); break;
+      case EMR_EXCLUDECLIPRECT: ExcludeClipRect(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
+      case EMR_EXTCREATEPEN:
+        // Geometric pens draw as cosmetic ones of their style, width and colour.
+        put(r.u32(8), object(CreatePen(r.i32(28) & 0xF, r.i32(32), r.u32(40) & 0xFFFFFF)));
+        break;
+      case EMR_ARC: case EMR_CHORD: case EMR_PIE: {
+        const int l = r.i32(8), t = r.i32(12), rt = r.i32(16), b = r.i32(20);
+        const int x1 = r.i32(24), y1 = r.i32(28), x2 = r.i32(32), y2 = r.i32(36);
+        if (r.type == EMR_ARC)
+          Arc(dc, l, t, rt, b, x1, y1, x2, y2);
+        else if (r.type == EMR_CHORD)
+          Chord(dc, l, t, rt, b, x1, y1, x2, y2);
+        else
+          Pie(dc, l, t, rt, b, x1, y1, x2, y2);
+        break;
+      }
+      case EMR_POLYBEZIER: case EMR_POLYBEZIER16: {
+        const std::vector<POINT> pts = read_points(r, 28, r.u32(24), r.type == EMR_POLYBEZIER);
+        const std::vector<POINT> line = flatten_beziers(pts);
+        if (line.size() >= 2) Polyline(dc, line.data(), int(line.size()));
+        break;
+      }
+      case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
+        const bool wide = r.type == EMR_POLYPOLYLINE || r.type == EMR_POLYPOLYGON;
+        const bool filled = r.type == EMR_POLYPOLYGON || r.type == EMR_POLYPOLYGON16;
+        const uint32_t polys = r.u32(24);
+        const std::vector<POINT> pts = read_points(r, 32 + size_t(polys) * 4, r.u32(28), wide);
+        // Each polygon on its own: holes are filled like their outline.
+        size_t at = 0;
+        for (uint32_t i = 0; i < polys; ++i) {
+          const uint32_t n = r.u32(32 + size_t(i) * 4);
+          if (n >= 2) {
+            if (filled)
+              Polygon(dc, pts.data() + at, int(n));
+            else
+              Polyline(dc, pts.data() + at, int(n));
+          }
+          at += n;
+        }
+        break;
+      }
+      case EMR_STRETCHBLT: {
+        const int x = r.i32(24), y = r.i32(28), w = r.i32(32), h = r.i32(36);
+        const DWORD rop = r.u32(40);
+        if (r.u32(88) == 0)
+          PatBlt(dc, x, y, w, h, rop);
+        else
+          dib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), x, y, w, h, r.i32(44), r.i32(48), r.i32(100), r.i32(104),
+              rop);
+        break;
+      }
       case EMR_RECTANGLE: Rectangle(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
       case EMR_ELLIPSE: Ellipse(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
       case EMR_ROUNDRECT: RoundRect(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20), r.i32(24), r.i32(28)); break;
@@ -517,6 +610,19 @@ bool record_fits(const record_view& r) {
       if (n > r.size / 2 || !r.has(r.u32(48), size_t(n) * 2)) return false;
       return dx_at == 0 || n == 0 || r.has(dx_at, size_t(n) * 4);
     }
+    case EMR_POLYBEZIER: case EMR_POLYBEZIER16: {
+      const size_t each = r.type == EMR_POLYBEZIER ? 8 : 4;
+      return r.u32(24) <= (r.size - 28) / each;
+    }
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
+      const size_t each = r.type == EMR_POLYPOLYLINE || r.type == EMR_POLYPOLYGON ? 8 : 4;
+      const uint64_t polys = r.u32(24), points = r.u32(28);
+      if (polys > (r.size - 32) / 4 || points > (r.size - 32 - polys * 4) / each) return false;
+      uint64_t sum = 0;
+      for (uint64_t i = 0; i < polys; ++i) sum += r.u32(32 + size_t(i) * 4);
+      return sum == points;
+    }
+    case EMR_STRETCHBLT: return r.u32(88) == 0 || (r.has(r.u32(84), r.u32(88)) && r.has(r.u32(92), r.u32(96)));
     case EMR_STRETCHDIBITS: return r.has(r.u32(48), r.u32(52)) && r.has(r.u32(56), r.u32(60));
     case EMR_BITBLT: return r.u32(88) == 0 || (r.has(r.u32(84), r.u32(88)) && r.has(r.u32(92), r.u32(96)));
     default: return true;

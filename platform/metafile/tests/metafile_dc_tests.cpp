@@ -245,6 +245,69 @@ TEST(MetafileContext, DamagedEnhancedBytesAreRefused) {
   }
 }
 
+// Records other writers use for pictures: geometric pens, poly-polygons,
+// Bezier curves, pattern stretches.
+TEST(MetafileContext, EnhancedBytesOfOtherWritersDraw) {
+  std::string out;
+  auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  auto record = [&](uint32_t type, auto body) {
+    const size_t at = out.size();
+    u32(type), u32(0);
+    body();
+    const uint32_t size = uint32_t(out.size() - at);
+    std::memcpy(out.data() + at + 4, &size, 4);
+  };
+  record(1, [&] {
+    for (int v : {0, 0, 79, 49, 0, 0, 2117, 1323}) u32(uint32_t(v));
+    u32(ENHMETA_SIGNATURE), u32(0x10000), u32(0), u32(0), u16(4), u16(0), u32(0), u32(0), u32(0);
+    u32(1920), u32(1080), u32(508), u32(286);
+  });
+  record(95, [&] {  // a geometric solid red pen, one wide, into slot 1
+    u32(1), u32(0), u32(0), u32(0), u32(0), u32(0x10000), u32(1), u32(0), u32(RGB(255, 0, 0)), u32(0), u32(0);
+  });
+  record(37, [&] { u32(1); });
+  record(39, [&] { u32(2), u32(0), u32(RGB(0, 0, 255)), u32(0); });
+  record(37, [&] { u32(2); });
+  record(91, [&] {  // two squares
+    for (int v : {0, 0, -1, -1}) u32(uint32_t(v));
+    u32(2), u32(8), u32(4), u32(4);
+    for (int v : {10, 10, 20, 10, 20, 20, 10, 20, 30, 10, 40, 10, 40, 20, 30, 20}) u16(uint16_t(v));
+  });
+  record(85, [&] {  // a straight curve along y = 30
+    for (int v : {0, 0, -1, -1}) u32(uint32_t(v));
+    u32(4);
+    for (int v : {0, 30, 20, 30, 40, 30, 60, 30}) u16(uint16_t(v));
+  });
+  record(77, [&] {  // the brush stretched over a box
+    for (int v : {0, 0, -1, -1}) u32(uint32_t(v));
+    u32(50), u32(10), u32(10), u32(10), u32(PATCOPY), u32(0), u32(0);
+    for (int i = 0; i < 6; ++i) u32(0);
+    u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+  });
+  record(14, [&] { u32(0), u32(16), u32(20); });
+  const uint32_t total = uint32_t(out.size());
+  std::memcpy(out.data() + 48, &total, 4);
+  HENHMETAFILE mf = SetEnhMetaFileBits(total, reinterpret_cast<const BYTE*>(out.data()));
+  ASSERT_TRUE(mf);
+  gdi_test::canvas c(80, 50);
+  const RECT into{0, 0, 80, 50};
+  ASSERT_TRUE(PlayEnhMetaFile(c.dc(), mf, &into));
+  DeleteEnhMetaFile(mf);
+  EXPECT_EQ(c.at(15, 15), RGB(0, 0, 255));
+  EXPECT_EQ(c.at(35, 15), RGB(0, 0, 255));
+  EXPECT_EQ(c.at(10, 15), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(25, 15), RGB(255, 255, 255));
+  EXPECT_EQ(c.at(30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(55, 15), RGB(0, 0, 255));
+  // A poly-polygon whose counts do not add up to its points is refused.
+  std::string damaged = out;
+  const size_t poly = damaged.find(std::string("\x5b\0\0\0", 4));
+  ASSERT_NE(poly, std::string::npos);
+  damaged[poly + 32] = 9;
+  EXPECT_FALSE(SetEnhMetaFileBits(total, reinterpret_cast<const BYTE*>(damaged.data())));
+}
+
 TEST(MetafileContext, OldStyleCoordinatesAreClampedAndDamagedBytesRefused) {
   HDC mdc = CreateMetaFileW(nullptr);
   MoveToEx(mdc, -100000, 5, nullptr);
