@@ -27,11 +27,19 @@
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/run_selection_dialog.h"
+#include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
 #include "engine/windows/variable_chooser.h"
 
 namespace {
+
+// A run was added: the DDE server's advise loops, then the outputs shown in
+// sketches.
+void displayed_runs_now_changed() {
+  dde_server_transmit();
+  refresh_host_sketch_windows();
+}
 
 const char* choose_variable(const char* prompt) {
   return select_variable_dialog(prompt && *prompt && *prompt != ' ' ? prompt : nullptr, nullptr, 0, 1, 0, nullptr);
@@ -44,7 +52,7 @@ void install_dialog_links() {
   subscript_dialog_runner = run_subscript_dialog;
   special_links.select_variable = choose_variable;
   install_sketch_links();
-  displayed_runs_changed = dde_server_transmit;
+  displayed_runs_changed = displayed_runs_now_changed;
   register_spreadsheet_clipboard_formats();
   dde_data_event();
   dde_server_start();
@@ -73,7 +81,7 @@ void remove_dialog_links() {
   if (subscript_dialog_runner == run_subscript_dialog) subscript_dialog_runner = nullptr;
   if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
   remove_sketch_links();
-  if (displayed_runs_changed == dde_server_transmit) displayed_runs_changed = nullptr;
+  if (displayed_runs_changed == displayed_runs_now_changed) displayed_runs_changed = nullptr;
   dde_server_stop();
   quit_started_spreadsheets(0);
   dde_client_shutdown();

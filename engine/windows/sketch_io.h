@@ -41,6 +41,11 @@ HWND show_sketch_io_output(output_record* record, const uint8_t* node, const std
 // (the context's pixels, inside the object's frame). False when there is no
 // such output or it stayed locked.
 bool print_sketch_io_output(output_record* record, HWND window, const RECT& box);
+// The loaded model's shown sketch: its outputs refreshed in place.
+void refresh_sketch_io_windows();
+// After runs, run loads and data changes: the windows holding sketches are
+// repainted and every sketch's outputs made anew.
+void refresh_host_sketch_windows();
 // Keeps outputs made while it lives off the live list: the sketch redraws them.
 class sketch_live_list_guard {
  public:

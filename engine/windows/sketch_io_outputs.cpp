@@ -11,6 +11,7 @@
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/workbench.h"
+#include "engine/windows/engine_window_procs.h"
 #include "engine/windows/live_outputs.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/sketch_io.h"
@@ -58,6 +59,19 @@ void run_sketch_tool(model_db model, const std::string& text, int32_t variable) 
 }
 
 constexpr int PRINT_LOCK_MS = 5000;
+
+// Sketch frames anywhere below the top-level windows.
+BOOL collect_sketch_frame(HWND window, LPARAM list) {
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == sketch_parent_proc)
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+BOOL collect_below(HWND top, LPARAM list) {
+  collect_sketch_frame(top, list);
+  EnumChildWindows(top, collect_sketch_frame, list);
+  return TRUE;
+}
 
 struct nesting_raise {
   nesting_raise() { ++engine_call_nesting; }
@@ -138,4 +152,21 @@ bool print_sketch_io_output(output_record* record, HWND window, const RECT& box)
   RestoreDC(c->dc, saved);
   unlock_output(shown);
   return true;
+}
+
+void refresh_sketch_io_windows() {
+  output_record* record = current_sketch_record;
+  if (record && sketch_of(record)->io_state != 0) update_sketch_io_windows(record, true);
+}
+
+void refresh_host_sketch_windows() {
+  std::vector<HWND> frames;
+  EnumWindows(collect_below, reinterpret_cast<LPARAM>(&frames));
+  for (HWND frame : frames) {
+    if (!IsWindow(frame)) continue;
+    if (HWND host = GetParent(frame)) InvalidateRect(host, nullptr, TRUE);
+    output_record* record = output_of_window(frame);
+    if (record && record->kind == OUTPUT_KIND_SKETCH && sketch_of(record)->io_state != 0)
+      update_sketch_io_windows(record, false);
+  }
 }

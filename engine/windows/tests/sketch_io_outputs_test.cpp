@@ -2,9 +2,13 @@
 // loaded run in a window of the surface, kept off the live list, that moves
 // with scrolling and zoom and is closed and made anew with the view; another
 // model's sketch draws the same object as its placeholder.
+#include <memory>
 #include <string>
 
 #include "engine/analysis/graph_definition.h"
+#include "engine/analysis/text_output.h"
+#include "engine/foundation/tool_sets.h"
+#include "engine/simulation/workbench.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/simulation/tool_windows.h"
@@ -143,6 +147,65 @@ TEST_F(SketchOutputObjects, AnotherModelsGraphObjectIsItsPlaceholder) {
     EXPECT_FALSE(is_engine_output_window(child));
   DestroyWindow(host_);
   model_free(other);
+}
+
+TEST_F(SketchOutputObjects, AfterARunTheSketchsGraphsAreMadeAnew) {
+  std::string text = std::string(COMMAND_TEST_MODEL) + IO_GRAPH_SKETCH;
+  ASSERT_EQ(load(write_model("io.qmf", graph_section(), text.c_str())), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN").c_str()), 1);
+  output_record* record = show(current_model);
+  ASSERT_NE(record, nullptr);
+  HWND before = window_of(record, 2);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("next") + "&MENU>RUN").c_str()), 1);
+  refresh_host_sketch_windows();
+  pump_until_idle();
+  EXPECT_FALSE(IsWindow(before));
+  HWND after = window_of(record, 2);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(IsWindow(after));
+  EXPECT_EQ(GetParent(after), sketch_of(record)->surface);
+}
+
+// A stand-in tool: its output is a text output, made where outputs go now.
+int sketch_tool_runs = 0;
+int sketch_stand_in_tool(tool_record*, const char*) {
+  ++sketch_tool_runs;
+  return open_text_output("Tool output", -1, -1, -1, -1, 0, nullptr) ? 1 : 0;
+}
+
+TEST_F(SketchOutputObjects, AToolObjectChoosesItsVariableAndShowsTheToolsOutput) {
+  std::string probe = std::string(COMMAND_TEST_MODEL) + IO_GRAPH_SKETCH;
+  ASSERT_EQ(load(write_model("probe.qmf", graph_section(), probe.c_str())), 1);
+  int32_t inflow = resolve_reference_slot(current_model, "inflow").variable;
+  ASSERT_GT(inflow, 0);
+  // The builder numbers variables the same with or without a sketch.
+  std::string text = std::string(COMMAND_TEST_MODEL) +
+                     "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
+                     "1 var stock at=60,40\n2 io tool \"" + std::to_string(inflow) +
+                     ",|sketch shower\" at=200,150\n///---\\\\\\\n";
+  ASSERT_EQ(load(write_model("tool.qmf", graph_section(), text.c_str())), 1);
+  tool_grid& grid = tool_grids[0];
+  std::vector<std::unique_ptr<tool_record>> kept = std::move(grid.slots);
+  grid.slots.clear();
+  grid.slots.push_back(std::make_unique<tool_record>());
+  grid.slots[0]->name = "Sketch Shower";
+  grid.slots[0]->callback = sketch_stand_in_tool;
+  sketch_tool_runs = 0;
+  output_record* record = show(current_model);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(sketch_tool_runs, 1);
+  EXPECT_EQ(workbench_variable_name(-1), "inflow");
+  HWND shown = window_of(record, 2);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(is_engine_output_window(shown));
+  EXPECT_EQ(GetParent(shown), sketch_of(record)->surface);
+  // Scrolling moves the output; it does not run the tool again.
+  SendMessageW(sketch_of(record)->surface, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(sketch_tool_runs, 1);
+  EXPECT_EQ(window_of(record, 2), shown);
+  DestroyWindow(host_);
+  grid.slots = std::move(kept);
 }
 
 }  // namespace
