@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/equations/builtins.h"
+#include "engine/equations/interp_forms.h"
 #include "engine/equations/interpreter.h"
 #include "engine/foundation/report.h"
 
@@ -54,7 +55,7 @@ int service_arg_count(uint32_t op, const uint32_t* pc) {
   return int(std::strlen(info.args));
 }
 
-bool near_zero(float d) { return double(d) >= -1e-6 && double(d) <= 1e-6; }
+bool near_zero(float d) { return divisor_near_zero(d); }
 
 // Runs instructions from pc until the body's 0 word or another end of the
 // pass; *top receives the stack top.

@@ -8,6 +8,9 @@
 #include "engine/equations/builtins.h"
 #include "engine/foundation/na_value.h"
 
+// XIDZ and ZIDZ take their alternative when the divisor is this near 0.
+inline bool divisor_near_zero(float d) { return double(d) >= -1e-6 && double(d) <= 1e-6; }
+
 // The four operations that the segment runner folds operands into.
 #define FAST_ARITH(X) X(ADD, +) X(SUB, -) X(MUL, *) X(DIV, /)
 

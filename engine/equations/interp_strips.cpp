@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/equations/interp_forms.h"
@@ -45,6 +46,9 @@ struct strip_block {
   std::vector<uint32_t> targets;  // per element
   std::vector<int32_t> elements;  // per element: the offset TARGET saw
   bool consecutive_targets = false;   // targets[k] == targets[0] + k
+  std::vector<int> computed;          // the nodes each strip computes, in order
+  std::vector<int> moving;            // consecutive CELL nodes: read in place
+  std::vector<int> uniforms;          // uniform CELL nodes: filled once a run
   mutable std::vector<float> values;  // a strip of every node, made once; CONSTANT strips filled then
   mutable std::vector<const float*> inputs;  // per node: where this strip's values are read
 };
@@ -86,10 +90,14 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
   int32_t element = 0;
   stack.clear();
   *excluded = false;
-  // Open IF THEN ELSE words: both parts are walked and a choice node picks
-  // per element; the parts hold only loads, constants and pure operations,
-  // so computing the part not taken changes nothing the block stores.
+  // Open choices: IF THEN ELSE, AND, OR and the guarded quotients. Both
+  // parts are walked and a choice node picks per element; the parts hold
+  // only loads, constants and pure operations, so computing the part not
+  // taken changes nothing the block stores. A choice without an else-part
+  // (AND, OR, DIV_OR_ZERO) knows its end at once; the others learn it at the
+  // jump over their else-part.
   struct choice {
+    uint32_t op;
     int condition;
     size_t depth;                   // the stack's size inside either part
     const uint32_t* else_at;        // where the else-part starts
@@ -113,13 +121,17 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
     while (opened > 0 && open[opened - 1].end_at == pc) {
       const choice& c = open[--opened];
       if (stack.size() != c.depth + 1) return false;
-      int else_value = stack.back();
+      int last_value = stack.back();
       stack.pop_back();
-      strip_node* made = node(strip_node::OP, OP_IF, 0);
+      strip_node* made = node(strip_node::OP, c.op, 0);
       if (!made) return false;
       made->args[0] = c.condition;
-      made->args[1] = c.then_value;
-      made->args[2] = else_value;
+      if (c.then_value >= 0) {
+        made->args[1] = c.then_value;
+        made->args[2] = last_value;
+      } else {
+        made->args[1] = last_value;
+      }
     }
     // A then-part must end in the jump over its else-part.
     if (opened > 0 && !open[opened - 1].end_at && pc >= open[opened - 1].else_at) return false;
@@ -160,15 +172,21 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
         break;
     }
     if (!targeted) return false;
-    if (op == OP_IF) {
+    if (op == OP_IF || op == OP_AND || op == OP_OR || op == OP_DIV_GUARD || op == OP_DIV_OR_ZERO) {
       const int32_t skip = int32_t(pc[1]);
-      if (stack.empty() || opened == MAX_CHOICES || skip < 2) return false;
+      const bool two_parts = op == OP_IF || op == OP_DIV_GUARD;
+      if (stack.empty() || opened == MAX_CHOICES || skip < (two_parts ? 2 : 1)) return false;
       choice& c = open[opened++];
+      c.op = op;
       c.condition = stack.back();
+      // IF and AND and OR take the tested value off the stack on the way
+      // through; a guarded quotient's then-part divides by it, so it stays
+      // for that part to consume.
       stack.pop_back();
       c.depth = stack.size();
+      if (op == OP_DIV_GUARD || op == OP_DIV_OR_ZERO) stack.push_back(c.condition);
       c.else_at = pc + 2 + skip;
-      c.end_at = nullptr;
+      c.end_at = two_parts ? nullptr : c.else_at;
       c.then_value = -1;
       pc += 2;
     } else if (op == OP_JUMP) {
@@ -264,6 +282,13 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
     if (i < 0) break;
   }
   if (b->targets.empty()) return nullptr;
+  // A load of a cell the block writes would see a new value early; checked
+  // before the cells read in place or copied across drop their addresses.
+  auto [low, high] = std::minmax_element(b->targets.begin(), b->targets.end());
+  for (const strip_node& n : b->nodes)
+    if (n.kind == strip_node::CELL)
+      for (uint32_t cell : n.at)
+        if (cell >= *low && cell <= *high) return nullptr;
   b->values.assign(b->nodes.size() * STRIP, 0.0f);
   b->inputs.assign(b->nodes.size(), nullptr);
   for (size_t i = 0; i < b->nodes.size(); ++i) {
@@ -279,14 +304,199 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
     }
   }
   b->consecutive_targets = consecutive(b->targets);
-  // A load of a cell the block writes would see a new value early.
-  auto [low, high] = std::minmax_element(b->targets.begin(), b->targets.end());
-  for (const strip_node& n : b->nodes)
-    if (n.kind == strip_node::CELL)
-      for (uint32_t cell : n.at)
-        if (cell >= *low && cell <= *high) return nullptr;
+  for (size_t i = 0; i < b->nodes.size(); ++i) {
+    const strip_node& n = b->nodes[i];
+    if (n.kind == strip_node::CELL && n.consecutive)
+      b->moving.push_back(int(i));
+    else if (n.kind == strip_node::CELL && n.uniform)
+      b->uniforms.push_back(int(i));
+    else if (n.kind != strip_node::CONSTANT)
+      b->computed.push_back(int(i));
+  }
   return b;
 }
+
+namespace {
+
+typedef int32_t mask_lanes __attribute__((vector_size(16)));
+
+inline float_lanes lanes_at(const float* p) {
+  float_lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void put_lanes(float* p, float_lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// Each lane takes `yes` where its mask is set, `no` elsewhere: bits moved,
+// never computed, as the scalar choice moves them.
+inline float_lanes choose(mask_lanes m, float_lanes yes, float_lanes no) {
+  return __builtin_bit_cast(float_lanes,
+                            (m & __builtin_bit_cast(mask_lanes, yes)) | (~m & __builtin_bit_cast(mask_lanes, no)));
+}
+
+// 1 where the mask is set, 0 elsewhere, as the comparisons give them.
+inline float_lanes ones_where(mask_lanes m) {
+  const mask_lanes one = __builtin_bit_cast(mask_lanes, float_lanes{1.0f, 1.0f, 1.0f, 1.0f});
+  return __builtin_bit_cast(float_lanes, m & one);
+}
+
+// The operations that go four elements an instruction, each lane the one
+// IEEE operation or choice of the scalar expression (interp_forms.h): x is
+// the lower stack cell, y the top, z an IF's else-part.
+#define STRIP_LANE_FORMS(X)               \
+  X(ADD, 2, x + y)                        \
+  X(SUB, 2, x - y)                        \
+  X(MUL, 2, x * y)                        \
+  X(DIV, 2, x / y)                        \
+  X(RDIV, 2, y / x)                       \
+  X(MAX, 2, choose(y > x, y, x))          \
+  X(MIN, 2, choose(y < x, y, x))          \
+  X(EQ, 2, ones_where(x == y))            \
+  X(NE, 2, ones_where(~(x == y)))         \
+  X(LT, 2, ones_where(x < y))             \
+  X(LE, 2, ones_where(x <= y))            \
+  X(GT, 2, ones_where(x > y))             \
+  X(GE, 2, ones_where(x >= y))            \
+  X(NEG, 1, -x)                           \
+  X(NOT, 1, ones_where(x == 0.0f))           \
+  X(IF, 3, choose(x == 0.0f, z, y))          \
+  X(AND, 2, choose(x == 0.0f, x, y))         \
+  X(OR, 2, choose(x == 0.0f, y, x))
+
+// One lane-wise operation over n elements. The short strip's last elements
+// go one at a time, the element copied across the lanes so that no lane
+// computes anything the element does not.
+template <int ARITY, typename Count, typename Op>
+[[gnu::always_inline]] inline void lanes_loop(float* __restrict out, const float* xs, const float* ys,
+                                              const float* zs, Count n, Op op) {
+  uint32_t k = 0;
+  const uint32_t count = n;
+#pragma GCC unroll 16
+  for (; k + 4 <= count; k += 4) {
+    float_lanes x = lanes_at(xs + k);
+    put_lanes(out + k, op(x, ARITY >= 2 ? lanes_at(ys + k) : x, ARITY >= 3 ? lanes_at(zs + k) : x));
+  }
+  for (; k < n; ++k) {
+    const float xk = xs[k];
+    const float yk = ARITY >= 2 ? ys[k] : xk;
+    const float zk = ARITY >= 3 ? zs[k] : xk;
+    out[k] = op(float_lanes{xk, xk, xk, xk}, float_lanes{yk, yk, yk, yk}, float_lanes{zk, zk, zk, zk})[0];
+  }
+}
+
+// One computed node over the strip of n elements from `start`. Full strips
+// pass n as a constant, so their loops unroll.
+template <typename Count>
+inline void compute_node(const strip_node& node, float* __restrict out, const float* const* inputs, size_t start,
+                         Count n, uint32_t* A) {
+  const float* xs = node.args[0] >= 0 ? inputs[node.args[0]] : nullptr;
+  const float* ys = node.args[1] >= 0 ? inputs[node.args[1]] : nullptr;
+  const float* zs = node.args[2] >= 0 ? inputs[node.args[2]] : nullptr;
+  switch (node.kind) {
+    case strip_node::CELL: {
+      const uint32_t* at = node.at.data() + start;
+      const float* F = reinterpret_cast<const float*>(A);
+      for (uint32_t k = 0; k < n; ++k) out[k] = F[at[k]];
+      return;
+    }
+    case strip_node::LOOKUP: {
+      const uint32_t* at = node.at.data() + start;
+      for (uint32_t k = 0; k < n; ++k)
+        out[k] = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + at[k]), xs[k]));
+      return;
+    }
+    default:
+      break;
+  }
+  switch (node.op) {
+#define STRIP_LANES(name, arity, expr)                                                                    \
+  case OP_##name:                                                                                         \
+    lanes_loop<arity>(out, xs, ys, zs, n, [](float_lanes x, float_lanes y, float_lanes z) [[gnu::always_inline]] { \
+      (void)y;                                                                                            \
+      (void)z;                                                                                            \
+      return (expr);                                                                                      \
+    });                                                                                                   \
+    return;
+    STRIP_LANE_FORMS(STRIP_LANES)
+#undef STRIP_LANES
+#define STRIP_BINARY(name, expr)       \
+  case OP_##name:                      \
+    for (uint32_t k = 0; k < n; ++k) { \
+      float a = xs[k], b = ys[k];      \
+      out[k] = (expr);                 \
+    }                                  \
+    return;
+    STRIP_BINARY(POW, float(power_value(a, b)))
+    STRIP_BINARY(POWER, float(power_value(a, b)))
+    STRIP_BINARY(LOG, float(std::log(double(a)) / std::log(double(b))))
+    STRIP_BINARY(MODULO, float(modulo_value(a, b)))
+    STRIP_BINARY(QUANTUM, float(quantum_value(a, b)))
+    STRIP_BINARY(PULSE, float(pulse_value(a, b)))
+    STRIP_BINARY(STEP, float(step_value(a, b)))
+    STRIP_BINARY(TIME_BASE, float(time_base_value(a, b)))
+#undef STRIP_BINARY
+#define STRIP_UNARY(name, expr)        \
+  case OP_##name:                      \
+    for (uint32_t k = 0; k < n; ++k) { \
+      float a = xs[k];                 \
+      out[k] = (expr);                 \
+    }                                  \
+    return;
+    STRIP_UNARY(ABS, std::fabs(a))
+    STRIP_UNARY(INT, (a > 2e9f || a < -2e9f) ? na_value() : std::trunc(a))
+    STRIP_UNARY(ATAN, float(std::atan(double(a))))
+    STRIP_UNARY(COS, float(std::cos(double(a))))
+    STRIP_UNARY(COSH, float(std::cosh(double(a))))
+    STRIP_UNARY(EXP, float(std::exp(double(a))))
+    STRIP_UNARY(LN, float(std::log(double(a))))
+    STRIP_UNARY(SIN, float(std::sin(double(a))))
+    STRIP_UNARY(SINH, float(std::sinh(double(a))))
+    STRIP_UNARY(SQRT, float(std::sqrt(double(a))))
+    STRIP_UNARY(TAN, float(std::tan(double(a))))
+    STRIP_UNARY(TANH, float(std::tanh(double(a))))
+    STRIP_UNARY(ACOS, float(std::acos(double(a))))
+    STRIP_UNARY(ASIN, float(std::asin(double(a))))
+    STRIP_UNARY(LOG_GAMMA, float(log_gamma(a)))
+#undef STRIP_UNARY
+    case OP_DIV_GUARD:
+      for (uint32_t k = 0; k < n; ++k) out[k] = divisor_near_zero(xs[k]) ? zs[k] : ys[k];
+      return;
+    case OP_DIV_OR_ZERO:
+      for (uint32_t k = 0; k < n; ++k) out[k] = divisor_near_zero(xs[k]) ? 0.0f : ys[k];
+      return;
+    case OP_RAMP:
+      for (uint32_t k = 0; k < n; ++k) out[k] = float(ramp_value(xs[k], ys[k], zs[k]));
+      return;
+    default:
+      return;
+  }
+}
+
+// True when all n values are finite: x - x is 0 exactly when x is finite
+// (an infinity or NaN gives NaN).
+template <typename Count>
+inline bool strip_finite(const float* v, Count n) {
+  mask_lanes all = {-1, -1, -1, -1};
+  uint32_t k = 0;
+  const uint32_t count = n;
+#pragma GCC unroll 16
+  for (; k + 4 <= count; k += 4) {
+    float_lanes a = lanes_at(v + k);
+    all &= (a - a) == 0;
+  }
+  bool finite = (all[0] & all[1] & all[2] & all[3]) != 0;
+  for (; k < n; ++k) finite &= bool(std::isfinite(v[k]));
+  return finite;
+}
+
+template <typename Count>
+inline void compute_strip(const strip_block& b, float* values, const float* const* inputs, size_t start, Count n,
+                          uint32_t* A) {
+  for (int i : b.computed) compute_node(b.nodes[size_t(i)], values + size_t(i) * STRIP, inputs, start, n, A);
+}
+
+}  // namespace
 
 void run_strip_block(const strip_block& b) {
   const run_arena& ar = interp_arena;
@@ -295,105 +505,21 @@ void run_strip_block(const strip_block& b) {
   const size_t count = b.targets.size();
   float* const values = b.values.data();
   const float** const inputs = b.inputs.data();
+  // Where each node's strip is read: its own strip of values, but consecutive
+  // cells in place (moved on every strip). A scalar every element reads is
+  // copied across once a run: the block writes none of the cells it reads.
+  for (size_t i = 0; i < b.nodes.size(); ++i) inputs[i] = values + i * STRIP;
+  for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
   for (size_t start = 0; start < count; start += STRIP) {
-    const uint32_t n = uint32_t(std::min<size_t>(STRIP, count - start));
-    for (size_t i = 0; i < b.nodes.size(); ++i) {
-      const strip_node& node = b.nodes[i];
-      float* __restrict out = values + i * STRIP;
-      // Operands are earlier nodes: their inputs for this strip are set.
-      const float* x = node.args[0] >= 0 ? inputs[node.args[0]] : nullptr;
-      const float* y = node.args[1] >= 0 ? inputs[node.args[1]] : nullptr;
-      inputs[i] = out;
-      switch (node.kind) {
-        case strip_node::CELL: {
-          if (node.consecutive) {
-            // The block writes none of the cells it reads, so they can be
-            // read where they are.
-            inputs[i] = F + node.first + start;
-            break;
-          }
-          if (node.uniform) {
-            std::fill_n(out, n, F[node.first]);
-            break;
-          }
-          const uint32_t* at = node.at.data() + start;
-          for (uint32_t k = 0; k < n; ++k) out[k] = F[at[k]];
-          break;
-        }
-        case strip_node::CONSTANT:
-          break;
-        case strip_node::LOOKUP: {
-          const uint32_t* at = node.at.data() + start;
-          for (uint32_t k = 0; k < n; ++k)
-            out[k] = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + at[k]), x[k]));
-          break;
-        }
-        case strip_node::OP:
-          switch (node.op) {
-// Four elements an instruction: each lane is the same single operation as
-// the scalar loop, so the values are equal bit for bit.
-#define STRIP_ARITH(name, sym)                                \
-  case OP_##name: {                                           \
-    uint32_t k = 0;                                           \
-    for (; k + 4 <= n; k += 4) {                              \
-      float_lanes a, c;                                       \
-      std::memcpy(&a, x + k, sizeof a);                       \
-      std::memcpy(&c, y + k, sizeof c);                       \
-      a = a sym c;                                            \
-      std::memcpy(out + k, &a, sizeof a);                     \
-    }                                                         \
-    for (; k < n; ++k) out[k] = x[k] sym y[k];                \
-    break;                                                    \
-  }
-            FAST_ARITH(STRIP_ARITH)
-#undef STRIP_ARITH
-#define STRIP_BINARY(name, expr)       \
-  case OP_##name:                      \
-    for (uint32_t k = 0; k < n; ++k) { \
-      float a = x[k], b = y[k];        \
-      out[k] = (expr);                 \
-    }                                  \
-    break;
-            FAST_BINARY(STRIP_BINARY)
-#undef STRIP_BINARY
-#define STRIP_UNARY(name, expr)        \
-  case OP_##name:                      \
-    for (uint32_t k = 0; k < n; ++k) { \
-      float a = x[k];                  \
-      out[k] = (expr);                 \
-    }                                  \
-    break;
-            FAST_UNARY(STRIP_UNARY)
-#undef STRIP_UNARY
-            case OP_IF: {
-              // The interpreter's test: the else-part when the condition is 0.
-              const float* z = inputs[node.args[2]];
-              for (uint32_t k = 0; k < n; ++k) out[k] = x[k] == 0 ? z[k] : y[k];
-              break;
-            }
-            case OP_RAMP: {
-              const float* z = inputs[node.args[2]];
-              for (uint32_t k = 0; k < n; ++k) out[k] = float(ramp_value(x[k], y[k], z[k]));
-              break;
-            }
-            default:
-              break;
-          }
-          break;
-      }
-    }
+    for (int i : b.moving) inputs[i] = F + b.nodes[size_t(i)].first + start;
+    const bool full = count - start >= STRIP;
+    const uint32_t n = full ? STRIP : uint32_t(count - start);
+    if (full)
+      compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
+    else
+      compute_strip(b, values, inputs, start, n, A);
     const float* result = inputs[b.root];
-    // x - x is 0 exactly when x is finite (an infinity or NaN gives NaN).
-    typedef int32_t mask_lanes __attribute__((vector_size(16)));
-    mask_lanes all = {-1, -1, -1, -1};
-    uint32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-      float_lanes a;
-      std::memcpy(&a, result + k, sizeof a);
-      all &= (a - a) == 0;
-    }
-    bool finite = (all[0] & all[1] & all[2] & all[3]) != 0;
-    for (; k < n; ++k) finite &= bool(std::isfinite(result[k]));
+    const bool finite = full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
     if (__builtin_expect(finite, 1) && b.consecutive_targets) {
       std::copy_n(result, n, F + b.targets[0] + start);
     } else {

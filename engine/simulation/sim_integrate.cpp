@@ -2,6 +2,7 @@
 #include "engine/simulation/sim_integrate.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
@@ -17,10 +18,55 @@ namespace {
 
 constexpr const char* METHOD_NAMES[] = {"Euler", "RK4 Auto", "Difference", "RK2 Fixed", "RK2 Auto", "RK4 Fixed"};
 
-// value = factor * rate + base over the integrated slots from `first`.
+typedef float float_pair __attribute__((vector_size(8)));
+typedef double double_pair __attribute__((vector_size(16)));
+typedef float float_lanes __attribute__((vector_size(16)));
+
+// value = factor * rate + base over the integrated slots from `first`, in
+// double and rounded once to float. Two levels an instruction on the fast
+// path: each lane is the same widening, product, sum and rounding as the
+// one-by-one loop, so the values are equal bit for bit.
 inline void advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
   const double h = factor;
-  for (int32_t i = first; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
+  int32_t i = first;
+  if (fast_segment_runs) {
+    const double_pair hh = {h, h};
+    for (; i + 4 <= sim_level_count; i += 4) {
+      float_pair r0, r1, b0, b1;
+      std::memcpy(&r0, rate + i, sizeof r0);
+      std::memcpy(&r1, rate + i + 2, sizeof r1);
+      std::memcpy(&b0, base + i, sizeof b0);
+      std::memcpy(&b1, base + i + 2, sizeof b1);
+      float_pair v0 = __builtin_convertvector(hh * __builtin_convertvector(r0, double_pair) +
+                                                  __builtin_convertvector(b0, double_pair),
+                                              float_pair);
+      float_pair v1 = __builtin_convertvector(hh * __builtin_convertvector(r1, double_pair) +
+                                                  __builtin_convertvector(b1, double_pair),
+                                              float_pair);
+      std::memcpy(value + i, &v0, sizeof v0);
+      std::memcpy(value + i + 2, &v1, sizeof v1);
+    }
+  }
+  for (; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
+}
+
+// True when every level is finite; four at a time (x - x is 0 exactly when
+// x is finite).
+bool levels_finite(const float* v) {
+  int32_t i = 0;
+  if (fast_segment_runs) {
+    typedef int32_t mask_lanes __attribute__((vector_size(16)));
+    mask_lanes all = {-1, -1, -1, -1};
+    for (; i + 4 <= sim_level_count; i += 4) {
+      float_lanes a;
+      std::memcpy(&a, v + i, sizeof a);
+      all &= (a - a) == 0;
+    }
+    if (!(all[0] & all[1] & all[2] & all[3])) return false;
+  }
+  for (; i < sim_level_count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -89,8 +135,9 @@ int integrate_step(char kind) {
     case METHOD_RK4_FIXED: rk4_fixed_step(); break;
     default: euler_step(); break;
   }
-  for (int32_t i = 0; i < sim_level_count; ++i)
-    if (!std::isfinite(sim_values[i])) sim_fpe_handler();
+  if (!levels_finite(sim_values))
+    for (int32_t i = 0; i < sim_level_count; ++i)
+      if (!std::isfinite(sim_values[i])) sim_fpe_handler();
   // Time is counted in steps rather than summed, so that no rounding of the
   // methods or of repeated additions accumulates in it.
   ++sim_step_count;

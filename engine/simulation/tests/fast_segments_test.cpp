@@ -8,8 +8,11 @@
 // cover the rest.
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 #include "engine/equations/interpreter.h"
+#include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/model_builder/model_fuzz.h"
@@ -89,7 +92,100 @@ const fast_case CASES[] = {
     {"NonFiniteElementAtTheEnd",
      "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r70] = 10 ~~|\nk[r70] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
      "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
+    // Comparisons, MIN and MAX, negation and the logical operators four
+    // elements at a time, over whole strips and the short one after them,
+    // with equal values, zeros of either sign and a scalar read by all.
+    {"ComparisonsOverElements",
+     "r : (r1-r131) ~~|\nk[r] :EXCEPT: [r3], [r64], [r130] = 2 ~~|\nk[r3] = 0 ~~|\nk[r64] = -0.5 ~~|\n"
+     "k[r130] = 4 ~~|\nq = Time / 2 ~~|\nz[r] = k[r] - 2 ~~|\nn[r] = -z[r] ~~|\n"
+     "c[r] = (k[r] > q) + 2 * (k[r] >= q) + 4 * (k[r] < q) + 8 * (k[r] <= q) + 16 * (k[r] = q) + 32 * (k[r] <> q) ~~|\n"
+     "m[r] = MIN(k[r], q) * 3 + MAX(q, k[r] - 1) - MIN(z[r], n[r]) ~~|\n"
+     "l[r] = (z[r] :AND: q) + 2 * (n[r] :OR: k[r]) + 4 * (:NOT: z[r]) + (k[r] > 1 :AND: q < 3 :OR: z[r] = 0) ~~|\n"
+     "s[r] = IF THEN ELSE(k[r] = 0 :OR: q > k[r], -k[r], k[r] * q) ~~|\n"},
+    // Guarded quotients across a strip: divisors of 0, about 0 (inside and
+    // just outside the guard) and far from it, with the alternative taken
+    // where a division would overflow.
+    {"GuardedQuotientsOverElements",
+     "r : (r1-r70) ~~|\nd[r] :EXCEPT: [r2], [r9], [r33], [r68] = 3 ~~|\nd[r2] = 0 ~~|\nd[r9] = 1e-007 ~~|\n"
+     "d[r33] = -1e-006 ~~|\nd[r68] = 2e-006 ~~|\nq = Time + 1 ~~|\n"
+     "x[r] = XIDZ(q, d[r], -1) + ZIDZ(q * 1e+030, d[r] * 1e-010) ~~|\n"
+     "y[r] = XIDZ(x[r], d[r] - 3, q) * ZIDZ(1, d[r]) ~~|\n"},
 };
+
+// Models of levels whose count is no multiple of four, run with the
+// methods that update levels a pair at a time; one level turns non-finite
+// in the middle of the update.
+struct method_case {
+  const char* name;
+  const char* text;
+  int method;
+};
+
+const method_case METHOD_CASES[] = {
+    {"ManyLevelsEuler",
+     "r : (r1-r37) ~~|\nk[r] = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+     "24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37 ~~|\n"
+     "lev[r] = INTEG(k[r] / 7 - lev[r] / (k[r] + 1) + Time / 3, k[r] / 3) ~~|\nsolo = INTEG(lev[r5] / 3, 1) ~~|\n",
+     METHOD_EULER},
+    {"ManyLevelsRK4",
+     "r : (r1-r37) ~~|\nk[r] = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, "
+     "24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37 ~~|\n"
+     "lev[r] = INTEG(k[r] / 7 - lev[r] / (k[r] + 1) + Time / 3, k[r] / 3) ~~|\nsolo = INTEG(lev[r5] / 3, 1) ~~|\n",
+     METHOD_RK4_FIXED},
+    {"NonFiniteLevel",
+     "r : (r1-r9) ~~|\nk[r] :EXCEPT: [r6] = 1 ~~|\nk[r6] = 1e+037 ~~|\n"
+     "lev[r] = INTEG(lev[r] * k[r] * 1e+010, 1) ~~|\n",
+     METHOD_EULER},
+};
+
+// A random model of element-wise equations over ranges longer than a strip:
+// per-element constants (zeros, near zeros, negatives among them) and
+// expressions of the operations that strips run four elements at a time.
+std::string random_strip_model(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+  const int elements = 60 + pick(150);
+  std::string m = "r : (r1-r" + std::to_string(elements) + ") ~~|\n";
+  static const char* const VALUES[] = {"0", "1", "-1", "2.5", "1e-007", "-3", "0.25", "7", "-0.5", "1e+020"};
+  std::vector<std::string> names;
+  for (int c = 0; c < 3; ++c) {
+    std::string list;
+    for (int k = 0; k < elements; ++k) list += (k ? ", " : "") + std::string(VALUES[pick(10)]);
+    names.push_back("c" + std::to_string(c) + "[r]");
+    m += names.back() + " = " + list + " ~~|\n";
+  }
+  names.push_back("Time");
+  names.push_back("lev[r]");
+  std::function<std::string(int)> e = [&](int depth) -> std::string {
+    if (depth <= 0 || pick(4) == 0) return pick(5) == 0 ? std::string(VALUES[pick(10)]) : names[size_t(pick(int(names.size())))];
+    auto a = [&] { return e(depth - 1); };
+    switch (pick(16)) {
+      case 0: return a() + " + " + a();
+      case 1: return a() + " - " + a();
+      case 2: return "(" + a() + ") * (" + a() + ")";
+      case 3: return "(" + a() + ") / (" + a() + ")";
+      case 4: return "-(" + a() + ")";
+      case 5: return "MIN(" + a() + ", " + a() + ")";
+      case 6: return "MAX(" + a() + ", " + a() + ")";
+      case 7: return "IF THEN ELSE(" + a() + " > " + a() + ", " + a() + ", " + a() + ")";
+      case 8: return "XIDZ(" + a() + ", " + a() + ", " + a() + ")";
+      case 9: return "ZIDZ(" + a() + ", " + a() + ")";
+      case 10: return "((" + a() + ") >= (" + a() + ") :AND: " + a() + ")";
+      case 11: return "((" + a() + ") <> (" + a() + ") :OR: :NOT: " + a() + ")";
+      case 12: return "((" + a() + ") = (" + a() + "))";
+      case 13: return "((" + a() + ") <= (" + a() + "))";
+      case 14: return "ABS(" + a() + ")";
+      default: return "(" + a() + ")";
+    }
+  };
+  m += "lev[r] = INTEG(" + e(2) + ", 1) ~~|\n";
+  for (int v = 0; v < 4; ++v) {
+    std::string name = "a" + std::to_string(v) + "[r]";
+    m += name + " = " + e(3) + " ~~|\n";
+    names.push_back(name);
+  }
+  return m;
+}
 
 class FastSegmentsTest : public CommandTest {
  protected:
@@ -100,11 +196,12 @@ class FastSegmentsTest : public CommandTest {
 
   // A run that fails early writes no file, and must not be read as the
   // earlier model's run of the same name.
-  run_values run_model(const std::string& path, bool fast) {
+  run_values run_model(const std::string& path, bool fast, int method = METHOD_EULER) {
     run_values out;
     fast_segment_runs = fast;
     clear_shown_messages();
     EXPECT_EQ(load(path), 1);
+    run().integration_method = uint8_t(method);
     const std::string name = dir.file(fast ? "fast" : "plain");
     std::filesystem::remove(name + ".qdf");
     out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
@@ -131,9 +228,9 @@ class FastSegmentsTest : public CommandTest {
     return out;
   }
 
-  void expect_equal_runs(const std::string& path, const std::string& label) {
-    run_values plain = run_model(path, false);
-    run_values fast = run_model(path, true);
+  void expect_equal_runs(const std::string& path, const std::string& label, int method = METHOD_EULER) {
+    run_values plain = run_model(path, false, method);
+    run_values fast = run_model(path, true, method);
     EXPECT_EQ(fast.result, plain.result) << label;
     EXPECT_EQ(fast.errors, plain.errors) << label;
     EXPECT_EQ(fast.last, plain.last) << label;
@@ -146,6 +243,21 @@ TEST_F(FastSegmentsTest, HandWrittenModelsRunEqually) {
   for (const fast_case& c : CASES) {
     std::string path = write_model("fast.qmf", settings_section(""), (std::string(c.text) + CONTROL).c_str());
     expect_equal_runs(path, c.name);
+  }
+}
+
+TEST_F(FastSegmentsTest, LevelUpdatesRunEqually) {
+  for (const method_case& c : METHOD_CASES) {
+    std::string path = write_model("fast.qmf", settings_section(""), (std::string(c.text) + CONTROL).c_str());
+    expect_equal_runs(path, c.name, c.method);
+  }
+}
+
+TEST_F(FastSegmentsTest, RandomStripModelsRunEqually) {
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    const std::string text = random_strip_model(seed);
+    std::string path = write_model("fast.qmf", settings_section(""), (text + CONTROL).c_str());
+    expect_equal_runs(path, "strip seed " + std::to_string(seed) + "\n" + text);
   }
 }
 
