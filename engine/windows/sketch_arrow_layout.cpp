@@ -7,6 +7,7 @@
 
 #include "engine/foundation/settings.h"
 #include "engine/windows/sketch_arrow.h"
+#include "engine/windows/sketch_resources.h"
 
 namespace {
 
@@ -276,7 +277,8 @@ sketch_head_size sketch_arrow_head(int style) {
   sketch_head_size h;
   h.width = engine_settings.arrowhead_size[1] > 0 ? engine_settings.arrowhead_size[1] : DEFAULT_ARROWHEAD_WIDTH;
   h.length = engine_settings.arrowhead_size[0] > 0 ? engine_settings.arrowhead_size[0] : DEFAULT_ARROWHEAD_LENGTH;
-  h.ratio = h.width / h.length * 0.5;
+  // The ratio is fixed when the sketch's pictures load.
+  h.ratio = sketch_head_ratio > 0 ? sketch_head_ratio : h.width / h.length * 0.5;
   // Thick lines and pipes get wider heads of the same proportions.
   if (style > 20)
     h.width += 2 * style - 40;

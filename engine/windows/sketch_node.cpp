@@ -12,6 +12,7 @@
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/sketch_arrow.h"
 #include "engine/windows/sketch_io.h"
+#include "engine/windows/sketch_resources.h"
 #include "platform/win32/metrics.h"
 
 namespace {
@@ -267,6 +268,13 @@ void draw_sketch_node(output_record* record, uint8_t* n, bool draw_shape, int pa
     if (pen) DeleteObject(pen);
   }
   if (type == SK_COMMENT && (n[17] & 8)) draw_sketch_io_object(record, n, text_colour, pass);
+  if (type == SK_COMMENT && !(n[17] & 8) && sketch_builtin_bitmap(sk32(n, 4))) {
+    // Two-colour pictures take the object's colours on the view's background.
+    int32_t bw = 0, bh = 0;
+    sketch_builtin_size(sk32(n, 4), &bw, &bh);
+    SetBkColor(dc, static_cast<COLORREF>(background));
+    draw_builtin_sketch_bitmap(dc, sk32(n, 4), cx, cy, m.len(bw), m.len(bh), text_colour, fill, c->colour, pass != 1);
+  }
   // Texts: valves and input/output objects have none of their own here.
   if (type != SK_VALVE && !(n[17] & 8) && type <= SK_COMMENT) {
     std::string text = sketch_node_text(sk, n);
@@ -352,7 +360,7 @@ void size_sketch_object(output_record* record, uint32_t k) {
     }
     DeleteDC(dc);
   } else if (bitmap_comment) {
-    w = h = 32;  // the built-in bitmaps' size
+    sketch_builtin_size(sk32(r, 4), &w, &h);
   } else if (type == SK_BITMAP) {
     sketch_dib dib;
     const std::vector<uint8_t>* block =

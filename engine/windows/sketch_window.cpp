@@ -18,6 +18,7 @@
 #include "engine/windows/sketch_tooltip.h"
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_print.h"
+#include "engine/windows/sketch_resources.h"
 #include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
 #include "platform/win32/controls.h"
@@ -211,6 +212,7 @@ void size_sketch_frame(HWND frame) {
 void open_sketch_window(model_db model, int view, int scroll_bars, int zoom, int hidden) {
   HWND host = output_host_window();
   if (!host) return;
+  load_sketch_bitmaps();
   output_record* record = new_output_record(sizeof(sketch_fields), OUTPUT_KIND_SKETCH);
   sketch_fields* sk = sketch_of(record);
   sk->zoom = 100;
@@ -334,6 +336,7 @@ void install_sketch_links() {
   sketch_links.post_run_visible = post_sketch_run_visible;
   flexitune_links.collect_variables = collect_sketch_flexitune_set;
   sketch_print_or_copy = print_or_copy_sketch;
+  load_sketch_cursors();
 }
 
 void remove_sketch_links() {
@@ -347,6 +350,7 @@ void remove_sketch_links() {
   if (sketch_links.post_run_visible == post_sketch_run_visible) sketch_links.post_run_visible = nullptr;
   if (flexitune_links.collect_variables == collect_sketch_flexitune_set) flexitune_links.collect_variables = nullptr;
   if (sketch_print_or_copy == print_or_copy_sketch) sketch_print_or_copy = nullptr;
+  free_sketch_resources();
 }
 
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

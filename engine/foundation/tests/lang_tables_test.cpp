@@ -105,14 +105,16 @@ TEST_F(built_language_file, engine_dialogs_and_resources_are_there) {
     ASSERT_GE(t.size(), 22u) << d.index;
     EXPECT_EQ(t[8] | t[9] << 8, d.items) << d.index;
   }
-  for (int index : {12, 13, 14, 15, 28}) {
+  // Fill patterns and the sketch's pictures (28 on) are two-colour; the
+  // work-in-progress picture has sixteen.
+  for (int index : {12, 13, 14, 15, 28, 77, 4}) {
     auto* record = static_cast<uint8_t*>(lang_resource_load(index, LANG_RES_BITMAP));
     ASSERT_NE(record, nullptr) << index;
     lang_resource_head head;
     std::memcpy(&head, record, sizeof head);
     bitmap_parts parts{};
     EXPECT_TRUE(bitmap_info_parts(record + sizeof head, head.length, &parts)) << index;
-    EXPECT_EQ(parts.colour_count, index == 28 ? 16u : 2u);
+    EXPECT_EQ(parts.colour_count, index == 4 ? 16u : 2u) << index;
     mem_free(record);
   }
   void* cursor = lang_resource_load(101, LANG_RES_CURSOR);

@@ -1,0 +1,37 @@
+#pragma once
+// The sketch's shared resources: the tool cursors (loaded at start-up), the
+// built-in pictures 1 to 50 that comments show (loaded when the first
+// sketch opens, from the language file's bitmaps 28 to 77) and the
+// arrowhead ratio fixed with them.
+#include <cstdint>
+
+#include "engine/simulation/engine_defaults.h"
+#include "platform/win32/gdi.h"
+
+constexpr int SKETCH_BUILTIN_BITMAPS = 50;
+constexpr int SKETCH_FIRST_LANGUAGE_BITMAP = 28;
+constexpr int SKETCH_TOOL_CURSORS = 48;
+
+void load_sketch_cursors();
+// Loads the built-in pictures unless picture 1 is there already.
+void load_sketch_bitmaps();
+void free_sketch_resources();
+
+// Picture n (1 to 50), null when it is not loaded.
+HBITMAP sketch_builtin_bitmap(int32_t n);
+// Its natural size; false (and 32 x 32) without it.
+bool sketch_builtin_size(int32_t n, int32_t* width, int32_t* height);
+// The cursor of tool slot `slot` (the standard arrow's record for the two
+// slots without a cursor of their own); null before loading.
+const engine_cursor* sketch_tool_cursor(int slot);
+// The cursor kept in place 0 of the picture table.
+const engine_cursor* sketch_picture_cursor();
+// Half the arrowhead width over its length, as it was when the pictures
+// loaded; 0 before.
+extern double sketch_head_ratio;
+
+// Copies picture n centred on (cx, cy) at `width` x `height` device pixels;
+// two-colour pictures draw in `text_colour` on the context's background, or
+// on `fill` when it is set (-1 none). `opaque` fills behind with the background.
+void draw_builtin_sketch_bitmap(HDC dc, int32_t n, int cx, int cy, int width, int height, int32_t text_colour,
+                                int32_t fill, bool colour, bool opaque);
