@@ -473,19 +473,20 @@ inline void compute_node(const strip_node& node, float* __restrict out, const fl
   }
 }
 
-// True when all n values are finite: x - x is 0 exactly when x is finite
-// (an infinity or NaN gives NaN).
+// True when all n values are finite: x - x is +0 for a finite x and NaN
+// for an infinity or NaN, and a NaN stays in the sum.
 template <typename Count>
 inline bool strip_finite(const float* v, Count n) {
-  mask_lanes all = {-1, -1, -1, -1};
+  float_lanes sum = {0, 0, 0, 0};
   uint32_t k = 0;
   const uint32_t count = n;
 #pragma GCC unroll 16
   for (; k + 4 <= count; k += 4) {
     float_lanes a = lanes_at(v + k);
-    all &= (a - a) == 0;
+    sum += a - a;
   }
-  bool finite = (all[0] & all[1] & all[2] & all[3]) != 0;
+  mask_lanes zero = sum == 0.0f;
+  bool finite = (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
   for (; k < n; ++k) finite &= bool(std::isfinite(v[k]));
   return finite;
 }

@@ -2,7 +2,7 @@
 #include "engine/simulation/sim_integrate.h"
 
 #include <cmath>
-#include <cstring>
+#include <emmintrin.h>
 
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
@@ -18,51 +18,37 @@ namespace {
 
 constexpr const char* METHOD_NAMES[] = {"Euler", "RK4 Auto", "Difference", "RK2 Fixed", "RK2 Auto", "RK4 Fixed"};
 
-typedef float float_pair __attribute__((vector_size(8)));
-typedef double double_pair __attribute__((vector_size(16)));
-typedef float float_lanes __attribute__((vector_size(16)));
-
 // value = factor * rate + base over the integrated slots from `first`, in
-// double and rounded once to float. Two levels an instruction on the fast
-// path: each lane is the same widening, product, sum and rounding as the
-// one-by-one loop, so the values are equal bit for bit.
+// double and rounded once to float. Four levels an iteration on the fast
+// path, two to an instruction: each lane is the same widening, product, sum
+// and rounding as the one-by-one loop, so the values are equal bit for bit.
 inline void advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
   const double h = factor;
   int32_t i = first;
   if (fast_segment_runs) {
-    const double_pair hh = {h, h};
+    const __m128d hh = _mm_set1_pd(h);
     for (; i + 4 <= sim_level_count; i += 4) {
-      float_pair r0, r1, b0, b1;
-      std::memcpy(&r0, rate + i, sizeof r0);
-      std::memcpy(&r1, rate + i + 2, sizeof r1);
-      std::memcpy(&b0, base + i, sizeof b0);
-      std::memcpy(&b1, base + i + 2, sizeof b1);
-      float_pair v0 = __builtin_convertvector(hh * __builtin_convertvector(r0, double_pair) +
-                                                  __builtin_convertvector(b0, double_pair),
-                                              float_pair);
-      float_pair v1 = __builtin_convertvector(hh * __builtin_convertvector(r1, double_pair) +
-                                                  __builtin_convertvector(b1, double_pair),
-                                              float_pair);
-      std::memcpy(value + i, &v0, sizeof v0);
-      std::memcpy(value + i + 2, &v1, sizeof v1);
+      const __m128 r = _mm_loadu_ps(rate + i), b = _mm_loadu_ps(base + i);
+      const __m128d low = _mm_add_pd(_mm_mul_pd(hh, _mm_cvtps_pd(r)), _mm_cvtps_pd(b));
+      const __m128d high = _mm_add_pd(_mm_mul_pd(hh, _mm_cvtps_pd(_mm_movehl_ps(r, r))),
+                                      _mm_cvtps_pd(_mm_movehl_ps(b, b)));
+      _mm_storeu_ps(value + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
     }
   }
   for (; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
 }
 
-// True when every level is finite; four at a time (x - x is 0 exactly when
-// x is finite).
+// True when every level is finite, four at a time on the fast path: x - x
+// is +0 for a finite x and NaN otherwise, and a NaN stays in the sum.
 bool levels_finite(const float* v) {
   int32_t i = 0;
   if (fast_segment_runs) {
-    typedef int32_t mask_lanes __attribute__((vector_size(16)));
-    mask_lanes all = {-1, -1, -1, -1};
+    __m128 sum = _mm_setzero_ps();
     for (; i + 4 <= sim_level_count; i += 4) {
-      float_lanes a;
-      std::memcpy(&a, v + i, sizeof a);
-      all &= (a - a) == 0;
+      const __m128 a = _mm_loadu_ps(v + i);
+      sum = _mm_add_ps(sum, _mm_sub_ps(a, a));
     }
-    if (!(all[0] & all[1] & all[2] & all[3])) return false;
+    if (_mm_movemask_ps(_mm_cmpeq_ps(sum, _mm_setzero_ps())) != 0xF) return false;
   }
   for (; i < sim_level_count; ++i)
     if (!std::isfinite(v[i])) return false;
