@@ -20,9 +20,17 @@ namespace {
 
 // The runs of a request, opened for the time of the build; those opened
 // here are closed again.
+// The place of the run being simulated: no run file to read yet.
+constexpr int SIMULATED_RUN = -2;
+
 struct opened_runs {
-  explicit opened_runs(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
+  opened_runs(const std::vector<std::string>& names, const std::vector<uint8_t>& simulated) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& name = names[i];
+      if (i < simulated.size() && simulated[i]) {
+        runs.push_back(SIMULATED_RUN);
+        continue;
+      }
       int run = find_loaded_run(name.c_str());
       bool opened = false;
       if (run < 0) {
@@ -118,7 +126,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
   } owner{output};
   bar_graph_output* b = bar_graph_of(output);
   bar_graph_data& d = *b->data;
-  opened_runs runs(q.run_names);
+  opened_runs runs(q.run_names, q.simulated);
   const int copies = std::max(1, q.copies);
   const int run_count = int(q.run_names.size()) / copies;
   if (q.run_labels.size() == q.run_names.size())
@@ -150,20 +158,25 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       return values;
     };
     std::vector<float> values = read_set(q.prefix, q.elements, q.suffix, elements);
-    // Bars of the Flexitune run follow its re-runs: one live slot per bar.
-    std::vector<int32_t> slots;
-    if (const int interactive = interactive_bar_run(); interactive >= 0) {
-      slots.assign(values.size(), 0);
-      size_t i = 0;
-      for (int p = 0; p < elements; ++p)
+    // Bars of the run being simulated follow it, and those of the Flexitune
+    // run its re-runs: one live slot per bar, laid out as the values are.
+    const int interactive = interactive_bar_run();
+    auto live_set = [&](const std::string& prefix, const std::vector<std::string>& names, const std::string& suffix,
+                        int groups) {
+      std::vector<int32_t> set_slots;
+      for (int p = 0; p < groups; ++p)
         for (int k = 0; k < copies; ++k)
-          for (int r = 0; r < run_count; ++r, ++i) {
-            const size_t element = size_t(k) * size_t(elements) + size_t(p);
-            if (runs.runs[size_t(k * run_count + r)] == interactive && element < q.elements.size())
-              slots[i] = live_bar_slot(q.prefix + q.elements[element] + q.suffix);
+          for (int r = 0; r < run_count; ++r) {
+            const size_t element = size_t(k) * size_t(groups) + size_t(p);
+            const int run = runs.runs[size_t(k * run_count + r)];
+            const bool follows = run == SIMULATED_RUN || (interactive >= 0 && run == interactive);
+            set_slots.push_back(follows && element < names.size() ? live_bar_slot(prefix + names[element] + suffix)
+                                                                  : 0);
           }
-      if (std::none_of(slots.begin(), slots.end(), [](int32_t v) { return v != 0; })) slots.clear();
-    }
+      if (std::none_of(set_slots.begin(), set_slots.end(), [](int32_t v) { return v != 0; })) set_slots.clear();
+      return set_slots;
+    };
+    std::vector<int32_t> slots = live_set(q.prefix, q.elements, q.suffix, elements);
     if (b->display_mode == 3) {
       // A histogram across the elements: each run's values over the groups.
       std::vector<std::vector<float>> per_run(static_cast<size_t>(run_count));
@@ -172,6 +185,8 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
     } else {
       std::vector<float> second = read_set(q.second_prefix, q.second_elements, q.second_suffix,
                                            int(q.second_elements.size()) / copies);
+      std::vector<int32_t> second_slots = live_set(q.second_prefix, q.second_elements, q.second_suffix,
+                                                   int(q.second_elements.size()) / copies);
       std::vector<std::string> labels = q.bar_labels.empty() ? q.elements : q.bar_labels;
       labels.resize(size_t(elements));
       if (q.sort && run_count > 0) {
@@ -182,7 +197,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
         std::vector<int> order;
         sort_bar_order(keys.data(), elements, q.sort < 0, &order);
         std::vector<float> sorted(values.size()), sorted_second(second.size());
-        std::vector<int32_t> sorted_slots(slots.size());
+        std::vector<int32_t> sorted_slots(slots.size()), sorted_second_slots(second_slots.size());
         std::vector<std::string> sorted_labels(labels.size());
         for (int i = 0; i < elements; ++i) {
           const int from = order[size_t(i)];
@@ -190,11 +205,14 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
           if (!slots.empty()) std::copy_n(slots.begin() + from * stride, stride, sorted_slots.begin() + i * stride);
           if (second.size() == values.size())
             std::copy_n(second.begin() + from * stride, stride, sorted_second.begin() + i * stride);
+          if (second_slots.size() == values.size())
+            std::copy_n(second_slots.begin() + from * stride, stride, sorted_second_slots.begin() + i * stride);
           sorted_labels[size_t(i)] = labels[size_t(from)];
         }
         values.swap(sorted);
         slots.swap(sorted_slots);
         if (second.size() == values.size()) second.swap(sorted_second);
+        if (second_slots.size() == values.size()) second_slots.swap(sorted_second_slots);
         labels.swap(sorted_labels);
       }
       std::vector<float> all = values;
@@ -203,6 +221,7 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
       for (float v : values) d.scaled.push_back(scale_bar_value(v, b->value_min, b->value_max));
       d.live_slots = slots;
       for (float v : second) d.second_scaled.push_back(scale_bar_value(v, b->value_min, b->value_max));
+      d.second_live_slots = second_slots;
       d.labels = labels;
       d.labels.push_back(q.bar_labels.size() > size_t(elements) ? q.bar_labels.back() : q.category);
       b->group_count = int16_t(elements);
@@ -252,7 +271,8 @@ int build_bar_graph(output_record* output, const bar_graph_request& q) {
   if (output->prepare && output->prepare(output)) {
     owner.record = nullptr;
     set_output_drawable(output);
-    if (!d.live_slots.empty() && live_output_count() < LIVE_OUTPUT_LIMIT) live_output_add(output);
+    if ((!d.live_slots.empty() || !d.second_live_slots.empty()) && live_output_count() < LIVE_OUTPUT_LIMIT)
+      live_output_add(output);
     return 1;
   }
   // Bars that do not fit a page show as a line graph; the bar output goes

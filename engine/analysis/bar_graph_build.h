@@ -21,6 +21,8 @@ struct bar_graph_request {
   std::string time_axis;                   // the time-axis variable ("" the run's own time)
   std::vector<std::string> run_names;      // the runs, `copies` times over
   std::vector<std::string> run_labels;     // the legend's text of every place of run_names; empty: the names
+  std::vector<uint8_t> simulated;          // per place of run_names: 1 for the run being simulated (not opened;
+                                           // its bars follow the simulation); empty: none
   int sort = 0;                            // display mode 0: by run k (1-based), < 0 descending
   int copies = 1;
   std::string category;                    // the label after the last histogram bin

@@ -160,6 +160,16 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
   const std::vector<uint32_t> run_lines = graph_record_chain(set, rec_u32(def, BG_FIRST_RUN), BAR_ENTRY_BYTES, BE_NEXT,
                                                              uint32_t(std::max<int>(0, rec_i16(def, BG_RUN_COUNT))));
   std::vector<std::string> runs, run_labels;
+  std::vector<uint8_t> simulated;
+  // In work-in-progress mode the first selected run is the run being
+  // simulated, labelled with its name.
+  const std::string& run_name = model_parts_of(model)->run.run_name;
+  auto add_simulated = [&] {
+    runs.push_back(run_name);
+    run_labels.push_back(run_legend_name(run_name));
+    simulated.resize(runs.size() - 1);
+    simulated.push_back(1);
+  };
   for (uint32_t at : run_lines) {
     const uint8_t* e = graph_set_record(set, at, BAR_ENTRY_BYTES);
     if (!e) continue;
@@ -170,18 +180,24 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
       run_labels.push_back(alias.empty() ? run_legend_name(file) : alias);
       continue;
     }
+    const uint8_t choice = e[BE_SELECTOR];
+    if (custom_graph_wip_mode && choice == 0) {
+      add_simulated();
+      continue;
+    }
     if (!collected) {
       collected = true;
       if (collect_selected_runs(&selected, nullptr) <= 0) return nullptr;
     }
-    const uint8_t choice = e[BE_SELECTOR];
     const size_t place = choice == RUN_SELECTOR_BASE ? selected.size() - 1 : choice;
     if (place < selected.size()) {
       runs.push_back(selected[place]);
       run_labels.push_back(run_legend_name(selected[place]));
     }
   }
-  if (run_lines.empty()) {
+  if (run_lines.empty() && custom_graph_wip_mode) {
+    add_simulated();
+  } else if (run_lines.empty()) {
     if (collect_selected_runs(&runs, nullptr) <= 0) return nullptr;
     for (const std::string& run : runs) run_labels.push_back(run_legend_name(run));
   }
@@ -191,6 +207,10 @@ void* build_custom_bar_graph(const graph_set* set, uint32_t item) {
   }
   for (int g = 0; g < groups; ++g) q.run_names.insert(q.run_names.end(), runs.begin(), runs.begin() + long(runs.size()));
   q.run_names.resize(runs.size() * size_t(q.copies));
+  if (!simulated.empty()) {
+    simulated.resize(runs.size());
+    for (int g = 0; g < q.copies; ++g) q.simulated.insert(q.simulated.end(), simulated.begin(), simulated.end());
+  }
   if (q.copies > 1) {
     // One run among several groups: the groups' texts alone tell the bars apart.
     if (runs.size() == 1) run_labels[0].clear();

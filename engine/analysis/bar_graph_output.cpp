@@ -356,6 +356,10 @@ int update_live_bar_graph(output_record* record, int rebuild) {
   if (rebuild || !b->data) return 1;
   bar_graph_data& d = *b->data;
   if (d.live_slots.empty() && d.second_live_slots.empty()) return 1;
+  // The simulation's values are there only while a run holds them: a redraw
+  // asked after the run (or between Flexitune re-runs) keeps the bars its
+  // last update left.
+  if (run_phase < 4 || !sim_values) return 1;
   for (int pass = 0; pass < 2; ++pass) {
     double min = b->value_min, max = b->value_max;
     if (max < min) min = max = 0;

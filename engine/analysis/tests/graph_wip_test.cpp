@@ -1,16 +1,22 @@
-// A work-in-progress graph definition in a real host window: built as the
-// run starts, it follows every saved step in the same output and window,
-// widens its range as the values ask and ends holding every saved point.
+// Work-in-progress definitions in a real host window: a graph built as the
+// run starts follows every saved step in the same output and window, widens
+// its range as the values ask and ends holding every saved point; bars of
+// the run being simulated follow it beside an earlier run's bars, which
+// keep their values whenever the range moves.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/analysis/axis_scale.h"
+#include "engine/analysis/bar_graph_output.h"
+#include "engine/analysis/bar_graph_scale.h"
 #include "engine/analysis/graph_definition.h"
 #include "engine/analysis/tests/graph_test_support.h"
+#include "engine/foundation/na_value.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_hooks.h"
+#include "engine/simulation/sim_state.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/live_outputs.h"
@@ -47,6 +53,11 @@ void refresh_and_note() {
 }
 
 LRESULT wip_host_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+// The text section of a model whose graph set holds `definitions`.
+std::string wip_section(const std::string& definitions) {
+  return "///---\\\\\\\r\n" + definitions + settings_section("").substr(std::string("///---\\\\\\\r\n").size());
+}
 
 class WipGraphTest : public CommandTest {
  protected:
@@ -91,9 +102,7 @@ class WipGraphTest : public CommandTest {
 };
 
 TEST_F(WipGraphTest, FollowsEverySavedStepInTheSameOutput) {
-  const std::string section =
-      "///---\\\\\\\r\n:GRAPH growing\r\n:TITLE Stock while it runs\r\n:WIP\r\n:VAR stock\r\n" +
-      settings_section("").substr(std::string("///---\\\\\\\r\n").size());
+  const std::string section = wip_section(":GRAPH growing\r\n:TITLE Stock while it runs\r\n:WIP\r\n:VAR stock\r\n");
   ASSERT_EQ(load(write_model("wip.qmf", section, GROWTH_MODEL)), 1) << shown_errors_text();
   output_target_window = handle_id(host_);
   std::vector<wip_step> steps;
@@ -146,6 +155,104 @@ TEST_F(WipGraphTest, FollowsEverySavedStepInTheSameOutput) {
   EXPECT_NEAR(g->polylines[0].y[10], 10000 * (g->panels[0].y_max - 576.65) / (g->panels[0].y_max - g->panels[0].y_min),
               2);
   EXPECT_FALSE(shown_number(716) || shown_number(718)) << shown_errors_text();
+}
+
+// A stock that grows and a line that falls below zero: each moves one end
+// of a bar range.
+const char* const RISE_AND_FALL_MODEL =
+    "{UTF-8}\n"
+    "stock = INTEG(inflow, 10) ~ Widget ~|\n"
+    "inflow = rate * stock ~ Widget/Month ~|\n"
+    "rate = 0.1 ~ 1/Month ~|\n"
+    "slope = 0.5 ~ Widget/Month ~|\n"
+    "fall = 5 - slope * Time ~ Widget ~|\n"
+    "FINAL TIME = 10 ~ Month ~|\n"
+    "INITIAL TIME = 0 ~ Month ~|\n"
+    "SAVEPER = 1 ~ Month ~|\n"
+    "TIME STEP = 1 ~ Month ~|\n";
+
+// What one live refresh of the bars left behind, decoded into values.
+struct bar_step {
+  output_record* record;
+  double min, max;
+  std::vector<float> bars;       // per group, runs inner; NA for a missing bar
+  std::vector<float> simulated;  // the simulation's value of each live bar, NA elsewhere
+};
+std::vector<bar_step>* bar_steps = nullptr;
+
+void refresh_and_note_bars() {
+  refresh_live_outputs(0);
+  output_record* r = live_output_at(0);
+  if (!bar_steps || !r || r->kind != OUTPUT_KIND_BAR_GRAPH) return;
+  const bar_graph_output* b = bar_graph_of(r);
+  bar_step step{r, b->value_min, b->value_max, {}, {}};
+  for (size_t i = 0; i < b->data->scaled.size(); ++i) {
+    const int16_t v = b->data->scaled[i];
+    step.bars.push_back(v == BAR_MISSING ? na_value() : float(b->value_min + v * (b->value_max - b->value_min) / 10000));
+    const int32_t slot = i < b->data->live_slots.size() ? b->data->live_slots[i] - 1 : -1;
+    step.simulated.push_back(slot >= 0 ? sim_values[slot] : na_value());
+  }
+  bar_steps->push_back(step);
+}
+
+TEST_F(WipGraphTest, BarsOfTheSimulatedRunFollowItBesideStoredBars) {
+  // An earlier run, slow: its stock ends at 10 x 1.1^10 = 25.94 and its
+  // line at 0.
+  ASSERT_EQ(load(write_model("bars.qmf", wip_section(""), RISE_AND_FALL_MODEL)), 1) << shown_errors_text();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("slow") + "&MENU>RUN").c_str()), 1) << shown_errors_text();
+  const std::string section = wip_section(":BAR-GRAPH both\r\n:WIP\r\n:BAR-TIME 10\r\n:VAR stock|stock, fall|fall\r\n:RUN " +
+                                          dir.file("slow.qdf") + "\r\n:RUN *1\r\n");
+  ASSERT_EQ(load(write_model("bars.qmf", section, RISE_AND_FALL_MODEL)), 1) << shown_errors_text();
+  output_target_window = handle_id(host_);
+  // The simulated run grows faster and falls steeply: the stock ends at
+  // 10 x 1.5^10 = 576.65, above the range, and the line at -195, below it.
+  std::vector<bar_step> steps;
+  bar_steps = &steps;
+  sim_window_work = refresh_and_note_bars;
+  ASSERT_EQ(run_command_text(("SIMULATE>SETVAL|rate=0.5&SIMULATE>SETVAL|slope=20&SIMULATE>RUNNAME|" + dir.file("fast") +
+                              "&MENU>RUN")
+                                 .c_str()),
+            1)
+      << shown_errors_text();
+  sim_window_work = nullptr;
+  bar_steps = nullptr;
+  ASSERT_GE(steps.size(), 10u) << "the bars did not follow the run";
+  output_record* record = steps.front().record;
+  const bar_graph_output* b = bar_graph_of(record);
+  // Groups stock and fall, runs slow and the simulated one inside each.
+  ASSERT_EQ(b->data->scaled.size(), 4u);
+  EXPECT_EQ(b->data->run_names, (std::vector<std::string>{"slow", "fast"}));
+  EXPECT_EQ(b->data->live_slots[0], 0);
+  EXPECT_GT(b->data->live_slots[1], 0);
+  EXPECT_EQ(b->data->live_slots[2], 0);
+  EXPECT_GT(b->data->live_slots[3], 0);
+  EXPECT_EQ(children(), 1);
+  bool lowered = false, raised = false;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    const bar_step& s = steps[k];
+    EXPECT_EQ(s.record, record) << "built again";
+    const double unit = (s.max - s.min) / 10000 * 1.5;
+    // The slow run's bars stay at their values however the range moved.
+    EXPECT_NEAR(s.bars[0], 25.937, unit + 0.01) << k;
+    EXPECT_NEAR(s.bars[2], 0, unit + 0.01) << k;
+    // The simulated run's bars stand at its current values.
+    for (size_t i : {size_t(1), size_t(3)}) {
+      if (is_na(s.simulated[i])) continue;
+      EXPECT_NEAR(s.bars[i], s.simulated[i], unit + 0.01) << k << " bar " << i;
+    }
+    if (k > 0) {
+      lowered = lowered || s.min < steps[k - 1].min;
+      raised = raised || s.max > steps[k - 1].max;
+    }
+  }
+  EXPECT_TRUE(lowered && raised) << "both ends of the range moved";
+  // At the end the bars hold the last values, the range rounded around them.
+  EXPECT_LE(b->value_min, -195);
+  EXPECT_GE(b->value_max, 576.65);
+  const double unit = (b->value_max - b->value_min) / 10000 * 1.5;
+  EXPECT_NEAR(b->value_min + b->data->scaled[1] * (b->value_max - b->value_min) / 10000, 576.65, unit);
+  EXPECT_NEAR(b->value_min + b->data->scaled[3] * (b->value_max - b->value_min) / 10000, -195, unit);
+  EXPECT_NEAR(b->value_min + b->data->scaled[0] * (b->value_max - b->value_min) / 10000, 25.937, unit);
 }
 
 }  // namespace
