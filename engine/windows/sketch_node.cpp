@@ -11,6 +11,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/sketch_arrow.h"
+#include "engine/windows/sketch_behaviour.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_resources.h"
 #include "platform/win32/metrics.h"
@@ -210,7 +211,10 @@ void draw_sketch_node(output_record* record, uint8_t* n, bool draw_shape, int pa
   int cx = m.x(x), cy = m.y(y);
   bool has_model = sk->model != 0;
   int32_t background = system_colour(sk32(header, SV_BACKGROUND), has_model);
-  int state = pass == 2 ? 1 : 0;
+  int state = 0;
+  // Variables showing behaviour get their box cleared for a graph.
+  int32_t graph_slot = begin_node_behaviour(record, n, RECT{l, t, r, b}, background, &state);
+  if (pass == 2) state = 1;
   uint8_t type = n[2], shape = n[16] & 31, attr = n[19];
   int32_t line, fill, text_colour;
   if (c->colour) {
@@ -297,6 +301,8 @@ void draw_sketch_node(output_record* record, uint8_t* n, bool draw_shape, int pa
       SetBkMode(dc, TRANSPARENT);
     }
   }
+  if (graph_slot >= 0)
+    draw_mini_behaviour_graph(nullptr, sk->model, c, sk32(n, 4), graph_slot, l, t, r, b, 0, fill);
   if (type >= SK_BITMAP && n[0]) {
     uint32_t slot = 0;
     for (uint32_t k = 1; k < sk->view->index.size(); ++k)
@@ -336,6 +342,7 @@ int draw_sketch(output_record* record, gfx_context* context) {
     }
   }
   gfx_set_brush(context, -1);
+  if (screen) arm_behaviour_timer(record);
   record->context = saved;
   unlock_output(record);
   return 1;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/analysis/labels_scope.h"
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
@@ -13,6 +15,7 @@
 #include "engine/windows/output_window.h"
 #include "engine/windows/scroll_bars.h"
 #include "engine/windows/sketch_commands.h"
+#include "engine/windows/sketch_behaviour.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_mouse.h"
 #include "engine/windows/sketch_tooltip.h"
@@ -169,6 +172,10 @@ engine_window find_sketch_link_window(engine_window parent) {
   return 0;
 }
 
+void mark_scope_link(bool selected_only, uint8_t* marked, size_t size) {
+  mark_sketch_selected_variables(current_model, selected_only ? 1 : 0, marked, size);
+}
+
 void open_sketch_link(model_db model, int view, int scroll_bars, int zoom, int hidden) {
   open_sketch_window(model, view, scroll_bars, zoom, hidden);
 }
@@ -265,6 +272,7 @@ void destroy_sketch_record(output_record* record) {
   if (current_sketch_record == record) current_sketch_record = nullptr;
   free_sketch_view_store(sk->view);
   sk->view = nullptr;
+  tooltip_forget_record(sk->behaviour_block);
   std::free(sk->behaviour_block);
   sk->behaviour_block = nullptr;
   // The windows themselves are the surface's children and go with it.
@@ -317,8 +325,9 @@ int process_deferred_ui_work() {
     if (f & (0x08 | 0x40)) {
       InvalidateRect(sketch_of(record)->surface, nullptr, TRUE);
       if (f & 0x40) end_interactive_run();
-    } else if (f & 0x02) {
-      InvalidateRect(sketch_of(record)->surface, nullptr, FALSE);
+    } else if ((f & 0x02) || flexitune_state != 0) {
+      // The variables' graphs follow the run in place.
+      redraw_sketch_variables(record, (f & 0x02) != 0);
     }
   }
   if (request != -99) interactive_run_request(request);
@@ -337,6 +346,7 @@ void install_sketch_links() {
   flexitune_links.collect_variables = collect_sketch_flexitune_set;
   sketch_print_or_copy = print_or_copy_sketch;
   load_sketch_cursors();
+  variable_scope_links.mark_sketch_variables = mark_scope_link;
 }
 
 void remove_sketch_links() {
@@ -351,6 +361,7 @@ void remove_sketch_links() {
   if (flexitune_links.collect_variables == collect_sketch_flexitune_set) flexitune_links.collect_variables = nullptr;
   if (sketch_print_or_copy == print_or_copy_sketch) sketch_print_or_copy = nullptr;
   free_sketch_resources();
+  if (variable_scope_links.mark_sketch_variables == mark_scope_link) variable_scope_links.mark_sketch_variables = nullptr;
 }
 
 LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -386,8 +397,8 @@ LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       if (wparam == DEFERRED_TIMER) process_deferred_ui_work();
       return 0;
     case WM_USER:
-      if (output_record* record = record_of(hwnd))
-        if (sketch_of(record)->surface) InvalidateRect(sketch_of(record)->surface, nullptr, FALSE);
+      // A step of the interactive run: the variables redraw in place.
+      if (output_record* record = record_of(hwnd)) redraw_sketch_variables(record);
       return 0;
     case MSG_ENGINE_IDENTIFY:
       return reinterpret_cast<LRESULT>(&sketch_parent_proc);

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/sketch_behaviour.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
@@ -84,12 +85,14 @@ void paint(HWND hwnd) {
   RECT client{};
   GetClientRect(hwnd, &client);
   HGDIOBJ old_font = SelectObject(dc, tooltip_font());
-  if (GetWindowLongPtrW(hwnd, RECORD_WORD)) {
-    // Behaviour graphs are drawn by the sketch, which is not here yet: the
-    // record shows as a frame of its size.
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
-    SelectObject(dc, old_brush);
+  if (LONG_PTR record = GetWindowLongPtrW(hwnd, RECORD_WORD)) {
+    // A behaviour graph of the sketch, with its labels.
+    SetBkMode(dc, TRANSPARENT);
+    if (gfx_context* c = gfx_open_window(hwnd, dc, nullptr)) {
+      draw_mini_behaviour_graph(reinterpret_cast<const behaviour_graph_block*>(record), 0, c, -1, 0, client.left + 2,
+                                client.top + 2, client.right - 2, client.bottom - 2, 1, -1);
+      gfx_close(c);
+    }
   } else {
     char16_t text[1024] = {};
     int units = GetWindowTextW(hwnd, text, 1024);
@@ -105,6 +108,13 @@ void paint(HWND hwnd) {
 }  // namespace
 
 int tooltip_state() { return tip.state; }
+
+void tooltip_forget_record(const void* record) {
+  if (!record || !tip.window || !IsWindow(tip.window)) return;
+  if (GetWindowLongPtrW(tip.window, RECORD_WORD) != reinterpret_cast<LONG_PTR>(record)) return;
+  SetWindowLongPtrW(tip.window, RECORD_WORD, 0);
+  tooltip_hide(0);
+}
 HWND tooltip_window() { return tip.window; }
 
 void tooltip_track(HWND hwnd, int item, int key) {

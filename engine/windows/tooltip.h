@@ -27,6 +27,8 @@ constexpr int TOOLTIP_EXPLICIT = 4; // shown on request with an explicit text
 void tooltip_track(HWND hwnd, int item, int key);
 void tooltip_show(HWND tooltip, const char* text, HWND target, int item);
 void tooltip_hide(int forget);
+// Hides the tooltip when it shows `record` (its owner is going away).
+void tooltip_forget_record(const void* record);
 LRESULT ttooltip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 int tooltip_state();
 HWND tooltip_window();
