@@ -95,6 +95,38 @@ int first_point(const run_series& s, double start) {
   return i;
 }
 
+// A run's line as one polyline. Many points fall into one pixel column of a
+// small graph: a column keeps its first, lowest, highest and last point,
+// which cover the same pixels as every segment within it.
+struct column_path {
+  std::vector<POINT> points;
+  bool open = false;
+  int x = 0, first = 0, low = 0, high = 0, last = 0;
+  void add(int px, int py) {
+    if (open && px == x) {
+      low = std::min(low, py);
+      high = std::max(high, py);
+      last = py;
+      return;
+    }
+    flush();
+    open = true;
+    x = px;
+    first = low = high = last = py;
+  }
+  void push(int py) {
+    if (points.empty() || points.back().x != x || points.back().y != py) points.push_back(POINT{x, py});
+  }
+  void flush() {
+    if (!open) return;
+    push(first);
+    push(low);
+    push(high);
+    push(last);
+    open = false;
+  }
+};
+
 int text_width(HDC dc, const char* text) {
   return static_cast<int>(text_extent_packed(dc, text, static_cast<int>(std::char_traits<char>::length(text))) & 0xFFFF);
 }
@@ -286,7 +318,8 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
     SelectObject(dc, pen);
     auto px = [&](int k) { return left + static_cast<int>((s.t[k] - start) * sx); };
     auto py = [&](int k) { return top + static_cast<int>((hi - s.y[k]) * sy); };
-    MoveToEx(dc, px(i), py(i), nullptr);
+    column_path path;
+    path.add(px(i), py(i));
     for (++i; i < s.count && s.t[i] <= end; ++i) {
       if (is_na(s.y[i])) continue;
       int x = px(i), y = py(i);
@@ -295,8 +328,10 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
         outside = true;
         break;
       }
-      LineTo(dc, x, y);
+      path.add(x, y);
     }
+    path.flush();
+    if (path.points.size() > 1) Polyline(dc, path.points.data(), static_cast<int>(path.points.size()));
     if (outside) break;
   }
   // 14.
