@@ -7,6 +7,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/settings.h"
 #include "engine/windows/sketch_resources.h"
+#include "platform/win32/window.h"
 
 namespace {
 
