@@ -13,9 +13,7 @@ print_settings current_print_settings() {
   const engine_settings_block& s = engine_settings;
   print_settings p{};
   p.date_stamp = s.print_options[0] != 0;
-  // Asking needs the print options dialog, which the engine does not have
-  // yet: print jobs go straight on.
-  p.ask_dialog = false;
+  p.ask_dialog = s.print_options[1] != 0;
   p.orientation = s.print_options[2] <= 2 ? s.print_options[2] : 0;
   p.stamp_at_bottom = s.print_options[3] != 0;
   p.copy_at_printer_resolution = s.size_options[0] != 0;

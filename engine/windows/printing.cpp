@@ -11,6 +11,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
+#include "engine/windows/print_options_dialog.h"
 #include "engine/windows/print_settings.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_convert.h"
@@ -303,7 +304,15 @@ std::string make_print_timestamp() {
 
 int print_job_pages() { return job.pages; }
 
-gfx_context* open_text_printer(const char* title, const font_desc* font, output_record*) {
+namespace {
+
+// The user may ask to see the print options before each job; false when
+// they were cancelled.
+bool print_options_accepted(output_record* record) {
+  return !current_print_settings().ask_dialog || print_options_dialog(record) != 0;
+}
+
+gfx_context* open_text_printer_now(const char* title, const font_desc* font) {
   const print_settings s = current_print_settings();
   gfx_context* c = open_printer_context(nullptr, s.orientation == 1 ? "L" : "P", nullptr, HWND{}, false);
   if (!c) return nullptr;
@@ -318,6 +327,13 @@ gfx_context* open_text_printer(const char* title, const font_desc* font, output_
   c->lines_per_page = std::max(1, (GetDeviceCaps(c->dc, VERTRES) - 2 * gfx_printer_dpi_y) / line_height);
   c->page_line = c->lines_per_page;  // the first line starts a page
   return c;
+}
+
+}  // namespace
+
+gfx_context* open_text_printer(const char* title, const font_desc* font, output_record* record) {
+  if (!print_options_accepted(record)) return nullptr;
+  return open_text_printer_now(title, font);
 }
 
 void gfx_new_print_page(gfx_context* c, const char* text, int length, int x, bool advance) {
@@ -384,7 +400,9 @@ void print_page_stamp(gfx_context* c) {
 
 int print_output_record(output_record* record, bool quiet) {
   if (!record) return 0;
-  gfx_context* c = open_text_printer(nullptr, &engine_settings.fonts[TEXT_PRINT_FONT], record);
+  // Cancelled options print nothing, and that is no failure.
+  if (!print_options_accepted(record)) return 0;
+  gfx_context* c = open_text_printer_now(nullptr, &engine_settings.fonts[TEXT_PRINT_FONT]);
   int printed = 0;
   if (c) {
     bool locked = record->drawable && lock_output(record, PRINT_LOCK_MS, false);
