@@ -59,7 +59,8 @@
 
 namespace {
 
-using table_fn = int (*)(const char*, char*, int);
+using table_writer_fn = int (*)(void* context, const char* text, int length);
+using table_fn = int (*)(const char*, table_writer_fn, void*);
 using messages_fn = int (*)(char*, int, int);
 
 struct options {
@@ -201,7 +202,7 @@ class engine_library {
     if (!module_) return;
     command_ = reinterpret_cast<engine_command_fn>(plat_get_proc_address(module_, "c4s5w8f9"));
     finish_ = reinterpret_cast<decltype(&f8d3x2m1)>(plat_get_proc_address(module_, "f8d3x2m1"));
-    table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table"));
+    table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table_write"));
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
   }
   ~engine_library() {
@@ -222,14 +223,10 @@ class engine_library {
   // the prepared run ended) through the finish entry; false when none was.
   bool finish() { return finish_(0, 0, 0, 0) == 1; }
 
-  std::string run_table(const std::string& run) {
-    int length = table_(run.c_str(), nullptr, 0);
-    if (length <= 0 || length == INT_MAX) return {};
-    // Written in place: the engine ends it with the string's own 0.
-    std::string text(static_cast<size_t>(length), '\0');
-    int written = table_(run.c_str(), text.data(), length + 1);
-    text.resize(static_cast<size_t>(std::clamp(written, 0, length)));
-    return text;
+  // Has the engine write the run's table a piece at a time through `write`;
+  // false when it could not read the run or `write` answered 0.
+  bool write_table(const std::string& run, table_writer_fn write, void* context) {
+    return table_(run.c_str(), write, context) == 1;
   }
 
   // Forgets the messages shown so far.
@@ -439,9 +436,9 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return fail(engine, problem);
   }
 
-  std::string table = engine.run_table(run);
-  if (table.empty()) return fail(engine, "the engine could not read the run it wrote");
-
+  // The table goes from the engine to its file a piece at a time: it is
+  // never held whole, here or in the engine.
+  const std::string could_not_read = "the engine could not read the run it wrote";
   struct stat target;
   bool stream = !o.out.empty() && stat(o.out.c_str(), &target) == 0 && !S_ISREG(target.st_mode);
   if (!o.out.empty() && !stream) {
@@ -451,7 +448,21 @@ int main(int argc, char** argv) {
     char resolved[PATH_MAX];
     if (lstat(file.c_str(), &target) == 0 && S_ISLNK(target.st_mode) && realpath(file.c_str(), resolved))
       file = resolved;
-    if (!plat_write_file_replacing(file, table)) {
+    plat_replacing_file replacing;
+    bool begun = plat_begin_replacing(replacing, file);
+    auto to_file = [](void* context, const char* text, int length) -> int {
+      return plat_write_replacing(*static_cast<plat_replacing_file*>(context),
+                                  std::string_view(text, static_cast<size_t>(length)));
+    };
+    if (begun && !engine.write_table(run, to_file, &replacing)) {
+      // A failed write has already removed the temporary.
+      if (replacing.fd >= 0) {
+        plat_abandon_replacing(replacing);
+        return fail(engine, could_not_read);
+      }
+      begun = false;
+    }
+    if (!begun || !plat_commit_replacing(replacing)) {
       fprintf(stderr, "delvosim-run: could not write \"%s\": %s\n", o.out.c_str(), strerror(errno));
       return 1;
     }
@@ -463,11 +474,16 @@ int main(int argc, char** argv) {
     fprintf(stderr, "delvosim-run: could not write \"%s\"\n", o.out.c_str());
     return 1;
   }
-  bool written = fputs(table.c_str(), out) >= 0;
+  auto to_stream = [](void* context, const char* text, int length) -> int {
+    return fwrite(text, 1, static_cast<size_t>(length), static_cast<FILE*>(context)) == static_cast<size_t>(length);
+  };
+  bool read = engine.write_table(run, to_stream, out);
+  bool written = !ferror(out);
   written = (out == stdout ? fflush(out) : fclose(out)) == 0 && written;
   if (!written) {
     fprintf(stderr, "delvosim-run: could not write the table\n");
     return 1;
   }
+  if (!read) return fail(engine, could_not_read);
   return 0;
 }

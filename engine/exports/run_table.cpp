@@ -41,3 +41,46 @@ DELVO_EXPORT int trevik_run_table(const char* run_name, char* buffer, int size) 
     return 0;
   }
 }
+
+namespace {
+
+struct host_writer {
+  int (*write)(void* context, const char* text, int length);
+  void* context;
+};
+
+bool write_to_host(void* context, const char* text, size_t length) {
+  const host_writer* host = static_cast<const host_writer*>(context);
+  while (length > 0) {
+    int piece = static_cast<int>(length < (size_t{1} << 30) ? length : size_t{1} << 30);
+    if (!host->write(host->context, text, piece)) return false;
+    text += piece;
+    length -= static_cast<size_t>(piece);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The same table written a piece at a time through the host's `write`
+// (text, length; nonzero to go on), so that a host writing it to a file
+// never holds the whole table. Returns 1 when all of it was written; 0 when
+// the engine did not start, the run could not be read (nothing was written
+// then) or `write` answered 0.
+DELVO_EXPORT int trevik_run_table_write(const char* run_name, int (*write)(void* context, const char* text, int length),
+                                        void* context) {
+  engine_entry_lock lock;
+  if (!write || !engine_ensure_started()) return 0;
+  int32_t nesting = engine_call_nesting;
+  try {
+    ++engine_call_nesting;
+    host_writer host{write, context};
+    bool written = write_run_table(run_name ? run_name : "", write_to_host, &host);
+    --engine_call_nesting;
+    finish_engine_call();
+    return written ? 1 : 0;
+  } catch (...) {
+    engine_call_nesting = nesting;
+    return 0;
+  }
+}

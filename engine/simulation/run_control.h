@@ -91,6 +91,11 @@ std::string run_table_text(const char* run_name);
 // without a copy (or makes it, when the run file changed in between).
 int64_t run_table_length(const char* run_name);
 std::string take_run_table_text(const char* run_name);
+// Writes the table a piece at a time (64 KiB or so each, never the whole
+// table at once) through `write`, which answers false to stop. False when
+// the run cannot be read (nothing was written then) or a write failed.
+using run_table_sink = bool (*)(void* context, const char* text, size_t length);
+bool write_run_table(const char* run_name, run_table_sink write, void* context);
 // Appends a number of the table as "%g" writes it.
 void append_table_number(std::string& out, float value);
 // Writes it at `at` (room for TABLE_NUMBER_ROOM bytes); returns its end.

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,29 +121,66 @@ struct kept_table {
 };
 kept_table last_table;
 
-std::string make_table(int run) {
+// Where a table's text goes, a piece at a time: a host's writer, or a
+// string. A failed piece ends the table.
+struct table_output {
+  run_table_sink write;
+  void* context;
+  int64_t written = 0;
+  bool failed = false;
+
+  void put(const char* text, size_t length) {
+    if (failed || length == 0) return;
+    failed = !write(context, text, length);
+    written += static_cast<int64_t>(length);
+  }
+};
+
+bool append_to_string(void* context, const char* text, size_t length) {
+  static_cast<std::string*>(context)->append(text, length);
+  return true;
+}
+
+// Writes the table of an open run; false when the run cannot be read (then
+// nothing was written) or a piece could not be written.
+bool write_table(int run, table_output& out) {
   model_db model = loaded_run_model(run);
   int32_t times = run_saved_time_count(run);
-  if (!model || times < 0) return {};
+  if (!model || times < 0) return false;
   // A run that saved no time (SAVEPER 0) is an empty table, not a failure.
-  if (times == 0) return "Time\n";
+  if (times == 0) {
+    out.put("Time\n", 5);
+    return !out.failed;
+  }
   std::vector<float> time(static_cast<size_t>(times));
   int32_t rows = read_run_slot_series(run, 0, time.data(), times);
-  if (rows <= 0) return {};
+  if (rows <= 0) return false;
   std::vector<column> columns = saved_columns(run, model, times);
-  std::string out = "Time";
-  for (const column& c : columns) out += "\t" + c.name;
-  out += "\n";
-  // Rows are written into a small buffer that stays in the cache and
-  // appended from there: no zeroed or regrown table on the way.
+  // The text goes out through one small buffer that stays in the cache: no
+  // table-sized block is touched, zeroed or regrown on the way.
   const size_t row_room = (columns.size() + 1) * (TABLE_NUMBER_ROOM + 1);
   std::vector<char> buffer(std::max<size_t>(size_t{1} << 16, row_room));
-  out.reserve(out.size() + static_cast<size_t>(rows) * (columns.size() + 1) * 8);
-  char* at = buffer.data();
-  for (int32_t r = 0; r < rows; ++r) {
-    if (static_cast<size_t>(buffer.data() + buffer.size() - at) < row_room) {
-      out.append(buffer.data(), at);
-      at = buffer.data();
+  char* const begin = buffer.data();
+  char* const end = begin + buffer.size();
+  char* at = begin;
+  auto put_text = [&](const char* text, size_t length) {
+    if (static_cast<size_t>(end - at) < length) {
+      out.put(begin, static_cast<size_t>(at - begin));
+      at = begin;
+      if (length > buffer.size()) return out.put(text, length);
+    }
+    at = std::copy(text, text + length, at);
+  };
+  put_text("Time", 4);
+  for (const column& c : columns) {
+    put_text("\t", 1);
+    put_text(c.name.data(), c.name.size());
+  }
+  put_text("\n", 1);
+  for (int32_t r = 0; r < rows && !out.failed; ++r) {
+    if (static_cast<size_t>(end - at) < row_room) {
+      out.put(begin, static_cast<size_t>(at - begin));
+      at = begin;
     }
     at = write_table_number(at, time[static_cast<size_t>(r)]);
     for (const column& c : columns) {
@@ -150,8 +189,97 @@ std::string make_table(int run) {
     }
     *at++ = '\n';
   }
-  out.append(buffer.data(), at);
-  return out;
+  out.put(begin, static_cast<size_t>(at - begin));
+  return !out.failed;
+}
+
+std::string make_table(int run) {
+  std::string text;
+  table_output out{append_to_string, &text};
+  if (!write_table(run, out)) return {};
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+// Exact powers of ten in double: 10^0 .. 10^22.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The six significant digits of |value| as "%g" rounds them (`digits` in
+// 100000..999999, `exponent` the power of ten of the first digit), for the
+// values one multiplication or division by an exact power of ten scales
+// close enough to tell the rounding; false for the others (too small or
+// large, or too near a half way between two sixth digits).
+bool six_digits(float value, int32_t* digits, int* exponent) {
+  int binary = static_cast<int>((std::bit_cast<uint32_t>(value) >> 23) & 0xFF) - 127;
+  if (binary < -60 || binary > 90) return false;  // past the exact powers below
+  double a = std::fabs(static_cast<double>(value));
+  // 10^x <= a < 10^(x + 2): at most one step up.
+  int x = binary >= 0 ? binary * 1233 >> 12 : -((-binary * 1233 + 4095) >> 12);
+  double y = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    int scale = 5 - x;
+    if (scale > 22 || scale < -22) return false;
+    y = scale >= 0 ? a * exact_powers_of_ten[scale] : a / exact_powers_of_ten[-scale];
+    if (y < 1e6) break;
+    ++x;
+  }
+  if (!(y >= 1e5 && y < 1e6)) return false;
+  // y carries a relative error of at most 2^-53 (below 1e-10 here): a
+  // fraction that far from a half rounds as the exact value does.
+  int32_t whole = static_cast<int32_t>(y);
+  double fraction = y - whole;
+  if (fraction > 0.5 - 1e-9 && fraction < 0.5 + 1e-9) return false;
+  whole += fraction > 0.5;
+  if (whole == 1000000) {
+    whole = 100000;  // 999999.5 and up: one place up
+    ++x;
+  }
+  *digits = whole;
+  *exponent = x;
+  return true;
+}
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// "%g" of a value `six_digits` took: fixed between 1e-4 and 1e6, else
+// d.ddddde+XX, trailing zeros dropped. Whole pieces are copied and the
+// length counted after, so that the room past the text may be scribbled on.
+char* write_six_digits(char* at, bool negative, int32_t n, int x) {
+  char d[16] = {};
+  memcpy(d, digit_pairs + 2 * (n / 10000), 2);
+  memcpy(d + 2, digit_pairs + 2 * (n / 100 % 100), 2);
+  memcpy(d + 4, digit_pairs + 2 * (n % 100), 2);
+  int last = 5;
+  while (d[last] == '0') --last;
+  *at = '-';
+  at += negative;
+  if (x >= 0 && x < 6) {
+    memcpy(at, d, 8);
+    memcpy(at + x + 1, ".", 1);
+    memcpy(at + x + 2, d + x + 1, 8);
+    return at + (last > x ? last + 2 : x + 1);
+  }
+  if (x < 0 && x >= -4) {
+    memcpy(at, "0.000", 5);
+    memcpy(at + 1 - x, d, 8);
+    return at + 1 - x + last + 1;
+  }
+  at[0] = d[0];
+  at[1] = '.';
+  memcpy(at + 2, d + 1, 8);
+  at += last > 0 ? last + 2 : 1;
+  int e = x < 0 ? -x : x;  // |x| <= 27 here
+  at[0] = 'e';
+  at[1] = x < 0 ? '-' : '+';
+  memcpy(at + 2, digit_pairs + 2 * e, 2);
+  return at + 4;
 }
 
 }  // namespace
@@ -162,7 +290,9 @@ char* write_table_number(char* at, float value) {
   if (value > -1e6f && value < 1e6f && value == static_cast<float>(static_cast<int32_t>(value)) &&
       !(value == 0 && std::signbit(value)))
     return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<int32_t>(value)).ptr;
-  // The text of "%g": six significant digits, trailing zeros dropped.
+  int32_t n = 0;
+  int x = 0;
+  if (six_digits(value, &n, &x)) return write_six_digits(at, value < 0, n, x);
   return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<double>(value), std::chars_format::general, 6).ptr;
 }
 
@@ -206,6 +336,21 @@ std::string take_run_table_text(const char* run_name) {
   std::string* table = kept_or_made_table(run_name, &was_kept);
   last_table.kept = false;
   return table ? std::move(*table) : std::string{};
+}
+
+bool write_run_table(const char* run_name, run_table_sink write, void* context) {
+  int run = open_run_file(run_name);
+  if (run < 0 || !write) return false;
+  table_output out{write, context};
+  table_source source;
+  // A table kept for a length request goes out as it is, once.
+  if (last_table.kept && source.read(loaded_run_path(run)) && last_table.source == source) {
+    last_table.kept = false;
+    out.put(last_table.text.data(), last_table.text.size());
+    std::string().swap(last_table.text);
+    return !out.failed;
+  }
+  return write_table(run, out);
 }
 
 int64_t run_table_length(const char* run_name) {

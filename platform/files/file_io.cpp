@@ -75,8 +75,9 @@ void plat_remove_stale_temporaries(const std::string& folder, const std::string&
   closedir(dir);
 }
 
-bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes, int mode) {
+bool plat_begin_replacing(plat_replacing_file& file, const std::string& native_path, int mode) {
   static std::atomic<unsigned> counter{0};
+  file = plat_replacing_file{};
   size_t cut = native_path.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : native_path.substr(0, cut + 1);
   std::string base = cut == std::string::npos ? native_path : native_path.substr(cut + 1);
@@ -92,26 +93,54 @@ bool plat_write_file_replacing(const std::string& native_path, std::string_view 
   if (fd < 0) return false;
   struct stat st;
   if (stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  file.fd = fd;
+  file.temp = temp;
+  file.path = native_path;
+  return true;
+}
+
+bool plat_write_replacing(plat_replacing_file& file, std::string_view bytes) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (file.fd >= 0 && done < bytes.size()) {
+    ssize_t n = write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int error = n < 0 ? errno : EIO;
-      close(fd);
-      unlink(temp.c_str());
+      plat_abandon_replacing(file);
       errno = error;
       return false;
     }
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0 || rename(temp.c_str(), native_path.c_str()) != 0) {
+  return file.fd >= 0;
+}
+
+bool plat_commit_replacing(plat_replacing_file& file) {
+  if (file.fd < 0) return false;
+  int fd = file.fd;
+  file.fd = -1;
+  if (close(fd) != 0 || rename(file.temp.c_str(), file.path.c_str()) != 0) {
     int error = errno;
-    unlink(temp.c_str());
+    unlink(file.temp.c_str());
     errno = error;
     return false;
   }
   return true;
+}
+
+void plat_abandon_replacing(plat_replacing_file& file) {
+  if (file.fd < 0) return;
+  int error = errno;
+  close(file.fd);
+  file.fd = -1;
+  unlink(file.temp.c_str());
+  errno = error;
+}
+
+bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes, int mode) {
+  plat_replacing_file file;
+  return plat_begin_replacing(file, native_path, mode) && plat_write_replacing(file, bytes) &&
+         plat_commit_replacing(file);
 }
 
 bool plat_make_folders(const std::string& native_path, int mode) {

@@ -12,6 +12,18 @@ bool plat_read_file(const std::string& native_path, std::string& bytes);
 // file gets `mode` (less the umask); a replaced file keeps its own mode.
 bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes,
                                int mode = 0644);
+// The same written a piece at a time: begin opens the temporary (false,
+// errno set, when it cannot), each write adds to it (a failed write removes
+// it), commit renames it over the file and abandon removes it.
+struct plat_replacing_file {
+  int fd = -1;
+  std::string temp;
+  std::string path;
+};
+bool plat_begin_replacing(plat_replacing_file& file, const std::string& native_path, int mode = 0644);
+bool plat_write_replacing(plat_replacing_file& file, std::string_view bytes);
+bool plat_commit_replacing(plat_replacing_file& file);
+void plat_abandon_replacing(plat_replacing_file& file);
 // Removes what writers killed mid-write left behind: the files of `folder`
 // named `prefix` + PID + "-" + number whose process no longer exists. Files
 // of live processes (this one too) and every other name stay.

@@ -153,6 +153,89 @@ TEST_F(RunControlTest, ATableIsMadeAgainWhenItsRunIsRunAgain) {
   EXPECT_NE(second.find("\n0\t0.2\t20\t"), std::string::npos) << second;
 }
 
+// Every cell of the table is what printf's "%g" makes of the saved value,
+// over values of many sizes and signs and a table longer than one piece of
+// the writer; the pieces a host gets join to the same text, and a host that
+// stops the writing gets a failure.
+TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("region : north, south ~~|\n"
+                             "Stock[region] = INTEG(Stock[region] * Rate[region], Start[region]) ~ Unit ~ |\n"
+                             "Start[region] = 1.5e-06, 3.1e+07 ~ Unit ~ |\n"
+                             "Rate[region] = 0.9, -0.75 ~ 1/Month ~ |\n"
+                             "Ratio = 1 / (3 + Time) - 0.125 ~ Dmnl ~ |\n"
+                             "FINAL TIME = 20 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = TIME STEP ~ Month ~ |\nTIME STEP = 0.015625 ~ Month ~ |\n",
+                             "sizes")),
+            1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|sizes"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  int run = open_run_file("sizes");
+  ASSERT_GE(run, 0);
+  model_db run_model = loaded_run_model(run);
+  auto slot_of = [&](const char* name) {
+    return static_cast<int32_t>(var_record(run_model, symtab_lookup(run_model, name))[VR_SLOT]);
+  };
+  // The saved columns in the table's order: variables by name, elements in
+  // their range's order.
+  const struct {
+    const char* header;
+    int32_t slot;
+  } columns[] = {{"Time", 0},
+                 {"FINAL TIME", slot_of("FINAL TIME")},
+                 {"INITIAL TIME", slot_of("INITIAL TIME")},
+                 {"Rate[north]", slot_of("Rate")},
+                 {"Rate[south]", slot_of("Rate") + 1},
+                 {"Ratio", slot_of("Ratio")},
+                 {"SAVEPER", slot_of("SAVEPER")},
+                 {"Start[north]", slot_of("Start")},
+                 {"Start[south]", slot_of("Start") + 1},
+                 {"Stock[north]", slot_of("Stock")},
+                 {"Stock[south]", slot_of("Stock") + 1},
+                 {"TIME STEP", slot_of("TIME STEP")}};
+  const int32_t rows = 1281;
+  std::vector<std::vector<float>> values;
+  std::string expected;
+  for (const auto& c : columns) {
+    expected += (values.empty() ? "" : "\t") + std::string(c.header);
+    values.emplace_back(rows);
+    ASSERT_EQ(read_run_slot_series(run, c.slot, values.back().data(), rows), rows) << c.header;
+  }
+  expected += "\n";
+  for (int32_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < values.size(); ++c)
+      expected += (c ? "\t" : "") + format_text("%g", static_cast<double>(values[c][static_cast<size_t>(r)]));
+    expected += "\n";
+  }
+  ASSERT_EQ(run_saved_time_count(run), rows);
+  ASSERT_GT(expected.size(), size_t{1} << 16);
+
+  struct pieces {
+    std::string text;
+    int count = 0;
+    int stop_at = 0;
+  } host;
+  auto keep = [](void* context, const char* text, size_t length) {
+    auto* p = static_cast<pieces*>(context);
+    p->text.append(text, length);
+    return ++p->count != p->stop_at;
+  };
+  ASSERT_TRUE(write_run_table("sizes", keep, &host));
+  EXPECT_GT(host.count, 1);
+  EXPECT_EQ(host.text, expected);
+  EXPECT_EQ(run_table_text("sizes"), expected);
+  // A length request keeps the table; the writer hands the kept one out.
+  EXPECT_EQ(run_table_length("sizes"), static_cast<int64_t>(expected.size()));
+  host = pieces{};
+  ASSERT_TRUE(write_run_table("sizes", keep, &host));
+  EXPECT_EQ(host.text, expected);
+  host = pieces{};
+  host.stop_at = 1;
+  EXPECT_FALSE(write_run_table("sizes", keep, &host));
+  EXPECT_EQ(host.count, 1);
+  EXPECT_FALSE(write_run_table("no such run", keep, &host));
+}
+
 TEST_F(RunControlTest, RunsArePlacedAfterTheKeptOnes) {
   kept_run_count = 1;
   EXPECT_EQ(add_displayed_run("a.qdf", 0, 1), 1);   // RUN into an empty list
