@@ -2,11 +2,13 @@
 //
 // The instruction code in the arena stays what is generated, verified,
 // dumped and compared. Before a list runs, its blocks are translated into a
-// derived form that only this file reads: the list's straight-line scalar
-// blocks laid out as one stream, operands folded into their instructions
-// (LOAD LOAD op, LOAD op, CONST op), pending element offsets folded into the
-// addresses, and the top of the stack kept in a register. Blocks it does
-// not cover (element loops, control flow, NA-aware loads, services) become
+// derived form that only this file reads: the list's scalar blocks laid out
+// as one stream, operands folded into their instructions (LOAD LOAD op,
+// LOAD op, CONST op), pending element offsets folded into the addresses,
+// choices (IF THEN ELSE, AND, OR, guarded quotients) as jumps inside the
+// stream, and the top of the stack kept in a register. Element-wise loops
+// run a strip at a time (interp_strips.h). Blocks it does not cover (other
+// loops, NA-aware loads, services) become
 // one word that hands the block to interpret_code_block. Every float
 // operation and its order stay those of the block interpreter, so the values
 // are equal bit for bit.
@@ -28,7 +30,8 @@ namespace {
 // GENERIC b runs block b by the block interpreter; BLOCK t e opens a scalar
 // block (t its target cell, e its element offset), NEXT t e stores the
 // value of one and opens the next, STORE stores the last before a GENERIC
-// or DONE.
+// or DONE. The jumping forms (IF_ZERO, JUMP, AND, OR and the guarded
+// quotients) carry the distance from their own word to where they land.
 enum fast_op : uint32_t {
   F_DONE,
   F_GENERIC,
@@ -40,6 +43,12 @@ enum fast_op : uint32_t {
   F_PUSH_K,
   F_RAMP,
   F_LOOKUP,
+  F_IF_ZERO,
+  F_JUMP,
+  F_AND,
+  F_OR,
+  F_GUARD,
+  F_GUARD_ZERO,
 #define FAST_ARITH_ENUM(name, sym) \
   F_##name##_S, F_##name##_C, F_##name##_K, F_##name##_RC, F_##name##_RK, F_##name##_CC, F_##name##_CK, F_##name##_KC,
   FAST_ARITH(FAST_ARITH_ENUM)
@@ -95,8 +104,11 @@ int other_arity(uint32_t f) {
 }
 
 // The expression of a scalar block as a tree, rebuilt from its stack code.
+// A CHOICE computes only the part its condition takes, as the block
+// interpreter does: IF (condition, then, else), AND and OR (first, second),
+// GUARD (divisor, numerator, alternative), GUARD_ZERO (divisor, numerator).
 struct fast_node {
-  enum kind_t { CELL, CONSTANT, ARITH, OTHER } kind;
+  enum kind_t { CELL, CONSTANT, ARITH, OTHER, CHOICE } kind;
   uint32_t op;       // the derived instruction (an ARITH's _S form)
   uint32_t operand;  // cell address, constant bits, lookup record
   int args[3];       // node indices
@@ -109,7 +121,7 @@ struct scalar_block {
   int32_t element = 0;
 };
 
-// The tree of a straight-line scalar block whose instructions all have a
+// The tree of a scalar block whose instructions all have a
 // derived form, element offsets folded into addresses; false for any other
 // block.
 bool scalar_tree(const run_arena& ar, uint32_t block, scalar_block& out) {
@@ -123,12 +135,82 @@ bool scalar_tree(const run_arena& ar, uint32_t block, scalar_block& out) {
     out.nodes.push_back(n);
     stack.push_back(int(out.nodes.size()) - 1);
   };
+  // Open choices. A guarded quotient's then-part divides by the tested
+  // divisor, which stays on the stack for it; the others take the tested
+  // value off on the way through.
+  struct choice {
+    uint32_t op;
+    int condition;
+    size_t depth;             // the stack's size inside either part
+    const uint32_t* else_at;  // where the else-part starts
+    const uint32_t* end_at;   // where the choice ends; null before the jump
+    int then_value;
+  };
+  constexpr int MAX_CHOICES = 16;
+  choice open[MAX_CHOICES];
+  int opened = 0;
+  // The numerator of a guarded quotient whose part is `divisor` RDIV
+  // `numerator`, or -1.
+  auto numerator = [&](int quotient, int divisor) {
+    const fast_node& q = out.nodes[size_t(quotient)];
+    return q.kind == fast_node::OTHER && q.op == F_RDIV && q.args[0] == divisor ? q.args[1] : -1;
+  };
   for (const uint32_t* pc = A + block + 1;;) {
+    while (opened > 0 && open[opened - 1].end_at == pc) {
+      const choice& c = open[--opened];
+      if (stack.size() != c.depth + 1) return false;
+      int last = stack.back();
+      stack.pop_back();
+      fast_node n{fast_node::CHOICE, c.op, 0, {c.condition, -1, -1}};
+      if (c.op == F_IF_ZERO) {
+        n.args[1] = c.then_value;
+        n.args[2] = last;
+      } else if (c.op == F_GUARD) {
+        n.args[1] = numerator(c.then_value, c.condition);
+        n.args[2] = last;
+        if (n.args[1] < 0) return false;
+      } else if (c.op == F_GUARD_ZERO) {
+        n.args[1] = numerator(last, c.condition);
+        if (n.args[1] < 0) return false;
+      } else {
+        n.args[1] = last;
+      }
+      push(n);
+    }
+    // A then-part must end in the jump over its else-part.
+    if (opened > 0 && !open[opened - 1].end_at && pc >= open[opened - 1].else_at) return false;
     uint32_t op = *pc;
     if (op == OP_END) {
-      if (!targeted || stack.size() != 1) return false;
+      if (!targeted || opened > 0 || stack.size() != 1) return false;
       out.root = stack.back();
       return true;
+    }
+    if (targeted && (op == OP_IF || op == OP_AND || op == OP_OR || op == OP_DIV_GUARD || op == OP_DIV_OR_ZERO)) {
+      const int32_t skip = int32_t(pc[1]);
+      const bool two_parts = op == OP_IF || op == OP_DIV_GUARD;
+      if (off != 0 || stack.empty() || opened == MAX_CHOICES || skip < (two_parts ? 2 : 1)) return false;
+      choice& c = open[opened++];
+      c.op = op == OP_IF ? F_IF_ZERO : op == OP_AND ? F_AND : op == OP_OR ? F_OR : op == OP_DIV_GUARD ? F_GUARD : F_GUARD_ZERO;
+      c.condition = stack.back();
+      stack.pop_back();
+      c.depth = stack.size();
+      if (op == OP_DIV_GUARD || op == OP_DIV_OR_ZERO) stack.push_back(c.condition);
+      c.else_at = pc + 2 + skip;
+      c.end_at = two_parts ? nullptr : c.else_at;
+      c.then_value = -1;
+      pc += 2;
+      continue;
+    }
+    if (targeted && op == OP_JUMP) {
+      if (off != 0 || opened == 0) return false;
+      choice& c = open[opened - 1];
+      const int32_t skip = int32_t(pc[1]);
+      if (c.end_at || pc + 2 != c.else_at || skip < 1 || stack.size() != c.depth + 1) return false;
+      c.then_value = stack.back();
+      stack.pop_back();
+      c.end_at = pc + 2 + skip;
+      pc += 2;
+      continue;
     }
     if (op == OP_ADD_OFFSET) {
       off += int32_t(pc[1]);
@@ -221,6 +303,28 @@ void emit_node(const scalar_block& b, int at, std::vector<uint32_t>& code) {
       code.push_back(n.op);
       if (n.op == F_LOOKUP) code.push_back(n.operand);
       return;
+    case fast_node::CHOICE: {
+      // A jump word and its distance, patched once the landing is known.
+      auto jump = [&](uint32_t op) {
+        code.insert(code.end(), {op, 0});
+        return code.size() - 2;
+      };
+      auto land = [&](size_t at) { code[at + 1] = uint32_t(code.size() - at); };
+      const bool guarded = n.op == F_GUARD || n.op == F_GUARD_ZERO;
+      emit_node(b, n.args[0], code);
+      size_t first = jump(n.op);
+      emit_node(b, n.args[1], code);
+      if (guarded) code.push_back(F_RDIV);
+      if (n.op == F_IF_ZERO || n.op == F_GUARD) {
+        size_t over = jump(F_JUMP);
+        land(first);
+        emit_node(b, n.args[2], code);
+        land(over);
+      } else {
+        land(first);
+      }
+      return;
+    }
   }
 }
 
@@ -284,7 +388,8 @@ inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
 
 void execute(const fast_list& f) {
   static void* const dispatch[] = {
-      &&l_DONE, &&l_GENERIC, &&l_STRIP, &&l_BLOCK, &&l_NEXT, &&l_STORE, &&l_PUSH_C, &&l_PUSH_K, &&l_RAMP, &&l_LOOKUP,
+      &&l_DONE,    &&l_GENERIC, &&l_STRIP, &&l_BLOCK, &&l_NEXT,  &&l_STORE,      &&l_PUSH_C, &&l_PUSH_K,
+      &&l_RAMP,    &&l_LOOKUP,  &&l_IF_ZERO, &&l_JUMP, &&l_AND, &&l_OR, &&l_GUARD, &&l_GUARD_ZERO,
 #define FAST_ARITH_LABELS(name, sym)                                                                      \
   &&l_##name##_S, &&l_##name##_C, &&l_##name##_K, &&l_##name##_RC, &&l_##name##_RK, &&l_##name##_CC, \
       &&l_##name##_CK, &&l_##name##_KC,
@@ -355,6 +460,49 @@ l_RAMP: {
 l_LOOKUP:
   acc = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + pc[1]), acc));
   pc += 2;
+  NEXT;
+
+  // The block interpreter's tests, with the stack top in acc.
+l_IF_ZERO: {
+  const float c = acc;
+  acc = *sp--;
+  pc += c == 0 ? int32_t(pc[1]) : 2;
+  NEXT;
+}
+l_JUMP:
+  pc += int32_t(pc[1]);
+  NEXT;
+l_AND:
+  if (acc == 0) {
+    pc += int32_t(pc[1]);
+  } else {
+    acc = *sp--;
+    pc += 2;
+  }
+  NEXT;
+l_OR:
+  if (acc != 0) {
+    pc += int32_t(pc[1]);
+  } else {
+    acc = *sp--;
+    pc += 2;
+  }
+  NEXT;
+l_GUARD:
+  if (divisor_near_zero(acc)) {
+    acc = *sp--;
+    pc += int32_t(pc[1]);
+  } else {
+    pc += 2;
+  }
+  NEXT;
+l_GUARD_ZERO:
+  if (divisor_near_zero(acc)) {
+    acc = 0;
+    pc += int32_t(pc[1]);
+  } else {
+    pc += 2;
+  }
   NEXT;
 
 #define FAST_ARITH_BODIES(name, sym)      \

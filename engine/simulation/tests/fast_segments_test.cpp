@@ -92,6 +92,16 @@ const fast_case CASES[] = {
     {"NonFiniteElementAtTheEnd",
      "r : (r1-r70) ~~|\nk[r] :EXCEPT: [r70] = 10 ~~|\nk[r70] = 2 ~~|\nlev = INTEG(1, 0.5) ~~|\n"
      "x[r] = 1 / (k[r] - lev) ~~|\ny[r] = x[r] * 2 ~~|\n"},
+    // Choices in scalar blocks: only the part taken is computed (a lookup
+    // keeps its place, a division by 0 in the other part is never stored),
+    // nested, inside operands, and the guarded quotients about 0.
+    {"ScalarChoices",
+     "tab((0, 0), (2, 3), (6, 1), (9, 4)) ~~|\nt = Time ~~|\nd = Time - 3 ~~|\ntiny = (Time - 3) * 1e-007 ~~|\n"
+     "i1 = IF THEN ELSE(t > 4, tab(t), 1 / d) ~~|\n"
+     "i2 = 2 * IF THEN ELSE(t < 2, IF THEN ELSE(t < 1, -t, t * t), IF THEN ELSE(d = 0, 7, t / d)) + t ~~|\n"
+     "i3 = (t > 1 :AND: d < 2) + 2 * (t < 1 :OR: d > 3) + 4 * (:NOT: d :AND: tab(t) > 1) ~~|\n"
+     "i4 = XIDZ(t, d, -1) + ZIDZ(t, tiny) * 2 + XIDZ(1, tiny, t) ~~|\n"
+     "i5 = IF THEN ELSE(d <> 0, XIDZ(t + 1, d * d, tab(t)), ZIDZ(1, d)) - MIN(t, IF THEN ELSE(t > 5, 5, t)) ~~|\n"},
     // Comparisons, MIN and MAX, negation and the logical operators four
     // elements at a time, over whole strips and the short one after them,
     // with equal values, zeros of either sign and a scalar read by all.
