@@ -416,8 +416,9 @@ class sketch_reader {
     }
     // Without an override block the text stands at 24.
     object.record.assign(h, h + header);
-    if (has_text) object.record.insert(object.record.end(), text.begin(), text.end());
-    if (has_text) object.record.push_back(0);
+    // A comment always carries its text, empty for a cloud or a picture.
+    if (has_text || type == 12) object.record.insert(object.record.end(), text.begin(), text.end());
+    if (has_text || type == 12) object.record.push_back(0);
     if (object.record.size() > 0xFFFF) return fail("an object's text is too long");
     put_le16(object.record.data(), static_cast<uint16_t>(object.record.size()));
     views_.back().objects.push_back(std::move(object));
