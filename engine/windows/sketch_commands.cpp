@@ -15,6 +15,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/run_control.h"
 #include "engine/windows/print_options_dialog.h"
+#include "engine/windows/sketch_behaviour.h"
 #include "engine/windows/sketch_flexitune.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_window.h"
@@ -55,8 +56,12 @@ void redraw(output_record* record) {
   if (record->window) InvalidateRect(record->window, nullptr, TRUE);
   if (sk->io_window_count) close_io_windows_when_made(record);
   if (sk->surface) {
+    // The mini graphs take their ranges afresh for this painting.
+    const uint8_t kept = mini_graph_settings.range_mode;
+    mini_graph_settings.range_mode = 255;
     InvalidateRect(sk->surface, nullptr, TRUE);
     UpdateWindow(sk->surface);
+    mini_graph_settings.range_mode = kept;
   }
 }
 
