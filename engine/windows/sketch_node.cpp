@@ -172,6 +172,13 @@ bool read_sketch_dib(const uint8_t* block, size_t size, sketch_dib* out) {
   if (bits < 16 && colours > (1u << bits)) return false;
   uint64_t table = colours * 4 + (compression == 3 ? 12 : 0);
   uint64_t bits_at = AT + INFO + table;
+  // The file header's offset of the bits, when it gives one, may leave a gap
+  // after the colour table but never reach into it or past the block.
+  const auto file_offset = static_cast<uint32_t>(sk32(block, 4 + 10));
+  if (file_offset != 0) {
+    if (4 + uint64_t(file_offset) < bits_at) return false;
+    bits_at = 4 + uint64_t(file_offset);
+  }
   uint64_t row = (static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) + 31) / 32 * 4;
   uint64_t need = bits_at + row * static_cast<uint64_t>(std::abs(height));
   if (need > count) return false;

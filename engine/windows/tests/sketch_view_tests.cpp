@@ -277,6 +277,13 @@ TEST(sketch_pictures, bitmap_counts_must_lie_within_the_block) {
   sketch_dib dib;
   EXPECT_TRUE(read_sketch_dib(good.data(), good.size(), &dib));
   EXPECT_EQ(dib.width, 2);
+  // The file header's offset, when given, places the bits.
+  std::vector<uint8_t> gap = good;
+  gap.resize(gap.size() + 4);
+  put_le32(gap.data(), static_cast<uint32_t>(gap.size()));
+  put_le32(gap.data() + 4 + 10, 14 + 40 + 4);
+  ASSERT_TRUE(read_sketch_dib(gap.data(), gap.size(), &dib));
+  EXPECT_EQ(dib.bits, gap.data() + 4 + 14 + 40 + 4);
   struct spoiled {
     const char* name;
     uint32_t at;
@@ -287,6 +294,8 @@ TEST(sketch_pictures, bitmap_counts_must_lie_within_the_block) {
       {"colour table past the bits", 18 + 32, 1000},
       {"unknown bit count", 18 + 14, 7},
       {"compressed", 18 + 16, 1},
+      {"bits offset inside the colour table", 4 + 10, 14 + 40 - 2},
+      {"bits offset past the block", 4 + 10, 200},
   };
   for (const spoiled& c : cases) {
     std::vector<uint8_t> bad = good;
