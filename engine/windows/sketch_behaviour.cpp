@@ -69,16 +69,20 @@ struct kept_range {
 struct range_cache {
   model_db model = 0;
   uint32_t serial = 0;
+  bool live = false;  // drawn last while Flexitune ran
   std::unordered_map<int32_t, kept_range> slots;
 };
 range_cache ranges;
 
 kept_range& range_of(int32_t slot) {
-  if (ranges.model != current_model || ranges.serial != current_model_serial) {
+  // A new model, or a Flexitune run that starts, begins with new ranges.
+  bool live = flexitune_state == 2;
+  if (ranges.model != current_model || ranges.serial != current_model_serial || (live && !ranges.live)) {
     ranges.slots.clear();
     ranges.model = current_model;
     ranges.serial = current_model_serial;
   }
+  ranges.live = live;
   return ranges.slots[slot];
 }
 

@@ -92,6 +92,11 @@ int sketch_tooltip_reply(HWND, output_record* record, tooltip_reply* reply) {
   if (!sk->model || !sk->view || !sk->under_cursor) return 0;
   const uint8_t* r = sketch_object(sk->view, sk->under_cursor);
   if (!r || r[2] != SK_VARIABLE) return 0;
+  // The tooltip goes below the object's lower left corner.
+  int zoom = sk->zoom > 0 ? sk->zoom : 100;
+  reply->anchored = 1;
+  reply->anchor_x = (sk16(r, 8) - sk16(r, 12)) * zoom / 100 - sk->scroll_x;
+  reply->anchor_y = (sk16(r, 10) + sk16(r, 14)) * zoom / 100 - sk->scroll_y;
   if (sketch_tooltip_graph(sk, sk32(r, 4), reply)) return 1;
   // The text outlives the reply: the tooltip measures and paints it later.
   static std::string text;

@@ -161,6 +161,10 @@ void tooltip_show(HWND tooltip, const char* text, HWND target, int item) {
 
   int width = 0, height = 0;
   if (!text) SendMessageW(target, MSG_TOOLTIP_QUERY, 0, reinterpret_cast<LPARAM>(&reply));
+  if (!text && reply.anchored) {
+    anchor = POINT{reply.anchor_x, reply.anchor_y};
+    ClientToScreen(target, &anchor);
+  }
   if (!text && reply.owner_drawn) {
     SetWindowLongPtrW(tooltip, RECORD_WORD, reinterpret_cast<LONG_PTR>(reply.drawing_record));
     int dpi_x = engine_screen.dpi_x > 0 ? engine_screen.dpi_x : 96;

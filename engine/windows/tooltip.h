@@ -15,6 +15,8 @@ struct tooltip_reply {
   int right_of_cursor;   // place right of the mouse cursor
   int wrap;              // a long text may wrap over several lines
   int owner_drawn;       // show the drawing record, not the text
+  int anchored;          // place at the anchor point, not at the mouse cursor
+  int anchor_x, anchor_y;  // in the target's client pixels
 };
 
 // Tooltip states.

@@ -343,6 +343,36 @@ TEST_F(sketch_behaviour_fixture, variables_show_graphs_in_their_boxes_and_the_ti
   EXPECT_TRUE(box_has(240, 60, second));
 }
 
+TEST_F(sketch_behaviour_fixture, after_a_run_a_range_mode_that_keeps_ranges_follows_the_new_results_once) {
+  output_record* record = open(BEHAVIOUR_VIEW);
+  ASSERT_NE(record, nullptr);
+  flexitune_state = 2;
+  sketch_behaviour_links.flexitune_slot_flag = nullptr;
+  struct follow_case {
+    uint8_t mode;
+    float after_step, after_run;  // the stock's kept maximum
+  };
+  const follow_case cases[] = {{2, 6, 18}, {1, 6, 6}, {0, 18, 18}};
+  for (const follow_case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    reset_behaviour_graph_ranges();
+    mini_graph_settings.range_mode = c.mode;
+    set_stand_in_runs({{1, 2, 3}});
+    redraw_sketch_variables(record);
+    set_stand_in_runs({{1, 5, 9}});
+    SendMessageW(record->window, WM_USER, 0, 0);  // a step of the run
+    float low = 0, high = 0;
+    ASSERT_TRUE(behaviour_graph_range(slot_of("stock"), &low, &high));
+    EXPECT_FLOAT_EQ(high, c.after_step);
+    deferred_work_flags = 0x02;  // the run's results are in
+    process_deferred_ui_work();
+    ASSERT_TRUE(behaviour_graph_range(slot_of("stock"), &low, &high));
+    EXPECT_FLOAT_EQ(high, c.after_run);
+    EXPECT_EQ(mini_graph_settings.range_mode, c.mode);
+  }
+  deferred_work_flags = 0;
+}
+
 TEST_F(sketch_behaviour_fixture, marking_gives_the_views_variables_or_its_selected_ones_to_the_tools) {
   output_record* record = open(BEHAVIOUR_VIEW);
   ASSERT_NE(record, nullptr);
@@ -398,6 +428,12 @@ TEST_F(sketch_behaviour_fixture, tooltip_pictures_of_a_comment_with_units_and_of
   pump_until_idle();
   ASSERT_EQ(tooltip_state(), TOOLTIP_SHOWN);
   ASSERT_TRUE(tooltip_window() && IsWindowVisible(tooltip_window()));
+  RECT placed{};
+  GetWindowRect(tooltip_window(), &placed);
+  const uint8_t* rate = sketch_object(sk->view, 2);
+  POINT corner = on_screen(record, 240 - sk16(rate, 12), 60 + sk16(rate, 14));
+  EXPECT_EQ(placed.left, corner.x) << "at the object's left edge";
+  EXPECT_GE(placed.top, corner.y) << "below its lower edge";
   cairo_surface_t* text = plat_window_image(tooltip_window());
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(delvo_test::matches_golden(text, "sketch_tooltip_comment", {24, 40}));
