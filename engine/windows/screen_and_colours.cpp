@@ -103,7 +103,10 @@ void load_system_colours() {
 }
 
 void measure_screen() {
-  if (!engine_screen.dc) engine_screen.dc = GetDC(nullptr);
+  // A memory context answers the device questions (resolution, sizes) as
+  // the screen's does; a context on the screen would make a drawing surface
+  // the size of the screen that nothing draws on.
+  if (!engine_screen.dc) engine_screen.dc = CreateCompatibleDC(nullptr);
   load_system_colours();
 
   if (bind_monitor_functions()) {
@@ -124,6 +127,6 @@ void measure_screen() {
 }
 
 void release_screen_dc() {
-  if (engine_screen.dc) ReleaseDC(nullptr, engine_screen.dc);
+  if (engine_screen.dc) DeleteDC(engine_screen.dc);
   engine_screen.dc = nullptr;
 }

@@ -29,7 +29,7 @@ struct engine_screen_t {
   int origin_x, origin_y;  // of the virtual screen; 0 without monitor functions
   int width, height;
   int dpi_x, dpi_y;
-  HDC dc;  // the screen drawing context
+  HDC dc;  // a context that answers as the screen's, for measuring only
 };
 extern engine_screen_t engine_screen;
 
