@@ -315,7 +315,14 @@ int update_live_graph(output_record* record, int rebuild) {
     GetClientRect(record->window, &client);
     record->client_width = client.right;
     record->client_height = client.bottom;
+    // The series go where the last paint put the plot: the layout is made
+    // for the window's client size, whatever size the output's own context
+    // was opened with.
+    gfx_context* c = record->context;
+    const int kept_width = c ? c->fixed_width : 0, kept_height = c ? c->fixed_height : 0;
+    if (c) c->fixed_width = client.right, c->fixed_height = client.bottom;
     draw_graph(record, 0);
+    if (c) c->fixed_width = kept_width, c->fixed_height = kept_height;
     end_output_draw(record);
   }
   return 1;

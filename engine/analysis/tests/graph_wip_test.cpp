@@ -2,7 +2,8 @@
 // run starts follows every saved step in the same output and window, widens
 // its range as the values ask and ends holding every saved point; bars of
 // the run being simulated follow it beside an earlier run's bars, which
-// keep their values whenever the range moves.
+// keep their values whenever the range moves; an update within the ranges
+// draws the new part of the series alone over the window's pixels.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/live_outputs.h"
 #include "engine/windows/window_classes.h"
+#include "platform/window/surface.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
@@ -253,6 +255,98 @@ TEST_F(WipGraphTest, BarsOfTheSimulatedRunFollowItBesideStoredBars) {
   EXPECT_NEAR(b->value_min + b->data->scaled[1] * (b->value_max - b->value_min) / 10000, 576.65, unit);
   EXPECT_NEAR(b->value_min + b->data->scaled[3] * (b->value_max - b->value_min) / 10000, -195, unit);
   EXPECT_NEAR(b->value_min + b->data->scaled[0] * (b->value_max - b->value_min) / 10000, 25.937, unit);
+}
+
+// The pixels of a window's top-level surface, and where its client area
+// lies in them.
+struct window_pixels {
+  std::vector<uint32_t> argb;
+  int width = 0, height = 0;
+  POINT origin{};
+};
+window_pixels pixels_of(HWND window) {
+  window_pixels p;
+  cairo_surface_t* surface = plat_window_surface(window, &p.origin);
+  if (!surface) return p;
+  cairo_surface_flush(surface);
+  p.width = cairo_image_surface_get_width(surface);
+  p.height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < p.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    p.argb.insert(p.argb.end(), row, row + p.width);
+  }
+  return p;
+}
+
+struct partial_check {
+  output_record* record;
+  int updates = 0, drawn = 0, strays = 0, repaints = 0;
+};
+partial_check* partial = nullptr;
+
+// At each saved step: the window painted whole, then one live update, which
+// may change pixels only inside the plot and asks no repaint.
+void partial_update_step() {
+  if (!partial) return;
+  HWND window = partial->record->window;
+  UpdateWindow(window);
+  const window_pixels before = pixels_of(window);
+  update_live_graph(partial->record, 0);
+  const window_pixels after = pixels_of(window);
+  ++partial->updates;
+  if (GetUpdateRect(window, nullptr, FALSE)) ++partial->repaints;
+  const output_axis_range* plot = output_axis_range_of(partial->record);
+  if (!plot || before.argb.size() != after.argb.size()) return;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x) {
+      const size_t at = size_t(y) * size_t(after.width) + size_t(x);
+      if (before.argb[at] == after.argb[at]) continue;
+      const int cx = x - after.origin.x, cy = y - after.origin.y;
+      const bool inside = cx >= plot->x_start && cx <= plot->x_end && cy >= plot->y_start && cy <= plot->y_end;
+      ++(inside ? partial->drawn : partial->strays);
+    }
+}
+
+TEST_F(WipGraphTest, AnUpdateWithinTheRangesDrawsTheNewSeriesPartAlone) {
+  ASSERT_EQ(load(write_model("partial.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  output_target_window = handle_id(host_);
+  graph_ptr r(new_graph_output());
+  graph_output* g = graph_of(r.get());
+  graph_font_template(g->fonts);
+  g->graph_title = "Stock";
+  g->x_label = "Time";
+  g->x_min = 0;
+  g->x_max = 10;
+  g->live_capacity = 40;
+  g->live_rescale = 15;
+  g->panels.emplace_back();
+  g->panels.back().series_count = 1;
+  g->panels.back().y_min = 0;
+  g->panels.back().y_max = 600;
+  ASSERT_GE(prepare_graph_series(r.get(), current_model, {"stock"}, {GRAPH_RUN_LIVE}, nullptr, false), 0);
+  // Opened at a size of its own: the window's size rules its drawings.
+  set_graph_size(r.get(), 0, 15, 10);
+  ASSERT_TRUE(r->prepare(r.get()));
+  set_output_drawable(r.get());
+  ASSERT_NE(r->window, nullptr);
+  partial_check check{r.get()};
+  partial = &check;
+  sim_window_work = partial_update_step;
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("partial") + "&MENU>RUN").c_str()), 1)
+      << shown_errors_text();
+  sim_window_work = nullptr;
+  partial = nullptr;
+  // Months 0 to 10 stay inside 0 to 600: every update appended, drawing
+  // the new segments over the plot and nothing else.
+  EXPECT_GE(check.updates, 10);
+  EXPECT_GT(check.drawn, 0);
+  EXPECT_EQ(check.strays, 0) << "pixels outside the plot changed";
+  EXPECT_EQ(check.repaints, 0) << "an update within the ranges asked for a repaint";
+  EXPECT_EQ(g->panels[0].y_max, 600);
+  DestroyWindow(r->window);
+  r.release();  // the window's end freed the output
 }
 
 }  // namespace
