@@ -523,6 +523,10 @@ void run_strip_block(const strip_block& b) {
     const bool finite = full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
     if (__builtin_expect(finite, 1) && b.consecutive_targets) {
       std::copy_n(result, n, F + b.targets[0] + start);
+    } else if (__builtin_expect(finite, 1)) {
+      // A subrange or mapped range: scattered to its cells.
+      const uint32_t* targets = b.targets.data() + start;
+      for (uint32_t k = 0; k < n; ++k) F[targets[k]] = result[k];
     } else {
       // Stored one by one: a non-finite value is reported where the block
       // interpreter reports it, before the elements after it are stored.

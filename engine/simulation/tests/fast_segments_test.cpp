@@ -72,6 +72,18 @@ const fast_case CASES[] = {
      "big : (b1-b150) ~~|\nsm : (s1-s3) ~~|\nq = Time / 3 ~~|\nw[big] = q * 2 + Time ~~|\n"
      "z[big] = w[big] / (1 + q) - 0.5 ~~|\nlv[big] = INTEG(z[big] - lv[big] / 5, 1) ~~|\n"
      "m[big, sm] = lv[big] * 0.5 + w[big] ~~|\n"},
+    // Targets that are not consecutive cells (one column of a table, a
+    // subrange with gaps): each strip scattered to its cells, or stored one
+    // by one up to a non-finite element.
+    {"ScatteredTargets",
+     "big : (b1-b150) ~~|\nsm : (s1-s3) ~~|\ngap : b2, b5, b9, b20, b64, b65, b66, b99, b130, b149 ~~|\n"
+     "k[big] = "
+     "1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, "
+     "9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, "
+     "6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9, 3, 8, 2, 7, 1, 6, 11, 5, 10, 4, 9"
+     " ~~|\nlv[big] = INTEG(k[big] / 10 - lv[big] / 5, k[big]) ~~|\n"
+     "m[big, s1] = lv[big] * 3 ~~|\nm[big, s2] = lv[big] - Time ~~|\nm[big, s3] = 1 / (lv[big] - 1.5) ~~|\n"
+     "g[gap] = lv[gap] + Time ~~|\n"},
     // A non-finite element inside a strip: the elements after it stay as
     // they were.
     {"NonFiniteElement",
