@@ -38,6 +38,48 @@ inline void advance(float* value, const float* rate, const float* base, float fa
   for (; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
 }
 
+// The fast path's two double lanes of four floats.
+struct double_lanes {
+  __m128d low, high;
+};
+inline double_lanes widen(const float* p) {
+  const __m128 v = _mm_loadu_ps(p);
+  return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+}
+inline void round_into(float* p, double_lanes v) {
+  _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(v.low), _mm_cvtpd_ps(v.high)));
+}
+
+// to += from in double, rounded once, over the integrated slots.
+void add_level_sums(float* to, const float* from) {
+  int32_t i = 0;
+  if (fast_segment_runs)
+    for (; i + 4 <= sim_level_count; i += 4) {
+      const double_lanes a = widen(to + i), b = widen(from + i);
+      round_into(to + i, {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)});
+    }
+  for (; i < sim_level_count; ++i) to[i] = static_cast<float>(double(to[i]) + from[i]);
+}
+
+// The fourth-order step's result from slot 1: y0 + h/6 (2 k + k1 + rate).
+void combine_rk4(float* v, const integration_buffers& b, const float* rate, float h6) {
+  const double h = h6;
+  int32_t i = 1;
+  if (fast_segment_runs) {
+    const __m128d hh = _mm_set1_pd(h), two = _mm_set1_pd(2.0);
+    for (; i + 4 <= sim_level_count; i += 4) {
+      const double_lanes k = widen(b.k + i), k1 = widen(b.k1 + i), r = widen(rate + i), y0 = widen(b.y0 + i);
+      const __m128d low = _mm_add_pd(
+          _mm_mul_pd(hh, _mm_add_pd(_mm_add_pd(_mm_mul_pd(two, k.low), k1.low), r.low)), y0.low);
+      const __m128d high = _mm_add_pd(
+          _mm_mul_pd(hh, _mm_add_pd(_mm_add_pd(_mm_mul_pd(two, k.high), k1.high), r.high)), y0.high);
+      round_into(v + i, {low, high});
+    }
+  }
+  for (; i < sim_level_count; ++i)
+    v[i] = static_cast<float>(h * (2.0 * b.k[i] + b.k1[i] + rate[i]) + b.y0[i]);
+}
+
 // True when every level is finite, four at a time on the fast path: x - x
 // is +0 for a finite x and NaN otherwise, and a NaN stays in the sum.
 bool levels_finite(const float* v) {
@@ -97,11 +139,10 @@ void rk4_fixed_step() {
   copy_levels(b.k, rate);
   advance(v, b.k, b.y0, h2, 0);
   evaluate_intermediate();
-  add_levels(b.k, rate);
+  add_level_sums(b.k, rate);
   advance(v, rate, b.y0, h, 0);
   evaluate_intermediate();
-  for (int32_t i = 1; i < sim_level_count; ++i)
-    v[i] = static_cast<float>(double(h6) * (2.0 * b.k[i] + b.k1[i] + rate[i]) + b.y0[i]);
+  combine_rk4(v, b, rate, h6);
   v[0] = static_cast<float>(double(h) + b.y0[0]);
 }
 
