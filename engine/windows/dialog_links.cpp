@@ -27,6 +27,7 @@
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/run_selection_dialog.h"
+#include "engine/windows/sketch_behaviour.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
@@ -71,6 +72,7 @@ void install_dialog_links() {
   install_gantt_tool();
   install_custom_table_builder();
   install_live_graph_updates();
+  chain_sketch_rerun_redraw();
   install_units_check_tool();
   install_panel_list_links();
   install_run_selection_links();
@@ -81,6 +83,7 @@ void remove_dialog_links() {
   if (subscript_dialog_runner == run_subscript_dialog) subscript_dialog_runner = nullptr;
   if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
   remove_sketch_links();
+  unchain_sketch_rerun_redraw();
   if (displayed_runs_changed == displayed_runs_now_changed) displayed_runs_changed = nullptr;
   dde_server_stop();
   quit_started_spreadsheets(0);

@@ -22,6 +22,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/series_cache.h"
+#include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/sketch_flexitune.h"
@@ -422,6 +423,32 @@ int redraw_sketch_variables(output_record* record, bool follow_results) {
   if (flexitune_state == 2 && (mini_graph_settings.flash & MINI_GRAPH_FLASH_SHOWING) && record->window)
     SetTimer(record->window, BEHAVIOUR_TIMER, BEHAVIOUR_PERIOD_MS, nullptr);
   return 1;
+}
+
+namespace {
+
+void (*kept_rerun_done)() = nullptr;
+
+// A Flexitune re-run has new results: the live outputs reload, then the
+// shown sketch's variables redraw in place with them.
+void sketch_rerun_done() {
+  if (kept_rerun_done) kept_rerun_done();
+  output_record* record = current_sketch_record;
+  if (record && sketch_shows_behaviour(sketch_of(record))) redraw_sketch_variables(record, true);
+}
+
+}  // namespace
+
+void chain_sketch_rerun_redraw() {
+  if (sim_output_links.interactive_rerun_done == sketch_rerun_done) return;
+  kept_rerun_done = sim_output_links.interactive_rerun_done;
+  sim_output_links.interactive_rerun_done = sketch_rerun_done;
+}
+
+void unchain_sketch_rerun_redraw() {
+  if (sim_output_links.interactive_rerun_done != sketch_rerun_done) return;
+  sim_output_links.interactive_rerun_done = kept_rerun_done;
+  kept_rerun_done = nullptr;
 }
 
 int mark_sketch_selected_variables(model_db model, int which, uint8_t* marked, size_t size) {

@@ -88,6 +88,11 @@ void arm_behaviour_timer(output_record* record);
 // a range mode that keeps ranges lets them follow the new results once.
 int redraw_sketch_variables(output_record* record, bool follow_results = false);
 
+// Puts the sketch's redraw after the other outputs' reload at every
+// Flexitune re-run (installed after them), and takes it away again.
+void chain_sketch_rerun_redraw();
+void unchain_sketch_rerun_redraw();
+
 // Marks the variables of the current sketch view (with `which` non-zero
 // only the selected ones; -1 none) in `marked`, one byte per record word of
 // `model`. The count marked, or 0 when no marked variable differs from the
