@@ -405,9 +405,8 @@ void execute(const fast_list& f) {
   float stack[EVAL_STACK_CELLS];
   float* sp = stack;
   float acc = 0, a, b;
-  uint32_t target = 0;
-  int32_t element = 0;
   const uint32_t* pc = f.code.data();
+  const uint32_t* opened = pc;  // the open scalar block's BLOCK or NEXT word
 
 #define NEXT goto* dispatch[*pc]
   NEXT;
@@ -422,21 +421,22 @@ l_STRIP:
   run_strip_block(*f.strips[pc[1]]);
   pc += 2;
   NEXT;
+  // The open block's target and element offset are read from its BLOCK or
+  // NEXT word when it is stored, not carried through its operations.
 l_NEXT:
-  F[target] = acc;
-  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(target, element);
+  F[opened[1]] = acc;
+  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(opened[1], int32_t(opened[2]));
   goto l_BLOCK;
 l_BLOCK:
-  target = pc[1];
-  element = int32_t(pc[2]);
+  opened = pc;
   sp = stack;
   pc += 3;
   NEXT;
 l_STORE:
-  F[target] = acc;
-  current_target = target;
-  current_element = element;
-  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(target, element);
+  F[opened[1]] = acc;
+  current_target = opened[1];
+  current_element = int32_t(opened[2]);
+  if (__builtin_expect(!std::isfinite(acc), 0)) non_finite(opened[1], int32_t(opened[2]));
   pc += 1;
   NEXT;
 l_PUSH_C:
