@@ -10,6 +10,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/time_axis.h"
 #include "engine/simulation/tool_windows.h"
 
 namespace {
@@ -100,7 +101,7 @@ int timeaxis_command(const command_entry& command, int check_mode) {
   else if (is(sub, "STOPTIME")) s.stop_time = command_value(first);
   else if (is(sub, "TIMEBASE")) {
     variable_slot v = resolve_reference_slot(current_model, first);
-    if (v.variable && v.kind == KIND_TIME_BASE) s.time_axis_variable = var_name(current_model, v.variable);
+    if (v.variable && v.kind == KIND_TIME_BASE) set_time_axis_variable(v.variable, 0);
   } else if (is(sub, "ASDATE")) {
     s.date_display = starts_no(first) ? 0 : 1;
   } else {
