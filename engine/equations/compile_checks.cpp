@@ -132,7 +132,7 @@ bool check_right_sides(model_db model) {
 void describe_function_of_variables(model_db model) {
   for_each_variable(model, [&](int32_t v) {
     if (var_record(model, v)[VR_DESCRIPTOR] != 0) return;
-    std::vector<equation_view> eqs = variable_equations(model, v);
+    equation_list eqs = variable_equations(model, v);
     if (eqs.empty() || eqs[0].code != NC_FUNCTION_OF_ROOT) return;
     check_equation_lhs(model, eqs[0].span, eqs[0].left, false);
   });

@@ -101,7 +101,7 @@ void assign_variable_kinds(model_db model, int32_t v) {
   uint32_t first = var_record(model, v)[VR_SLOT];
   uint32_t count = variable_element_count(model, v);
   bool lookup = kind == KIND_LOOKUP;
-  std::vector<equation_view> eqs = variable_equations(model, v);
+  equation_list eqs = variable_equations(model, v);
   if (eqs.empty() || eqs[0].code == NC_FUNCTION_OF_ROOT) {
     if (!lookup)
       for (uint32_t i = 0; i < count; ++i) put_slot_kind(model, first + i, kind);

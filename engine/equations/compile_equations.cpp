@@ -116,7 +116,7 @@ struct kept_views {
   uint32_t head = 0;
   uint32_t generation = 0;  // 0: nothing kept
   bool sound = false;
-  std::vector<equation_view> views;
+  std::shared_ptr<const std::vector<equation_view>> views;
 };
 
 struct view_memo {
@@ -160,28 +160,29 @@ equation_check_scope::~equation_check_scope() {
   }
 }
 
-std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound) {
+equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
   if (sound) *sound = true;
   if (!model_valid_index(model, variable)) return {};
   bool whole = true;
   kept_views* kept = kept_for(thread_memo.get(), model, variable);
   if (!kept) {
-    std::vector<equation_view> list = checked_equations(model, variable, &whole);
+    equation_list list(checked_equations(model, variable, &whole));
     if (sound) *sound = whole;
     return list;
   }
   uint32_t head = var_record(model, variable)[VR_EQUATION];
   uint32_t generation = expr_store_generation();
-  bool fresh = kept->generation == generation && kept->head == head &&
-               (kept->views.empty() || kept->views.front().span.record == expr_record(model, head));
+  bool fresh = kept->generation == generation && kept->head == head && kept->views &&
+               (kept->views->empty() || kept->views->front().span.record == expr_record(model, head));
   if (!fresh) {
-    kept->views = checked_equations(model, variable, &whole);
+    // A new list: holders of the old one keep theirs.
+    kept->views = std::make_shared<const std::vector<equation_view>>(checked_equations(model, variable, &whole));
     kept->sound = whole;
     kept->head = head;
     kept->generation = generation;
   }
   if (sound) *sound = kept->sound;
-  return kept->views;
+  return equation_list(kept->views);
 }
 
 bool variable_has_equations(model_db model, int32_t variable) {

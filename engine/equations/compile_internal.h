@@ -3,6 +3,7 @@
 // equations and small helpers over descriptors and element walks.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/equations/compile_model.h"
@@ -21,11 +22,34 @@ struct equation_view {
   const expr_node* right = nullptr;
 };
 
+// A variable's checked equations, read only: the list a pass keeps, shared
+// without a copy (it stays as it was for its holder when the pass checks the
+// chain again), or one made for this look-up alone.
+class equation_list {
+ public:
+  equation_list() = default;
+  explicit equation_list(std::shared_ptr<const std::vector<equation_view>> kept) : kept_(std::move(kept)) {}
+  explicit equation_list(std::vector<equation_view> own) : own_(std::move(own)) {}
+
+  const std::vector<equation_view>& views() const { return kept_ ? *kept_ : own_; }
+  std::vector<equation_view>::const_iterator begin() const { return views().begin(); }
+  std::vector<equation_view>::const_iterator end() const { return views().end(); }
+  size_t size() const { return views().size(); }
+  bool empty() const { return views().empty(); }
+  const equation_view& operator[](size_t i) const { return views()[i]; }
+  const equation_view& front() const { return views().front(); }
+  const equation_view& back() const { return views().back(); }
+
+ private:
+  std::shared_ptr<const std::vector<equation_view>> kept_;
+  std::vector<equation_view> own_;
+};
+
 // The variable's equations in order, each record checked whole (bounds,
 // known codes, symbols inside the model, a left side naming the variable).
 // The list ends before the first record that fails; `sound` tells whether
 // the whole chain passed.
-std::vector<equation_view> variable_equations(model_db model, int32_t variable, bool* sound = nullptr);
+equation_list variable_equations(model_db model, int32_t variable, bool* sound = nullptr);
 
 // While one lives, a pass over `model` checks each variable's chain once:
 // variable_equations keeps the views it checked and hands them out again

@@ -52,7 +52,7 @@ void classify_variable(model_db model, int32_t v) {
   uint8_t kind = 0;
   bool level_seen = false;
   int range_definitions = 0;
-  std::vector<equation_view> eqs = variable_equations(model, v);
+  equation_list eqs = variable_equations(model, v);
   for (size_t i = 0; i < eqs.size(); ++i) {
     const equation_view& eq = eqs[i];
     const expr_node* root = partial_run_tolerance ? eq.root : eq.raw_root;

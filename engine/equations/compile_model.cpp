@@ -168,7 +168,7 @@ void setup_time_bases(model_db model) {
       record[VR_INCREMENT] = std::bit_cast<uint32_t>(1.0f);
       return;
     }
-    std::vector<equation_view> eqs = variable_equations(model, v);
+    equation_list eqs = variable_equations(model, v);
     float start = 0, increment = 0;
     const expr_node* first = nullptr;
     const expr_node* second = nullptr;
@@ -247,7 +247,7 @@ void compile_model(model_db model, int allocate, int interactive) {
 
 void log_variable_equations(model_db model, int32_t variable) {
   if (message_quiet > 10 || !model_valid_index(model, variable)) return;
-  std::vector<equation_view> eqs = variable_equations(model, variable);
+  equation_list eqs = variable_equations(model, variable);
   if (eqs.empty()) return;
   if (!error_log_control(LOG_APPEND)) return;
   for (const equation_view& eq : eqs) {

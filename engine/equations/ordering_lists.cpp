@@ -206,7 +206,7 @@ void build_execution_lists(model_db model, int run_mode) {
   } else {
     if (var_kind_of(model, initial_time) != KIND_CONSTANT) order_variable(model, initial_time, ORDER_WHOLE);
     if (special_vars.time) {
-      std::vector<equation_view> eqs = variable_equations(model, special_vars.time);
+      equation_list eqs = variable_equations(model, special_vars.time);
       if (!eqs.empty()) out.lists[SEG_INIT_TIME].push_back(equation_entry(special_vars.time, eqs[0].record, 1));
     }
   }

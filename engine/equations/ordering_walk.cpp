@@ -236,7 +236,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   if (!model_valid_index(model, v) || !kind_is_ordered(model, v)) return;
   const uint16_t done = ordering_done_mark();
   if (ordering_initial_needs && ordering_phase != 0) {
-    std::vector<equation_view> eqs = variable_equations(model, v);
+    equation_list eqs = variable_equations(model, v);
     if (eqs.empty() || (eqs[0].code == NC_FUNCTION_OF_ROOT &&
                         (!eqs[0].right || node_code(eqs[0].right) != NC_NUMBER)))
       var_flags_of(model, v) |= OF_NEEDED_INITIAL;
@@ -335,7 +335,7 @@ void order_variable(model_db model, int32_t variable, int32_t slot) {
   ordering.sim_set.clear();
   ordering.ordered_by_elements.clear();
   if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
-    std::vector<equation_view> eqs = variable_equations(model, variable);
+    equation_list eqs = variable_equations(model, variable);
     if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
   }
   // A failure while one variable is ordered must not pass unnoticed: it is

@@ -149,7 +149,7 @@ int list_variable_lines(const run_working_copies& copies, int32_t variable, HWND
 void list_function_of_lines(int32_t variable, const std::string& pattern, HWND dialog) {
   model_db model = current_model;
   if (var_kind_of(model, variable) != KIND_AUXILIARY) return;
-  const std::vector<equation_view> equations = variable_equations(model, variable);
+  const equation_list equations = variable_equations(model, variable);
   if (equations.empty() || equations[0].code != NC_FUNCTION_OF_ROOT) return;
   const char* name = var_name(model, variable);
   if (!pattern.empty() && !wildcard_match(name, pattern.c_str())) return;

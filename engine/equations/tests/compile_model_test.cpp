@@ -163,7 +163,7 @@ TEST_F(CompileTest, CheckedEquationsFollowChangesWithinAPass) {
   ASSERT_TRUE(compiled()) << all_errors();
   equation_check_scope checked(model);
   bool sound = false;
-  std::vector<equation_view> first = variable_equations(model, v("b"), &sound);
+  equation_list first = variable_equations(model, v("b"), &sound);
   ASSERT_EQ(first.size(), 1u);
   ASSERT_TRUE(sound);
   uint32_t* words = expr_record_mut(model, first[0].record);
@@ -186,7 +186,7 @@ TEST_F(CompileTest, CheckedEquationsFollowChangesWithinAPass) {
     words[EXPR_HEADER_WORDS] = c.damage ? (root & 0xFFFFu) | (0x7FFFu << 16) : root;
     head = c.unlink ? 0 : record;
     if (c.told) expr_store_changed();
-    std::vector<equation_view> views = variable_equations(model, v("b"), &sound);
+    equation_list views = variable_equations(model, v("b"), &sound);
     EXPECT_EQ(views.size(), c.expected) << c.what;
     EXPECT_EQ(sound, c.whole) << c.what;
   }
