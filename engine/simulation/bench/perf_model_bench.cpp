@@ -11,17 +11,27 @@
 //                            values) per equation
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
+// The loop benchmarks also report the allocations of the loop ("loop
+// allocations": those of the long run minus those of the one-step run, per
+// run): every operator new of this program and every block the engine's
+// memory layers take are counted. None are per step: what remains are the
+// progress line's redraws, a few a redraw, made by the clock (so more for
+// longer loops), and the first step's derived forms.
+//
 // Whole processes (delvosim-run against the C program compiled with
 // gcc -O2) are timed from outside; the model texts come from the same
 // generator. Run by hand, -DDELVO_BENCHMARKS=ON, Release.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/foundation/current_model.h"
+#include "engine/foundation/memory.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
 #include "engine/simulation/sim_integrate.h"
@@ -29,6 +39,27 @@
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+bool count_engine_block(size_t) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
+}  // namespace
+
+// Every operator new of the program counts (operator new[] and the nothrow
+// forms come here too).
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -105,13 +136,20 @@ struct bench_model {
   bench_model& operator=(const bench_model&) = delete;
 
   // Seconds of one whole run, set-up included.
-  double run_seconds(int method, bool* ok) {
+  // `*counted`: the allocations made during it.
+  double run_seconds(int method, bool* ok, uint64_t* counted = nullptr) {
     run_options& run = model_parts_of(model)->run;
     run.integration_method = uint8_t(method);
     clear_shown_messages();
+    auto saved_hook = mem_failure_hook;
+    mem_failure_hook = count_engine_block;
+    uint64_t before = allocations.load();
     auto start = std::chrono::steady_clock::now();
     *ok = simulate_setup_and_run(run, 0, 0) == 1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (counted) *counted = allocations.load() - before;
+    mem_failure_hook = saved_hook;
+    return seconds;
   }
 };
 
@@ -126,9 +164,11 @@ void loop_benchmark(benchmark::State& state, const std::string& long_text, const
   }
   const int method = int(state.range(1));
   double loop_seconds = 0;
+  double loop_allocations = 0;
   for (auto _ : state) {
     bool ok = false;
-    double whole = long_run.run_seconds(method, &ok);
+    uint64_t whole_allocations = 0, one_allocations = 0;
+    double whole = long_run.run_seconds(method, &ok, &whole_allocations);
     if (!ok) {
       state.SkipWithError("the run failed");
       return;
@@ -137,8 +177,9 @@ void loop_benchmark(benchmark::State& state, const std::string& long_text, const
     double one = 0;
     {
       bench_model short_run(short_text);
-      one = short_run.run_seconds(method, &ok);
+      one = short_run.run_seconds(method, &ok, &one_allocations);
     }
+    loop_allocations += double(whole_allocations) - double(one_allocations);
     current_model = long_run.model;
     state.ResumeTiming();
     loop_seconds += whole - one;
@@ -147,6 +188,7 @@ void loop_benchmark(benchmark::State& state, const std::string& long_text, const
   const double passes = method == METHOD_RK4_FIXED ? 4.0 : 1.0;
   state.counters["evaluations/s"] =
       benchmark::Counter(double(state.iterations()) * evaluations * passes / loop_seconds);
+  state.counters["loop allocations"] = benchmark::Counter(loop_allocations / double(state.iterations()));
 }
 
 constexpr int LOOP_STEPS = 1000;
