@@ -14,10 +14,14 @@
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/live_outputs.h"
 #include "engine/windows/output_window.h"
+#include "engine/windows/sketch_commands.h"
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/window_classes.h"
+#include "platform/tests/gdi_canvas.h"
 #include "platform/tests/window_test_log.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/metafile.h"
 #include "platform/win32/controls.h"
 #include "tests/support/model_builder/model_builder.h"
 
@@ -26,10 +30,10 @@ namespace {
 const char* const IO_GRAPH_SKETCH =
     "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
     "1 var stock at=60,40\n2 io graph \"0,growth\" at=200,150 size=80,50\n3 io graph \"0,growth\" at=200,300 "
-    "size=40,20 hidden=9\n///---\\\\\\\n";
+    "size=40,20 hidden=9\n4 io graph \"0,live\" at=400,150\n///---\\\\\\\n";
 
 std::string graph_section() {
-  std::string out = "///---\\\\\\\r\n:GRAPH growth\r\n:VAR stock\r\n:VAR inflow\r\n";
+  std::string out = "///---\\\\\\\r\n:GRAPH growth\r\n:VAR stock\r\n:VAR inflow\r\n:GRAPH live\r\n:WIP\r\n:RUN *1\r\n:VAR stock\r\n";
   return out + std::string(SETTINGS_LINES_MARKER, sizeof SETTINGS_LINES_MARKER) + "\r\n";
 }
 
@@ -90,6 +94,8 @@ TEST_F(SketchOutputObjects, AGraphObjectShowsItsGraphInTheSurfaceAndFollowsTheVi
   output_record* shown = output_of_window(graph);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->kind, OUTPUT_KIND_GRAPH);
+  HWND live = window_of(record, 4);
+  ASSERT_NE(live, nullptr) << "a graph that follows the run" << delvo_test::shown_errors_text();
   EXPECT_EQ(live_output_count(), live_before) << "the sketch redraws its outputs itself";
   EXPECT_EQ(window_of(record, 3), nullptr) << "above the hidden level shown";
   // The object's box (its size follows its text) in surface pixels.
@@ -165,6 +171,55 @@ TEST_F(SketchOutputObjects, AfterARunTheSketchsGraphsAreMadeAnew) {
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(IsWindow(after));
   EXPECT_EQ(GetParent(after), sketch_of(record)->surface);
+}
+
+// A stand-in for a graph's drawing: its page filled green, its size kept.
+int green_page_width = 0, green_page_height = 0;
+void green_page_draw(output_record* r) {
+  gfx_context* c = r->context;
+  green_page_width = c->fixed_width;
+  green_page_height = c->fixed_height;
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  const RECT all{0, 0, c->fixed_width, c->fixed_height};
+  FillRect(c->dc, &all, green);
+  DeleteObject(green);
+}
+
+TEST_F(SketchOutputObjects, ACopyOfTheViewShowsTheGraphInsideItsObjectsFrame) {
+  std::string text = std::string(COMMAND_TEST_MODEL) + IO_GRAPH_SKETCH;
+  ASSERT_EQ(load(write_model("io.qmf", graph_section(), text.c_str())), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("base") + "&MENU>RUN").c_str()), 1);
+  output_record* record = show(current_model);
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  HWND graph = window_of(record, 2);
+  ASSERT_NE(graph, nullptr);
+  output_record* shown = output_of_window(graph);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(queue_sketch_command(record, 0, SKETCH_CMD_COPY, 0), 1) << "the graph's own drawing";
+  output_action_fn kept_draw = shown->draw;
+  shown->draw = green_page_draw;
+  green_page_width = green_page_height = 0;
+  ASSERT_EQ(queue_sketch_command(record, 0, SKETCH_CMD_COPY, 0), 1);
+  shown->draw = kept_draw;
+  const uint8_t* node = sketch_object(sk->view, 2);
+  ASSERT_NE(node, nullptr);
+  int32_t x = sk16(node, 8), y = sk16(node, 10), hw = sk16(node, 12), hh = sk16(node, 14);
+  // The copy is drawn at zoom 100: the page is the box inside the frame.
+  EXPECT_EQ(green_page_width, 2 * hw - 2);
+  EXPECT_EQ(green_page_height, 2 * hh - 2);
+  ASSERT_TRUE(OpenClipboard(HWND{}));
+  auto picture = reinterpret_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  ASSERT_TRUE(picture);
+  const int w = sk->extent[2] - sk->extent[0], h = sk->extent[3] - sk->extent[1];
+  gdi_test::canvas played(w, h, RGB(255, 255, 255));
+  const RECT into{0, 0, w, h};
+  ASSERT_TRUE(PlayEnhMetaFile(played.dc(), picture, &into));
+  CloseClipboard();
+  const std::vector<uint32_t> pixels = played.pixels();
+  auto at = [&](int32_t px, int32_t py) { return pixels[size_t(py - sk->extent[1]) * size_t(w) + size_t(px - sk->extent[0])]; };
+  EXPECT_EQ(at(x - hw + 3, y) & 0xFFFFFF, 0x00FF00u) << "inside the frame";
+  EXPECT_NE(at(x - hw - 3, y) & 0xFFFFFF, 0x00FF00u) << "outside it";
 }
 
 // A stand-in tool: its output is a text output, made where outputs go now.
