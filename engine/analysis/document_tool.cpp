@@ -19,7 +19,7 @@
 #include "engine/simulation/workbench.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/small_drawing.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/variable_chooser.h"
 

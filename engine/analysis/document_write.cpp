@@ -18,7 +18,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/na_value.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/workbench.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

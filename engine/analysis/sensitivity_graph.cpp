@@ -18,7 +18,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/sensitivity_at_time.h"
 #include "engine/simulation/workbench.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/gfx_context.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 strip_analysis_parameters strip_analysis;
 int32_t strip_height_cache = 0;

@@ -25,7 +25,7 @@
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/grid_output.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/windows/output_record.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/printing.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "engine/foundation/report.h"
 
 ui_seam_table ui_seams;
+bool engine_non_interactive = true;
+std::function<int(const std::string&)> question_responder;
 
 namespace {
 
@@ -48,4 +50,17 @@ int choose_codepage(const char* title, int flag) {
 
 uint32_t codepage_of_choice(int choice) {
   return ui_seams.codepage_of_choice ? ui_seams.codepage_of_choice(choice) : 0;
+}
+
+int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection) {
+  return ui_seams.ask_user_list_choice ? ui_seams.ask_user_list_choice(title, names, preselection) : -1;
+}
+
+int progress_status(int code, const char* format, ...) {
+  if (!ui_seams.progress_status) return 0;
+  va_list args;
+  va_start(args, format);
+  int result = ui_seams.progress_status(code, format, args);
+  va_end(args);
+  return result;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// What the foundation asks of the user interface, which lies above it:
-// message display, yes/no questions, a text, a code-page choice. The window
+// What the lower layers ask of the user interface, which lies above them:
+// message display, yes/no questions, a text, a choice from a list, a
+// code-page choice, the status line. The window
 // layer fills `ui_seams` when it is linked in (engine/windows/ui_services.cpp)
 // and keeps the behaviour of each call described in its own header; while a
 // seam is empty a message goes nowhere, a question takes its default answer
-// (yes), a text its default and a code-page choice none.
+// (yes), a text its default, a list or code-page choice none and a status
+// request is dropped.
+#include <cstdarg>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 struct ui_seam_table {
   int (*show_message)(int level, const char* label, const char* text) = nullptr;
@@ -14,6 +20,10 @@ struct ui_seam_table {
   const char* (*ask_user_text)(const char* prompt, const char* default_text) = nullptr;
   int (*choose_codepage)(const char* title, int flag) = nullptr;
   uint32_t (*codepage_of_choice)(int choice) = nullptr;
+  int (*ask_user_list_choice)(const char* title, const std::vector<std::string>& names, int preselection) = nullptr;
+  // The format is not yet applied: status requests that come too often are
+  // dropped before any text is made.
+  int (*progress_status)(int code, const char* format, va_list args) = nullptr;
 };
 extern ui_seam_table ui_seams;
 
@@ -29,3 +39,14 @@ const char* ask_user_text(const char* prompt, const char* default_text);
 // of a choice.
 int choose_codepage(const char* title, int flag);
 uint32_t codepage_of_choice(int choice);
+// The index of the chosen name, -1 when cancelled.
+int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection);
+// Status requests: code -100 pumps (queued requests, then pending window
+// messages, at most every 20 ms); other codes show, clear or queue a status
+// text (engine/windows/status_queue.h).
+int progress_status(int code, const char* format, ...);
+
+// Non-interactive: questions answer by default and boxes do not wait.
+extern bool engine_non_interactive;
+// Scripted answers for tests: when set, called with the question text.
+extern std::function<int(const std::string& question)> question_responder;

@@ -11,7 +11,7 @@
 #include "engine/import/dataset.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/import/table_convert.h"
 #include "engine/windows/file_dialog.h"
 #include "engine/windows/table_settings_dialog.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 int (*table_settings_dialog)(cell_table* table, table_settings* settings, const char* input_name) =
     run_table_settings_dialog;

@@ -12,7 +12,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/library_trust.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/text_variables.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 sketch_services sketch_links = {};
 flexitune_services flexitune_links = {};

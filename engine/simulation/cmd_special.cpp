@@ -24,7 +24,7 @@
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 uint8_t model_loading_flags = 0;
 special_services special_links = {};

@@ -17,7 +17,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/sql_link.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 uint8_t command_file_depth = 0;
 

@@ -12,7 +12,7 @@
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/text_variables.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 custom_build_services custom_build_links = {};
 custom_output_target* current_custom_target = nullptr;

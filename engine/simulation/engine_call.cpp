@@ -2,7 +2,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/memory.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 uint32_t deferred_ui_work = 0;
 

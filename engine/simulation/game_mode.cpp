@@ -23,7 +23,7 @@
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 float game_stop_time = 0;
 uint8_t game_output_mode = 0;

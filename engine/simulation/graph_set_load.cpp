@@ -15,7 +15,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/graph_definitions.h"
 #include "engine/simulation/graph_sets.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

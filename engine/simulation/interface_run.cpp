@@ -13,7 +13,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/simulation/stepped_run.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

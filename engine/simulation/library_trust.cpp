@@ -11,7 +11,7 @@
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/files/paths.h"
 #include "platform/files/special_folders.h"
 #include "platform/registry/registry.h"

@@ -17,7 +17,7 @@
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_protected.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 optimizer_simulate_fn optimizer_simulate = simulate_prepared_run;
 

@@ -15,7 +15,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/optimizer.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

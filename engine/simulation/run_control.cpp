@@ -17,7 +17,7 @@
 #include "engine/simulation/sensitivity_table.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/files/paths.h"
 #include "platform/loader/loader.h"
 

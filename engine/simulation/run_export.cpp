@@ -29,7 +29,7 @@
 #include "engine/simulation/run_values.h"
 #include "engine/windows/export_dialog.h"
 #include "engine/windows/file_dialog.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 #include "platform/text/codepage.h"
 
 namespace {

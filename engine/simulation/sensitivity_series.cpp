@@ -24,7 +24,7 @@
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_protected.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 bool sens_series_running = false;
 

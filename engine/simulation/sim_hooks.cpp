@@ -5,7 +5,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/sim_state.h"
 #include "engine/windows/status_queue.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 int (*sim_start_callback)(int) = nullptr;
 void (*sim_finished_callback)(int) = nullptr;

@@ -18,7 +18,7 @@
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 int32_t direct_saved_times = 0;
 

@@ -19,7 +19,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/sql_context.h"
-#include "engine/windows/ui_services.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 

@@ -363,12 +363,9 @@ void post_status(const char* format, va_list args, int code) {
   dispatch_pending();
 }
 
-int progress_status(int code, const char* format, ...) {
+int window_progress_status(int code, const char* format, va_list args) {
   if (code != STATUS_PUMP) {
-    va_list args;
-    va_start(args, format);
     post_status(format, args, code);
-    va_end(args);
     return 0;
   }
   const bool recent = queue.pump_seen && within(queue.last_pump, STATUS_PUMP_MS);

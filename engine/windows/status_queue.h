@@ -31,7 +31,9 @@ constexpr int WIP_STOP_BUTTON_ID = 2;
 constexpr uint32_t STATUS_FLAG_PENDING = 1;   // requests waiting, or a live-output refresh put off
 constexpr uint32_t STATUS_FLAG_STARTED = 2;   // start-up finished; the next pump closes the splash
 
-// (progress_status itself is declared in ui_services.h.)
+// (progress_status itself is declared with the foundation's seams, in
+// ui_questions.h; this is the window layer's answer to it.)
+int window_progress_status(int code, const char* format, va_list args);
 // The same request, dropped while an interactive simulation is active.
 int status_text_idle(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The two halves of a request: queue it with its formatted text, and

@@ -11,11 +11,10 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/message_window.h"
+#include "engine/windows/status_queue.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/message_box.h"
 
-bool engine_non_interactive = true;
-std::function<int(const std::string&)> question_responder;
 std::function<int(const char*)> codepage_responder;
 std::function<const char*(const char*, const char*)> text_responder;
 std::function<int(const char*, const std::vector<std::string>&)> list_responder;
@@ -186,6 +185,12 @@ int window_choose_codepage(const char* title, int without_utf8) {
 
 uint32_t window_codepage_of_choice(int choice) { return choice_row(choice).codepage; }
 
+int window_ask_user_list_choice(const char* title, const std::vector<std::string>& names, int) {
+  if (!list_responder) return -1;
+  int index = list_responder(title ? title : "", names);
+  return index >= 0 && index < static_cast<int>(names.size()) ? index : -1;
+}
+
 // The foundation asks through its seams; this layer answers them.
 struct fill_ui_seams {
   fill_ui_seams() {
@@ -194,12 +199,8 @@ struct fill_ui_seams {
     ui_seams.ask_user_text = window_ask_user_text;
     ui_seams.choose_codepage = window_choose_codepage;
     ui_seams.codepage_of_choice = window_codepage_of_choice;
+    ui_seams.ask_user_list_choice = window_ask_user_list_choice;
+    ui_seams.progress_status = window_progress_status;
   }
 } ui_seams_filled;
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }
-
-int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int) {
-  if (!list_responder) return -1;
-  int index = list_responder(title ? title : "", names);
-  return index >= 0 && index < static_cast<int>(names.size()) ? index : -1;
-}

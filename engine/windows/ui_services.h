@@ -33,13 +33,14 @@ extern text_output* designated_message_output;
 // pending container now (message boxes below level 10 wait for it).
 extern bool (*output_in_pending_container)();
 
+// The engine's list dialog (ask_user_list_choice, declared with the
+// foundation's seams): headless, the list responder's answer, else cancelled.
+// progress_status, engine_non_interactive and question_responder are
+// declared there too.
 // ask_yes_no answers 1 yes, 0 no; in the non-interactive mode it reports the
 // question at level 0 (message 1884 as format) and answers 1.
 // ask_yes_no_cancel: 1 yes, 0 no, -1 cancel. ask_user_text: the entered
 // text, or null when cancelled. (Declared with the foundation's seams.)
-// The engine's list dialog: the index of the chosen name, -1 when cancelled
-// (headless: the list responder's answer, else cancelled).
-int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection);
 // Index of the chosen entry of the code-page list, -1 when cancelled. With
 // flag 0 the list has one entry before the code pages.
 int choose_codepage(const char* title, int flag);
@@ -47,10 +48,6 @@ int choose_codepage(const char* title, int flag);
 // outside 1..19 count as 1, UTF-8).
 uint32_t codepage_of_choice(int choice);
 const char* codepage_choice_name(int choice);
-// Status requests: code -100 pumps (queued requests, then pending window
-// messages, at most every 20 ms); other codes show, clear or queue a status
-// text (status_queue.h).
-int progress_status(int code, const char* format, ...);
 
 // ---- the headless side ----
 struct shown_message {
@@ -61,10 +58,6 @@ struct shown_message {
 // Everything shown since the last clear, in order.
 const std::vector<shown_message>& shown_messages();
 void clear_shown_messages();
-// Non-interactive: questions answer by default and boxes do not wait.
-extern bool engine_non_interactive;
-// Scripted answers for tests: when set, called with the question text.
-extern std::function<int(const std::string& question)> question_responder;
 extern std::function<int(const char* title)> codepage_responder;
 extern std::function<const char*(const char* prompt, const char* default_text)> text_responder;
 extern std::function<int(const char* title, const std::vector<std::string>& names)> list_responder;
