@@ -10,6 +10,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/foundation/settings_colours.h"
 #include "engine/foundation/text_utf8.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 
@@ -205,4 +206,6 @@ void set_default_fonts() {
   engine_settings.polarity_offset[0] = DEFAULT_POLARITY_OFFSET;
   engine_settings.arrowhead_size[1] = DEFAULT_ARROWHEAD_WIDTH;
   engine_settings.arrowhead_size[0] = DEFAULT_ARROWHEAD_LENGTH;
+  // The window layer keeps the bitmaps from the first call on.
+  if (ui_seams.load_font_bitmaps) ui_seams.load_font_bitmaps();
 }

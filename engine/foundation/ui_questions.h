@@ -24,6 +24,8 @@ struct ui_seam_table {
   // The format is not yet applied: status requests that come too often are
   // dropped before any text is made.
   int (*progress_status)(int code, const char* format, va_list args) = nullptr;
+  // Font set-up's bitmaps, loaded by the window layer and kept there.
+  void (*load_font_bitmaps)() = nullptr;
 };
 extern ui_seam_table ui_seams;
 

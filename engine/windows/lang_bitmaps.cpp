@@ -40,3 +40,28 @@ HBITMAP lang_bitmap_from_record(void* record, int index) {
 }
 
 HBITMAP lang_bitmap_load(int number) { return lang_bitmap_from_record(nullptr, number); }
+
+namespace {
+
+constexpr int KEPT_BITMAP_NUMBERS[FONT_BITMAP_COUNT] = {10, 9, 25, 27};
+HBITMAP kept_bitmaps[FONT_BITMAP_COUNT] = {};
+
+}  // namespace
+
+void load_font_bitmaps() {
+  for (int i = 0; i < FONT_BITMAP_COUNT; ++i)
+    if (!kept_bitmaps[i]) kept_bitmaps[i] = lang_bitmap_load(KEPT_BITMAP_NUMBERS[i]);
+}
+
+HBITMAP font_bitmap(int number) {
+  for (int i = 0; i < FONT_BITMAP_COUNT; ++i)
+    if (KEPT_BITMAP_NUMBERS[i] == number) return kept_bitmaps[i];
+  return nullptr;
+}
+
+void free_font_bitmaps() {
+  for (HBITMAP& bitmap : kept_bitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+}

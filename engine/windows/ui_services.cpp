@@ -10,6 +10,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/lang_bitmaps.h"
 #include "engine/windows/message_window.h"
 #include "engine/windows/status_queue.h"
 #include "engine/windows/utf8_layer.h"
@@ -201,6 +202,7 @@ struct fill_ui_seams {
     ui_seams.codepage_of_choice = window_codepage_of_choice;
     ui_seams.ask_user_list_choice = window_ask_user_list_choice;
     ui_seams.progress_status = window_progress_status;
+    ui_seams.load_font_bitmaps = load_font_bitmaps;
   }
 } ui_seams_filled;
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }

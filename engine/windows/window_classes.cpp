@@ -8,6 +8,7 @@
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
 #include "engine/windows/engine_window_procs.h"
+#include "engine/windows/lang_bitmaps.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/sketch_slider.h"
 #include "engine/windows/small_dialogs.h"
@@ -161,6 +162,7 @@ void unregister_window_classes() {
 
   // The engine's other global drawing objects go with the classes.
   tooltip_release_font();
+  free_font_bitmaps();
   for (HBRUSH* brush : {&engine_colours.shadow_brush, &engine_colours.face_brush, &engine_colours.window_brush,
                         &engine_colours.highlight_brush}) {
     if (*brush) DeleteObject(*brush);

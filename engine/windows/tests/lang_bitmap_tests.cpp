@@ -8,6 +8,8 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/settings_fonts.h"
 #include "engine/windows/lang_bitmaps.h"
 #include "platform/tests/window_test_log.h"
 
@@ -134,3 +136,38 @@ TEST_F(lang_bitmap_records, SizesPastTheRecordAreRefused) {
 }
 
 }  // namespace
+
+TEST_F(lang_bitmap_records, FontSetUpKeepsItsFourBitmapsUntilTheClassesGo) {
+  ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
+  free_font_bitmaps();
+  // Font set-up also resets the font records: they are put back after.
+  font_desc fonts[SETTINGS_FONT_COUNT];
+  std::memcpy(fonts, engine_settings.fonts, sizeof fonts);
+  const int32_t polarity = engine_settings.polarity_offset[0];
+  const int32_t arrowhead[2] = {engine_settings.arrowhead_size[0], engine_settings.arrowhead_size[1]};
+  set_default_fonts();
+  for (int number : {9, 10, 25, 27}) {
+    HBITMAP kept = font_bitmap(number);
+    ASSERT_TRUE(kept) << number;
+    BITMAP info{};
+    ASSERT_TRUE(GetObjectW(kept, sizeof info, &info));
+    EXPECT_EQ(info.bmWidth, 8) << number;
+    EXPECT_EQ(info.bmHeight, 8) << number;
+    EXPECT_EQ(info.bmBitsPixel, 1) << number;
+  }
+  // The check mark's tip (top right) is drawn, its inside corner is not.
+  EXPECT_EQ(pixel(font_bitmap(9), 7, 1), RGB(0, 0, 0));
+  EXPECT_EQ(pixel(font_bitmap(9), 0, 0), RGB(255, 255, 255));
+  // A second set-up keeps the same bitmaps; other numbers are not kept.
+  HBITMAP arrow = font_bitmap(10);
+  set_default_fonts();
+  EXPECT_EQ(font_bitmap(10), arrow);
+  EXPECT_EQ(font_bitmap(12), nullptr);
+  free_font_bitmaps();
+  EXPECT_EQ(font_bitmap(10), nullptr);
+  std::memcpy(engine_settings.fonts, fonts, sizeof fonts);
+  engine_settings.polarity_offset[0] = polarity;
+  engine_settings.arrowhead_size[0] = arrowhead[0];
+  engine_settings.arrowhead_size[1] = arrowhead[1];
+  lang_file_load(1, nullptr);
+}
