@@ -73,6 +73,29 @@ void implied_offsets(int32_t variable, const uint32_t* strides, uint32_t dimensi
   }
 }
 
+// The offsets of a subscripted reference's own list, dimension by dimension.
+void subscript_offsets(const expr_node* reference, const uint32_t* strides, uint32_t dimensions) {
+  uint32_t i = 0;
+  for (const expr_node* s = second_operand(reference); s; s = second_operand(s), ++i) {
+    uint32_t stride = i < dimensions ? strides[i] : 0;
+    int32_t symbol = node_symbol(s);
+    switch (node_code(s)) {
+      case NC_REFERENCE:
+        if (is_subscript_range(cg.model, symbol))
+          emit_range_index(symbol, LOOP_SET_LEFT_SIDE, stride);
+        else
+          emit_element_offset(symbol, stride);
+        break;
+      case NC_WHOLE_RANGE:
+        emit_range_index(symbol, LOOP_SET_SUMMATION, stride);
+        break;
+      default:
+        report_message(LEVEL_INTERNAL, " bad node type %d in i_subout", node_code(s));
+        return;
+    }
+  }
+}
+
 }  // namespace
 
 void i_subout(const expr_node* reference) {
@@ -100,29 +123,25 @@ void i_subout(const expr_node* reference) {
     return;
   }
   if (code == NC_SPLIT_CALL) {
-    implied_offsets(variable, strides, dimensions);
+    // The copy a macro call names is subscripted by the left side of its
+    // first equation, which holds the calling equation's ranges; a copy
+    // without equations falls back to matching families.
+    std::vector<equation_view> equations = variable_equations(cg.model, variable);
+    if (equations.empty() || !equations[0].left) {
+      implied_offsets(variable, strides, dimensions);
+      return;
+    }
+    // Its nodes are read within the copy's own record.
+    const expr_span caller = cg.span;
+    cg.span = equations[0].span;
+    const expr_node* left = equations[0].left;
+    if (node_code(left) == NC_EXCEPT) left = first_operand(left);
+    if (left && node_code(left) == NC_SUBSCRIPTED) subscript_offsets(left, strides, dimensions);
+    cg.span = caller;
     return;
   }
-  if (code != NC_SUBSCRIPTED) return;  // an unsubscripted reference has no offset
-  uint32_t i = 0;
-  for (const expr_node* s = second_operand(reference); s; s = second_operand(s), ++i) {
-    uint32_t stride = i < dimensions ? strides[i] : 0;
-    int32_t symbol = node_symbol(s);
-    switch (node_code(s)) {
-      case NC_REFERENCE:
-        if (is_subscript_range(cg.model, symbol))
-          emit_range_index(symbol, LOOP_SET_LEFT_SIDE, stride);
-        else
-          emit_element_offset(symbol, stride);
-        break;
-      case NC_WHOLE_RANGE:
-        emit_range_index(symbol, LOOP_SET_SUMMATION, stride);
-        break;
-      default:
-        report_message(LEVEL_INTERNAL, " bad node type %d in i_subout", node_code(s));
-        return;
-    }
-  }
+  if (code == NC_SUBSCRIPTED) subscript_offsets(reference, strides, dimensions);
+  // an unsubscripted reference has no offset
 }
 
 void generate_reference(const expr_node* node) {
