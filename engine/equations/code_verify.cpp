@@ -312,6 +312,11 @@ class verifier {
         st.off_lo = st.off_hi = 0;
         st.has_target = true;
         break;
+      case OP_CONSTRAINT:
+        if (!arena_.constraint_cell) return fail(pos, "constraint without its cell");
+        st.off_lo = st.off_hi = 0;
+        st.has_target = true;
+        break;
       case OP_EXCEPT: {
         int64_t byte = int64_t(o[0]) * 4;
         if (o[0] == 0 || !range_in(byte, st, 4, int64_t(size_) * 4)) return fail(pos, "mask outside the arena");

@@ -26,9 +26,9 @@ bool gets_code(uint16_t root) {
     case NC_LEVEL_ROOT: case NC_ASSIGN_ONCE_ROOT: case NC_TIME_BASE_ROOT: case NC_AUXILIARY_ROOT:
     case NC_INITIAL_ROOT: case NC_AUXILIARY_ROOT_65: case NC_GAME_ROOT: case NC_REINITIAL_ROOT:
     case NC_SAMPLED_LEVEL_ROOT:
+    case NC_CONSTRAINT_ROOT:  // only generated for runs that test constraints
       return true;
     default:
-      // Constraints (":THE CONDITION:") have no instruction a run executes.
       return false;
   }
 }
@@ -96,7 +96,11 @@ uint32_t dynamic_block(const equation_parts& eq) {
   generate_block_header(eq);
   uint16_t right = eq.right ? node_code(eq.right) : 0;
   bool na = cg.na_mode != 0;
-  if (eq.root == NC_LEVEL_ROOT) {
+  if (eq.root == NC_CONSTRAINT_ROOT) {
+    // The block tests the implication; it has no cell of its own.
+    emit(OP_CONSTRAINT);
+    emit(static_cast<uint32_t>(cg.variable));
+  } else if (eq.root == NC_LEVEL_ROOT) {
     emit(na ? OP_TARGET_NA : OP_TARGET);
     emit(rate_cell_of(cg.variable));
   } else {
@@ -119,6 +123,10 @@ uint32_t dynamic_block(const equation_parts& eq) {
   if (cg.na_mode) emit(OP_NA_IF_NONE);
   if (game_state != 0 && eq.root == NC_GAME_ROOT) emit(OP_GAME_HOLD);
   if (eq.root == NC_SAMPLED_LEVEL_ROOT) emit(OP_KEEP_IF);
+  if (eq.root == NC_CONSTRAINT_ROOT) {
+    emit(OP_CONSTRAINT_CHECK);
+    return file_block();
+  }
   if (eq.root == NC_LEVEL_ROOT && right != NC_INTEG && right != NC_SINTEG) emit(rate_cell_of(cg.variable));
   if (eq.root == NC_AUXILIARY_ROOT && right == NC_CALL_160) emit(value_cell_of(cg.variable));
   if (flexitune_state != 0 && eq.root != NC_LEVEL_ROOT) emit(OP_FLEX_HOLD);

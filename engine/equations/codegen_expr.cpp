@@ -76,6 +76,20 @@ void i_expout(const expr_node* node) {
     case NC_OR:
       generate_and_or(node);
       return;
+    case NC_IMPLIES:
+      // Holds unless the condition is true and the consequence false; a
+      // constraint without a condition holds when its consequence does.
+      if (const expr_node* condition = first_operand(node)) {
+        i_expout(condition);
+        emit(OP_NOT);
+        emit(OP_OR);
+        size_t skip = emit_skip();
+        i_expout(second_operand(node));
+        patch_skip(skip);
+      } else {
+        i_expout(second_operand(node));
+      }
+      return;
     case NC_LIST:
     case NC_LIST_49:
       i_expout(first_operand(node));

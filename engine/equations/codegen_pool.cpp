@@ -51,8 +51,9 @@ void lay_out_arena(model_db model, code_pool& pool) {
   if (slots) std::memcpy(pool.words.data() + a.value_vector, parts->values.data(), slots * sizeof(float));
   a.rate_vector = reserve(pool, levels + 1);
   a.vector_results = reserve(pool, VECTOR_RESULT_SLOTS);
+  a.constraint_cell = reserve(pool, 1);
   a.cells_begin = a.value_vector;
-  a.cells_end = a.vector_results + VECTOR_RESULT_SLOTS;
+  a.cells_end = a.constraint_cell + 1;
   a.settle_begin = a.value_vector;
   a.settle_end = a.value_vector + slots;
 

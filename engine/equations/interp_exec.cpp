@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/equations/builtins.h"
+#include "engine/equations/constraint_checks.h"
 #include "engine/equations/interp_forms.h"
 #include "engine/equations/interpreter.h"
 #include "engine/foundation/report.h"
@@ -202,6 +203,19 @@ op_TARGET:
   current_element = off;
   off = 0;
   pc += 2;
+  NEXT;
+op_CONSTRAINT:
+  // A constraint has no cell of its own: its truth goes to the arena's
+  // constraint cell, and the element stays known for the violation record.
+  current_constraint = pc[1];
+  current_target = ar.constraint_cell;
+  current_element = off;
+  off = 0;
+  pc += 2;
+  NEXT;
+op_CONSTRAINT_CHECK:
+  if (*sp == 0) note_constraint_violation(current_constraint, current_element);
+  pc += 1;
   NEXT;
 op_FALLBACK:
   data_fallback = *sp--;

@@ -27,7 +27,8 @@ constexpr std::array<opcode_info, 256> opcode_table_value = make_opcode_table();
 const std::array<opcode_info, 256> opcode_table = opcode_table_value;
 
 static_assert(!opcode_table_value[0].name, "0 ends a block and is no instruction");
-static_assert(!opcode_table_value[2].name && !opcode_table_value[4].name && !opcode_table_value[103].name &&
+// 4 and 6 test constraints (runs in the constraint mode only).
+static_assert(!opcode_table_value[2].name && !opcode_table_value[12].name && !opcode_table_value[103].name &&
                   !opcode_table_value[253].name,
               "opcodes without an instruction stay invalid");
 

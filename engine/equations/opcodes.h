@@ -52,6 +52,8 @@
   X(85, GAME_HOLD, "", "v", "v", "v", OPW_BOTH, FAM_CORE, "in a game keep the target's own value")  \
   X(93, FLEX_HOLD, "", "v", "v", "v", OPW_BOTH, FAM_CORE, "keep the value of a held target")        \
   X(81, KEEP_IF, "", "vv", "vv", "v", OPW_BOTH, FAM_CORE, "c v: v, or the target's value when c = 0") \
+  X(4, CONSTRAINT, "R", "", "", "", OPW_BLOCK, FAM_CORE, "the block tests constraint R into the constraint cell") \
+  X(6, CONSTRAINT_CHECK, "", "v", "v", "v", OPW_BLOCK, FAM_CORE, "a false test records a violation")  \
   /* control flow */                                                                              \
   X(10, AND, "s", "v", "v", "v", OPW_BOTH, FAM_CORE, "0 keeps 0 and skips, else pop")              \
   X(47, OR, "s", "v", "v", "v", OPW_BOTH, FAM_CORE, "nonzero keeps it and skips, else pop")        \

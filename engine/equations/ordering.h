@@ -83,8 +83,15 @@ void order_by_elements(model_db model, int32_t variable, uint16_t done_mark);
 bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_t variable, loop_record* out);
 
 // Builds the execution lists (no code: entries only). `run_mode` as the run
-// request gives it: 0 orders only auxiliaries and time bases in phase 0.
+// request gives it: 0 orders only auxiliaries and time bases in phase 0; any
+// other orders every kind there, and the auxiliary list then ends with the
+// code of every Constraint (mode 1, whose runs test them) or with the
+// equations of `current_variable` (modes above 1).
+constexpr int RUN_MODE_CONSTRAINTS = 1;
 void build_execution_lists(model_db model, int run_mode);
+// The variable an analysis tool, the documentation or the data import works
+// on (0 none): runs in modes above 1 compute it last.
+extern int32_t current_variable;
 // The run's code: code for every equation in `pool` (begin_code_generation
 // included), the ordered lists, and their blocks placed in `pool` as the
 // segment lists. 1 done; 0 when errors were reported.

@@ -134,7 +134,25 @@ void level_parts(model_db model, std::vector<order_entry>* list, bool integratio
   });
 }
 
+// The appendix of the auxiliary list: a constraint-testing run computes
+// every Constraint after everything else; a run in a higher mode computes
+// the equations of the variable being worked on once more at the end.
+void append_run_mode_equations(model_db model, int run_mode, std::vector<order_entry>* list) {
+  if (run_mode == RUN_MODE_CONSTRAINTS) {
+    for_each_variable(model, [&](int32_t v) {
+      if (var_kind_of(model, v) != KIND_CONSTRAINT) return;
+      for (const equation_view& eq : variable_equations(model, v))
+        if (eq.code == NC_CONSTRAINT_ROOT) list->push_back(equation_entry(v, eq.record, 0));
+    });
+  } else if (run_mode > RUN_MODE_CONSTRAINTS && current_variable > 0 && model_valid_index(model, current_variable)) {
+    for (const equation_view& eq : variable_equations(model, current_variable))
+      list->push_back(equation_entry(current_variable, eq.record, 0));
+  }
+}
+
 }  // namespace
+
+int32_t current_variable = 0;
 
 void emit_equations(model_db model, int32_t v, int32_t slot) {
   if (!ordering.list) return;
@@ -198,6 +216,7 @@ void build_execution_lists(model_db model, int run_mode) {
     return aux_or_base(v) || (run_mode != 0 && (k == KIND_LEVEL || k == KIND_DATA || k == KIND_CONSTANT ||
                                                 k == KIND_CONSTANT_EQ || k == KIND_INITIAL));
   });
+  append_run_mode_equations(model, run_mode, &out.lists[SEG_AUX]);
 
   start_phase(model, 1, &out.lists[SEG_INIT_TIME]);
   const int32_t initial_time = special_vars.initial_time;

@@ -7,6 +7,7 @@
 
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_internal.h"
+#include "engine/equations/constraint_checks.h"
 #include "engine/equations/ordering.h"
 #include "engine/foundation/report.h"
 
@@ -61,9 +62,10 @@ struct placer {
   }
 };
 
-bool generated_kind(uint8_t kind) {
+// Constraints get code only for a run that tests them.
+bool generated_kind(uint8_t kind, int run_mode) {
   return kind == KIND_AUXILIARY || kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_TIME_BASE ||
-         kind == KIND_DATA;
+         kind == KIND_DATA || (kind == KIND_CONSTRAINT && run_mode == RUN_MODE_CONSTRAINTS);
 }
 
 }  // namespace
@@ -80,11 +82,12 @@ void place_execution_lists(code_pool& pool) {
 
 int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   equation_check_scope checked(model);
+  clear_constraint_violations();
   ordering_phase = 0;
   cache_special_variables(model);
   begin_code_generation(model, pool);
   for_each_variable(model, [&](int32_t v) {
-    if (generated_kind(var_kind_of(model, v))) generate_variable_code(model, v);
+    if (generated_kind(var_kind_of(model, v), run_mode)) generate_variable_code(model, v);
   });
   if (error_count() != 0) return 0;
   build_execution_lists(model, run_mode);

@@ -24,6 +24,7 @@ struct run_arena {
   uint32_t value_vector = 0;    // slot 0, Time
   uint32_t rate_vector = 0;
   uint32_t vector_results = 0;  // VECTOR_RESULT_SLOTS cells
+  uint32_t constraint_cell = 0; // receives the truth of a constraint being tested
   // Cells that simultaneous equations must settle: [settle_begin, settle_end).
   uint32_t settle_begin = 0, settle_end = 0;
   uint32_t lookup_records = 0, lookup_count = 0;  // LOOKUP_RECORD_WORDS each
