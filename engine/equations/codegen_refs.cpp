@@ -126,7 +126,7 @@ void i_subout(const expr_node* reference) {
     // The copy a macro call names is subscripted by the left side of its
     // first equation, which holds the calling equation's ranges; a copy
     // without equations falls back to matching families.
-    std::vector<equation_view> equations = variable_equations(cg.model, variable);
+    const equation_list equations = variable_equations(cg.model, variable);
     if (equations.empty() || !equations[0].left) {
       implied_offsets(variable, strides, dimensions);
       return;
