@@ -1,4 +1,7 @@
 // MoveToEx, LineTo, Polyline and Polygon.
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/gdi/recording.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/stroke.h"
@@ -73,8 +76,18 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
   closed.push_back(dev.front());
   const pen* pn = get<pen>(d->st.pen);
   if (pn && pn->style != PS_NULL && pen_width(t) <= 1) {
-    for (size_t i = 0; i + 1 < closed.size(); ++i)
-      line_pixels_within(closed[i], closed[i + 1], line.bounds, [&](int x, int y) { line.set(x, y); });
+    pixel_runs edge(line);
+    for (size_t i = 0; i + 1 < closed.size(); ++i) {
+      const int64_t major = std::max(std::llabs(int64_t(closed[i + 1].x) - closed[i].x),
+                                     std::llabs(int64_t(closed[i + 1].y) - closed[i].y));
+      // A short edge is walked whole with the plotting inlined; the mask
+      // keeps only what lies within it either way.
+      if (major <= (1 << 16))
+        walk_line(closed[i], closed[i + 1], [&](int x, int y) { edge.add(x, y); });
+      else
+        line_pixels_within(closed[i], closed[i + 1], line.bounds, [&](int x, int y) { edge.add(x, y); });
+    }
+    edge.flush();
     fill.subtract(line);
   }
   t.fill_mask(fill, t.brush_paint(d->st.brush), d->st.rop2);

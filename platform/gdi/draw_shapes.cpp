@@ -83,10 +83,17 @@ void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2
   if (kind == arc_kind::arc) limit = intersect(limit, sweep_box(box, sw, pen_width(t)));
   mask ring = round_rect_outline(box, ew, eh, pen_width(t), limit);
   mask outline(ring.bounds);
+  // Whole runs of the swept pixels at once.
   for (int y = ring.bounds.top; y < ring.bounds.bottom; ++y)
-    for (const mask::run& k : ring.runs(y))
-      for (int x = k.x0; x < k.x1; ++x)
-        if (sw.contains(x + 0.5, y + 0.5)) outline.set(x, y);
+    for (const mask::run& k : ring.runs(y)) {
+      int from = k.x0;
+      for (int x = k.x0; x < k.x1; ++x) {
+        if (sw.contains(x + 0.5, y + 0.5)) continue;
+        if (x > from) outline.span(y, from, x);
+        from = x + 1;
+      }
+      if (k.x1 > from) outline.span(y, from, k.x1);
+    }
   if (kind == arc_kind::arc) {
     stroke_mask(t, outline);
     return;

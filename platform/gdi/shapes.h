@@ -12,6 +12,32 @@
 
 namespace gdi {
 
+// Gathers pixels plotted one by one into row runs before they go into a
+// mask: a line's pixels mostly follow each other along a row. The mask gets
+// the same pixels as from setting each one.
+class pixel_runs {
+ public:
+  explicit pixel_runs(mask& m) : m_(m) {}
+  ~pixel_runs() { flush(); }
+  void add(int x, int y) {
+    if (open_ && y == y_) {
+      if (x == x1_) { ++x1_; return; }
+      if (x == x0_ - 1) { --x0_; return; }
+    }
+    flush();
+    open_ = true, y_ = y, x0_ = x, x1_ = x + 1;
+  }
+  void flush() {
+    if (open_) m_.span(y_, x0_, x1_);
+    open_ = false;
+  }
+
+ private:
+  mask& m_;
+  bool open_ = false;
+  int y_ = 0, x0_ = 0, x1_ = 0;
+};
+
 // Calls `plot` for every pixel of the line from a to b, b left out.
 void line_pixels(POINT a, POINT b, const std::function<void(int, int)>& plot);
 // The same walk with the plotting inlined (the hot path of every stroke).

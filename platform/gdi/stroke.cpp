@@ -75,9 +75,10 @@ void stroke(target& t, const std::vector<POINT>& in, bool closed) {
   mask off(dashes.empty() ? RECT{limit.left, limit.top, limit.left, limit.top} : limit);
   size_t dash = 0;
   int left = dashes.empty() ? 0 : dashes[0];
+  pixel_runs on_runs(on), off_runs(off);
   auto step = [&](int x, int y) {
-    if (dashes.empty() || dash % 2 == 0) on.set(x, y);
-    else off.set(x, y);
+    if (dashes.empty() || dash % 2 == 0) on_runs.add(x, y);
+    else off_runs.add(x, y);
     if (!dashes.empty() && --left == 0) {
       dash = (dash + 1) % dashes.size();
       left = dashes[dash];
@@ -101,6 +102,8 @@ void stroke(target& t, const std::vector<POINT>& in, bool closed) {
     }, &before, &after);
     skip_dashes(dashes, dash, left, before + after);
   }
+  on_runs.flush();
+  off_runs.flush();
   t.fill_mask(on, t.pen_paint(), t.context().st.rop2);
   if (!dashes.empty() && t.context().st.bk_mode == OPAQUE) t.fill_mask(off, t.bk_paint(), t.context().st.rop2);
 }

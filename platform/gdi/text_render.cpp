@@ -1,7 +1,6 @@
 #include "platform/gdi/text_render.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -175,12 +174,20 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
         if (cov >= 128) d = mono_pixel(fg);
         continue;
       }
-      uint32_t out = 0xFF000000;
-      for (int sh = 0; sh <= 16; sh += 8) {
-        const unsigned fc = (fg >> sh) & 0xFF, dc = (d >> sh) & 0xFF;
-        out |= ((fc * cov + dc * (255 - cov) + 127) / 255) << sh;
+      if (cov == 255) {
+        // Full coverage is the text colour itself.
+        d = fg | 0xFF000000;
+        continue;
       }
-      d = out;
+      // Each channel (f * cov + d * (255 - cov) + 127) / 255, the division
+      // done by shifts (exact for values up to 255 * 255).
+      const unsigned inv = 255 - cov, was = d;
+      auto mix = [cov, inv](unsigned f, unsigned b) {
+        const unsigned n = f * cov + b * inv + 127;
+        return (n + 1 + (n >> 8)) >> 8;
+      };
+      d = 0xFF000000 | mix(fg & 0xFF, was & 0xFF) | mix((fg >> 8) & 0xFF, (was >> 8) & 0xFF) << 8 |
+          mix((fg >> 16) & 0xFF, (was >> 16) & 0xFF) << 16;
     }
   }
 }
