@@ -397,8 +397,13 @@ LRESULT sketch_parent_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       if (wparam == DEFERRED_TIMER) process_deferred_ui_work();
       return 0;
     case WM_USER:
-      // A step of the interactive run: the variables redraw in place.
-      if (output_record* record = record_of(hwnd)) redraw_sketch_variables(record);
+      // A step of the interactive run: the variables redraw in place, and
+      // the outputs shown in the sketch follow (in place: a slider being
+      // dragged must not be destroyed under the mouse).
+      if (output_record* record = record_of(hwnd)) {
+        redraw_sketch_variables(record);
+        if (sketch_of(record)->io_state != 0) update_sketch_io_windows(record, true);
+      }
       return 0;
     case MSG_ENGINE_IDENTIFY:
       return reinterpret_cast<LRESULT>(&sketch_parent_proc);

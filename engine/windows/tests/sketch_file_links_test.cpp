@@ -94,6 +94,7 @@ TEST_F(SketchFileLinks, EachTargetActsOnlyWithinTheTrustRule) {
   std::string far_commands = elsewhere.file("far.cmd");
   std::ofstream(far_commands) << "SIMULATE>SETVAL|rate=7\n";
   std::ofstream(dir.file("notes.txt")) << "notes";
+  std::ofstream(dir.file("c.cin")) << "rate = 4\n";
   std::string program = dir.file("tool.sh");
   std::ofstream(program) << "#!/bin/sh\n";
   chmod(program.c_str(), 0755);
@@ -116,6 +117,7 @@ TEST_F(SketchFileLinks, EachTargetActsOnlyWithinTheTrustRule) {
       {"a command file in the model's folder runs", "set.cmd|Set", 0, 3.0f, "", "", 0},
       {"a command file elsewhere, refused", far_commands + "|Far", 0, 0.5f, far, "", 0},
       {"a command file elsewhere, allowed", far_commands + "|Far", 1, 7.0f, far, "", 0},
+      {"a change file sets the coming run's constant", "c.cin|Changes", 0, 4.0f, "", "", 0},
       {"a document, refused", "notes.txt|Notes", 0, 0.5f, notes, "", 0},
       {"a document, allowed", "notes.txt|Notes", 1, 0.5f, notes, notes, 0},
       {"a web address, allowed", "https://example.org/page|Web", 1, 0.5f, "https://example.org/page",

@@ -171,6 +171,18 @@ TEST_F(SketchOutputObjects, AfterARunTheSketchsGraphsAreMadeAnew) {
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(IsWindow(after));
   EXPECT_EQ(GetParent(after), sketch_of(record)->surface);
+
+  // A step of the interactive run refreshes in place: the graph that follows
+  // the run is shown again, the other stays as it is.
+  HWND live = window_of(record, 4);
+  ASSERT_NE(live, nullptr);
+  SendMessageW(record->window, WM_USER, 0, 0);
+  pump_until_idle();
+  EXPECT_EQ(window_of(record, 2), after);
+  EXPECT_TRUE(IsWindow(after));
+  EXPECT_FALSE(IsWindow(live));
+  ASSERT_NE(window_of(record, 4), nullptr);
+  EXPECT_TRUE(IsWindow(window_of(record, 4)));
 }
 
 // A stand-in for a graph's drawing: its page filled green, its size kept.
