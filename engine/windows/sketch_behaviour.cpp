@@ -75,7 +75,9 @@ struct range_cache {
 };
 range_cache ranges;
 
-kept_range& range_of(int32_t slot) {
+// The slot's kept range, zero while it has none (nothing is kept until a
+// drawing stores one).
+kept_range range_of(int32_t slot) {
   // A new model, or a Flexitune run that starts, begins with new ranges.
   bool live = flexitune_state == 2;
   if (ranges.model != current_model || ranges.serial != current_model_serial || (live && !ranges.live)) {
@@ -84,7 +86,8 @@ kept_range& range_of(int32_t slot) {
     ranges.serial = current_model_serial;
   }
   ranges.live = live;
-  return ranges.slots[slot];
+  auto found = ranges.slots.find(slot);
+  return found == ranges.slots.end() ? kept_range{} : found->second;
 }
 
 struct run_series {
@@ -205,7 +208,7 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
     start = std::min(start, static_cast<double>(s.t[0]));
     end = std::max(end, static_cast<double>(s.t[s.count - 1]));
   }
-  // 1. The extremes within the time window.
+  // The extremes within the time window.
   float lo = FLT_MAX, hi = -FLT_MAX;
   bool data = false;
   for (const run_series& s : series) {
@@ -217,27 +220,27 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
       hi = std::max(hi, s.y[i]);
     }
   }
-  // 2. Nothing to show. A run whose every value is missing leaves no range.
+  // Nothing to show. A run whose every value is missing leaves no range.
   if (!data || start >= end || lo > hi) return;
   const mini_graph_options& opt = mini_graph_settings;
-  // 3. The kept range.
-  kept_range& kept = range_of(o);
+  // The kept range.
+  kept_range kept = range_of(o);
   if (opt.range_mode == 255) kept = kept_range{};
-  // 4. A flat series gets a band around its value.
+  // A flat series gets a band around its value.
   if (lo >= hi) {
     hi = hi > 0 ? hi * 1.1f : hi + 0.1f;
     lo = lo > 0 ? lo * 0.9f : lo - 0.1f;
   }
-  // 5.
+  // The range may take in zero.
   if (opt.include_zero) {
     if (lo > 0)
       lo = 0;
     else if (hi < 0)
       hi = 0;
   }
-  // 6.
+  // Whether the data left the kept range.
   bool escaped = lo < kept.low || hi > kept.high;
-  // 7. Declared bounds the data stays within are the range's ends.
+  // Declared bounds the data stays within are the range's ends.
   float declared_lo = na_value(), declared_hi = na_value();
   bool has_record = variable > 0 && model_valid_index(model, variable);
   if (has_record) declared_range(model, variable, &declared_lo, &declared_hi);
@@ -245,7 +248,7 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
   bool used_lo = has_record && !is_na(declared_lo) && lo >= declared_lo;
   if (used_hi) hi = declared_hi;
   if (used_lo) lo = declared_lo;
-  // 8. The margin.
+  // The margin.
   float q = opt.margin;
   if (q > 1) {
     if (opt.include_zero) {
@@ -257,7 +260,9 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
       if (!used_lo) lo -= m;
     }
   }
-  // 9. A range the data left, or one far wider than the data, is replaced.
+  // Values near the float limits leave no range to keep or draw.
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return;
+  // A range the data left, or one far wider than the data, is replaced.
   HDC dc = c->dc;
   if (escaped || (has_record && kept.high - kept.low > q * (hi - lo))) {
     if (opt.range_mode != 0) {
@@ -283,10 +288,12 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
     else
       hi = kept.high;
   }
-  // 10.
+  ranges.slots[o] = kept;
+  // Labels take their room from the rectangle.
   if (labels) draw_behaviour_graph_labels(c, o, model, &left, &top, &right, &bottom, start, end);
-  if (right <= left || bottom <= top || hi <= lo) return;
-  // 11. Axes and the zero line.
+  // Values near the float limits leave no finite scale.
+  if (right <= left || bottom <= top || !(hi > lo) || !std::isfinite(hi - lo)) return;
+  // Axes and the zero line.
   double sx = (right - left) / (end - start), sy = (bottom - top) / (static_cast<double>(hi) - lo);
   int32_t foreground = engine_settings.palette[13] < 0 ? 0 : engine_settings.palette[13];
   HPEN axis_pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(foreground));
@@ -299,13 +306,13 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
     MoveToEx(dc, left, y0, nullptr);
     LineTo(dc, right, y0);
   }
-  // 12. A kept range may be narrower than the data.
+  // A kept range may be narrower than the data.
   int saved = 0;
   if (opt.range_mode != 0) {
     saved = SaveDC(dc);
     IntersectClipRect(dc, left, top, right + 1, bottom + 1);
   }
-  // 13. The runs from the last to the first, the live run on top.
+  // The runs from the last to the first, the live run on top.
   int live = behaviour_series_links.live_run ? behaviour_series_links.live_run() : -1;
   std::vector<int> order;
   for (int r = runs - 1; r >= 0; --r)
@@ -321,25 +328,28 @@ void draw_mini_behaviour_graph(const behaviour_graph_block* block, model_db mode
     HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(engine_settings.palette[r % RUN_COLOURS]));
     pens.push_back(pen);
     SelectObject(dc, pen);
-    auto px = [&](int k) { return left + static_cast<int>((s.t[k] - start) * sx); };
-    auto py = [&](int k) { return top + static_cast<int>((hi - s.y[k]) * sy); };
+    // Offsets from the corner, in double until they are known to fit.
+    auto px = [&](int k) { return std::trunc((s.t[k] - start) * sx); };
+    auto py = [&](int k) { return std::trunc((hi - s.y[k]) * sy); };
+    auto inside = [&](double dx, double dy) { return dx >= 0 && dx <= right - left && dy >= 0 && dy <= bottom - top; };
     column_path path;
-    path.add(px(i), py(i));
+    if (!inside(px(i), py(i))) break;
+    path.add(left + static_cast<int>(px(i)), top + static_cast<int>(py(i)));
     for (++i; i < s.count && s.t[i] <= end; ++i) {
       if (is_na(s.y[i])) continue;
-      int x = px(i), y = py(i);
+      double dx = px(i), dy = py(i);
       // Past the rectangle the graph ends.
-      if (x < left || x > right || y < top || y > bottom) {
+      if (!inside(dx, dy)) {
         outside = true;
         break;
       }
-      path.add(x, y);
+      path.add(left + static_cast<int>(dx), top + static_cast<int>(dy));
     }
     path.flush();
     if (path.points.size() > 1) Polyline(dc, path.points.data(), static_cast<int>(path.points.size()));
     if (outside) break;
   }
-  // 14.
+  // The context as it was.
   SelectObject(dc, old_pen);
   DeleteObject(axis_pen);
   for (HPEN pen : pens) DeleteObject(pen);

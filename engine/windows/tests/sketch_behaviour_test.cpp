@@ -195,10 +195,12 @@ TEST_F(sketch_behaviour_fixture, graph_ranges_follow_flat_series_zero_margins_an
     EXPECT_NEAR(low, c.low, 1e-5);
     EXPECT_NEAR(high, c.high, 1e-5);
   }
-  // Fewer than two points in every run, or no runs: nothing is drawn or kept.
+  // Fewer than two points in every run, no runs, or values whose range
+  // overflows: nothing is drawn or kept.
   reset_behaviour_graph_ranges();
+  mini_graph_settings = mini_graph_options{};
   for (const std::vector<std::vector<float>>& runs :
-       std::vector<std::vector<std::vector<float>>>{{}, {{4}}, {{na_value(), na_value()}}}) {
+       std::vector<std::vector<std::vector<float>>>{{}, {{4}}, {{na_value(), na_value()}}, {{1e38f, 3e38f}}}) {
     set_stand_in_runs(runs);
     graph_canvas canvas;
     draw_mini_behaviour_graph(nullptr, model, canvas.context, -1, slot_of("stock"), 10, 10, 190, 110, 0, -1);
