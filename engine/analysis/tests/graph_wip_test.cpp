@@ -159,6 +159,23 @@ TEST_F(WipGraphTest, FollowsEverySavedStepInTheSameOutput) {
   EXPECT_FALSE(shown_number(716) || shown_number(718)) << shown_errors_text();
 }
 
+// A line whose run file cannot be opened gives no series; the others
+// still follow the run, and the user is told.
+TEST_F(WipGraphTest, ALineWithoutItsRunIsToldAndTheRestFollows) {
+  const std::string section = wip_section(":GRAPH mixed\r\n:WIP\r\n:VAR stock\r\n:VAR inflow\r\n:RUN " +
+                                          dir.file("absent") + "\r\n");
+  ASSERT_EQ(load(write_model("mixed.qmf", section, GROWTH_MODEL)), 1) << shown_errors_text();
+  output_target_window = handle_id(host_);
+  clear_shown_messages();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("mixed") + "&MENU>RUN").c_str()), 1);
+  EXPECT_TRUE(shown_number(713)) << shown_errors_text();
+  ASSERT_EQ(live_output_count(), 1);
+  const graph_output* g = graph_of(live_output_at(0));
+  ASSERT_EQ(g->series_count, 1);
+  EXPECT_EQ(g->polylines[0].points, 11);
+  EXPECT_EQ(children(), 1);
+}
+
 // A stock that grows and a line that falls below zero: each moves one end
 // of a bar range.
 const char* const RISE_AND_FALL_MODEL =
