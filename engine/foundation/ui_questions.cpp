@@ -64,3 +64,27 @@ int progress_status(int code, const char* format, ...) {
   va_end(args);
   return result;
 }
+
+int idle_status_text(int code, const char* format, ...) {
+  if (!ui_seams.status_text_idle) return 0;
+  va_list args;
+  va_start(args, format);
+  int result = ui_seams.status_text_idle(code, format, args);
+  va_end(args);
+  return result;
+}
+
+void set_status_stop_action(void (*action)()) {
+  if (ui_seams.set_stop_action) ui_seams.set_stop_action(action);
+}
+
+int ask_run_export_arguments(const std::string& run, int format, std::vector<std::string>* arguments,
+                             bool* browsed) {
+  return ui_seams.ask_export_arguments ? ui_seams.ask_export_arguments(run, format, arguments, browsed) : -1;
+}
+
+int open_run_change_dialog(int kind, int32_t variable) {
+  return ui_seams.open_change_dialog ? ui_seams.open_change_dialog(kind, variable) : 0;
+}
+
+int edit_lookup_named(const char* name) { return ui_seams.edit_lookup ? ui_seams.edit_lookup(name) : 0; }

@@ -26,6 +26,18 @@ struct ui_seam_table {
   int (*progress_status)(int code, const char* format, va_list args) = nullptr;
   // Font set-up's bitmaps, loaded by the window layer and kept there.
   void (*load_font_bitmaps)() = nullptr;
+  // A status request dropped while an interactive simulation is active, and
+  // what the work-in-progress window's stop button does.
+  int (*status_text_idle)(int code, const char* format, va_list args) = nullptr;
+  void (*set_stop_action)(void (*action)()) = nullptr;
+  // The export dialog for a run: the format chosen, with the eight export
+  // arguments and whether the output was browsed for; -1 when cancelled.
+  int (*ask_export_arguments)(const std::string& run, int format, std::vector<std::string>* arguments,
+                              bool* browsed) = nullptr;
+  // The change dialog of the coming run's constants (kind 0) or lookups
+  // (kind 1), for one variable or for all (0); the lookup editor by name.
+  int (*open_change_dialog)(int kind, int32_t variable) = nullptr;
+  int (*edit_lookup)(const char* name) = nullptr;
 };
 extern ui_seam_table ui_seams;
 
@@ -52,3 +64,15 @@ int progress_status(int code, const char* format, ...);
 extern bool engine_non_interactive;
 // Scripted answers for tests: when set, called with the question text.
 extern std::function<int(const std::string& question)> question_responder;
+// A status request dropped while an interactive simulation is active; the
+// stop button's action.
+int idle_status_text(int code, const char* format, ...);
+void set_status_stop_action(void (*action)());
+// The export dialog (-1 cancelled or no dialog), the change dialogs and the
+// lookup editor (0 when there are none).
+int ask_run_export_arguments(const std::string& run, int format, std::vector<std::string>* arguments,
+                             bool* browsed);
+constexpr int CHANGE_DIALOG_CONSTANTS = 0;
+constexpr int CHANGE_DIALOG_LOOKUPS = 1;
+int open_run_change_dialog(int kind, int32_t variable);
+int edit_lookup_named(const char* name);

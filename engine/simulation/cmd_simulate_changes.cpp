@@ -13,8 +13,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/windows/constant_change_dialog.h"
-#include "engine/windows/lookup_editor.h"
+#include "engine/foundation/ui_questions.h"
 
 namespace {
 
@@ -87,13 +86,13 @@ int simulate_changes_command(const std::string& sub, const command_entry& comman
   // not know) for all. They change the working copies themselves.
   if (is(sub, "GETCNSTCHG") || is(sub, "GETTABCHG")) {
     const int32_t variable = first && *first && current_model ? resolve_reference_slot(current_model, first).variable : 0;
-    if (is(sub, "GETCNSTCHG")) open_constant_change_dialog(variable > 0 ? variable : 0);
-    else open_lookup_change_dialog(variable > 0 ? variable : 0);
+    open_run_change_dialog(is(sub, "GETCNSTCHG") ? CHANGE_DIALOG_CONSTANTS : CHANGE_DIALOG_LOOKUPS,
+                           variable > 0 ? variable : 0);
     return 1;
   }
   if (is(sub, "1TABCHG")) {
     if (!first || !*first) return 1;
-    return edit_lookup_by_name(first);
+    return edit_lookup_named(first);
   }
   return -1;
 }

@@ -27,8 +27,6 @@
 #include "engine/simulation/run_export_sheets.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
-#include "engine/windows/export_dialog.h"
-#include "engine/windows/file_dialog.h"
 #include "engine/foundation/ui_questions.h"
 #include "platform/text/codepage.h"
 
@@ -717,7 +715,8 @@ namespace {
 // An export without its arguments: the run is chosen, then the export
 // dialog asks for the rest.
 int export_through_dialog(int format) {
-  const char* chosen = file_dialog_for_file_type(message_text(MSG_CHOOSE_RUN), "", FT_QDF);
+  const char* chosen =
+      vfile_links.file_dialog ? vfile_links.file_dialog(message_text(MSG_CHOOSE_RUN), "", FT_QDF) : nullptr;
   if (!chosen || !*chosen) return 0;
   const std::string run_file = chosen;
   int run = find_loaded_run(run_file.c_str());
@@ -729,7 +728,7 @@ int export_through_dialog(int format) {
   }
   std::vector<std::string> arguments;
   bool browsed = false;
-  const int chosen_format = ask_export_arguments(run_file, format, &arguments, &browsed);
+  const int chosen_format = ask_run_export_arguments(run_file, format, &arguments, &browsed);
   const int result = chosen_format < 0 ? 0 : export_run_data_checked(chosen_format, arguments, !browsed);
   if (opened_here) close_loaded_run(run);
   return result;

@@ -4,7 +4,6 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/sim_state.h"
-#include "engine/windows/status_queue.h"
 #include "engine/foundation/ui_questions.h"
 
 int (*sim_start_callback)(int) = nullptr;
@@ -14,6 +13,7 @@ sim_output_services sim_output_links = {};
 
 namespace {
 constexpr int WINDOW_WORK_ONLY = -100;
+constexpr int STOPPABLE_STATUS = -1;
 
 // The work-in-progress window's stop button and Ctrl+C ask the user whether
 // to stop, as the run's own stop request does.
@@ -23,9 +23,9 @@ void ask_run_to_stop() {
 }  // namespace
 
 void sim_status_update(int message, double time) {
-  wip_stop_action = ask_run_to_stop;
+  set_status_stop_action(ask_run_to_stop);
   // Shown with the stop button, at most every 100 ms.
-  status_text_idle(STATUS_STOPPABLE, message_text(message), time);
+  idle_status_text(STOPPABLE_STATUS, message_text(message), time);
   if (sim_window_work)
     sim_window_work();
   else

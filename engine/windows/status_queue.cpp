@@ -391,6 +391,12 @@ int window_progress_status(int code, const char* format, va_list args) {
   return 0;
 }
 
+int window_status_text_idle(int code, const char* format, va_list args) {
+  if (status_interactive_active && status_interactive_active()) return 0;
+  post_status(format, args, code);
+  return 0;
+}
+
 int status_text_idle(int code, const char* format, ...) {
   if (status_interactive_active && status_interactive_active()) return 0;
   va_list args;

@@ -36,6 +36,7 @@ constexpr uint32_t STATUS_FLAG_STARTED = 2;   // start-up finished; the next pum
 int window_progress_status(int code, const char* format, va_list args);
 // The same request, dropped while an interactive simulation is active.
 int status_text_idle(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int window_status_text_idle(int code, const char* format, va_list args);
 // The two halves of a request: queue it with its formatted text, and
 // process the oldest queued request.
 void post_status(const char* format, va_list args, int code);

@@ -9,8 +9,11 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/engine_state.h"
+#include "engine/windows/constant_change_dialog.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/export_dialog.h"
 #include "engine/windows/lang_bitmaps.h"
+#include "engine/windows/lookup_editor.h"
 #include "engine/windows/message_window.h"
 #include "engine/windows/status_queue.h"
 #include "engine/windows/utf8_layer.h"
@@ -192,6 +195,12 @@ int window_ask_user_list_choice(const char* title, const std::vector<std::string
   return index >= 0 && index < static_cast<int>(names.size()) ? index : -1;
 }
 
+int window_open_change_dialog(int kind, int32_t variable) {
+  return kind == CHANGE_DIALOG_LOOKUPS ? open_lookup_change_dialog(variable) : open_constant_change_dialog(variable);
+}
+
+void window_set_stop_action(void (*action)()) { wip_stop_action = action; }
+
 // The foundation asks through its seams; this layer answers them.
 struct fill_ui_seams {
   fill_ui_seams() {
@@ -203,6 +212,11 @@ struct fill_ui_seams {
     ui_seams.ask_user_list_choice = window_ask_user_list_choice;
     ui_seams.progress_status = window_progress_status;
     ui_seams.load_font_bitmaps = load_font_bitmaps;
+    ui_seams.status_text_idle = window_status_text_idle;
+    ui_seams.set_stop_action = window_set_stop_action;
+    ui_seams.ask_export_arguments = ask_export_arguments;
+    ui_seams.open_change_dialog = window_open_change_dialog;
+    ui_seams.edit_lookup = edit_lookup_by_name;
   }
 } ui_seams_filled;
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }
