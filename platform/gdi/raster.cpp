@@ -14,11 +14,7 @@ mask::mask(RECT b) : bounds(b) {
   rows_ = std::vector<row_runs>(size_t(bounds.bottom - bounds.top));
 }
 
-const mask::row_runs& mask::runs(int y) const {
-  static const row_runs none{};
-  if (y < bounds.top || y >= bounds.bottom) return none;
-  return rows_[size_t(y - bounds.top)];
-}
+const mask::row_runs mask::no_runs_{};
 
 bool mask::get(int x, int y) const {
   const row_runs& r = runs(y);

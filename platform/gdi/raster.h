@@ -101,9 +101,14 @@ struct mask {
   void subtract(const mask& o);
   bool any() const;
   // The runs of row y (empty outside the bounds).
-  const row_runs& runs(int y) const;
+  // Inline: every scan of a mask reads its rows through here.
+  const row_runs& runs(int y) const {
+    if (y < bounds.top || y >= bounds.bottom) return no_runs_;
+    return rows_[size_t(y - bounds.top)];
+  }
 
  private:
+  static const row_runs no_runs_;
   std::vector<row_runs> rows_;
 };
 
