@@ -19,6 +19,9 @@
 namespace {
 
 constexpr uint32_t STRIP = 64;
+// Step codes beside the instruction codes (which fit a byte).
+constexpr uint32_t STEP_GATHER = 0x100;
+constexpr uint32_t STEP_LOOKUP = 0x101;
 typedef float float_lanes __attribute__((vector_size(16)));
 // Recorded addresses at most (elements x per-element words): a block beyond
 // it keeps the per-element path rather than hold that much.
@@ -46,7 +49,15 @@ struct strip_block {
   std::vector<uint32_t> targets;  // per element
   std::vector<int32_t> elements;  // per element: the offset TARGET saw
   bool consecutive_targets = false;   // targets[k] == targets[0] + k
-  std::vector<int> computed;          // the nodes each strip computes, in order
+  // The nodes each strip computes, in order: an instruction code, or a
+  // gather or lookup over recorded addresses; operands as node indices
+  // (a missing one names node 0, never read).
+  struct step {
+    uint32_t code;
+    int node;
+    int args[3];
+  };
+  std::vector<step> computed;
   std::vector<int> moving;            // consecutive CELL nodes: read in place
   std::vector<int> uniforms;          // uniform CELL nodes: filled once a run
   mutable std::vector<float> values;  // a strip of every node, made once; CONSTANT strips filled then
@@ -311,7 +322,11 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
     else if (n.kind == strip_node::CELL && n.uniform)
       b->uniforms.push_back(int(i));
     else if (n.kind != strip_node::CONSTANT)
-      b->computed.push_back(int(i));
+      b->computed.push_back({n.kind == strip_node::CELL     ? STEP_GATHER
+                             : n.kind == strip_node::LOOKUP ? STEP_LOOKUP
+                                                            : n.op,
+                             int(i),
+                             {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)}});
   }
   return b;
 }
@@ -388,28 +403,24 @@ template <int ARITY, typename Count, typename Op>
 // One computed node over the strip of n elements from `start`. Full strips
 // pass n as a constant, so their loops unroll.
 template <typename Count>
-inline void compute_node(const strip_node& node, float* __restrict out, const float* const* inputs, size_t start,
-                         Count n, uint32_t* A) {
-  const float* xs = node.args[0] >= 0 ? inputs[node.args[0]] : nullptr;
-  const float* ys = node.args[1] >= 0 ? inputs[node.args[1]] : nullptr;
-  const float* zs = node.args[2] >= 0 ? inputs[node.args[2]] : nullptr;
-  switch (node.kind) {
-    case strip_node::CELL: {
+inline void compute_node(const strip_block::step& st, const strip_node& node, float* __restrict out,
+                         const float* const* inputs, size_t start, Count n, uint32_t* A) {
+  const float* xs = inputs[st.args[0]];
+  const float* ys = inputs[st.args[1]];
+  const float* zs = inputs[st.args[2]];
+  switch (st.code) {
+    case STEP_GATHER: {
       const uint32_t* at = node.at.data() + start;
       const float* F = reinterpret_cast<const float*>(A);
       for (uint32_t k = 0; k < n; ++k) out[k] = F[at[k]];
       return;
     }
-    case strip_node::LOOKUP: {
+    case STEP_LOOKUP: {
       const uint32_t* at = node.at.data() + start;
       for (uint32_t k = 0; k < n; ++k)
         out[k] = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + at[k]), xs[k]));
       return;
     }
-    default:
-      break;
-  }
-  switch (node.op) {
 #define STRIP_LANES(name, arity, expr)                                                                    \
   case OP_##name:                                                                                         \
     lanes_loop<arity>(out, xs, ys, zs, n, [](float_lanes x, float_lanes y, float_lanes z) [[gnu::always_inline]] { \
@@ -494,7 +505,8 @@ inline bool strip_finite(const float* v, Count n) {
 template <typename Count>
 inline void compute_strip(const strip_block& b, float* values, const float* const* inputs, size_t start, Count n,
                           uint32_t* A) {
-  for (int i : b.computed) compute_node(b.nodes[size_t(i)], values + size_t(i) * STRIP, inputs, start, n, A);
+  for (const strip_block::step& st : b.computed)
+    compute_node(st, b.nodes[size_t(st.node)], values + size_t(st.node) * STRIP, inputs, start, n, A);
 }
 
 }  // namespace
