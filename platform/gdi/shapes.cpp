@@ -178,8 +178,14 @@ void disc(mask& m, int x, int y, int w) {
   // a pen of width w covers exactly w rows or columns across a line.
   const double r = w / 2.0, k = (w % 2) ? 0.5 : 0.0;
   const double cx = x + k, cy = y + k;
-  for (int py = int(std::floor(cy - r)) - 1; py <= int(std::ceil(cy + r)); ++py)
-    for (int px = int(std::floor(cx - r)) - 1; px <= int(std::ceil(cx + r)); ++px) {
+  // Only the rows and columns of the mask: a wide pen's disc may be far
+  // larger than the area drawn on.
+  const int top = int(std::max<double>(m.bounds.top, std::floor(cy - r) - 1));
+  const int bottom = int(std::min<double>(m.bounds.bottom - 1, std::ceil(cy + r)));
+  const int left = int(std::max<double>(m.bounds.left, std::floor(cx - r) - 1));
+  const int right = int(std::min<double>(m.bounds.right - 1, std::ceil(cx + r)));
+  for (int py = top; py <= bottom; ++py)
+    for (int px = left; px <= right; ++px) {
       const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
       if (dx * dx + dy * dy < r * r) m.set(px, py);
     }

@@ -308,6 +308,26 @@ TEST(MetafileContext, EnhancedBytesOfOtherWritersDraw) {
   EXPECT_FALSE(SetEnhMetaFileBits(total, reinterpret_cast<const BYTE*>(damaged.data())));
 }
 
+// A pen far wider than the picture (a damaged width) covers the picture
+// and costs no more than the area drawn on.
+TEST(MetafileContext, APenWiderThanThePictureCoversIt) {
+  const RECT frame{0, 0, 20 * 2540 / 96, 20 * 2540 / 96};
+  HDC mdc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 4000000, RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(mdc, pen);
+  MoveToEx(mdc, 10, 10, nullptr);
+  LineTo(mdc, 12, 10);
+  SelectObject(mdc, old);
+  DeleteObject(pen);
+  HENHMETAFILE mf = CloseEnhMetaFile(mdc);
+  gdi_test::canvas c(20, 20);
+  const RECT into{0, 0, 20, 20};
+  ASSERT_TRUE(PlayEnhMetaFile(c.dc(), mf, &into));
+  DeleteEnhMetaFile(mf);
+  EXPECT_EQ(c.at(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(19, 19), RGB(255, 0, 0));
+}
+
 TEST(MetafileContext, OldStyleCoordinatesAreClampedAndDamagedBytesRefused) {
   HDC mdc = CreateMetaFileW(nullptr);
   MoveToEx(mdc, -100000, 5, nullptr);
