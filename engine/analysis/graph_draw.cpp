@@ -52,10 +52,12 @@ struct graph_painter {
       gfx_series_desc& d = descs[s];
       d.count = n;
       d.x_row = int32_t(words.size());
-      words.resize(words.size() + row_words, 0);
+      d.y_row = int32_t(words.size() + row_words);
+      // A series with no points yet (a live graph before its first saved
+      // step) has no rows to copy; its vectors may hold no storage at all.
+      if (n == 0) continue;
+      words.resize(words.size() + 2 * row_words, 0);
       std::memcpy(words.data() + d.x_row, p.x.data(), size_t(n) * sizeof(int16_t));
-      d.y_row = int32_t(words.size());
-      words.resize(words.size() + row_words, 0);
       std::memcpy(words.data() + d.y_row, p.y.data(), size_t(n) * sizeof(int16_t));
     }
   }
@@ -69,8 +71,9 @@ struct graph_painter {
     band_words.assign(row_words * size_t(1 + band.rows()), 0);
     d.count = n;
     d.x_row = 0;
-    std::memcpy(band_words.data(), band.x.data(), size_t(n) * sizeof(int16_t));
     d.y_row = int32_t(row_words);
+    if (n <= 0) return d;
+    std::memcpy(band_words.data(), band.x.data(), size_t(n) * sizeof(int16_t));
     for (int r = 0; r < band.rows() && size_t(r + 1) * size_t(n) <= band.y.size(); ++r)
       std::memcpy(band_words.data() + row_words * size_t(1 + r), band.y.data() + size_t(r) * size_t(n),
                   size_t(n) * sizeof(int16_t));
