@@ -32,7 +32,10 @@ RECT device_limit(target& t, int grow) {
 int pen_width(target& t) {
   const pen* p = get<pen>(t.context().st.pen);
   if (!p || p->width <= 1) return 1;
-  return width_to_device(t.context().st, p->width);
+  // Wider than any device: a damaged width must not overflow the shapes'
+  // arithmetic.
+  constexpr int MAX_PEN_WIDTH = 1 << 20;
+  return std::min(width_to_device(t.context().st, p->width), MAX_PEN_WIDTH);
 }
 
 namespace {

@@ -314,7 +314,10 @@ struct record_view {
   }
   int32_t i32(size_t at) const { return int32_t(u32(at)); }
   int16_t i16(size_t at) const { return int16_t(uint16_t(p[at] | p[at + 1] << 8)); }
-  RECT rect(size_t at) const { return RECT{i32(at), i32(at + 4), i32(at + 8), i32(at + 12)}; }
+  // A coordinate or size: far beyond any device, bounded so that drawing
+  // arithmetic never overflows.
+  int32_t c32(size_t at) const { return std::clamp<int32_t>(i32(at), -(1 << 26), 1 << 26); }
+  RECT rect(size_t at) const { return RECT{c32(at), c32(at + 4), c32(at + 8), c32(at + 12)}; }
 };
 
 // The fixed bytes (type and size included) each played record needs.
@@ -354,7 +357,7 @@ std::vector<POINT> read_points(const record_view& r, size_t at, uint32_t n, bool
   const size_t each = wide ? 8 : 4;
   for (uint32_t i = 0; i < n; ++i) {
     const size_t p = at + i * each;
-    pts[i] = wide ? POINT{r.i32(p), r.i32(p + 4)} : POINT{r.i16(p), r.i16(p + 2)};
+    pts[i] = wide ? POINT{r.c32(p), r.c32(p + 4)} : POINT{r.i16(p), r.i16(p + 2)};
   }
   return pts;
 }
@@ -445,10 +448,10 @@ struct emf_player {
   void play(const record_view& r) {
     switch (r.type) {
       case EMR_SETMAPMODE: SetMapMode(dc, r.i32(8)); break;
-      case EMR_SETWINDOWEXTEX: SetWindowExtEx(dc, r.i32(8), r.i32(12), nullptr); break;
-      case EMR_SETWINDOWORGEX: SetWindowOrgEx(dc, r.i32(8), r.i32(12), nullptr); break;
-      case EMR_SETVIEWPORTEXTEX: SetViewportExtEx(dc, r.i32(8), r.i32(12), nullptr); break;
-      case EMR_SETVIEWPORTORGEX: SetViewportOrgEx(dc, r.i32(8), r.i32(12), nullptr); break;
+      case EMR_SETWINDOWEXTEX: SetWindowExtEx(dc, r.c32(8), r.c32(12), nullptr); break;
+      case EMR_SETWINDOWORGEX: SetWindowOrgEx(dc, r.c32(8), r.c32(12), nullptr); break;
+      case EMR_SETVIEWPORTEXTEX: SetViewportExtEx(dc, r.c32(8), r.c32(12), nullptr); break;
+      case EMR_SETVIEWPORTORGEX: SetViewportOrgEx(dc, r.c32(8), r.c32(12), nullptr); break;
       case EMR_SETBKMODE: SetBkMode(dc, r.i32(8)); break;
       case EMR_SETPOLYFILLMODE: SetPolyFillMode(dc, r.i32(8)); break;
       case EMR_SETROP2: SetROP2(dc, r.i32(8)); break;
@@ -462,10 +465,10 @@ struct emf_player {
         // Only the states this picture saved, one at a time.
         if (r.i32(8) == -1 && saves > 0 && RestoreDC(dc, -1)) --saves;
         break;
-      case EMR_INTERSECTCLIPRECT: IntersectClipRect(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
+      case EMR_INTERSECTCLIPRECT: IntersectClipRect(dc, r.c32(8), r.c32(12), r.c32(16), r.c32(20)); break;
       case EMR_SELECTOBJECT: select(r.u32(8)); break;
       case EMR_DELETEOBJECT: remove(r.u32(8)); break;
-      case EMR_CREATEPEN: put(r.u32(8), object(CreatePen(r.i32(12), r.i32(16), r.u32(24) & 0xFFFFFF))); break;
+      case EMR_CREATEPEN: put(r.u32(8), object(CreatePen(r.c32(12), r.c32(16), r.u32(24) & 0xFFFFFF))); break;
       case EMR_CREATEBRUSHINDIRECT: {
         LOGBRUSH lb{};
         lb.lbStyle = r.u32(12);
@@ -478,8 +481,9 @@ struct emf_player {
       case EMR_EXTCREATEFONTINDIRECTW: {
         LOGFONTW f{};
         const size_t a = 12;
-        f.lfHeight = r.i32(a), f.lfWidth = r.i32(a + 4), f.lfEscapement = r.i32(a + 8);
-        f.lfOrientation = r.i32(a + 12), f.lfWeight = r.i32(a + 16);
+        f.lfHeight = std::clamp(r.i32(a), -32767, 32767), f.lfWidth = std::clamp(r.i32(a + 4), 0, 32767);
+        f.lfEscapement = r.i32(a + 8) % 3600;
+        f.lfOrientation = r.i32(a + 12) % 3600, f.lfWeight = std::clamp(r.i32(a + 16), 0, 1000);
         f.lfItalic = r.p[a + 20], f.lfUnderline = r.p[a + 21], f.lfStrikeOut = r.p[a + 22], f.lfCharSet = r.p[a + 23];
         f.lfOutPrecision = r.p[a + 24], f.lfClipPrecision = r.p[a + 25], f.lfQuality = r.p[a + 26];
         f.lfPitchAndFamily = r.p[a + 27];
@@ -487,8 +491,8 @@ struct emf_player {
         put(r.u32(8), object(CreateFontIndirectW(&f)));
         break;
       }
-      case EMR_MOVETOEX: MoveToEx(dc, r.i32(8), r.i32(12), nullptr); break;
-      case EMR_LINETO: LineTo(dc, r.i32(8), r.i32(12)); break;
+      case EMR_MOVETOEX: MoveToEx(dc, r.c32(8), r.c32(12), nullptr); break;
+      case EMR_LINETO: LineTo(dc, r.c32(8), r.c32(12)); break;
       case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYGON16: case EMR_POLYLINE16: {
         const bool wide = r.type == EMR_POLYGON || r.type == EMR_POLYLINE;
         const uint32_t n = r.u32(24);
@@ -497,7 +501,7 @@ struct emf_player {
         std::vector<POINT> pts(n);
         for (uint32_t i = 0; i < n; ++i) {
           const size_t at = 28 + i * each;
-          pts[i] = wide ? POINT{r.i32(at), r.i32(at + 4)} : POINT{r.i16(at), r.i16(at + 2)};
+          pts[i] = wide ? POINT{r.c32(at), r.c32(at + 4)} : POINT{r.i16(at), r.i16(at + 2)};
         }
         if (r.type == EMR_POLYGON || r.type == EMR_POLYGON16)
           Polygon(dc, pts.data(), int(n));
@@ -507,14 +511,14 @@ struct emf_player {
       }
       case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(dc, r.i32(8)); break;
       case EMR_SETARCDIRECTION: SetArcDirection(dc, r.i32(8)); break;
-      case EMR_EXCLUDECLIPRECT: ExcludeClipRect(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
+      case EMR_EXCLUDECLIPRECT: ExcludeClipRect(dc, r.c32(8), r.c32(12), r.c32(16), r.c32(20)); break;
       case EMR_EXTCREATEPEN:
         // Geometric pens draw as cosmetic ones of their style, width and colour.
-        put(r.u32(8), object(CreatePen(r.i32(28) & 0xF, r.i32(32), r.u32(40) & 0xFFFFFF)));
+        put(r.u32(8), object(CreatePen(r.c32(28) & 0xF, r.c32(32), r.u32(40) & 0xFFFFFF)));
         break;
       case EMR_ARC: case EMR_CHORD: case EMR_PIE: {
-        const int l = r.i32(8), t = r.i32(12), rt = r.i32(16), b = r.i32(20);
-        const int x1 = r.i32(24), y1 = r.i32(28), x2 = r.i32(32), y2 = r.i32(36);
+        const int l = r.c32(8), t = r.c32(12), rt = r.c32(16), b = r.c32(20);
+        const int x1 = r.c32(24), y1 = r.c32(28), x2 = r.c32(32), y2 = r.c32(36);
         if (r.type == EMR_ARC)
           Arc(dc, l, t, rt, b, x1, y1, x2, y2);
         else if (r.type == EMR_CHORD)
@@ -549,19 +553,19 @@ struct emf_player {
         break;
       }
       case EMR_STRETCHBLT: {
-        const int x = r.i32(24), y = r.i32(28), w = r.i32(32), h = r.i32(36);
+        const int x = r.c32(24), y = r.c32(28), w = r.c32(32), h = r.c32(36);
         const DWORD rop = r.u32(40);
         if (r.u32(88) == 0)
           PatBlt(dc, x, y, w, h, rop);
         else
-          dib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), x, y, w, h, r.i32(44), r.i32(48), r.i32(100), r.i32(104),
+          dib(r, r.u32(84), r.u32(88), r.u32(92), r.u32(96), x, y, w, h, r.c32(44), r.c32(48), r.c32(100), r.c32(104),
               rop);
         break;
       }
-      case EMR_RECTANGLE: Rectangle(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
-      case EMR_ELLIPSE: Ellipse(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20)); break;
-      case EMR_ROUNDRECT: RoundRect(dc, r.i32(8), r.i32(12), r.i32(16), r.i32(20), r.i32(24), r.i32(28)); break;
-      case EMR_SETPIXELV: SetPixel(dc, r.i32(8), r.i32(12), r.u32(16) & 0xFFFFFF); break;
+      case EMR_RECTANGLE: Rectangle(dc, r.c32(8), r.c32(12), r.c32(16), r.c32(20)); break;
+      case EMR_ELLIPSE: Ellipse(dc, r.c32(8), r.c32(12), r.c32(16), r.c32(20)); break;
+      case EMR_ROUNDRECT: RoundRect(dc, r.c32(8), r.c32(12), r.c32(16), r.c32(20), r.c32(24), r.c32(28)); break;
+      case EMR_SETPIXELV: SetPixel(dc, r.c32(8), r.c32(12), r.u32(16) & 0xFFFFFF); break;
       case EMR_EXTTEXTOUTW: {
         const uint32_t n = r.u32(44), text_at = r.u32(48), options = r.u32(52), dx_at = r.u32(72);
         if (n > r.size / 2 || !r.has(text_at, size_t(n) * 2)) break;
@@ -571,27 +575,27 @@ struct emf_player {
         if (dx_at && n) {
           if (!r.has(dx_at, size_t(n) * 4)) break;
           dx.resize(n);
-          for (uint32_t i = 0; i < n; ++i) dx[i] = r.i32(dx_at + size_t(i) * 4);
+          for (uint32_t i = 0; i < n; ++i) dx[i] = r.c32(dx_at + size_t(i) * 4);
         }
         const RECT box = r.rect(56);
         const bool with_box = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0 || box.right > box.left;
-        ExtTextOutW(dc, r.i32(36), r.i32(40), options, with_box ? &box : nullptr,
+        ExtTextOutW(dc, r.c32(36), r.c32(40), options, with_box ? &box : nullptr,
                     reinterpret_cast<LPCWSTR>(text.c_str()), n, dx.empty() ? nullptr : dx.data());
         break;
       }
       case EMR_BITBLT: {
-        const int x = r.i32(24), y = r.i32(28), w = r.i32(32), h = r.i32(36);
+        const int x = r.c32(24), y = r.c32(28), w = r.c32(32), h = r.c32(36);
         const DWORD rop = r.u32(40);
         const uint32_t bmi_at = r.u32(84), bmi_bytes = r.u32(88), bits_at = r.u32(92), bits_bytes = r.u32(96);
         if (bmi_bytes == 0)
           PatBlt(dc, x, y, w, h, rop);
         else
-          dib(r, bmi_at, bmi_bytes, bits_at, bits_bytes, x, y, w, h, r.i32(44), r.i32(48), w, h, rop);
+          dib(r, bmi_at, bmi_bytes, bits_at, bits_bytes, x, y, w, h, r.c32(44), r.c32(48), w, h, rop);
         break;
       }
       case EMR_STRETCHDIBITS:
-        dib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.i32(24), r.i32(28), r.i32(72), r.i32(76), r.i32(32),
-            r.i32(36), r.i32(40), r.i32(44), r.u32(68));
+        dib(r, r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.c32(24), r.c32(28), r.c32(72), r.c32(76), r.c32(32),
+            r.c32(36), r.c32(40), r.c32(44), r.u32(68));
         break;
       default: break;
     }
@@ -656,7 +660,7 @@ bool read_emf(const uint8_t* data, size_t size, emf_picture& out, std::string* w
   // Pixels per inch of the reference device; the screen's when it makes no sense.
   auto dpi = [](int32_t pixels, int32_t mm) {
     if (pixels <= 0 || mm <= 0) return 96;
-    const int64_t d = (int64_t(pixels) * 254 + mm * 5) / (int64_t(mm) * 10);
+    const int64_t d = (int64_t(pixels) * 254 + int64_t(mm) * 5) / (int64_t(mm) * 10);
     return d >= 10 && d <= 4800 ? int(d) : 96;
   };
   const int dpi_x = dpi(dev_w, mm_w), dpi_y = dpi(dev_h, mm_h);
