@@ -123,6 +123,10 @@ struct view_memo {
   model_db model = 0;
   int depth = 0;
   std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
+  // Views a closed scope handed on to the next scope over the same model,
+  // taken only when no store has changed since (the generation then).
+  bool handed_on = false;
+  uint32_t handed_generation = 0;
 };
 
 thread_kept<view_memo> thread_memo;
@@ -136,7 +140,7 @@ kept_views* kept_for(view_memo& m, model_db model, int32_t variable) {
 
 }  // namespace
 
-equation_check_scope::equation_check_scope(model_db model) {
+equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_on(hand_on) {
   view_memo& memo = thread_memo.get();
   if (memo.depth > 0 && memo.model != model) {
     // Another model's pass is under way on this thread: this one checks at
@@ -145,8 +149,10 @@ equation_check_scope::equation_check_scope(model_db model) {
     return;
   }
   if (memo.depth++ == 0) {
+    bool taken = memo.handed_on && memo.model == model && memo.handed_generation == expr_store_generation();
+    memo.handed_on = false;
+    if (!taken) std::vector<kept_views>().swap(memo.kept);
     memo.model = model;
-    memo.kept.clear();
   }
   active = true;
 }
@@ -155,6 +161,11 @@ equation_check_scope::~equation_check_scope() {
   if (!active) return;
   view_memo& memo = thread_memo.get();
   if (--memo.depth == 0) {
+    if (hand_on) {
+      memo.handed_on = true;
+      memo.handed_generation = expr_store_generation();
+      return;
+    }
     memo.model = 0;
     std::vector<kept_views>().swap(memo.kept);
   }

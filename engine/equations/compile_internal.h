@@ -54,15 +54,20 @@ equation_list variable_equations(model_db model, int32_t variable, bool* sound =
 // While one lives, a pass over `model` checks each variable's chain once:
 // variable_equations keeps the views it checked and hands them out again
 // until the chain's first record or the store changes. A scope opened on the
-// same thread for another model while one is open keeps nothing.
+// same thread for another model while one is open keeps nothing. A scope
+// opened with `hand_on` leaves its views, when it closes, to the next
+// outermost scope over the same model on this thread, which takes them only
+// if no store changed in between (a compile followed by the run's code
+// generation checks each chain once).
 struct equation_check_scope {
-  explicit equation_check_scope(model_db model);
+  explicit equation_check_scope(model_db model, bool hand_on = false);
   ~equation_check_scope();
   equation_check_scope(const equation_check_scope&) = delete;
   equation_check_scope& operator=(const equation_check_scope&) = delete;
 
  private:
   bool active = false;
+  bool hand_on = false;
 };
 bool variable_has_equations(model_db model, int32_t variable);
 

@@ -200,7 +200,7 @@ void compile_model(model_db model, int allocate, int interactive) {
   if (!parts) return;
   current_compile = model;
   // Every step reads the equations; each chain is checked once a pass.
-  equation_check_scope checked(model);
+  equation_check_scope checked(model, true);
   cache_special_variables(model);
   auto saved_logger = subscript_log_equations;
   subscript_log_equations = log_variable_equations;

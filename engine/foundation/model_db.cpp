@@ -81,12 +81,17 @@ model_db model_adopt(handle_block block) {
   if (!hblock_words(block)) return 0;
   auto& slot = side_records()[block];
   if (!slot) slot = std::make_unique<model_parts>();
+  // The handle may have named a model freed before: views kept of that
+  // model's records must not pass for this one's.
+  expr_store_changed();
   return block;
 }
 
 void model_set_block(model_db model, uint32_t word, handle_block block) {
   model_parts* parts = model_parts_of(model);
   if (!parts || word >= MDB_FIRST_RECORD) return;
+  // The expression store swapped whole: views kept of its records are stale.
+  if (word == MDB_EQUATIONS && model_word_of(model, word) != block) expr_store_changed();
   model_word_of(model, word) = block;
   if (block)
     parts->owned_words |= uint64_t{1} << word;

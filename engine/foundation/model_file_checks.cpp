@@ -53,6 +53,10 @@ struct model_stores {
   store_view names, equations, tokens, comments, descriptors, units;
   std::vector<uint8_t> equation_state;  // by item index
   std::vector<uint8_t> token_state;
+  // The tree walk's lists, kept from record to record.
+  std::vector<uint8_t> seen;
+  std::vector<uint32_t> pending;
+  std::vector<uint32_t> chain;
 };
 
 // A token string must end with its 0 inside its item, every operand and text
@@ -75,15 +79,18 @@ bool token_string_sound(model_stores& s, uint32_t index) {
 // Beyond the bounds the record check covers: a tree never reaches a node
 // twice (shared nodes would let walkers repeat work without end), and every
 // symbol node names a variable.
-bool tree_sound(model_db model, const uint32_t* record, uint32_t room) {
+bool tree_sound(model_stores& s, const uint32_t* record, uint32_t room) {
+  model_db model = s.model;
   uint32_t nodes = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  std::vector<bool> seen(nodes, false);
-  std::vector<uint32_t> pending{0};
+  std::vector<uint8_t>& seen = s.seen;
+  std::vector<uint32_t>& pending = s.pending;
+  seen.assign(nodes, 0);
+  pending.assign(1, 0);
   while (!pending.empty()) {
     uint32_t number = pending.back();
     pending.pop_back();
     if (seen[number]) return false;
-    seen[number] = true;
+    seen[number] = 1;
     const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
     uint16_t code = node_code(node);
     // Symbols whose operand the token strings carry as a plain operand may
@@ -98,7 +105,8 @@ bool tree_sound(model_db model, const uint32_t* record, uint32_t room) {
 }
 
 bool equations_sound(model_stores& s, uint32_t first) {
-  std::vector<uint32_t> chain;
+  std::vector<uint32_t>& chain = s.chain;
+  chain.clear();
   bool sound = true;
   for (uint32_t index = first; index != 0;) {
     uint32_t room = 0;
@@ -116,7 +124,7 @@ bool equations_sound(model_stores& s, uint32_t first) {
     chain.push_back(index);
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     uint32_t tokens = expr_token_string(record);
-    if (!expr_check_record(record, room) || !tree_sound(s.model, record, room) ||
+    if (!expr_check_record(record, room) || !tree_sound(s, record, room) ||
         (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
