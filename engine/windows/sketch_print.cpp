@@ -137,6 +137,10 @@ void print_pages(output_record* record, gfx_context* c, HENHMETAFILE picture, in
   }
 }
 
+// While every view is printed, the job they all go into: one document, so a
+// printer that writes a file per job keeps every view's pages.
+gfx_context* all_views_job = nullptr;
+
 }  // namespace
 
 void format_sketch_print_title(output_record* record, char* out, int size) {
@@ -208,6 +212,10 @@ int print_or_copy_sketch(output_record* record, int mode) {
   int w = area_w, h = area_h;
   if (copying && !s.copy_at_printer_resolution) {
     c = gfx_open_window(sk->surface, nullptr, nullptr);
+  } else if (!copying && all_views_job) {
+    c = all_views_job;
+    w = int(int64_t(area_w) * gfx_dpi(c, 1) / SCREEN_DPI);
+    h = int(int64_t(area_h) * gfx_dpi(c, 0) / SCREEN_DPI);
   } else {
     const bool landscape = s.orientation == 1 || (s.orientation == 0 && area_w > area_h);
     c = open_printer_context(nullptr, landscape ? "L" : "P", nullptr, HWND{}, true);
@@ -254,16 +262,16 @@ int print_or_copy_sketch(output_record* record, int mode) {
     gfx_close(c);
   } else if (picture) {
     c->echo = 0;
-    if (start_print_doc(c)) {
+    if (c == all_views_job || start_print_doc(c)) {
       print_pages(record, c, picture, w, h, scale);
       done = 1;
     }
     DeleteEnhMetaFile(picture);
-    close_printer(c, false);
+    if (c != all_views_job) close_printer(c, false);
   } else {
     if (copying)
       gfx_close(c);
-    else
+    else if (c != all_views_job)
       close_printer(c, false);
   }
   kept.restore(record);
@@ -290,12 +298,31 @@ int print_all_sketch_views(output_record* record) {
   settings.print_range = 0;
   int printed = 0;
   const int count = int(parts->sketch_views.size());
-  for (int v = 0; v < count; ++v) {
+  gfx_context* job = nullptr;
+  bool refused = false;
+  for (int v = 0; v < count && !refused; ++v) {
     if (parts->sketch_views[size_t(v)].record[SV_NAME] == 0) continue;
     make_sketch_view_current(record, v, 0, false, 1, false);
     put_title();
+    if (!job) {
+      // The first view printed decides the paper's orientation for them all.
+      const print_settings s = current_print_settings();
+      const int32_t area_w = sk->extent[2] - sk->extent[0], area_h = sk->extent[3] - sk->extent[1];
+      const bool landscape = s.orientation == 1 || (s.orientation == 0 && area_w > area_h);
+      job = open_printer_context(nullptr, landscape ? "L" : "P", nullptr, HWND{}, true);
+      if (job) job->device_kind = GFX_PRINTER;
+      if (!job || !start_print_doc(job)) {
+        if (job) close_printer(job, false);
+        job = nullptr;
+        refused = true;
+        continue;
+      }
+      all_views_job = job;
+    }
     printed += print_or_copy_sketch(record, 0);
   }
+  all_views_job = nullptr;
+  if (job) close_printer(job, false);
   if (before >= 0) make_sketch_view_current(record, before, 0, false, 1, true);
   put_title();
   // The user's choice of what to print stays for the next print.

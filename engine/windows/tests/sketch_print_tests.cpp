@@ -344,19 +344,20 @@ TEST_F(sketch_prints, printed_pages_carry_the_title_of_their_view_and_the_page_s
   std::string text = pdf_text(prints_.file("Trevik.pdf"));
   EXPECT_NE(text.find("pictures.mdl - view: One"), std::string::npos) << text;
   EXPECT_NE(text.find("draft stamp"), std::string::npos) << text;
-  // All views: a job with one page per named view, each titled after its
-  // view (the PDF keeps the last job); the range the user chose is there
-  // afterwards, the view shown too.
+  // All views: one job with a page per named view, each titled after its
+  // view, so the printer's file holds them all; the range the user chose is
+  // there afterwards, the view shown too.
   engine_settings.print_range = 2;
   ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
   text = pdf_text(prints_.file("Trevik.pdf"));
+  EXPECT_NE(text.find("pictures.mdl - view: One"), std::string::npos) << text;
   EXPECT_NE(text.find("pictures.mdl - view: Two"), std::string::npos) << text;
   set_chosen_printer(PLAT_RECORDING_PRINTER);
   plat_clear_recording_printer_log();
   ASSERT_EQ(print_or_copy_sketch(record, 0), 1);
   const std::vector<std::string> log = plat_recording_printer_log();
   EXPECT_EQ(pages_in(log), 2);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "StartDoc Trevik"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "StartDoc Trevik"), 1);
   EXPECT_EQ(engine_settings.print_range, 2);
   EXPECT_EQ(sketch_of(record)->view_index, 0);
   ASSERT_NE(engine_settings.print_title, nullptr);
