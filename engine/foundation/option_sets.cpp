@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/settings.h"

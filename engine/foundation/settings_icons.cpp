@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/settings_file.h"
 
 icon_settings engine_icon_settings = {2, 1, 1};

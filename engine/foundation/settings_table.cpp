@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings_file.h"
 #include "engine/foundation/settings_icons.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/equations/run_arena.h"
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/na_value.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"

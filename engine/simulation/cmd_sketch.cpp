@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"

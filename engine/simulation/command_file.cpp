@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/input_position.h"
 #include "engine/foundation/lang_file.h"

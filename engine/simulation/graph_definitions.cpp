@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/ctl_tokenizer.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"

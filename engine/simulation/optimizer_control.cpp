@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/equations/random_streams.h"
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/ctl_tokenizer.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"

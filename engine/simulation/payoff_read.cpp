@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/ctl_tokenizer.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"

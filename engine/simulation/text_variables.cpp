@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"

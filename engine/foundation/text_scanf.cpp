@@ -1,5 +1,5 @@
 // The engine's forgiving reader of numbers in texts.
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 
 #include <locale.h>
 

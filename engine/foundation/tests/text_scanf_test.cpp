@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/equations/text_scanf.h"
+#include "engine/foundation/text_scanf.h"
 
 namespace {
 
