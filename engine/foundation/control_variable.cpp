@@ -1,7 +1,6 @@
 // Making one control variable of group ".Control" (see control_variables.h).
 #include <string>
 
-#include "engine/equations/compile_model.h"
 #include "engine/foundation/control_variables.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/lang_file.h"

@@ -2,7 +2,7 @@
 // model that is current while no model file is loaded.
 #include <string>
 
-#include "engine/equations/compile_model.h"
+#include "engine/foundation/model_compile.h"
 #include "engine/foundation/control_variables.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/expr.h"
