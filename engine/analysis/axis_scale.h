@@ -8,6 +8,8 @@
 // engine makes rounds its axes the same way.
 #include <cstdint>
 
+#include "engine/foundation/axis_ranges.h"
+
 // Plot units of a point one unit outside the plot, where a line leaves or
 // enters it: segments between such points lie outside the clipping box.
 constexpr int16_t PLOT_BEFORE = -1;
@@ -16,26 +18,6 @@ constexpr int16_t PLOT_AFTER = 10001;
 constexpr int16_t PLOT_DROPPED = -32768;
 // Clamping limits of scaled sensitivity values.
 constexpr int16_t PLOT_CLAMP = 32760;
-// The largest single-precision float: no axis range reaches beyond it.
-constexpr double AXIS_LIMIT = 3.4028234663852886e38;
-
-// ---- Readable axis ranges (axis_scale.cpp) ----
-
-// `value` rounded to a readable number below it (`down` non-zero) or above
-// it, relative to `span`, the width of the data. Rounding down is strict:
-// 100 rounds down to 90, while 100 rounds up to 100.
-double nice_number(double value, double span, int down);
-// A readable axis range that holds min..max: zero kept as an end when the
-// data come close to it, a symmetric axis for mixed data of similar reach.
-void nice_axis_range(double min, double max, double* lower, double* upper);
-// min..max rounded outward to the first decimal digit that gives at least
-// about four steps; an empty range gets `nice_axis_range`.
-void round_axis_range(double min, double max, double* lower, double* upper);
-// Divisions of an x axis of `span` units: about 5 to 20 steps of a round
-// size (spans 100, 20, 1, 3 and 0.5 give 20, 20, 10, 15 and 5); a span of
-// 0 or of 10000 and more gets `fallback`.
-int automatic_x_divisions(double span, int fallback);
-
 // Plot units of one value, truncated toward zero, limited to the 16-bit
 // range (an empty range gives 0; NaN gives the bottom clamp).
 int16_t x_plot_units(double x, double xmin, double xmax);

@@ -11,8 +11,6 @@
 #include "engine/foundation/memory.h"
 #include "engine/simulation/workbench.h"
 
-variable_scope_services variable_scope_links = {};
-
 namespace {
 
 constexpr int MSG_SCOPE_SELECTED = 2348;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/analysis/document_tree_node.h"
+#include "engine/windows/variable_scope_links.h"
 
 // Scopes of build_variable_scope_list.
 constexpr int SCOPE_ALL_VARIABLES = 3;
@@ -22,11 +23,3 @@ constexpr int SCOPE_SKETCH_VIEW = 5;
 // before listing anything) or nothing at all, the node `*root` (made when
 // null) receives the workbench variable's element names instead.
 int build_variable_scope_list(tree_node** root, int scope, char** title_out);
-
-// The sketch marks the variables of its current view (only the selected
-// ones when `selected_only`) into `marked` (one byte per record word of the
-// model); null until the sketch provides it, and then no variable is marked.
-struct variable_scope_services {
-  void (*mark_sketch_variables)(bool selected_only, uint8_t* marked, size_t size);
-};
-extern variable_scope_services variable_scope_links;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/analysis/axis_scale.h"
+#include "engine/foundation/axis_ranges.h"
 #include "engine/windows/lookup_editor_plot.h"
 #include "engine/windows/lookup_editor_state.h"
 #include "engine/windows/lookup_editor_store.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/analysis/labels_scope.h"
+#include "engine/windows/variable_scope_links.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/simulation/command_links.h"
