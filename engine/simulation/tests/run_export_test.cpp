@@ -5,6 +5,8 @@
 #include <map>
 
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/foundation/vfile.h"
+#include "engine/windows/file_dialog.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
 #include "platform/responder/responder.h"
@@ -323,6 +325,13 @@ TEST_F(RunExportTest, TransposedTablesAndElementColumns) {
 // run's name as the output and DAT, follows the format chosen with what it
 // allows, and its OK gives the export its arguments.
 TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
+  // The run is chosen through the file layer's dialog link, which the engine
+  // fills when it starts; this test does not start it.
+  struct file_dialog_link {
+    const char* (*kept)(const char*, const char*, int) = vfile_links.file_dialog;
+    file_dialog_link() { vfile_links.file_dialog = file_dialog_for_file_type; }
+    ~file_dialog_link() { vfile_links.file_dialog = kept; }
+  } link;
   struct seen_state {
     std::string output;
     bool dat = false, names = false, times = false, editor = false, comma_for_dat = true, comma_for_csv = false;
