@@ -195,6 +195,13 @@ void draw_sketch_arrow(output_record* record, uint8_t* a, int pass) {
   gfx_context* c = record->context;
   if (sk->building || !c || !sk->drawing_allowed || sk16(a, 4) == 0 || !sk->view) return;
   if (a[9] >= 64 || !sketch_level_shows(a[9], sk->hidden_level)) return;
+  // An arrow into or out of an object hidden at this level would point at
+  // nothing: it hides with its end objects (arrows the view adds for causes
+  // carry no level of their own).
+  for (uint32_t end : {4u, 6u}) {
+    const uint8_t* object = sketch_object(sk->view, static_cast<uint16_t>(sk16(a, end)));
+    if (object && object[2] >= SK_VARIABLE && !sketch_level_shows(object[18], sk->hidden_level)) return;
+  }
   const uint8_t* header = (a[3] & 2) && sk->master_number != 0 ? sk->master_header : sk->view->header;
   arrow_view v{sk, c->device_kind != GFX_SCREEN, 1, 1, sk->zoom > 0 ? sk->zoom : 100};
   if (v.device) {

@@ -108,6 +108,10 @@ TEST_F(sketch_views, arrow_geometry) {
        -1, -1, -1, -1, -1, 250, 1},
       {"arc inside overlapping objects", "1 var a at=100,100 size=30,30 shape=3\n2 var b at=140,100 size=30,30 shape=3\n3 arrow 1 2 kind=arc points=120,90\n",
        -1, -1, -1, -1, -1, 50, -1},
+      // The circle dips below both boxes: the head stands where it leaves
+      // them, on the shared bottom side.
+      {"arc over the top of overlapping boxes", "1 var a at=500,120 size=50,30 shape=3\n2 var b at=540,120 size=50,30 shape=3\n3 arrow 1 2 kind=arc points=520,110\n",
+       540, 150, 500, 150, 511.2f, 50, -1},
   };
   for (const arrow_case& c : cases) {
     if (record) {
@@ -414,6 +418,66 @@ TEST_F(sketch_views, the_link_between_two_variables_for_the_tree_diagram) {
   EXPECT_EQ(find_sketch_link(model, model_builder::find_variable(model, "b"), model_builder::find_variable(model, "a"),
                              &style, &colour, &label),
             0);
+}
+
+TEST_F(sketch_views, arrows_hide_with_their_end_objects_and_a_covered_arc_keeps_its_head) {
+  struct end_case {
+    const char* name;
+    const char* objects;
+    int level;
+    bool line;  // the arrow's blue at (50, 20)
+  } cases[] = {
+      {"end hidden", "1 var a at=10,20 size=5,5 shape=3\n2 var b at=90,20 size=5,5 shape=3 hidden=3\n3 arrow 1 2\n", 0, false},
+      {"end shown at its level", "1 var a at=10,20 size=5,5 shape=3\n2 var b at=90,20 size=5,5 shape=3 hidden=3\n3 arrow 1 2\n", 3, true},
+      {"start hidden", "1 var a at=10,20 size=5,5 shape=3 hidden=5\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 4, false},
+      {"start at its exact level only", "1 var a at=10,20 size=5,5 shape=3 hidden=5 exact\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 6, false},
+      {"every hidden object shown", "1 var a at=10,20 size=5,5 shape=3 hidden=5 exact\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 17, true},
+      // The view adds the arrow for a cause with no level of its own.
+      {"cause arrow into a hidden variable", "1 var a at=10,20 size=5,5 shape=3\n2 var c at=90,20 size=5,5 shape=3 hidden=3\n", 0, false},
+      {"cause arrow shown with its variable", "1 var a at=10,20 size=5,5 shape=3\n2 var c at=90,20 size=5,5 shape=3 hidden=3\n", 3, true},
+  };
+  for (const end_case& c : cases) {
+    if (record) {
+      free_sketch_view_store(sketch_of(record)->view);
+      sketch_of(record)->view = nullptr;
+    }
+    if (model) model_free(model), model = 0;
+    sketch_fields* sk = open(std::string("view V bg=0xFFFFFF arrow=0xFF0000\n") + c.objects);
+    ASSERT_NE(sk, nullptr) << c.name;
+    sk->hidden_level = static_cast<uint8_t>(c.level);
+    gdi_test::canvas canvas(100, 60);
+    gfx_context* g = gfx_open_window(HWND{}, canvas.dc(), nullptr);
+    ASSERT_NE(g, nullptr);
+    g->colour = 1;
+    draw_sketch(record, g);
+    gfx_close(g);
+    EXPECT_EQ(canvas.at(50, 20) == RGB(0, 0, 255), c.line) << c.name;
+  }
+
+  // An arc the two boxes cover draws its head alone, on top of both boxes.
+  if (record) {
+    free_sketch_view_store(sketch_of(record)->view);
+    sketch_of(record)->view = nullptr;
+  }
+  if (model) model_free(model), model = 0;
+  sketch_fields* sk = open("view V bg=0xFFFFFF arrow=0xFF0000\n1 var a at=60,40 size=50,30 shape=3 textpos=none\n"
+                           "2 var b at=100,40 size=50,30 shape=3 textpos=none\n3 arrow 1 2 kind=arc points=80,30\n");
+  ASSERT_NE(sk, nullptr);
+  geometry arc = geometry_of(sketch_object(sk->view, 3));
+  ASSERT_EQ(arc.direction, -1);
+  gdi_test::canvas canvas(200, 120);
+  gfx_context* g = gfx_open_window(HWND{}, canvas.dc(), nullptr);
+  ASSERT_NE(g, nullptr);
+  g->colour = 1;
+  draw_sketch(record, g);
+  gfx_close(g);
+  // The head's middle is filled; nothing blue lies away from the head.
+  int mx = static_cast<int>(std::lround((arc.tip_x + 2 * arc.base_x) / 3)),
+      my = static_cast<int>(std::lround((arc.tip_y + 2 * arc.base_y) / 3));
+  EXPECT_EQ(canvas.at(mx, my), RGB(0, 0, 255));
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (std::hypot(x - arc.tip_x, y - arc.tip_y) > 16) ASSERT_NE(canvas.at(x, y), RGB(0, 0, 255)) << x << "," << y;
 }
 
 TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
