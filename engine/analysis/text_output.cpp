@@ -10,6 +10,7 @@
 #include "engine/windows/grid_output.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/text_view.h"
+#include "engine/windows/ui_services.h"
 
 namespace {
 std::vector<text_output*> open_records;
@@ -19,6 +20,13 @@ void view_closed(text_view* view) {
   auto* record = static_cast<text_output*>(view->owner);
   if (record && record->view == view) free_text_output(record);
 }
+
+// The message display writes to the designated text output through this.
+int write_text_output(text_output* output, const char* text) { return outwin_printf(0, output, 0, "%s", text); }
+struct fill_text_output_writer {
+  fill_text_output_writer() { text_output_writer = write_text_output; }
+} text_output_writer_filled;
+
 }  // namespace
 
 text_output* open_text_output(const char* title, int32_t left, int32_t top, int32_t width, int32_t height, int,

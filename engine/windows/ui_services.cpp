@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "engine/analysis/text_output.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/engine_state.h"
@@ -26,6 +25,7 @@ FILE* message_echo_stream = nullptr;
 int message_destination = MESSAGE_DESTINATION_NONE;
 int (*message_window_writer)(int, const char*, const char*) = &message_window_write;
 text_output* designated_message_output = nullptr;
+int (*text_output_writer)(text_output*, const char*) = nullptr;
 bool (*output_in_pending_container)() = nullptr;
 
 namespace {
@@ -104,16 +104,16 @@ UINT box_icon(int level) {
 int show_below_box_level(int level, const char* label, const char* text) {
   if (message_destination != MESSAGE_DESTINATION_NONE)
     return message_window_writer ? message_window_writer(level, label, text) : 0;
-  if (!designated_message_output) return 0;
+  if (!designated_message_output || !text_output_writer) return 0;
   int lines = 0;
   const char* line = text ? text : "";
   for (;;) {
     const char* end = std::strchr(line, '\n');
-    const int length = end ? int(end - line) : int(std::strlen(line));
-    if (lines == 0)
-      outwin_printf(0, designated_message_output, 0, "%s%.*s\n", label ? label : "", length, line);
-    else
-      outwin_printf(0, designated_message_output, 0, "%.*s\n", length, line);
+    const size_t length = end ? size_t(end - line) : std::strlen(line);
+    std::string shown = lines == 0 && label ? label : "";
+    shown.append(line, length);
+    shown += '\n';
+    text_output_writer(designated_message_output, shown.c_str());
     ++lines;
     if (!end || !end[1]) break;
     line = end + 1;

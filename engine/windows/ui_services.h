@@ -29,6 +29,9 @@ extern int message_destination;
 extern int (*message_window_writer)(int level, const char* label, const char* text);
 // The text output that receives messages when no destination is set, or null.
 extern text_output* designated_message_output;
+// Appends text to a text output; the output layer, which owns text outputs,
+// sets it (null: the designated output receives nothing).
+extern int (*text_output_writer)(text_output* output, const char* text);
 // Set by the output layer: whether an output window is being made inside a
 // pending container now (message boxes below level 10 wait for it).
 extern bool (*output_in_pending_container)();
