@@ -11,9 +11,6 @@
 #include "engine/foundation/report.h"
 #include "engine/windows/grid_output.h"
 
-int32_t document_line_width = 512;
-int32_t document_join_mode = 0;
-
 namespace {
 
 // A caller's size is a constant of its own; a value past this is a fault,

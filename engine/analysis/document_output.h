@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/document_tree_node.h"
+#include "engine/equations/document_layout.h"
 
 struct grid_output;
 struct text_output;
@@ -73,10 +74,4 @@ const char* document_current_line();
 // writing into it.
 void document_forget_output(const void* output);
 
-// The current document's line width, which print_wrapped also follows.
-extern int32_t document_line_width;
-// Whitespace mode of docprintf: 0 keeps text as written; 1 drops blanks,
-// tabs and newlines that do not stand between two letters or digits; 2
-// collapses every run of them to one blank. The macro and comment renderers
-// switch it off while they write.
-extern int32_t document_join_mode;
+// The line width and whitespace mode: engine/equations/document_layout.h.

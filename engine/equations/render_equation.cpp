@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/analysis/document_output.h"
+#include "engine/equations/document_layout.h"
 #include "engine/equations/render_expression.h"
 #include "engine/equations/render_internal.h"
 #include "engine/equations/render_names.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "engine/analysis/document_output.h"
+#include "engine/equations/document_layout.h"
 #include "engine/foundation/memory.h"
 
 render_output_routine render_output = log_wrap_printf;

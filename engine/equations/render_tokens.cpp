@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/document_output.h"
+#include "engine/equations/document_layout.h"
 #include "engine/equations/render_output.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/model_display.h"
