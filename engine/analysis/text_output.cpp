@@ -7,6 +7,7 @@
 #include "engine/analysis/document_output.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/custom_outputs.h"
 #include "engine/windows/grid_output.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/text_view.h"
@@ -23,9 +24,22 @@ void view_closed(text_view* view) {
 
 // The message display writes to the designated text output through this.
 int write_text_output(text_output* output, const char* text) { return outwin_printf(0, output, 0, "%s", text); }
-struct fill_text_output_writer {
-  fill_text_output_writer() { text_output_writer = write_text_output; }
-} text_output_writer_filled;
+// Reports of the model's graph set are shown as text outputs.
+void* open_report_output(const char* title, int32_t left, int32_t top, int32_t width, int32_t height,
+                         const font_desc* font) {
+  return open_text_output(title, left, top, width, height, 0, font);
+}
+void write_report_output(void* output, const char* text) {
+  outwin_printf(0, static_cast<text_output*>(output), 0, "%s", text);
+}
+
+struct fill_text_output_links {
+  fill_text_output_links() {
+    text_output_writer = write_text_output;
+    report_output_links.open = open_report_output;
+    report_output_links.write = write_report_output;
+  }
+} text_output_links_filled;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/foundation/ui_questions.h"
 
 custom_build_services custom_build_links = {};
+report_output_services report_output_links = {};
 custom_output_target* current_custom_target = nullptr;
 
 namespace {
@@ -141,7 +142,8 @@ int graph_set_item_index(const void* output) {
   return int(set->items.size());
 }
 
-text_output* show_custom_report(const graph_set* set, uint32_t definition) {
+void* show_custom_report(const graph_set* set, uint32_t definition) {
+  if (!report_output_links.open || !report_output_links.write) return nullptr;
   const uint8_t* def = graph_set_record(set, definition, REPORT_BYTES);
   if (!def) return nullptr;
   // Copies: expanding references may open runs, never the set's store.
@@ -161,10 +163,10 @@ text_output* show_custom_report(const graph_set* set, uint32_t definition) {
   reset_run_keep_flags();
   int counter = 0;
   std::string shown_title = expand_text_variables(current_model, title.c_str(), &counter, &vars);
-  text_output* out = open_text_output(shown_title.c_str(), w ? x : -1, w ? y : -1, w ? w : -1, h ? h : -1, 0, &font);
+  void* out = report_output_links.open(shown_title.c_str(), w ? x : -1, w ? y : -1, w ? w : -1, h ? h : -1, &font);
   for (const std::string& line : lines) {
-    if (line.empty()) outwin_printf(0, out, 0, "%s", "\n");
-    else outwin_printf(0, out, 0, "%s\n", expand_text_variables(current_model, line.c_str(), &counter, &vars).c_str());
+    if (line.empty()) report_output_links.write(out, "\n");
+    else report_output_links.write(out, (expand_text_variables(current_model, line.c_str(), &counter, &vars) + "\n").c_str());
   }
   close_unkept_runs(0);
   if (counter != int(vars.size())) report_numbered(LEVEL_RECOVER, MSG_REPORT_COUNT, counter, int(vars.size()));

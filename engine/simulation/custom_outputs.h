@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/text_output.h"
+#include "engine/foundation/settings_fonts.h"
 #include "engine/simulation/graph_sets.h"
 
 // The output tools that build graphs, tables and bar graphs from a
@@ -18,6 +18,15 @@ struct custom_build_services {
   void* (*build_custom_bar_graph)(const graph_set* set, uint32_t definition);
 };
 extern custom_build_services custom_build_links;
+
+// The text outputs that show reports: one opened with a title, place (-1:
+// the default) and font, then written to. The text outputs install these
+// when they are linked in; until then a report shows nothing.
+struct report_output_services {
+  void* (*open)(const char* title, int32_t left, int32_t top, int32_t width, int32_t height, const font_desc* font);
+  void (*write)(void* output, const char* text);
+};
+extern report_output_services report_output_links;
 
 struct custom_output_request {
   uint8_t kind = 0;
@@ -45,6 +54,6 @@ const char* choose_custom_graph(const char* prompt);
 // the number of definitions when none did.
 int graph_set_item_index(const void* output);
 // Writes the report at store offset `definition` into a new text output.
-text_output* show_custom_report(const graph_set* set, uint32_t definition);
+void* show_custom_report(const graph_set* set, uint32_t definition);
 // The output last shown for a definition (null: none).
 void* shown_output(const graph_set* set, uint32_t definition);
