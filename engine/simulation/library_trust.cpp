@@ -22,10 +22,7 @@ constexpr const char* SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Halvora\\Trev
 
 std::string canonical(const std::string& path) {
   if (path.empty()) return {};
-  std::string native = plat_native_path(path);
-  char resolved[PATH_MAX];
-  if (native.empty() || !realpath(native.c_str(), resolved)) return {};
-  return resolved;
+  return plat_real_path(plat_native_path(path));
 }
 
 std::string folder_of(const std::string& path) {
@@ -36,11 +33,7 @@ std::string folder_of(const std::string& path) {
 
 // `folder` or a folder inside it.
 bool inside(const std::string& path_folder, const std::string& folder) {
-  if (folder.empty()) return false;
-  if (path_folder == folder) return true;
-  if (folder == "/") return path_folder.size() > 1 && path_folder[0] == '/';
-  return path_folder.size() > folder.size() && path_folder.compare(0, folder.size(), folder) == 0 &&
-         path_folder[folder.size()] == '/';
+  return !folder.empty() && (path_folder == folder || plat_path_inside(path_folder, folder));
 }
 
 // The root of a mounted file system: its parent lies on another device, or

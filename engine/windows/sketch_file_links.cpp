@@ -51,16 +51,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string canonical(const std::string& native) {
-  char buf[PATH_MAX];
-  return realpath(native.c_str(), buf) ? std::string(buf) : std::string();
-}
+std::string canonical(const std::string& native) { return plat_real_path(native); }
 
-bool inside(const std::string& path, const std::string& folder) {
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
+bool inside(const std::string& path, const std::string& folder) { return plat_path_inside(path, folder); }
 
 // Programs are never started from a link: executable files, and scripts and
 // launchers by their extension even without the bit.

@@ -256,3 +256,14 @@ bool plat_rename_file(std::string_view from, std::string_view to) {
   }
   return rename(source.c_str(), target.c_str()) == 0;
 }
+
+std::string plat_real_path(const std::string& native) {
+  char buf[PATH_MAX];
+  return !native.empty() && realpath(native.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+bool plat_path_inside(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.size() <= folder.size()) return false;
+  if (folder == "/") return path[0] == '/';
+  return path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}

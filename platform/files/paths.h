@@ -27,6 +27,14 @@ std::string plat_native_path(std::string_view path, bool for_create = false);
 // (GetFullPathName). Empty only when the path is empty or too long.
 std::string plat_full_path(std::string_view path);
 
+// A native path with its symbolic links and dot segments resolved; empty
+// when it does not exist. Trust decisions compare these forms only.
+std::string plat_real_path(const std::string& native);
+
+// Whether the canonical `path` lies strictly inside the canonical `folder`
+// (not the folder itself, not a sibling that merely shares its prefix).
+bool plat_path_inside(const std::string& path, const std::string& folder);
+
 // The layer's current folder (native form, with a trailing "/"). At first use
 // it is the process's working folder; the process's own is never changed.
 std::string plat_current_directory();

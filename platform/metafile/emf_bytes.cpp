@@ -8,6 +8,7 @@
 
 #include "platform/gdi/recording.h"
 #include "platform/imagekit/image_support.h"
+#include "platform/metafile/wmf_player.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 
@@ -434,15 +435,7 @@ struct emf_player {
     imagekit::image img;
     if (!imagekit::decode_packed_dib(packed.data(), packed.size(), false, img)) return;
     if (r.i32(bmi_at + 8) > 0) sy = img.height - sy - sh;  // rows of a bottom-up DIB count from the bottom
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = img.width;
-    info.bmiHeader.biHeight = -img.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    for (uint32_t& px : img.pixels) px &= 0xFFFFFF;
-    StretchDIBits(dc, x, y, w, h, sx, sy, sw, sh, img.pixels.data(), &info, DIB_RGB_COLORS, rop);
+    metafile::stretch_decoded_image(dc, img, x, y, w, h, sx, sy, sw, sh, rop);
   }
 
   void play(const record_view& r) {

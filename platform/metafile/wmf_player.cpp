@@ -93,15 +93,7 @@ struct player {
                                                         uint32_t(uint8_t(dib[10])) << 16 |
                                                         uint32_t(uint8_t(dib[11])) << 24) > 0;
     if (bottom_up && !(dib.size() >= 4 && uint8_t(dib[0]) == 12)) sy = img.height - sy - sh;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = img.width;
-    info.bmiHeader.biHeight = -img.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    for (uint32_t& p : img.pixels) p &= 0xFFFFFF;
-    StretchDIBits(dc, x, y, w, h, sx, sy, sw, sh, img.pixels.data(), &info, DIB_RGB_COLORS, rop);
+    stretch_decoded_image(dc, img, x, y, w, h, sx, sy, sw, sh, rop);
   }
 
   void play(const wmf_record& r) {
@@ -275,6 +267,19 @@ bool play_wmf_in(HDC dc, const wmf_document& doc, int x, int y, int width, int h
   play_wmf(dc, doc);
   RestoreDC(dc, saved);
   return true;
+}
+
+void stretch_decoded_image(HDC dc, imagekit::image& img, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                           DWORD rop) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = img.width;
+  info.bmiHeader.biHeight = -img.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  for (uint32_t& p : img.pixels) p &= 0xFFFFFF;
+  StretchDIBits(dc, x, y, w, h, sx, sy, sw, sh, img.pixels.data(), &info, DIB_RGB_COLORS, rop);
 }
 
 }  // namespace metafile

@@ -39,16 +39,9 @@ shell_state& state() {
 
 HINSTANCE result(intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
-std::string canonical(const std::string& native) {
-  char buf[PATH_MAX];
-  return realpath(native.c_str(), buf) ? std::string(buf) : std::string();
-}
+std::string canonical(const std::string& native) { return plat_real_path(native); }
 
-bool inside(const std::string& path, const std::string& folder) {
-  if (folder.empty()) return false;
-  if (folder == "/") return true;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
+bool inside(const std::string& path, const std::string& folder) { return plat_path_inside(path, folder); }
 
 bool trusted(const std::string& program) {
   std::string own = canonical("/proc/self/exe");

@@ -475,9 +475,13 @@ TEST_F(sketch_views, arrows_hide_with_their_end_objects_and_a_covered_arc_keeps_
   int mx = static_cast<int>(std::lround((arc.tip_x + 2 * arc.base_x) / 3)),
       my = static_cast<int>(std::lround((arc.tip_y + 2 * arc.base_y) / 3));
   EXPECT_EQ(canvas.at(mx, my), RGB(0, 0, 255));
-  for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (std::hypot(x - arc.tip_x, y - arc.tip_y) > 16) ASSERT_NE(canvas.at(x, y), RGB(0, 0, 255)) << x << "," << y;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (std::hypot(x - arc.tip_x, y - arc.tip_y) > 16) {
+        ASSERT_NE(canvas.at(x, y), RGB(0, 0, 255)) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
