@@ -111,6 +111,18 @@ RECT drawn_area(const metafile::display_list& list) {
 LONG to_pixels(LONG hundredths_mm, int dpi) { return LONG((int64_t(hundredths_mm) * dpi + (hundredths_mm >= 0 ? 1270 : -1270)) / 2540); }
 LONG to_hundredths(LONG pixels, int dpi) { return LONG((int64_t(pixels) * 2540 + dpi / 2) / dpi); }
 
+// The Get...Bits rule: no buffer asks for the size; a buffer too small
+// fails without writing.
+UINT bytes_out(const std::string& bytes, UINT size, void* out) {
+  if (!out) return UINT(bytes.size());
+  if (size < bytes.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::copy(bytes.begin(), bytes.end(), static_cast<char*>(out));
+  return UINT(bytes.size());
+}
+
 }  // namespace
 
 void plat_forget_metafile_dc(HDC dc) {
@@ -237,13 +249,7 @@ UINT GetEnhMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out) {
     return 0;
   }
   const std::string bytes = metafile::display_list_emf(*e->list, e->frame, e->description);
-  if (!out) return UINT(bytes.size());
-  if (size < bytes.size()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::copy(bytes.begin(), bytes.end(), out);
-  return UINT(bytes.size());
+  return bytes_out(bytes, size, out);
 }
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
@@ -267,13 +273,7 @@ UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int, HDC) {
     return 0;
   }
   const std::string bytes = metafile::display_list_wmf(*e->list, e->pixels, false, 0);
-  if (!out) return UINT(bytes.size());
-  if (size < bytes.size()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::copy(bytes.begin(), bytes.end(), out);
-  return UINT(bytes.size());
+  return bytes_out(bytes, size, out);
 }
 
 HDC CreateMetaFileW(LPCWSTR file) {
@@ -320,13 +320,7 @@ UINT GetMetaFileBitsEx(HMETAFILE mf, UINT size, void* out) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (!out) return UINT(b->size());
-  if (size < b->size()) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::copy(b->begin(), b->end(), static_cast<char*>(out));
-  return UINT(b->size());
+  return bytes_out(*b, size, out);
 }
 
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
