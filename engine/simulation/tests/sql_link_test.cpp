@@ -3,7 +3,9 @@
 // rows updated through BIND, connections remembered, and the faulty lines of
 // both kinds of file.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -54,6 +56,33 @@ const char* const TARGET_MODEL =
 
 using row = sql_test_row;
 
+// The driver manager's installer library stays loaded (below) and keeps the
+// ini folder and data sources it first read for the life of the process:
+// every test's ini files and databases sit in one folder, made once per
+// process, under the same names, or the tests after the first look for
+// their data source in a folder that is gone.
+struct odbc_ini_folder {
+  std::string path;
+  odbc_ini_folder() {
+    char name[] = "/tmp/delvo-odbc-XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~odbc_ini_folder() {
+    if (path.empty()) return;
+    std::remove((path + "/odbc.ini").c_str());
+    std::remove((path + "/odbcinst.ini").c_str());
+    std::remove((path + "/link.db").c_str());
+    std::remove((path + "/other.db").c_str());
+    rmdir(path.c_str());
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+const odbc_ini_folder& ini_folder() {
+  static const odbc_ini_folder folder;
+  return folder;
+}
+
 class SqlLinkTest : public CommandTest {
  protected:
   void SetUp() override {
@@ -66,8 +95,9 @@ class SqlLinkTest : public CommandTest {
     static void* const kept = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
     (void)kept;
     sql_forget_connections();
-    database = dir.file("link.db");
-    write_file("odbcinst.ini", std::string("[SQLite3]\nDescription=SQLite3\nDriver=") + SQLITE_ODBC_DRIVER + "\n");
+    database = ini_folder().file("link.db");
+    std::remove(database.c_str());
+    write_ini("odbcinst.ini", std::string("[SQLite3]\nDescription=SQLite3\nDriver=") + SQLITE_ODBC_DRIVER + "\n");
     point_source_at(database);
   }
   void TearDown() override {
@@ -80,9 +110,10 @@ class SqlLinkTest : public CommandTest {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  void point_source_at(const std::string& db) {
-    write_file("odbc.ini", "[linkdb]\nDriver=SQLite3\nDatabase=" + db + "\n");
+  void write_ini(const std::string& name, const std::string& text) {
+    std::ofstream(ini_folder().file(name), std::ios::binary) << text;
   }
+  void point_source_at(const std::string& db) { write_ini("odbc.ini", "[linkdb]\nDriver=SQLite3\nDatabase=" + db + "\n"); }
   int run_qdo(const std::string& name, const std::string& text) {
     return run_command_text(("SPECIAL>RUNCOMMAND|" + write_file(name, text)).c_str());
   }
@@ -131,8 +162,8 @@ class SqlLinkTest : public CommandTest {
   }
 
   std::string database;
-  delvo_test::scoped_env sysini{"ODBCSYSINI", dir.path()};
-  delvo_test::scoped_env odbcini{"ODBCINI", dir.file("odbc.ini")};
+  delvo_test::scoped_env sysini{"ODBCSYSINI", ini_folder().path};
+  delvo_test::scoped_env odbcini{"ODBCINI", ini_folder().file("odbc.ini")};
 };
 
 TEST_F(SqlLinkTest, RunDataGoesToTheDatabaseAndComesBackIntoTheNextRun) {
@@ -309,7 +340,7 @@ TEST_F(SqlLinkTest, SecondConnectionOfATextUsesTheCompletedString) {
   EXPECT_NE(completed.find("link.db"), std::string::npos) << "the driver's completed string names the database";
   // The data source now names another database; the same text connects as
   // the driver completed it the first time.
-  point_source_at(dir.file("other.db"));
+  point_source_at(ini_folder().file("other.db"));
   clear_shown_messages();
   ASSERT_EQ(run_qdo("mark.qdo", mark), 1);
   EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
