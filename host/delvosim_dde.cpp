@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/dde.h"

@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "host/delvosim_run_sketch.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"

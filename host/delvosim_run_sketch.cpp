@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "host/host_window.h"
 #include "platform/gdi/png.h"
 #include "platform/window/pump.h"

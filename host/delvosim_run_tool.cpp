@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/output_commands.h"
 #include "host/host_window.h"
 #include "platform/gdi/png.h"

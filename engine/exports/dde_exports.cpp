@@ -1,6 +1,6 @@
 // The DDE entries for hosts: the server's advised items sent now, and the
 // client conversations.
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"

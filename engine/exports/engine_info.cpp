@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/foundation/control_variables.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"

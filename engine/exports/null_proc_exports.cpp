@@ -1,6 +1,6 @@
 // The do-nothing window procedure under the names of the full window set, so
 // that hosts built against all of the engine's windows can bind every name.
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/windows/window_classes.h"
 
 #define NULL_PROC_EXPORT_NAMES(X) \

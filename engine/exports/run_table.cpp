@@ -4,7 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"

@@ -2,7 +2,7 @@
 // so that a program without windows can pass them on to its user.
 #include <string>
 
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/windows/ui_services.h"
 

@@ -1,7 +1,7 @@
 // The Units Check for host programs: checks a binary model file and answers
 // its report and verdict, in the style of the describing entries.
 #include "engine/analysis/units_check_file.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"

@@ -15,7 +15,7 @@
 #include "engine/equations/random_streams.h"
 #include "engine/equations/render_names.h"
 #include "engine/equations/run_arena.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"

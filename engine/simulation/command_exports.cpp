@@ -2,10 +2,10 @@
 // parent window, sketch views and the interactive run's series. Each entry
 // starts the engine, turns every recovery into its failure result, and ends
 // with the finishing step of an engine call.
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/simulation/interface_lists.h"
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/text_paths.h"

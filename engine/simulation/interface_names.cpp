@@ -5,8 +5,8 @@
 
 #include "engine/simulation/interface_lists.h"
 #include "engine/equations/compile_model.h"
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/text_wildcard.h"
 #include "engine/simulation/interface_entry.h"

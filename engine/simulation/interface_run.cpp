@@ -2,8 +2,8 @@
 // and the quiet level.
 #include "engine/simulation/interface_lists.h"
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/flexitune.h"

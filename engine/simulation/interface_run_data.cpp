@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/text_names.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"

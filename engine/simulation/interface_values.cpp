@@ -2,8 +2,8 @@
 // by value offset into double or float arrays, and the offset of a name.
 #include <cstring>
 
-#include "engine/exports/command_exports.h"
-#include "engine/exports/export_text.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/command_values.h"

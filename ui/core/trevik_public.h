@@ -4,7 +4,7 @@
 // UTF-8; windows are passed as handles. The product engine's twins and the
 // interface mask come from the engine's own interface header, included here
 // so that the binding and its stand-ins see one declaration of each entry.
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "platform/win32/window.h"
 
 extern "C" {

@@ -13,7 +13,7 @@
 
 #include "engine/analysis/graph_output.h"
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/lang_file.h"

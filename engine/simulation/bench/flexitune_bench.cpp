@@ -16,7 +16,7 @@
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/simulation/flexitune.h"
 #include "tests/support/model_builder/model_builder.h"
 

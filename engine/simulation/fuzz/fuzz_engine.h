@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"

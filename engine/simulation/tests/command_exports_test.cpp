@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/tool_windows.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/simulation/tests/started_engine.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/command_links.h"

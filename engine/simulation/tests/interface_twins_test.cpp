@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"

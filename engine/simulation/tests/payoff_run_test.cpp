@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_values.h"

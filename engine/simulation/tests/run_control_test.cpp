@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/equations/run_arena.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/tests/started_engine.h"

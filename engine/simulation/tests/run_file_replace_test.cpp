@@ -3,7 +3,7 @@
 // with its overwrite flag).
 #include <string>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/settings.h"
 #include "engine/simulation/tests/command_test_support.h"

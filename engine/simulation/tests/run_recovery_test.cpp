@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"

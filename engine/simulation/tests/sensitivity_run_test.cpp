@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/na_value.h"

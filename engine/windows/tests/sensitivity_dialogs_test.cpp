@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sensitivity_at_time.h"
 #include "engine/simulation/tests/command_test_support.h"

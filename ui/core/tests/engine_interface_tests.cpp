@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
 #include "tests/support/platform_scope.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/control_records.h"
-#include "engine/exports/command_exports.h"
+#include "engine/simulation/interface_exports.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
