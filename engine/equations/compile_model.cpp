@@ -40,7 +40,7 @@ void replace_block(model_db model, uint32_t word, handle_block block) {
   model_set_block(model, word, block);
 }
 
-// Step 1: forget what the last pass made.
+// Step 1: forget what the last pass made (the descriptors' counts apart).
 void start_pass(model_db model) {
   model_parts* parts = model_parts_of(model);
   parts->slot_kinds.clear();
@@ -58,7 +58,6 @@ void start_pass(model_db model) {
   message_warning_limit = MESSAGE_LIMIT;
   model_byte_of(model, MDB_BYTE_COMPILED) = 0;
   if (model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 0) model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 2;
-  reset_subscript_descriptors(model);
 }
 
 // Step 2, and the refusal of damaged trees before any step reads them.
@@ -195,17 +194,104 @@ void setup_time_bases(model_db model) {
   });
 }
 
+namespace {
+
+// What every pass sets up and restores: the model being compiled, the
+// check scope (each chain is checked once a pass; the views go on to the
+// run's code generation), the special variables and the equation logger.
+struct pass_frame {
+  equation_check_scope checked;
+  void (*saved_logger)(model_db, int32_t);
+  explicit pass_frame(model_db model) : checked(model, true), saved_logger(subscript_log_equations) {
+    current_compile = model;
+    cache_special_variables(model);
+    subscript_log_equations = log_variable_equations;
+  }
+  ~pass_frame() {
+    if (close_spreadsheet_links_hook) close_spreadsheet_links_hook(1);
+    message_error_limit = 0;
+    message_warning_limit = 0;
+    subscript_log_equations = saved_logger;
+    current_compile = 0;
+  }
+  pass_frame(const pass_frame&) = delete;
+  pass_frame& operator=(const pass_frame&) = delete;
+};
+
+// The allocating steps of a sound pass. `stored_kinds`, when given, are the
+// slot kinds a stored compiled model brought, which stand for the element
+// kinds and the ordering sweeps of the pass that stored it.
+void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_t>* stored_kinds) {
+  model_parts* parts = model_parts_of(model);
+  allocate_storage(model);
+  load_constant_values(model, parts->values.data(), static_cast<uint32_t>(parts->values.size()), 1, interactive);
+  build_lookup_tables(model, interactive);
+  if (parts->compile.flags & MF_SPREADSHEET_DATA) load_data_function_values(model, 0, !interactive);
+  setup_time_bases(model);
+  if (error_count() == 0) {
+    if (stored_kinds) {
+      parts->slot_kinds = *stored_kinds;
+    } else {
+      assign_element_kinds(model);
+      // The ordering sweeps; the execution lists are built by the ordering
+      // itself, which hooks in here.
+      if (error_count() == 0 && compile_ordering_hook) compile_ordering_hook(model);
+    }
+    if (error_count() == 0) model_byte_of(model, MDB_BYTE_COMPILED) = 1;
+  } else if (!interactive && (parts->compile.flags & (MF_KEEP_4 | MF_KEEP_16))) {
+    model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 2;
+  }
+}
+
+// Whether a model read from a file holds, beside its records, everything
+// that the pass which stored it derived and a file keeps: every chain sound,
+// no step of the analysing part that would change a record when run again
+// (a range definition to drop, an unused variable to delete), no spreadsheet
+// data to read, and slot kinds for every value slot.
+bool stored_results_complete(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  if (model_byte_of(model, MDB_BYTE_COMPILED) != 1 || model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 1) return false;
+  if (partial_run_tolerance || parts->compile.mode != 0) return false;
+  uint64_t slots = uint64_t{model_word_of(model, MDB_LEVEL_SLOTS)} + model_word_of(model, MDB_OTHER_SLOTS);
+  if (parts->slot_kinds.size() != slots || !stored_uses_fit(model)) return false;
+  bool complete = true;
+  int32_t time = special_vars.time;
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    if (!complete || is_fixed_kind(kind) || v == time) return;
+    if (var_flags_of(model, v) & CF_RANGE_REDEFINED) complete = false;
+    bool sound = true;
+    equation_list eqs = variable_equations(model, v, &sound);
+    if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
+    for (const equation_view& eq : eqs)
+      if (node_code(eq.raw_root) == NC_DATA_SHEET_ROOT || eq.code == NC_DATA_SHEET_ROOT) complete = false;
+  });
+  return complete;
+}
+
+}  // namespace
+
+int compile_stored_model(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  if (!parts) return 0;
+  pass_frame frame(model);
+  if (!stored_results_complete(model)) return 0;
+  std::vector<uint8_t> kinds = parts->slot_kinds;
+  start_pass(model);
+  count_stored_slots(model);
+  build_subscript_range_table(model, 0);
+  take_stored_uses(model);
+  if (error_count() == 0) allocate_and_fill(model, 0, &kinds);
+  return 1;
+}
+
 void compile_model(model_db model, int allocate, int interactive) {
   model_parts* parts = model_parts_of(model);
   if (!parts) return;
-  current_compile = model;
-  // Every step reads the equations; each chain is checked once a pass.
-  equation_check_scope checked(model, true);
-  cache_special_variables(model);
-  auto saved_logger = subscript_log_equations;
-  subscript_log_equations = log_variable_equations;
+  pass_frame frame(model);
 
   start_pass(model);
+  reset_subscript_descriptors(model);
   expand_macro_calls(model);
   reset_variables(model);
   set_time_units(model);
@@ -219,28 +305,7 @@ void compile_model(model_db model, int allocate, int interactive) {
   assign_value_slots(model);
 
   uint8_t mode = parts->compile.mode;
-  if (allocate && (mode == 0 || mode == 3) && error_count() == 0) {
-    allocate_storage(model);
-    load_constant_values(model, parts->values.data(), static_cast<uint32_t>(parts->values.size()), 1, interactive);
-    build_lookup_tables(model, interactive);
-    if (parts->compile.flags & MF_SPREADSHEET_DATA) load_data_function_values(model, 0, !interactive);
-    setup_time_bases(model);
-    if (error_count() == 0) {
-      assign_element_kinds(model);
-      // The ordering sweeps; the execution lists are built by the ordering
-      // itself, which hooks in here.
-      if (error_count() == 0 && compile_ordering_hook) compile_ordering_hook(model);
-      if (error_count() == 0) model_byte_of(model, MDB_BYTE_COMPILED) = 1;
-    } else if (!interactive && (parts->compile.flags & (MF_KEEP_4 | MF_KEEP_16))) {
-      model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 2;
-    }
-  }
-
-  if (close_spreadsheet_links_hook) close_spreadsheet_links_hook(1);
-  message_error_limit = 0;
-  message_warning_limit = 0;
-  subscript_log_equations = saved_logger;
-  current_compile = 0;
+  if (allocate && (mode == 0 || mode == 3) && error_count() == 0) allocate_and_fill(model, interactive, nullptr);
 }
 
 // ---- the equation log ----

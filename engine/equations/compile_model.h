@@ -41,6 +41,18 @@ constexpr uint8_t KIND_ASSIGN_ONCE = 12;
 // pass leave compile state 2 for models whose flags have bit 2 or 4.
 void compile_model(model_db model, int allocate, int interactive);
 
+// The pass for a model read from a file that was stored compiled: the
+// records, kinds, slots, range and uses tables, descriptors and slot kinds
+// the stored pass derived are taken as they are; what no file keeps (the
+// state, text and range slot counts, the range heads, the text slots) is
+// derived from them, and the allocating steps run as in the whole pass
+// (constants, lookups, text store and time bases from the equations). The
+// checking steps are not repeated: the stored pass passed them. 0, with the
+// model untouched, when the model does not hold all of that (every chain
+// sound, compiled byte and state 1, nothing the analysing steps would
+// change); the caller then runs the whole pass.
+int compile_stored_model(model_db model);
+
 // The model being compiled (0 outside the pass).
 model_db compiling_model();
 
@@ -62,6 +74,15 @@ bool check_right_sides(model_db model);
 void describe_function_of_variables(model_db model);
 void build_uses_table(model_db model);
 void assign_value_slots(model_db model);
+// The counts of assign_value_slots that no file keeps (state, text and range
+// slots, sampled levels), from the kinds and slots a stored pass left.
+void count_stored_slots(model_db model);
+// Whether every users word of the model names an entry inside its uses table.
+bool stored_uses_fit(model_db model);
+// The uses table a stored pass left, as build_uses_table leaves it: without
+// the lookups' user nodes (build_lookup_tables links them anew), and its
+// notes on used and unused variables given again.
+void take_stored_uses(model_db model);
 void store_text_constants(model_db model);
 void assign_element_kinds(model_db model);
 

@@ -17,6 +17,32 @@ bool has_root(model_db model, int32_t v, uint16_t code) {
   return false;
 }
 
+// The state slots a variable needs, and whether it is a sampled level: a
+// level whose first level equation is no INTEG keeps state for each element
+// (a sampled level stops the count), and so does every auxiliary equation
+// of the other kinds that calls a code-160 function.
+void count_special_slots(model_db model, int32_t v, bool level, uint32_t count, int32_t* special, bool* sampled) {
+  for (const equation_view& eq : variable_equations(model, v)) {
+    if (level) {
+      if (eq.code == NC_SAMPLED_LEVEL_ROOT) {
+        *sampled = true;
+        return;
+      }
+      if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) {
+        *special += static_cast<int32_t>(count);
+        return;
+      }
+    } else if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE) {
+      *special += static_cast<int32_t>(count);
+    }
+  }
+}
+
+uint32_t range_slots(model_db model, int32_t v) {
+  range_record r;
+  return 1 + (symbol_range_record(model, v, &r) ? static_cast<uint32_t>(r.mapped.size()) : 0);
+}
+
 }  // namespace
 
 void assign_value_slots(model_db model) {
@@ -37,25 +63,14 @@ void assign_value_slots(model_db model) {
       case KIND_LEVEL:
         *slot = levels;
         levels += count;
-        for (const equation_view& eq : variable_equations(model, v)) {
-          if (eq.code == NC_SAMPLED_LEVEL_ROOT) {
-            sampled = true;
-            break;
-          }
-          if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) {
-            special += static_cast<int32_t>(count);
-            break;
-          }
-        }
+        count_special_slots(model, v, true, count, &special, &sampled);
         break;
       case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT: case KIND_CONSTANT_EQ:
       case KIND_TIME_BASE:
         *slot = others;
         others += count;
         shifted.push_back(v);
-        for (const equation_view& eq : variable_equations(model, v))
-          if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE)
-            special += static_cast<int32_t>(count);
+        count_special_slots(model, v, false, count, &special, &sampled);
         break;
       case 0:
         // Counted with the others, but its own first slot stays unshifted.
@@ -70,12 +85,10 @@ void assign_value_slots(model_db model) {
         *slot = texts;
         texts += count;
         break;
-      case KIND_RANGE: {
-        range_record r;
+      case KIND_RANGE:
         *slot = ranges;
-        ranges += 1 + (symbol_range_record(model, v, &r) ? static_cast<uint32_t>(r.mapped.size()) : 0);
+        ranges += range_slots(model, v);
         break;
-      }
       default:
         break;
     }
@@ -90,6 +103,40 @@ void assign_value_slots(model_db model) {
   model_word_of(model, MDB_LEVEL_SLOTS) = levels;
   model_word_of(model, MDB_OTHER_SLOTS) = others;
   model_word_of(model, MDB_LOOKUP_COUNT) = lookups;
+  cf.special_slot_count = special;
+  cf.text_slot_count = static_cast<uint16_t>(texts);
+  cf.range_slot_count = static_cast<int32_t>(ranges);
+  cf.sampled_levels = sampled;
+}
+
+void count_stored_slots(model_db model) {
+  model_compile_fields& cf = model_parts_of(model)->compile;
+  int32_t time = special_vars.time;
+  uint32_t texts = 0, ranges = 0;
+  int32_t special = 0;
+  bool sampled = false;
+  for_each_variable(model, [&](int32_t v) {
+    uint8_t kind = var_kind_of(model, v);
+    if (v == time) return;
+    switch (kind) {
+      case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
+      case KIND_CONSTANT_EQ: case KIND_TIME_BASE: {
+        // The pass made sampled levels auxiliaries after counting them as
+        // levels.
+        bool level = kind == KIND_LEVEL || (kind == KIND_AUXILIARY && has_root(model, v, NC_SAMPLED_LEVEL_ROOT));
+        count_special_slots(model, v, level, variable_element_count(model, v), &special, &sampled);
+        break;
+      }
+      case KIND_TEXT:
+        texts += variable_element_count(model, v);
+        break;
+      case KIND_RANGE:
+        ranges += range_slots(model, v);
+        break;
+      default:
+        break;
+    }
+  });
   cf.special_slot_count = special;
   cf.text_slot_count = static_cast<uint16_t>(texts);
   cf.range_slot_count = static_cast<int32_t>(ranges);

@@ -76,7 +76,58 @@ uint32_t store_entry(handle_block table, const std::vector<int32_t>& users) {
   return at;
 }
 
+bool noted_kind(uint8_t kind) { return !(kind == KIND_UNIT_NAME || kind == 136 || kind == KIND_GROUP || kind == 140); }
+
+// The note on a variable with users that expects none.
+void note_used(model_db model, int32_t v, bool clean) {
+  if ((var_flags_of(model, v) & CF_NO_USERS_EXPECTED) && clean) report_numbered(2, MSG_USED_BUT_NO_USERS_EXPECTED);
+}
+
+// The note on an unused variable that the pass looked at anew (`changed`).
+void note_unused(model_db model, int32_t v, bool changed, bool clean) {
+  uint8_t kind = var_kind_of(model, v);
+  if (!changed || (var_flags_of(model, v) & CF_NO_USERS_EXPECTED) || !clean) return;
+  bool reported_kind = kind == KIND_AUXILIARY || kind == KIND_LEVEL || kind == KIND_INITIAL ||
+                       kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ || kind == KIND_DATA ||
+                       kind == KIND_LOOKUP || (kind == KIND_RANGE && family_head_of(model, v) == v);
+  if (reported_kind) report_numbered(2, MSG_UNUSED, subscript_symbol_name(model, v));
+}
+
 }  // namespace
+
+bool stored_uses_fit(model_db model) {
+  const uint32_t* words = hblock_words(model_word_of(model, MDB_USES));
+  if (!words) return false;
+  bool fit = true;
+  for_each_variable(model, [&](int32_t v) {
+    uint32_t at = var_record(model, v)[VR_USERS];
+    if (at && (at < HBLOCK_HEADER_WORDS || at >= words[3] || uint64_t{at} + 1 + words[at] > words[3])) fit = false;
+  });
+  return fit;
+}
+
+void take_stored_uses(model_db model) {
+  // The lookups' user nodes follow the last entry; the lookup tables link
+  // them anew.
+  handle_block table = model_word_of(model, MDB_USES);
+  uint32_t end = HBLOCK_HEADER_WORDS;
+  for_each_variable(model, [&](int32_t v) {
+    uint32_t at = var_record(model, v)[VR_USERS];
+    if (at) end = std::max(end, at + 1 + hblock_words(table)[at]);
+  });
+  hblock_truncate(table, end);
+  // The whole pass marks every variable it looks at as changed, so each
+  // unused one is noted, whatever the stored flags say.
+  bool clean = error_count() == 0;
+  for_each_variable(model, [&](int32_t v) {
+    if (!noted_kind(var_kind_of(model, v))) return;
+    if (!variable_users(model, v).empty()) {
+      note_used(model, v, clean);
+      return;
+    }
+    if (!is_control_variable(v)) note_unused(model, v, true, clean);
+  });
+}
 
 void build_uses_table(model_db model) {
   model_parts* parts = model_parts_of(model);
@@ -103,13 +154,12 @@ void build_uses_table(model_db model) {
   bool deleted = false;
   for_each_variable(model, [&](int32_t v) {
     uint8_t kind = var_kind_of(model, v);
-    if (kind == KIND_UNIT_NAME || kind == 136 || kind == KIND_GROUP || kind == 140) return;
+    if (!noted_kind(kind)) return;
     auto found = c.users.find(v);
     uint16_t flags = var_flags_of(model, v);
     if (found != c.users.end() && !found->second.empty()) {
       var_record(model, v)[VR_USERS] = store_entry(table, found->second);
-      if ((flags & CF_NO_USERS_EXPECTED) && clean)
-        report_numbered(2, MSG_USED_BUT_NO_USERS_EXPECTED);
+      note_used(model, v, clean);
       return;
     }
     var_record(model, v)[VR_USERS] = 0;
@@ -124,11 +174,8 @@ void build_uses_table(model_db model) {
     } else if (kind == KIND_DATA && !variable_has_equations(model, v)) {
       var_kind_of(model, v) = KIND_DELETED;
       deleted = true;
-    } else if ((flags & CF_CHANGED) && !(flags & CF_NO_USERS_EXPECTED) && clean) {
-      bool reported_kind = kind == KIND_AUXILIARY || kind == KIND_LEVEL || kind == KIND_INITIAL ||
-                           kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ || kind == KIND_DATA ||
-                           kind == KIND_LOOKUP || (kind == KIND_RANGE && family_head_of(model, v) == v);
-      if (reported_kind) report_numbered(2, MSG_UNUSED, subscript_symbol_name(model, v));
+    } else {
+      note_unused(model, v, (flags & CF_CHANGED) != 0, clean);
     }
   });
   if (deleted) symtab_purge_deleted(model);

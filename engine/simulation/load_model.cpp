@@ -39,6 +39,8 @@ bool reference_resolves(model_db model, const char* reference) {
 
 }  // namespace
 
+bool load_stored_compile = true;
+
 model_db load_current_model(const char* file_name, const char* container_text) {
   if (!file_name || !*file_name) return 0;
   // Flexitune on the old model ends (its last re-run written) before the
@@ -91,10 +93,13 @@ model_db load_current_model(const char* file_name, const char* container_text) {
     return 0;
   }
   // What the compile pass keeps beside the stored records (the state and
-  // text slot counts, the range slots) is not part of the file: a model
-  // stored compiled is compiled again as loaded, so that runs see the same
-  // model a compile in place would give them. One stored uncompiled stays so.
-  if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) compile_model(model, 1, 0);
+  // text slot counts, the range slots, the text slots) is not part of the
+  // file: a model stored compiled has them derived again, and its constants,
+  // lookups and texts read from its equations, so that runs see the same
+  // model a compile in place would give them. One that does not hold what
+  // its pass derived is compiled whole; one stored uncompiled stays so.
+  if (model_byte_of(model, MDB_BYTE_COMPILED) == 1 && !(load_stored_compile && compile_stored_model(model)))
+    compile_model(model, 1, 0);
   // The changes made for the old model's coming run go with it, and so do the
   // definition sets of files of their own.
   clear_run_changes();

@@ -9,6 +9,11 @@
 //                            arithmetic, in this process: the limit
 //   BM_PerfSetUp/N           set-up (code generation, ordering, initial
 //                            values) per equation
+//   BM_PerfLoadSetUp/N/S     the same with the model read from its stored
+//                            file as a host loads it (what the load does to
+//                            a model stored compiled included) per equation;
+//                            S 0 compiles the loaded model whole, 1 takes it
+//                            as stored (the load's way)
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
 // The loop benchmarks also report the allocations of the loop ("loop
@@ -25,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -34,6 +40,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
+#include "engine/simulation/command.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_state.h"
@@ -278,5 +285,57 @@ void BM_PerfSetUp(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PerfSetUp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Set-up as a host meets it: the stored model file is loaded (and made
+// current) as the load command does, then a one-step run is prepared.
+void BM_PerfLoadSetUp(benchmark::State& state) {
+  const int n = int(state.range(0));
+  if (!engine_ready()) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  static char folder[] = "/tmp/delvo-perf-load-XXXXXX";
+  static const bool made = mkdtemp(folder) != nullptr;
+  const std::string path = std::string(folder) + "/perf" + std::to_string(n) + ".qmf";
+  std::string error;
+  bool compiled = false;
+  model_builder::build_options options;
+  options.compile = true;
+  if (!made || !model_builder::write_model_from_text(chain_model(n, 1), "perf.mdl", path, "", &error, options,
+                                                     &compiled) ||
+      !compiled) {
+    state.SkipWithError("the model file could not be written");
+    return;
+  }
+  const bool saved_way = load_stored_compile;
+  load_stored_compile = state.range(1) != 0;
+  for (auto _ : state) {
+    clear_shown_messages();
+    model_db model = load_current_model(path.c_str(), nullptr);
+    if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
+      state.SkipWithError("the model did not load");
+      break;
+    }
+    run_options& run = model_parts_of(model)->run;
+    run.run_name = "";  // no run file
+    if (simulate_setup_and_run(run, 0, 1) != 1) {
+      state.SkipWithError("the set-up failed");
+      break;
+    }
+    end_run();
+  }
+  load_stored_compile = saved_way;
+  reset_current_model(0);
+  std::remove(path.c_str());
+  state.counters["us/equation"] = benchmark::Counter(double(state.iterations()) * double(3 * n + 1) / 1e6,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PerfLoadSetUp)
+    ->ArgNames({"N", "stored"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

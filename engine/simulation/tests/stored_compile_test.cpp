@@ -1,0 +1,238 @@
+// A model stored compiled, loaded without its whole compile pass: what the
+// load derives must be what the whole pass gives, and the model must run as
+// the model compiled in place runs. Each model is written compiled and
+// loaded both ways, and the two compared record for record (the database
+// block, its stores, values, slot and lookup records, the counts no file
+// keeps, the range heads, the messages). The whole pass, run again, lays
+// the subscript descriptors out anew (the same descriptors at other
+// places), so they are compared by what they hold. Runs of the model loaded
+// without the whole pass and of the model compiled in place must then be
+// equal bit for bit, every saved value and every value at the end (cells
+// that hold places in the run's arena included).
+#include <bit>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/equations/compile_model.h"
+#include "engine/equations/subscript_descriptors.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/model_file.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+const char* const CONTROL =
+    "FINAL TIME = 6 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 0.5 ~~|\n";
+
+struct stored_case {
+  const char* name;
+  const char* text;
+};
+
+const stored_case CASES[] = {
+    {"Scalars",
+     "Stock = INTEG(Source - Flow, 1) ~~|\nFlow = Stock / Delay * (1 + 0.1 * Pressure) ~~|\n"
+     "Pressure = Stock / (1 + Stock) - 0.5 ~~|\nDelay = 2 ~~|\nSource = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n"
+     "unused = 3 ~~|\n"},
+    {"Subscripts",
+     "r : r1, r2, r3 ~~|\ns : s1, s2 ~~|\nsub : r2, r3 ~~|\nq : q1, q2, q3 -> r ~~|\nk[r] = 1, 2, 3 ~~|\n"
+     "c[r, s] = 1, 2; 3, 4; 5, 6; ~~|\nlev[r] = INTEG(k[r] * 0.1 - lev[r] / 10, k[r]) ~~|\n"
+     "y[r, s] = c[r, s] * lev[r] + Time ~~|\ne[r] :EXCEPT: [r2] = k[r] * Time ~~|\ne[r2] = 100 - y[r1, s2] ~~|\n"
+     "total = SUM(k[r!]) ~~|\npart[sub] = lev[sub] * 2 ~~|\nm[q] = k[r1] + e[r3] ~~|\n"},
+    {"Macros",
+     ":MACRO: ACCUM(in)\nACCUM = INTEG(in, 0) ~~|\n:END OF MACRO:\n"
+     ":MACRO: EXPSMOOTH(in, t)\nEXPSMOOTH = INTEG(change, in) ~~|\nchange = (in - EXPSMOOTH) / t ~~|\n"
+     ":END OF MACRO:\na = ACCUM(1) ~~|\nboth = ACCUM(1) + ACCUM(Time) ~~|\ns = EXPSMOOTH(STEP(10, 1), 2) ~~|\n"},
+    {"LookupsAndTexts",
+     "tab((0, 0), (2, 4), (5, 5), (10, 0)) ~~|\nx = Time / 2 ~~|\nf = tab(Time) + tab(x * 3) ~~|\n"
+     "g = WITH LOOKUP(x, ((0, 1), (4, 3))) ~~|\nlabel :IS: 'hello' ~~|\nother :IS: 'world' ~~|\n"},
+    {"StatesAndSamples",
+     "in = 5 + STEP(10, 2) ~~|\nd1 = DELAY1(in, 2) ~~|\nd3 = DELAY3(in, 3) ~~|\nsm = SMOOTH(in, 1.5) ~~|\n"
+     "fixed = DELAY FIXED(in, 1, 0) ~~|\nheld = SAMPLE IF TRUE(Time > 2, held + in, 7) ~~|\n"
+     "start = INITIAL(in * 2) ~~|\nlev = INTEG(d1 + d3 + sm + fixed + held - lev / 4, start) ~~|\n"},
+    {"TimeBasesAndConstraints",
+     "begin = 3 ~~|\nclock = TIME BASE(begin, 2) ~~|\nu = clock + 1 ~~|\nx = INTEG(1, 0) ~~|\n"
+     "x small :THE CONDITION: :IMPLIES: x < 5 ~~|\n"},
+};
+
+struct model_record {
+  std::vector<uint32_t> block;                // the database block, stores marked present
+  std::vector<std::vector<uint32_t>> stores;  // the used words of each store, the descriptors apart
+  std::vector<std::vector<uint32_t>> descriptors;  // each record's descriptor: what it holds
+  std::vector<uint32_t> values;               // bits
+  std::vector<uint8_t> slot_kinds, lookup_records;
+  std::vector<int32_t> variable_list;
+  std::vector<int32_t> ranges;                // head, count, selected
+  std::vector<int64_t> counts;                // the compile fields
+  std::vector<uint32_t> text_slots;
+  std::string messages;
+};
+
+std::vector<uint32_t> used_words(handle_block block) {
+  const uint32_t* w = block ? hblock_words(block) : nullptr;
+  if (!w) return {};
+  return std::vector<uint32_t>(w + 3, w + w[3]);
+}
+
+model_record record_of(model_db model) {
+  model_record r;
+  const uint32_t stores[] = {MDB_EQUATIONS, MDB_TOKENS, MDB_COMMENTS, MDB_NAMES,         MDB_UNITS,
+                             MDB_RANGE_TABLE, MDB_USES, MDB_LOOKUP_POINTS, MDB_TEXT_VALUES};
+  r.block = used_words(model);
+  // The number of the model's definition set counts the loads.
+  r.block[MDB_BYTE_GRAPH_SET / 4 - 3] &= ~(0xFFu << (8 * (MDB_BYTE_GRAPH_SET % 4)));
+  for (uint32_t word : stores) {
+    r.block[word - 3] = r.block[word - 3] != 0;
+    r.stores.push_back(used_words(model_word_of(model, word)));
+  }
+  r.block[MDB_DESCRIPTORS - 3] = r.block[MDB_DESCRIPTORS - 3] != 0;
+  const uint32_t* descriptors = hblock_words(model_word_of(model, MDB_DESCRIPTORS));
+  for_each_record_slot(model, [&](int32_t v) {
+    uint32_t& at = r.block[uint32_t(v) + VR_DESCRIPTOR - 3];
+    std::vector<uint32_t> held;
+    // Past the chain link and the use count: sizes, strides, families and
+    // the dimension and mask counts.
+    if (at > SCALAR_DESCRIPTOR && descriptors && at + DESCRIPTOR_WORDS <= descriptors[3])
+      held.assign(descriptors + at + 2, descriptors + at + DESCRIPTOR_WORDS);
+    r.descriptors.push_back(held);
+    at = at != 0;
+  });
+  model_parts* parts = model_parts_of(model);
+  for (float v : parts->values) r.values.push_back(std::bit_cast<uint32_t>(v));
+  r.slot_kinds = parts->slot_kinds;
+  r.lookup_records = parts->lookup_records;
+  r.variable_list = parts->variable_list;
+  for (const subscript_range_entry& e : parts->subscript_ranges)
+    r.ranges.insert(r.ranges.end(), {e.range, e.element_count, e.selected_count});
+  const model_compile_fields& c = parts->compile;
+  r.counts = {c.flags, c.mode, c.auxiliaries_initial, c.text_slot_count, c.special_slot_count, c.range_slot_count,
+              c.largest_lookup, c.sampled_levels};
+  r.text_slots = c.text_slots;
+  r.messages = delvo_test::shown_errors_text(0);
+  return r;
+}
+
+struct run_record {
+  int result = 0;
+  std::string errors;
+  std::vector<uint32_t> last;
+  std::vector<std::vector<uint32_t>> series;
+};
+
+class StoredCompileTest : public CommandTest {
+ protected:
+  void TearDown() override {
+    load_stored_compile = true;
+    CommandTest::TearDown();
+  }
+
+  model_record load_way(const std::string& path, bool stored) {
+    load_stored_compile = stored;
+    clear_shown_messages();
+    EXPECT_EQ(load(path), 1);
+    EXPECT_EQ(model_byte_of(current_model, MDB_BYTE_COMPILED), 1);
+    return record_of(current_model);
+  }
+
+  // A run of the model loaded the load's way, or (`text` given) of the model
+  // built and compiled in place, made current as a loaded one is.
+  run_record run_way(const std::string& path, const char* text, const std::string& model_name = "") {
+    run_record out;
+    if (text) {
+      std::vector<model_builder::build_error> errors;
+      model_builder::build_options options;
+      options.compile = true;
+      model_db model = model_builder::build_model_from_text(text, model_name, &errors, nullptr, options);
+      EXPECT_NE(model, 0u);
+      if (!model) return out;
+      set_current_model(model, CURRENT_MODEL_LOADED, path.c_str());
+    } else {
+      load_way(path, true);
+    }
+    clear_shown_messages();
+    const std::string name = dir.file(text ? "in place" : "stored");
+    std::filesystem::remove(name + ".qdf");
+    out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
+    out.errors = delvo_test::shown_errors_text(0);
+    for (float v : model_parts_of(current_model)->values) out.last.push_back(std::bit_cast<uint32_t>(v));
+    if (out.result != 1) return out;
+    int run = open_run_file(name.c_str());
+    if (run < 0) return out;
+    int32_t times = run_saved_time_count(run);
+    auto slots = int32_t(model_word_of(current_model, MDB_LEVEL_SLOTS) + model_word_of(current_model, MDB_OTHER_SLOTS));
+    for (int32_t slot = 0; times > 0 && slot < slots; ++slot) {
+      std::vector<float> values(static_cast<size_t>(times));
+      int n = read_run_slot_series(run, slot, values.data(), times);
+      std::vector<uint32_t> bits;
+      for (int i = 0; i < n; ++i) bits.push_back(std::bit_cast<uint32_t>(values[size_t(i)]));
+      out.series.push_back(bits);
+    }
+    close_loaded_run(run);
+    return out;
+  }
+
+  void expect_same_both_ways(const std::string& path, const std::string& text, const std::string& model_name,
+                             const std::string& label) {
+    model_record whole = load_way(path, false);
+    model_record stored = load_way(path, true);
+    EXPECT_EQ(stored.block, whole.block) << label;
+    EXPECT_EQ(stored.stores, whole.stores) << label;
+    EXPECT_EQ(stored.descriptors, whole.descriptors) << label;
+    EXPECT_EQ(stored.values, whole.values) << label;
+    EXPECT_EQ(stored.slot_kinds, whole.slot_kinds) << label;
+    EXPECT_EQ(stored.lookup_records, whole.lookup_records) << label;
+    EXPECT_EQ(stored.variable_list, whole.variable_list) << label;
+    EXPECT_EQ(stored.ranges, whole.ranges) << label;
+    EXPECT_EQ(stored.counts, whole.counts) << label;
+    EXPECT_EQ(stored.text_slots, whole.text_slots) << label;
+    EXPECT_EQ(stored.messages, whole.messages) << label;
+
+    run_record in_place_run = run_way(path, text.c_str(), model_name);
+    run_record stored_run = run_way(path, nullptr);
+    EXPECT_EQ(stored_run.result, in_place_run.result) << label;
+    EXPECT_EQ(stored_run.errors, in_place_run.errors) << label;
+    EXPECT_EQ(stored_run.last, in_place_run.last) << label;
+    EXPECT_EQ(stored_run.series, in_place_run.series) << label;
+  }
+};
+
+TEST_F(StoredCompileTest, ModelsLoadAsTheWholePassGivesThem) {
+  for (const stored_case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    std::string text = std::string(c.text) + CONTROL;
+    std::string path = write_model(std::string(c.name) + ".qmf", settings_section(""), text.c_str());
+    expect_same_both_ways(path, text, std::string(c.name) + ".qmf", c.name);
+  }
+}
+
+TEST_F(StoredCompileTest, RandomModelsLoadAsTheWholePassGivesThem) {
+  int compared = 0;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    std::string path, error;
+    if (!write_random_model(seed, &path, &error)) continue;
+    SCOPED_TRACE(seed);
+    expect_same_both_ways(path, model_builder::random_model_text(seed), "fuzz.mdl", "seed " + std::to_string(seed));
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "no random model compiled";
+}
+
+// Under the partial-run tolerance the whole pass classifies otherwise than
+// the pass that stored the model: the load then leaves the model to the
+// whole pass, untouched.
+TEST_F(StoredCompileTest, AModelTheShortcutCannotTakeIsLeftToTheWholePass) {
+  std::string path = write_model("m.qmf", settings_section(""), (std::string("x = 1 ~~|\n") + CONTROL).c_str());
+  model_db model = load_binary_model(path.c_str(), LOAD_WHOLE);
+  ASSERT_NE(model, 0u);
+  partial_run_tolerance = 1;
+  EXPECT_EQ(compile_stored_model(model), 0);
+  partial_run_tolerance = 0;
+  EXPECT_EQ(model_byte_of(model, MDB_BYTE_COMPILED), 1) << "left untouched";
+  EXPECT_EQ(compile_stored_model(model), 1);
+  EXPECT_EQ(model_byte_of(model, MDB_BYTE_COMPILED), 1);
+  model_free(model);
+}
+
+}  // namespace
