@@ -107,26 +107,25 @@ bool stored_uses_fit(model_db model) {
 }
 
 void take_stored_uses(model_db model) {
-  // The lookups' user nodes follow the last entry; the lookup tables link
-  // them anew.
+  // The whole pass marks every variable it looks at as changed, so each
+  // unused one is noted, whatever the stored flags say. Every users word
+  // names an entry inside the table (stored_uses_fit).
   handle_block table = model_word_of(model, MDB_USES);
   uint32_t end = HBLOCK_HEADER_WORDS;
-  for_each_variable(model, [&](int32_t v) {
-    uint32_t at = var_record(model, v)[VR_USERS];
-    if (at) end = std::max(end, at + 1 + hblock_words(table)[at]);
-  });
-  hblock_truncate(table, end);
-  // The whole pass marks every variable it looks at as changed, so each
-  // unused one is noted, whatever the stored flags say.
   bool clean = error_count() == 0;
   for_each_variable(model, [&](int32_t v) {
+    uint32_t at = var_record(model, v)[VR_USERS];
+    uint32_t users = at ? hblock_words(table)[at] : 0;
+    if (at) end = std::max(end, at + 1 + users);
     if (!noted_kind(var_kind_of(model, v))) return;
-    if (!variable_users(model, v).empty()) {
+    if (users > 0)
       note_used(model, v, clean);
-      return;
-    }
-    if (!is_control_variable(v)) note_unused(model, v, true, clean);
+    else if (!is_control_variable(v))
+      note_unused(model, v, true, clean);
   });
+  // The lookups' user nodes follow the last entry; the lookup tables link
+  // them anew.
+  hblock_truncate(table, end);
 }
 
 void build_uses_table(model_db model) {
