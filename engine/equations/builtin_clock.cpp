@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "engine/equations/builtin_time.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/calendar.h"
 #include "engine/foundation/model_db.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The model's own run-time messages.
 #include "engine/equations/builtin_time.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

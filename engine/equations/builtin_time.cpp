@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 double step_value(double height, double time) { return sim_time_hi > time ? height : 0.0; }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

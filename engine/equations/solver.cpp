@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/equations/function_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/sim_state.h"
 
 // The name of the variable that drives a slot, for messages.
 std::string state_variable_name(int32_t slot);

@@ -1,10 +1,10 @@
 // Element access by a computed index and the shift register.
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/equations/vector_builtins.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 double vector_element_at(const vector_arg& v, double i) {
   double k = i < 0 ? -std::floor(-i + 0.5) : std::floor(i + 0.5);

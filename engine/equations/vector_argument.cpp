@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 std::string (*builtin_slot_namer)(int32_t slot) = nullptr;
 

@@ -8,13 +8,13 @@
 #include "engine/equations/market_clearing.h"
 #include "engine/equations/matrix_inverse.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/solver.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/vector_builtins.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/equations/vector_builtins.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

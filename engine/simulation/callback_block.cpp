@@ -27,7 +27,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_prepare.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 namespace {
 

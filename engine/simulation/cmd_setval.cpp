@@ -10,13 +10,13 @@
 
 #include "engine/equations/reference_resolve.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

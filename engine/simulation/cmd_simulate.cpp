@@ -5,12 +5,12 @@
 #include <string>
 
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command_internal.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

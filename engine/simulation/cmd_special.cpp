@@ -21,7 +21,7 @@
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
 #include "engine/foundation/ui_questions.h"

@@ -12,7 +12,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/command_values.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 evaluate_services evaluate_links = {};
 

@@ -10,7 +10,7 @@
 #include "engine/simulation/command_file.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/flexitune.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/tool_windows.h"
 
 int32_t menu_busy_count = 0;

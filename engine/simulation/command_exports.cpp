@@ -15,7 +15,7 @@
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/flexitune.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/engine_call.h"
 
 namespace {

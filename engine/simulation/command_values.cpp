@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/equations/reference_resolve.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/memory.h"
@@ -14,7 +15,6 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/simulation/sim_state.h"
 
 std::vector<std::string> command_args;
 

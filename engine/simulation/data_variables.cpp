@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/sim_state.h"
 
 float model_time_step_value() {
   model_db model = sim_model ? sim_model : current_model;

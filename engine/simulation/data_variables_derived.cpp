@@ -5,12 +5,12 @@
 
 #include "engine/equations/interpreter.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/vector_argument.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

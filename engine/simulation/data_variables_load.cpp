@@ -7,6 +7,7 @@
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/render_names.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/expr.h"
@@ -14,7 +15,6 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_series.h"
-#include "engine/simulation/sim_state.h"
 
 data_run_source data_run_reader;
 

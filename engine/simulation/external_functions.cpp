@@ -8,9 +8,9 @@
 #include "engine/equations/opcodes.h"
 #include "engine/equations/render_names.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/model_display.h"
-#include "engine/simulation/sim_state.h"
 
 #include "engine/foundation/report.h"
 #include "engine/foundation/thread_kept.h"

@@ -7,6 +7,7 @@
 
 #include "engine/equations/random_streams.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/report.h"
@@ -20,7 +21,6 @@
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
 
 uint8_t flexitune_no_auto = 0;
 uint8_t flexitune_change_waiting = 0;

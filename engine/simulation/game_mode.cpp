@@ -22,7 +22,7 @@
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 
 float game_stop_time = 0;

@@ -11,7 +11,7 @@
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/stepped_run.h"
 #include "engine/foundation/ui_questions.h"
 

@@ -21,7 +21,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_data_series.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/sensitivity_at_time.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 namespace {
 

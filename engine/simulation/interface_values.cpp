@@ -9,7 +9,7 @@
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/kalman_params.h"
 #include "engine/simulation/payoff.h"
-#include "engine/simulation/sim_state.h"
 
 kalman_state_t kalman_state;
 void (*kalman_sample_observer)(double time) = nullptr;

@@ -16,7 +16,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/graph_sets.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/workbench.h"

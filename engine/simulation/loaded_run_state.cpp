@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/equations/builtin_lookup.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
@@ -17,7 +18,6 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

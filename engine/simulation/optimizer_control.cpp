@@ -22,7 +22,7 @@
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/optimizer.h"
 #include "engine/simulation/run_changes_names.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 optimizer_settings_t optimizer_settings;
 std::vector<opt_parameter> opt_parameters;

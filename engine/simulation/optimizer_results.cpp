@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
@@ -13,7 +14,6 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/optimizer.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

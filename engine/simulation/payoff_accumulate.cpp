@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/prediction_errors.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

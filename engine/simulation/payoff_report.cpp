@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/payoff.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/run_options.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/sim_integrate.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/compile_model.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory_internal.h"
@@ -15,7 +16,6 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file_internal.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

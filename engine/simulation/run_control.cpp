@@ -16,7 +16,7 @@
 #include "engine/simulation/run_export.h"
 #include "engine/simulation/sensitivity_table.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 #include "platform/files/paths.h"
 #include "platform/loader/loader.h"

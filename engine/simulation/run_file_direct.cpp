@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/model_file.h"
@@ -14,7 +15,6 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
-#include "engine/simulation/sim_state.h"
 
 float run_payoff_value = 0.0f;
 

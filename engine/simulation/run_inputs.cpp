@@ -3,6 +3,7 @@
 #include "engine/simulation/run_inputs.h"
 
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
@@ -11,7 +12,6 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/payoff.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/render_names.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
@@ -16,7 +17,6 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 constexpr int MSG_DATA_RUN_OPEN = 1224;

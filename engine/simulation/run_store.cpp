@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/run_file_internal.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/equations/random_distributions.h"
 #include "engine/equations/random_streams.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/sensitivity.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_protected.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 
 bool sens_series_running = false;

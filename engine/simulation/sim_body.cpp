@@ -23,7 +23,7 @@
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
 sim_fault_record sim_run_fault;

@@ -8,12 +8,12 @@
 #include "engine/equations/compile_model.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/render_names.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/declared_range.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 // The ranges the model itself declares.

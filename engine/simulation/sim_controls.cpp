@@ -6,11 +6,11 @@
 
 #include <cmath>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/sim_fault.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

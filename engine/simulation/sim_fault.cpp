@@ -6,10 +6,10 @@
 
 #include "engine/equations/interpreter.h"
 #include "engine/equations/render_names.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
 bool sim_fault_raised = false;

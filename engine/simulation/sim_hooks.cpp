@@ -2,8 +2,8 @@
 // alive.
 #include "engine/simulation/sim_hooks.h"
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 
 int (*sim_start_callback)(int) = nullptr;

@@ -7,11 +7,11 @@
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/random_streams.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_integrate_buffers.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
 namespace {

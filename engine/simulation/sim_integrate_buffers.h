@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 struct integration_buffers {
   std::vector<float> storage;

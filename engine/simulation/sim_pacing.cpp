@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/sim_fault.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
 mem_pool* sim_run_pool = nullptr;

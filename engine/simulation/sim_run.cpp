@@ -28,7 +28,7 @@
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_integrate.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/ui_questions.h"
 
 int32_t direct_saved_times = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/equations/random_streams.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/na_value.h"
@@ -17,7 +18,6 @@
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
 // The run file writer (run_file.h, whose run summary variable clashes with

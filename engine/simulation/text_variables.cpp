@@ -18,7 +18,7 @@
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 namespace {
 

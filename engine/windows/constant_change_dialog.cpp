@@ -25,7 +25,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_changes_names.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/dialog_children.h"
 #include "engine/windows/dialog_fit.h"
 #include "engine/windows/engine_dialogs.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/model_display.h"
@@ -15,7 +16,6 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_values.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/dde_server.h"
 #include "platform/text/number_pattern.h"

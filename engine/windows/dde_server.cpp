@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/run_control.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/clipboard.h"

@@ -8,11 +8,11 @@
 
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_changes.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/lookup_editor_state.h"
 
 namespace {

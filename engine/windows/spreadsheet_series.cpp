@@ -5,7 +5,7 @@
 #include "engine/equations/render_names.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/spreadsheet_links.h"
 #include "engine/windows/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"

@@ -8,7 +8,7 @@
 #include "engine/equations/builtin_time.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "engine/equations/tests/na_constant.h"
 

@@ -8,7 +8,7 @@
 #include "engine/equations/data_function.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/na_constant.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/equations/interpreter.h"
 #include "engine/equations/tests/interp_asm.h"
 #include "engine/foundation/memory.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/na_constant.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/equations/ordering.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/codegen_test_support.h"
-#include "engine/simulation/sim_state.h"
 #include "tests/support/oracle/oracle.h"
 
 namespace {

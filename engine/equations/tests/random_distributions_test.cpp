@@ -17,7 +17,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "engine/equations/tests/na_constant.h"
 

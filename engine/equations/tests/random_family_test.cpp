@@ -11,10 +11,10 @@
 #include "engine/equations/interpreter.h"
 #include "engine/equations/random_distributions.h"
 #include "engine/equations/random_streams.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/interp_asm.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 
 namespace {

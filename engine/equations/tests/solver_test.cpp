@@ -5,12 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/equations/solver.h"
 #include "engine/equations/tests/numeric_test_support.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "engine/equations/builtin_run_state.h"
 #include "engine/equations/function_state.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/codegen_test_support.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
 

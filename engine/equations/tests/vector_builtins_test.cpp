@@ -11,7 +11,7 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "engine/equations/tests/na_constant.h"
 

@@ -6,11 +6,11 @@
 
 #include "engine/equations/builtin_run_state.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/tests/codegen_test_support.h"
 #include "engine/equations/vector_builtins.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
-#include "engine/simulation/sim_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
 #include "engine/simulation/run_store.h"
-#include "engine/simulation/sim_state.h"
 #include "tests/support/model_builder/model_builder.h"
 
 inline model_db build_compiled_bench_model(benchmark::State& state, const std::string& text, const char* name) {

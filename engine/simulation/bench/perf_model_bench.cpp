@@ -43,7 +43,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 

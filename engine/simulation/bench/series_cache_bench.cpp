@@ -14,7 +14,7 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/series_cache.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/bench/bench_model.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/sim_hooks.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 

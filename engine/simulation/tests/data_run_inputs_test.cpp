@@ -3,12 +3,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_series.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/sim_hooks.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/tests/optimizer_test_support.h"
 
 namespace {

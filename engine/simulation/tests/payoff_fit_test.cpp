@@ -66,9 +66,9 @@ TEST(PayoffFit, EdgeCases) {
 #include <fstream>
 #include <sstream>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
-#include "engine/simulation/sim_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

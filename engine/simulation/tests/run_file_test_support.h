@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
@@ -20,7 +21,6 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/temp_dir.h"

@@ -19,7 +19,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_hooks.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/tests/started_engine.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"

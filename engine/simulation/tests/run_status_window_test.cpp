@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/equations/sim_state.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/sim_hooks.h"
-#include "engine/simulation/sim_state.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "engine/windows/status_queue.h"
 #include "engine/windows/ui_services.h"

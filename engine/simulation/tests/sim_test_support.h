@@ -24,7 +24,7 @@
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_run.h"
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/platform_scope.h"

@@ -1,5 +1,5 @@
 // The shared state of a simulation run.
-#include "engine/simulation/sim_state.h"
+#include "engine/equations/sim_state.h"
 
 float sim_time = 0.0f;
 float sim_dt = 1.0f;
