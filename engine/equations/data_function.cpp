@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/equations/data_var.h"
 #include "engine/equations/run_arena.h"
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/na_value.h"
-#include "engine/simulation/data_variables.h"
 
 namespace {
 

@@ -19,10 +19,8 @@ float model_time_step_value() {
   return slot < values.size() ? values[slot] : na_value();
 }
 
-data_axis_t data_axis;
 float data_time_resolution = 0;
 int32_t data_cursor = 0;
-data_var* data_var_list = nullptr;
 calibration_record* calibration_list = nullptr;
 int32_t data_warning_count = 0;
 double payoff_accumulator = 0;
@@ -91,12 +89,6 @@ int32_t data_axis_index(float time) {
     }
   }
   return best >= 0 && distance <= tolerance ? best : -1;
-}
-
-data_var* find_data_variable(int32_t slot) {
-  for (data_var* v = data_var_list; v; v = v->next)
-    if (v->slot == slot) return v;
-  return nullptr;
 }
 
 void update_min_data_spacing(const float* times, int32_t count) {

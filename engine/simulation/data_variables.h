@@ -1,9 +1,9 @@
 #pragma once
-// Data variables during a run: the shared data-time axis, one data_var record
-// per data variable (its points as presence bits over the axis and the values
-// of the set bits), the derived data computed before the run, the cursors
-// that follow the axis during the run, the data-gap warnings and the
-// calibration records that payoffs compare with.
+// Data variables during a run: building the shared data-time axis and the
+// list of data_var records (declared with the equations' data queries, which
+// read them, in engine/equations/data_var.h), the derived data computed
+// before the run, the cursors that follow the axis during the run, the
+// data-gap warnings and the calibration records that payoffs compare with.
 //
 // The order of calls in a run:
 //   load_data_variables       before the run, once the model is compiled and
@@ -19,42 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-struct data_var {
-  int32_t slot = 0;             // value slot in the value vector
-  std::vector<bool> presence;   // one per index of the data-time axis
-  float slope = 0;
-  // Before the run the time shift of a derived variable (0 none); during the
-  // run the time of the current point.
-  float point_time = 0;
-  std::vector<float> values;    // one per set presence bit, in time order
-  data_var* next = nullptr;
-  int32_t cursor = -1;          // index into values of the current point, -1 none yet
-  uint8_t mode = 0;             // low two bits: DATA_MODE_*; derived marks above
-  int8_t state = 0;             // DATA_STATE_*
-  uint8_t attribute = 0;        // copied to the calibration records
-  int32_t summed_index = -1;    // a summed derived variable: the axis index it keeps
-  uint8_t source = 0;           // data-source number of the run that supplied it (0 none)
-};
-
-enum data_mode : uint8_t {
-  DATA_MODE_INTERPOLATE = 0,
-  DATA_MODE_HOLD = 1,
-  DATA_MODE_LOOK_AHEAD = 2,
-  DATA_MODE_EXACT = 3,
-  DATA_MODE_MASK = 3,
-  // Marks of derived data, kept only while it is computed.
-  DATA_DERIVED = 0x04,
-  DATA_CUMULATIVE = 0x08,
-  DATA_SUMMED = 0x10,
-  DATA_NO_VALUE = 0x20,
-};
-
-enum data_state : int8_t {
-  DATA_STATE_NONE_YET = -1,   // no point reached yet, reported
-  DATA_STATE_NORMAL = 0,
-  DATA_STATE_PAST_END = 1,
-  DATA_STATE_PAST_END_REPORTED = 2,
-};
+#include "engine/equations/data_var.h"
 
 struct calibration_record {
   char type = 'C';             // 'P': a policy element, no data comparison
@@ -69,13 +34,6 @@ struct calibration_record {
 };
 
 // ---- the shared state ----
-struct data_axis_t {
-  std::vector<float> times;    // sorted, all data times
-  uint32_t capacity = 0;
-  std::vector<float> evaluation_times;  // times at which derived data are computed
-  float smallest_interval = 0;
-};
-extern data_axis_t data_axis;
 // Lowers the smallest spacing of data times by the spacings of one sorted
 // series. The spacing starts as TIME STEP (else the first two times' spacing,
 // else 1); a spacing a million times smaller than the current one is
@@ -89,7 +47,6 @@ extern float (*data_time_step)();
 extern float data_time_resolution;
 // Index of the first data time not yet reached.
 extern int32_t data_cursor;
-extern data_var* data_var_list;
 extern calibration_record* calibration_list;
 extern int32_t data_warning_count;
 // The payoff accumulated over the run.
@@ -107,8 +64,6 @@ void add_data_times(const float* times, int32_t count);
 // Adds a data variable of slot `slot` with its points (times ascending, NA
 // values kept as points) in the given mode; the times join the axis.
 data_var* add_data_variable(int32_t slot, const float* times, const float* values, int32_t count, uint8_t mode);
-// The data variable of a slot, or null.
-data_var* find_data_variable(int32_t slot);
 // The axis index of a time (within a third of the smallest interval), or -1.
 int32_t data_axis_index(float time);
 // Sets the bit of the axis time that matches axis[i] - shift.
