@@ -43,10 +43,17 @@ uint32_t range_slots(model_db model, int32_t v) {
   return 1 + (symbol_range_record(model, v, &r) ? static_cast<uint32_t>(r.mapped.size()) : 0);
 }
 
+void set_slot_counts(model_db model, int32_t special, uint32_t texts, uint32_t ranges, bool sampled) {
+  model_compile_fields& cf = model_parts_of(model)->compile;
+  cf.special_slot_count = special;
+  cf.text_slot_count = static_cast<uint16_t>(texts);
+  cf.range_slot_count = static_cast<int32_t>(ranges);
+  cf.sampled_levels = sampled;
+}
+
 }  // namespace
 
 void assign_value_slots(model_db model) {
-  model_compile_fields& cf = model_parts_of(model)->compile;
   int32_t time = special_vars.time;
   uint32_t levels = 1, others = 0, lookups = 0, texts = 0, ranges = 0;
   int32_t special = 0;
@@ -103,14 +110,10 @@ void assign_value_slots(model_db model) {
   model_word_of(model, MDB_LEVEL_SLOTS) = levels;
   model_word_of(model, MDB_OTHER_SLOTS) = others;
   model_word_of(model, MDB_LOOKUP_COUNT) = lookups;
-  cf.special_slot_count = special;
-  cf.text_slot_count = static_cast<uint16_t>(texts);
-  cf.range_slot_count = static_cast<int32_t>(ranges);
-  cf.sampled_levels = sampled;
+  set_slot_counts(model, special, texts, ranges, sampled);
 }
 
 void count_stored_slots(model_db model) {
-  model_compile_fields& cf = model_parts_of(model)->compile;
   int32_t time = special_vars.time;
   uint32_t texts = 0, ranges = 0;
   int32_t special = 0;
@@ -137,10 +140,7 @@ void count_stored_slots(model_db model) {
         break;
     }
   });
-  cf.special_slot_count = special;
-  cf.text_slot_count = static_cast<uint16_t>(texts);
-  cf.range_slot_count = static_cast<int32_t>(ranges);
-  cf.sampled_levels = sampled;
+  set_slot_counts(model, special, texts, ranges, sampled);
 }
 
 void store_text_constants(model_db model) {

@@ -56,6 +56,25 @@ inline std::string settings_section(const std::string& lines) {
   return out;
 }
 
+// The bits of every saved value of each value slot of the current model in
+// the run file `name`; none when it cannot be opened.
+inline std::vector<std::vector<uint32_t>> saved_slot_bits(const std::string& name) {
+  std::vector<std::vector<uint32_t>> series;
+  int run = open_run_file(name.c_str());
+  if (run < 0) return series;
+  int32_t times = run_saved_time_count(run);
+  auto slots = int32_t(model_word_of(current_model, MDB_LEVEL_SLOTS) + model_word_of(current_model, MDB_OTHER_SLOTS));
+  for (int32_t slot = 0; times > 0 && slot < slots; ++slot) {
+    std::vector<float> values(static_cast<size_t>(times));
+    int n = read_run_slot_series(run, slot, values.data(), times);
+    std::vector<uint32_t> bits;
+    for (int i = 0; i < n; ++i) bits.push_back(__builtin_bit_cast(uint32_t, values[size_t(i)]));
+    series.push_back(bits);
+  }
+  close_loaded_run(run);
+  return series;
+}
+
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {

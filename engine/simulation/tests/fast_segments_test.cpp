@@ -13,7 +13,6 @@
 
 #include "engine/equations/interpreter.h"
 #include "engine/simulation/sim_integrate.h"
-#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/model_builder/model_fuzz.h"
 #include "tests/support/shown_errors.h"
@@ -235,18 +234,7 @@ class FastSegmentsTest : public CommandTest {
     // stopped by an error can meet a model already freed (left for its own
     // fix), and the values at the end are compared all the same.
     if (out.result != 1 || !std::filesystem::exists(name + ".qdf")) return out;
-    int run = open_run_file(name.c_str());
-    if (run < 0) return out;
-    int32_t times = run_saved_time_count(run);
-    int32_t slots = int32_t(model_word_of(current_model, MDB_LEVEL_SLOTS) + model_word_of(current_model, MDB_OTHER_SLOTS));
-    for (int32_t slot = 0; times > 0 && slot < slots; ++slot) {
-      std::vector<float> values(static_cast<size_t>(times));
-      int n = read_run_slot_series(run, slot, values.data(), times);
-      std::vector<uint32_t> bits;
-      for (int i = 0; i < n; ++i) bits.push_back(__builtin_bit_cast(uint32_t, values[size_t(i)]));
-      out.series.push_back(bits);
-    }
-    close_loaded_run(run);
+    out.series = saved_slot_bits(name);
     return out;
   }
 

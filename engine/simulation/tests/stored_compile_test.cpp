@@ -17,7 +17,6 @@
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/model_file.h"
-#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -157,19 +156,7 @@ class StoredCompileTest : public CommandTest {
     out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
     out.errors = delvo_test::shown_errors_text(0);
     for (float v : model_parts_of(current_model)->values) out.last.push_back(std::bit_cast<uint32_t>(v));
-    if (out.result != 1) return out;
-    int run = open_run_file(name.c_str());
-    if (run < 0) return out;
-    int32_t times = run_saved_time_count(run);
-    auto slots = int32_t(model_word_of(current_model, MDB_LEVEL_SLOTS) + model_word_of(current_model, MDB_OTHER_SLOTS));
-    for (int32_t slot = 0; times > 0 && slot < slots; ++slot) {
-      std::vector<float> values(static_cast<size_t>(times));
-      int n = read_run_slot_series(run, slot, values.data(), times);
-      std::vector<uint32_t> bits;
-      for (int i = 0; i < n; ++i) bits.push_back(std::bit_cast<uint32_t>(values[size_t(i)]));
-      out.series.push_back(bits);
-    }
-    close_loaded_run(run);
+    if (out.result == 1) out.series = saved_slot_bits(name);
     return out;
   }
 
