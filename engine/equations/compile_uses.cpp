@@ -3,6 +3,7 @@
 // variable's users word holds the entry's word index, 0 when unused.
 // Unused variables are deleted or reported here.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -124,8 +125,16 @@ void take_stored_uses(model_db model) {
       note_unused(model, v, true, clean);
   });
   // The lookups' user nodes follow the last entry; the lookup tables link
-  // them anew.
-  hblock_truncate(table, end);
+  // them anew. The entries go into a table of their own making, as the
+  // whole pass makes it.
+  handle_block fresh = hblock_create(USES_BLOCK_BYTES, USES_BLOCK_BYTES, false);
+  if (end > HBLOCK_HEADER_WORDS) {
+    uint32_t at = hblock_alloc(fresh, (end - HBLOCK_HEADER_WORDS) * 4, false);
+    std::memcpy(hblock_words(fresh) + at, hblock_words(table) + HBLOCK_HEADER_WORDS,
+                size_t{end - HBLOCK_HEADER_WORDS} * 4);
+  }
+  if (model_parts_of(model)->owned_words & (uint64_t{1} << MDB_USES)) hblock_destroy(table);
+  model_set_block(model, MDB_USES, fresh);
 }
 
 void build_uses_table(model_db model) {
