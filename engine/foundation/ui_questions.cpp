@@ -56,6 +56,10 @@ int ask_user_list_choice(const char* title, const std::vector<std::string>& name
   return ui_seams.ask_user_list_choice ? ui_seams.ask_user_list_choice(title, names, preselection) : -1;
 }
 
+int ask_list_dialog(const char* title, const char* const* names, int count, int preselection) {
+  return ui_seams.list_dialog ? ui_seams.list_dialog(title, names, count, preselection) : -1;
+}
+
 int progress_status(int code, const char* format, ...) {
   if (!ui_seams.progress_status) return 0;
   va_list args;

@@ -21,6 +21,8 @@ struct ui_seam_table {
   int (*choose_codepage)(const char* title, int flag) = nullptr;
   uint32_t (*codepage_of_choice)(int choice) = nullptr;
   int (*ask_user_list_choice)(const char* title, const std::vector<std::string>& names, int preselection) = nullptr;
+  // The list dialog itself (a conversion's sheet among a workbook's).
+  int (*list_dialog)(const char* title, const char* const* names, int count, int preselection) = nullptr;
   // The format is not yet applied: status requests that come too often are
   // dropped before any text is made.
   int (*progress_status)(int code, const char* format, va_list args) = nullptr;
@@ -55,6 +57,8 @@ int choose_codepage(const char* title, int flag);
 uint32_t codepage_of_choice(int choice);
 // The index of the chosen name, -1 when cancelled.
 int ask_user_list_choice(const char* title, const std::vector<std::string>& names, int preselection);
+// The same asked in the list dialog: -1 when cancelled or without the dialog.
+int ask_list_dialog(const char* title, const char* const* names, int count, int preselection);
 // Status requests: code -100 pumps (queued requests, then pending window
 // messages, at most every 20 ms); other codes show, clear or queue a status
 // text (engine/windows/status_queue.h).

@@ -9,8 +9,8 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
 #include "engine/foundation/vfile.h"
+#include "engine/foundation/ui_questions.h"
 #include "engine/import/workbook_internal.h"
-#include "engine/windows/engine_dialogs.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ const sheet_entry* choose_workbook_sheet(std::string* sheet_text, workbook_recor
   } else if (!book->sheets.empty()) {
     std::vector<const char*> names;
     for (const sheet_entry& e : book->sheets) names.push_back(e.name.c_str());
-    int pick = ask_user_list_choice(message_text(164), names.data(), static_cast<int>(names.size()), 0);
+    int pick = ask_list_dialog(message_text(164), names.data(), static_cast<int>(names.size()), 0);
     if (pick < 0 || static_cast<size_t>(pick) >= book->sheets.size()) return nullptr;
     chosen = &book->sheets[static_cast<size_t>(pick)];
   }

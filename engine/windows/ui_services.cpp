@@ -210,6 +210,7 @@ struct fill_ui_seams {
     ui_seams.choose_codepage = window_choose_codepage;
     ui_seams.codepage_of_choice = window_codepage_of_choice;
     ui_seams.ask_user_list_choice = window_ask_user_list_choice;
+    ui_seams.list_dialog = ask_user_list_choice;
     ui_seams.progress_status = window_progress_status;
     ui_seams.load_font_bitmaps = load_font_bitmaps;
     ui_seams.status_text_idle = window_status_text_idle;

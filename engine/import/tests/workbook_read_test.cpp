@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/foundation/extension_table.h"
+#include "engine/foundation/ui_questions.h"
 #include "engine/import/tests/workbook_test_support.h"
 #include "engine/import/workbook_internal.h"
 
@@ -232,6 +233,29 @@ TEST_F(workbook_read, conversion_chooses_its_sheet_by_name_or_number) {
       EXPECT_NE(delvo_test::shown_errors_text().find("There is no sheet " + p.text), std::string::npos);
     }
   }
+  // Without a sheet named, the list dialog offers the sheets; cancelled, or
+  // with no dialog to ask, none is chosen.
+  const ui_seam_table kept = ui_seams;
+  std::vector<std::string> offered;
+  int answer = 1;
+  ui_seams.list_dialog = nullptr;
+  std::string unnamed;
+  EXPECT_EQ(choose_workbook_sheet(&unnamed, &book), nullptr);
+  static std::function<int(const char* const*, int)> dialog;
+  dialog = [&](const char* const* names, int count) {
+    offered.assign(names, names + count);
+    return answer;
+  };
+  ui_seams.list_dialog = [](const char*, const char* const* names, int count, int) { return dialog(names, count); };
+  const sheet_entry* asked = choose_workbook_sheet(&unnamed, &book);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(unnamed, "Data");
+  EXPECT_EQ(offered, (std::vector<std::string>{"Other", "Data"}));
+  answer = -1;
+  unnamed.clear();
+  EXPECT_EQ(choose_workbook_sheet(&unnamed, &book), nullptr);
+  ui_seams = kept;
+  dialog = nullptr;
   workbook_record single;
   single.file_name = path("one.xlsx");
   ASSERT_TRUE(load_workbook_file(&single, FT_XLSX));
