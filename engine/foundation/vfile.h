@@ -167,7 +167,7 @@ int utf8_rename_file(const char* old_path, const char* new_path);
 // ---- services of other parts ----
 // The layer calls these parts of the engine through this table; each entry is
 // null until its part installs it. Null means: no loaded runs; the file
-// dialog is cancelled.
+// dialogs are cancelled.
 struct vfile_services {
   // The loaded run whose run file is `path` (-1 none), closing it,
   // closing its file while its memory file is written out (its handle -2),
@@ -179,8 +179,13 @@ struct vfile_services {
   // The file dialog (title, proposed name, file type) -> chosen name,
   // null or "" when cancelled.
   const char* (*file_dialog)(const char* title, const char* proposed, int file_type);
+  // The save dialog: asks before replacing, and gives a bare name the
+  // type's extension.
+  const char* (*save_dialog)(const char* title, const char* proposed, int file_type);
 };
 extern vfile_services vfile_links;
+// Closes the loaded run whose run file is the canonical path, if one is.
+void close_loaded_run_of(const std::string& canonical);
 
 // ---- inspection (tests and diagnostics) ----
 struct vfile_slot_info {

@@ -54,11 +54,6 @@ int loaded_run_of(const std::string& canonical) {
   return vfile_links.find_loaded_run ? vfile_links.find_loaded_run(canonical.c_str()) : -1;
 }
 
-void close_loaded_run_of(const std::string& canonical) {
-  int run = loaded_run_of(canonical);
-  if (run >= 0 && vfile_links.close_loaded_run) vfile_links.close_loaded_run(run);
-}
-
 bool prepare_path_for_replacing(const std::string& canonical, int ask) {
   if (file_type_of(canonical, -1) == FILE_TYPE_RUN) close_loaded_run_of(canonical);
   bool found;
@@ -70,6 +65,11 @@ bool prepare_path_for_replacing(const std::string& canonical, int ask) {
 }  // namespace vfile_detail
 
 using namespace vfile_detail;
+
+void close_loaded_run_of(const std::string& canonical) {
+  int run = loaded_run_of(canonical);
+  if (run >= 0 && vfile_links.close_loaded_run) vfile_links.close_loaded_run(run);
+}
 
 int prepare_file_for_write(const char* path, int ask) {
   if (!path) return 0;

@@ -11,12 +11,10 @@
 #include "engine/foundation/text_paths.h"
 #include "engine/import/dataset.h"
 #include "engine/import/table_convert.h"
-#include "engine/windows/file_dialog.h"
-#include "engine/windows/table_settings_dialog.h"
 #include "engine/foundation/ui_questions.h"
+#include "engine/foundation/vfile.h"
 
-int (*table_settings_dialog)(cell_table* table, table_settings* settings, const char* input_name) =
-    run_table_settings_dialog;
+int (*table_settings_dialog)(cell_table* table, table_settings* settings, const char* input_name) = nullptr;
 
 namespace {
 
@@ -45,9 +43,8 @@ std::string folder_of(const std::string& path) {
 // A name asked of the user: "?" and a proposal, or nothing given.
 std::string ask_file(int title, const std::string& given, int type, bool save) {
   std::string proposal = !given.empty() && given[0] == '?' ? given.substr(1) : given;
-  const char* chosen = save ? file_dialog(message_text(title), proposal.c_str(), FD_SAVE_CONFIRM, 0, 0, 0, 0,
-                                          nullptr, extension_of_type(type))
-                            : file_dialog_for_file_type(message_text(title), proposal.c_str(), type);
+  const char* (*dialog)(const char*, const char*, int) = save ? vfile_links.save_dialog : vfile_links.file_dialog;
+  const char* chosen = dialog ? dialog(message_text(title), proposal.c_str(), type) : nullptr;
   return chosen ? chosen : "";
 }
 

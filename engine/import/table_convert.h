@@ -70,6 +70,6 @@ int convert_table_file(int source_kind, const char* input_name, const char* shee
 int import_data_file(int kind, const std::vector<std::string>& arguments);
 
 // Asks for the conversion settings when the command carried no arguments:
-// 1 accepted, 0 cancelled; the engine's conversion dialog unless replaced.
-// Null: the defaults stand.
+// 1 accepted, 0 cancelled; the engine's conversion dialog, put in place by
+// the window layer's dialog links at start-up. Null: the defaults stand.
 extern int (*table_settings_dialog)(cell_table* table, table_settings* settings, const char* input_name);

@@ -20,6 +20,7 @@
 #include "engine/analysis/units_check.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
+#include "engine/import/table_convert.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/run_control.h"
 #include "engine/windows/dde_client.h"
@@ -31,6 +32,7 @@
 #include "engine/windows/sketch_io.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
+#include "engine/windows/table_settings_dialog.h"
 #include "engine/windows/variable_chooser.h"
 
 namespace {
@@ -50,6 +52,8 @@ const char* choose_variable(const char* prompt) {
 
 void install_dialog_links() {
   vfile_links.file_dialog = file_dialog_for_file_type;
+  vfile_links.save_dialog = save_dialog_for_file_type;
+  table_settings_dialog = run_table_settings_dialog;
   subscript_dialog_runner = run_subscript_dialog;
   special_links.select_variable = choose_variable;
   install_sketch_links();
@@ -80,6 +84,8 @@ void install_dialog_links() {
 
 void remove_dialog_links() {
   if (vfile_links.file_dialog == file_dialog_for_file_type) vfile_links.file_dialog = nullptr;
+  if (vfile_links.save_dialog == save_dialog_for_file_type) vfile_links.save_dialog = nullptr;
+  if (table_settings_dialog == run_table_settings_dialog) table_settings_dialog = nullptr;
   if (subscript_dialog_runner == run_subscript_dialog) subscript_dialog_runner = nullptr;
   if (special_links.select_variable == choose_variable) special_links.select_variable = nullptr;
   remove_sketch_links();

@@ -266,3 +266,7 @@ const char* file_dialog_for_file_type(const char* title, const char* proposed, i
   const uint32_t own_high = type >= 32 ? 1u << (type - 32) : 0;
   return file_dialog(title, proposed, FD_OPEN, all_files | own, own_high, own, own_high, nullptr, nullptr);
 }
+
+const char* save_dialog_for_file_type(const char* title, const char* proposed, int file_type) {
+  return file_dialog(title, proposed, FD_SAVE_CONFIRM, 0, 0, 0, 0, nullptr, extension_of_type(file_type));
+}

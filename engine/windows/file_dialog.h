@@ -38,6 +38,9 @@ int file_dialog_type_of_extension(const char* extension);
 // The open dialog for one of the engine's file types (the extension table's),
 // with its filter and all files: the file seam's dialog.
 const char* file_dialog_for_file_type(const char* title, const char* proposed, int file_type);
+// The save dialog for one: asks before replacing a file, and a name kept
+// without extension gets the type's.
+const char* save_dialog_for_file_type(const char* title, const char* proposed, int file_type);
 
 // The remembered working folder ("" until the first chosen file); tests
 // forget it.

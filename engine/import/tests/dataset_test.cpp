@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/extension_table.h"
 #include "engine/foundation/settings.h"
+#include "engine/foundation/vfile.h"
 #include "engine/import/dataset.h"
 #include "engine/import/table_convert.h"
 #include "engine/simulation/command.h"
@@ -110,6 +112,36 @@ TEST_F(DatasetTest, DatFileReadsBackValueForValue) {
   // The new dataset is shown first.
   ASSERT_FALSE(displayed_runs().empty());
   EXPECT_NE(displayed_runs().front().find("out"), std::string::npos);
+}
+
+// Names asked for ("?", or no input given) go through the file layer's open
+// and save dialogs; without them a conversion is cancelled.
+TEST_F(DatasetTest, NamesAskedForGoThroughTheFileDialogs) {
+  folder.write("in.dat", "x\n0 1\n1 2\n");
+  const vfile_services kept = vfile_links;
+  vfile_links.file_dialog = nullptr;
+  vfile_links.save_dialog = nullptr;
+  EXPECT_EQ(command("MENU>DAT2QDF"), 0);
+  EXPECT_EQ(command("MENU>DAT2QDF|" + file("in.dat") + "|?out"), 0);
+  EXPECT_TRUE(series("out", "x").values.empty());
+
+  static std::string input, output;
+  static std::vector<int> types;
+  input = file("in.dat");
+  output = file("asked");
+  types.clear();
+  vfile_links.file_dialog = [](const char*, const char*, int type) {
+    types.push_back(type);
+    return input.c_str();
+  };
+  vfile_links.save_dialog = [](const char*, const char*, int type) {
+    types.push_back(type);
+    return output.c_str();
+  };
+  EXPECT_EQ(command("MENU>DAT2QDF|?|?out"), 1) << errors_text();
+  vfile_links = kept;
+  EXPECT_EQ(types, (std::vector<int>{FT_DAT, FT_QDF}));
+  EXPECT_EQ(series("asked", "x").values, (std::vector<float>{1, 2}));
 }
 
 TEST_F(DatasetTest, TimesWithinTheToleranceFallTogether) {
