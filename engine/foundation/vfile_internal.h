@@ -140,7 +140,6 @@ std::string replacement_target(const std::string& native_target);
 // file may be replaced (see may_replace_disk_file).
 bool prepare_path_for_replacing(const std::string& canonical, int ask);
 int loaded_run_of(const std::string& canonical);
-void close_loaded_run_of(const std::string& canonical);
 
 // ---- memory files ----
 int memory_open(uint32_t item, int mode);

@@ -99,8 +99,9 @@ bool write_dataset_run_file(dataset_model* d, const char* output_name);
 // (the command carried its arguments).
 int convert_dat_file(const char* input_name, const char* output_name, int codepage, int quiet);
 
-// Loads the written dataset first among the displayed runs.
-void show_converted_dataset(const char* run_path);
+// Loads the written dataset first among the displayed runs: the run control
+// above fills it; null leaves the run written and not shown.
+extern void (*show_converted_dataset)(const char* run_path);
 
 // ---- shared by the DAT and table conversions ----
 struct dataset_model_deleter {

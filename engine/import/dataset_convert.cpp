@@ -9,8 +9,6 @@
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/vfile.h"
 #include "engine/import/dataset.h"
-#include "engine/simulation/loaded_runs.h"
-#include "engine/simulation/run_control.h"
 #include "engine/foundation/ui_questions.h"
 
 namespace {
@@ -63,7 +61,7 @@ int finish_and_write_dataset(dataset_model* d, const std::string& output, const 
   message_level_counts[LEVEL_ERROR] = 0;
   if (!write_dataset_run_file(d, output.c_str())) return 0;
   // The file stands even when values were dropped while writing it.
-  show_converted_dataset(output.c_str());
+  if (show_converted_dataset) show_converted_dataset(output.c_str());
   if (message_level_counts[LEVEL_ERROR] != 0) {
     report_numbered(LEVEL_RECOVER, msgs.write_problems, static_cast<int>(message_level_counts[LEVEL_ERROR]));
   } else if (!quiet) {
@@ -72,11 +70,7 @@ int finish_and_write_dataset(dataset_model* d, const std::string& output, const 
   return 1;
 }
 
-void show_converted_dataset(const char* run_name) {
-  int run = open_run_file(run_name);
-  if (run < 0) return;
-  add_displayed_run(loaded_run_path(run), 1, 1);
-}
+void (*show_converted_dataset)(const char* run_name) = nullptr;
 
 int convert_dat_file(const char* input_name, const char* output_name, int codepage, int quiet) {
   message_level_counts[LEVEL_ERROR] = 0;

@@ -15,11 +15,10 @@
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/run_file_format.h"
 #include "engine/foundation/text_paths.h"
 #include "engine/foundation/vfile.h"
 #include "engine/import/dataset.h"
-#include "engine/simulation/loaded_runs.h"
-#include "engine/simulation/run_file_internal.h"
 
 namespace {
 
@@ -175,8 +174,7 @@ bool write_dataset_run_file(dataset_model* d, const char* output_name) {
   out.path = run_file_path(output_name);
   out.wide = d->time_count > NARROW_TIME_LIMIT;
   out.slot_count = static_cast<int32_t>(d->slot_count);
-  int loaded = find_loaded_run(out.path.c_str());
-  if (loaded >= 0) close_loaded_run(loaded);
+  close_loaded_run_of(out.path);
 
   parts->info[CFH_KIND] = 'A';
   int handle = write_binary_model_file(m, -1, out.path.c_str(), MODEL_FILE_RUN_PART);

@@ -7,11 +7,13 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
+#include "engine/import/dataset.h"
 #include "engine/import/table_convert.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
+#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/simulation/run_export.h"
 #include "engine/simulation/sensitivity_table.h"
@@ -161,6 +163,16 @@ int run_start(int32_t command) {
   if (stepped_start) return sim_result == 1 && run_phase >= 4 ? 1 : 0;
   return completed ? 1 : 0;
 }
+
+// A dataset the import commands wrote is loaded and shown first.
+void show_dataset_run(const char* run_name) {
+  int run = open_run_file(run_name);
+  if (run >= 0) add_displayed_run(loaded_run_path(run), 1, 1);
+}
+
+struct fill_import_links {
+  fill_import_links() { show_converted_dataset = show_dataset_run; }
+} import_links_filled;
 
 }  // namespace
 

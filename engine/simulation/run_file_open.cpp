@@ -80,11 +80,6 @@ handle_block text_value_chunk(model_db model) {
 
 }  // namespace
 
-const char* run_file_path(const char* run_name) {
-  const char* name = run_name ? run_name : "";
-  return canonical_path(nullptr, add_standard_extension(name, FILE_TYPE_RUN, 1));
-}
-
 uint8_t run_slot_type(int32_t slot) {
   return sim_save_class && slot >= 0 && slot < sim_slot_count ? sim_save_class[slot] : 0;
 }
@@ -121,13 +116,6 @@ bool run_data_series_of(int32_t slot, std::vector<uint8_t>& bits, std::vector<fl
   if (set != v->values.size()) return false;
   values = v->values;
   return true;
-}
-
-bool run_file_seek(int handle, int64_t position) {
-  if (!run_buffer_flush(handle)) return false;
-  if (vfile_seek(handle, position, 0) == position) return true;
-  report_numbered(LEVEL_RECOVER, MSG_RUN_WRITE_SHORT);
-  return false;
 }
 
 bool open_run_file_for_writing(run_file_out& out, const char* run_name, bool sensitivity, bool wide,
@@ -207,20 +195,4 @@ bool write_run_header(run_file_out& out, int64_t saved_times, int64_t data_times
   if (!run_file_seek(out.handle, 0)) return false;
   return run_write_direct(static_cast<int32_t>(CHUNK_FILE_HEADER_BYTES), out.handle, h) ==
          static_cast<int32_t>(CHUNK_FILE_HEADER_BYTES);
-}
-
-bool close_run_file_out(run_file_out& out) {
-  if (run_buffer_flush_free(out.handle) != 1) return false;
-  int handle = out.handle;
-  out.handle = -1;
-  if (vfile_close(handle) == 1) return true;
-  report_numbered(LEVEL_RECOVER, MSG_RUN_WRITE_SHORT);
-  return false;
-}
-
-void drop_run_file_out(run_file_out& out) {
-  if (out.handle < 0) return;
-  run_buffers_drop(out.handle);
-  vfile_discard(out.handle);
-  out.handle = -1;
 }

@@ -1,13 +1,16 @@
 // The buffered writer of run files: small writes gather in a buffer per file,
-// so a run of many short records reaches the disk in large blocks.
+// so a run of many short records reaches the disk in large blocks; and the
+// name, seeks and end of a run file being written.
+#include "engine/foundation/run_file_format.h"
+
 #include <bit>
 #include <cstring>
 #include <vector>
 
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/extension_table.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
-#include "engine/simulation/run_file_internal.h"
 
 namespace {
 
@@ -106,4 +109,32 @@ int32_t run_write_floats(int handle, const float* values, int64_t count) {
     done += piece;
   }
   return written;
+}
+
+const char* run_file_path(const char* run_name) {
+  const char* name = run_name ? run_name : "";
+  return canonical_path(nullptr, add_standard_extension(name, FILE_TYPE_RUN, 1));
+}
+
+bool run_file_seek(int handle, int64_t position) {
+  if (!run_buffer_flush(handle)) return false;
+  if (vfile_seek(handle, position, 0) == position) return true;
+  report_numbered(LEVEL_RECOVER, MSG_RUN_WRITE_SHORT);
+  return false;
+}
+
+bool close_run_file_out(run_file_out& out) {
+  if (run_buffer_flush_free(out.handle) != 1) return false;
+  int handle = out.handle;
+  out.handle = -1;
+  if (vfile_close(handle) == 1) return true;
+  report_numbered(LEVEL_RECOVER, MSG_RUN_WRITE_SHORT);
+  return false;
+}
+
+void drop_run_file_out(run_file_out& out) {
+  if (out.handle < 0) return;
+  run_buffers_drop(out.handle);
+  vfile_discard(out.handle);
+  out.handle = -1;
 }
