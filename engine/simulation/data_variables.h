@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/equations/data_var.h"
+#include "engine/foundation/model_db.h"
 
 struct calibration_record {
   char type = 'C';             // 'P': a policy element, no data comparison
@@ -85,6 +86,11 @@ struct data_run_source {
   int (*read_time_base)(int run, const char* name, std::vector<float>* times) = nullptr;
 };
 extern data_run_source data_run_reader;
+// Reads the series of the model's spreadsheet data functions into data
+// variables of the run being set up; 0 after a failed read (reported). The
+// window layer's spreadsheet readers fill it when they are linked in, which
+// the engine library makes every program do. Null: no series are read.
+extern int (*sheet_data_loader)(model_db model, int no_prompt);
 // The interpolation of a data variable (DATA_MODE_*) from its 16-bit flags.
 uint8_t data_mode_of_flags(uint16_t flags);
 // Builds the data-variable list and the axis from the named data runs and

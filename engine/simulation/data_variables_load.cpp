@@ -17,6 +17,7 @@
 #include "engine/simulation/run_series.h"
 
 data_run_source data_run_reader;
+int (*sheet_data_loader)(model_db model, int no_prompt) = nullptr;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/command.h"
-#include "engine/windows/spreadsheet_readers.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/outside_data.h"
 #include "engine/simulation/game_mode.h"
@@ -104,7 +103,7 @@ bool read_inputs(const std::string& data_files) {
     for (const std::string& name : names) pointers.push_back(name.c_str());
     std::vector<int32_t> flags(names.size(), 0);
     reset_missing_data_warnings();
-    if (!load_sheet_data_variables(sim_model, 1)) {
+    if (sheet_data_loader && !sheet_data_loader(sim_model, 1)) {
       // The series read so far are dropped with the failed preparation.
       free_data_variables();
       if (!sim_errors_reported()) report_numbered(LEVEL_ERROR, MSG_FAULT_PREPARING);

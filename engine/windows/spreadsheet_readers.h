@@ -42,8 +42,13 @@ int spreadsheet_read_constants(model_db model, const expr_span& span, const expr
 int32_t spreadsheet_read_subscript_elements(model_db model, const expr_span& span, const expr_node* call,
                                             std::vector<int32_t>* out);
 
-// Binds the readers to the compile pass and the links' closing to its end.
+// Binds the readers to the compile pass, the links' closing to its end and
+// the reading of spreadsheet data to the run's set-up.
 void bind_spreadsheet_readers();
+// Bound when the program starts: the engine library has every program that
+// links it take this file in (engine/CMakeLists.txt), so the run and the
+// compile reach the readers without the engine being started.
+extern const bool spreadsheet_readers_bound;
 
 // The data series of the model's data variables read from spreadsheets, as
 // data variables of the run being set up. 0 after a failed read (515).

@@ -19,11 +19,9 @@ constexpr uint8_t DATA_MUTE_NODATA_SLOT = 0x01;
 void close_links(int all) { close_spreadsheet_links(all); }
 int source_now() { return current_data_source; }
 
-struct readers_binding {
-  readers_binding() { bind_spreadsheet_readers(); }
-} binding;
-
 }  // namespace
+
+const bool spreadsheet_readers_bound = (bind_spreadsheet_readers(), true);
 
 void bind_spreadsheet_readers() {
   spreadsheet_constants_hook = spreadsheet_read_constants;
@@ -31,6 +29,7 @@ void bind_spreadsheet_readers() {
   spreadsheet_elements_hook = spreadsheet_read_subscript_elements;
   close_spreadsheet_links_hook = close_links;
   data_source_now = source_now;
+  sheet_data_loader = load_sheet_data_variables;
 }
 
 int load_sheet_data_variables(model_db model, int no_prompt) {

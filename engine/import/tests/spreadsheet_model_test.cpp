@@ -46,7 +46,8 @@ class SpreadsheetModelTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    bind_spreadsheet_readers();
+    // The spreadsheet readers are bound when the program starts: the engine
+    // is never started here.
     delvo_test::write_xlsx(folder.file("book.xlsx"), sample_book());
     delvo_test::write_xls(folder.file("book.xls"), sample_book());
     std::string table = "Time\tv\n";

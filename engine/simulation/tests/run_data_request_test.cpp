@@ -20,7 +20,8 @@ class RunDataRequestTest : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    bind_spreadsheet_readers();
+    // The spreadsheet readers are bound when the program starts: the engine
+    // is never started here.
     // The stored run every request reads: saved at 0, 1, 2, 3, 4.
     build(control_text(0, 4, 1, 1) + RUN_DATA_SOURCE_MODEL);
     ASSERT_EQ(run(), 1) << errors_text();
