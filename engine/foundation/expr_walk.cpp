@@ -29,16 +29,6 @@ int64_t node_number_in(const expr_span& span, const expr_node* node) {
   return number < node_capacity(span.size_bytes) ? number : -1;
 }
 
-// The node `offset` nodes behind `node` when the offset points forward and
-// stays inside the span; null otherwise.
-const expr_node* forward_in(const expr_span& span, const expr_node* node, int64_t offset) {
-  int64_t from = node_number_in(span, node);
-  if (from < 0 || offset <= 0) return nullptr;
-  int64_t to = from + offset;
-  if (to >= node_capacity(span.size_bytes)) return nullptr;
-  return expr_root(span.record) + to * EXPR_NODE_WORDS;
-}
-
 // A text literal at byte offset `offset` from node `number`: inside the
 // record, behind the node, with its NUL before the record ends.
 bool text_inside(const uint32_t* record, uint32_t size_bytes, uint32_t number, int32_t offset) {
@@ -97,26 +87,55 @@ const expr_node* node_next_sibling(const expr_node* node) {
 
 bool expr_node_inside(const expr_span& span, const expr_node* node) { return node_number_in(span, node) >= 0; }
 
+namespace {
+
+// The checked walkers run for every node of every walk of a pass, so they
+// work on node numbers found once: `number` is a node inside the span of
+// `capacity` nodes; the first node from it on its sibling chain that is no
+// pass-through node, or null when the chain ends or would leave the span
+// (or point backwards) first.
+const expr_node* skip_from(const expr_node* root, uint32_t capacity, int64_t number) {
+  for (;;) {
+    const expr_node* node = root + number * EXPR_NODE_WORDS;
+    if (!is_passthrough(node)) return node;
+    int64_t sibling = node_sibling_offset(node);
+    if (sibling <= 0) return nullptr;
+    number += sibling;
+    if (number >= capacity) return nullptr;
+  }
+}
+
+// The child (`child`) or the next sibling of the first visible node at or
+// after `node`, made visible in turn; null where an offset is 0, points
+// backwards or leaves the span.
+const expr_node* step_in(const expr_span& span, const expr_node* node, bool child) {
+  int64_t number = node_number_in(span, node);
+  if (number < 0) return nullptr;
+  const uint32_t capacity = node_capacity(span.size_bytes);
+  const expr_node* root = expr_root(span.record);
+  node = skip_from(root, capacity, number);
+  if (!node) return nullptr;
+  int64_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
+  if (offset <= 0) return nullptr;
+  number = (node - root) / EXPR_NODE_WORDS + offset;
+  if (number >= capacity) return nullptr;
+  return skip_from(root, capacity, number);
+}
+
+}  // namespace
+
 const expr_node* skip_passthrough_nodes_in(const expr_span& span, const expr_node* node) {
-  if (!expr_node_inside(span, node)) return nullptr;
-  while (node && is_passthrough(node)) node = forward_in(span, node, node_sibling_offset(node));
-  return node;
+  int64_t number = node_number_in(span, node);
+  if (number < 0) return nullptr;
+  return skip_from(expr_root(span.record), node_capacity(span.size_bytes), number);
 }
 
 const expr_node* node_first_child_in(const expr_span& span, const expr_node* node) {
-  node = skip_passthrough_nodes_in(span, node);
-  if (!node) return nullptr;
-  int32_t child = node_child_offset(node);
-  if (child == 0) return nullptr;
-  return skip_passthrough_nodes_in(span, forward_in(span, node, child));
+  return step_in(span, node, true);
 }
 
 const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* node) {
-  node = skip_passthrough_nodes_in(span, node);
-  if (!node) return nullptr;
-  int16_t sibling = node_sibling_offset(node);
-  if (sibling == 0) return nullptr;
-  return skip_passthrough_nodes_in(span, forward_in(span, node, sibling));
+  return step_in(span, node, false);
 }
 
 // ---- whole-record checks ----

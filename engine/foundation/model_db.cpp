@@ -178,19 +178,10 @@ void model_free(model_db model) {
 
 // ---- small helpers ----
 
-const char* var_name(model_db model, int32_t index) {
-  if (!model_valid_index(model, index)) return "";
-  uint32_t item = var_record(model, index)[VR_NAME];
-  const uint32_t* names = hblock_words(model_word_of(model, MDB_NAMES));
-  if (item == 0 || !names || item < CB_FIRST_ITEM || item >= names[HB_CAPACITY_WORD]) return "";
-  // A name read from a file must end inside its store.
-  const char* text = reinterpret_cast<const char*>(names + item);
-  size_t room = size_t{names[HB_CAPACITY_WORD] - item} * 4;
-  return std::memchr(text, 0, room) ? text : "";
-}
+namespace {
 
-bool model_valid_index(model_db model, int32_t index) {
-  const uint32_t* w = hblock_words(model);
+// Whether a variable record starts at `index` of the model's words `w`.
+bool record_index_in(const uint32_t* w, int32_t index) {
   if (!w || index < static_cast<int32_t>(MDB_FIRST_RECORD)) return false;
   uint32_t at = static_cast<uint32_t>(index);
   if (uint64_t{at} + VAR_RECORD_WORDS > w[HB_USED_WORD]) return false;
@@ -202,6 +193,24 @@ bool model_valid_index(model_db model, int32_t index) {
   bool inside_page = (at + VAR_RECORD_WORDS - 1) / HBLOCK_PAGE_WORDS == at / HBLOCK_PAGE_WORDS;
   return inside_page && (at - first) % VAR_RECORD_WORDS == 0;
 }
+
+}  // namespace
+
+// Called for every name of every look-up and rehash: the model's words are
+// found once.
+const char* var_name(model_db model, int32_t index) {
+  const uint32_t* w = hblock_words(model);
+  if (!record_index_in(w, index)) return "";
+  uint32_t item = w[static_cast<uint32_t>(index) + VR_NAME];
+  const uint32_t* names = hblock_words(w[MDB_NAMES]);
+  if (item == 0 || !names || item < CB_FIRST_ITEM || item >= names[HB_CAPACITY_WORD]) return "";
+  // A name read from a file must end inside its store.
+  const char* text = reinterpret_cast<const char*>(names + item);
+  size_t room = size_t{names[HB_CAPACITY_WORD] - item} * 4;
+  return std::memchr(text, 0, room) ? text : "";
+}
+
+bool model_valid_index(model_db model, int32_t index) { return record_index_in(hblock_words(model), index); }
 
 int32_t* variable_list(model_db model) {
   model_parts* parts = model_parts_of(model);
