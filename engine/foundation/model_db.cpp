@@ -229,6 +229,11 @@ int32_t variable_count(model_db model) {
 void clear_variable_flags(model_db model, uint16_t bits) {
   const int32_t* list = variable_list(model);
   int32_t count = variable_count(model);
-  for (int32_t i = 0; i < count; ++i)
-    if (model_valid_index(model, list[i])) var_flags_of(model, list[i]) &= static_cast<uint16_t>(~bits);
+  // Only flags change, so the words stay where they are.
+  uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!record_index_in(w, list[i])) continue;
+    auto* record = reinterpret_cast<uint8_t*>(w + list[i]);
+    *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE) &= static_cast<uint16_t>(~bits);
+  }
 }
