@@ -32,6 +32,10 @@ struct loaded_run {
   bool wide = false;
   model_db model = 0;
   uint32_t comment_chunk = 0;
+  // The length of the file's front part the model was read from when this
+  // entry read it, and read it without a message; 0 otherwise (a model shared
+  // with another run, or one whose reading said something).
+  int64_t model_part_bytes = 0;
   int32_t slot_count = 0;  // the run model's level and other value slots
   // Column layout: one word per slot.
   std::vector<uint32_t> column_directory;

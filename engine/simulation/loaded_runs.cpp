@@ -240,6 +240,84 @@ void take_header(loaded_run& r, const uint8_t* header) {
   r.wide = header[RFH_WIDE_COUNTS] != 0;
 }
 
+// The model of a run closed after a look at it (the list of displayed runs
+// opens a new run for its times and closes it; the table opens it again at
+// once), with the bytes of its file that it was read from. Reading a large
+// model's part of the file and checking it costs far more than comparing
+// its bytes.
+struct parked_model {
+  std::string path;
+  int64_t file_size = 0;
+  std::vector<uint8_t> front;  // the file's first bytes, which the model was read from
+  model_db model = 0;
+  handle_block comment_chunk = 0;
+};
+parked_model parked;
+
+void drop_parked_model() {
+  if (parked.model) model_free(parked.model);
+  hblock_destroy(parked.comment_chunk);
+  parked = parked_model{};
+}
+
+uint32_t message_total() {
+  uint32_t total = 0;
+  for (uint32_t count : message_level_counts) total += count;
+  return total;
+}
+
+void park_model(loaded_run& r) {
+  drop_parked_model();
+  if (!r.model || r.model_part_bytes <= 0 || r.handle < 0 || model_shared(r)) return;
+  int64_t size = vfile_seek(r.handle, 0, 2);
+  if (size < r.model_part_bytes) return;
+  parked.front.resize(static_cast<size_t>(r.model_part_bytes));
+  if (!loaded_run_read(&r, 0, parked.front.data(), r.model_part_bytes)) {
+    parked = parked_model{};
+    return;
+  }
+  parked.path = r.path;
+  parked.file_size = size;
+  parked.model = r.model;
+  parked.comment_chunk = r.comment_chunk;
+  r.model = 0;
+  r.comment_chunk = 0;
+}
+
+// Whether the open file `handle` of `path` starts with the parked bytes and
+// is as long as the parked one was.
+bool parked_bytes_match(int handle, const std::string& path) {
+  if (!parked.model || parked.path != path || vfile_seek(handle, 0, 2) != parked.file_size) return false;
+  if (vfile_seek(handle, 0, 0) != 0) return false;
+  constexpr size_t PIECE = 65536;
+  std::vector<uint8_t> piece(std::min(PIECE, parked.front.size()));
+  for (size_t at = 0; at < parked.front.size();) {
+    auto length = static_cast<int32_t>(std::min(PIECE, parked.front.size() - at));
+    if (vfile_read(handle, piece.data(), length) != length ||
+        std::memcmp(piece.data(), parked.front.data() + at, static_cast<size_t>(length)) != 0)
+      return false;
+    at += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+// Gives the entry the parked model when its file has the parked bytes; the
+// parked model is dropped either way.
+bool take_parked_model(loaded_run& r, int handle) {
+  if (!parked_bytes_match(handle, r.path)) {
+    drop_parked_model();
+    return false;
+  }
+  r.model = parked.model;
+  r.comment_chunk = parked.comment_chunk;
+  r.model_part_bytes = static_cast<int64_t>(parked.front.size());
+  parked = parked_model{};
+  model_parts* parts = model_parts_of(r.model);
+  put_le32(parts->info + CFH_FILE_HANDLE, static_cast<uint32_t>(handle));
+  take_header(r, parts->info);
+  return true;
+}
+
 // Opens the file into entry `e`; -1 when the chunk layer cannot read it.
 int open_entry(size_t e, const char* path) {
   uint8_t header[CHUNK_FILE_HEADER_BYTES] = {};
@@ -268,9 +346,10 @@ int open_entry(size_t e, const char* path) {
   if (r.model) {
     if (get_le32(header + RFH_COMMENT) != 0 && vfile_seek(handle, CHUNK_FILE_HEADER_BYTES, 0) >= 0)
       r.comment_chunk = read_chunk(handle);
-  } else {
+  } else if (!take_parked_model(r, handle)) {
     vfile_close(handle);
     r.handle = -1;
+    uint32_t messages_before = message_total();
     model_db model = load_binary_model(path, LOAD_SYMBOLS_KEEP_OPEN);
     if (!model) return -2;
     model_parts* parts = model_parts_of(model);
@@ -280,6 +359,8 @@ int open_entry(size_t e, const char* path) {
     r.comment_chunk = parts->extra_chunk;
     parts->extra_chunk = 0;
     take_header(r, parts->info);
+    // The model was read from the file's front part, in file order.
+    if (message_total() == messages_before) r.model_part_bytes = std::max<int64_t>(vfile_seek(r.handle, 0, 1), 0);
   }
   r.file_size = vfile_seek(r.handle, 0, 2);
   r.slot_count = static_cast<int32_t>(model_word_of(r.model, MDB_LEVEL_SLOTS) + model_word_of(r.model, MDB_OTHER_SLOTS));
@@ -431,6 +512,13 @@ int close_loaded_run(int index) {
   return 1;
 }
 
+int close_loaded_run_keeping_model(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= table.size() || !in_use(table[index])) return 0;
+  park_model(table[index]);
+  release_entry(table[index]);
+  return 1;
+}
+
 model_db loaded_run_model(int index) {
   loaded_run* r = get_loaded_run(index);
   return r ? r->model : 0;
@@ -486,6 +574,7 @@ void reset_run_keep_flags() {
 void close_unkept_runs(int all) {
   for (loaded_run& r : table)
     if (in_use(r) && (all || r.keep == 0)) release_entry(r);
+  if (all) drop_parked_model();
 }
 
 int read_run_single_values(int index, float* destination, int32_t capacity) {

@@ -17,6 +17,12 @@ int open_run_file(const char* run_name);
 int find_loaded_run(const char* run_name);
 // 1, or 0 when there is no such run.
 int close_loaded_run(int index);
+// The same for a run its caller opened only to look at it: its model is kept
+// for the next opening, which takes it instead of reading the model again
+// when that opening is of the same file and the file's bytes the model was
+// read from are still the same, byte for byte. Any other opening, and
+// close_unkept_runs(1), drop it.
+int close_loaded_run_keeping_model(int index);
 // Closes a run at the end of a scope when the caller opened it for itself.
 struct loaded_run_closer {
   int run;

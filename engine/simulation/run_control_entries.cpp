@@ -131,7 +131,8 @@ void note_displayed_run(const std::string& name, int quiet, bool first_run) {
   const bool opened = run < 0;
   if (opened) run = open_run_file(name.c_str());
   st.times[key_of(name)] = times_of_run(run, quiet);
-  if (opened && run >= 0) close_loaded_run(run);
+  // The table or a graph usually opens the new run next: its model is kept.
+  if (opened && run >= 0) close_loaded_run_keeping_model(run);
   keep_time_axis_inside(first_run);
 }
 

@@ -62,6 +62,43 @@ TEST_F(LoadedRunTest, RunsOfOneModelShareItAndOutliveEachOther) {
   EXPECT_EQ(loaded_run_model(second), 0u);
 }
 
+// A run closed after a look keeps its model for the next opening of the same
+// file while the bytes the model was read from stay the same; a changed byte
+// there (a name) or another length has the model read anew.
+TEST_F(LoadedRunTest, ALookedAtRunKeepsItsModelOnlyForTheSameBytes) {
+  build();
+  write_run("look");
+  int run = open_run_file(path("look").c_str());
+  ASSERT_GE(run, 0);
+  const model_db kept = loaded_run_model(run);
+  EXPECT_EQ(close_loaded_run_keeping_model(run), 1);
+  EXPECT_EQ(loaded_run_kind(run), 0);
+  run = open_run_file(path("look").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_EQ(loaded_run_model(run), kept);
+  EXPECT_EQ(series(run, slot("stock")), (std::vector<float>{5, 6, 8}));
+  EXPECT_EQ(series(run, slot("late")), (std::vector<float>{0, 7, 7}));
+
+  EXPECT_EQ(close_loaded_run_keeping_model(run), 1);
+  std::string bytes = file_bytes("look");
+  const size_t name_at = bytes.find("stock");
+  ASSERT_NE(name_at, std::string::npos);
+  bytes[name_at + 4] = 't';
+  put_file_bytes("look", bytes);
+  run = open_run_file(path("look").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_LE(symtab_lookup(loaded_run_model(run), "stock"), 0);
+  EXPECT_GT(symtab_lookup(loaded_run_model(run), "stoct"), 0);
+
+  EXPECT_EQ(close_loaded_run_keeping_model(run), 1);
+  bytes[name_at + 4] = 'k';
+  put_file_bytes("look", bytes + "more");
+  run = open_run_file(path("look").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_GT(symtab_lookup(loaded_run_model(run), "stock"), 0);
+  EXPECT_EQ(series(run, slot("stock")), (std::vector<float>{5, 6, 8}));
+}
+
 TEST_F(LoadedRunTest, CloseUnkeptRunsClosesExactlyThoseOpenedSinceTheReset) {
   build();
   for (const char* name : {"a", "b", "c"}) write_run(name);
