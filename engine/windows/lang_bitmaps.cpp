@@ -20,7 +20,9 @@ HBITMAP lang_bitmap_from_record(void* record, int index) {
     // The header, the masks and the colour table as one BITMAPINFO.
     std::vector<uint8_t> info(payload, parts.pixels);
     const auto* bitmap_info = reinterpret_cast<const BITMAPINFO*>(info.data());
-    HDC screen = GetDC(nullptr);
+    // A display context makes bitmaps of the screen's kind; a context on the
+    // screen itself would make a drawing surface the size of the screen.
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     if (parts.bit_count == 1 && parts.colour_count == 2) {
       // Two colours: a monochrome bitmap, which patterns draw in the text
       // and background colours of the context they are used in.
@@ -33,7 +35,7 @@ HBITMAP lang_bitmap_from_record(void* record, int index) {
     } else {
       bitmap = CreateDIBitmap(screen, &bitmap_info->bmiHeader, CBM_INIT, parts.pixels, bitmap_info, DIB_RGB_COLORS);
     }
-    ReleaseDC(nullptr, screen);
+    DeleteDC(screen);
   }
   mem_free(record);
   return bitmap;
