@@ -20,9 +20,15 @@
 
 namespace {
 
-struct column {
-  std::string name;
+// The run's saved columns: their names as the header line's fields, each
+// after a tab, and their values in one block, column after column, `times`
+// each (a block per column would be a small allocation and a page touched
+// per column: tens of thousands of them in a large model).
+struct saved_columns_t {
+  std::string names;
   std::vector<float> values;
+  std::vector<int32_t> rows;  // per column: the values read
+  size_t count() const { return rows.size(); }
 };
 
 bool has_value_slots(uint8_t kind) {
@@ -40,27 +46,29 @@ bool has_value_slots(uint8_t kind) {
   }
 }
 
-// "name[a,b]" for element `flat` of a subscripted variable.
-std::string element_name(model_db model, int32_t variable, const subscript_descriptor& d, uint32_t flat) {
-  std::string name = var_name(model, variable);
-  if (d.dimensions == 0) return name;
-  name += "[";
+// "name[a,b]" for element `flat` of a subscripted variable, appended.
+void append_element_name(std::string& out, model_db model, int32_t variable, const subscript_descriptor& d,
+                         uint32_t flat) {
+  out += var_name(model, variable);
+  if (d.dimensions == 0) return;
+  out += "[";
   for (uint16_t i = 0; i < d.dimensions; ++i) {
     uint32_t size = d.sizes[i] ? d.sizes[i] : 1;
     uint32_t stride = d.strides[i] ? d.strides[i] : 1;
     int32_t element = range_element_at(model, d.families[i], static_cast<int32_t>((flat / stride) % size));
-    if (i) name += ",";
-    name += element ? var_name(model, element) : "?";
+    if (i) out += ",";
+    out += element ? var_name(model, element) : "?";
   }
-  return name + "]";
+  out += "]";
 }
 
-// The run's columns: every element of every variable whose slots the run
-// saved, in the order of the variable list (names sorted).
-std::vector<column> saved_columns(int run, model_db model, int32_t times) {
-  std::vector<column> columns;
+// Calls `visit(variable, descriptor, element, slot)` for every element of
+// every variable whose slots the run saved, in the order of the variable list
+// (names sorted).
+template <typename Visit>
+void for_each_saved_element(model_db model, Visit visit) {
   model_parts* parts = model_parts_of(model);
-  if (!parts) return columns;
+  if (!parts) return;
   uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
@@ -76,13 +84,31 @@ std::vector<column> saved_columns(int run, model_db model, int32_t times) {
       uint32_t slot = first + e;
       if (slot == 0 || slot >= slot_count) break;
       if (slot < parts->slot_kinds.size() && parts->slot_kinds[slot] == 0) continue;
-      column c{element_name(model, v, d, e), std::vector<float>(static_cast<size_t>(times))};
-      int32_t got = read_run_slot_series(run, static_cast<int32_t>(slot), c.values.data(), times);
-      if (got <= 0) continue;
-      c.values.resize(static_cast<size_t>(got));
-      columns.push_back(std::move(c));
+      visit(v, d, e, slot);
     }
   }
+}
+
+// The run's columns, those of the saved elements whose series the run file
+// gives.
+saved_columns_t saved_columns(int run, model_db model, int32_t times) {
+  saved_columns_t columns;
+  size_t most = 0;
+  for_each_saved_element(model, [&](int32_t, const subscript_descriptor&, uint32_t, uint32_t) { ++most; });
+  columns.values.reserve(most * static_cast<size_t>(times));
+  columns.rows.reserve(most);
+  for_each_saved_element(model, [&](int32_t v, const subscript_descriptor& d, uint32_t e, uint32_t slot) {
+    const size_t at = columns.values.size();
+    columns.values.resize(at + static_cast<size_t>(times));
+    int32_t got = read_run_slot_series(run, static_cast<int32_t>(slot), columns.values.data() + at, times);
+    if (got <= 0) {
+      columns.values.resize(at);
+      return;
+    }
+    columns.names += '\t';
+    append_element_name(columns.names, model, v, d, e);
+    columns.rows.push_back(got);
+  });
   return columns;
 }
 
@@ -155,10 +181,10 @@ bool write_table(int run, table_output& out) {
   std::vector<float> time(static_cast<size_t>(times));
   int32_t rows = read_run_slot_series(run, 0, time.data(), times);
   if (rows <= 0) return false;
-  std::vector<column> columns = saved_columns(run, model, times);
+  const saved_columns_t columns = saved_columns(run, model, times);
   // The text goes out through one small buffer that stays in the cache: no
   // table-sized block is touched, zeroed or regrown on the way.
-  const size_t row_room = (columns.size() + 1) * (TABLE_NUMBER_ROOM + 1);
+  const size_t row_room = (columns.count() + 1) * (TABLE_NUMBER_ROOM + 1);
   std::vector<char> buffer(std::max<size_t>(size_t{1} << 16, row_room));
   char* const begin = buffer.data();
   char* const end = begin + buffer.size();
@@ -172,20 +198,18 @@ bool write_table(int run, table_output& out) {
     at = std::copy(text, text + length, at);
   };
   put_text("Time", 4);
-  for (const column& c : columns) {
-    put_text("\t", 1);
-    put_text(c.name.data(), c.name.size());
-  }
+  put_text(columns.names.data(), columns.names.size());
   put_text("\n", 1);
+  const float* values = columns.values.data();
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
       at = begin;
     }
     at = write_table_number(at, time[static_cast<size_t>(r)]);
-    for (const column& c : columns) {
+    for (size_t c = 0; c < columns.count(); ++c) {
       *at++ = '\t';
-      if (r < static_cast<int32_t>(c.values.size())) at = write_table_number(at, c.values[static_cast<size_t>(r)]);
+      if (r < columns.rows[c]) at = write_table_number(at, values[c * static_cast<size_t>(times) + static_cast<size_t>(r)]);
     }
     *at++ = '\n';
   }
