@@ -36,6 +36,7 @@
 // then names that file; delvosim_run_tool.h).
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -347,6 +348,12 @@ int fail(engine_library& engine, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One model load, run and table, then the end: large blocks come from the
+  // heap and freed memory stays there for the next one, instead of fresh
+  // mappings whose every page faults in anew (the model is read twice, and
+  // set-up and the table make and free blocks of its size).
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   options o;
   std::string problem;
   if (!parse(argc, argv, &o, &problem)) return usage(problem.c_str());
