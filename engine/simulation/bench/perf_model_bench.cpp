@@ -16,12 +16,18 @@
 //                            as stored (the load's way)
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
+//   BM_PerfLoopSaved/N/method the time loop with SAVEPER = TIME STEP: every
+//                            step saved in the run store
+//
 // The loop benchmarks also report the allocations of the loop ("loop
 // allocations": those of the long run minus those of the one-step run, per
 // run): every operator new of this program and every block the engine's
-// memory layers take are counted. None are per step: what remains are the
-// progress line's redraws, a few a redraw, made by the clock (so more for
-// longer loops), and the first step's derived forms.
+// memory layers take are counted. Both models have run once before, so that
+// their set-ups are alike (a model's first run after its compile takes the
+// compile's checked equations and allocates less, about one block a
+// variable, which counted here as the loop's before). The loop itself takes
+// none a step: what may remain are the progress line's redraws (made by the
+// clock) and, with saves, the run store's pool growing a chunk at a time.
 //
 // Whole processes (delvosim-run against the C program compiled with
 // gcc -O2) are timed from outside; the model texts come from the same
@@ -90,7 +96,7 @@ std::string number(double v) {
   return text;
 }
 
-std::string chain_model(int n, int steps) {
+std::string chain_model(int n, int steps, bool save_every_step = false) {
   std::string m;
   for (int i = 0; i < n; ++i) {
     std::string k = std::to_string(i);
@@ -102,8 +108,8 @@ std::string chain_model(int n, int steps) {
   }
   m += "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
   const double final_time = steps * DT;
-  m += "FINAL TIME = " + number(final_time) + " ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = " + number(final_time) +
-       " ~~|\nTIME STEP = " + number(DT) + " ~~|\n";
+  m += "FINAL TIME = " + number(final_time) + " ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = " +
+       number(save_every_step ? DT : final_time) + " ~~|\nTIME STEP = " + number(DT) + " ~~|\n";
   return m;
 }
 
@@ -147,6 +153,7 @@ struct bench_model {
   // Seconds of one whole run, set-up included.
   // `*counted`: the allocations made during it.
   double run_seconds(int method, bool* ok, uint64_t* counted = nullptr) {
+    current_model = model;
     run_options& run = model_parts_of(model)->run;
     run.integration_method = uint8_t(method);
     clear_shown_messages();
@@ -166,16 +173,23 @@ struct bench_model {
 // models otherwise the same.
 void loop_benchmark(benchmark::State& state, const std::string& long_text, const std::string& short_text,
                     double evaluations) {
+  bench_model short_run(short_text);
   bench_model long_run(long_text);
-  if (!long_run.model) {
+  if (!long_run.model || !short_run.model) {
     state.SkipWithError("the model did not build");
     return;
   }
   const int method = int(state.range(1));
+  bool ok = false;
+  long_run.run_seconds(method, &ok);
+  if (ok) short_run.run_seconds(method, &ok);
+  if (!ok) {
+    state.SkipWithError("the run failed");
+    return;
+  }
   double loop_seconds = 0;
   double loop_allocations = 0;
   for (auto _ : state) {
-    bool ok = false;
     uint64_t whole_allocations = 0, one_allocations = 0;
     double whole = long_run.run_seconds(method, &ok, &whole_allocations);
     if (!ok) {
@@ -183,13 +197,8 @@ void loop_benchmark(benchmark::State& state, const std::string& long_text, const
       return;
     }
     state.PauseTiming();
-    double one = 0;
-    {
-      bench_model short_run(short_text);
-      one = short_run.run_seconds(method, &ok, &one_allocations);
-    }
+    double one = short_run.run_seconds(method, &ok, &one_allocations);
     loop_allocations += double(whole_allocations) - double(one_allocations);
-    current_model = long_run.model;
     state.ResumeTiming();
     loop_seconds += whole - one;
     state.SetIterationTime(whole - one);
@@ -215,6 +224,18 @@ BENCHMARK(BM_PerfLoop)
     ->Args({1000, METHOD_RK4_FIXED})
     ->Args({10000, METHOD_EULER})
     ->Args({10000, METHOD_RK4_FIXED})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PerfLoopSaved(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const int steps = LOOP_STEPS;
+  loop_benchmark(state, chain_model(n, steps, true), chain_model(n, 1, true), double(3 * n + 1) * (steps - 1));
+}
+BENCHMARK(BM_PerfLoopSaved)
+    ->ArgNames({"N", "method"})
+    ->Args({1000, METHOD_EULER})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
