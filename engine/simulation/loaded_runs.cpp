@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/foundation/chunk_file.h"
@@ -248,7 +249,10 @@ void take_header(loaded_run& r, const uint8_t* header) {
 struct parked_model {
   std::string path;
   int64_t file_size = 0;
-  std::vector<uint8_t> front;  // the file's first bytes, which the model was read from
+  // The file's first bytes, which the model was read from (not zeroed first:
+  // they are read over at once).
+  std::unique_ptr<uint8_t[]> front;
+  int64_t front_bytes = 0;
   model_db model = 0;
   handle_block comment_chunk = 0;
 };
@@ -271,8 +275,9 @@ void park_model(loaded_run& r) {
   if (!r.model || r.model_part_bytes <= 0 || r.handle < 0 || model_shared(r)) return;
   int64_t size = vfile_seek(r.handle, 0, 2);
   if (size < r.model_part_bytes) return;
-  parked.front.resize(static_cast<size_t>(r.model_part_bytes));
-  if (!loaded_run_read(&r, 0, parked.front.data(), r.model_part_bytes)) {
+  parked.front.reset(new uint8_t[static_cast<size_t>(r.model_part_bytes)]);
+  parked.front_bytes = r.model_part_bytes;
+  if (!loaded_run_read(&r, 0, parked.front.get(), r.model_part_bytes)) {
     parked = parked_model{};
     return;
   }
@@ -289,14 +294,14 @@ void park_model(loaded_run& r) {
 bool parked_bytes_match(int handle, const std::string& path) {
   if (!parked.model || parked.path != path || vfile_seek(handle, 0, 2) != parked.file_size) return false;
   if (vfile_seek(handle, 0, 0) != 0) return false;
-  constexpr size_t PIECE = 65536;
-  std::vector<uint8_t> piece(std::min(PIECE, parked.front.size()));
-  for (size_t at = 0; at < parked.front.size();) {
-    auto length = static_cast<int32_t>(std::min(PIECE, parked.front.size() - at));
+  constexpr int64_t PIECE = 65536;
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min(PIECE, parked.front_bytes)));
+  for (int64_t at = 0; at < parked.front_bytes;) {
+    auto length = static_cast<int32_t>(std::min(PIECE, parked.front_bytes - at));
     if (vfile_read(handle, piece.data(), length) != length ||
-        std::memcmp(piece.data(), parked.front.data() + at, static_cast<size_t>(length)) != 0)
+        std::memcmp(piece.data(), parked.front.get() + at, static_cast<size_t>(length)) != 0)
       return false;
-    at += static_cast<size_t>(length);
+    at += length;
   }
   return true;
 }
@@ -310,7 +315,7 @@ bool take_parked_model(loaded_run& r, int handle) {
   }
   r.model = parked.model;
   r.comment_chunk = parked.comment_chunk;
-  r.model_part_bytes = static_cast<int64_t>(parked.front.size());
+  r.model_part_bytes = parked.front_bytes;
   parked = parked_model{};
   model_parts* parts = model_parts_of(r.model);
   put_le32(parts->info + CFH_FILE_HANDLE, static_cast<uint32_t>(handle));

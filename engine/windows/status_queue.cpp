@@ -148,7 +148,9 @@ void dispatch_pending() {
 
 SIZE main_font_extent(const char* text) {
   HWND main = engine_main_window;
-  HDC dc = GetDC(main);
+  // Without a main window a display context measures as the screen's does;
+  // a context on the screen itself would make a screen-sized surface.
+  HDC dc = main ? GetDC(main) : CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   HGDIOBJ old = nullptr;
   if (main) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(main, WM_GETFONT, 0, 0));
@@ -157,7 +159,10 @@ SIZE main_font_extent(const char* text) {
   SIZE size{0, 0};
   utf8_text_extent(dc, text, static_cast<int>(strlen(text)), &size);
   if (old) SelectObject(dc, old);
-  ReleaseDC(main, dc);
+  if (main)
+    ReleaseDC(main, dc);
+  else
+    DeleteDC(dc);
   return size;
 }
 
