@@ -155,7 +155,24 @@ model_db model_create(const char* model_name, int with_time_equation) {
   return model;
 }
 
-void (*model_free_hook)(model_db model) = nullptr;
+namespace {
+
+// Fixed room: the layers above register a handful of hooks at start-up.
+constexpr int MODEL_FREE_HOOKS = 8;
+void (*free_hooks[MODEL_FREE_HOOKS])(model_db model) = {};
+
+}  // namespace
+
+bool add_model_free_hook(void (*hook)(model_db model)) {
+  for (auto& slot : free_hooks) {
+    if (slot == hook) return true;
+    if (!slot) {
+      slot = hook;
+      return true;
+    }
+  }
+  return false;
+}
 
 void model_free(model_db model) {
   model_parts* parts = model_parts_of(model);
@@ -163,7 +180,8 @@ void model_free(model_db model) {
     hblock_destroy(model);
     return;
   }
-  if (model_free_hook) model_free_hook(model);
+  for (auto* hook : free_hooks)
+    if (hook) hook(model);
   for (uint32_t word : HANDLE_WORDS)
     if (parts->owned_words & (uint64_t{1} << word)) hblock_destroy(model_word_of(model, word));
   hblock_destroy(parts->extra_chunk);

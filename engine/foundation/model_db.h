@@ -220,8 +220,11 @@ void model_set_block(model_db model, uint32_t word, handle_block block);
 // ---- the symbol table ----
 model_db model_create(const char* model_name, int with_time_equation);
 void model_free(model_db model);
-// Called by model_free before a model goes (the graph sets it owns go too).
-extern void (*model_free_hook)(model_db model);
+// Hooks model_free calls before a model goes, so that what the layers above
+// keep for it (its graph sets, its error list) goes or is unlinked too; a
+// freed handle can come back for another model. Adding a hook twice keeps
+// one; false when there is no room left.
+bool add_model_free_hook(void (*hook)(model_db model));
 // Registers a block read from a file as a model (its side record starts empty).
 model_db model_adopt(handle_block block);
 

@@ -41,7 +41,7 @@ void install_graph_set_loaders() {
   create_graph_set_table(2);
   embedded_graph_reader = read_embedded;
   model_definitions_text = definitions_text;
-  model_free_hook = free_model_graph_sets;
+  add_model_free_hook(free_model_graph_sets);
   settings_lines_links.load_graph_file = load_settings_graph_file;
 
 }

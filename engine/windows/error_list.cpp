@@ -37,6 +37,14 @@ void forget_list(text_view* view) {
   free_text_view(view);
 }
 
+// A freed model's list stays open as it is, but no longer takes messages:
+// its handle may come back for another model, which gets a list of its own.
+void unlink_freed_model(model_db model) {
+  auto& all = links();
+  all.erase(std::remove_if(all.begin(), all.end(), [model](const error_list_link& l) { return l.model == model; }),
+            all.end());
+}
+
 // The model's own name: its root group without the leading dot.
 std::string model_name(model_db model) {
   if (!model) return {};
@@ -72,6 +80,7 @@ int error_list_write(int level, const char* label, const char* text) {
       return level;
     }
     list->close_action = forget_list;
+    add_model_free_hook(unlink_freed_model);
     links().push_back({model, list});
   }
   text_view_printf(0, list, message_window_keep_position ? 0 : 1, "%s%s", label ? label : "", text ? text : "");

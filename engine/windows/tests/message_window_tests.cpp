@@ -106,6 +106,22 @@ TEST_F(message_window_test, error_lists_are_titled_after_their_model_and_unlink_
     model_free(model);
   }
 
+  // A freed model's list stays open but unlinked: a model given the same
+  // handle later must not write into the old model's list.
+  {
+    model_db model = model_create("gone", 1);
+    error_list_model = model;
+    show_message_by_level(3, "", "before");
+    text_view* list = error_list_of(model);
+    ASSERT_NE(list, nullptr);
+    error_list_model = 0;
+    model_free(model);
+    EXPECT_EQ(error_list_of(model), nullptr);
+    EXPECT_EQ(error_list_owner(list), 0u);
+    EXPECT_EQ(list->text, "before\n");
+    SendMessageW(list->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  }
+
   // No window can be made (its parent is gone): message 1745, no list.
   HWND parent = CreateWindowExW(0, u"Trevik_text", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(parent, nullptr);
