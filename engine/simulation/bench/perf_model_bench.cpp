@@ -30,8 +30,9 @@
 // clock) and, with saves, the run store's pool growing a chunk at a time.
 //
 // Whole processes (delvosim-run against the C program compiled with
-// gcc -O2) are timed from outside; the model texts come from the same
-// generator. Run by hand, -DDELVO_BENCHMARKS=ON, Release.
+// gcc -O2) are timed from outside by perf_process.sh beside this file; the
+// model texts come from the same generator. Run by hand,
+// -DDELVO_BENCHMARKS=ON, Release.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

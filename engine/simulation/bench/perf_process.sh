@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Whole processes on the performance model, timed from outside, side by side
+# in one go (machines are noisy: compare the ratios of one run, not figures
+# of different runs):
+#
+#   - delvosim-run on the stored model at STEPS steps and at one step: the
+#     difference is the time loop, the one-step process is start-up, load,
+#     set-up and a two-row table;
+#   - the same model as C compiled with gcc -O2 (the limit);
+#   - the process at SAVEPER = TIME STEP (N=1,000), its table written to a
+#     file; with CALLGRIND=1 the instructions of making and writing the
+#     table against those of the run (set-up and loop), from callgrind's
+#     inclusive counts.
+#
+# Run by hand on a Release build:
+#   engine/simulation/bench/perf_process.sh BIN_DIR GENERATOR.py [STEPS] [REPEATS]
+# BIN_DIR holds delvosim-run and model-builder; GENERATOR.py writes, for
+# `GENERATOR.py N STEPS DIR`, DIR/perf.mdl (the model text) and DIR/perf.c.
+# CALLGRIND=1 adds callgrind instruction totals of the N=1,000 processes.
+# Pin it to cores with taskset for steadier times.
+set -euo pipefail
+
+bin=${1:?usage: perf_process.sh BIN_DIR GENERATOR.py [STEPS] [REPEATS]}
+generator=${2:?usage: perf_process.sh BIN_DIR GENERATOR.py [STEPS] [REPEATS]}
+steps=${3:-1000}
+repeats=${4:-5}
+bin=$(cd "$bin" && pwd)
+for tool in delvosim-run model-builder; do
+  [ -x "$bin/$tool" ] || { echo "perf_process: no $tool in $bin" >&2; exit 2; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Median wall time of REPEATS runs of a command, in seconds.
+median_seconds() {
+  local times=() start end
+  for ((i = 0; i < repeats; ++i)); do
+    start=$(date +%s%N)
+    "$@" > /dev/null 2>&1 || { echo "perf_process: failed: $*" >&2; exit 1; }
+    end=$(date +%s%N)
+    times+=($((end - start)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.6f", t[int((NR + 1) / 2)] / 1e9 }'
+}
+
+# A model text with its control equations replaced.
+set_control() {
+  local text=$1 name=$2 value=$3
+  sed -i "s/^$name  = .*/$name  = $value/" "$text"
+}
+
+# A stored model of N chains: DIR/perf.qmf at STEPS steps, DIR/one.qmf at
+# one step, DIR/c the C program.
+make_models() {
+  local n=$1 dir=$2
+  python3 "$generator" "$n" "$steps" "$dir" > /dev/null
+  cp "$dir/perf.mdl" "$dir/one.mdl"
+  set_control "$dir/one.mdl" "FINAL TIME" 0.125
+  set_control "$dir/one.mdl" "SAVEPER" 0.125
+  "$bin/model-builder" "$dir/perf.mdl" "$dir/perf.qmf" > /dev/null
+  "$bin/model-builder" "$dir/one.mdl" "$dir/one.qmf" > /dev/null
+  gcc -O2 -o "$dir/c" "$dir/perf.c" -lm
+}
+
+printf '%-7s %-6s %12s %12s %12s %14s %10s %12s\n' N method "whole s" "one-step s" "C s" "loop eval/s" "x C loop" "set-up us/eq"
+for n in 100 1000 10000; do
+  dir=$work/n$n
+  make_models "$n" "$dir"
+  equations=$((3 * n + 1))
+  c=$(median_seconds "$dir/c")
+  for method in Euler RK4; do
+    whole=$(median_seconds "$bin/delvosim-run" "$dir/perf.qmf" --method "$method" --out /dev/null)
+    one=$(median_seconds "$bin/delvosim-run" "$dir/one.qmf" --method "$method" --out /dev/null)
+    passes=1
+    [ "$method" = RK4 ] && passes=4
+    awk -v n="$n" -v m="$method" -v w="$whole" -v o="$one" -v c="$c" -v e="$equations" -v s="$steps" -v p="$passes" 'BEGIN {
+      loop = w - o; evals = e * (s - 1) * p
+      rate = loop > 0 ? evals / loop : 0
+      crate = c > 0 ? e * s / c : 0
+      printf "%-7d %-6s %12.4f %12.4f %12.4f %14.3e %10.1f %12.2f\n", n, m, w, o, c, rate, (rate > 0 ? crate / rate : 0), o / e * 1e6
+    }'
+  done
+done
+
+# The table at SAVEPER = TIME STEP, N=1,000.
+dir=$work/n1000
+cp "$dir/perf.mdl" "$dir/every.mdl"
+set_control "$dir/every.mdl" "SAVEPER" 0.125
+"$bin/model-builder" "$dir/every.mdl" "$dir/every.qmf" > /dev/null
+with_table=$(median_seconds "$bin/delvosim-run" "$dir/every.qmf" --out "$dir/table.txt")
+echo
+echo "N=1000, SAVEPER = TIME STEP, $steps steps: whole process ${with_table} s, table $(wc -c < "$dir/table.txt") bytes"
+
+if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
+  echo
+  for model in one perf every; do
+    total=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.$model" "$bin/delvosim-run" "$dir/$model.qmf" \
+      --out "$dir/table.txt" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }')
+    echo "callgrind N=1000 $model.qmf: $total instructions in all"
+  done
+  # Inclusive counts of the run and of the table in the every-step process.
+  callgrind_annotate --inclusive=yes "$work/cg.every" 2> /dev/null |
+    awk '/simulate_setup_and_run\(/ { gsub(",", "", $1); print "  the run (set-up and loop): " $1 " instructions" }
+         /write_run_table\(/ { gsub(",", "", $1); print "  the table: " $1 " instructions" }'
+fi
