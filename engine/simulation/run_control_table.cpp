@@ -89,14 +89,17 @@ void for_each_saved_element(model_db model, Visit visit) {
   }
 }
 
+constexpr size_t MOST_RESERVED_VALUES = size_t{64} << 20;  // 256 MB
+
 // The run's columns, those of the saved elements whose series the run file
 // gives.
 saved_columns_t saved_columns(int run, model_db model, int32_t times) {
   saved_columns_t columns;
-  size_t most = 0;
-  for_each_saved_element(model, [&](int32_t, const subscript_descriptor&, uint32_t, uint32_t) { ++most; });
-  columns.values.reserve(most * static_cast<size_t>(times));
-  columns.rows.reserve(most);
+  // Room for a series of every slot, unless that is huge: what is never
+  // filled is never touched, and the block is not regrown on the way.
+  const size_t slots = size_t{model_word_of(model, MDB_LEVEL_SLOTS)} + model_word_of(model, MDB_OTHER_SLOTS);
+  const size_t room = slots * static_cast<size_t>(times);
+  if (room <= MOST_RESERVED_VALUES) columns.values.reserve(room);
   for_each_saved_element(model, [&](int32_t v, const subscript_descriptor& d, uint32_t e, uint32_t slot) {
     const size_t at = columns.values.size();
     columns.values.resize(at + static_cast<size_t>(times));
