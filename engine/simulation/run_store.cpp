@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/memory.h"
@@ -35,8 +36,7 @@ bool create_store() {
   s.saved_slots = static_cast<int32_t*>(pool_alloc(pool, sizeof(int32_t) * std::max(n, 1), true));
   s.position_of = static_cast<int32_t*>(pool_alloc(pool, sizeof(int32_t) * std::max(n, 1), true));
   s.last_saved = static_cast<float*>(pool_alloc(pool, sizeof(float) * std::max(n, 1), true));
-  s.changed = static_cast<float*>(pool_alloc(pool, sizeof(float) * std::max(n, 1), true));
-  if (!s.saved_slots || !s.position_of || !s.last_saved || !s.changed) {
+  if (!s.saved_slots || !s.position_of || !s.last_saved) {
     pool_destroy(pool);
     return false;
   }
@@ -89,34 +89,34 @@ int run_store_record() {
     if (!node->change_map) return fail_store();
   }
 
-  // Changed values are gathered first (in the store's own room, taken once
-  // with the store), then copied into a pool array of exactly their number.
-  float* changed = s.changed;
-  size_t changed_count = 0;
+  // Changed values are gathered first, then copied into a pool array of
+  // exactly their number.
+  std::vector<float> changed;
+  changed.reserve(static_cast<size_t>(std::min(count, 4096)));
   auto mask = static_cast<uint8_t>(node->mask);
   for (int32_t p = 0; p < count; ++p) {
     int32_t slot = s.saved_slots[p];
     float value = sim_values[slot];
     if (!same_bits(value, s.last_saved[slot])) {
       node->change_map[p] |= mask;
-      changed[changed_count++] = value;
+      changed.push_back(value);
     }
   }
-  if (changed_count == 0) {
+  if (changed.empty()) {
     // Not even Time moved. The value of the first saved slot is kept as a
     // change of its own, so that bits and values stay in step for readers.
     report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
     if (count > 0) {
       node->change_map[0] |= mask;
-      changed[changed_count++] = sim_values[s.saved_slots[0]];
+      changed.push_back(sim_values[s.saved_slots[0]]);
     } else {
-      changed[changed_count++] = sim_time;
+      changed.push_back(sim_time);
     }
   }
-  node->values = static_cast<float*>(pool_alloc(s.pool, sizeof(float) * changed_count, true));
+  node->values = static_cast<float*>(pool_alloc(s.pool, sizeof(float) * changed.size(), true));
   if (!node->values) return fail_store();
-  std::memcpy(node->values, changed, sizeof(float) * changed_count);
-  node->value_count = static_cast<int32_t>(changed_count);
+  std::memcpy(node->values, changed.data(), sizeof(float) * changed.size());
+  node->value_count = static_cast<int32_t>(changed.size());
   node->next = nullptr;
   if (previous)
     previous->next = node;

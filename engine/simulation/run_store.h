@@ -32,7 +32,6 @@ struct run_store_t {
   int32_t* saved_slots = nullptr;  // the S saved slots, in slot order
   int32_t* position_of = nullptr;  // per slot: its position among the saved slots, -1 none
   float* last_saved = nullptr;     // the values at the previous saving time (zero at first)
-  float* changed = nullptr;        // room for one saving time's changed values (N floats)
 };
 
 // The store of the current run; null when there is none.
