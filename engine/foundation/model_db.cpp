@@ -121,6 +121,8 @@ model_db model_create(const char* model_name, int with_time_equation) {
 
   parts->hash.assign(INITIAL_BUCKETS, 0);
   parts->overflow.assign(INITIAL_BUCKETS, 0);
+  parts->hash_keys.assign(INITIAL_BUCKETS, 0);
+  parts->overflow_keys.assign(INITIAL_BUCKETS, 0);
   parts->variable_list.assign(INITIAL_LIST_ROOM, 0);
   model_word_of(model, MDB_BUCKET_COUNT) = INITIAL_BUCKETS;
   model_word_of(model, MDB_HASH) = 1;
@@ -196,29 +198,11 @@ void model_free(model_db model) {
 
 // ---- small helpers ----
 
-namespace {
-
-// Whether a variable record starts at `index` of the model's words `w`.
-bool record_index_in(const uint32_t* w, int32_t index) {
-  if (!w || index < static_cast<int32_t>(MDB_FIRST_RECORD)) return false;
-  uint32_t at = static_cast<uint32_t>(index);
-  if (uint64_t{at} + VAR_RECORD_WORDS > w[HB_USED_WORD]) return false;
-  // Records follow each other 16 words apart from word 44; one that would
-  // cross a page boundary starts the next page instead, so in later pages
-  // they sit 16 words apart from the page's first word.
-  uint32_t page_start = at / HBLOCK_PAGE_WORDS * HBLOCK_PAGE_WORDS;
-  uint32_t first = page_start == 0 ? MDB_FIRST_RECORD : page_start;
-  bool inside_page = (at + VAR_RECORD_WORDS - 1) / HBLOCK_PAGE_WORDS == at / HBLOCK_PAGE_WORDS;
-  return inside_page && (at - first) % VAR_RECORD_WORDS == 0;
-}
-
-}  // namespace
-
 // Called for every name of every look-up and rehash: the model's words are
 // found once.
 const char* var_name(model_db model, int32_t index) {
   const uint32_t* w = hblock_words(model);
-  if (!record_index_in(w, index)) return "";
+  if (!model_record_at(w, index)) return "";
   uint32_t item = w[static_cast<uint32_t>(index) + VR_NAME];
   const uint32_t* names = hblock_words(w[MDB_NAMES]);
   if (item == 0 || !names || item < CB_FIRST_ITEM || item >= names[HB_CAPACITY_WORD]) return "";
@@ -228,7 +212,7 @@ const char* var_name(model_db model, int32_t index) {
   return std::memchr(text, 0, room) ? text : "";
 }
 
-bool model_valid_index(model_db model, int32_t index) { return record_index_in(hblock_words(model), index); }
+bool model_valid_index(model_db model, int32_t index) { return model_record_at(hblock_words(model), index); }
 
 int32_t* variable_list(model_db model) {
   model_parts* parts = model_parts_of(model);
@@ -250,7 +234,7 @@ void clear_variable_flags(model_db model, uint16_t bits) {
   // Only flags change, so the words stay where they are.
   uint32_t* w = hblock_words(model);
   for (int32_t i = 0; i < count; ++i) {
-    if (!record_index_in(w, list[i])) continue;
+    if (!model_record_at(w, list[i])) continue;
     auto* record = reinterpret_cast<uint8_t*>(w + list[i]);
     *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE) &= static_cast<uint16_t>(~bits);
   }

@@ -187,6 +187,10 @@ struct model_parts {
   std::vector<int32_t> variable_list;    // all variable indices, sorted by name
   std::vector<int32_t> hash;             // word 34 buckets
   std::vector<int32_t> overflow;         // groups of 5 ints
+  // The name key (name_key) of the name beside each entry of `hash` and
+  // `overflow`, so that a search compares only names of the same key.
+  std::vector<uint32_t> hash_keys;
+  std::vector<uint32_t> overflow_keys;
   std::vector<sketch_view> sketch_views;
   std::vector<uint8_t> lookup_records;   // 52 bytes each
   std::vector<float> values;             // value vector
@@ -228,7 +232,17 @@ bool add_model_free_hook(void (*hook)(model_db model));
 // Registers a block read from a file as a model (its side record starts empty).
 model_db model_adopt(handle_block block);
 
+// The bucket of a name: normalises it in place (leading dots and gaps, "_"
+// and tabs to blanks, runs of them one blank, trailing ones cut) and takes
+// its name key modulo the bucket count.
 uint32_t name_hash(char* name, uint32_t bucket_count);
+// The hash of a name as the name comparisons see it, so that names they
+// take as equal always share it: one leading quote and the trailing quotes
+// are left out, "_" counts as a blank, and every character counts by its
+// sort weight (its case and the letters that weigh as it fold together).
+// Characters are added as they always were: an ASCII one by its upper-case
+// entry, another by the bytes of its upper-case form.
+uint32_t name_key(const char* name);
 int32_t symtab_lookup(model_db model, const char* name);
 int32_t symtab_insert(model_db model, const char* name);
 void symtab_rehash(model_db model);
@@ -329,6 +343,19 @@ inline uint32_t model_record_after(uint32_t index) {
   if ((next / HBLOCK_PAGE_WORDS) != ((next + VAR_RECORD_WORDS - 1) / HBLOCK_PAGE_WORDS))
     next = (next / HBLOCK_PAGE_WORDS + 1) * HBLOCK_PAGE_WORDS;
   return next;
+}
+// Whether a variable record starts at word `index` of the model's words `w`:
+// records follow each other 16 words apart from word 44, and one that would
+// cross a page boundary starts the next page instead, so in later pages they
+// sit 16 words apart from the page's first word.
+inline bool model_record_at(const uint32_t* w, int32_t index) {
+  if (!w || index < static_cast<int32_t>(MDB_FIRST_RECORD)) return false;
+  uint32_t at = static_cast<uint32_t>(index);
+  if (uint64_t{at} + VAR_RECORD_WORDS > w[3]) return false;
+  uint32_t page_start = at / HBLOCK_PAGE_WORDS * HBLOCK_PAGE_WORDS;
+  uint32_t first = page_start == 0 ? MDB_FIRST_RECORD : page_start;
+  bool inside_page = (at + VAR_RECORD_WORDS - 1) / HBLOCK_PAGE_WORDS == at / HBLOCK_PAGE_WORDS;
+  return inside_page && (at - first) % VAR_RECORD_WORDS == 0;
 }
 template <class F>
 void for_each_record_slot(model_db model, F&& visit) {

@@ -1,7 +1,9 @@
 // The symbol table: the name hash, lookup and insertion, and the rebuild of
 // the hash table. A bucket holds one variable index; further names of bucket
 // b go into the overflow chain of b / 3, groups of five ints (four variable
-// indices and the position of the next group).
+// indices and the position of the next group). Beside every entry sits the
+// name key of its name: names the comparisons take as equal have one key, so
+// a search compares only the names whose key is the one sought.
 #include <cstring>
 #include <string>
 
@@ -25,6 +27,33 @@ constexpr uint32_t LIST_STEP = 10;
 constexpr int MSG_CREATE_NAME = 1722;
 
 bool is_gap(char c) { return c == ' ' || c == '\t' || c == '_'; }
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+// Normalises a name in place: leading dots and gaps go, underscores (unless
+// escaped) and tabs are blanks, runs of them one blank, trailing ones cut.
+void normalise_name(char* name) {
+  char* read = name;
+  if (read[0] == '.' && read[1] == '.')
+    while (*read == '.') ++read;
+  while (is_gap(*read)) ++read;
+
+  char* write = name;
+  bool pending_blank = false;
+  char previous = 0;
+  for (; *read; ++read) {
+    char c = *read;
+    if ((c == '_' && previous != '\\') || c == '\t' || c == ' ') {
+      pending_blank = true;
+      previous = ' ';
+      continue;
+    }
+    if (pending_blank) *write++ = ' ';
+    pending_blank = false;
+    *write++ = c;
+    previous = c;
+  }
+  *write = 0;
+}
 
 // Where a new index goes: a bucket, or slot `slot` of the overflow array.
 struct hash_place {
@@ -36,18 +65,32 @@ struct hash_place {
 
 using name_match = int (*)(const char*, const char*);
 
-// Finds `name` in its bucket and chain, or where it would go.
-hash_place find_place(model_db model, const char* name, uint32_t bucket, name_match match) {
+// Finds `name` (of key `key`) in its bucket and chain, or where it would go.
+// With `exact`, a name equal under `match` but not under `exact` is taken
+// only when no entry is equal under both: a model read from a file may hold
+// both a quoted name and its plain form, and each keeps finding itself.
+hash_place find_place(model_db model, const char* name, uint32_t key, uint32_t bucket, name_match match,
+                      name_match exact = nullptr) {
   model_parts* parts = model_parts_of(model);
   hash_place place;
+  int32_t close_match = 0;
+  auto equal = [&](int32_t index, uint32_t index_key) {
+    if (index_key != key) return false;
+    const char* entry = var_name(model, index);
+    if (match(entry, name) != 0) return false;
+    if (!exact || exact(entry, name) == 0) return true;
+    if (!close_match) close_match = index;
+    return false;
+  };
   int32_t head = parts->hash[bucket];
   if (head == 0) {
     place.in_bucket = true;
-  } else if (match(var_name(model, head), name) == 0) {
+  } else if (equal(head, parts->hash_keys[bucket])) {
     place.found = head;
     return place;
   }
   const std::vector<int32_t>& overflow = parts->overflow;
+  const std::vector<uint32_t>& keys = parts->overflow_keys;
   uint32_t link = bucket / 3;
   // Chains only ever point forward into groups; a walk that does not is over.
   for (uint32_t group = static_cast<uint32_t>(overflow[link]); group != 0;
@@ -58,25 +101,29 @@ hash_place find_place(model_db model, const char* name, uint32_t bucket, name_ma
       int32_t index = overflow[group + k];
       if (index == 0) {
         if (!place.in_bucket && place.overflow_slot == 0) place.overflow_slot = group + k;
-      } else if (match(var_name(model, index), name) == 0) {
+      } else if (equal(index, keys[group + k])) {
         place.found = index;
         return place;
       }
     }
     if (static_cast<uint32_t>(overflow[group + GROUP_SLOTS]) <= group) break;
   }
+  place.found = close_match;
   return place;
 }
 
-// Enters `index` at the place found (opening a new group when the chain is full).
-void enter_at(model_db model, uint32_t bucket, const hash_place& place, int32_t index) {
+// Enters `index`, whose name has key `key`, at the place found (opening a
+// new group when the chain is full).
+void enter_at(model_db model, uint32_t bucket, const hash_place& place, int32_t index, uint32_t key) {
   model_parts* parts = model_parts_of(model);
   if (place.in_bucket) {
     parts->hash[bucket] = index;
+    parts->hash_keys[bucket] = key;
     return;
   }
   if (place.overflow_slot) {
     parts->overflow[place.overflow_slot] = index;
+    parts->overflow_keys[place.overflow_slot] = key;
     return;
   }
   uint32_t& next = model_word_of(model, MDB_OVERFLOW_NEXT);
@@ -84,10 +131,12 @@ void enter_at(model_db model, uint32_t bucket, const hash_place& place, int32_t 
   if (capacity < next + GROUP_INTS) {
     capacity = (next + GROUP_INTS > capacity + OVERFLOW_GROWTH) ? next + GROUP_INTS : capacity + OVERFLOW_GROWTH;
     parts->overflow.resize(capacity, 0);
+    parts->overflow_keys.resize(capacity, 0);
   }
   uint32_t group = next;
   next += GROUP_INTS;
   parts->overflow[group] = index;
+  parts->overflow_keys[group] = key;
   if (place.last_group)
     parts->overflow[place.last_group + GROUP_SLOTS] = static_cast<int32_t>(group);
   else
@@ -98,7 +147,8 @@ bool hash_ready(model_db model) {
   model_parts* parts = model_parts_of(model);
   uint32_t buckets = hblock_words(model) ? model_word_of(model, MDB_BUCKET_COUNT) : 0;
   return parts && buckets > 0 && parts->hash.size() == buckets &&
-         parts->overflow.size() >= buckets / 3 + 1;
+         parts->overflow.size() >= buckets / 3 + 1 && parts->hash_keys.size() == buckets &&
+         parts->overflow_keys.size() == parts->overflow.size();
 }
 
 // The last reusable record (deleted and nameless) in the list, by position; -1 when none.
@@ -148,11 +198,13 @@ bool creation_refused(const char* name) {
 int32_t insert(model_db model, const char* name, bool may_ask) {
   if (!hash_ready(model)) symtab_rehash(model);
   std::string normal = name ? name : "";
-  uint32_t bucket = name_hash(normal.data(), model_word_of(model, MDB_BUCKET_COUNT));
+  normalise_name(normal.data());
   normal.resize(std::strlen(normal.c_str()));
   // A name that is nothing but blanks names nothing.
   if (normal.empty()) return 0;
-  hash_place place = find_place(model, normal.c_str(), bucket, name_compare_qu);
+  uint32_t key = name_key(normal.c_str());
+  uint32_t bucket = key % model_word_of(model, MDB_BUCKET_COUNT);
+  hash_place place = find_place(model, normal.c_str(), key, bucket, name_compare_qu, name_compare);
   if (place.found) {
     if (var_kind_of(model, place.found) == KIND_DELETED)
       var_flags_of(model, place.found) &= static_cast<uint16_t>(~VF_CLASSIFIED);
@@ -166,7 +218,7 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
     model_byte_of(model, MDB_BYTE_FLAGS) |= 1;
     return 0;
   }
-  enter_at(model, bucket, place, index);
+  enter_at(model, bucket, place, index, key);
 
   uint32_t* record = var_record(model, index);
   record[VR_RANGE] = NA_BITS;
@@ -183,60 +235,60 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
 
 }  // namespace
 
-uint32_t name_hash(char* name, uint32_t bucket_count) {
-  char* read = name;
-  if (read[0] == '.' && read[1] == '.')
-    while (*read == '.') ++read;
-  while (is_gap(*read)) ++read;
-
-  // Normalise in place: underscores (unless escaped) and tabs are blanks, runs
-  // of them one blank, and trailing ones cut.
-  char* write = name;
-  bool pending_blank = false;
-  char previous = 0;
-  for (; *read; ++read) {
-    char c = *read;
-    if ((c == '_' && previous != '\\') || c == '\t' || c == ' ') {
-      pending_blank = true;
-      previous = ' ';
-      continue;
-    }
-    if (pending_blank) *write++ = ' ';
-    pending_blank = false;
-    *write++ = c;
-    previous = c;
-  }
-  *write = 0;
-
+uint32_t name_key(const char* name) {
   const uint16_t* upper = lang_upper_table();
+  const uint16_t* weights = lang_sort_table();
+  const char* at = name;
+  if (is_quote(*at)) ++at;
+  const char* end = at + std::strlen(at);
+  while (end > at && is_quote(end[-1])) --end;
   uint32_t h = 0;
   auto add = [&h](uint32_t c) {
     h = (h << 4) + c;
     if (uint32_t g = h & 0xF0000000u) h = h ^ g ^ (g >> 24);
   };
-  for (int at = 0; name[at];) {
-    unsigned char c = static_cast<unsigned char>(name[at]);
+  while (at < end) {
+    unsigned char c = static_cast<unsigned char>(*at);
     if (c < 128) {
-      add(upper[c]);
+      // The comparisons take "_" as a blank and ASCII letters by case.
+      add(upper[c == '_' ? ' ' : c]);
       ++at;
       continue;
     }
-    char folded[4];
-    int length = utf8_char_upper_copy(name + at, folded);
-    if (length <= 0) length = 1, folded[0] = name[at];
-    // The upper-case form keeps the length of the character read.
-    for (int k = 0; k < length; ++k) add(static_cast<unsigned char>(folded[k]));
+    int length = 0;
+    int32_t code = utf8_decode_at(at, 0, &length);
+    if (length == 0) {  // a malformed byte only ever equals itself
+      add(c);
+      ++at;
+      continue;
+    }
+    // Characters of one sort weight compare equal, so they add alike: as the
+    // ASCII character of that weight, or as the upper-case form's bytes.
+    int32_t weight = code < LANG_CHAR_COUNT ? weights[code] : code;
+    if (weight < 128) {
+      add(upper[weight]);
+    } else {
+      char folded[4];
+      int bytes = utf8_encode(utf8_upper_code_point(weight), folded);
+      for (int k = 0; k < bytes; ++k) add(static_cast<unsigned char>(folded[k]));
+    }
     at += length;
   }
-  return bucket_count ? h % bucket_count : 0;
+  return h;
+}
+
+uint32_t name_hash(char* name, uint32_t bucket_count) {
+  normalise_name(name);
+  return bucket_count ? name_key(name) % bucket_count : 0;
 }
 
 int32_t symtab_lookup(model_db model, const char* name) {
   if (!name || !model_parts_of(model)) return 0;
   if (!hash_ready(model)) symtab_rehash(model);
   std::string normal = name;
-  uint32_t bucket = name_hash(normal.data(), model_word_of(model, MDB_BUCKET_COUNT));
-  return find_place(model, normal.c_str(), bucket, name_compare).found;
+  normalise_name(normal.data());
+  uint32_t key = name_key(normal.c_str());
+  return find_place(model, normal.c_str(), key, key % model_word_of(model, MDB_BUCKET_COUNT), name_compare).found;
 }
 
 int32_t symtab_insert(model_db model, const char* name) { return insert(model, name, true); }
@@ -252,16 +304,24 @@ void symtab_rehash(model_db model) {
   if (buckets < count + 10 || buckets > 4 * count + 1000) buckets = count * 3 / 2 + 53;
   parts->hash.assign(buckets, 0);
   parts->overflow.assign(buckets, 0);
+  parts->hash_keys.assign(buckets, 0);
+  parts->overflow_keys.assign(buckets, 0);
   model_word_of(model, MDB_HASH) = 1;
   model_word_of(model, MDB_OVERFLOW) = 1;
   model_word_of(model, MDB_OVERFLOW_NEXT) = buckets / 3 + 1;
   model_word_of(model, MDB_OVERFLOW_CAPACITY) = buckets;
+  std::string normal;
   for_each_record_slot(model, [&](int32_t index) {
-    std::string name = var_name(model, index);
-    if (name.empty()) return;
-    uint32_t bucket = name_hash(name.data(), buckets);
-    name.resize(std::strlen(name.c_str()));
-    hash_place place = find_place(model, name.c_str(), bucket, name_compare_qu);
-    if (!place.found) enter_at(model, bucket, place, index);
+    const char* name = var_name(model, index);
+    if (!*name) return;
+    normal.assign(name);
+    normalise_name(normal.data());
+    uint32_t key = name_key(normal.c_str());
+    uint32_t bucket = key % buckets;
+    // Every name stays findable as it is written: only a repeat of the same
+    // name (a damaged file) is left out.
+    hash_place place = find_place(model, normal.c_str(), key, bucket, name_compare);
+    if (place.found) return;
+    enter_at(model, bucket, place, index, std::strcmp(normal.c_str(), name) == 0 ? key : name_key(name));
   });
 }

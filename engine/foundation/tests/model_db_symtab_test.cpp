@@ -81,6 +81,61 @@ TEST_F(SymtabTest, NameVariantsFindTheSameVariable) {
   EXPECT_EQ(variable_count(model), 3);
 }
 
+// Names the insertion's comparison takes as equal must hash alike, or one
+// is found only when both forms happen to share a bucket.
+TEST_F(SymtabTest, NamesTakenAsEqualShareTheirKey) {
+  struct pair_case {
+    const char* what;
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"quoted", "\"birth rate\"", "Birth Rate"},
+      {"single quotes", "'x y'", "X Y"},
+      {"closing quote on the other side", "abc\"", "\"abc\""},
+      {"doubled closing quote", "\"ab\"\"", "ab\""},
+      {"escaped underscore", "a\\_b", "a\\ b"},
+      {"accented case", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+      {"long s weighs as s", "\xC5\xBFtock", "STOCK"},
+      {"dotted capital I weighs as i", "\xC4\xB0x", "ix"},
+      {"capital theta symbol weighs as theta", "\xCF\xB4", "\xCE\xB8"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(name_compare_qu(c.a, c.b), 0) << c.what;
+    EXPECT_EQ(name_key(c.a), name_key(c.b)) << c.what;
+  }
+  // The key adds an ASCII character by its upper-case entry: that holds for
+  // every character that weighs as it only while the tables keep an ASCII
+  // character's weight within ASCII and of its own case, and no other
+  // character weighs as "_" or a quote.
+  const uint16_t* upper = lang_upper_table();
+  const uint16_t* weights = lang_sort_table();
+  for (int c = 1; c < 128; ++c) {
+    EXPECT_LT(weights[c], 128) << c;
+    if (weights[c] < 128) EXPECT_EQ(upper[weights[c]], upper[c]) << c;
+  }
+  for (int c = 128; c < LANG_CHAR_COUNT; ++c)
+    EXPECT_TRUE(weights[c] != '_' && weights[c] != '"' && weights[c] != '\'') << c;
+}
+
+TEST_F(SymtabTest, EqualFormsOfANameFindOneRecordInAnyBucket) {
+  // Enough names that their quoted and folded forms fall into many buckets.
+  std::vector<std::pair<std::string, int32_t>> made;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "stock " + std::to_string(i);
+    made.emplace_back(name, symtab_insert(model, name.c_str()));
+  }
+  int32_t count = variable_count(model);
+  for (const auto& [name, index] : made) {
+    EXPECT_EQ(symtab_insert(model, ("\"" + name + "\"").c_str()), index) << name;
+    EXPECT_EQ(symtab_insert(model, ("'" + name + "'").c_str()), index) << name;
+    EXPECT_EQ(symtab_insert(model, ("\xC5\xBF" + name.substr(1)).c_str()), index) << name;
+    EXPECT_EQ(symtab_lookup(model, ("\xC5\xBF" + name.substr(1)).c_str()), index) << name;
+  }
+  EXPECT_EQ(variable_count(model), count) << "no form made a record of its own";
+  symtab_rehash(model);
+  for (const auto& [name, index] : made) EXPECT_EQ(symtab_lookup(model, name.c_str()), index) << name;
+}
+
 TEST_F(SymtabTest, NewRecordsStartWithMissingValuesInTheRootGroup) {
   int32_t x = symtab_insert(model, "x");
   const uint32_t* record = var_record(model, x);

@@ -207,6 +207,29 @@ TEST_F(ModelFileTest, CommentBeyondTheCommentStoreIsDropped) {
   EXPECT_NE(var_record(loaded, mini.population)[VR_COMMENT], 0u);
 }
 
+// A file may hold a name and its quoted form as two records (insertion took
+// them apart when their hashes fell into different buckets): after the load
+// every name still finds its own record.
+TEST_F(ModelFileTest, EveryNameFindsItsRecordAfterTheLoad) {
+  make_mini();
+  int32_t quoted = symtab_insert(mini.model, "placeholder");
+  var_record(mini.model, quoted)[VR_NAME] =
+      cblock_add_string(model_word_of(mini.model, MDB_NAMES), "\"population\"", 0);
+  model_db loaded = load(write_whole(mini.model, "names.qmf"), LOAD_WHOLE);
+  ASSERT_NE(loaded, 0u);
+  int named = 0;
+  for_each_record_slot(loaded, [&](int32_t index) {
+    const char* name = var_name(loaded, index);
+    if (!*name) return;
+    ++named;
+    EXPECT_EQ(symtab_lookup(loaded, name), index) << name;
+  });
+  EXPECT_GT(named, 5);
+  EXPECT_EQ(symtab_lookup(loaded, "\"population\""), quoted);
+  EXPECT_EQ(symtab_insert(loaded, "\"population\""), quoted) << "the same name comes first";
+  EXPECT_EQ(symtab_insert(loaded, "Population"), mini.population);
+}
+
 TEST_F(ModelFileTest, WrongOrCancelledPasswordStopsTheLoadWithoutAMessage) {
   make_mini();
   handle_block secret = model_word_of(mini.model, MDB_PROTECTED);
