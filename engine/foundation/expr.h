@@ -263,6 +263,11 @@ void expr_store_changed();
 // forward, and every text literal's offset lands inside the record with its
 // NUL before the end. True when the record is sound.
 bool expr_check_record(const uint32_t* record, uint32_t size_bytes);
+// The check of a record read from a file: expr_check_record, and besides no
+// node reached twice (shared nodes would let walkers repeat work without
+// end), and `node_sound` (when given) true for every node reached.
+bool expr_check_tree(const uint32_t* record, uint32_t size_bytes,
+                     bool (*node_sound)(const expr_node* node, const void* context), const void* context);
 // The same for item `index` of the model's equation store (index inside the
 // store, item large enough for the header and the root).
 bool expr_check_store_record(model_db model, uint32_t index);

@@ -15,6 +15,18 @@ uint32_t get_u32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
+// The token form of every code byte, from the one list of node codes: the
+// token reader looks a form up for every token of every loaded string.
+struct token_form_table {
+  token_form form[256] = {};
+  constexpr token_form_table() {
+#define EXPR_NODE_TOKEN(nm, code, tx, c, tk) form[code] = tk;
+    EXPR_NODE_CODES(EXPR_NODE_TOKEN)
+#undef EXPR_NODE_TOKEN
+  }
+};
+constexpr token_form_table token_forms;
+
 bool has_word_operand(token_form form) {
   return form == TOKEN_INDEX || form == TOKEN_MARKED_INDEX || form == TOKEN_NUMBER || form == TOKEN_OPERAND;
 }
@@ -35,7 +47,7 @@ bool token_next(token_cursor* cursor, expr_token* token) {
   if (!cursor->bytes || at >= cursor->length) return false;
   uint8_t code = cursor->bytes[at];
   if (code == 0) return false;
-  token_form form = node_token_form(code);
+  token_form form = token_forms.form[code];
   *token = expr_token{code, form, 0, nullptr};
   uint32_t next = at + 1;
   if (has_word_operand(form)) {

@@ -140,27 +140,34 @@ const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* no
 
 // ---- whole-record checks ----
 
-bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
+namespace {
+
+// The walk of both record checks. Offsets point forward, so the walk ends;
+// the marks keep shared subtrees from being walked again, or, with
+// `shared_refused`, refuse them.
+bool check_tree(const uint32_t* record, uint32_t size_bytes, bool shared_refused,
+                bool (*node_sound)(const expr_node* node, const void* context), const void* context) {
   uint32_t capacity = node_capacity(size_bytes);
   if (!record || capacity == 0) return false;
-  // Offsets point forward, so the walk ends; the marks keep shared subtrees
-  // from being walked again.
   // Kept between calls: a pass checks thousands of records.
   struct work_lists {
-    std::vector<bool> seen;
+    std::vector<uint8_t> seen;
     std::vector<uint32_t> pending;
   };
   static thread_kept<work_lists> kept;
   work_lists& lists = kept.get();
-  std::vector<bool>& seen = lists.seen;
+  std::vector<uint8_t>& seen = lists.seen;
   std::vector<uint32_t>& pending = lists.pending;
-  seen.assign(capacity, false);
+  seen.assign(capacity, 0);
   pending.assign(1, 0);
   while (!pending.empty()) {
     uint32_t number = pending.back();
     pending.pop_back();
-    if (seen[number]) continue;
-    seen[number] = true;
+    if (seen[number]) {
+      if (shared_refused) return false;
+      continue;
+    }
+    seen[number] = 1;
     const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
     int32_t links[2] = {node_sibling_offset(node), node_child_offset(node)};
     for (int32_t offset : links) {
@@ -171,8 +178,20 @@ bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
     if (node_code(node) == NC_TEXT &&
         !text_inside(record, size_bytes, number, static_cast<int32_t>(node_field(node))))
       return false;
+    if (node_sound && !node_sound(node, context)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
+  return check_tree(record, size_bytes, false, nullptr, nullptr);
+}
+
+bool expr_check_tree(const uint32_t* record, uint32_t size_bytes,
+                     bool (*node_sound)(const expr_node* node, const void* context), const void* context) {
+  return check_tree(record, size_bytes, true, node_sound, context);
 }
 
 const uint32_t* expr_record(model_db model, uint32_t index) { return expr_record_mut(model, index); }

@@ -29,9 +29,20 @@ bool builtin_kind(uint8_t kind) {
   }
 }
 
-bool variable_or_none(model_db model, uint32_t index) {
-  return index == 0 || model_valid_index(model, static_cast<int32_t>(index));
+bool variable_or_none(const uint32_t* model_words, uint32_t index) {
+  return index == 0 || model_record_at(model_words, static_cast<int32_t>(index));
 }
+
+// Node codes whose operand must be a variable: symbols, except those whose
+// operand the token strings carry as a plain operand (it may hold something
+// else than a variable).
+struct symbol_codes {
+  bool names_variable[256] = {};
+  symbol_codes() {
+    for (uint32_t code = 0; code < 256; ++code)
+      names_variable[code] = node_code_class(code) == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND;
+  }
+};
 
 // What is known of the items of the equation and token stores, so that an
 // item that many records name is checked once, and a chain of expression
@@ -41,6 +52,7 @@ enum item_state : uint8_t { ITEM_UNCHECKED, ITEM_IN_CHAIN, ITEM_SOUND };
 struct model_stores {
   explicit model_stores(model_db m)
       : model(m),
+        words(hblock_words(m)),
         names(model_word_of(m, MDB_NAMES)),
         equations(model_word_of(m, MDB_EQUATIONS)),
         tokens(model_word_of(m, MDB_TOKENS)),
@@ -50,12 +62,11 @@ struct model_stores {
         equation_state(equations.used(), ITEM_UNCHECKED),
         token_state(tokens.used(), ITEM_UNCHECKED) {}
   model_db model;
+  const uint32_t* words;  // the model's words (no check adds to the block)
   store_view names, equations, tokens, comments, descriptors, units;
   std::vector<uint8_t> equation_state;  // by item index
   std::vector<uint8_t> token_state;
-  // The tree walk's lists, kept from record to record.
-  std::vector<uint8_t> seen;
-  std::vector<uint32_t> pending;
+  // The records of the chain being checked.
   std::vector<uint32_t> chain;
 };
 
@@ -68,7 +79,7 @@ bool token_string_sound(model_stores& s, uint32_t index) {
   token_cursor cursor{s.tokens.bytes(index), room, 0};
   expr_token token{};
   while (token_next(&cursor, &token)) {
-    if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && !variable_or_none(s.model, token.operand))
+    if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && !variable_or_none(s.words, token.operand))
       return false;
   }
   if (cursor.position >= room || cursor.bytes[cursor.position] != 0) return false;
@@ -76,32 +87,12 @@ bool token_string_sound(model_stores& s, uint32_t index) {
   return true;
 }
 
-// Beyond the bounds the record check covers: a tree never reaches a node
-// twice (shared nodes would let walkers repeat work without end), and every
-// symbol node names a variable.
-bool tree_sound(model_stores& s, const uint32_t* record, uint32_t room) {
-  model_db model = s.model;
-  uint32_t nodes = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  std::vector<uint8_t>& seen = s.seen;
-  std::vector<uint32_t>& pending = s.pending;
-  seen.assign(nodes, 0);
-  pending.assign(1, 0);
-  while (!pending.empty()) {
-    uint32_t number = pending.back();
-    pending.pop_back();
-    if (seen[number]) return false;
-    seen[number] = 1;
-    const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
-    uint16_t code = node_code(node);
-    // Symbols whose operand the token strings carry as a plain operand may
-    // hold something else than a variable.
-    if (node_code_class(code) == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND &&
-        !variable_or_none(model, node_field(node)))
-      return false;
-    if (int32_t sibling = node_sibling_offset(node)) pending.push_back(number + static_cast<uint32_t>(sibling));
-    if (int32_t child = node_child_offset(node)) pending.push_back(number + static_cast<uint32_t>(child));
-  }
-  return true;
+// Every symbol node of a tree names a variable.
+bool symbol_sound(const expr_node* node, const void* context) {
+  static const symbol_codes codes;
+  uint16_t code = node_code(node);
+  if (code > 0xFF || !codes.names_variable[code]) return true;
+  return variable_or_none(static_cast<const model_stores*>(context)->words, node_field(node));
 }
 
 bool equations_sound(model_stores& s, uint32_t first) {
@@ -124,7 +115,7 @@ bool equations_sound(model_stores& s, uint32_t first) {
     chain.push_back(index);
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     uint32_t tokens = expr_token_string(record);
-    if (!expr_check_record(record, room) || !tree_sound(s, record, room) ||
+    if (!expr_check_tree(record, room, symbol_sound, &s) ||
         (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
@@ -158,7 +149,7 @@ const char* record_fault(model_stores& s, int32_t index) {
   if (!builtin_kind(kind) && comment != 0 && s.comments.present() && comment < s.comments.used() &&
       !s.comments.text(comment))
     return "a variable's comment";
-  if (!builtin_kind(kind) && !variable_or_none(s.model, record[VR_GROUP])) return "a variable's group";
+  if (!builtin_kind(kind) && !variable_or_none(s.words, record[VR_GROUP])) return "a variable's group";
   return nullptr;
 }
 
@@ -172,7 +163,7 @@ bool check_model_contents(model_load& load) {
     if (!fault) fault = record_fault(stores, index);
   });
   if (fault) return load_damaged(fault);
-  if (!variable_or_none(model, model_word_of(model, MDB_ROOT_GROUP))) return load_damaged("the root group");
+  if (!variable_or_none(stores.words, model_word_of(model, MDB_ROOT_GROUP))) return load_damaged("the root group");
   handle_block protected_block = model_word_of(model, MDB_PROTECTED);
   uint32_t text = model_word_of(model, MDB_PROTECTED_TEXT);
   if (protected_block && text != 0 && !protected_block_text(protected_block, text))
