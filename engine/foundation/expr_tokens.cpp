@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/expr_checks.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/report.h"
@@ -40,32 +41,50 @@ std::string format_number(uint32_t bits) {
   return format_text("%g", static_cast<double>(std::bit_cast<float>(bits)));
 }
 
-}  // namespace
-
-bool token_next(token_cursor* cursor, expr_token* token) {
-  uint32_t at = cursor->position;
-  if (!cursor->bytes || at >= cursor->length) return false;
-  uint8_t code = cursor->bytes[at];
+// The token at `*position`, whose end `*position` becomes; false at the
+// ending 0, at the end of the bytes, or at a token whose operand or text
+// would run past them (then `*position` stays).
+inline bool read_token(const uint8_t* bytes, uint32_t length, uint32_t* position, expr_token* token) {
+  uint32_t at = *position;
+  if (at >= length) return false;
+  uint8_t code = bytes[at];
   if (code == 0) return false;
   token_form form = token_forms.form[code];
   *token = expr_token{code, form, 0, nullptr};
   uint32_t next = at + 1;
   if (has_word_operand(form)) {
-    if (cursor->length - next < 4) return false;
-    token->operand = get_u32(cursor->bytes + next);
+    if (length - next < 4) return false;
+    token->operand = get_u32(bytes + next);
     next += 4;
   } else if (has_byte(form)) {
-    if (next >= cursor->length) return false;
-    token->operand = cursor->bytes[next];
+    if (next >= length) return false;
+    token->operand = bytes[next];
     next += 1;
   } else if (has_text(form)) {
-    const void* end = std::memchr(cursor->bytes + next, 0, cursor->length - next);
+    const void* end = std::memchr(bytes + next, 0, length - next);
     if (!end) return false;
-    token->text = reinterpret_cast<const char*>(cursor->bytes + next);
-    next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - cursor->bytes) + 1;
+    token->text = reinterpret_cast<const char*>(bytes + next);
+    next = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - bytes) + 1;
   }
-  cursor->position = next;
+  *position = next;
   return true;
+}
+
+}  // namespace
+
+bool token_next(token_cursor* cursor, expr_token* token) {
+  return cursor->bytes && read_token(cursor->bytes, cursor->length, &cursor->position, token);
+}
+
+bool token_string_check(const uint8_t* bytes, uint32_t length, bool (*index_sound)(uint32_t index, const void* context),
+                        const void* context) {
+  uint32_t position = 0;
+  expr_token token{};
+  while (read_token(bytes, length, &position, &token)) {
+    if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && !index_sound(token.operand, context))
+      return false;
+  }
+  return position < length && bytes[position] == 0;
 }
 
 const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {

@@ -2,6 +2,7 @@
 // nodes stay invisible), its bounds-checked form for records read from files,
 // the record check and the byte-order conversion.
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "engine/foundation/expr.h"
@@ -142,38 +143,38 @@ const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* no
 
 namespace {
 
-// The walk of both record checks. Offsets point forward, so the walk ends;
-// the marks keep shared subtrees from being walked again, or, with
-// `shared_refused`, refuse them.
+// The walk of both record checks. Every link points forward, so a node is
+// reached only from nodes before it: one pass in node order meets each
+// reached node after every node that reaches it, and a node reached a second
+// time is a shared one, refused with `shared_refused`.
 bool check_tree(const uint32_t* record, uint32_t size_bytes, bool shared_refused,
                 bool (*node_sound)(const expr_node* node, const void* context), const void* context) {
   uint32_t capacity = node_capacity(size_bytes);
   if (!record || capacity == 0) return false;
-  // Kept between calls: a pass checks thousands of records.
-  struct work_lists {
-    std::vector<uint8_t> seen;
-    std::vector<uint32_t> pending;
-  };
-  static thread_kept<work_lists> kept;
-  work_lists& lists = kept.get();
-  std::vector<uint8_t>& seen = lists.seen;
-  std::vector<uint32_t>& pending = lists.pending;
-  seen.assign(capacity, 0);
-  pending.assign(1, 0);
-  while (!pending.empty()) {
-    uint32_t number = pending.back();
-    pending.pop_back();
-    if (seen[number]) {
-      if (shared_refused) return false;
-      continue;
-    }
-    seen[number] = 1;
+  // Most records are small; the marks of larger ones are kept between calls.
+  uint8_t small_marks[256];
+  uint8_t* reached = small_marks;
+  if (capacity <= sizeof small_marks) {
+    std::memset(small_marks, 0, capacity);
+  } else {
+    static thread_kept<std::vector<uint8_t>> kept;
+    std::vector<uint8_t>& marks = kept.get();
+    marks.assign(capacity, 0);
+    reached = marks.data();
+  }
+  reached[0] = 1;
+  uint32_t last = 0;
+  for (uint32_t number = 0; number <= last; ++number) {
+    if (!reached[number]) continue;
     const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
     int32_t links[2] = {node_sibling_offset(node), node_child_offset(node)};
     for (int32_t offset : links) {
       if (offset == 0) continue;
       if (offset < 0 || int64_t{number} + offset >= capacity) return false;
-      pending.push_back(number + static_cast<uint32_t>(offset));
+      uint32_t target = number + static_cast<uint32_t>(offset);
+      if (reached[target] && shared_refused) return false;
+      reached[target] = 1;
+      if (target > last) last = target;
     }
     if (node_code(node) == NC_TEXT &&
         !text_inside(record, size_bytes, number, static_cast<int32_t>(node_field(node))))

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/expr_checks.h"
 #include "engine/foundation/model_file_internal.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct symbol_codes {
       names_variable[code] = node_code_class(code) == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND;
   }
 };
+const symbol_codes symbol_code_table;
 
 // What is known of the items of the equation and token stores, so that an
 // item that many records name is checked once, and a chain of expression
@@ -70,28 +72,25 @@ struct model_stores {
   std::vector<uint32_t> chain;
 };
 
+bool index_sound(uint32_t index, const void* context) {
+  return variable_or_none(static_cast<const model_stores*>(context)->words, index);
+}
+
 // A token string must end with its 0 inside its item, every operand and text
 // inside it too, and every variable it names must exist.
 bool token_string_sound(model_stores& s, uint32_t index) {
   if (index < s.token_state.size() && s.token_state[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
-  if (!s.tokens.item(index, 1, &room)) return false;
-  token_cursor cursor{s.tokens.bytes(index), room, 0};
-  expr_token token{};
-  while (token_next(&cursor, &token)) {
-    if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && !variable_or_none(s.words, token.operand))
-      return false;
-  }
-  if (cursor.position >= room || cursor.bytes[cursor.position] != 0) return false;
+  if (!s.tokens.item(index, 1, &room) || !token_string_check(s.tokens.bytes(index), room, index_sound, &s))
+    return false;
   s.token_state[index] = ITEM_SOUND;
   return true;
 }
 
 // Every symbol node of a tree names a variable.
 bool symbol_sound(const expr_node* node, const void* context) {
-  static const symbol_codes codes;
   uint16_t code = node_code(node);
-  if (code > 0xFF || !codes.names_variable[code]) return true;
+  if (code > 0xFF || !symbol_code_table.names_variable[code]) return true;
   return variable_or_none(static_cast<const model_stores*>(context)->words, node_field(node));
 }
 
