@@ -111,7 +111,9 @@ TEST_F(SymtabTest, NamesTakenAsEqualShareTheirKey) {
   const uint16_t* weights = lang_sort_table();
   for (int c = 1; c < 128; ++c) {
     EXPECT_LT(weights[c], 128) << c;
-    if (weights[c] < 128) EXPECT_EQ(upper[weights[c]], upper[c]) << c;
+    if (weights[c] < 128) {
+      EXPECT_EQ(upper[weights[c]], upper[c]) << c;
+    }
   }
   for (int c = 128; c < LANG_CHAR_COUNT; ++c)
     EXPECT_TRUE(weights[c] != '_' && weights[c] != '"' && weights[c] != '\'') << c;
