@@ -241,14 +241,11 @@ bool for_each_covered_element(model_db model, int32_t variable, const equation_v
   return true;
 }
 
-void for_each_variable(model_db model, const std::function<void(int32_t)>& visit) {
-  // The list may change while a step runs (deleted symbols); walk a copy.
+std::vector<int32_t> variable_list_copy(model_db model) {
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
-  if (!list || count <= 0) return;
-  std::vector<int32_t> copy(list, list + count);
-  for (int32_t v : copy)
-    if (model_valid_index(model, v) && var_record(model, v)[VR_NAME] != 0) visit(v);
+  if (!list || count <= 0) return {};
+  return std::vector<int32_t>(list, list + count);
 }
 
 uint32_t error_count() { return message_level_counts[LEVEL_ERROR]; }

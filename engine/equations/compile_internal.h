@@ -85,8 +85,22 @@ int32_t left_side_symbols(model_db model, const equation_view& eq, int32_t* out)
 bool for_each_covered_element(model_db model, int32_t variable, const equation_view& eq, bool skip_except,
                               const std::function<void(uint32_t flat)>& visit);
 
-// Runs `visit` on every variable of the list in list order.
-void for_each_variable(model_db model, const std::function<void(int32_t)>& visit);
+// The variable list as it stands (a pass walks this copy: a step may add or
+// delete symbols while it runs).
+std::vector<int32_t> variable_list_copy(model_db model);
+
+// Runs `visit` on every variable of the list in list order. A template, so
+// that each pass's visit is inlined into its loop; the record check reads
+// the model's words inline (a visit may move them, so they are found again
+// for each variable).
+template <class F>
+void for_each_variable(model_db model, F&& visit) {
+  const std::vector<int32_t> list = variable_list_copy(model);
+  for (int32_t v : list) {
+    const uint32_t* w = hblock_words(model);
+    if (model_record_at(w, v) && w[static_cast<uint32_t>(v) + VR_NAME] != 0) visit(v);
+  }
+}
 
 // Gives every call of a macro its own copy of the macro's variables (the
 // first step of the pass; calls already expanded are left as they are).

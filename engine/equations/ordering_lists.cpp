@@ -1,7 +1,5 @@
 // The sweeps that order a model phase by phase, the entries they emit, and
 // the nine execution lists of a run.
-#include <functional>
-
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
 #include "engine/foundation/report.h"
@@ -31,8 +29,9 @@ bool has_equation(model_db model, int32_t v, uint16_t root, uint16_t right) {
 
 // A flagged sweep (when the model asks for one) over variables flagged
 // 0x8000, then a full sweep; over the partial list when one is set.
-void sweep(model_db model, const std::function<bool(int32_t, bool flagged)>& wanted) {
-  auto each = [&](const std::function<void(int32_t)>& visit) {
+template <class Wanted>
+void sweep(model_db model, const Wanted& wanted) {
+  auto each = [&](auto&& visit) {
     if (ordering_partial_list) {
       for (const int32_t* p = ordering_partial_list; *p; ++p)
         if (model_valid_index(model, *p)) visit(*p);

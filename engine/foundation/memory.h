@@ -73,8 +73,30 @@ constexpr uint32_t HBLOCK_PAGE_WORDS = 16384;
 constexpr uint8_t HBLOCK_KIND_ITEMS = 'C';
 constexpr uint8_t HBLOCK_KIND_PAGED_ITEMS = 'H';
 
+// The word of a block's header that holds its used length in words.
+constexpr uint32_t HBLOCK_USED_WORD = 3;
+
+// The master pointer slots, pages of 50 reached through a directory. Only
+// memory_hblock.cpp changes them; they are here so that the look-up below,
+// which the passes over a model make millions of times, is inline.
+namespace hblock_masters {
+constexpr uint32_t SLOTS_PER_PAGE = 50;
+struct master_page {
+  uint32_t* slots[SLOTS_PER_PAGE];
+  master_page* next;
+};
+extern master_page** page_directory;
+extern uint32_t page_count;
+}  // namespace hblock_masters
+
 // Current address of the block's words; valid until the block next grows.
-uint32_t* hblock_words(handle_block block);
+inline uint32_t* hblock_words(handle_block block) {
+  if (block == 0) return nullptr;
+  uint32_t at = block - 1;
+  uint32_t page = at / hblock_masters::SLOTS_PER_PAGE;
+  if (page >= hblock_masters::page_count) return nullptr;
+  return hblock_masters::page_directory[page]->slots[at % hblock_masters::SLOTS_PER_PAGE];
+}
 // Byte address of word `index` of the block.
 inline char* hblock_at(handle_block block, uint32_t index) {
   return reinterpret_cast<char*>(hblock_words(block) + index);

@@ -7,18 +7,19 @@
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/report.h"
 
-namespace {
-
-// ---- master pointer slots: pages of 50, reached by handle through a directory ----
-constexpr uint32_t SLOTS_PER_PAGE = 50;
-
-struct master_page {
-  uint32_t* slots[SLOTS_PER_PAGE];
-  master_page* next;
-};
-
+namespace hblock_masters {
 master_page** page_directory = nullptr;
 uint32_t page_count = 0;
+}  // namespace hblock_masters
+
+namespace {
+
+using hblock_masters::master_page;
+using hblock_masters::page_count;
+using hblock_masters::page_directory;
+using hblock_masters::SLOTS_PER_PAGE;
+
+// ---- master pointer slots: pages of 50, reached by handle through a directory ----
 uint32_t page_directory_capacity = 0;
 // Where the search for a free slot starts; a freed slot moves it back.
 uint32_t free_page = 0;
@@ -129,11 +130,6 @@ void master_slots_free_all() {
   page_directory = nullptr;
   page_count = page_directory_capacity = 0;
   free_page = free_index = 0;
-}
-
-uint32_t* hblock_words(handle_block block) {
-  uint32_t** slot = slot_of(block);
-  return slot ? *slot : nullptr;
 }
 
 // ---- common block routines ----

@@ -59,7 +59,7 @@ void master_slots_free_all();
 constexpr uint32_t HB_KIND_WORD = 0;
 constexpr uint32_t HB_CHECK_WORD = 1;
 constexpr uint32_t HB_CAPACITY_WORD = 2;
-constexpr uint32_t HB_USED_WORD = 3;
+constexpr uint32_t HB_USED_WORD = HBLOCK_USED_WORD;
 constexpr uint32_t HB_STEP_WORD = 4;
 constexpr uint32_t HB_DEFAULT_WORDS = 500;
 constexpr uint32_t HB_MAX_STEP = 64000;

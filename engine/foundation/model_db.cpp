@@ -212,8 +212,6 @@ const char* var_name(model_db model, int32_t index) {
   return std::memchr(text, 0, room) ? text : "";
 }
 
-bool model_valid_index(model_db model, int32_t index) { return model_record_at(hblock_words(model), index); }
-
 int32_t* variable_list(model_db model) {
   model_parts* parts = model_parts_of(model);
   return parts ? parts->variable_list.data() : nullptr;

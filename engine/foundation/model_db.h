@@ -284,7 +284,7 @@ extern special_variables special_vars;
 int32_t* variable_list(model_db model);
 int32_t variable_count(model_db model);
 // Whether `index` is the start of a whole variable record inside the block.
-bool model_valid_index(model_db model, int32_t index);
+inline bool model_valid_index(model_db model, int32_t index);
 // Calls `visit` for every record slot of the block in record order, skipping
 // the gaps at page boundaries (records with name 0 included).
 template <class F>
@@ -351,17 +351,18 @@ inline uint32_t model_record_after(uint32_t index) {
 inline bool model_record_at(const uint32_t* w, int32_t index) {
   if (!w || index < static_cast<int32_t>(MDB_FIRST_RECORD)) return false;
   uint32_t at = static_cast<uint32_t>(index);
-  if (uint64_t{at} + VAR_RECORD_WORDS > w[3]) return false;
+  if (uint64_t{at} + VAR_RECORD_WORDS > w[HBLOCK_USED_WORD]) return false;
   uint32_t page_start = at / HBLOCK_PAGE_WORDS * HBLOCK_PAGE_WORDS;
   uint32_t first = page_start == 0 ? MDB_FIRST_RECORD : page_start;
   bool inside_page = (at + VAR_RECORD_WORDS - 1) / HBLOCK_PAGE_WORDS == at / HBLOCK_PAGE_WORDS;
   return inside_page && (at - first) % VAR_RECORD_WORDS == 0;
 }
+inline bool model_valid_index(model_db model, int32_t index) { return model_record_at(hblock_words(model), index); }
 template <class F>
 void for_each_record_slot(model_db model, F&& visit) {
   const uint32_t* w = hblock_words(model);
   if (!w) return;
-  uint32_t used = w[3];
+  uint32_t used = w[HBLOCK_USED_WORD];
   for (uint32_t i = MDB_FIRST_RECORD; i + VAR_RECORD_WORDS <= used; i = model_record_after(i))
     visit(static_cast<int32_t>(i));
 }
