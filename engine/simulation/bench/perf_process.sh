@@ -6,7 +6,9 @@
 #   - delvosim-run on the stored model at STEPS steps and at one step: the
 #     difference is the time loop, the one-step process is start-up, load,
 #     set-up and a two-row table;
-#   - the same model as C compiled with gcc -O2 (the limit);
+#   - the same model as C compiled with gcc -O2 (the limit), likewise at
+#     STEPS steps and at one step, so that both loops are compared without
+#     their processes' start;
 #   - the process at SAVEPER = TIME STEP (N=1,000), its table written to a
 #     file; with CALLGRIND=1 the instructions of making and writing the
 #     table against those of the run (set-up and loop), from callgrind's
@@ -17,7 +19,9 @@
 # BIN_DIR holds delvosim-run and model-builder; GENERATOR.py writes, for
 # `GENERATOR.py N STEPS DIR`, DIR/perf.mdl (the model text) and DIR/perf.c.
 # CALLGRIND=1 adds callgrind instruction totals of the N=1,000 processes.
-# Pin it to cores with taskset for steadier times.
+# Pin it to cores with taskset for steadier times. At small N the C loop
+# takes well under a millisecond, so its ratio is noise there: the
+# in-process BM_PerfCompiled (perf_model_bench.cpp) is the steadier limit.
 set -euo pipefail
 
 bin=${1:?usage: perf_process.sh BIN_DIR GENERATOR.py [STEPS] [REPEATS]}
@@ -50,7 +54,7 @@ set_control() {
 }
 
 # A stored model of N chains: DIR/perf.qmf at STEPS steps, DIR/one.qmf at
-# one step, DIR/c the C program.
+# one step, DIR/c and DIR/c1 the C programs of both.
 make_models() {
   local n=$1 dir=$2
   python3 "$generator" "$n" "$steps" "$dir" > /dev/null
@@ -60,23 +64,26 @@ make_models() {
   "$bin/model-builder" "$dir/perf.mdl" "$dir/perf.qmf" > /dev/null
   "$bin/model-builder" "$dir/one.mdl" "$dir/one.qmf" > /dev/null
   gcc -O2 -o "$dir/c" "$dir/perf.c" -lm
+  python3 "$generator" "$n" 1 "$dir/one_c" > /dev/null
+  gcc -O2 -o "$dir/c1" "$dir/one_c/perf.c" -lm
 }
 
-printf '%-7s %-6s %12s %12s %12s %14s %10s %12s\n' N method "whole s" "one-step s" "C s" "loop eval/s" "x C loop" "set-up us/eq"
+printf '%-7s %-6s %12s %12s %12s %14s %10s %12s\n' N method "whole s" "one-step s" "C s" "loop eval/s" "C loop x" "set-up us/eq"
 for n in 100 1000 10000; do
   dir=$work/n$n
   make_models "$n" "$dir"
   equations=$((3 * n + 1))
   c=$(median_seconds "$dir/c")
+  c1=$(median_seconds "$dir/c1")
   for method in Euler RK4; do
     whole=$(median_seconds "$bin/delvosim-run" "$dir/perf.qmf" --method "$method" --out /dev/null)
     one=$(median_seconds "$bin/delvosim-run" "$dir/one.qmf" --method "$method" --out /dev/null)
     passes=1
     [ "$method" = RK4 ] && passes=4
-    awk -v n="$n" -v m="$method" -v w="$whole" -v o="$one" -v c="$c" -v e="$equations" -v s="$steps" -v p="$passes" 'BEGIN {
+    awk -v n="$n" -v m="$method" -v w="$whole" -v o="$one" -v c="$c" -v c1="$c1" -v e="$equations" -v s="$steps" -v p="$passes" 'BEGIN {
       loop = w - o; evals = e * (s - 1) * p
       rate = loop > 0 ? evals / loop : 0
-      crate = c > 0 ? e * s / c : 0
+      crate = c > c1 ? e * (s - 1) / (c - c1) : 0
       printf "%-7d %-6s %12.4f %12.4f %12.4f %14.3e %10.1f %12.2f\n", n, m, w, o, c, rate, (rate > 0 ? crate / rate : 0), o / e * 1e6
     }'
   done
