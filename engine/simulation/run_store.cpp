@@ -10,6 +10,7 @@
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/thread_kept.h"
 #include "engine/simulation/run_file_internal.h"
 
 namespace {
@@ -90,9 +91,11 @@ int run_store_record() {
   }
 
   // Changed values are gathered first, then copied into a pool array of
-  // exactly their number.
-  std::vector<float> changed;
-  changed.reserve(static_cast<size_t>(std::min(count, 4096)));
+  // exactly their number. The gathering room is kept between saves, so a
+  // run saving at every step allocates nothing a step once it has grown.
+  static thread_kept<std::vector<float>> kept_changed;
+  std::vector<float>& changed = kept_changed.get();
+  changed.clear();
   auto mask = static_cast<uint8_t>(node->mask);
   for (int32_t p = 0; p < count; ++p) {
     int32_t slot = s.saved_slots[p];
