@@ -27,8 +27,8 @@
 // compile's checked equations and allocates less, about one block a
 // variable, which counted here as the loop's before). The loop itself takes
 // none a step: what may remain are the progress line's redraws (made by the
-// clock) and, with saves, the run store's vector of each saving time and its
-// pool growing a chunk at a time.
+// clock) and, with saves, the run store's pool growing a chunk at a time
+// (the room a save gathers its changed values in is kept between saves).
 //
 // Whole processes (delvosim-run against the C program compiled with
 // gcc -O2) are timed from outside by perf_process.sh beside this file; the
