@@ -8,7 +8,7 @@
 // into the value of the slot it drives (apply_function_states). A record's
 // queue holds (time, value) pairs, earliest first; what the three numbers and
 // the queue mean depends on the function code (the creating opcode, or the
-// kinds 0 to 4 of the level forms). See docs/design.md, "Stateful functions".
+// kinds 0 to 4 of the level forms). See docs/equations.md, "Stateful functions".
 #include <cstdint>
 #include <vector>
 

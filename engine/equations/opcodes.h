@@ -6,7 +6,7 @@
 // Code words are 32 bits. Every operand that names memory is a word offset
 // into the run arena (run_arena.h), never an absolute address, and the values
 // that code pushes to stand for a lookup, a text or a vector descriptor are
-// such offsets too, held in the bits of a float cell. See docs/design.md,
+// such offsets too, held in the bits of a float cell. See docs/equations.md,
 // "Instruction code".
 //
 // OPCODE(code, NAME, operands, args, init_args, result, where, family, meaning)

@@ -2,7 +2,7 @@
 // CArchive: the framework's binary stream of values and objects over a
 // CFile, in the byte forms that screen files and the other stored records
 // keep (little-endian; the forms of strings, objects and counts are in
-// docs/design.md). Every length and count read is checked against the bytes
+// docs/platform.md). Every length and count read is checked against the bytes
 // that remain before anything is allocated for it, so a damaged archive
 // fails with CArchiveException, never with a huge allocation.
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The resource compiler: readable per-module resource sources (dialogs,
 // strings, menus, bitmaps, icons, cursors and raw kinds) become one C++ file
 // per module that fills the module's resource table when it loads. The
-// source format is described in rc_reader.cpp and docs/design.md.
+// source format is described in rc_reader.cpp and docs/platform.md.
 #include <cstdint>
 #include <map>
 #include <stdexcept>
