@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/ini_file.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell.h"
@@ -81,6 +82,13 @@ int control_services::ProfileInt(const char16_t* section, const char16_t* key, i
 BOOL control_services::ProfileBinary(const char16_t* section, const char16_t* key, std::vector<BYTE>& data) {
   CWinApp* app = AfxGetApp();
   return app ? app->GetProfileBinary(section, key, data) : FALSE;
+}
+
+CString control_services::ProjectProfileString(const char16_t* section, const CString& key, const char16_t* fallback,
+                                              int size, const CString& path) {
+  std::u16string buffer(static_cast<size_t>(size) + 1, u'\0');
+  const int length = ReadProfileStringFromTextFile(section, key, fallback, buffer.data(), size, path);
+  return CString(buffer.data(), length < 0 ? 0 : length);
 }
 
 CWnd* control_services::MainWindow() {

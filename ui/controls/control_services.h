@@ -59,6 +59,12 @@ class control_services {
   // Mini screens (close by name; "All mini screens" closes every one).
   virtual int CloseMiniScreen(const CString&) { return 1; }
   virtual int GetAppType();
+  // One key of the project's settings files (the string table, the
+  // subscript mappings): at most `size` characters, `fallback` when the
+  // file, section or key is missing. A name without a folder in a project
+  // opened from a package is read inside the package.
+  virtual CString ProjectProfileString(const char16_t* section, const CString& key, const char16_t* fallback,
+                                       int size, const CString& path);
   virtual int ProfileInt(const char16_t* section, const char16_t* key, int fallback);
   virtual BOOL ProfileBinary(const char16_t* section, const char16_t* key, std::vector<BYTE>& data);
   virtual CWnd* MainWindow();

@@ -19,9 +19,7 @@ CString AskFolder(int sub_code) {
 
 CString ReadProjectProfile(const char16_t* section, const CString& key, const char16_t* def, int size,
                            const CString& path) {
-  std::u16string buffer(static_cast<size_t>(size) + 1, u'\0');
-  const int length = ReadProfileStringFromTextFile(section, key, def, buffer.data(), size, path);
-  return CString(buffer.data(), length < 0 ? 0 : length);
+  return ControlServices().ProjectProfileString(section, key, def, size, path);
 }
 
 CString StripBrackets(const CString& text) {

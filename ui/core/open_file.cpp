@@ -7,12 +7,14 @@
 #include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/metrics.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
+#include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
 #include "ui/core/screen_view.h"
@@ -89,6 +91,22 @@ CString extension_of(const CString& path) {
   return dot > sep ? path.Mid(dot) : CString();
 }
 
+// A picture of the package as an icon (the picture loader gives bitmaps):
+// its colours with an empty mask, so every pixel shows.
+HICON package_icon(const CString& name) {
+  HBITMAP picture = nullptr;
+  DelvoLoadImage(&name, &picture);
+  if (!picture) return nullptr;
+  BITMAP info{};
+  GetObjectW(picture, sizeof(info), &info);
+  HBITMAP mask = CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr);
+  ICONINFO parts{TRUE, 0, 0, mask, picture};
+  HICON icon = info.bmWidth > 0 && info.bmHeight > 0 ? CreateIconIndirect(&parts) : nullptr;
+  if (mask) DeleteObject(mask);
+  DeleteObject(picture);
+  return icon;
+}
+
 void load_icons() {
   CString icon;
   if (query(101, &icon) <= 0 || icon.IsEmpty()) return;
@@ -101,6 +119,9 @@ void load_icons() {
       const CString path = query_text(20) + icon;
       small_icon = LoadImageW(nullptr, path.GetString(), IMAGE_ICON, 11, 12, LR_LOADFROMFILE | LR_DEFAULTSIZE);
       large_icon = LoadImageW(nullptr, path.GetString(), IMAGE_ICON, 32, 32, LR_LOADFROMFILE | LR_DEFAULTSIZE);
+    } else {
+      // One picture of the package serves both sizes.
+      small_icon = make_handle<HGDIOBJ>(handle_id(package_icon(icon)));
     }
     if (small_icon) SetClassLongPtrW(main, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(small_icon));
     if (large_icon || small_icon)

@@ -59,9 +59,11 @@ bool package_text(const CString& path, CString& text) {
   return true;
 }
 
+}  // namespace
+
 // A key of a project file inside the package: the lines after the section's
 // own line, up to the next section.
-int read_package_profile(const char16_t* section, const char16_t* key, CString& value, const CString& path) {
+int ReadPackageProfileString(const char16_t* section, const char16_t* key, CString& value, const CString& path) {
   value.Empty();
   CString text;
   if (!package_text(path, text)) return 0;
@@ -92,6 +94,8 @@ int read_package_profile(const char16_t* section, const char16_t* key, CString& 
   }
   return 0;
 }
+
+namespace {
 
 int to_int(const CString& text, int def) {
   if (text.IsEmpty()) return def;
@@ -289,7 +293,7 @@ int CProject::RemoveName(CStringArray& list, const CString& name) {
 CString CProject::ProfileString(const char16_t* section, const char16_t* key) {
   CString value;
   if (nOpenMode == 1) {
-    read_package_profile(section, key, value, strProjectFile);
+    ReadPackageProfileString(section, key, value, strProjectFile);
     return value;
   }
   std::vector<char16_t> buffer(4097, 0);
@@ -652,7 +656,7 @@ void CProject::LoadExternalLinks() {
   auto read = [&](const CString& section, const char16_t* key) {
     if (nOpenMode == 1) {
       CString value;
-      read_package_profile(section.GetString(), key, value, ini_path);
+      ReadPackageProfileString(section.GetString(), key, value, ini_path);
       return value;
     }
     std::vector<char16_t> buffer(1025, 0);

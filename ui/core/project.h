@@ -143,6 +143,9 @@ class CProject {
   CStringArray m_extracted;
 };
 
+// One key of a settings file inside the mounted package (`path` a name in
+// the search path): its length, 0 when the file, section or key is missing.
+int ReadPackageProfileString(const char16_t* section, const char16_t* key, CString& value, const CString& path);
 // "File not found : %s" when asked; 1 when a file or folder is there.
 int CheckFileExists(const CString& path, int show);
 // Puts the early project file among the library's resources; the writer

@@ -190,6 +190,7 @@ int CTrevikDll::Command(const std::u16string& command) {
   const std::u16string upper_command = upper(command);
   const bool load_model = starts_with_nocase(command, u"SPECIAL>LOADMODEL");
   if (load_model) {
+    if (m_host->model_loading) m_host->model_loading();
     Unload();
     LoadEngine();
     if (m_host->main_window) {

@@ -24,6 +24,9 @@ struct trevik_host {
   HWND main_window = nullptr;
   // CommandProc code 116: the controls' run notifications.
   std::function<void(int)> notify_controls;
+  // Just before a model is sent to be loaded: what was learnt of the old
+  // model (the controls' subscript-element answers) is forgotten.
+  std::function<void()> model_loading;
   // After a model load: the project's parameter lists read again.
   std::function<void()> reload_parameters;
   std::function<void(const std::u16string&)> show_message;

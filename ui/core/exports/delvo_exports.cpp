@@ -3,6 +3,7 @@
 // lets an exception reach the host: the core's exception for a request
 // without a handler, like any other, becomes the export's failure answer.
 #include "ui/core/delvo_app.h"
+#include "ui/core/exports/library_wiring.h"
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view.h"
@@ -12,6 +13,8 @@
 namespace {
 
 CDelvoDllApp theApp;  // the library's application object
+// Its core object gets the seams of the layers above it at once.
+const bool wired = (DelvoWireLibrary(theApp.Core()), true);
 
 // Runs `body` under the library's module state; `failed` when it throws.
 template <class F, class R>

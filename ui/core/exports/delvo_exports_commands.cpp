@@ -6,6 +6,7 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/screen_doc.h"
+#include "ui/controls/text_macros.h"
 #include "ui/core/screen_view.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -60,6 +61,18 @@ DELVO_EXPORT int Dll_DoMenuCommand(COMMAND* command) {
     const int result = CCommandBtn::DoCommand(*command, nullptr);
     NotifyAllControls(nullptr, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
     return result;
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The controls' text macros for the host's own texts: `source` expanded
+// into `output` (with the string table when `use_string_table`). Runs in
+// the caller's module state; -1 after an exception.
+DELVO_EXPORT int Dll_ProcessString(CString* output, CString* source, BOOL use_string_table) {
+  if (!output || !source) return -1;
+  try {
+    return ProcessControlText(output, source, use_string_table, nullptr);
   } catch (...) {
     return -1;
   }

@@ -1,0 +1,83 @@
+// What the core object hands to screens, controls and mini screens: one
+// routing table, so that each request names the place that answers it.
+// Requests whose answering part does not exist yet (the mini-screen
+// manager, the project panes, the screen editor's listings, the browser
+// plug-in) answer as the protocol says a refused request does.
+#include "platform/framework/afxwin.h"
+#include "ui/controls/command_btn.h"
+#include "ui/controls/control.h"
+#include "ui/controls/control_commands.h"
+#include "ui/controls/control_links.h"
+#include "ui/controls/control_notify.h"
+#include "ui/controls/screen_doc.h"
+#include "ui/core/exports/library_wiring.h"
+
+namespace {
+
+CControlScreenView* main_view() { return CControlScreenView::GetMainView(); }
+
+CScreenDoc* current_screen() {
+  CControlScreenView* view = main_view();
+  return view ? view->GetScreenDoc() : nullptr;
+}
+
+// The current screen's documents, then every mini screen's.
+template <class F>
+void each_document(F&& visit) {
+  CScreenDoc* screen = current_screen();
+  if (screen) visit(screen);
+  for (CScreenDoc* mini : MiniScreenDocs())
+    if (mini && mini != screen) visit(mini);
+}
+
+// Code 116: the host's (or the engine binding's) notice to every control.
+void pass_control_proc(intptr_t first, void* second) {
+  each_document([&](CScreenDoc* doc) {
+    CControlsArray& list = doc->Controls();
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->OnControlProc(static_cast<int>(first), second);
+  });
+}
+
+// Code 106 sub-code 2: every control refreshes (no id), or the one control
+// with that ID (by ID first, then by source ID, on any screen).
+int refresh_controls(const int* id) {
+  if (!id) return NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, nullptr, nullptr);
+  CScreenDoc* screen = current_screen();
+  CControl* control = screen ? screen->FindControlByIdOrSource(*id) : nullptr;
+  if (!control)
+    for (CScreenDoc* mini : MiniScreenDocs())
+      if (mini && (control = mini->FindControlByIdOrSource(*id)) != nullptr) break;
+  if (control) control->UpdateOthers(NOTIFY_REFRESH_SELF);
+  return 1;
+}
+
+CWnd* view_window() { return main_view(); }
+
+}  // namespace
+
+int DelvoScreenRequest(int code, intptr_t sub, void* data) {
+  switch (code) {
+    case 1:  // a Graph command addressed to a control
+      return data ? ExecuteGraphCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
+    case 2:
+      // Mini screens open and close through the mini-screen manager.
+      return sub == 5 ? 1 : -1;
+    case 10:  // a control command text
+      return data ? ExecuteControlCommand(*static_cast<CString*>(data), nullptr) : -1;
+    case 101: return NotifyAllControls(nullptr, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
+    case 106:
+      switch (sub) {
+        case 2: return refresh_controls(static_cast<const int*>(data));
+        case 104:
+          if (CControlScreenView* view = main_view()) view->CreateScreenControls();
+          return 1;
+        default: return 1;  // the project panes and the navigation come with their views
+      }
+    case 114: return 1;  // refreshes the model views: none of the built controls is one
+    case 116: pass_control_proc(sub, data); return 1;
+    case 120: return ControlLinkCommand(current_screen(), sub, static_cast<GENERALCONTAINER*>(data));
+    case 128:  // a Table command addressed to a control
+      return data ? ExecuteTableCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
+    default: return -1;  // 112 and 119 (the screen editor's listings), 122 (the browser plug-in), 124
+  }
+}
