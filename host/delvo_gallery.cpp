@@ -1,14 +1,50 @@
 // delvo-gallery FOLDER: draws the gallery's windows headless and writes them
-// as PNG files into FOLDER, for a person to look at.
+// as PNG files into FOLDER (made when it is missing), for a person to look
+// at. Exit status 0 done, 1 when a picture could not be drawn or written, 2
+// for a wrong command line.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "host/gallery/gallery_scenes.h"
 #include "platform/files/paths.h"
 
+namespace {
+
+const char* const usage_line = "usage: delvo-gallery FOLDER\n";
+
+const char* const help_text =
+    "Draws the gallery of windows headless (the standard and common controls, charts, a grid,\n"
+    "command buttons, the engine's dialogs and its graph, text and grid outputs after a run of the\n"
+    "sample model) and writes them as PNG pictures, with the engine's outputs printed into\n"
+    "engine_outputs.pdf, into FOLDER. FOLDER is made when it does not exist.\n"
+    "\n"
+    "  -h, --help    shows this help\n"
+    "\n"
+    "Exit status: 0 done, 1 a picture could not be drawn or written, 2 wrong command line.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: delvo-gallery FOLDER\n");
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage_line, stdout);
+    std::fputs(help_text, stdout);
+    return 0;
+  }
+  if (argc != 2 || (argv[1][0] == '-' && argv[1][1] == '-')) {
+    if (argc == 2)
+      std::fprintf(stderr, "delvo-gallery: unknown option %s\n", argv[1]);
+    else
+      std::fputs("delvo-gallery: give one folder\n", stderr);
+    std::fputs(usage_line, stderr);
     return 2;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(argv[1], error);
+  if (error) {
+    std::fprintf(stderr, "delvo-gallery: could not make the folder %s: %s\n", argv[1], error.message().c_str());
+    return 1;
   }
   return gallery_write(argv[1]) ? 0 : 1;
 }

@@ -40,10 +40,28 @@ struct action {
   std::string text;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] "
-               "[--get NAME]... [--png FILE]\n");
+const char* const usage_line =
+    "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--get NAME]...\n"
+    "                  [--png FILE]\n";
+
+const char* const help_text =
+    "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
+    "and carries out the actions in the order given.\n"
+    "\n"
+    "  --type N          the application type passed to Dll_Init (default 5, runtime player)\n"
+    "  --responder RULES answers the library's dialogs and message boxes by the rules in file RULES\n"
+    "  --send TEXT       sends TEXT to the engine as a command (CommandProc code 7)\n"
+    "  --run KIND        starts a run of kind KIND (CommandProc code 5)\n"
+    "  --get NAME        prints the value of NAME as name, tab, value (CommandProc code 107)\n"
+    "  --png FILE        saves the host's window as a PNG picture\n"
+    "  -h, --help        shows this help\n"
+    "\n"
+    "What the library showed (message boxes, dialogs) is written to standard error.\n"
+    "Exit status: 0 the project opened and every action succeeded, 1 something failed,\n"
+    "2 wrong command line.\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "delvo-host: %s\n%s", problem.c_str(), usage_line);
   return 2;
 }
 
@@ -78,6 +96,11 @@ int main(int argc, char** argv) {
   std::vector<action> actions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage_line, stdout);
+      std::fputs(help_text, stdout);
+      return 0;
+    }
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (arg == "--type" && (v = value())) type = std::atoi(v);
@@ -87,16 +110,20 @@ int main(int argc, char** argv) {
     else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
-    else return usage();
+    else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
+             arg == "--png")
+      return usage(arg + " needs a value");
+    else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
+    else return usage("only one project, not also \"" + arg + "\"");
   }
-  if (project.empty()) return usage();
+  if (project.empty()) return usage("no project given");
 
   plat_responder_install();
   if (!rules.empty()) {
     std::string error;
     if (!plat_responder_load_file(rules.c_str(), &error)) {
       std::fprintf(stderr, "delvo-host: %s: %s\n", rules.c_str(), error.c_str());
-      return 2;
+      return 1;
     }
   }
 

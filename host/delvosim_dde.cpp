@@ -41,7 +41,22 @@ struct options {
   std::string model;
   std::vector<std::string> items;
   std::string execute, poke, advise;
+  bool help = false;
 };
+
+const char* const help_text =
+    "Loads MODEL.qmf into the simulation engine, runs it, and talks to the engine's DDE server as a\n"
+    "client program does. Each ITEM is requested and printed as item, tab, value.\n"
+    "\n"
+    "  --execute TEXT      sends TEXT as an EXECUTE (bracketed engine commands)\n"
+    "  --poke ITEM=VALUE   pokes VALUE into ITEM\n"
+    "  --advise ITEM       holds an advise loop on ITEM and prints its value after a second run\n"
+    "  --engine NAME       the engine library to load (default delvosim.dll)\n"
+    "  -h, --help          shows this help\n"
+    "\n"
+    "Exit status: 0 done, 1 the engine, the model, the run or the conversation failed,\n"
+    "2 wrong command line.\n";
+
 
 int usage(const char* problem) {
   fprintf(stderr, "delvosim-dde: %s\n", problem);
@@ -62,7 +77,10 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       *out = argv[++i];
       return true;
     };
-    if (a == "--execute") {
+    if (a == "--help" || a == "-h") {
+      o->help = true;
+      return true;
+    } else if (a == "--execute") {
       if (!value(&o->execute)) return false;
     } else if (a == "--poke") {
       if (!value(&o->poke)) return false;
@@ -158,6 +176,12 @@ int main(int argc, char** argv) {
   options o;
   std::string problem;
   if (!parse(argc, argv, &o, &problem)) return usage(problem.c_str());
+  if (o.help) {
+    printf("usage: delvosim-dde MODEL.qmf ITEM... [--execute TEXT] [--poke ITEM=VALUE] [--advise ITEM] "
+           "[--engine NAME]\n%s",
+           help_text);
+    return 0;
+  }
 
   HMODULE engine = plat_load_library(o.engine, reinterpret_cast<const void*>(&usage));
   if (!engine) {

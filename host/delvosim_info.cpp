@@ -7,6 +7,9 @@
 // non-zero status when the check counted messages.
 //
 //   delvosim-info [--engine NAME] [--units-check] [MODEL.qmf ...]
+//
+// Exit status 0 done, 1 when the engine or a model failed (or the units
+// check counted messages), 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +48,25 @@ int check_units(units_fn check, const char* model) {
   return messages ? 1 : 0;
 }
 
+const char* const usage_line = "usage: delvosim-info [--engine NAME] [--units-check] [MODEL.qmf ...]\n";
+
+const char* const help_text =
+    "Starts the simulation engine and describes it: its version, language file, error log and the\n"
+    "control variables every model starts with. Each MODEL.qmf given is loaded and its variables\n"
+    "listed with their kinds, equations and comments.\n"
+    "\n"
+    "  --engine NAME    the engine library to load (default delvosim.dll)\n"
+    "  --units-check    checks the units of each model instead and prints the report and verdict\n"
+    "  -h, --help       shows this help\n"
+    "\n"
+    "Exit status: 0 done, 1 the engine or a model failed or the units check found problems,\n"
+    "2 wrong command line.\n";
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "delvosim-info: %s\n%s", problem.c_str(), usage_line);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,12 +74,21 @@ int main(int argc, char** argv) {
   std::vector<const char*> models;
   bool units_check = false;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--engine") == 0 && i + 1 < argc)
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage_line, stdout);
+      std::fputs(help_text, stdout);
+      return 0;
+    } else if (arg == "--engine") {
+      if (i + 1 >= argc) return usage("--engine needs a value");
       name = argv[++i];
-    else if (strcmp(argv[i], "--units-check") == 0)
+    } else if (arg == "--units-check") {
       units_check = true;
-    else
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage("unknown option " + arg);
+    } else {
       models.push_back(argv[i]);
+    }
   }
   HMODULE engine = plat_load_library(name, reinterpret_cast<const void*>(&main));
   if (!engine) {

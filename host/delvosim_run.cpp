@@ -84,15 +84,54 @@ struct options {
   std::string sketch_png;
   // The menu command that simulates (MENU>RUN unless --menu names another).
   std::string menu = "RUN";
+  // With --tool the table is written only when asked for.
+  bool table = false;
+  bool help = false;
 };
 
+const char* const usage_line =
+    "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]\n"
+    "                    [--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME]\n"
+    "                    [--out FILE] [--table] [--engine NAME]\n"
+    "                    [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE]\n"
+    "                     [--with RUNFILE]... [--live]]\n"
+    "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]\n";
+
+const char* const help_text =
+    "Loads MODEL.qmf into the simulation engine, simulates it and writes what the run saved as a\n"
+    "tab-separated table: Time and one column per saved variable, one row per saved time.\n"
+    "\n"
+    "  --set NAME=VALUE     sets a constant before the run (repeatable)\n"
+    "  --tune NAME=VALUE    runs in Flexitune mode and moves a slider to VALUE (repeatable)\n"
+    "  --method NAME        integration method: Euler, RK4Auto, Difference, RK2, RK2Auto, RK4 or 0-5\n"
+    "  --run NAME           keeps the run file NAME (beside the model); without it the run is temporary\n"
+    "  --data RUN           a run the model's data variables read (repeatable, searched in order)\n"
+    "  --commands FILE      runs a command file before the run (repeatable)\n"
+    "  --command TEXT       sends a command text before the run (repeatable)\n"
+    "  --after TEXT         sends a command text after the run (repeatable)\n"
+    "  --menu NAME          simulates with MENU>NAME instead of MENU>RUN (RUN_OPTIMIZE, RUN_SENSITIVITY)\n"
+    "  --out FILE           writes the table to FILE instead of standard output; with --tool and no\n"
+    "                       --png, the tool's text or grid output goes to FILE\n"
+    "  --table              with --tool, also writes the table to standard output\n"
+    "  --engine NAME        the engine library to load (default delvosim.dll)\n"
+    "  --tool NAME          after the run, runs analysis tool NAME of the tool set, or CUSTOM:NAME,\n"
+    "                       the model's graph definition NAME, and saves its window\n"
+    "  --png FILE           saves the tool's or the sketch's window as a PNG picture\n"
+    "  --pdf FILE           also prints the tool's window into FILE as PDF\n"
+    "  --gtx FILE           also exports the tool's window in the graphics transfer format\n"
+    "  --var VARIABLE       the variable the tool works on (the workbench variable)\n"
+    "  --with RUNFILE       opens an earlier run beside the new one for the tool (repeatable)\n"
+    "  --live               the graph definition follows the run as it goes (--tool CUSTOM:NAME)\n"
+    "  --sketch VIEW        after the run, shows sketch view VIEW (number from 1, or name)\n"
+    "  --sketch-cmd TEXT    sends a SKETCH command to the shown view (repeatable)\n"
+    "  -h, --help           shows this help\n"
+    "\n"
+    "Files given relative are taken relative to the current folder; run names (--run, --data,\n"
+    "--with) are resolved as the engine resolves them, against the model's folder.\n"
+    "Exit status: 0 done, 1 the engine or a file failed, 2 wrong command line.\n";
+
 int usage(const char* problem) {
-  fprintf(stderr, "delvosim-run: %s\n", problem);
-  fprintf(stderr,
-          "usage: delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME] "
-          "[--data RUN]... [--commands FILE]... [--command TEXT]... [--after TEXT]... [--menu NAME] [--out FILE] "
-          "[--engine NAME] [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]... [--live]] "
-          "[--sketch VIEW [--sketch-cmd TEXT]... --png FILE]\n");
+  fprintf(stderr, "delvosim-run: %s\n%s", problem, usage_line);
   return 2;
 }
 
@@ -154,6 +193,11 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       if (!value(&o->out)) return false;
     } else if (arg == "--engine") {
       if (!value(&o->engine)) return false;
+    } else if (arg == "--table") {
+      o->table = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o->help = true;
+      return true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       *problem = "unknown option " + arg;
       return false;
@@ -357,6 +401,15 @@ int main(int argc, char** argv) {
   options o;
   std::string problem;
   if (!parse(argc, argv, &o, &problem)) return usage(problem.c_str());
+  if (o.help) {
+    fputs(usage_line, stdout);
+    fputs(help_text, stdout);
+    return 0;
+  }
+  // Files the runner writes are the user's, named from the current folder;
+  // the engine would take a relative name against the model's folder.
+  for (std::string* file : {&o.picture.out, &o.picture.gtx, &o.picture.pdf, &o.picture.png, &o.sketch_png})
+    if (!file->empty()) *file = std::filesystem::absolute(*file).lexically_normal().string();
 
   engine_library engine(o.engine);
   if (!engine.loaded()) {
@@ -407,9 +460,11 @@ int main(int argc, char** argv) {
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
+  // What a tool said in place of its window.
+  std::string notice;
   if (o.picture.live) {
     // The work-in-progress graphs follow the run in the host window.
-    std::string problem = run_with_live_picture(engine.module(), o.picture, "MENU>" + o.menu);
+    std::string problem = run_with_live_picture(engine.module(), o.picture, "MENU>" + o.menu, &notice);
     if (!problem.empty()) return fail(engine, problem);
   } else if (o.tunes.empty()) {
     if (!engine.send("MENU>" + o.menu)) return fail(engine, "the simulation failed");
@@ -435,13 +490,18 @@ int main(int argc, char** argv) {
   }
 
   if (o.picture.wanted() && !o.picture.live) {
-    std::string problem = make_tool_picture(engine.module(), o.picture);
+    std::string problem = make_tool_picture(engine.module(), o.picture, &notice);
     if (!problem.empty()) return fail(engine, problem);
   }
   if (o.sketch.wanted()) {
     std::string problem = make_sketch_picture(engine.module(), o.sketch, o.sketch_png);
     if (!problem.empty()) return fail(engine, problem);
   }
+
+  // A tool's output is what was asked for; the table comes too only when
+  // named (--out beside --png, or --table).
+  if (!notice.empty()) fputs(notice.c_str(), stderr);
+  if (o.picture.wanted() && o.out.empty() && !o.table) return 0;
 
   // The table goes from the engine to its file a piece at a time: it is
   // never held whole, here or in the engine.

@@ -4,7 +4,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +37,51 @@ HWND make_host_window() {
 }
 
 bool plain(const std::string& text) { return text.find_first_of("|&") == std::string::npos; }
+
+using information_fn = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t);
+using messages_fn = int (*)(char*, int, int);
+
+bool same_name(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Information item `item` of the engine as its list of names.
+std::vector<std::string> information_list(HMODULE module, int item) {
+  auto information = reinterpret_cast<information_fn>(plat_get_proc_address(module, "s1w9d4s3"));
+  std::vector<std::string> names;
+  if (!information) return names;
+  const int32_t length = information(item, 0, 0, 0);
+  if (length <= 0) return names;
+  std::vector<char> list(static_cast<size_t>(length) + 1, 0);
+  information(item, 0, reinterpret_cast<intptr_t>(list.data()), length);
+  for (const char* at = list.data(); *at; at += std::strlen(at) + 1) names.emplace_back(at);
+  return names;
+}
+
+// "" when the engine knows the tool (a tool of its tool set, or for
+// CUSTOM:NAME a definition of the model's), else why not. The engine finds
+// tools by name ignoring case.
+std::string unknown_tool(HMODULE module, const std::string& tool) {
+  const bool custom = tool.rfind("CUSTOM:", 0) == 0;
+  const std::string name = custom ? tool.substr(7) : tool;
+  for (const std::string& known : information_list(module, custom ? 9 : 7))
+    if (same_name(known, name)) return "";
+  return custom ? "the model has no graph definition named \"" + name + "\""
+                : "there is no tool named \"" + name + "\" in the tool set";
+}
+
+// What the engine showed since the last time it was asked ("" nothing).
+std::string shown_messages(HMODULE module) {
+  auto messages = reinterpret_cast<messages_fn>(plat_get_proc_address(module, "trevik_shown_messages"));
+  if (!messages) return "";
+  const int length = messages(nullptr, 0, 0);
+  if (length <= 0) return "";
+  std::vector<char> text(static_cast<size_t>(length) + 1, 0);
+  messages(text.data(), static_cast<int>(text.size()), 1);
+  return text.data();
+}
 
 bool file_exists(const std::string& path) {
   struct stat st;
@@ -93,12 +141,15 @@ std::string print_output(HWND window, const tool_picture_request& r, const std::
 }
 
 // Saves the host window's output as the request asks, then closes the
-// outputs and the window. "" when everything was written.
-std::string save_and_close(HWND host, const tool_picture_request& r, tool_command_fn tool_command) {
+// outputs and the window. "" when everything was written, or when the tool
+// made no window but told the user why (its notice goes to `notice`).
+std::string save_and_close(HMODULE module, HWND host, const tool_picture_request& r, tool_command_fn tool_command,
+                           std::string* notice) {
   const intptr_t window = engine_mask(intptr_t(handle_id(host)));
   std::string problem;
   if (!GetWindow(host, GW_CHILD)) {
-    problem = "the tool " + r.tool + " made no window";
+    *notice = shown_messages(module);
+    if (notice->empty()) problem = "the tool " + r.tool + " made no window";
   } else if (r.png.empty()) {
     problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
   } else {
@@ -163,11 +214,13 @@ std::string tool_request_problem(const tool_picture_request& r) {
   return "";
 }
 
-std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
+std::string make_tool_picture(HMODULE module, const tool_picture_request& r, std::string* notice) {
   auto command = reinterpret_cast<engine_command_fn>(plat_get_proc_address(module, "c4s5w8f9"));
   auto tool_command = reinterpret_cast<tool_command_fn>(plat_get_proc_address(module, "e1r2t3y4"));
   if (!command || !tool_command) return "the engine library has no tool-command entry";
   auto send = [&](const std::string& text) { return command(0, 0, engine_mask(text.c_str())) != 0; };
+  const std::string unknown = unknown_tool(module, r.tool);
+  if (!unknown.empty()) return unknown;
   for (const std::string& run : r.with)
     if (!send("SPECIAL>LOADRUN|" + run)) return "the engine could not open the run " + run;
   if (!r.variable.empty() && !send("SPECIAL>SETWBITEM|" + r.variable))
@@ -177,14 +230,19 @@ std::string make_tool_picture(HMODULE module, const tool_picture_request& r) {
   const std::string text =
       r.tool.rfind("CUSTOM:", 0) == 0 ? "CUSTOM>" + r.tool.substr(7) : "WORKBENCH>" + r.tool;
   const intptr_t window = engine_mask(intptr_t(handle_id(host)));
+  // What the tool says is told apart from what came before it.
+  shown_messages(module);
   tool_command(0, reinterpret_cast<intptr_t>(text.c_str()), 0, window, 0);
   pump_until_idle();
-  return save_and_close(host, r, tool_command);
+  return save_and_close(module, host, r, tool_command, notice);
 }
 
-std::string run_with_live_picture(HMODULE module, const tool_picture_request& r, const std::string& menu_command) {
+std::string run_with_live_picture(HMODULE module, const tool_picture_request& r, const std::string& menu_command,
+                                  std::string* notice) {
   auto tool_command = reinterpret_cast<tool_command_fn>(plat_get_proc_address(module, "e1r2t3y4"));
   if (!tool_command) return "the engine library has no tool-command entry";
+  const std::string unknown = unknown_tool(module, r.tool);
+  if (!unknown.empty()) return unknown;
   HWND host = make_host_window();
   if (!host) return "could not make a host window";
   // The run's status updates, and with them the live graphs' updates, come
@@ -207,5 +265,5 @@ std::string run_with_live_picture(HMODULE module, const tool_picture_request& r,
     pump_until_idle();
     return "the simulation failed";
   }
-  return save_and_close(host, r, tool_command);
+  return save_and_close(module, host, r, tool_command, notice);
 }

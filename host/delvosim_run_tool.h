@@ -35,10 +35,12 @@ bool parse_tool_option(int argc, char** argv, int* i, tool_picture_request* requ
 void take_tool_out(tool_picture_request* request, std::string* table_out);
 // What is missing from the request, or "" when it is whole.
 std::string tool_request_problem(const tool_picture_request& request);
-// Runs the request on the engine `module`; "" on success, else what failed.
-std::string make_tool_picture(HMODULE module, const tool_picture_request& request);
+// Runs the request on the engine `module`; "" on success, else what failed
+// (a tool the engine does not know among it). A tool that ends with a notice
+// instead of a window succeeds, the notice in `notice`.
+std::string make_tool_picture(HMODULE module, const tool_picture_request& request, std::string* notice);
 // With --live: simulates with `menu_command` (MENU>RUN) through the
 // tool-command export into a host window, every saved step shown, then
 // saves the window as the request asks. "" on success, else what failed.
 std::string run_with_live_picture(HMODULE module, const tool_picture_request& request,
-                                  const std::string& menu_command);
+                                  const std::string& menu_command, std::string* notice);

@@ -10,11 +10,31 @@
 #include "platform/win32/metrics.h"
 #include "platform/window/surface.h"
 
+const char* const trvinfo_usage = "usage: TrvInfo [--responder FILE] [--png FILE] [--screen WxH]\n";
+const char* const trvinfo_help =
+    "Loads the external-link library beside the program and shows its embedded object in a\n"
+    "maximised window.\n"
+    "\n"
+    "  --responder FILE  answers dialogs and message boxes by the rules in FILE\n"
+    "  --png FILE        saves the window as a PNG picture once it is shown, then ends\n"
+    "  --screen WxH      the screen's size in pixels, 100 to 16384 each (the window fills it)\n"
+    "  -h, --help        shows this help\n"
+    "\n"
+    "Exit status: 0 done, 1 the rule file could not be read, 2 wrong command line.\n";
+
 bool trvinfo_parse_options(int argc, char** argv, trvinfo_options* o, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc || (arg != "--responder" && arg != "--png" && arg != "--screen")) {
-      *error = "usage: TrvInfo [--responder FILE] [--png FILE] [--screen WxH]";
+    if (arg == "--help" || arg == "-h") {
+      o->help = true;
+      return true;
+    }
+    if (arg != "--responder" && arg != "--png" && arg != "--screen") {
+      *error = "unknown option " + arg;
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *error = arg + " needs a value";
       return false;
     }
     const char* value = argv[++i];

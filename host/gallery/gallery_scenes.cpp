@@ -176,8 +176,11 @@ bool gallery_write(const std::string& folder) {
   for (const scene& s : scenes) {
     cairo_surface_t* image = s.make();
     std::string path = folder + "/" + s.file;
-    if (!image || !save_png(image, path)) {
+    if (!image) {
       std::fprintf(stderr, "delvo-gallery: could not draw %s\n", path.c_str());
+      ok = false;
+    } else if (!save_png(image, path)) {
+      std::fprintf(stderr, "delvo-gallery: could not write %s\n", path.c_str());
       ok = false;
     }
     if (image) cairo_surface_destroy(image);

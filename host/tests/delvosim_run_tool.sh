@@ -2,9 +2,11 @@
 # delvosim-run with --tool: the Graph tool of the engine's tool set draws the
 # workbench variable in the run just made and an earlier run opened beside it
 # (--with), and its window is saved as a PNG picture; a tool the set does not
-# hold makes no window and fails; --tool without --png or --out is a usage
-# error. The Tree Diagram is drawn the same way; the Outline's text output is
-# saved with --out.
+# hold is named as unknown and fails; a tool that ends with a notice instead
+# of a window succeeds with the notice; --tool without --png or --out is a
+# usage error. The Tree Diagram is drawn the same way; the Outline's text
+# output is saved with --out, a relative name taken from the current folder.
+# With --tool the run's table is written only when asked for.
 # Arguments: the programs' folder and a work folder.
 set -e
 bin="$1"
@@ -22,15 +24,30 @@ cp "$bin/samples/population.qmf" .
 "$bin/delvosim-run" population.qmf --tool "Tree Diagram" --var Population --png tree.png > /dev/null
 [ "$(head -c 4 tree.png | tail -c 3)" = "PNG" ] || { echo "no tree diagram written"; exit 1; }
 
-# A text output is written by its own save command into the --out file.
-"$bin/delvosim-run" population.qmf --tool Outline --var Population --out outline.txt > /dev/null
-grep -q "^+ Population" outline.txt || { echo "no outline saved:"; cat outline.txt; exit 1; }
+# A text output is written by its own save command into the --out file,
+# named from the current folder, not the model's; the table is not printed.
+mkdir -p here
+(cd here && "$bin/delvosim-run" ../population.qmf --tool Outline --var Population --out outline.txt > table.txt)
+grep -q "^+ Population" here/outline.txt || { echo "no outline saved in the current folder"; exit 1; }
+[ ! -s here/table.txt ] || { echo "the table was printed unasked:"; head -3 here/table.txt; exit 1; }
+"$bin/delvosim-run" population.qmf --tool Outline --var Population --out outline.txt --table > table.txt
+grep -q "^Time	" table.txt || { echo "--table printed no table"; exit 1; }
 
 if "$bin/delvosim-run" population.qmf --tool "No such tool" --png none.png > /dev/null 2> err.txt; then
   echo "an unknown tool succeeded"; exit 1
 fi
-grep -q "made no window" err.txt || { echo "no reason given:"; cat err.txt; exit 1; }
-[ ! -e none.png ] || { echo "a picture of no window"; exit 1; }
+grep -q 'there is no tool named "No such tool"' err.txt || { echo "no reason given:"; cat err.txt; exit 1; }
+[ ! -e none.png ] || { echo "a picture of no tool"; exit 1; }
+if "$bin/delvosim-run" population.qmf --tool "CUSTOM:no such graph" --png none.png > /dev/null 2> err.txt; then
+  echo "an unknown graph definition succeeded"; exit 1
+fi
+grep -q 'no graph definition named "no such graph"' err.txt || { echo "no reason given:"; cat err.txt; exit 1; }
+
+# The Loops tool on a constant tells why it shows nothing: a notice, not a
+# failure.
+"$bin/delvosim-run" population.qmf --tool Loops --var "birth rate" --png loops.png > /dev/null 2> err.txt ||
+  { echo "a tool's notice failed the program:"; cat err.txt; exit 1; }
+grep -q "birth rate" err.txt || { echo "the notice is missing"; cat err.txt; exit 1; }
 
 set +e
 "$bin/delvosim-run" population.qmf --tool Graph > /dev/null 2> err.txt

@@ -9,9 +9,37 @@
 #include "engine/foundation/lang_file.h"
 #include "tests/support/model_builder/model_builder.h"
 
+namespace {
+
+const char* const usage_line = "usage: model-builder MODEL.mdl OUT.qmf\n";
+
+const char* const help_text =
+    "Builds the model text MODEL.mdl (its equations, settings, sketch and definition sections)\n"
+    "into the binary model file OUT.qmf through the engine's own writer. Errors go to standard\n"
+    "error, each with the line it concerns.\n"
+    "\n"
+    "  -h, --help    shows this help\n"
+    "\n"
+    "Exit status: 0 built, 1 the model has errors or cannot be written, 2 wrong command line.\n";
+
+bool is_option(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: model-builder MODEL.mdl OUT.qmf\n");
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage_line, stdout);
+    std::fputs(help_text, stdout);
+    return 0;
+  }
+  if (argc != 3 || is_option(argv[1]) || is_option(argv[2])) {
+    if (argc >= 2 && is_option(argv[1]))
+      std::fprintf(stderr, "model-builder: unknown option %s\n", argv[1]);
+    else if (argc == 3)
+      std::fprintf(stderr, "model-builder: unknown option %s\n", argv[2]);
+    else
+      std::fputs("model-builder: give the model text and the file to write\n", stderr);
+    std::fputs(usage_line, stderr);
     return 2;
   }
   // The language file gives the writer's own messages their texts; the
