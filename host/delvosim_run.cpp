@@ -6,7 +6,7 @@
 //
 //   delvosim-run MODEL.qmf [--set NAME=VALUE]... [--tune NAME=VALUE]... [--method NAME] [--run NAME]
 //                [--data RUN]... [--commands FILE]... [--command TEXT]...
-//                [--after TEXT]... [--menu NAME] [--out FILE] [--engine NAME]
+//                [--after TEXT]... [--menu NAME] [--out FILE] [--table] [--engine NAME]
 //                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...
 //                 [--live]]
 //                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]
@@ -33,7 +33,10 @@
 // error with the engine's messages; the exit status is then 1 (2 for a usage
 // error). --tool runs an analysis tool after the run and saves its window as
 // a picture, or a text or grid output as its save command writes it (--out
-// then names that file; delvosim_run_tool.h).
+// then names that file; delvosim_run_tool.h); the table is then written only
+// to a file --out names beside --png, or with --table to standard output.
+// Files the runner writes (--out, --png, --pdf, --gtx) are named from the
+// current folder; run names from the model's. --help says all this.
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
