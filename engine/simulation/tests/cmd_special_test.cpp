@@ -105,8 +105,8 @@ TEST_F(SpecialCommandTest, ReadIniAndWorkbench) {
   EXPECT_EQ(run_command_text("SPECIAL>SETWBITEM|nothing like it"), 0);
 }
 
-// The loader tests' plug-in, copied beside a model; skipped when the build
-// made none.
+// The loader tests' plug-in, copied beside a model; the build makes it with
+// this program.
 std::string plugin_source() {
   std::string folder = plat_module_folder_of(nullptr);
   std::string path = folder + "libPlugTestU.so";
@@ -115,7 +115,7 @@ std::string plugin_source() {
 
 TEST_F(SpecialCommandTest, UserLibraryFromAnUntrustedFolderNeedsConsent) {
   std::string source = plugin_source();
-  if (source.empty()) GTEST_SKIP() << "libPlugTestU.so was not built";
+  ASSERT_FALSE(source.empty()) << "libPlugTestU.so is missing beside the test program";
   delvo_test::temp_dir elsewhere;
   std::filesystem::copy_file(source, elsewhere.file("libPlugTestU.so"));
   std::string text = "SPECIAL>LOADDLL|" + elsewhere.file("PlugTestU.dll");
@@ -140,7 +140,7 @@ TEST_F(SpecialCommandTest, UserLibraryFromAnUntrustedFolderNeedsConsent) {
 
 TEST_F(SpecialCommandTest, UserLibraryInTheModelFolderLoadsWithoutAsking) {
   std::string source = plugin_source();
-  if (source.empty()) GTEST_SKIP() << "libPlugTestU.so was not built";
+  ASSERT_FALSE(source.empty()) << "libPlugTestU.so is missing beside the test program";
   std::filesystem::copy_file(source, dir.file("libPlugTestU.so"));
   bool asked = false;
   question_responder = [&](const std::string&) {

@@ -26,7 +26,8 @@ class LibraryTrustTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    if (!fs::exists(good_library()) || !fs::exists(payload_library())) GTEST_SKIP() << "test libraries not built";
+    ASSERT_TRUE(fs::exists(good_library()) && fs::exists(payload_library()))
+        << "the test libraries are missing beside the test program";
     unsetenv("DELVO_TEST_PAYLOAD_RAN");
     load_test_model();
     clear_shown_messages();

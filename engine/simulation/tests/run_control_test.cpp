@@ -261,16 +261,16 @@ TEST_F(RunControlTest, CommandSummary) {
   o.run_name = "base";
   EXPECT_EQ(run_settings_command_text(o), "sim base");
   o.change_files = "a.cin";
-  o.payoff_definition = "p.vpd";
-  o.data_files = "d.vdf";
+  o.payoff_definition = "payoff.qpd";
+  o.data_files = "data.qdf";
   o.base_run = "old";
   o.resume = 1;
   o.kalman = 1;
-  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -p p.vpd -d d.vdf -s old -k ");
+  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -p payoff.qpd -d data.qdf -s old -k ");
   o.resume = 0;
   o.optimise = 1;
-  o.optimiser_control = "o.voc";
-  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -o o.voc -p p.vpd -d d.vdf -b old -k ");
+  o.optimiser_control = "optimise.qoc";
+  EXPECT_EQ(run_settings_command_text(o), "sim base -c a.cin -o optimise.qoc -p payoff.qpd -d data.qdf -b old -k ");
 }
 
 // A compiled-model library is native code named by the model: only trusted
