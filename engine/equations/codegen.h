@@ -83,3 +83,11 @@ constexpr int MSG_TEST_CONDITION_REFUSED = 2710;
 constexpr int MSG_TEST_MARKER_REFUSED = 2711;
 constexpr int MSG_CODE_REFUSED = 2712;
 constexpr int MSG_NO_VALUE = 471;
+
+// Computes `variable`'s equations once over `values` (one float per value
+// slot, slot 0 Time), outside any run: in a code pool of its own, so that
+// the code of a run under way is not touched. Its elements' values are
+// written back into `values`. An equation that keeps a state (a delay, a
+// smooth) has none outside a run and is not computed. False when nothing
+// was computed.
+bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& values);

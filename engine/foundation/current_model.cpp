@@ -6,6 +6,7 @@ uint8_t current_model_status = 0;
 int32_t current_model_identifier = 0;
 uint8_t current_model_changed = 0;
 uint32_t current_model_serial = 0;
+current_model_services current_model_links = {};
 
 namespace {
 
@@ -37,6 +38,7 @@ void reset_current_model(int32_t identifier) {
   bool keep_live_series = identifier != 0 && identifier == current_model_identifier;
   model_db old = current_model;
   uint8_t old_status = current_model_status;
+  if (old && current_model_links.leaving) current_model_links.leaving(old, old_status);
 
   // The old model stays valid until the new one is made: a failure while
   // making it leaves the engine with a current model.
@@ -51,6 +53,7 @@ void reset_current_model(int32_t identifier) {
   // A kept identifier means the host reloads the same model: the live series
   // of its interactive run still fit.
   if (!keep_live_series) current_model_changed = 1;
+  if (current_model_links.made) current_model_links.made(fresh);
 }
 
 void discard_current_model() {

@@ -31,8 +31,19 @@ extern uint32_t current_model_serial;
 model_db new_empty_model(const char* name, int with_settings);
 // Discards the current model and makes a fresh empty model current. With an
 // identifier equal to the current model's (non-zero), the interactive run's
-// live series are kept.
+// live series are kept. The layers above make their side calls through
+// current_model_links.
 void reset_current_model(int32_t identifier);
+// What a change of the current model means to the layers above, installed by
+// them at start-up (null: nothing). `leaving` runs while the old model is
+// still current (its pending run changes, definition sets, panel and run
+// lists go with it); `made` once the fresh model is current (its definition
+// set, its workbench variable).
+struct current_model_services {
+  void (*leaving)(model_db old, uint8_t status);
+  void (*made)(model_db fresh);
+};
+extern current_model_services current_model_links;
 // The file the current model was loaded from ("" for the empty model).
 const std::string& current_model_file();
 // Makes `model` current with the given status and file, freeing the model it

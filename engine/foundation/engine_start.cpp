@@ -17,6 +17,7 @@
 #include "engine/foundation/settings_icons.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/foundation/vfile.h"
+#include "engine/simulation/command.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/engine_events.h"
@@ -85,6 +86,7 @@ int engine_start_up(int, const char*) {
   set_default_settings();
   set_engine_defaults();
   install_graph_set_loaders();
+  install_current_model_links();
   create_engine_events();
 
   if (!lang_file_load(0, nullptr)) {

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/equations/codegen.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/text_scanf.h"
 #include "engine/foundation/current_model.h"
@@ -12,9 +15,8 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/run_changes.h"
 #include "engine/equations/sim_state.h"
-
-evaluate_services evaluate_links = {};
 
 namespace {
 
@@ -57,7 +59,20 @@ float side_value(const std::string& text, bool* resolved) {
 }  // namespace
 
 void evaluate_variable_now(const char* name) {
-  if (evaluate_links.evaluate) evaluate_links.evaluate(name);
+  if (!name || !current_model) return;
+  variable_slot v = resolve_reference_slot(current_model, name);
+  if (!v.variable) return;
+  // The values a command reads: the run's own while one is under way on
+  // this model, else those the coming run starts from.
+  if (run_phase > 3 && sim_model == current_model && sim_values) {
+    std::vector<float> values(sim_values, sim_values + sim_slot_count);
+    if (compute_variable_now(current_model, v.variable, values))
+      std::copy(values.begin(), values.end(), sim_values);
+    return;
+  }
+  if (!ensure_run_changes(0)) return;
+  run_working_copies* changes = run_changes();
+  if (changes) compute_variable_now(current_model, v.variable, changes->values);
 }
 
 int date_test(const char* text, int op) {

@@ -95,6 +95,9 @@ int load_run_into_list(const char* run_file, int quiet);
 // model, or 0 when it could not be loaded (messages 2030, 2045 and 2047 at
 // level 8); the previous model then stays current.
 model_db load_current_model(const char* file_name, const char* container_text);
+// Fills current_model_links: what replacing the current model by an empty
+// one means to the run side (the same steps as a load).
+void install_current_model_links();
 // Whether a model stored compiled is taken as its stored pass left it
 // (compile_stored_model) rather than compiled whole again; tests compare both.
 extern bool load_stored_compile;

@@ -30,13 +30,6 @@ struct sketch_services {
 };
 extern sketch_services sketch_links;
 
-// Computing a variable's current value from its equation at once (TEST);
-// until it is installed the value the variable holds is used.
-struct evaluate_services {
-  void (*evaluate)(const char* name);
-};
-extern evaluate_services evaluate_links;
-
 // Game mode: the game interval, the reload switch, and the writer of a
 // stored run's Game variables (the game-input files themselves are read and
 // written by the change-file reader and the game-input writer).

@@ -21,6 +21,7 @@
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
 #include "engine/simulation/sim_run.h"
+#include "engine/simulation/tool_windows.h"
 
 uint8_t flexitune_no_auto = 0;
 uint8_t flexitune_change_waiting = 0;
@@ -43,6 +44,11 @@ bool busy = false;
 bool have_series = false;
 // Counts the re-runs.
 uint32_t rerun_count = 0;
+// A request made while another was carried out, made again after it.
+constexpr int NO_REQUEST = -100;
+int pending_request = NO_REQUEST;
+// The first run of Flexitune is being made.
+bool starting = false;
 // The series handed out by pointer, per slot, until the next re-run: the
 // time axis and the values of each slot asked for.
 std::vector<float> time_axis;
@@ -104,6 +110,36 @@ int rerun(int write) {
   return r;
 }
 
+// After a re-run every remembered tool window shows it: a window that a
+// command filled (a table, a text tool, a graph definition) has its command
+// run again into it, unless the re-run wrote no run file; the others (a
+// sketch view) are told to update. The store is set aside while a command
+// runs, so that the windows it closes and opens do not change the list being
+// walked.
+void refresh_tool_windows(int request) {
+  std::vector<remembered_tool_window> windows = remembered_tool_windows();
+  for (const remembered_tool_window& entry : windows) {
+    if (!entry.window) continue;
+    if (request != 0 && !entry.text.empty()) {
+      std::vector<remembered_tool_window> set_aside;
+      swap_remembered_tool_windows(&set_aside);
+      const engine_window kept_window = current_tool_window;
+      current_tool_window = entry.window;
+      try {
+        run_command_text(entry.text.c_str());
+      } catch (...) {
+        current_tool_window = kept_window;
+        swap_remembered_tool_windows(&set_aside);
+        throw;
+      }
+      current_tool_window = kept_window;
+      swap_remembered_tool_windows(&set_aside);
+    } else {
+      notify_output_windows(entry.window, NOTIFY_OUTPUT_REFRESH);
+    }
+  }
+}
+
 }  // namespace
 
 int start_interactive_run(run_options& options) {
@@ -123,37 +159,70 @@ int start_interactive_run(run_options& options) {
     return 0;
   }
   flexitune_state = 2;
-  busy = true;
-  int r = rerun(1);
-  busy = false;
+  busy = starting = true;
+  interactive_request_in_progress = 1;
+  int r;
+  try {
+    r = rerun(1);
+  } catch (...) {
+    busy = starting = false;
+    interactive_request_in_progress = 0;
+    throw;
+  }
+  busy = starting = false;
+  interactive_request_in_progress = 0;
+  const int pending = pending_request;
+  pending_request = NO_REQUEST;
   if (r < 0 || sim_run_fault.pending) {
     report_numbered(LEVEL_ERROR, MSG_FIRST_RUN_FAULT);
     flexitune_state = 0;
     end_run();
     return 0;
   }
+  // A slider moved during the first run.
+  if (pending != NO_REQUEST) interactive_run_request(pending);
   return 1;
 }
 
 int interactive_run_request(int request) {
   if (flexitune_state != 2) return 0;
-  // A request made while one is carried out (a host calling back from a
-  // re-run) stops the running re-run; the caller asks again.
+  // A request made while one is carried out (a slider moved while a status
+  // update of the re-run let the host run): the running re-run is abandoned
+  // at its next saving time and the request is made again once it has
+  // ended. A re-run without a run file is not worth the wait.
   if (busy) {
-    if (request != 0) stop_request = 3;
-    return 0;
+    if (request == 0) return 0;
+    // The first run is never abandoned: Flexitune needs it whole.
+    if (!starting) stop_request = 3;
+    if (pending_request == NO_REQUEST || request == -2) pending_request = request;
+    return 1;
   }
-  if (request == 0 && !have_series) request = 1;
-  busy = true;
-  int r;
-  try {
-    r = request == -2 ? rerun(-1) : rerun(request);
-  } catch (...) {
+  int r = 0;
+  for (;;) {
+    if (request == 0 && !have_series) request = 1;
+    busy = true;
+    interactive_request_in_progress = 1;
+    try {
+      r = request == -2 ? rerun(-1) : rerun(request);
+    } catch (...) {
+      busy = false;
+      interactive_request_in_progress = 0;
+      pending_request = NO_REQUEST;
+      throw;
+    }
     busy = false;
-    throw;
+    interactive_request_in_progress = 0;
+    if (request == -2) {
+      pending_request = NO_REQUEST;
+      clear_run_changes();
+      return r;
+    }
+    refresh_tool_windows(request);
+    if (pending_request == NO_REQUEST || flexitune_state != 2) break;
+    request = pending_request;
+    pending_request = NO_REQUEST;
   }
-  busy = false;
-  if (request == -2) clear_run_changes();
+  pending_request = NO_REQUEST;
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/text_paths.h"
 #include "engine/foundation/tool_sets.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/workbench.h"
@@ -55,12 +56,22 @@ int32_t information(int item, char* buffer, int64_t length) {
           if (tool && !tool->name.empty()) list.add(tool->name);
       break;
     case 8:
-      // No graph-definition set is kept with the model yet.
-      list.add("?");
+      if (const graph_set* set = graph_set_at(current_graph_set()))
+        list.add(file_name_of(set->name));
+      else
+        list.add("?");
       break;
-    case 9:
-      list.add("");
+    case 9: {
+      const graph_set* set = graph_set_at(current_graph_set());
+      size_t added = 0;
+      for (size_t i = 0; set && i < set->items.size(); ++i)
+        if (const uint8_t* definition = graph_definition(set, i)) {
+          list.add(graph_set_text(set, rec_u32(definition, DH_NAME)));
+          ++added;
+        }
+      if (!added) list.add("");
       break;
+    }
     case 10:
       if (displayed_runs().empty()) list.add("");
       for (const std::string& run : displayed_runs()) list.add(run);

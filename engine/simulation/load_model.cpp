@@ -37,9 +37,33 @@ bool reference_resolves(model_db model, const char* reference) {
   return resolve_variable_reference(model, reference, nullptr, &index, false, RESOLVE_PLAIN) != 0;
 }
 
+// The old model's pending run changes and the definition sets of files of
+// their own go with it; the panel's names were its own.
+void leave_model(model_db, uint8_t status) {
+  clear_run_changes();
+  if (status == CURRENT_MODEL_LOADED) free_unused_graph_sets(true);
+  fill_panel_long_list({}, false);
+}
+
+// A model without a definition set gets an empty one of its own.
+void give_graph_set(model_db model) {
+  if (model_byte_of(model, MDB_BYTE_GRAPH_SET)) return;
+  int set = init_graph_set(0, nullptr, model);
+  if (set > 0 && set < 256) model_byte_of(model, MDB_BYTE_GRAPH_SET) = static_cast<uint8_t>(set);
+}
+
+// The fresh empty model that replaced a discarded one: a set of its own and
+// a workbench variable, as a loaded model has.
+void made_empty_model(model_db model) {
+  give_graph_set(model);
+  init_workbench_variable();
+}
+
 }  // namespace
 
 bool load_stored_compile = true;
+
+void install_current_model_links() { current_model_links = {leave_model, made_empty_model}; }
 
 model_db load_current_model(const char* file_name, const char* container_text) {
   if (!file_name || !*file_name) return 0;
@@ -100,16 +124,8 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // its pass derived is compiled whole; one stored uncompiled stays so.
   if (model_byte_of(model, MDB_BYTE_COMPILED) == 1 && !(load_stored_compile && compile_stored_model(model)))
     compile_model(model, 1, 0);
-  // The changes made for the old model's coming run go with it, and so do the
-  // definition sets of files of their own.
-  clear_run_changes();
-  if (current_model_status == CURRENT_MODEL_LOADED) free_unused_graph_sets(true);
-  // The panel's names were the old model's.
-  fill_panel_long_list({}, false);
-  if (!model_byte_of(model, MDB_BYTE_GRAPH_SET)) {
-    int set = init_graph_set(0, nullptr, model);
-    if (set > 0 && set < 256) model_byte_of(model, MDB_BYTE_GRAPH_SET) = static_cast<uint8_t>(set);
-  }
+  leave_model(current_model, current_model_status);
+  give_graph_set(model);
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
   set_current_model_folder(folder);
   if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;

@@ -104,7 +104,10 @@ int run_start_dispatcher(int32_t command, int* sim_result) {
   // question unless the run's options begin with "O" (overwrite). A game
   // continued from its run file writes that file on.
   if (!(run_kind == RUN_KIND_GAME && options.continue_game)) {
-    const bool overwrite = !command_args.empty() && (command_args[0][0] == 'O' || command_args[0][0] == 'o');
+    // Flexitune's start replaces its run file without asking: the re-runs
+    // write it again and again.
+    const bool overwrite = run_kind == RUN_KIND_FLEXITUNE ||
+                           (!command_args.empty() && (command_args[0][0] == 'O' || command_args[0][0] == 'o'));
     if (choose_writable_run_file(name, overwrite ? 1 : 0) < 0) return -1;
     name = without_run_extension(name);
   }
@@ -255,10 +258,8 @@ int do_menu_command(int32_t menu_number) {
       return import_data_file(3, command_args);
     case 548:
       return import_data_file(-1, command_args);
-    // The print options (525) come with their part of the engine; until then
-    // they do nothing and say so by their result.
     case 525:
-      return 0;
+      return print_options_opener ? print_options_opener() : 0;
     case 537:
       return run_selection_opener ? run_selection_opener() : 0;
     default:

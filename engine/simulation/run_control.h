@@ -78,6 +78,9 @@ void show_displayed_runs();
 // Opens the run selection dialog (menu command 537); null until the windows
 // install it. Its result.
 extern int (*run_selection_opener)();
+// Runs the print options dialog (menu command 525); null until the windows
+// install it. 1 when it was closed with OK.
+extern int (*print_options_opener)();
 
 // The saved series of a run file (the run-file extension added, the name
 // resolved against the model folder) as a tab-separated table: "Time" and

@@ -40,6 +40,7 @@ void clear_displayed_runs() {
 void (*displayed_runs_changed)() = nullptr;
 void (*displayed_runs_shown)(const std::vector<std::string>& runs, int32_t selected) = nullptr;
 int (*run_selection_opener)() = nullptr;
+int (*print_options_opener)() = nullptr;
 
 void show_displayed_runs() {
   if (displayed_runs_shown) displayed_runs_shown(runs(), displayed_selected_count());

@@ -27,6 +27,7 @@
 #include "engine/windows/dde_server.h"
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
+#include "engine/windows/print_options_dialog.h"
 #include "engine/windows/run_selection_dialog.h"
 #include "engine/windows/sketch_behaviour.h"
 #include "engine/windows/sketch_io.h"
@@ -47,6 +48,9 @@ void displayed_runs_now_changed() {
 const char* choose_variable(const char* prompt) {
   return select_variable_dialog(prompt && *prompt && *prompt != ' ' ? prompt : nullptr, nullptr, 0, 1, 0, nullptr);
 }
+
+// Menu command 525: the print options of no output in particular.
+int general_print_options() { return print_options_dialog(nullptr); }
 
 }  // namespace
 
@@ -80,6 +84,7 @@ void install_dialog_links() {
   install_units_check_tool();
   install_panel_list_links();
   install_run_selection_links();
+  print_options_opener = general_print_options;
 }
 
 void remove_dialog_links() {
@@ -97,4 +102,5 @@ void remove_dialog_links() {
   remove_axis_request_link();
   remove_panel_list_links();
   remove_run_selection_links();
+  if (print_options_opener == general_print_options) print_options_opener = nullptr;
 }

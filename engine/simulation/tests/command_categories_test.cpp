@@ -68,6 +68,29 @@ TEST_F(CategoryTest, TestChoosesTheBranch) {
   for (const test_case& c : cases) EXPECT_EQ(branch(c.condition), c.branch) << c.condition;
 }
 
+// TEST computes an auxiliary from its inputs as they stand, not the value a
+// run left it; a constant is compared as it was set.
+TEST_F(CategoryTest, TestComputesAnAuxiliaryNow) {
+  ASSERT_EQ(load(write_model("aux.qmf", settings_section(""),
+                             "{UTF-8}\n"
+                             "twice = rate * 2 ~~|\n"
+                             "rate = 1 ~~|\n"
+                             "price[region] = 1, 2 ~~|\n"
+                             "region : north, south ~~|\n"
+                             "dearer[region] = price[region] * rate ~~|\n"
+                             "FINAL TIME = 10 ~~|\n"
+                             "INITIAL TIME = 0 ~~|\n"
+                             "SAVEPER = TIME STEP ~~|\n"
+                             "TIME STEP = 1 ~~|\n")),
+            1);
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|rate=3"), 1);
+  EXPECT_EQ(branch("TEST>twice=6"), "then");
+  EXPECT_EQ(branch("TEST>twice<>2"), "then");
+  EXPECT_EQ(branch("TEST>rate=3"), "then");
+  EXPECT_EQ(branch("TEST>dearer[south]=6"), "then");
+  EXPECT_EQ(branch("TEST>7>twice"), "then") << "a variable on the right is computed too";
+}
+
 TEST_F(CategoryTest, SettingsFlexituneAndLog) {
   EXPECT_EQ(run_command_text("SETTING>SHOWWARNING|0&SETTING>EURONUMBER|1&SETTING>SHOWINITIAL|0&SETTING>SIZEINCHES|0"), 1);
   EXPECT_EQ(message_quiet, 1);

@@ -8,8 +8,12 @@
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/interface_exports.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/foundation/settings.h"
+#include "engine/foundation/tool_sets.h"
+#include "engine/simulation/command_exports.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -109,6 +113,72 @@ TEST_F(FlexituneTest, SliderMovesRerunThePreparedRun) {
   // A later plain run without SETVAL uses the model's own constant.
   ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("plain") + "&MENU>RUN"), 1);
   EXPECT_EQ(final_stock("plain"), 10.0f);
+}
+
+// A slider moved while a re-run is under way (the host's window procedure
+// runs from the re-run's status updates): the move is made once the re-run
+// has ended, not lost.
+TEST_F(FlexituneTest, AMoveDuringAReRunIsMadeAfterIt) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"), 1);
+  ASSERT_EQ(flexitune_state, 2);
+  static int moves;
+  moves = 0;
+  const auto kept = sim_finished_callback;
+  sim_finished_callback = [](int) {
+    if (moves++ == 0) run_command_text("SIMULATE>SETVAL|rate=5");
+  };
+  const uint32_t before = interactive_rerun_count();
+  EXPECT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
+  sim_finished_callback = kept;
+  EXPECT_EQ(interactive_rerun_count() - before, 2u) << "the move was made again after the re-run";
+  EXPECT_EQ(series_end(), 50.0f);
+  EXPECT_EQ(final_stock("flexi"), 50.0f);
+}
+
+// After a re-run, the outputs a host keeps in its windows follow it: a
+// tool command is run again into its window, unless the re-run wrote no
+// run file.
+TEST_F(FlexituneTest, KeptToolCommandsRunAgainAfterAReRun) {
+  ASSERT_EQ(read_settings_file(nullptr, 0), TOOL_KIND_COUNT);
+  tool_record* table = find_tool_by_name("table");
+  ASSERT_NE(table, nullptr);
+  table->callback = nullptr;
+  const tool_services kept_tool_links = tool_links;
+  tool_links = {};
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"), 1);
+  tool_run_requests.clear();
+  ASSERT_EQ(run_tool_command("WORKBENCH>table", 77, 0, 1), 1);
+  ASSERT_EQ(tool_run_requests.size(), 1u);
+
+  EXPECT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
+  EXPECT_EQ(tool_run_requests.size(), 2u) << "the table follows the re-run";
+  EXPECT_EQ(send("FLEXITUNE>AUTO|0&SIMULATE>SETVAL|rate=3&FLEXITUNE>GO|0"), 1);
+  EXPECT_EQ(tool_run_requests.size(), 2u) << "a re-run without a run file only updates";
+  EXPECT_EQ(series_end(), 30.0f);
+
+  forget_tool_windows(0);
+  tool_links = kept_tool_links;
+  tool_run_requests.clear();
+  free_toolset_table(0);
+}
+
+// Flexitune's start replaces its run file without the question that a plain
+// run asks, and leaves the setting as it found it.
+TEST_F(FlexituneTest, TheStartReplacesItsRunFileWithoutAsking) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>RUN|O"), 1);
+  const uint8_t kept = engine_settings.macro_warning_new_over[3];
+  engine_settings.macro_warning_new_over[3] = 1;
+  int questions = 0;
+  question_responder = [&](const std::string&) {
+    ++questions;
+    return 0;
+  };
+  EXPECT_EQ(send("MENU>FLEXITUNE"), 1);
+  question_responder = nullptr;
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(flexitune_state, 2);
+  EXPECT_EQ(engine_settings.macro_warning_new_over[3], 1);
+  engine_settings.macro_warning_new_over[3] = kept;
 }
 
 TEST_F(FlexituneTest, AnotherModelEndsFlexitune) {

@@ -3,6 +3,7 @@
 // files in text and binary form; faulty definitions and damaged sets.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/analysis/text_output.h"
 #include "engine/foundation/chunk_file.h"
@@ -10,6 +11,7 @@
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/graph_sets.h"
+#include "engine/simulation/interface_lists.h"
 #include "engine/simulation/tests/command_test_support.h"
 
 namespace {
@@ -323,6 +325,28 @@ TEST_F(GraphSetTest, ReadCustomAndSettingsLineEightLoadFilesOfTheirOwn) {
   ASSERT_NE(set, nullptr);
   ASSERT_EQ(set->items.size(), 1u);
   EXPECT_STREQ(graph_set_text(set, rec_u32(graph_definition(set, 0), DH_NAME)), "own");
+}
+
+// The information items of the programming interface name the current set
+// (its file's name; a model's own set has none) and its definitions.
+TEST_F(GraphSetTest, InformationNamesTheSetAndItsDefinitions) {
+  auto information = [](int item) {
+    std::vector<char> list(512, 0);
+    const int32_t length = interface_information(item, list.data(), int64_t(list.size()));
+    std::vector<std::string> names;
+    for (int32_t at = 0; at < length && list[size_t(at)];) {
+      names.emplace_back(list.data() + at);
+      at += int32_t(names.back().size()) + 1;
+    }
+    return names;
+  };
+  load_test_model("m.qmf", model_section(":GRAPH prey\n:VAR stock\n:TABLE tab\n:VAR stock\n"));
+  EXPECT_EQ(information(8), std::vector<std::string>{});
+  EXPECT_EQ(information(9), (std::vector<std::string>{"prey", "tab"}));
+  std::string file = write_text("own.qcf", ":GRAPH own\n:VAR stock\n");
+  ASSERT_EQ(run_command_text(("SPECIAL>READCUSTOM|" + file).c_str()), 1);
+  EXPECT_EQ(information(8), std::vector<std::string>{"own.qcf"});
+  EXPECT_EQ(information(9), std::vector<std::string>{"own"});
 }
 
 }  // namespace

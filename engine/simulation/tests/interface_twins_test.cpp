@@ -9,6 +9,11 @@
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_control.h"
+#include "platform/responder/responder.h"
+#include "platform/win32/controls.h"
+#include "tests/support/responder_rules.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -193,10 +198,10 @@ TEST_F(InterfaceTwinsTest, EntriesOfAStringListAreCutToTheBuffer) {
 }
 
 TEST_F(InterfaceTwinsTest, InformationItems) {
-  ASSERT_EQ(send("SIMULATE>RUNNAME|first&SIMULATE>DATA|a.vdf,b.vdf"), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|first&SIMULATE>DATA|a.qdf,b.qdf"), 1);
   EXPECT_EQ(info(5), list{"m.qmf"});
   EXPECT_EQ(info(11), list{"first"});
-  EXPECT_EQ(info(13), list{"a.vdf,b.vdf"});
+  EXPECT_EQ(info(13), list{"a.qdf,b.qdf"});
   EXPECT_EQ(info(17), list{"0"});
   EXPECT_EQ(info(23).size(), 3u);
   EXPECT_EQ(info(9), list{});
@@ -212,6 +217,32 @@ TEST_F(InterfaceTwinsTest, InformationItems) {
     EXPECT_EQ(a9s4m7q3(item, sizeof tiny, 0, ptr_arg(tiny)), 6);
     EXPECT_STREQ(tiny, "") << "written only with room for 6 bytes";
   }
+}
+
+// Discarding the model leaves an empty one as a started engine has it:
+// Time and the control variables, a definition set of its own and a
+// workbench variable; the old model's coming run goes with it.
+TEST_F(InterfaceTwinsTest, TheEmptyModelHasASetAndAWorkbenchVariable) {
+  ASSERT_EQ(send("SIMULATE>SETVAL|rate=0.75"), 1);
+  reset_current_model(0);
+  EXPECT_TRUE(current_model_is_empty());
+  EXPECT_FALSE(run_changes_exist());
+  EXPECT_EQ(info(5), list{"?"});
+  EXPECT_EQ(info(8), list{}) << "a set of its own, without a file";
+  const list workbench = info(21);
+  ASSERT_EQ(workbench.size(), 1u);
+  EXPECT_FALSE(workbench[0].empty());
+}
+
+// Menu command 525 opens the print options.
+TEST_F(InterfaceTwinsTest, MenuCommandOpensThePrintOptions) {
+  plat_responder_install();
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::press, IDOK)},
+                                      u"Print Options", 1));
+  EXPECT_EQ(do_menu_command(525), 1);
+  EXPECT_FALSE(plat_responder_log().empty());
+  plat_responder_clear_rules();
+  plat_responder_clear_log();
 }
 
 TEST_F(InterfaceTwinsTest, ValuesByNameAndOffset) {
