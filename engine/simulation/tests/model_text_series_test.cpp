@@ -68,6 +68,18 @@ const text_case TEXT_CASES[] = {
      "always positive :THE CONDITION: :IMPLIES: stock >= 0 ~~|\n"
      "k[r] = 1, nan ~~|\nr : r1, r2 ~~|\nfirst = k[r1] ~~|\n",
      {{"stock", {10, 12, 14}}, {"first", {1, 1, 1}}}},
+    // Checks defined per element and joined in conditions, bounds written
+    // "nan" (not given), and a check calling a function the builder does not
+    // know, left out with a warning: the model runs as if they were not there.
+    {"RealityChecksPerElementAndNanBounds", 2, "1",
+     "r : r1, r2 ~~|\nflow[r] = 1, 3 ~ Widget/Minute [nan, nan] ~|\n"
+     "stock[r] = INTEG(flow[r], 0) ~ Widget [0, nan, 1] ~|\n"
+     "stopped[r] :TEST INPUT: flow[r] = 0 ~~|\n"
+     "all stopped :TEST INPUT: flow[r1] = STEP(1, 1) ~~|\n"
+     "holds[r] :THE CONDITION: stopped[r] :AND: :NOT: all stopped :IMPLIES: stock[r] = 0 ~~|\n"
+     "either :THE CONDITION: (stopped[r1] :OR: all stopped) :IMPLIES: stock[r1] <= stock[r2] ~~|\n"
+     "shape :THE CONDITION: :IMPLIES: RISES SMOOTHLY(stock[r2]) ~~|\n",
+     {{"stock[r1]", {0, 1, 2}}, {"stock[r2]", {0, 3, 6}}}},
 };
 
 class ModelTextSeriesTest : public CommandTest, public ::testing::WithParamInterface<text_case> {

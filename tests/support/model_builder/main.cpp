@@ -1,7 +1,8 @@
 // model-builder MODEL.mdl OUT.qmf: turns a model text into a binary model
-// file through the engine's own writer. Errors go to standard error, each
-// with the line it concerns; the exit status is 0 on success, 1 when the
-// model has errors or cannot be written, 2 for a wrong command line.
+// file through the engine's own writer. Errors and warnings go to standard
+// error, each with the line it concerns; the exit status is 0 on success
+// (warnings or not), 1 when the model has errors or cannot be written, 2 for
+// a wrong command line.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,10 +50,11 @@ int main(int argc, char** argv) {
   std::vector<model_builder::build_error> errors;
   bool ok = model_builder::build_model_file(text_path, argv[2], &errors);
   for (const auto& error : errors) {
+    const char* what = error.warning ? "warning" : "error";
     if (error.line > 0)
-      std::fprintf(stderr, "%s:%d: error: %s\n", text_path.c_str(), error.line, error.message.c_str());
+      std::fprintf(stderr, "%s:%d: %s: %s\n", text_path.c_str(), error.line, what, error.message.c_str());
     else
-      std::fprintf(stderr, "%s: error: %s\n", text_path.c_str(), error.message.c_str());
+      std::fprintf(stderr, "%s: %s: %s\n", text_path.c_str(), what, error.message.c_str());
   }
-  return ok && errors.empty() ? 0 : 1;
+  return ok && !model_builder::has_errors(errors) ? 0 : 1;
 }

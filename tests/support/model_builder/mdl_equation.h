@@ -41,7 +41,11 @@ namespace model_builder {
 struct build_error {
   int line = 0;
   std::string message;
+  bool warning = false;  // said, but the model is built
 };
+
+// True when `errors` holds anything but warnings.
+bool has_errors(const std::vector<build_error>& errors);
 
 struct parsed_equation {
   ptree tree;                  // rooted at the equation's root node
@@ -65,6 +69,10 @@ struct parsed_equation_part {
   uint16_t flags = 0;                      // variable flags the text asks for
   std::vector<std::string> elements;       // names a range definition lists as elements
   std::vector<std::string> hidden_lookups; // hidden variables that are lookups
+  // Names a test input or a constraint calls: with one argument (a lookup,
+  // if the model defines it) and with any other count (no function known).
+  std::vector<std::string> check_calls;
+  std::vector<std::string> unknown_functions;
 };
 
 // What the parser needs to know about the rest of the model.

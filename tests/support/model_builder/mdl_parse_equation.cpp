@@ -156,6 +156,7 @@ void equation_parser::parse() {
       } else if (at_keyword("TEST INPUT")) {
         // name :TEST INPUT: variable = value: what a reality check sets.
         mark(take(), 28);
+        in_check_ = true;
         int32_t setting = parse_expression();
         if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the test input");
         if (tree().at(setting).code == 38) tree().at(setting).code = 61;
@@ -164,6 +165,7 @@ void equation_parser::parse() {
         // name :THE CONDITION: condition :IMPLIES: consequence: a reality
         // check, stored with the model; the condition may be left out.
         mark(take(), 29);
+        in_check_ = true;
         int32_t condition = at_keyword("IMPLIES") ? -1 : parse_expression();
         if (!at_keyword("IMPLIES")) fail("\":IMPLIES:\" expected after the condition, found " + describe(peek()));
         mark(take(), 51);
@@ -308,6 +310,12 @@ void equation_parser::finish_tokens(parsed_equation* equation) {
           token_code(&out, code);
     }
   }
+}
+
+bool has_errors(const std::vector<build_error>& errors) {
+  for (const build_error& e : errors)
+    if (!e.warning) return true;
+  return false;
 }
 
 bool parse_equation_part(const std::string& text, int line, equation_context* context,

@@ -160,6 +160,28 @@ int32_t equation_parser::parse_name_primary() {
     reference = tree().add_symbol(149, name);
   }
   if (!at_op("(")) return reference;
+  if (in_check_) {
+    // A reality check may call functions this builder does not know. One
+    // argument may be a lookup of the model; whether it is one is known once
+    // the whole text is read. Any other count is a function.
+    lex_token& open = take();
+    mark(open, 2);
+    std::vector<int32_t> args;
+    if (!at_op(")")) {
+      for (;;) {
+        args.push_back(parse_expression());
+        if (!at_op(",")) break;
+        mark(take(), 48);
+      }
+    }
+    expect_op(")", 3, "after the arguments of " + name);
+    if (args.size() == 1) {
+      out_->check_calls.push_back(name);
+      return tree().add_pair(72, reference, args[0]);
+    }
+    out_->unknown_functions.push_back(name);
+    return tree().add_pair(72, reference, args.empty() ? tree().add_number(0) : args[0]);
+  }
   // Any other name called with an argument is a lookup.
   mark(take(), 2);
   int32_t input = parse_expression();

@@ -105,6 +105,7 @@ class equation_parser {
   int32_t lhs_subscripts_ = -1; // its subscript chain in equation 0, -1 for none
   int32_t except_lists_ = -1;   // its :EXCEPT: lists in equation 0, -1 for none
   std::map<std::string, int> label_counts_;
+  bool in_check_ = false;       // inside a test input or a constraint
 };
 
 // The name of the variable without its quotes, for hidden names.

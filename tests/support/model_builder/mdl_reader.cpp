@@ -248,6 +248,56 @@ void rename_macro_locals(parsed_model* model, const parsed_macro& macro) {
   }
 }
 
+uint16_t written_root(const parsed_entry& entry) {
+  if (entry.kind != ENTRY_EQUATION || entry.part.equations.empty()) return 0;
+  const ptree& tree = entry.part.equations.front().tree;
+  return tree.root >= 0 ? tree.at(tree.root).code : 0;
+}
+
+// Test inputs and constraints are not used by a normal run, so one that
+// calls a function the builder does not know is left out with a warning
+// instead of refusing the model; so is a check that names a left-out one.
+void leave_out_unknown_checks(parsed_model* model, std::vector<build_error>* errors) {
+  std::set<std::string> lookups;
+  for (const parsed_entry& entry : model->entries) {
+    if (written_root(entry) == 26) lookups.insert(normalized_name(entry.part.equations.front().variable));
+    for (const std::string& name : entry.part.hidden_lookups) lookups.insert(normalized_name(name));
+  }
+  std::set<std::string> left_out;
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = model->entries.begin(); it != model->entries.end();) {
+      uint16_t root = written_root(*it);
+      if (root != 28 && root != 29) {
+        ++it;
+        continue;
+      }
+      const parsed_equation_part& part = it->part;
+      std::string why;
+      for (const std::string& name : part.unknown_functions)
+        if (why.empty()) why = "calls " + name + ", a function the builder does not know";
+      for (const std::string& name : part.check_calls)
+        if (why.empty() && !lookups.count(normalized_name(name)))
+          why = "calls " + name + ", which is neither a lookup of the model nor a function the builder knows";
+      for (const parsed_equation& equation : part.equations)
+        for (const pnode& node : equation.tree.nodes)
+          if (why.empty() && (node.code == 149 || node.code == 150) && left_out.count(normalized_name(node.name)))
+            why = "names " + node.name + ", a check that is left out";
+      if (why.empty()) {
+        ++it;
+        continue;
+      }
+      const std::string& name = part.equations.front().variable;
+      errors->push_back({it->line, "the " + std::string(root == 28 ? "test input " : "constraint ") + name + " " + why +
+                                       "; it is left out of the model",
+                         true});
+      left_out.insert(normalized_name(name));
+      it = model->entries.erase(it);
+      again = true;
+    }
+  }
+}
+
 void read_sketch_and_text(text_cursor* cursor, parsed_model* model) {
   const std::string& s = cursor->text();
   size_t open = cursor->position();
@@ -360,8 +410,11 @@ bool parse_model_text(const std::string& text, parsed_model* model, std::vector<
     const parsed_macro& macro = model->macros[open_macro];
     errors->push_back({macro.line, "the macro " + macro.name + " has no \":END OF MACRO:\""});
   }
+  leave_out_unknown_checks(model, errors);
   for (const parsed_macro& macro : model->macros) rename_macro_locals(model, macro);
-  return errors->size() == errors_before;
+  for (size_t i = errors_before; i < errors->size(); ++i)
+    if (!(*errors)[i].warning) return false;
+  return true;
 }
 
 }  // namespace model_builder

@@ -137,6 +137,13 @@ class units_reader {
     return true;
   }
 
+  // True when the three letters `word` (in capitals) stand at the cursor as
+  // a bound of their own, in any case.
+  bool at_word(const char* word) const {
+    return p_ + 3 <= s_.size() && normalized_name(s_.substr(p_, 3)) == word &&
+           (p_ + 3 == s_.size() || std::strchr(" \t,]", s_[p_ + 3]));
+  }
+
   bool range_value(float* value, std::string* error) {
     skip_space();
     if (p_ < s_.size() && s_[p_] == '?') {
@@ -144,11 +151,16 @@ class units_reader {
       ++p_;
       return true;
     }
+    // "nan" is how some writers leave a bound out: the same as "?".
+    if (at_word("NAN")) {
+      token_code(&u_->tokens, 179);
+      p_ += 3;
+      return true;
+    }
     size_t start = p_;
     if (p_ < s_.size() && (s_[p_] == '-' || s_[p_] == '+')) ++p_;
     // "inf" bounds a range by infinity (written "inf" again).
-    if (p_ + 3 <= s_.size() && normalized_name(s_.substr(p_, 3)) == "INF" &&
-        (p_ + 3 == s_.size() || std::strchr(" \t,]", s_[p_ + 3]))) {
+    if (at_word("INF")) {
       p_ += 3;
       *value = s_[start] == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
       token_number(&u_->tokens, *value);

@@ -6,6 +6,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/vfile.h"
+#include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 
 namespace model_builder {
@@ -39,7 +40,12 @@ bool write_model_from_text(const std::string& text, const std::string& model_nam
   model_db model = build_model_from_text(text, model_name, &errors, nullptr, options);
   if (compiled) *compiled = model && model_byte_of(model, MDB_BYTE_COMPILED) == 1;
   if (!model) {
-    *error = errors.empty() ? "the model could not be built" : errors[0].message;
+    *error = "the model could not be built";
+    for (const build_error& e : errors)
+      if (!e.warning) {
+        *error = e.message;
+        break;
+      }
     return false;
   }
   bool ok = write_model_file(model, path, text_section, error);
@@ -62,9 +68,21 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   std::string saved_folder = current_model_folder();
   size_t slash = model_path.find_last_of("/\\");
   set_current_model_folder(slash == std::string::npos ? std::string() : model_path.substr(0, slash + 1));
+  size_t shown_before = shown_messages().size();
   model_db model = build_model_from_text(text.str(), name, errors, &parsed, build_options{true});
   set_current_model_folder(saved_folder);
   if (!model) return false;
+  // A model the compile pass refused would load as one whose build never
+  // finished: say what the engine said instead of writing it.
+  if (model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
+    std::string said;
+    const std::vector<shown_message>& shown = shown_messages();
+    for (size_t i = shown_before; i < shown.size(); ++i)
+      if (shown[i].level > 0) said += "\n  " + shown[i].text;
+    errors->push_back({0, "the engine's compile pass did not accept the model" + (said.empty() ? "" : ":" + said)});
+    model_free(model);
+    return false;
+  }
   std::string error;
   bool ok = write_model_file(model, model_path, parsed.text_section, &error);
   if (!ok) errors->push_back({0, error});

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstdlib>
 
 #include "tests/support/model_builder/model_builder.h"
@@ -79,6 +81,48 @@ TEST(build_errors_all, equations_too_large_for_a_record_are_refused) {
   EXPECT_NE(errors[0].message.find("too large"), std::string::npos);
 }
 
+// Test inputs and constraints are not used by a normal run: one that calls a
+// function the builder does not know is left out with a warning naming its
+// line, and so is a check that names a left-out one; the rest is built.
+TEST(build_errors_all, checks_with_unknown_functions_are_left_out_with_a_warning) {
+  const char* text =
+      "s = 1 ~~|\nshape( (0,0), (1,1) ) ~~|\n"
+      "ramped :TEST INPUT: s = RAMP FROM TO(1, 2, 3, 4) ~~|\n"
+      "shaped :TEST INPUT: s = shape(Time) ~~|\n"
+      "after ramp :THE CONDITION: ramped :IMPLIES: s > 0 ~~|\n"
+      "grows :THE CONDITION: shaped :IMPLIES: GROWS(s) ~~|\n"
+      "called :THE CONDITION: :IMPLIES: s(1) > 0 ~~|\n"
+      "kept :THE CONDITION: shaped :IMPLIES: s < shape(Time) ~~|\n"
+      "bare :THE CONDITION: :IMPLIES: NOW() > 0 ~~|\n";
+  std::vector<build_error> errors;
+  model_db model = build_model_from_text(text, "m.mdl", &errors);
+  ASSERT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+  const std::pair<int, const char*> expected[] = {
+      {3, "the test input ramped calls RAMP FROM TO, a function the builder does not know"},
+      {5, "the constraint after ramp names ramped, a check that is left out"},
+      {6, "the constraint grows calls GROWS, which is neither a lookup"},
+      {7, "the constraint called calls s, which is neither a lookup"},
+      {9, "the constraint bare calls NOW, a function"}};
+  ASSERT_EQ(errors.size(), std::size(expected));
+  std::sort(errors.begin(), errors.end(), [](const build_error& a, const build_error& b) { return a.line < b.line; });
+  for (size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_TRUE(errors[i].warning);
+    EXPECT_EQ(errors[i].line, expected[i].first);
+    EXPECT_NE(errors[i].message.find(expected[i].second), std::string::npos) << errors[i].message;
+  }
+  EXPECT_FALSE(has_errors(errors));
+  for (const char* left_out : {"ramped", "after ramp", "grows", "called", "bare"})
+    EXPECT_EQ(find_variable(model, left_out), 0) << left_out;
+  EXPECT_EQ(var_kind_of(model, find_variable(model, "shaped")), KIND_TEST_INPUT);
+  EXPECT_EQ(var_kind_of(model, find_variable(model, "kept")), KIND_CONSTRAINT);
+  model_free(model);
+
+  // Outside reality checks an unknown function is still an error.
+  errors.clear();
+  EXPECT_EQ(build_model_from_text("x = RAMP FROM TO(1, 2, 3, 4) ~~|\n", "m.mdl", &errors), 0u);
+  EXPECT_TRUE(has_errors(errors));
+}
+
 // The command line lies beside the test program.
 std::string builder_path() {
   char self[PATH_MAX];
@@ -105,6 +149,23 @@ TEST(model_builder_command, reports_errors_with_their_lines_and_fails) {
   dir.write("good.mdl", "x = 1 ~~|\n");
   EXPECT_EQ(run_builder(dir, "'" + dir.file("good.mdl") + "' '" + dir.file("good.qmf") + "'"), 0);
   EXPECT_EQ(access(dir.file("good.qmf").c_str(), F_OK), 0);
+
+  // A model the engine's compile pass refuses is not written: it could not
+  // be loaded. What the engine said is shown.
+  dir.write("unsound.mdl", "r : a, b ~~|\nx[r] = 1 ~~|\ny = x * 2 ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("unsound.mdl") + "' '" + dir.file("unsound.qmf") + "'"), 1);
+  EXPECT_NE(dir.read("stderr").find("unsound.mdl: error: the engine's compile pass did not accept the model:\n  "),
+            std::string::npos)
+      << dir.read("stderr");
+  EXPECT_NE(dir.read("stderr").find("different number of subscripts"), std::string::npos) << dir.read("stderr");
+  EXPECT_EQ(access(dir.file("unsound.qmf").c_str(), F_OK), -1);
+
+  // Warnings are said and the model is written.
+  dir.write("checks.mdl", "x = 1 ~~|\nck :THE CONDITION: :IMPLIES: GROWS(x) ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("checks.mdl") + "' '" + dir.file("checks.qmf") + "'"), 0);
+  EXPECT_NE(dir.read("stderr").find("checks.mdl:2: warning: the constraint ck calls GROWS"), std::string::npos)
+      << dir.read("stderr");
+  EXPECT_EQ(access(dir.file("checks.qmf").c_str(), F_OK), 0);
 
   EXPECT_EQ(run_builder(dir, "'" + dir.file("missing.mdl") + "' '" + dir.file("m.qmf") + "'"), 1);
   EXPECT_NE(dir.read("stderr").find("cannot read"), std::string::npos);
