@@ -3,12 +3,14 @@
 // record's list of users. Data-filled lookups and data series go through the
 // spreadsheet data reader; a failed read reports message 515.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/render_names.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_ranges.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 
 namespace {
@@ -301,7 +303,20 @@ int load_data_function_values(model_db model, int mode, int no_ask, std::vector<
           out->push_back(std::move(record));
           mark_source(data_source_map, covered[k]);
         } else {
-          place_lookup_points(model, covered[k], request.times.data(), companions[k], n, mode);
+          // A blank cell is no point of the lookup, as it is no point of a
+          // data series: interpolating towards the missing value would give
+          // numbers nobody wrote. An element without any value keeps its
+          // points as read and answers the missing value.
+          std::vector<float> x, y;
+          for (int32_t i = 0; i < n; ++i)
+            if (!is_na(companions[k][i]) && !std::isnan(companions[k][i])) {
+              x.push_back(request.times[size_t(i)]);
+              y.push_back(companions[k][i]);
+            }
+          if (x.empty())
+            place_lookup_points(model, covered[k], request.times.data(), companions[k], n, mode);
+          else
+            place_lookup_points(model, covered[k], x.data(), y.data(), int32_t(x.size()), mode);
           mark_source(lookup_source_map, covered[k]);
         }
       }

@@ -12,6 +12,7 @@
 
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/interpreter.h"
+#include "engine/equations/reference_resolve.h"
 #include "engine/equations/subscript_check.h"
 #include "engine/equations/subscript_loops.h"
 #include "engine/foundation/current_model.h"
@@ -106,7 +107,14 @@ class SimTest : public ::testing::Test {
     return simulate_setup_and_run(options(), 0, 0);
   }
 
+  // The value slot of a variable's first element, or of the element a
+  // reference such as "x[a, b]" names.
   int32_t slot(const std::string& name) {
+    if (name.find('[') != std::string::npos) {
+      int32_t index = -1;
+      EXPECT_NE(resolve_variable_reference(model, name.c_str(), nullptr, &index, false, RESOLVE_PLAIN), 0) << name;
+      return index;
+    }
     int32_t v = model_builder::find_variable(model, name);
     EXPECT_NE(v, 0) << name;
     return v ? int32_t(var_record(model, v)[VR_SLOT]) : -1;

@@ -248,6 +248,8 @@ uint16_t equation_parser::root_for(int32_t rhs) const {
       return 8;
     case 160:
       return 17;
+    case 148:  // data read from a file, written with "=" instead of ":="
+      return 6;
     case 83:
       return 87;
     case 22:

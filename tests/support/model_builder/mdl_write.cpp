@@ -1,10 +1,12 @@
 // Binary model files from built models, and the whole road from a text file.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/model_file.h"
+#include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -66,8 +68,11 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   // Binary model files arrive compiled, as the engine expects of them. Files
   // the equations read lie beside the model file, where the engine will look.
   std::string saved_folder = current_model_folder();
-  size_t slash = model_path.find_last_of("/\\");
-  set_current_model_folder(slash == std::string::npos ? std::string() : model_path.substr(0, slash + 1));
+  // The folder is made absolute: the engine does not take a relative one
+  // against the current folder.
+  std::error_code failed;
+  std::filesystem::path folder = std::filesystem::absolute(model_path, failed).parent_path();
+  set_current_model_folder(failed ? std::string() : folder.string() + "/");
   size_t shown_before = shown_messages().size();
   model_db model = build_model_from_text(text.str(), name, errors, &parsed, build_options{true});
   set_current_model_folder(saved_folder);
@@ -78,7 +83,7 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
     std::string said;
     const std::vector<shown_message>& shown = shown_messages();
     for (size_t i = shown_before; i < shown.size(); ++i)
-      if (shown[i].level > 0) said += "\n  " + shown[i].text;
+      if (shown[i].level >= LEVEL_ERROR) said += "\n  " + shown[i].text;
     errors->push_back({0, "the engine's compile pass did not accept the model" + (said.empty() ? "" : ":" + said)});
     model_free(model);
     return false;

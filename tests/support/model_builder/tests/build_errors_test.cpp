@@ -8,9 +8,11 @@
 #include <climits>
 #include <iterator>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/workbook_writer.h"
 
 namespace model_builder {
 namespace {
@@ -131,8 +133,10 @@ std::string builder_path() {
   return path.substr(0, path.rfind('/') + 1) + "model-builder";
 }
 
-int run_builder(const delvo_test::temp_dir& dir, const std::string& arguments) {
-  std::string command = "'" + builder_path() + "' " + arguments + " 2>'" + dir.file("stderr") + "'";
+// Runs the command in `folder` (the current folder when empty).
+int run_builder(const delvo_test::temp_dir& dir, const std::string& arguments, const std::string& folder = "") {
+  std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + "'" + builder_path() + "' " +
+                        arguments + " 2>'" + dir.file("stderr") + "'";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -166,6 +170,14 @@ TEST(model_builder_command, reports_errors_with_their_lines_and_fails) {
   EXPECT_NE(dir.read("stderr").find("checks.mdl:2: warning: the constraint ck calls GROWS"), std::string::npos)
       << dir.read("stderr");
   EXPECT_EQ(access(dir.file("checks.qmf").c_str(), F_OK), 0);
+
+  // Files the equations read are found beside the output, also when it is
+  // named relative to the current folder.
+  std::filesystem::create_directory(dir.file("out"));
+  delvo_test::write_xlsx(dir.file("out/book.xlsx"), {{{"Sheet1", {{"4", "2"}}}}, {}});
+  dir.write("read.mdl", "r : a, b ~~|\nk[r] = GET XLS CONSTANTS('book.xlsx', 'Sheet1', 'A1') ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'read.mdl' 'out/read.qmf'", dir.path()), 0) << dir.read("stderr");
+  EXPECT_EQ(access(dir.file("out/read.qmf").c_str(), F_OK), 0);
 
   EXPECT_EQ(run_builder(dir, "'" + dir.file("missing.mdl") + "' '" + dir.file("m.qmf") + "'"), 1);
   EXPECT_NE(dir.read("stderr").find("cannot read"), std::string::npos);
