@@ -136,6 +136,10 @@ const shape_case SHAPE_CASES[] = {
     {"t :TEST INPUT: births = 0", "28(149:t),61(149:births),166:0"},
     {"c :THE CONDITION: t :AND: :NOT: u :IMPLIES: births >= 0", "29(149:c),51(41(149:t),1(149:u)),47(149:births),166:0"},
     {"c :THE CONDITION: :IMPLIES: x > 0", "29(149:c),51,46(149:x),166:0"},
+    {"t[r]:TEST INPUT: births[r] = STEP(1, 2)", "28(150:t,149:r),61(150:births,149:r),143:STEP,48(166:1),166:2"},
+    {"c[r]:THE CONDITION: t[r] :IMPLIES: x[r] = 0", "29(150:c,149:r),51(150:t,149:r),38(150:x,149:r),166:0"},
+    // Data read from a file are data equations, written with ":=" or "=".
+    {"d[r] = GET XLS DATA('f.xlsx', 'S', 'A', 'B2')", "6(150:d,149:r),148:GET XLS DATA,170:'B2',170:'A',170:'S',170:'f.xlsx'"},
     // Subscript ranges, mappings, equivalences and exceptions.
     {"r : a, b, c", "132:r,149:a,149:b,149:c"},
     {"r : (a1-a3), b -> s, (t: x, y, z, w)",
