@@ -39,6 +39,47 @@ OPJ_BOOL seek_input(OPJ_OFF_T to, void* user) {
 }
 void quiet(const char*, void*) {}
 
+// Pictures may have at most this many tiles. OpenJPEG sets up every tile
+// while it reads the header, before any size can be asked: an 82-byte
+// codestream asking for 62,000 tiles took six seconds. 4096 tiles leave a
+// picture at the caps tiles of 128 x 128 pixels.
+constexpr uint64_t max_tiles = 4096;
+
+// The tiles the codestream's size marker asks for (the codestream of a JP2
+// file is its "jp2c" box); 0 when there is no readable size marker, which
+// OpenJPEG then refuses itself.
+uint64_t tile_count(const uint8_t* data, size_t size) {
+  const bytes b{data, size};
+  size_t at = 0;
+  if (b.be16(0) != 0xFF4F) {
+    for (;;) {
+      if (!b.has(at, 8)) return 0;
+      uint64_t length = b.be32(at);
+      size_t head = 8;
+      if (length == 1) {
+        if (!b.has(at, 16)) return 0;
+        length = uint64_t(b.be32(at + 8)) << 32 | b.be32(at + 12);
+        head = 16;
+      } else if (length == 0) {
+        length = size - at;
+      }
+      if (b.be32(at + 4) == 0x6A703263) {  // "jp2c"
+        at += head;
+        break;
+      }
+      if (length < head || length > size - at) return 0;
+      at += size_t(length);
+    }
+  }
+  if (!b.has(at, 4 + 36) || b.be16(at) != 0xFF4F || b.be16(at + 2) != 0xFF51) return 0;
+  const size_t siz = at + 4;
+  const uint64_t x1 = b.be32(siz + 4), y1 = b.be32(siz + 8);
+  const uint64_t tile_width = b.be32(siz + 20), tile_height = b.be32(siz + 24);
+  const uint64_t tile_x0 = b.be32(siz + 28), tile_y0 = b.be32(siz + 32);
+  if (!tile_width || !tile_height || x1 <= tile_x0 || y1 <= tile_y0) return 0;
+  return ((x1 - tile_x0 + tile_width - 1) / tile_width) * ((y1 - tile_y0 + tile_height - 1) / tile_height);
+}
+
 struct jp2_state {
   opj_stream_t* stream = nullptr;
   opj_codec_t* codec = nullptr;
@@ -61,6 +102,7 @@ uint32_t sample(const opj_image_comp_t& c, size_t i) {
 }  // namespace
 
 bool decode_jp2(const uint8_t* data, size_t size, image& out) {
+  if (tile_count(data, size) > max_tiles) return fail("too many tiles");
   memory_input in{data, size};
   const bool codestream = size >= 4 && data[0] == 0xFF && data[1] == 0x4F;
   jp2_state s;

@@ -19,7 +19,8 @@ bool decode_ras(const uint8_t* data, size_t size, image& out) {
   if (width <= 0 || height <= 0 || width > max_side || height > max_side) return fail("bad size");
   const bool indexed = depth <= 8;
   const size_t colours = map_type == 1 ? map_length / 3 : 0;
-  if (colours > 256) return fail("colour map too long");
+  // The table is sized by the depth: a 1-bit picture has room for two colours.
+  if (colours > 256 || (indexed && colours > (size_t(1) << depth))) return fail("colour map too long");
   const size_t row_bytes = ((size_t(width) * depth + 15) / 16) * 2;
   if (type != 2 && !b.has(32 + map_length, row_bytes * size_t(height))) return fail("truncated pixels");
   if (!allocate(out, width, height, indexed, depth == 1 ? 2 : 256)) return false;

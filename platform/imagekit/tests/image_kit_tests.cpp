@@ -328,3 +328,53 @@ TEST(ImageKit, FuzzFindingsGiveCappedPicturesOrNone) {
     }
   }
 }
+
+TEST(ImageKit, ColourMapsLongerThanTheDepthAllowsAreRefused) {
+  // A 1-bit raster picture has two colours; a map of sixteen once overran
+  // its table (an 82-byte file wrote past the heap block).
+  const auto raster = [](uint32_t depth, uint32_t map_length) {
+    std::string s(32, '\0');
+    const uint32_t head[] = {0x59A66A95, 1, 1, depth, 0, 1, 1, map_length};
+    for (size_t i = 0; i < 8; ++i) put_be32(s, 4 * i, head[i]);
+    for (uint32_t i = 0; i < map_length; ++i) s.push_back(char(i));
+    return s + std::string(4, char(0x80));
+  };
+  const struct { uint32_t depth, map_length; bool ok; } table[] = {
+      {1, 6, true}, {1, 48, false}, {1, 9, false}, {8, 768, true}, {8, 771, false},
+  };
+  for (const auto& t : table) {
+    const std::string bytes = raster(t.depth, t.map_length);
+    imagekit::image img;
+    EXPECT_EQ(imagekit::decode(u8(bytes), bytes.size(), imagekit::type_ras, img), t.ok)
+        << t.depth << " bits, " << t.map_length << " map bytes";
+    if (t.ok) {
+      EXPECT_EQ(img.pixels.size(), 1u);
+    }
+  }
+}
+
+// A JPEG 2000 codestream of 82 bytes asking for 62,001 tiles: the decoder
+// set up every one of them (seconds) before refusing the picture. Refused at
+// once, by its size marker; the same picture with one tile is only damaged.
+TEST(ImageKit, JpegTwoThousandWithTooManyTilesIsRefusedAtOnce) {
+  const auto codestream = [](uint32_t tile_side) {
+    // The size marker: its length, no capabilities, an 8192 x 8192 picture
+    // in square tiles, one 8-bit component.
+    std::string siz(41, '\0');
+    siz[1] = 41;
+    const uint32_t fields[] = {8192, 8192, 0, 0, tile_side, tile_side, 0, 0};
+    for (size_t i = 0; i < 8; ++i) put_be32(siz, 4 + 4 * i, fields[i]);
+    siz[37] = 1, siz[38] = 7, siz[39] = 1, siz[40] = 1;
+    return std::string("\xFF\x4F\xFF\x51", 4) + siz +
+           std::string("\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 14) +  // coding style
+           std::string("\xFF\x5C\x00\x05\x41\x40\x00", 7) +                                    // quantisation
+           std::string("\xFF\x90\x00\x0A\x00\x00\x00\x00\x00\x0E\x00\x01\xFF\x93\xFF\xD9", 16);
+  };
+  imagekit::image img;
+  const std::string many = codestream(33);
+  EXPECT_FALSE(imagekit::decode(u8(many), many.size(), imagekit::type_detect, img));
+  EXPECT_EQ(imagekit::error_text(), "too many tiles");
+  const std::string one = codestream(8192);
+  EXPECT_FALSE(imagekit::decode(u8(one), one.size(), imagekit::type_detect, img));
+  EXPECT_NE(imagekit::error_text(), "too many tiles");
+}
