@@ -4,15 +4,14 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/ui_questions.h"
+#include "platform/files/folder_trust.h"
 #include "platform/files/paths.h"
-#include "platform/files/special_folders.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -33,14 +32,6 @@ std::string folder_of(const std::string& path) {
 // `folder` or a folder inside it.
 bool inside(const std::string& path_folder, const std::string& folder) {
   return !folder.empty() && (path_folder == folder || plat_path_inside(path_folder, folder));
-}
-
-// The root of a mounted file system: its parent lies on another device, or
-// it is its own parent.
-bool file_system_root(const std::string& folder) {
-  struct stat self, parent;
-  if (stat(folder.c_str(), &self) != 0 || stat((folder + "/..").c_str(), &parent) != 0) return true;
-  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
 std::vector<std::string> trusted_folders() {
@@ -79,17 +70,7 @@ bool user_allows(const char* question_format, const std::string& path) {
 
 }  // namespace
 
-bool model_folder_may_be_trusted(const std::string& folder) {
-  std::string real = canonical(folder);
-  if (real.empty() || file_system_root(real)) return false;
-  std::vector<std::string> shared{canonical(plat_special_folder(special_folder::temp)), "/tmp", "/var/tmp",
-                                  "/dev/shm"};
-  for (const char* variable : {"HOME", "TMPDIR"})
-    if (const char* value = getenv(variable)) shared.push_back(canonical(value));
-  for (const std::string& other : shared)
-    if (!other.empty() && real == other) return false;
-  return true;
-}
+bool model_folder_may_be_trusted(const std::string& folder) { return plat_own_folder_trusted(folder); }
 
 bool write_path_trusted(const std::string& path) {
   std::string full = plat_full_path(path);

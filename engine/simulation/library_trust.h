@@ -6,8 +6,9 @@
 //
 // Trusted folders, and everything below them: the engine's own folder, the
 // current model's folder when it is a folder of its own (not the home folder,
-// the temporary folder or a file-system root itself, where anybody's files
-// lie beside the model), and the folders the user's settings allow (registry
+// a temporary folder or a file-system root itself, where anybody's files lie
+// beside the model) that no other user can write to, nor to any folder above
+// it (so never a folder under a shared temporary folder), and the folders the user's settings allow (registry
 // value "TrustedFolders" under HKEY_CURRENT_USER\Software\Halvora\Trevik DLL,
 // folders separated by ";"). A library anywhere else is loaded only when the
 // user says yes to the question (question_responder in tests; without an

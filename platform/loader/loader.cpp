@@ -1,5 +1,6 @@
 // The dynamic-library loader: Windows library names to lib<name>.so files.
 #include "platform/loader/loader.h"
+#include "platform/loader/library_file.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -239,6 +240,13 @@ HMODULE plat_load_library(std::string_view name, const void* caller_address, uns
   }
   last_load_error.clear();
   return adopt(dl, flags);
+}
+
+std::string plat_library_file_in_folder(std::string_view name) {
+  split_name n = split(name);
+  if (n.folder.empty() || n.file.empty()) return {};
+  std::string found = find_in_folder(n.folder, "lib" + n.base + ".so");
+  return found.empty() ? find_in_folder(n.folder, n.file) : found;
 }
 
 bool plat_file_identity_of(const std::string& native_path, plat_file_identity* identity) {

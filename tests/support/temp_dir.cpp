@@ -6,10 +6,36 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace delvo_test {
 
+namespace {
+
+// Where tests make their folders: beside the build's programs, in a folder
+// only this user may write to, so a test's folder counts as a private folder
+// of its own under the trust rule for native code (a folder under the shared
+// temporary folder never does). The shared temporary folder only when the
+// build's folder cannot hold it.
+const std::string& test_root() {
+  static const std::string root = [] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      const fs::path folder = program.parent_path().parent_path() / "test-tmp";
+      fs::create_directories(folder, ec);
+      if (!ec && ::chmod(folder.c_str(), 0700) == 0) return folder.string();
+    }
+    return fs::temp_directory_path().string();
+  }();
+  return root;
+}
+
+}  // namespace
+
 temp_dir::temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "delvo-test-XXXXXX").string();
+  std::string pattern = test_root() + "/delvo-test-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern + "/";
 }

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "common/general_container.h"
+#include "platform/files/folder_trust.h"
+#include "platform/files/paths.h"
+#include "platform/loader/library_file.h"
+#include "platform/loader/loader.h"
+#include "platform/registry/registry.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
 #include "ui/core/set_cur_dir.h"
 #include "ui/core/trevik_public.h"
@@ -43,6 +49,35 @@ bool file_exists(const std::u16string& path) {
 std::u16string cut_at_last_separator(const std::u16string& s) {
   const size_t at = s.find_last_of(u"\\/");
   return at == std::u16string::npos ? s : s.substr(0, at);
+}
+
+std::string canonical(const std::u16string& path) {
+  return path.empty() ? std::string() : plat_real_path(plat_native_path(utf8(path)));
+}
+
+std::string folder_of(const std::string& native) {
+  const size_t at = native.find_last_of('/');
+  return at == std::string::npos ? std::string() : at == 0 ? std::string("/") : native.substr(0, at);
+}
+
+bool same_or_inside(const std::string& folder, const std::string& other) {
+  return !other.empty() && (folder == other || plat_path_inside(folder, other));
+}
+
+// Folders the user's settings allow to hold native code (shared with the
+// engine's own trust rule).
+std::vector<std::string> folders_from_settings() {
+  std::vector<std::string> folders;
+  const auto listed = plat_reg_get_string("HKEY_CURRENT_USER\\Software\\Halvora\\Trevik DLL", "TrustedFolders");
+  if (!listed) return folders;
+  size_t start = 0;
+  while (start <= listed->size()) {
+    size_t end = listed->find(';', start);
+    if (end == std::string::npos) end = listed->size();
+    if (end > start) folders.push_back(plat_real_path(plat_native_path(listed->substr(start, end - start))));
+    start = end + 1;
+  }
+  return folders;
 }
 
 }  // namespace
@@ -98,6 +133,31 @@ int CTrevikDll::Unload() {
 
 HMODULE CTrevikDll::LoadFrom(const std::u16string& name) { return LoadLibraryW(name.c_str()); }
 
+// An engine beside a project runs code of whoever could put it there: it
+// loads without asking only from the installation's folder, a folder the
+// settings allow, or the project's own model or common folder when that
+// folder is private to the user (never one under a shared temporary folder);
+// anything else is asked about, and nobody to answer means No. Exactly the
+// file judged is loaded: no name mapping or search after the judgment.
+HMODULE CTrevikDll::LoadBeside(const std::u16string& folder, const std::u16string& name) {
+  const std::string file = plat_library_file_in_folder(utf8(folder + name));
+  const std::string real = file.empty() ? std::string() : plat_real_path(file);
+  plat_file_identity judged;
+  if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
+  const std::string where = folder_of(real);
+  bool trusted = where == canonical(m_host->delvo_folder) ||
+                 (where == canonical(folder) && plat_own_folder_trusted(where));
+  for (const std::string& allowed : folders_from_settings()) trusted = trusted || same_or_inside(where, allowed);
+  if (!trusted) {
+    const std::u16string question = u"The engine library " + plat_utf8_to_utf16(real) +
+                                    u" is not in a folder you trust. Load it anyway?";
+    if (MessageBoxW(m_host->main_window, question.c_str(), u"Security Warning",
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      return nullptr;
+  }
+  return plat_load_library_file(real, &judged);
+}
+
 int CTrevikDll::LoadEngine() {
   int general = BindPublicEntryPoints(0);
   int product = -1;
@@ -124,10 +184,12 @@ int CTrevikDll::BindPublicEntryPoints(int alternative) {
   int result = 1;
   HMODULE lib = nullptr;
   if (alternative == 0) {
-    lib = LoadFrom(model + u"trvdlx32.dll");
+    // Without a model, the general build is looked for where the system's
+    // own libraries are (the installation's folder, then the system's search).
+    lib = model.empty() ? LoadFrom(u"trvdlx32.dll") : LoadBeside(model, u"trvdlx32.dll");
     if (!lib && !m_host->project_folder.empty()) {
       const std::u16string beside = cut_at_last_separator(cut_at_last_separator(m_host->project_folder));
-      lib = LoadFrom(beside + u"\\Common files\\trvdlx32.dll");
+      lib = LoadBeside(beside + u"\\Common files\\", u"trvdlx32.dll");
     }
   }
   if (lib) {

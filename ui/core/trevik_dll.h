@@ -111,6 +111,8 @@ class CTrevikDll {
   void AfterBinding(bool public_names);
   void ForgetEntries();
   HMODULE LoadFrom(const std::u16string& name);
+  // `name` in `folder` (ending with a separator) under the trust rule.
+  HMODULE LoadBeside(const std::u16string& folder, const std::u16string& name);
   template <class F>
   F PublicFn(int slot) const {
     return reinterpret_cast<F>(m_public[size_t(slot)]);

@@ -194,4 +194,46 @@ TEST_F(LibraryTrustTest, OnlyAFolderOfItsOwnIsTrustedForItsModel) {
   EXPECT_FALSE(library_path_trusted(temp + "libfoo.so"));
 }
 
+// A model folder is trusted only when nobody else can write to it or to any
+// folder above it: a private folder under a shared (world-writable, sticky)
+// folder, or under a folder a group may write to, is not; and a compiled-model
+// library named after a model there, whose constructor would run on loading,
+// is asked about and, without an answer, never loaded.
+TEST_F(LibraryTrustTest, AModelFolderUnderAFolderOthersMayWriteIsNotTrusted) {
+  struct folder_case {
+    const char* what;
+    fs::perms shared;  // of dir/shared
+    fs::perms own;     // of dir/shared/own, the model's folder
+    bool trusted;
+  } cases[] = {
+      {"both private", fs::perms::owner_all, fs::perms::owner_all, true},
+      {"under a shared temporary-style folder", fs::perms::all | fs::perms::sticky_bit, fs::perms::owner_all, false},
+      {"under a group-writable folder", fs::perms::owner_all | fs::perms::group_all, fs::perms::owner_all, false},
+      {"itself writable by all", fs::perms::owner_all, fs::perms::all, false},
+  };
+  for (const folder_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unsetenv("DELVO_TEST_PAYLOAD_RAN");
+    const std::string shared = dir.path() + "shared", own = shared + "/own";
+    fs::create_directories(own);
+    fs::permissions(shared, c.shared);
+    fs::permissions(own, c.own);
+    EXPECT_EQ(model_folder_may_be_trusted(own), c.trusted);
+
+    if (!c.trusted) {
+      fs::copy_file(load_test_model("copy.qmf"), own + "/planted.qmf");
+      fs::copy_file(payload_library(), own + "/libplanted_sim.so");
+      ASSERT_EQ(load(own + "/planted.qmf"), 1);
+      question_responder = nullptr;  // nobody to answer
+      bind_compiled_model(0);
+      EXPECT_EQ(compiled_model.library, nullptr);
+      EXPECT_FALSE(payload_ran());
+      EXPECT_FALSE(library_path_trusted(own + "/libplanted_sim.so"));
+    }
+    fs::permissions(shared, fs::perms::owner_all);
+    fs::permissions(own, fs::perms::owner_all);
+    fs::remove_all(shared);
+  }
+}
+
 }  // namespace

@@ -12,9 +12,11 @@
 #include "common/control_records.h"
 #include "engine/simulation/interface_exports.h"
 #include "platform/loader/loader.h"
+#include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
 #include "platform/win32/loader.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/trevik_dll.h"
 
@@ -180,6 +182,64 @@ TEST_F(GeneralBuild, SeriesUnderTheirNormalisedNames) {
   EXPECT_EQ(request.GetValue(2499), 4998.0f);
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"data points.QDF Price[e0] 1000", "data points.QDF Price[e0] 2000",
                                                    "data points.QDF Price[e0] 3000"}));
+}
+
+// An engine library beside a project loads without asking only from a folder
+// nobody else may write to; one planted under a shared folder (as a project
+// in a shared temporary folder would be) is asked about, and with nobody to
+// answer its code never runs. What the user allows is exactly what loads.
+TEST(TrevikDll, AnEnginePlantedBesideAProjectInASharedFolderDoesNotRun) {
+  namespace fs = std::filesystem;
+  const std::string bin = plat_module_folder_of(reinterpret_cast<const void*>(&current_folder));
+  const std::string fake = bin + "libFakeGeneralEngine.so", payload = bin + "libTrustPayload.so";
+  struct plant_case {
+    const char* what;
+    const char* file;    // under dir/shared: "proj/model/..." or "Common files/..."
+    const char* source;  // "payload", "fake", or "link:<file under shared>" to a payload there
+    bool private_model;  // the model folder lies outside the shared folder
+    int answer;          // 0: nobody answers
+    bool bound;
+  } cases[] = {
+      {"in the model folder", "proj/model/libtrvdlx32.so", "payload", false, 0, false},
+      {"in the common files beside the project", "Common files/libtrvdlx32.so", "payload", false, 0, false},
+      {"linked from a private model folder", "libpayload.so", "link", true, 0, false},
+      {"refused by the user", "proj/model/libtrvdlx32.so", "payload", false, IDNO, false},
+      {"allowed by the user", "proj/model/TRVDLX32.DLL", "fake", false, IDYES, true},
+  };
+  for (const plant_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unsetenv("DELVO_TEST_PAYLOAD_RAN");
+    delvo_test::temp_dir dir;
+    const std::string shared = dir.path() + "shared/";
+    fs::create_directories(shared + "proj/model");
+    fs::create_directories(shared + "Common files");
+    fs::create_directories(dir.path() + "mine/model");
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::copy_file(std::string(c.source) == "fake" ? fake : payload, shared + c.file);
+    recorded_host h;
+    h.host.engine_name = u"nosuchengine.dll";
+    h.host.model_folder = u16(shared + "proj/model/");
+    h.host.project_folder = u16(shared + "proj/");
+    if (c.private_model) {
+      fs::create_symlink(shared + c.file, dir.path() + "mine/model/libtrvdlx32.so");
+      h.host.model_folder = u16(dir.path() + "mine/model/");
+    }
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    if (c.answer) plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, c.answer)}));
+    CTrevikDll engine(&h.host);
+    engine.LoadEngine();
+    EXPECT_EQ(engine.IsBound(), c.bound);
+    EXPECT_EQ(getenv("DELVO_TEST_PAYLOAD_RAN"), nullptr);
+    const auto log = plat_responder_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].caption, u"Security Warning");
+    EXPECT_NE(log[0].text.find(u16(fs::canonical(shared + c.file).string())), std::u16string::npos);
+    engine.Unload();
+    fs::permissions(shared, fs::perms::owner_all);
+  }
+  plat_responder_clear_rules();
+  unsetenv("DELVO_TEST_PAYLOAD_RAN");
 }
 
 TEST(TrevikDll, ProductEngineByItsTwinNames) {

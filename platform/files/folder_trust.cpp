@@ -1,0 +1,70 @@
+// The folder side of the trust rule for native code.
+#include "platform/files/folder_trust.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files/paths.h"
+#include "platform/files/special_folders.h"
+
+namespace {
+
+std::string canonical(const std::string& path) {
+  if (path.empty()) return {};
+  return plat_real_path(plat_native_path(path));
+}
+
+std::string without_slash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The root of a mounted file system: its parent lies on another device, or
+// it is its own parent.
+bool file_system_root(const std::string& folder) {
+  struct stat self, parent;
+  if (stat(folder.c_str(), &self) != 0 || stat((folder + "/..").c_str(), &parent) != 0) return true;
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+bool same_or_inside(const std::string& folder, const std::string& other) {
+  return !other.empty() && (folder == other || plat_path_inside(folder, other));
+}
+
+}  // namespace
+
+bool plat_folder_private(const std::string& folder) {
+  if (folder.empty() || folder[0] != '/') return false;
+  const uid_t me = geteuid();
+  std::string at = without_slash(folder);
+  for (;;) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != me && st.st_uid != 0) return false;
+    // Group members are other users too: a folder they may write to is shared.
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return false;
+    if (at == "/") return true;
+    const size_t cut = at.find_last_of('/');
+    at = cut == 0 ? std::string("/") : at.substr(0, cut);
+  }
+}
+
+bool plat_in_temporary_folder(const std::string& folder) {
+  std::vector<std::string> temporary{canonical(plat_special_folder(special_folder::temp)), canonical("/tmp"),
+                                     canonical("/var/tmp"), canonical("/dev/shm")};
+  if (const char* value = getenv("TMPDIR")) temporary.push_back(canonical(value));
+  for (const std::string& t : temporary)
+    if (same_or_inside(folder, without_slash(t))) return true;
+  return false;
+}
+
+bool plat_own_folder_trusted(const std::string& folder) {
+  const std::string real = canonical(folder);
+  if (real.empty() || file_system_root(real) || plat_in_temporary_folder(real)) return false;
+  if (const char* home = getenv("HOME"))
+    if (real == canonical(home)) return false;
+  return plat_folder_private(real);
+}

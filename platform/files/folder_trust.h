@@ -1,0 +1,22 @@
+#pragma once
+// Whether a folder may hold native code that runs without asking: the judgment
+// of the trust rule that the engine (compiled-model and user libraries) and
+// Delvo (the engine library beside a project) share.
+#include <string>
+
+// True when the canonical `folder` and every folder above it belong to this
+// user (or to the system's administrator) and nobody else may write to any of
+// them. A folder anyone else can write to, or any folder below one (a shared
+// temporary folder, sticky bit or not), can be handed a library, or have its
+// sub-folder swapped, by another local user.
+bool plat_folder_private(const std::string& folder);
+
+// True when a model's or project's `folder` (any form; judged canonically) may
+// be trusted for the native code beside its files: a folder of its own (not a
+// file-system root, the home folder or a temporary folder itself, nor a folder
+// inside a temporary folder) that is private as above.
+bool plat_own_folder_trusted(const std::string& folder);
+
+// True when the canonical `folder` is one of the temporary folders (the
+// layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.
+bool plat_in_temporary_folder(const std::string& folder);
