@@ -3,8 +3,10 @@
 #include "ui/core/project.h"
 
 #include <cstdlib>
+#include <map>
 #include <vector>
 
+#include "common/grow_buffer.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "platform/framework/afxwin.h"
@@ -96,6 +98,70 @@ int ReadPackageProfileString(const char16_t* section, const char16_t* key, CStri
 }
 
 namespace {
+
+// The keys of one section of the project file with their values, in one
+// pass, by the rules ProfileString reads a single key with (the first of a
+// repeated key counts): lists of thousands of screens were read key by key,
+// the whole file each time.
+std::map<CString, CString> section_entries(const char16_t* section, const CString& path, bool in_package) {
+  std::map<CString, CString> entries;
+  const auto add = [&](CString key, const CString& value) {
+    key.MakeLower();
+    entries.emplace(key, value);
+  };
+  if (in_package) {
+    CString text;
+    if (!package_text(path, text)) return entries;
+    const CString header = CString(u"[") + section + u"]";
+    bool in_section = false;
+    for (int at = 0; at <= text.GetLength();) {
+      int end = text.Find(u'\n', at);
+      if (end < 0) end = text.GetLength();
+      CString line = text.Mid(at, end - at);
+      at = end + 1;
+      line.Trim();
+      if (!in_section) {
+        in_section = line.Find(header) >= 0;
+        continue;
+      }
+      if (line.GetLength() > 0 && line[0] == u'[' && line[line.GetLength() - 1] == u']') break;
+      const int eq = line.Find(u'=');
+      if (eq <= 0) continue;
+      CString key = line.Left(eq);
+      key.TrimRight(u" \t");
+      CString value = line.Mid(eq + 1);
+      value.Trim();
+      add(key, value);
+    }
+    return entries;
+  }
+  TextFile file;
+  if (file.Open(path.GetString(), TEXTFILE_READ, TEXTFILE_AUTO) != 0) return entries;
+  char16_t* raw = nullptr;
+  bool in_section = false;
+  while (file.ReadLine(nullptr, &raw) == 0) {
+    CString line = raw;
+    line.Trim(u" \t");
+    const bool header = line.GetLength() >= 2 && line[0] == u'[' && line[line.GetLength() - 1] == u']';
+    if (!in_section) {
+      if (header) {
+        CString name = line.Mid(1, line.GetLength() - 2);
+        name.Trim(u" \t");
+        in_section = name.CompareNoCase(section) == 0;
+      }
+      continue;
+    }
+    if (header) break;
+    const int eq = line.Find(u'=');
+    if (eq < 0) continue;
+    CString key = line.Left(eq);
+    key.Trim(u" \t");
+    add(key, line.Mid(eq + 1).Left(4096));
+  }
+  FreeGrowBuffer(raw);
+  file.Close();
+  return entries;
+}
 
 int to_int(const CString& text, int def) {
   if (text.IsEmpty()) return def;
@@ -311,12 +377,13 @@ void CProject::ProfileText(const char16_t* section, const char16_t* key, CString
 }
 
 void CProject::ReadList(const char16_t* section, CStringArray& list) {
+  const std::map<CString, CString> entries = section_entries(section, strProjectFile, nOpenMode == 1);
   for (int i = 0;; ++i) {
     CString key;
     key.Format(u"%d", i);
-    const CString value = ProfileString(section, key);
-    if (value.IsEmpty()) break;
-    list.Add(value);
+    const auto found = entries.find(key);
+    if (found == entries.end() || found->second.IsEmpty()) break;
+    list.Add(found->second);
   }
 }
 

@@ -1,11 +1,23 @@
 // Writing the project file: created anew as UTF-16 text with its comment
 // line, then every stored property written through the profile writer in
-// the order the reader expects them (see project.h).
+// the order the reader expects them (see project.h). The whole file is
+// written under a temporary name beside the project file and renamed over it
+// only when complete, so a crash, a kill or a full disk part way through
+// leaves the old project as it was.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/text_file.h"
+#include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/resources/resource_table.h"
 #include "platform/win32/message_box.h"
@@ -56,6 +68,34 @@ class writer {
   CString m_path;
 };
 
+bool create_project_text(const CString& path) {
+  TextFile file;
+  if (file.Open(path.GetString(), TEXTFILE_CREATE, TEXTFILE_UTF16LE) != 0) return false;
+  int used_default = 0;
+  const int written = file.WriteText(&used_default, u";Delvo project file");
+  return file.Close() == 0 && written == 0;
+}
+
+// A name beside `target` for the file being written. What a process that
+// died while saving left behind is cleared first: its file, and the profile
+// writer's own temporary of that file ("." + its name + ".tmp-...").
+std::string temporary_beside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const size_t cut = target.find_last_of('/');
+  const std::string folder = target.substr(0, cut + 1), prefix = "." + target.substr(cut + 1) + ".tmp-";
+  if (DIR* listing = opendir(folder.empty() ? "." : folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      const size_t at = name.rfind(prefix, 1);
+      if (at == std::string::npos || (at == 1 && name[0] != '.')) continue;
+      const pid_t owner = pid_t(std::atoi(name.c_str() + at + prefix.size()));
+      if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) unlink((folder + name).c_str());
+    }
+    closedir(listing);
+  }
+  return folder + prefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
 }  // namespace
 
 void RegisterProjectTemplate() {
@@ -68,11 +108,7 @@ void RegisterProjectTemplate() {
 
 int CProject::CreateProjectFile() {
   if (!plat_resource_find(AfxGetResourceHandle(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
-  TextFile file;
-  if (file.Open(strProjectFile.GetString(), TEXTFILE_CREATE, TEXTFILE_UTF16LE) != 0) return 0;
-  int used_default = 0;
-  const int written = file.WriteText(&used_default, u";Delvo project file");
-  return file.Close() == 0 && written == 0 ? 1 : 0;
+  return create_project_text(strProjectFile) ? 1 : 0;
 }
 
 int CProject::SaveProjectFile(const char16_t* path) {
@@ -80,9 +116,17 @@ int CProject::SaveProjectFile(const char16_t* path) {
   if (nOpenMode == 1 || nOpenMode == 2) return 0;
   if (path) SetProjectFile(CString(path));
   if (strProjectFile.IsEmpty()) return 0;
+  if (!plat_resource_find(AfxGetResourceHandle(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
+  const std::string target = plat_native_path(strProjectFile.ToUtf8(), true);
+  if (target.empty()) return 0;
+  const std::string temp = temporary_beside(target);
+  const CString temp_name = CString::FromUtf8(temp);
+  if (!create_project_text(temp_name)) {
+    unlink(temp.c_str());
+    return 0;
+  }
   try {
-    if (!CreateProjectFile()) return 0;
-    writer w(strProjectFile);
+    writer w(temp_name);
     w.number(u"VERSION", u"major", 51);
     w.number(u"VERSION", u"minor", 468);
     const char16_t* P = u"PROPERTIES";
@@ -142,8 +186,13 @@ int CProject::SaveProjectFile(const char16_t* path) {
     w.text(u"MINI SCREENS", u"dir", strMiniScreensDir);
     w.list(u"MINI SCREENS", arrMiniScreens);
     w.list(u"SUBPROJECTS", arrSubProjects);
+    // The replaced file keeps its permissions.
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0) chmod(temp.c_str(), old.st_mode & 07777);
+    if (!plat_rename_file(temp, target)) throw save_failed{};
     return 1;
   } catch (...) {
+    unlink(temp.c_str());
     AfxMessageBox(u"Unable to save project.", MB_OK);
     return 0;
   }

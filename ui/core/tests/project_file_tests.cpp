@@ -4,6 +4,11 @@
 // is reported as not written.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +177,20 @@ TEST_F(ProjectFile, ASetQueryRewritesTheFile) {
   EXPECT_TRUE(project->arrSubProjects.IsEmpty());
 }
 
+// A project's lists are read in one pass over the file: 20,000 screens once
+// took minutes, read key by key.
+TEST_F(ProjectFile, LongListsAreReadWhole) {
+  std::string text = ";Delvo project file\r\n[VERSION]\r\nmajor=51\r\nminor=468\r\n[SCREENS]\r\ndir=Screens\r\n";
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + "=S" + std::to_string(i) + ".qnn\r\n";
+  text += "0=Repeated.qnn\r\n[MINI SCREENS]\r\n 0 = Mini.qnn\r\n2=After a gap.qnn\r\n";
+  dir.write("Long.qnp", text);
+  ASSERT_EQ(project->OpenProject(CString::FromUtf8(dir.file("Long.qnp"))), 1);
+  ASSERT_EQ(project->arrScreens.GetSize(), 20000);
+  EXPECT_EQ(project->arrScreens[0], CString(u"S0.qnn"));  // the first of a repeated key
+  EXPECT_EQ(project->arrScreens[19999], CString(u"S19999.qnn"));
+  EXPECT_EQ(items(project->arrMiniScreens), std::vector<CString>{u" Mini.qnn"});
+}
+
 TEST_F(ProjectFile, FilesThatAreNotWritten) {
   fill(*project);
   // A project opened from a package or over the network.
@@ -190,6 +209,54 @@ TEST_F(ProjectFile, FilesThatAreNotWritten) {
   // No project file at all.
   project->Reset();
   EXPECT_EQ(project->SaveProjectFile(), 0);
+}
+
+// A save that fails part way (a full disk: here a file-size limit the
+// growing file meets) or is killed part way (the limit's signal ends the
+// process) leaves the old project file exactly as it was, and no temporary
+// file beside it once the next save has run.
+TEST_F(ProjectFile, ASaveThatFailsOrIsKilledPartWayKeepsTheOldFile) {
+  fill(*project);
+  project->SetProjectFile(path);
+  ASSERT_EQ(project->SaveProjectFile(), 1);
+  const std::string old_bytes = dir.read("Round Trip.qnp");
+  ASSERT_GT(old_bytes.size(), 1000u);
+  project->strTitle = u"A title that must never reach the file";
+  const rlim_t limit = 600;  // the comment line fits, the properties do not
+
+  // Killed: the child dies of the limit's signal at its first write past it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0}, small{limit, limit};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &small);
+    project->SaveProjectFile();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed part way";
+  EXPECT_EQ(dir.read("Round Trip.qnp"), old_bytes);
+
+  // Failed: the write is refused, the save says so and cleans up after itself.
+  rlimit before;
+  getrlimit(RLIMIT_FSIZE, &before);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{limit, before.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int saved = project->SaveProjectFile();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(dir.read("Round Trip.qnp"), old_bytes);
+  const auto log = plat_responder_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].text, u"Unable to save project.");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Round Trip.qnp"});
 }
 
 }  // namespace
