@@ -1,8 +1,11 @@
 // Opening files, projects and packages (see open_file.h).
 #include "ui/core/open_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
+#include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
@@ -265,22 +268,60 @@ bool ExtractPackageFolder(const CString& package_folder, const CString& target) 
 
 namespace {
 
-// Every name in the package, checked before anything is made on disk.
-bool package_names_safe(const CString& folder) {
+package_limits limits_in_force;
+
+// What the package would put on disk, counted before anything is made there:
+// a damaged or hostile package refuses here, not part way through unpacking.
+struct package_survey {
+  uint64_t bytes = 0;
+  uint64_t entries = 0;
+  bool unsafe_name = false;
+  bool too_large = false;
+};
+
+// Every name below `folder` (at `depth` folders down), checked and counted;
+// the walk stops at the first name or bound it fails.
+void survey_package(const CString& folder, int depth, uint64_t byte_bound, package_survey& s) {
   char16_t** names = UCODE_PHYSFS_enumerateFiles(folder.GetString());
-  if (!names) return true;
-  bool safe = true;
-  for (char16_t** p = names; *p && safe; ++p) {
+  if (!names) return;
+  for (char16_t** p = names; *p && !s.unsafe_name && !s.too_large; ++p) {
     const CString entry = *p;
-    if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0) safe = false;
-    else if (UCODE_PHYSFS_isDirectory((folder.IsEmpty() ? entry : folder + u"/" + entry).GetString()))
-      safe = package_names_safe(folder.IsEmpty() ? entry : folder + u"/" + entry);
+    if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0) {
+      s.unsafe_name = true;
+      break;
+    }
+    const CString inside = folder.IsEmpty() ? entry : folder + u"/" + entry;
+    if (++s.entries > limits_in_force.entries) {
+      s.too_large = true;
+    } else if (UCODE_PHYSFS_isDirectory(inside.GetString())) {
+      if (depth + 1 > limits_in_force.depth) s.too_large = true;
+      else survey_package(inside, depth + 1, byte_bound, s);
+    } else {
+      s.bytes += uint64_t(std::max<int64_t>(UCODE_PHYSFS_GetFileSize(inside.GetString()), 0));
+      if (s.bytes > byte_bound) s.too_large = true;
+    }
   }
   UCODE_PHYSFS_freeList(names);
-  return safe;
+}
+
+uint64_t package_file_size(const CString& package) {
+  struct stat st;
+  const std::string native = plat_native_path(package.ToUtf8());
+  return !native.empty() && stat(native.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
 }  // namespace
+
+void SetPackageLimits(const package_limits& limits) { limits_in_force = limits; }
+const package_limits& PackageLimits() { return limits_in_force; }
+
+uint64_t PackageByteBound(uint64_t package_size) {
+  const package_limits& l = limits_in_force;
+  const uint64_t multiple = package_size > l.size_cap / std::max<uint64_t>(l.size_multiple, 1)
+                                ? l.size_cap
+                                : package_size * l.size_multiple;
+  return std::min(l.size_cap, std::max(l.size_floor, multiple));
+}
 
 int OpenPackage(const CString& package, int add_to_recent_flag, CString working) {
   UCODE_PHYSFS_deinit();
@@ -291,10 +332,21 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   CString sub_projects = folder + u"tmpSubProj";
   if (working.IsEmpty()) working = folder + u"tmpModel";
   if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) return 0;
-  // The package's names are judged before any folder is made for them.
-  if (!package_names_safe(file)) {
+  // The package's names and sizes are judged before any folder is made for
+  // them: a name that would leave the package's folder, or more bytes, files
+  // or folder levels than the bounds allow (a package bomb), opens nothing.
+  package_survey survey;
+  survey_package(file, 0, PackageByteBound(package_file_size(package)), survey);
+  if (survey.unsafe_name || survey.too_large) {
     UCODE_PHYSFS_deinit();
     UCODE_PHYSFS_init(nullptr);
+    if (survey.too_large) {
+      CString text;
+      text.Format(u"The package %s cannot be opened: unpacked, it would hold more data, more files or more "
+                  u"levels of folders than a package may.",
+                  file.GetString());
+      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    }
     return 0;
   }
   make_folder(working);

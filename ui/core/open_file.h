@@ -4,6 +4,7 @@
 // "tmpModel" and "tmpSubProj" beside them), Internet packages and the
 // network library's project; loading a project into the view, sizing the
 // host window to the project and the host window's title.
+#include <cstdint>
 #include <functional>
 
 #include "platform/framework/afx.h"
@@ -12,8 +13,24 @@
 int Dll_OpenFileImpl(const char16_t* path, int open_mode, int kind, int flag);
 int LoadProjectIntoView(const CString& path, int kind);
 // The project file found in the package, opened; 0 when the package cannot
-// be mounted or holds an entry whose name would leave its folder.
+// be mounted, holds an entry whose name would leave its folder, or would
+// unpack beyond the package limits (said in a message).
 int OpenPackage(const CString& package, int add_to_recent, CString working_folder);
+// The bounds on what a package may unpack to; a package beyond any of them is
+// refused with a message before anything is unpacked. The bytes a package may
+// unpack to are `size_multiple` times its own size, at least `size_floor` and
+// never more than `size_cap`.
+struct package_limits {
+  uint64_t size_multiple = 100;
+  uint64_t size_floor = uint64_t(64) << 20;
+  uint64_t size_cap = uint64_t(2) << 30;
+  uint64_t entries = 20000;  // files and folders
+  int depth = 32;            // folder levels
+};
+void SetPackageLimits(const package_limits& limits);
+const package_limits& PackageLimits();
+// The bytes a package of `package_size` bytes may unpack to.
+uint64_t PackageByteBound(uint64_t package_size);
 // Copies a folder of the mounted package, with its sub-folders, to disk.
 // False when an entry's name is unsafe (nothing of that entry is made).
 bool ExtractPackageFolder(const CString& package_folder, const CString& target);

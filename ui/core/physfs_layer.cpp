@@ -3,9 +3,11 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files/paths.h"
 #include "platform/text/unicode.h"
@@ -170,19 +172,22 @@ int UCODE_PHYSFS_FreeFileMemoryBuffer(void** buffer) {
 }
 
 int UCODE_PHYSFS_ExtractFile(const char16_t* source, const char16_t* target) {
-  void* bytes = nullptr;
-  const int64_t length = UCODE_PHYSFS_ExtractFileToMemory(source, &bytes, 0);
-  if (length <= 0) {
-    UCODE_PHYSFS_free(bytes);
-    return 0;
+  // Copied a piece at a time: an entry of any size needs only this buffer.
+  if (!UCODE_PHYSFS_exists(source)) return 0;
+  PHYSFS_File* in = UCODE_PHYSFS_openRead(source);
+  if (!in) return 0;
+  const PHYSFS_sint64 length = PHYSFS_fileLength(in);
+  PHYSFS_File* out = length > 0 ? UCODE_PHYSFS_openWrite(target) : nullptr;
+  int result = out ? 1 : 0;
+  std::vector<char> piece(size_t(1) << 16);
+  PHYSFS_uint64 left = length > 0 ? PHYSFS_uint64(length) : 0;
+  while (out && left > 0) {
+    const PHYSFS_sint64 got = PHYSFS_readBytes(in, piece.data(), std::min<PHYSFS_uint64>(left, piece.size()));
+    if (got <= 0) break;
+    if (PHYSFS_writeBytes(out, piece.data(), PHYSFS_uint64(got)) != got) break;
+    left -= PHYSFS_uint64(got);
   }
-  PHYSFS_File* out = UCODE_PHYSFS_openWrite(target);
-  int result = 0;
-  if (out) {
-    PHYSFS_writeBytes(out, bytes, PHYSFS_uint64(length));
-    PHYSFS_close(out);
-    result = 1;
-  }
-  UCODE_PHYSFS_free(bytes);
+  if (out) PHYSFS_close(out);
+  PHYSFS_close(in);
   return result;
 }

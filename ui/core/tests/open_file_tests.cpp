@@ -149,6 +149,60 @@ TEST_F(OpenFile, PackagesThatCannotBeOpened) {
   EXPECT_FALSE(fs::exists(dir.path() + "../evil.txt"));
 }
 
+// Package bombs: more bytes than the bound for the package's size, more
+// entries, or folders nested deeper than allowed. Each is refused with the
+// message before anything is unpacked, within the time of reading the
+// package's directory.
+TEST_F(OpenFile, PackageBombsAreRefusedBeforeAnythingIsUnpacked) {
+  const package_limits defaults = PackageLimits();
+  std::string deep = "model/";
+  for (int i = 0; i < 2000; ++i) deep += "a/";
+  std::vector<std::pair<std::string, std::string>> many = {{"Sample.qnp", project_text("Many", "m.qpm")}};
+  for (int i = 0; i < 60; ++i) many.push_back({"model/f" + std::to_string(i) + ".txt", "x"});
+  struct bomb {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> entries;
+    package_limits limits;
+  };
+  package_limits small_bytes = defaults, few_entries = defaults;
+  small_bytes.size_floor = 1 << 20;  // a 1 MB floor; the package is a few KB
+  few_entries.entries = 40;
+  const bomb bombs[] = {
+      {"bytes.dpk", {{"Sample.qnp", project_text("Big", "m.qpm")}, {"model/big.bin", std::string(8 << 20, '\0')}},
+       small_bytes},
+      {"entries.dpk", many, few_entries},
+      {"depth.dpk", {{"Sample.qnp", project_text("Deep", "m.qpm")}, {deep + "x.txt", "x"}}, defaults},
+  };
+  for (const bomb& b : bombs) {
+    SCOPED_TRACE(b.name);
+    const std::string folder = dir.path() + b.name + ".d/";
+    fs::create_directories(folder);
+    ASSERT_NO_THROW(delvo_test::write_zip(folder + b.name, b.entries, true));
+    SetPackageLimits(b.limits);
+    plat_responder_clear_log();
+    EXPECT_EQ(open(folder + b.name), -111);
+    SetPackageLimits(defaults);
+    EXPECT_EQ(project->GetOpenMode(), 0);
+    EXPECT_FALSE(fs::exists(folder + "tmpModel"));
+    const auto texts = shown();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find(u"cannot be opened: unpacked, it would hold more data"), std::u16string::npos);
+  }
+  // Within the bounds the same package opens.
+  package_limits roomy = defaults;
+  roomy.entries = 100;
+  SetPackageLimits(roomy);
+  fs::create_directories(dir.path() + "fits/");
+  ASSERT_NO_THROW(delvo_test::write_zip(dir.path() + "fits/entries.dpk", many, true));
+  open(dir.path() + "fits/entries.dpk");
+  EXPECT_TRUE(fs::exists(dir.path() + "fits/tmpModel/f59.txt"));
+  SetPackageLimits(defaults);
+  // The bound: a multiple of the package's size, between the floor and the cap.
+  EXPECT_EQ(PackageByteBound(1000), defaults.size_floor);
+  EXPECT_EQ(PackageByteBound(uint64_t(10) << 20), (uint64_t(10) << 20) * defaults.size_multiple);
+  EXPECT_EQ(PackageByteBound(uint64_t(1) << 40), defaults.size_cap);
+}
+
 TEST_F(OpenFile, PackageEntryNames) {
   struct row {
     const char16_t* name;
