@@ -77,3 +77,6 @@ constexpr int32_t SHEET_ROW_LIMIT = 1048576;
 constexpr int32_t SHEET_COLUMN_LIMIT = 16384;
 // Bytes of a spreadsheet file or of one of its parts read whole into memory.
 constexpr int64_t WORKBOOK_BYTE_LIMIT = 256 * 1024 * 1024;
+// Memory the shared strings of one workbook may take (texts and records):
+// 64 MiB; tests lower it.
+extern size_t workbook_strings_limit;

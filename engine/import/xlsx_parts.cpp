@@ -1,4 +1,6 @@
 // Relationships, shared strings and the workbook part of an XLSX package.
+// The shared strings are read as a stream: their part may inflate to far
+// more than the file's size.
 #include "engine/import/xlsx_parts.h"
 
 #include <strings.h>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 #include "engine/import/workbook_internal.h"
+#include "engine/import/xml_stream.h"
 
 namespace {
 
@@ -35,18 +38,6 @@ const XMLElement* root_named(XMLDocument& doc, const char* text, size_t length, 
   return root && named(root, name) ? root : nullptr;
 }
 
-// The text of every "t" element below `e`, leaving out phonetic runs.
-void collect_runs(const XMLElement* e, std::string& out) {
-  for (const XMLElement* child = e->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    if (named(child, "rPh")) continue;
-    if (named(child, "t")) {
-      if (const char* t = child->GetText()) out += t;
-    } else {
-      collect_runs(child, out);
-    }
-  }
-}
-
 }  // namespace
 
 int xlsx_read_relationships(const char* text, size_t length, std::vector<xlsx_relationship>& out) {
@@ -67,26 +58,31 @@ int xlsx_read_relationships(const char* text, size_t length, std::vector<xlsx_re
   return static_cast<int>(out.size());
 }
 
-int xlsx_count_shared_strings(const char* text, size_t length) {
-  XMLDocument doc;
-  const XMLElement* root = root_named(doc, text, length, "sst");
-  if (!root) return 0;
-  int count = 0;
-  for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) ++count;
-  return count;
-}
-
-int xlsx_read_shared_strings(const char* text, size_t length, std::vector<std::string>& out) {
+bool xlsx_stream_shared_strings(xml_stream* x, size_t memory_bound, std::vector<std::string>& out,
+                                const char** tag) {
   out.clear();
-  XMLDocument doc;
-  const XMLElement* root = root_named(doc, text, length, "sst");
-  if (!root) return 0;
-  for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    std::string s;
-    collect_runs(e, s);
-    out.push_back(std::move(s));
+  *tag = "sst";
+  int kind = xml_read_tag(x);
+  if ((kind != XML_START && kind != XML_EMPTY) || strcasecmp(x->name.c_str(), "sst") != 0) return false;
+  if (kind == XML_EMPTY) return true;
+  size_t memory = 0;
+  for (;;) {
+    kind = xml_read_tag(x);
+    if (kind < 0) return false;
+    if (kind == XML_END) return true;  // the table's own end: inner ends are read with their strings
+    std::string text;
+    if (kind == XML_START && !xml_read_text(x, &text, true)) return false;
+    // Each string costs its text and its record: a table of many empty
+    // strings is as much of a bomb as one of long ones.
+    memory += text.size() + sizeof(std::string);
+    if (memory > memory_bound) {
+      out.clear();
+      out.shrink_to_fit();
+      *tag = "strings beyond the memory bound";
+      return false;
+    }
+    out.push_back(std::move(text));
   }
-  return static_cast<int>(out.size());
 }
 
 int xlsx_read_workbook(const char* text, size_t length, std::vector<xlsx_sheet_ref>& sheets, workbook_record* book) {

@@ -10,6 +10,9 @@
 #include "engine/foundation/vfile.h"
 #include "engine/import/workbook_internal.h"
 #include "engine/import/xlsx_parts.h"
+#include "engine/import/xml_stream.h"
+
+size_t workbook_strings_limit = size_t(64) << 20;
 
 namespace {
 
@@ -68,15 +71,18 @@ bool read_xlsx_workbook(workbook_record* book) {
 
   std::string text;
   if (strings_part) {
-    if (!zip_read_part(book->handle, book->file_size, strings_part, text, &tag)) {
-      report_workbook_error(book, tag, 8);
-      return false;
+    // Streamed under a memory bound: a small file may inflate to a huge
+    // table (a workbook bomb), refused here with the reader's message.
+    zip_inflate zip;
+    bool read = zip_begin(&zip, book->handle, book->file_size, strings_part, &tag);
+    if (read) {
+      xml_stream x;
+      x.zip = &zip;
+      read = xlsx_stream_shared_strings(&x, workbook_strings_limit, book->shared_strings, &tag);
     }
-    // A workbook without strings may carry an empty table; only a part
-    // that is not a string table fails.
-    if (xlsx_read_shared_strings(text.data(), text.size(), book->shared_strings) == 0 &&
-        text.find("sst") == std::string::npos) {
-      report_workbook_error(book, "sst", 8);
+    zip_end(&zip);
+    if (!read) {
+      report_workbook_error(book, tag, 8);
       return false;
     }
     book->has_shared_strings = true;

@@ -87,6 +87,28 @@ TEST_F(workbook_damage, every_case_gives_its_message_or_result) {
   std::string past_row = package([&](auto& p) { edit_part(p, sheet1, "A1:B2", "A1:B1"); });
   std::string chart = package([&](auto& p) { edit_part(p, sheet1, "<worksheet", "<chartsheet"); });
   std::string cut_sheet = package([&](auto& p) { edit_part(p, sheet1, "</sheetData>", "<row r=\"3\"><c r=\"A3\"><v>5"); });
+  // A string table that inflates to more than its memory bound: empty
+  // strings cost a record each (at the real bound of 64 MiB, two million
+  // empty strings: a workbook bomb of a few KB). The bound is lowered here
+  // to keep the test short.
+  const auto strings_part = [&](const std::string& text) {
+    return package([&](auto& p) {
+      for (auto& [name, part] : p)
+        if (name == "xl/sharedStrings.xml") part = text;
+    });
+  };
+  std::string bomb;
+  EXPECT_EQ(workbook_strings_limit, size_t(64) << 20);
+  struct bound_lowered {
+    size_t real = workbook_strings_limit;
+    bound_lowered() { workbook_strings_limit = size_t(1) << 20; }
+    ~bound_lowered() { workbook_strings_limit = real; }
+  } lowered;
+  for (size_t i = 0; i < workbook_strings_limit / sizeof(std::string) + 1000; ++i) bomb += "<si/>";
+  const std::string strings_bomb = strings_part("<sst>" + bomb + "</sst>");
+  bomb.clear();
+  const std::string not_strings = strings_part("<worksheet><si><t>a</t></si></worksheet>");
+  const std::string cut_strings = strings_part("<sst><si><t>a</t></si><si><t>b");
 
   const std::vector<damage_case> cases = {
       {"truncated zip", "cut.xlsx", [&](const std::string& p) { delvo_test::write_bytes(p, good_xlsx.substr(0, good_xlsx.size() / 2)); },
@@ -106,6 +128,12 @@ TEST_F(workbook_damage, every_case_gives_its_message_or_result) {
        "(ds1)", false},
       {"bad shared string index reads as nothing", "index.xlsx", [&](const std::string& p) { delvo_test::write_bytes(p, bad_index); },
        nullptr, true},
+      {"shared strings beyond their memory bound", "bomb.xlsx",
+       [&](const std::string& p) { delvo_test::write_bytes(p, strings_bomb); }, "(strings beyond the memory bound)", false},
+      {"shared strings part that is no string table", "nosst.xlsx",
+       [&](const std::string& p) { delvo_test::write_bytes(p, not_strings); }, "(sst)", false},
+      {"shared strings part ending inside a string", "cutsst.xlsx",
+       [&](const std::string& p) { delvo_test::write_bytes(p, cut_strings); }, "(sst)", false},
       {"cell past the dimension", "nod6.xlsx", [&](const std::string& p) { delvo_test::write_bytes(p, past_column); }, "(nod6)",
        false},
       {"row past the dimension", "nod4.xlsx", [&](const std::string& p) { delvo_test::write_bytes(p, past_row); }, "(nod4)", false},
