@@ -6,7 +6,8 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_xml.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 
 IMPLEMENT_SERIAL(CCommandBtn, CControlText, VERSIONABLE_SCHEMA | 20)
 IMPLEMENT_SERIAL(CTextButton, CCommandBtn, VERSIONABLE_SCHEMA | 20)
@@ -200,7 +201,7 @@ void CCommandBtn::OnClicked() {
     const BOOL continue_if_false = m_cmd.bContinueIfFalse;
     const BOOL show_failure = m_cmd.bShowFailureMessage;
     CWnd* view = GetParentWindow();
-    const bool on_main_view = view && view == CControlScreenView::GetMainView();
+    const bool on_main_view = view && view == CControlView::GetMainView();
     MarkLastClicked(this);
 
     bool last_ok = true;

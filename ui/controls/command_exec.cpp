@@ -2,7 +2,8 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_commands.h"
 #include "ui/controls/control_services.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 
 CString CommandTypeLabel(int type) {
   switch (type) {
@@ -61,7 +62,7 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
   try {
     CWnd* view = nullptr;
     if (window && window->GetSafeHwnd() && ::IsWindow(window->GetSafeHwnd())) view = window->GetParentWindow();
-    if (!view) view = CControlScreenView::GetMainView();
+    if (!view) view = CControlView::GetMainView();
     const BOOL temporary = window ? window->IsTemporary() : FALSE;
     const CString text = command.strCmd;
     const int sub = command.nSubType;

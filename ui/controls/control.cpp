@@ -8,7 +8,9 @@
 #include "platform/win32/input.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
+#include "ui/controls/design_state.h"
 
 // The window classes keep no run-time class of their own: controls chain to
 // CObject directly.
@@ -120,17 +122,14 @@ void CControl::ReserveControlId() { ++g_nextControlId; }
 void CControl::ResetControlIdCounter(int next) { g_nextControlId = next; }
 int CControl::PeekControlIdCounter() { return g_nextControlId; }
 
-BOOL CControl::IsDesignMode() const {
-  CScreenDoc* doc = m_pDocument ? m_pDocument : GetControlDocument(const_cast<CControl*>(this));
-  return doc && doc->DesignActive();
-}
+BOOL CControl::IsDesignMode() const { return ::IsDesignMode(); }
 
 void CControl::SetToolTipText(const CString& text, BOOL) { m_prop.cstrToolTip = text; }
 
-CScreenDoc* CControl::GetDocument() { return GetControlDocument(this); }
+CControlDocument* CControl::GetDocument() { return GetControlDocument(this); }
 
 void CControl::MarkDocumentModified() {
-  if (CScreenDoc* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
+  if (CControlDocument* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
 }
 
 CRect CControl::GetControlRect() const { return CRect(nLeft, nTop, nLeft + nWidth, nTop + nHeight); }
@@ -186,7 +185,7 @@ BOOL CControl::EnableControl(BOOL enable) {
   return RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-BOOL CControl::ToggleEnabled() { return EnableControl(bDisabled); }
+BOOL CControl::ToggleEnabled() { return EnableControl(!bDisabled); }
 
 BOOL CControl::RedrawControl(const RECT* rect, HRGN region, UINT flags) {
   return GetSafeHwnd() ? ::RedrawWindow(m_hWnd, rect, region, flags) : FALSE;
@@ -429,7 +428,7 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         break;
       case WM_CHAR:
         if (wparam == VK_TAB) {
-          if (CScreenDoc* doc = GetDocument()) {
+          if (CControlDocument* doc = GetDocument()) {
             CControl* next = doc->NextInTabOrder(this, g.shift_held || (::GetKeyState(VK_SHIFT) & 0x8000));
             if (next && next->GetSafeHwnd()) {
               next->SetFocus();
@@ -452,7 +451,7 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return reinterpret_cast<LRESULT>(&m_prop);
       case WM_SETFOCUS:
-        if (CScreenDoc* doc = GetDocument()) doc->SetFocusControl(this);
+        if (CControlDocument* doc = GetDocument()) doc->SetFocusControl(this);
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
@@ -524,7 +523,7 @@ int RunControlScript(CControl* control, const CString& text) {
 }
 
 int ShowControlById(int id, int action) {
-  CControlScreenView* main = CControlScreenView::GetMainView();
+  CControlView* main = CControlView::GetMainView();
   if (!main) return 0;
   CControl* control = main->GetScreenDoc()->FindControlByIdOrSource(id);
   if (!control) return 0;
@@ -559,7 +558,7 @@ void MarkLastClicked(CControl* control) {
 }
 
 int RefreshSumGroup(CControl* control) {
-  CScreenDoc* doc = GetControlDocument(control);
+  CControlDocument* doc = GetControlDocument(control);
   CControl* owner = doc ? doc->FindControlOnAnyScreen(control->m_prop.nSumOwnerID) : nullptr;
   if (!owner) return -1;
   for (INT_PTR i = 0; i < owner->m_prop.arrSumGroup.GetSize(); ++i)

@@ -9,7 +9,7 @@
 #include "common/control_records.h"
 #include "platform/framework/afxwin.h"
 
-class CScreenDoc;
+class CControlDocument;
 
 // Control type codes (GetControlType); the property editor chooses its
 // pages by the same number.
@@ -72,6 +72,9 @@ class CControl : public CWnd {
   virtual BOOL MoveControl(const CRect& rect, BOOL snap);
   virtual BOOL ApplyPosition(BOOL repaint);
   virtual void ReleaseBackground() {}
+  // What the control draws onto its screen's background while the screen
+  // paints (frames, group boxes, a slider's capture of what lies behind).
+  virtual void DrawOnBackground(CDC*) {}
   virtual BOOL ReloadImage(const CString&) { return TRUE; }
   virtual BOOL OnVariableChanged(const CString&) { return TRUE; }
   virtual BOOL IsControlValid() = 0;
@@ -121,7 +124,7 @@ class CControl : public CWnd {
   void SetTemporary(BOOL temporary) { bTemporary = temporary; }
   void SetToolTipText(const CString& text, BOOL quiet);
   void MarkDocumentModified();
-  CScreenDoc* GetDocument();
+  CControlDocument* GetDocument();
   void RedrawParentArea(const CRect* rect);
   CSize MeasureText(const CString& text, CFont* font);
   CRect& GetLocalRect(CRect& rect) const;
@@ -145,7 +148,7 @@ class CControl : public CWnd {
   BOOL bClosing = 0;
   BOOL bUpdatesEnabled = 1;
   // The screen document that holds the control (set when it is added).
-  CScreenDoc* m_pDocument = nullptr;
+  CControlDocument* m_pDocument = nullptr;
 
  protected:
   // The base record (the part every control writes first).

@@ -12,7 +12,8 @@
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/run_data.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 #include "ui/controls/text_macros.h"
 
 namespace {
@@ -119,12 +120,12 @@ int CopyFromClipboard(const CString& text, CControl* issuer) {
   if (clip.IsEmpty()) return 0;
   CArray<float, float> values;
   ReadClipboardValues(clip, &values);
-  CScreenDoc* doc = nullptr;
-  if (issuer && issuer->m_pDocument && issuer->m_pDocument != (CControlScreenView::GetMainView()
-                                                                    ? CControlScreenView::GetMainView()->GetScreenDoc()
+  CControlDocument* doc = nullptr;
+  if (issuer && issuer->m_pDocument && issuer->m_pDocument != (CControlView::GetMainView()
+                                                                    ? CControlView::GetMainView()->GetScreenDoc()
                                                                     : nullptr))
     doc = issuer->m_pDocument;
-  if (!doc && CControlScreenView::GetMainView()) doc = CControlScreenView::GetMainView()->GetScreenDoc();
+  if (!doc && CControlView::GetMainView()) doc = CControlView::GetMainView()->GetScreenDoc();
   if (!doc || doc->Controls().IsEmpty()) return 1;
   if (values.IsEmpty()) return 0;
   INT_PTR next = 0;
@@ -148,7 +149,7 @@ int ChangeFrame(const CString& text) {
   const int comma = text.ReverseFind(u',');
   int id = -1;
   if (colon >= 0 && comma > colon) id = std::atoi(text.Mid(colon + 1, comma - colon - 1).ToUtf8().c_str());
-  CControlScreenView* main = CControlScreenView::GetMainView();
+  CControlView* main = CControlView::GetMainView();
   CControl* frame = main ? main->GetScreenDoc()->FindControlByIdOrSource(id) : nullptr;
   if (!frame || frame->GetControlType() != CTL_STATICFRAME) return 0;
   GENERALCONTAINER request;
@@ -246,13 +247,13 @@ int ExecuteControlCommand(const CString& text, CControl* issuer) {
 namespace {
 
 CControl* FindAddressed(CWnd* view, int id, BOOL temporary, const int* types, int type_count) {
-  auto* screen = dynamic_cast<CControlScreenView*>(view);
-  CScreenDoc* doc = screen ? screen->GetScreenDoc() : nullptr;
+  auto* screen = dynamic_cast<CControlView*>(view);
+  CControlDocument* doc = screen ? screen->GetScreenDoc() : nullptr;
   for (int k = 0; k < type_count; ++k)
     if (doc)
       if (CControl* c = doc->FindControlOnAnyScreen(id, types[k], temporary)) return c;
   for (int k = 0; k < type_count; ++k)
-    for (CScreenDoc* mini : MiniScreenDocs())
+    for (CControlDocument* mini : MiniScreenDocs())
       if (CControl* c = mini->FindControl(id, types[k], temporary)) return c;
   return nullptr;
 }

@@ -6,7 +6,8 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_xml.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 
 IMPLEMENT_DYNAMIC(CControlFill, CControl)
 
@@ -23,7 +24,7 @@ CControlFill::~CControlFill() = default;
 bool CControlFill::IsLastClicked() { return GetGroupControl(m_prop.nGroupKey) == this; }
 
 bool CControlFill::HasFocusLook() {
-  CScreenDoc* doc = GetDocument();
+  CControlDocument* doc = GetDocument();
   return doc && doc->GetFocusControl() == this;
 }
 
@@ -56,9 +57,10 @@ void CControlFill::FillBackground(CDC* dc, const CRect& rect) {
 }
 
 COLORREF CControlFill::ScreenFillColour() {
-  CControlScreenView* view = CControlScreenView::GetMainView();
-  if (!view || view->GetScreenDoc()->m_bDefaultFill) return GetSysColor(COLOR_BTNFACE);
-  return view->GetScreenDoc()->m_clrFill;
+  CControlView* view = CControlView::GetMainView();
+  CControlDocument* doc = view ? view->GetScreenDoc() : nullptr;
+  if (!doc || doc->UsesDefaultFill()) return GetSysColor(COLOR_BTNFACE);
+  return doc->GetScreenFillColour();
 }
 
 void CControlFill::ConvertLegacyColours() {

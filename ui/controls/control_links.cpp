@@ -1,7 +1,8 @@
 #include "ui/controls/control_links.h"
 
 #include "ui/controls/control.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 
 namespace {
 
@@ -9,9 +10,9 @@ namespace {
 int32_t as_int(const void* field) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(field)); }
 void* as_field(int32_t value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 
-CControl* find_linked(CScreenDoc* doc, int id) {
+CControl* find_linked(CControlDocument* doc, int id) {
   if (CControl* c = doc->FindControl(id)) return c;
-  for (CScreenDoc* mini : MiniScreenDocs()) {
+  for (CControlDocument* mini : MiniScreenDocs()) {
     if (mini == doc) continue;
     if (CControl* c = mini->FindControl(id, 0, FALSE)) return c;
     if (CControl* c = mini->FindControl(id, 0, TRUE)) return c;
@@ -21,7 +22,7 @@ CControl* find_linked(CScreenDoc* doc, int id) {
 
 }  // namespace
 
-int ControlLinkCommand(CScreenDoc* doc, intptr_t sub, GENERALCONTAINER* request) {
+int ControlLinkCommand(CControlDocument* doc, intptr_t sub, GENERALCONTAINER* request) {
   if (!doc || !request) return -1;
   CControl* control = find_linked(doc, static_cast<int>(request->nCode));
   if (!control) return sub == 8 ? 0 : -1;

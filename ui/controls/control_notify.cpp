@@ -7,11 +7,12 @@
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/run_data.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 
 namespace {
 
-void NotifyDocument(CScreenDoc* doc, CControl* sender, int filter) {
+void NotifyDocument(CControlDocument* doc, CControl* sender, int filter) {
   CControlsArray& list = doc->Controls();
   // A receiver may not add or remove controls: walk by index and check the
   // bound each time.
@@ -25,24 +26,24 @@ void NotifyDocument(CScreenDoc* doc, CControl* sender, int filter) {
 
 }  // namespace
 
-int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CControlScreenView* view) {
+int NotifyAllControls(CControl* sender, int code, int filter, CControlDocument* doc, CControlView* view) {
   if (code != NOTIFY_VALUE_CHANGED && code != NOTIFY_REFRESH_ALL) return 1;
   if (!doc) {
-    CControlScreenView* v = view ? view : CControlScreenView::GetMainView();
+    CControlView* v = view ? view : CControlView::GetMainView();
     doc = v ? v->GetScreenDoc() : nullptr;
   }
   control_globals& g = ControlGlobals();
   g.range_warning = 0;
   if (doc) NotifyDocument(doc, sender, filter);
   // The mini screens hear of it as a value change, whatever the code.
-  for (CScreenDoc* mini : MiniScreenDocs())
+  for (CControlDocument* mini : MiniScreenDocs())
     if (mini != doc) NotifyDocument(mini, sender, filter);
   g.range_warning = 0;
   return 1;
 }
 
 int RebalanceSumGroup(CControl* changed, BOOL is_owner) {
-  CScreenDoc* doc = GetControlDocument(changed);
+  CControlDocument* doc = GetControlDocument(changed);
   CControl* owner = changed;
   if (!is_owner) {
     owner = doc ? doc->FindControlOnAnyScreen(changed->m_prop.nSumOwnerID) : nullptr;
@@ -91,7 +92,7 @@ int RebalanceSumGroup(CControl* changed, BOOL is_owner) {
   return 1;
 }
 
-void LinkSumGroups(CScreenDoc* doc, CControlsArray* list) {
+void LinkSumGroups(CControlDocument* doc, CControlsArray* list) {
   if (!doc || !list) return;
   for (INT_PTR i = 0; i < list->GetSize(); ++i) {
     CControl* owner = list->GetAt(i);
@@ -123,10 +124,10 @@ void ShowControlMenu(CPoint point, CWnd* window) {
   HMENU menu = LoadMenuW(plat_module_of_address(reinterpret_cast<const void*>(&ShowControlMenu)),
                          MAKEINTRESOURCEW(130));
   if (!menu) return;
-  CControlScreenView* view = nullptr;
-  if (window && window->GetSafeHwnd()) view = dynamic_cast<CControlScreenView*>(window->GetParent());
-  if (!view) view = CControlScreenView::GetMainView();
-  CControlScreenView::SetMenuCommandView(view);
+  CControlView* view = nullptr;
+  if (window && window->GetSafeHwnd()) view = dynamic_cast<CControlView*>(window->GetParent());
+  if (!view) view = CControlView::GetMainView();
+  CControlView::SetMenuCommandView(view);
   CWnd* main = ControlServices().MainWindow();
   HWND owner = main ? main->GetSafeHwnd() : (view ? view->GetSafeHwnd() : nullptr);
   const UINT command = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x,

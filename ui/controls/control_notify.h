@@ -8,8 +8,8 @@
 
 class CControl;
 class CControlsArray;
-class CScreenDoc;
-class CControlScreenView;
+class CControlDocument;
+class CControlView;
 
 // Update notification codes.
 constexpr int NOTIFY_VALUE_CHANGED = 101;
@@ -18,13 +18,13 @@ constexpr int NOTIFY_REFRESH_ALL = 103;
 
 // Codes 101 and 103 reach every control of the screen but the sender (of
 // type `filter`, or any with 0) as 102, then the mini screens as 101. 1.
-int NotifyAllControls(CControl* sender, int code, int filter, CScreenDoc* doc, CControlScreenView* view);
+int NotifyAllControls(CControl* sender, int code, int filter, CControlDocument* doc, CControlView* view);
 // Keeps a sum group's sliders at the owner's limit after `changed` moved.
 // 1, or -1 when the owner is not found.
 int RebalanceSumGroup(CControl* changed, BOOL is_owner);
 // Members of every owner (sum mode 2) of `list` become mode 3 with that
 // owner's ID.
-void LinkSumGroups(CScreenDoc* doc, CControlsArray* list);
+void LinkSumGroups(CControlDocument* doc, CControlsArray* list);
 // Completes `text` with its subscript ranges into *name; 0, or the
 // engine's answer.
 int AppendSubscriptRanges(CString* name, const CString& text);

@@ -71,6 +71,9 @@ int control_services::ShowFailureMessage(const CString& caption, const CString& 
 
 int control_services::GetAppType() {
   if (auto* app = dynamic_cast<CDelvoDllApp*>(AfxGetApp())) return app->GetAppType();
+  // Under the host's module state (a message the host sends to the view)
+  // the application is the host's: the core knows the library's type.
+  if (CDelvoBase* core = DelvoCore()) return core->EngineHost().app_type;
   return 2;
 }
 

@@ -48,6 +48,10 @@ class control_services {
                                  const CString& line3);
   // The subscript selection dialog and the save-list editor (modal).
   virtual int SubscriptDialog(const CString&) { return 0; }
+  // The screen password prompt (`prompt_id` its caption's string) and the
+  // dialog that sets a password: IDOK with the entry, else IDCANCEL.
+  virtual int PasswordDialog(int, CString*) { return IDCANCEL; }
+  virtual int SetPasswordDialog(CString*, BOOL*) { return IDCANCEL; }
   virtual int SaveListDialog(const CString*) { return 0; }
   // Handlers of controls built elsewhere (graphs, tables, media, model and
   // tool views): 0 until they exist.

@@ -6,7 +6,7 @@
 #include "ui/core/delvo_base.h"
 #include "ui/core/open_file.h"
 #include "ui/core/project.h"
-#include "ui/core/screen_view.h"
+#include "ui/core/screen_view_base.h"
 
 int (*DelvoFileOperation)(int, void*) = nullptr;
 int (*DelvoNetCommandProc)(int, intptr_t, void*) = nullptr;
@@ -47,7 +47,7 @@ namespace {
 
 // Code 2 with sub-codes other than 1, 5 and 6: a screen by name.
 int open_screen_by_name(int sub_code, const char16_t* name) {
-  CDelvoView* view = DelvoScreenView();
+  CScreenViewBase* view = DelvoScreenView();
   const CString previous = view->GetDocTitle();
   if (!name) return 0;
   if (!previous.IsEmpty() && previous.CompareNoCase(name) == 0) return 1;
@@ -55,15 +55,15 @@ int open_screen_by_name(int sub_code, const char16_t* name) {
   if (!previous.IsEmpty()) {
     switch (sub_code) {
       case 0:
-        view->m_back.push_back(previous);
-        view->m_forward.clear();
+        view->PushBackHistory(previous);
+        view->ClearForwardHistory();
         break;
-      case 3: view->m_back.push_back(previous); break;
-      case 4: view->m_forward.push_back(previous); break;
-      default: view->m_forward.clear(); break;
+      case 3: view->PushBackHistory(previous); break;
+      case 4: view->PushForwardHistory(previous); break;
+      default: view->ClearForwardHistory(); break;
     }
   } else if (sub_code != 3 && sub_code != 4) {
-    view->m_forward.clear();
+    view->ClearForwardHistory();
   }
   if (view->GetSafeHwnd()) view->Invalidate(TRUE);
   return 1;

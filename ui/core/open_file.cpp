@@ -20,7 +20,7 @@
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
-#include "ui/core/screen_view.h"
+#include "ui/core/screen_view_base.h"
 #include "ui/core/splash_wnd.h"
 #include "ui/core/value_manager.h"
 
@@ -201,7 +201,7 @@ void FitWindowToProject() {
 
 int LoadProjectIntoView(const CString& path, int kind) {
   CDelvoBase* core = DelvoCore();
-  CDelvoView* view = DelvoScreenView();
+  CScreenViewBase* view = DelvoScreenView();
   query(121);
   if (core && core->value_manager) core->value_manager->RemoveAll();
   view->SetHidden(TRUE);
@@ -408,7 +408,7 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
 }
 
 int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag) {
-  CDelvoView* view = DelvoScreenView();
+  CScreenViewBase* view = DelvoScreenView();
   const int previous_mode = query(131);
   const CString previous_screen = view->GetDocTitle();
   CString shown;
@@ -430,16 +430,18 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
         shown = initial;
       }
     } else if (open_mode == 1) {
-      const CString path = path_in;
+      CString path = path_in;
       bool ok = false;
+      if (kind == 0 || kind == 2 || kind == 4) view->PromptSaveChanges();
       if (kind == 0 || kind == 4) {
         CString p = path;
         if (query(2, &p) >= 1) {
           query(38, const_cast<char16_t*>(u"Main.QNN"));
+          path = u"Main.QNN";
           kind = 2;
         }
       }
-      if (kind == 2 || kind == 1) ok = view->OpenScreen(path, kind) == 1;  // screen files come later
+      if (kind == 2 || kind == 1) ok = view->CreateScreen(path, kind == 1 ? 1 : 0) == 1;
       if (ok) {
         result = 1;
         shown = path;
@@ -466,6 +468,8 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       const CString ext = extension_of(path);
       if (ext.GetLength() == 4) {
         if (ext.CompareNoCase(u".QNN") == 0) {
+          view->RunDeactivationCommands();
+          view->CloseExternalLinkScreen();
           DelvoErrorLog().Write(u"Opening Doc : ", 0);
           DelvoErrorLog().Write(path, 1);
           result = view->OpenScreen(path, kind);
@@ -501,7 +505,11 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
           shown = result == -1 ? CString() : path;
         }
       } else {
-        // External-link screens come with the screen documents.
+        // A name without a screen file's extension: an external-link
+        // object's screen.
+        view->RunDeactivationCommands();
+        view->CloseExternalLinkScreen();
+        result = view->OpenExternalLinkScreen(path, kind);
         shown = path;
       }
     }

@@ -8,7 +8,8 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/design_state.h"
+#include "ui/screens/screen_view.h"
 #include "ui/controls/text_macros.h"
 
 namespace {
@@ -75,12 +76,12 @@ void BM_NotifyFiveHundredControls(benchmark::State& state) {
   table_services services;
   SetControlServices(&services);
   services.values[u"Population"] = 1.0f;
-  CControlScreenView view;
-  CControlScreenView::SetMainView(&view);
+  CScreenView view;
+  CControlView::SetMainView(&view);
   for (int i = 0; i < 500; ++i) view.GetScreenDoc()->AddControl(new refreshing_button);
   CControl* sender = view.GetScreenDoc()->Controls()[0];
   for (auto _ : state) NotifyAllControls(sender, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
-  CControlScreenView::SetMainView(nullptr);
+  CControlView::SetMainView(nullptr);
   SetControlServices(nullptr);
 }
 BENCHMARK(BM_NotifyFiveHundredControls)->Unit(benchmark::kMicrosecond);

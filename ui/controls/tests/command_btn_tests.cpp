@@ -25,7 +25,8 @@ class command_button : public controls_test {
     screen.doc()->AddControl(button);
     watcher = new CTestSlider;
     screen.doc()->AddControl(watcher);
-    screen.view->CreateScreenControls();
+    screen.view->CreateScreenControls(FALSE);
+    watcher->refreshed = 0;  // the screen's opening notice
   }
   void Add(int type, int sub, const char16_t* text) { button->m_cmd.commands.Add({sub, text, type}); }
   std::vector<int> Codes() {

@@ -26,8 +26,8 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
   b->nHeight = 25;
   b->m_prop.strWindowText = u"A caption that is long";
   screen.doc()->AddControl(b);
-  screen.view->CreateScreenControls();
-  screen.doc()->SetDesignState(true, true);
+  screen.view->CreateScreenControls(FALSE);
+  CreateDesignState()->bDesignMode = 1;
   plat_responder_add(rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 32828)}));
   const size_t before = plat_responder_log().size();
   b->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
@@ -39,7 +39,7 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
   EXPECT_EQ(screen.view->m_pLastMenuControl, b);
   EXPECT_GT(b->nWidth, 60);  // sized to its caption
   // Outside design mode a right click shows nothing.
-  screen.doc()->SetDesignState(true, false);
+  GetDesignState()->bDesignMode = 0;
   const size_t shown = plat_responder_log().size();
   b->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(plat_responder_log().size(), shown);
@@ -48,7 +48,7 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
 TEST_F(control_design, moving_snaps_the_corner_and_tab_order_editing_freezes_it) {
   auto* b = new CCommandBtn;
   screen.doc()->AddControl(b);
-  screen.view->CreateScreenControls();
+  screen.view->CreateScreenControls(FALSE);
   EXPECT_TRUE(b->MoveControl(CRect(22, 23, 72, 48), TRUE));
   EXPECT_EQ(b->nLeft, 15);
   EXPECT_EQ(b->nTop, 30);

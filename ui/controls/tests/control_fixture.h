@@ -10,7 +10,8 @@
 
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/design_state.h"
+#include "ui/screens/screen_view.h"
 
 // Records every request and answers from its tables.
 class recording_services : public control_services {
@@ -173,8 +174,8 @@ class controls_test : public ::testing::Test {
     CControl::ResetControlIdCounter(500);
   }
   void TearDown() override {
-    for (CScreenDoc* doc : MiniScreenDocs()) (void)doc;
     MiniScreenDocs().clear();
+    DeleteDesignState();
     SetControlServices(nullptr);
   }
 };
@@ -221,17 +222,30 @@ class CTestEdit : public CTestSlider {
   BOOL GetSumValue(float*, CString*) override { return FALSE; }
 };
 
+// A top-level window standing for a mini screen's frame: closing it is
+// counted, not carried out, so that the screen stays for the next check.
+struct test_frame : CWnd {
+  int closes = 0;
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+    if (message == WM_CLOSE) {
+      ++closes;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wparam, lparam);
+  }
+};
+
 // A top-level window holding a screen view.
 struct test_screen {
-  CWnd frame;
-  CControlScreenView* view = new CControlScreenView;
+  test_frame frame;
+  CScreenView* view = new CScreenView;
   test_screen(int width = 400, int height = 300) {
     frame.CreateEx(0, AfxRegisterWndClass(0), u"screen", WS_OVERLAPPEDWINDOW, CRect(0, 0, width, height), nullptr, 0);
     view->CreateView(&frame, CRect(0, 0, width, height));
-    CControlScreenView::SetMainView(view);
+    CControlView::SetMainView(view);
   }
   ~test_screen() {
-    CControlScreenView::SetMainView(nullptr);
+    CControlView::SetMainView(nullptr);
     view->DestroyWindow();
     delete view;
     frame.DestroyWindow();

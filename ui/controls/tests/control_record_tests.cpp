@@ -420,7 +420,7 @@ TEST_F(control_records, damaged_records_raise_the_archive_exception_and_add_no_c
     CArchive ar(&in, CArchive::load);
     bool thrown = false;
     try {
-      doc.Serialize(ar);
+      doc.SerializeControls(ar);
     } catch (const CArchiveException&) {
       thrown = true;
     }

@@ -40,7 +40,7 @@ class control_verbs : public controls_test {
 
 TEST_F(control_verbs, xcommand_verbs_and_their_results) {
   CCommandBtn* target = Button(517);
-  screen.view->CreateScreenControls();
+  screen.view->CreateScreenControls(FALSE);
   services.profile[u"SubProjectMessages"] = 0;
   services.project_folder = u"C:\\work\\Outer\\Projects\\Inner\\";
   struct row {
@@ -177,7 +177,7 @@ TEST_F(control_verbs, tab_order_and_the_property_exchange) {
   a->m_prop.nClipboardIndex = 2;
   b->m_prop.nClipboardIndex = 1;
   skipped->m_prop.nClipboardIndex = -1;
-  screen.view->CreateScreenControls();
+  screen.view->CreateScreenControls(FALSE);
   b->SetFocus();
   b->SendMessage(WM_CHAR, VK_TAB, 0);
   EXPECT_EQ(screen.doc()->GetFocusControl(), a);

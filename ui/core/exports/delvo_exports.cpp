@@ -6,7 +6,8 @@
 #include "ui/core/exports/library_wiring.h"
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
-#include "ui/core/screen_view.h"
+#include "ui/core/screen_view_base.h"
+#include "ui/screens/screen_view.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,6 +16,15 @@ namespace {
 CDelvoDllApp theApp;  // the library's application object
 // Its core object gets the seams of the layers above it at once.
 const bool wired = (DelvoWireLibrary(theApp.Core()), true);
+
+// The core reaches the library's one screen view through its base.
+struct screen_view_installer {
+  screen_view_installer() { SetDelvoScreenView(CScreenView::Main()); }
+  ~screen_view_installer() {
+    SetDelvoScreenView(nullptr);
+    CScreenView::DeleteMain();
+  }
+} installScreenView;
 
 // Runs `body` under the library's module state; `failed` when it throws.
 template <class F, class R>

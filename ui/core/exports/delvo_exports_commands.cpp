@@ -5,9 +5,10 @@
 #include "platform/framework/afxwin.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_notify.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 #include "ui/controls/text_macros.h"
-#include "ui/core/screen_view.h"
+#include "ui/core/screen_view_base.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -19,9 +20,9 @@ bool window_alive(CWnd* window) { return window && window->GetSafeHwnd() && ::Is
 // that last showed the control menu, then a mini screen's view that has the
 // focus. Nonzero when one of them handled it.
 BOOL route_elsewhere(HWND focus, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  CControlScreenView* menu_view = CControlScreenView::GetMenuCommandView();
+  CControlView* menu_view = CControlView::GetMenuCommandView();
   if (window_alive(menu_view)) return menu_view->OnCmdMsg(id, code, extra, info);
-  for (CScreenDoc* mini : MiniScreenDocs())
+  for (CControlDocument* mini : MiniScreenDocs())
     if (mini && window_alive(mini->m_pView) && mini->m_pView->GetSafeHwnd() == focus)
       return mini->m_pView->OnCmdMsg(id, code, extra, info);
   return FALSE;
@@ -37,7 +38,7 @@ DELVO_EXPORT int Dll_OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   BOOL elsewhere = FALSE;
   try {
-    CDelvoView* view = DelvoScreenView();
+    CScreenViewBase* view = DelvoScreenView();
     const HWND own = view ? view->GetSafeHwnd() : nullptr;
     const HWND focus = ::GetFocus();
     const bool in_view = own && focus && (focus == own || ::GetParent(focus) == own);

@@ -9,30 +9,31 @@
 #include "ui/controls/control_commands.h"
 #include "ui/controls/control_links.h"
 #include "ui/controls/control_notify.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/control_document.h"
+#include "ui/controls/control_view.h"
 #include "ui/core/exports/library_wiring.h"
 
 namespace {
 
-CControlScreenView* main_view() { return CControlScreenView::GetMainView(); }
+CControlView* main_view() { return CControlView::GetMainView(); }
 
-CScreenDoc* current_screen() {
-  CControlScreenView* view = main_view();
+CControlDocument* current_screen() {
+  CControlView* view = main_view();
   return view ? view->GetScreenDoc() : nullptr;
 }
 
 // The current screen's documents, then every mini screen's.
 template <class F>
 void each_document(F&& visit) {
-  CScreenDoc* screen = current_screen();
+  CControlDocument* screen = current_screen();
   if (screen) visit(screen);
-  for (CScreenDoc* mini : MiniScreenDocs())
+  for (CControlDocument* mini : MiniScreenDocs())
     if (mini && mini != screen) visit(mini);
 }
 
 // Code 116: the host's (or the engine binding's) notice to every control.
 void pass_control_proc(intptr_t first, void* second) {
-  each_document([&](CScreenDoc* doc) {
+  each_document([&](CControlDocument* doc) {
     CControlsArray& list = doc->Controls();
     for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->OnControlProc(static_cast<int>(first), second);
   });
@@ -42,10 +43,10 @@ void pass_control_proc(intptr_t first, void* second) {
 // with that ID (by ID first, then by source ID, on any screen).
 int refresh_controls(const int* id) {
   if (!id) return NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, nullptr, nullptr);
-  CScreenDoc* screen = current_screen();
+  CControlDocument* screen = current_screen();
   CControl* control = screen ? screen->FindControlByIdOrSource(*id) : nullptr;
   if (!control)
-    for (CScreenDoc* mini : MiniScreenDocs())
+    for (CControlDocument* mini : MiniScreenDocs())
       if (mini && (control = mini->FindControlByIdOrSource(*id)) != nullptr) break;
   if (control) control->UpdateOthers(NOTIFY_REFRESH_SELF);
   return 1;
@@ -69,7 +70,7 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
       switch (sub) {
         case 2: return refresh_controls(static_cast<const int*>(data));
         case 104:
-          if (CControlScreenView* view = main_view()) view->CreateScreenControls();
+          if (CControlView* view = main_view()) view->CreateScreenControls(FALSE);
           return 1;
         default: return 1;  // the project panes and the navigation come with their views
       }

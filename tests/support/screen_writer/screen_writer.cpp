@@ -1,0 +1,80 @@
+#include "tests/support/screen_writer/screen_writer.h"
+
+#include "platform/compound/compound_file.h"
+#include "ui/controls/command_btn.h"
+#include "ui/screens/screen_doc.h"
+
+namespace delvo_test {
+
+namespace {
+
+COMMAND to_command(const screen_command& c) {
+  COMMAND command;
+  command.Type = c.type;
+  command.nSubType = c.action;
+  command.strCmd = CString::FromUtf8(c.text);
+  return command;
+}
+
+// The document `spec` describes.
+void fill(CScreenDoc& doc, const screen_spec& spec) {
+  PROP_SCREEN& s = *doc.GetScreenSettings();
+  s.fDefaultClr = spec.default_fill ? 1 : 0;
+  s.FillColour = spec.fill;
+  s.GradientType = spec.gradient_type;
+  s.GradientColour = spec.gradient;
+  s.strTitle = CString::FromUtf8(spec.title);
+  for (const screen_command& c : spec.activation) s.cmdActivation.commands.Add(to_command(c));
+  for (const screen_command& c : spec.deactivation) s.cmdDeactivation.commands.Add(to_command(c));
+  doc.m_rectWindow = CRect(spec.window_left, spec.window_top, spec.window_right, spec.window_bottom);
+  doc.m_rectPlayerWindow = doc.m_rectWindow;
+  if (!spec.password.empty()) doc.ChangePassword(CString::FromUtf8(spec.password), spec.ask_in_player);
+  int id = 500;
+  for (const screen_button& b : spec.buttons) {
+    auto* button = new CCommandBtn;
+    button->SetControlId(id++);
+    button->m_prop.strWindowText = CString::FromUtf8(b.caption);
+    button->m_prop.dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    button->m_prop.nClipboardIndex = b.tab_order;
+    button->nLeft = b.x;
+    button->nTop = b.y;
+    button->nWidth = b.width;
+    button->nHeight = b.height;
+    for (const screen_command& c : b.commands) button->m_cmd.commands.Add(to_command(c));
+    doc.AddControl(button);
+  }
+}
+
+}  // namespace
+
+bool write_screen_file(const std::string& path, const screen_spec& spec) {
+  CScreenDoc doc;
+  fill(doc, spec);
+  return doc.COleDocument::OnSaveDocument(CString::FromUtf8(path)) != FALSE;
+}
+
+std::vector<uint8_t> screen_file_bytes(const screen_spec& spec) {
+  CScreenDoc doc;
+  fill(doc, spec);
+  std::vector<uint8_t> bytes;
+  if (!doc.SaveToMemory(bytes)) bytes.clear();
+  return bytes;
+}
+
+bool write_raw_screen_file(const std::string& path, const std::vector<uint8_t>& contents) {
+  compound_file file = compound_file::create(path);
+  compound_stream stream;
+  if (file.root().create_stream(u"Contents", stream, true) != compound_result::ok) return false;
+  if (stream.write(contents.data(), contents.size()) != compound_result::ok) return false;
+  return file.save_as(path) == compound_result::ok;
+}
+
+std::vector<uint8_t> read_screen_contents(const std::string& path) {
+  compound_file file;
+  if (compound_file::open(path, false, file) != compound_result::ok) return {};
+  compound_stream stream;
+  if (file.root().open_stream(u"Contents", stream) != compound_result::ok) return {};
+  return stream.bytes();
+}
+
+}  // namespace delvo_test

@@ -1,0 +1,48 @@
+#pragma once
+// Test code only: screen files for tests and the sample project, written by
+// the screen document's own save, and hand-built screen files of older
+// versions (the "Contents" record given byte for byte, wrapped in a
+// compound file as every screen file is).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace delvo_test {
+
+// One command of a button or a screen list: its type, action and text.
+struct screen_command {
+  int type = 0;
+  int action = 0;
+  std::string text;
+};
+
+struct screen_button {
+  std::string caption;
+  int x = 0, y = 0, width = 120, height = 30;
+  std::vector<screen_command> commands;
+  int tab_order = 1000;
+};
+
+struct screen_spec {
+  bool default_fill = false;
+  uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
+  int gradient_type = 0;
+  uint32_t gradient = 0xFFFFFF;
+  std::string title;
+  std::vector<screen_button> buttons;
+  std::vector<screen_command> activation, deactivation;
+  std::string password;
+  bool ask_in_player = false;
+  int window_left = 0, window_top = 0, window_right = 800, window_bottom = 600;
+};
+
+// Writes `spec` as a screen file; false when it could not be written.
+bool write_screen_file(const std::string& path, const screen_spec& spec);
+// The bytes of a screen file made from `spec` (the same file in memory).
+std::vector<uint8_t> screen_file_bytes(const screen_spec& spec);
+// A screen file whose "Contents" stream holds `contents` as given.
+bool write_raw_screen_file(const std::string& path, const std::vector<uint8_t>& contents);
+// The "Contents" stream of a screen file; empty when there is none.
+std::vector<uint8_t> read_screen_contents(const std::string& path);
+
+}  // namespace delvo_test

@@ -1,0 +1,25 @@
+#include "ui/screens/draw_objects.h"
+
+IMPLEMENT_DYNAMIC(CDrawObj, CObject)
+
+CDrawObjsArray::~CDrawObjsArray() { DeleteAll(); }
+
+void CDrawObjsArray::DeleteAll() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetAt(i);
+  RemoveAll();
+}
+
+void CDrawObjsArray::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
+    for (INT_PTR i = 0; i < GetSize(); ++i) ar.WriteObject(GetAt(i));
+    return;
+  }
+  const DWORD_PTR count = ar.ReadCount();
+  ar.CheckRemaining(count, 2);  // every object takes at least its tag
+  CDrawObjsArray loaded;
+  for (DWORD_PTR i = 0; i < count; ++i)
+    if (CObject* object = ar.ReadObject(RUNTIME_CLASS(CDrawObj))) loaded.Add(static_cast<CDrawObj*>(object));
+  for (INT_PTR i = 0; i < loaded.GetSize(); ++i) Add(loaded[i]);
+  loaded.RemoveAll();
+}

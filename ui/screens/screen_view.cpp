@@ -1,0 +1,537 @@
+// The screen view at run time (see screen_view.h); painting is in
+// screen_paint.cpp.
+#include "ui/screens/screen_view.h"
+
+#include <cmath>
+
+#include "platform/win32/tooltips.h"
+#include "ui/controls/command_btn.h"
+#include "ui/controls/control.h"
+#include "ui/controls/control_notify.h"
+#include "ui/controls/control_services.h"
+#include "ui/controls/design_state.h"
+
+IMPLEMENT_DYNCREATE(CScreenView, CObject)
+
+int (*CScreenView::s_openMiniScreen)(const CString&) = nullptr;
+
+namespace {
+
+// 1 while an engine notice is being handled (a notice can pump messages).
+bool g_engineNotifying = false;
+
+int query(int sub, void* data = nullptr) { return ControlServices().CommandProc(104, sub, data); }
+
+// Every view of the open mini screens and tab pages.
+std::vector<CScreenView*> mini_views(CScreenView* except) {
+  std::vector<CScreenView*> views;
+  for (CControlDocument* doc : MiniScreenDocs())
+    if (auto* v = dynamic_cast<CScreenView*>(doc ? doc->m_pView : nullptr))
+      if (v != except) views.push_back(v);
+  return views;
+}
+
+bool has_tooltip(int type) {
+  switch (type) {
+    case CTL_CHECKBUTTON: case CTL_COMMANDBTN: case CTL_DROPLIST: case CTL_EDITBOX: case CTL_RADIOBUTTON:
+    case CTL_SLIDER: case CTL_STATICTEXT: case CTL_LISTBOX: case CTL_LINKED: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+CScreenView::CScreenView() { m_doc.m_pView = this; }
+
+CScreenView::~CScreenView() {
+  try {
+    if (CControlView::GetMainView() == this) {
+      DeleteDesignState();
+      CControlView::SetMainView(nullptr);
+    }
+    m_doc.RemoveAllContents();
+    if (m_hToolTip && ::IsWindow(m_hToolTip)) ::DestroyWindow(m_hToolTip);
+    m_hToolTip = nullptr;
+    if (GetSafeHwnd()) DestroyWindow();
+  } catch (...) {
+    ControlServices().MessageBox(u"Error deleting screenview", u"", MB_OK);
+  }
+}
+
+namespace {
+CScreenView* g_main = nullptr;
+}  // namespace
+
+CScreenView* CScreenView::Main() {
+  if (!g_main) g_main = new CScreenView;
+  if (!CControlView::GetMainView()) CControlView::SetMainView(g_main);
+  return g_main;
+}
+
+void CScreenView::DeleteMain() {
+  CScreenView* view = g_main;
+  g_main = nullptr;
+  delete view;
+}
+
+int CScreenView::OpenScreen(const CString& path, int) { return m_doc.OpenScreen(path, FALSE); }
+
+int CScreenView::CreateScreen(const CString& name, int mini) {
+  if (m_doc.CreateScreen(name, mini == 1) != 1) return 0;
+  if (mini == 1) {
+    if (s_openMiniScreen) s_openMiniScreen(name);
+    if (GetSafeHwnd()) Invalidate(TRUE);
+    return 1;
+  }
+  CreateScreenControls(TRUE);
+  return 1;
+}
+
+void CScreenView::ResetView() {
+  m_background.DeleteObject();
+  if (m_hToolTip && ::IsWindow(m_hToolTip)) ::DestroyWindow(m_hToolTip);
+  m_hToolTip = nullptr;
+  m_tips.clear();
+}
+
+void CScreenView::ScaleFactors(float* fx, float* fy) {
+  *fx = *fy = 1.0f;
+  if (!IsRuntimePlayer(ControlServices().GetAppType())) return;
+  query(163, fx);
+  query(164, fy);
+}
+
+void CScreenView::ScaleDrawObjects(float fx, float fy) {
+  CDrawObjsArray& shapes = m_doc.DrawObjects();
+  for (INT_PTR i = 0; i < shapes.GetSize(); ++i) {
+    CRect& r = shapes[i]->m_position;
+    r = CRect(int(float(r.left) * fx), int(float(r.top) * fy), int(float(r.right) * fx), int(float(r.bottom) * fy));
+  }
+}
+
+void CScreenView::CreateScreenControls(BOOL redraw) {
+  m_bBusy = 1;
+  ResetView();
+  m_doc.NormaliseZOrder();
+  if (GetSafeHwnd()) {
+    m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, u"", TTS_ALWAYSTIP, 0, 0, 0, 0, GetSafeHwnd(), nullptr,
+                                   nullptr, nullptr);
+  }
+  float fx = 1.0f, fy = 1.0f;
+  ScaleFactors(&fx, &fy);
+  CControlsArray& list = m_doc.Controls();
+  HWND above = nullptr;
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+    CControl* c = list[i];
+    try {
+      c->m_pDocument = &m_doc;
+      if (GetSafeHwnd() && !c->GetSafeHwnd()) c->CreateControlWindow(this, nullptr);
+      c->ScaleControl(fx, fy);
+      // Later controls of the list lie above earlier ones.
+      if (above && c->GetSafeHwnd())
+        ::SetWindowPos(c->GetSafeHwnd(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      if (c->GetSafeHwnd()) above = c->GetSafeHwnd();
+      c->UpdateOthers(100);
+      c->ToggleEnabled();
+    } catch (...) {
+      // A control that fails is left out; the others are still made.
+    }
+  }
+  ScaleDrawObjects(fx, fy);
+  RebuildToolTips();
+  LinkSumGroups(&m_doc, &list);
+  m_nLockState = 1;
+  if (IsDesignMode()) UnlockForDesign(-1);
+  SetHidden(FALSE);
+  if (redraw) RedrawNow();
+  m_bBusy = 0;
+}
+
+void CScreenView::RedrawNow() {
+  if (GetSafeHwnd()) ::RedrawWindow(GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+void CScreenView::RefreshAfterRun(BOOL partial) {
+  if (!partial) {
+    RefreshGraphs();
+    RefreshTables();
+  }
+  NotifyToolViews();
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->RefreshAfterRun(partial);
+}
+
+void CScreenView::RefreshGraphs() {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    const int type = list[i]->GetControlType();
+    if (type == CTL_GRAPH || type == CTL_DELVOGRAPH) list[i]->UpdateOthers(NOTIFY_REFRESH_ALL);
+  }
+}
+
+void CScreenView::RefreshTables() {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i]->GetControlType() == CTL_TABLE) list[i]->UpdateOthers(NOTIFY_REFRESH_ALL);
+}
+
+void CScreenView::NotifyToolViews() {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i]->GetControlType() == CTL_TREVIKTOOL) list[i]->UpdateOthers(NOTIFY_REFRESH_SELF);
+}
+
+void CScreenView::NotifyOpened() {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    try {
+      list[i]->UpdateOthers(100);
+    } catch (...) {
+    }
+  }
+}
+
+void CScreenView::NotifyNetworkUpdate(int a, void* b) {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->UpdateOthers(NOTIFY_REFRESH_SELF);
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->NotifyNetworkUpdate(a, b);
+}
+
+int CScreenView::ReloadImageEverywhere(const CString& name) {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->ReloadImage(name);
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->ReloadImageEverywhere(name);
+  return 1;
+}
+
+void CScreenView::SetDesignModeForControls(BOOL on) {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    CControl* c = list[i];
+    c->SetDesignMode(on);
+    if (on) c->EnableControlWindow(TRUE);
+    else if (c->bDisabled) c->EnableControlWindow(FALSE);
+  }
+}
+
+void CScreenView::Refresh() {
+  if (GetSafeHwnd()) Invalidate(TRUE);
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    CControl* c = list[i];
+    if (!c->GetSafeHwnd()) continue;
+    c->ReleaseBackground();
+    c->Invalidate(TRUE);
+    c->RedrawControl(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+  }
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->Refresh();
+}
+
+int CScreenView::UnlockForDesign(int prompt_id) {
+  const BOOL ok = m_doc.CheckPassword(&m_nLockState, prompt_id);
+  if (!ok) {
+    SwitchDesignMode(FALSE);
+    if (CWnd* main = ControlServices().MainWindow()) main->SendMessage(WM_SCREEN_DESIGN_CHANGED, 0, 0);
+  }
+  return ok;
+}
+
+int CScreenView::SwitchDesignMode(BOOL on) {
+  CDesignState* state = GetDesignState();
+  int result = 0;
+  if (state) {
+    if (on && m_nLockState == 1 && !UnlockForDesign(-1)) return 0;
+    state->bDesignMode = on ? 1 : 0;
+    SetDesignModeForControls(on);
+    for (CScreenView* v : mini_views(this)) v->SetDesignModeForControls(on);
+    if (!on) {
+      state->nPendingInsert = 0;
+      state->bGrid = 0;
+      RebuildToolTips();
+    }
+    result = 1;
+  } else if (!on) {
+    RebuildToolTips();
+  }
+  RedrawNow();
+  for (CScreenView* v : mini_views(this)) v->RedrawNow();
+  return result;
+}
+
+int CScreenView::ApplyScaleFactors() {
+  float fx = 1.0f, fy = 1.0f;
+  ScaleFactors(&fx, &fy);
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->ScaleControl(fx, fy);
+  if (fx != 1.0f || fy != 1.0f) ScaleDrawObjects(fx, fy);
+  RedrawNow();
+  return 1;
+}
+
+int CScreenView::FitControlsToWindow() {
+  CRect window;
+  if (GetSafeHwnd()) GetWindowRect(&window);
+  int right = 0, bottom = 0;
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    right = std::max(right, list[i]->nLeft + list[i]->nWidth);
+    bottom = std::max(bottom, list[i]->nTop + list[i]->nHeight);
+  }
+  if (right <= 0) right = window.Width() + 2;
+  if (bottom <= 0) bottom = window.Height() + 2;
+  float fx = float(window.Width() + 2) / float(right);
+  float fy = float(window.Height() + 2) / float(bottom);
+  query(161, &fx);
+  query(162, &fy);
+  return ApplyScaleFactors();
+}
+
+void CScreenView::RebuildToolTips() {
+  if (!m_hToolTip) return;
+  while (::SendMessageW(m_hToolTip, TTM_GETTOOLCOUNT, 0, 0) > 0) {
+    // The tools are this view's control windows; remove them one by one.
+    bool removed = false;
+    CControlsArray& list = m_doc.Controls();
+    for (INT_PTR i = 0; i < list.GetSize() && !removed; ++i) {
+      TTTOOLINFOW info{};
+      info.cbSize = sizeof info;
+      info.hwnd = GetSafeHwnd();
+      info.uId = reinterpret_cast<UINT_PTR>(list[i]->GetSafeHwnd());
+      const LRESULT before = ::SendMessageW(m_hToolTip, TTM_GETTOOLCOUNT, 0, 0);
+      ::SendMessageW(m_hToolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+      removed = ::SendMessageW(m_hToolTip, TTM_GETTOOLCOUNT, 0, 0) < before;
+    }
+    if (!removed) break;
+  }
+  m_tips.clear();
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) AddToolTipFor(list[i]);
+}
+
+void CScreenView::AddToolTipFor(CControl* control) {
+  if (!m_hToolTip || !control->GetSafeHwnd() || !has_tooltip(control->GetControlType())) return;
+  CString text;
+  control->GetToolTipText(text);
+  if (text.IsEmpty()) return;
+  m_tips.emplace_back(text.GetString());
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_IDISHWND;
+  info.hwnd = GetSafeHwnd();
+  info.uId = reinterpret_cast<UINT_PTR>(control->GetSafeHwnd());
+  info.lpszText = const_cast<LPWSTR>(m_tips.back().c_str());
+  ::SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+int CScreenView::RelayToolTipMessage(MSG* message) {
+  if (!m_hToolTip || !message) return 0;
+  ::SendMessageW(m_hToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message));
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->RelayToolTipMessage(message);
+  return 1;
+}
+
+BOOL CScreenView::PreTranslateMessage(MSG* message) {
+  RelayToolTipMessage(message);
+  return CControlView::PreTranslateMessage(message);
+}
+
+int CScreenView::SortControlsByTabOrder(BOOL drop_unordered, CControlsArray& controls,
+                                        CArray<CControl*, CControl*>& out) {
+  out.RemoveAll();
+  for (INT_PTR i = 0; i < controls.GetSize(); ++i) out.Add(controls[i]);
+  // Adjacent swaps until a pass makes none: equal numbers keep their order.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (INT_PTR i = 0; i + 1 < out.GetSize(); ++i) {
+      if (out[i + 1]->m_prop.nClipboardIndex < out[i]->m_prop.nClipboardIndex) {
+        CControl* t = out[i];
+        out[i] = out[i + 1];
+        out[i + 1] = t;
+        swapped = true;
+      }
+    }
+  }
+  if (drop_unordered)
+    for (INT_PTR i = out.GetSize() - 1; i >= 0; --i)
+      if (out[i]->m_prop.nClipboardIndex < 0) out.RemoveAt(i);
+  return int(out.GetSize());
+}
+
+int CScreenView::FocusNextControl(BOOL backwards, CControl* current) {
+  try {
+    if (m_doc.Controls().IsEmpty()) return 1;
+    CArray<CControl*, CControl*> order;
+    if (SortControlsByTabOrder(TRUE, m_doc.Controls(), order) == 0) return 0;
+    auto focus = [&](CControl* c) {
+      m_doc.SetFocusControl(c);
+      if (c->GetSafeHwnd()) c->SetFocus();
+    };
+    if (!current) {
+      focus(order[0]);
+      return -1;
+    }
+    INT_PTR at = order.GetSize();
+    for (INT_PTR i = 0; i < order.GetSize(); ++i)
+      if (order[i] == current) at = i;
+    INT_PTR next;
+    if (backwards) next = at == 0 ? order.GetSize() - 1 : at - 1;
+    else next = at + 1 >= order.GetSize() ? 0 : at + 1;
+    if (at == order.GetSize() && backwards) next = order.GetSize() - 1;
+    focus(order[next]);
+    return 1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+LRESULT CScreenView::OnEngineNotify() {
+  if (g_engineNotifying || m_bBusy) return 0;
+  g_engineNotifying = true;
+  ++m_nRefreshes;
+  try {
+    RefreshAfterRun(TRUE);
+    NotifyAllControls(nullptr, NOTIFY_VALUE_CHANGED, 0, &m_doc, this);
+  } catch (...) {
+    g_engineNotifying = false;
+    throw;
+  }
+  g_engineNotifying = false;
+  return 1;
+}
+
+void CScreenView::SetFrameTitle(const CString& screen_name) {
+  CWnd* frame = GetSafeHwnd() ? GetParent() : nullptr;
+  if (!frame) frame = ControlServices().MainWindow();
+  if (!frame) return;
+  const int type = ControlServices().GetAppType();
+  CWinApp* app = AfxGetApp();
+  const CString app_name = app ? CString(app->m_pszAppName) : CString();
+  CString text;
+  if (type != 5 && type != 10 && type != 12) {
+    if (screen_name.IsEmpty()) text = app_name;
+    else text.Format(u"%s - %s", app_name.GetString(), screen_name.GetString());
+  } else if (query(11) == 1) {
+    if (screen_name.IsEmpty()) text = m_doc.GetTitle();
+    else text.Format(u"%s - %s", screen_name.GetString(), m_doc.GetTitle().GetString());
+  } else {
+    text = screen_name.IsEmpty() ? app_name : screen_name;
+  }
+  frame->SetWindowText(text);
+}
+
+LRESULT CScreenView::OnPropertyExchange(WPARAM wparam) {
+  switch (wparam) {
+    case 0: return reinterpret_cast<LRESULT>(m_doc.GetScreenSettings());
+    case 2: m_background.DeleteObject(); [[fallthrough]];
+    case 1:
+      if (GetSafeHwnd()) Invalidate(TRUE);
+      return 1;
+    case 3: m_doc.SetModifiedFlag(TRUE); return 1;
+    case 4:
+      m_doc.SetModifiedFlag(TRUE);
+      m_doc.ForgetTemplate();
+      m_doc.LoadTemplateSettings();
+      m_doc.LoadLinkedContent(FALSE, this);
+      RedrawNow();
+      return 1;
+    default: return 1;
+  }
+}
+
+void CScreenView::OnRegister() {
+  RegisterEngineCallbackWindow();
+  if (IsDesignerHost(ControlServices().GetAppType())) CreateDesignState();
+}
+
+LRESULT CScreenView::OnCloseProjectScreens() {
+  const int answer = m_doc.PromptSaveChanges();
+  if (answer == IDCANCEL) return answer;
+  ControlServices().CommandProc(121, 1001, nullptr);
+  ControlServices().CommandProc(104, 91, nullptr);
+  m_doc.RemoveAllContents();
+  m_doc.SetTitle(u"");
+  if (IsDesignerHost(ControlServices().GetAppType())) DeleteDesignState();
+  return answer;
+}
+
+int CScreenView::Save(UINT command) {
+  const int type = ControlServices().GetAppType();
+  if (CControlView::GetMainView() == this && !IsPluginHost(type)) {
+    // A 4:3 host window smaller than the desktop is the screen's size;
+    // anything else stands for the whole desktop.
+    CRect desk(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    CRect main = desk;
+    if (CWnd* frame = ControlServices().MainWindow()) frame->GetWindowRect(&main);
+    const bool four_three = main.Height() * 4 / 3 == main.Width();
+    m_doc.m_rectWindow = four_three && main.Width() < desk.Width() && main.Height() < desk.Height() ? main : desk;
+  }
+  if (command == 57604) m_doc.SaveAs();
+  else if (command == 57603) m_doc.SaveOuterDocument();
+  return 1;
+}
+
+BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (code == 0 && !extra && (id == 57603 || id == 57604)) return Save(id);
+  return CControlView::OnCmdMsg(id, code, extra, info);
+}
+
+LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_SCREEN_PROPERTIES: return OnPropertyExchange(wparam);
+    case WM_SCREEN_REGISTER: OnRegister(); return 0;
+    case WM_SCREEN_CLOSE_PROJECT: return OnCloseProjectScreens();
+    case WM_USER + 29: ControlServices().CommandProc(10, 0, reinterpret_cast<void*>(wparam)); return 1;
+    case WM_USER + 30: return 1;
+    case WM_DESTROY:
+      m_doc.RemoveAllContents();
+      ResetView();
+      break;
+    case WM_CHAR:
+      if (wparam == VK_TAB) FocusNextControl(FALSE, nullptr);
+      break;
+    case WM_KEYUP:
+      if (wparam == VK_F5) Refresh();
+      break;
+    case WM_RBUTTONDOWN:
+      m_ptLastRightClick = CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      SetFocus();
+      break;
+    case WM_LBUTTONDOWN:
+      if (!IsDesignMode()) {
+        // A control without a window of its own (drawn on the background)
+        // takes the press at its place.
+        const CPoint point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        CControlsArray& list = m_doc.Controls();
+        for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+          CControl* c = list[i];
+          if (!c->GetSafeHwnd() || !c->GetControlRect().PtInRect(point) || !c->IsSelectableAt(point)) continue;
+          return c->SendMessage(WM_LBUTTONDOWN, wparam, lparam);
+        }
+        SetFocus();
+      }
+      break;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == 32815 && HIWORD(wparam) == 0) return SwitchDesignMode(lparam != 0);
+      if (lparam == 0 && LOWORD(wparam) == 32778) {
+        if (CDesignState* state = GetDesignState(); state && state->bDesignMode) {
+          state->bGrid = !state->bGrid;
+          RedrawNow();
+        }
+        return 0;
+      }
+      if (lparam == 0 && LOWORD(wparam) == 32776) {
+        Refresh();
+        return 0;
+      }
+      break;
+    default: break;
+  }
+  return CControlView::WindowProc(message, wparam, lparam);
+}

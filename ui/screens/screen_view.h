@@ -1,0 +1,125 @@
+#pragma once
+// CScreenView: the window that shows a screen. A child of the host's frame
+// embedding one CScreenDoc and parent of every control window of that
+// screen; one main view lives for the life of the library (the host gets
+// it with Dll_GetView), and the mini screens' and tab pages' views derive
+// from it. It creates the control windows after a screen is loaded, passes
+// on the engine's and the network's notices, scales, keeps the tooltips
+// and the navigation history, answers the property editor and paints the
+// background (screen_paint.cpp).
+#include <string>
+#include <vector>
+
+#include "ui/controls/control_view.h"
+#include "ui/controls/dib.h"
+#include "ui/screens/screen_doc.h"
+
+// The screen view's messages.
+constexpr UINT WM_SCREEN_CLOSE_PROJECT = WM_USER + 20;
+constexpr UINT WM_SCREEN_REGISTER = WM_USER + 21;
+constexpr UINT WM_SCREEN_DESIGN_CHANGED = WM_USER + 26;
+constexpr UINT WM_SCREEN_PROPERTIES = WM_USER + 50;
+
+// The background's gradient: one band per step of the largest channel
+// difference (rows for type 1, columns otherwise); nothing when the colours
+// are equal.
+void PaintScreenGradient(CDC* dc, const CRect& r, COLORREF first, COLORREF second, int type);
+// The design grid: grey lines every `spacing` pixels, none at 0.
+void PaintScreenGrid(CDC* dc, const CRect& r, int spacing);
+
+class CScreenView : public CControlView {
+  DECLARE_DYNCREATE(CScreenView)
+
+ public:
+  CScreenView();
+  ~CScreenView() override;
+
+  // The library's main screen view.
+  static CScreenView* Main();
+  // The library's shutdown: the main view goes (its window first).
+  static void DeleteMain();
+
+  CScreenDoc* GetScreenDoc() override { return &m_doc; }
+
+  // --- what the core asks of the view
+  CString GetDocTitle() const override { return m_doc.GetTitle(); }
+  void SetDocTitle(const CString& title) override { m_doc.SetTitle(title); }
+  int OpenScreen(const CString& path, int kind) override;
+  int CreateScreen(const CString& name, int mini) override;
+  int RunDeactivationCommands() override { return m_doc.RunDeactivationCommands(); }
+  int PromptSaveChanges() override { return m_doc.PromptSaveChanges(); }
+  void CreateScreenControls(BOOL redraw) override;
+  void SetFrameTitle(const CString& screen_name) override;
+  LRESULT OnEngineNotify() override;
+
+  // --- loading and broadcasts
+  // The selection, the background picture and the tooltips forgotten.
+  void ResetView();
+  void RefreshAfterRun(BOOL partial);
+  void RefreshGraphs();
+  void RefreshTables();
+  void NotifyToolViews();
+  // Notification 100 to every control.
+  void NotifyOpened();
+  void NotifyNetworkUpdate(int a, void* b);
+  int ReloadImageEverywhere(const CString& name);
+  void SetDesignModeForControls(BOOL on);
+  void Refresh();
+  // Update now, erase, invalidate.
+  void RedrawNow();
+  // Switches design mode (designer hosts): 1 when switched.
+  int SwitchDesignMode(BOOL on);
+  int UnlockForDesign(int prompt_id);
+
+  // --- scaling
+  int ApplyScaleFactors();
+  int FitControlsToWindow();
+
+  // --- tooltips
+  void RebuildToolTips();
+  void AddToolTipFor(CControl* control);
+  int RelayToolTipMessage(MSG* message);
+  int ToolTipCount() const { return int(m_tips.size()); }
+
+  // --- focus
+  // Tab order: 1 moved (or no controls), 0 none in the order, -1 after
+  // focusing the first.
+  int FocusNextControl(BOOL backwards, CControl* current);
+  static int SortControlsByTabOrder(BOOL drop_unordered, CControlsArray& controls,
+                                    CArray<CControl*, CControl*>& out);
+
+  // --- painting (screen_paint.cpp)
+  void OnPaint();
+  void PaintBackground(CDC* dc, const CRect& client);
+  // The background picture (loaded on the first paint after it was
+  // emptied).
+  CDIB m_background;
+
+  // --- state
+  CPoint m_ptLastRightClick;
+  int m_nLockState = 0;  // 0 no password, 1 locked, 2 unlocked
+  int m_bBusy = 0;
+  // A network-library screen or mini-screen hook: the mini-screen manager
+  // fills it (open a mini screen by name: 1 when shown).
+  static int (*s_openMiniScreen)(const CString& name);
+  // Draws the embedded items (the items' own module fills it).
+  static void (*s_drawItems)(CScreenView* view, CDC* dc);
+
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  BOOL PreTranslateMessage(MSG* message) override;
+
+ protected:
+  CScreenDoc m_doc;
+
+ private:
+  LRESULT OnPropertyExchange(WPARAM wparam);
+  LRESULT OnCloseProjectScreens();
+  void OnRegister();
+  int Save(UINT command);
+  void ScaleDrawObjects(float fx, float fy);
+  void ScaleFactors(float* fx, float* fy);
+
+  HWND m_hToolTip = nullptr;
+  std::vector<std::u16string> m_tips;
+};

@@ -1,0 +1,160 @@
+// The screen view and the document's opening: finding a screen by name,
+// making its control windows, its activation commands, the engine's
+// notice, passwords in the runtime player, the history, and painting.
+#include <filesystem>
+
+#include "platform/win32/gdi.h"
+#include "ui/controls/control_notify.h"
+#include "ui/screens/tests/screen_fixture.h"
+
+namespace {
+
+// A button that counts the notices it gets.
+class counting_button : public CCommandBtn {
+ public:
+  int notices = 0;
+  int UpdateOthers(int code) override {
+    if (code == NOTIFY_REFRESH_SELF) ++notices;
+    return CCommandBtn::UpdateOthers(code);
+  }
+};
+
+class screen_view : public screens_test {
+ protected:
+  CWnd frame;
+  CScreenView* view = nullptr;
+  void SetUp() override {
+    screens_test::SetUp();
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0);
+    view = new CScreenView;
+    view->CreateView(&frame, CRect(0, 0, 400, 300));
+    CControlView::SetMainView(view);
+    std::filesystem::create_directories(dir.file("SCREENS"));
+    std::filesystem::create_directories(dir.file("COMMON"));
+  }
+  void TearDown() override {
+    CControlView::SetMainView(nullptr);
+    view->DestroyWindow();
+    delete view;
+    frame.DestroyWindow();
+    screens_test::TearDown();
+  }
+  delvo_test::screen_spec Buttons() {
+    delvo_test::screen_spec spec;
+    spec.buttons.push_back({"One", 10, 10, 80, 25, {{7, 0, "MENU>RUN"}}, 2});
+    spec.buttons.push_back({"Two", 10, 50, 80, 25, {}, 1});
+    spec.activation.push_back({7, 0, "SIMULATE>SETVAL|a=1"});
+    return spec;
+  }
+  std::vector<std::string> EngineCommands() {
+    std::vector<std::string> out;
+    for (const auto& c : services.calls)
+      if (c.first == 7) out.push_back(c.second);
+    return out;
+  }
+};
+
+TEST_F(screen_view, a_screen_is_found_by_name_in_the_screens_then_the_common_folder) {
+  ASSERT_TRUE(delvo_test::write_screen_file(dir.file("COMMON/Shared.QNN"), Buttons()));
+  EXPECT_EQ(view->OpenScreen(u"Shared.QNN", 0), 1);
+  ASSERT_EQ(view->GetScreenDoc()->Controls().GetSize(), 2);
+  for (INT_PTR i = 0; i < 2; ++i) EXPECT_NE(view->GetScreenDoc()->Controls()[i]->GetSafeHwnd(), nullptr);
+  // Opening ran the activation list and focused the first in Tab order.
+  EXPECT_EQ(EngineCommands(), std::vector<std::string>{"SIMULATE>SETVAL|a=1"});
+  EXPECT_EQ(view->GetScreenDoc()->GetFocusControl()->m_prop.strWindowText, CString(u"Two"));
+  EXPECT_TRUE(services.boxes.empty());
+
+  EXPECT_EQ(view->OpenScreen(u"Missing.QNN", 0), 0);
+  EXPECT_EQ(services.boxes, std::vector<std::string>{"File \"Missing.QNN\" not found in SCREENS or COMMON folder"});
+}
+
+TEST_F(screen_view, design_mode_runs_no_command_list) {
+  ASSERT_TRUE(delvo_test::write_screen_file(dir.file("SCREENS/Main.QNN"), Buttons()));
+  services.app_type = 2;
+  view->SendMessage(WM_SCREEN_REGISTER, 0, 0);
+  ASSERT_NE(GetDesignState(), nullptr);
+  GetDesignState()->bDesignMode = 1;
+  EXPECT_EQ(view->OpenScreen(u"Main.QNN", 0), 1);
+  EXPECT_TRUE(EngineCommands().empty());
+  EXPECT_EQ(view->GetScreenDoc()->RunDeactivationCommands(), 0);
+}
+
+TEST_F(screen_view, the_engines_notice_reaches_every_control_unless_controls_are_being_made) {
+  auto* a = new counting_button;
+  auto* b = new counting_button;
+  view->GetScreenDoc()->AddControl(a);
+  view->GetScreenDoc()->AddControl(b);
+  view->CreateScreenControls(FALSE);
+  view->SendMessage(WM_USER, 1, -1);
+  EXPECT_EQ(a->notices, 1);
+  EXPECT_EQ(b->notices, 1);
+  view->m_bBusy = 1;
+  view->SendMessage(WM_USER, 1, -1);
+  EXPECT_EQ(a->notices, 1);
+  view->m_bBusy = 0;
+}
+
+TEST_F(screen_view, the_runtime_player_asks_for_the_password_and_a_wrong_one_leaves_nothing) {
+  delvo_test::screen_spec spec = Buttons();
+  spec.password = "secret";
+  spec.ask_in_player = true;
+  ASSERT_TRUE(delvo_test::write_screen_file(dir.file("SCREENS/Locked.QNN"), spec));
+  services.app_type = 5;
+  services.passwords = {"wrong"};
+  EXPECT_EQ(view->OpenScreen(u"Locked.QNN", 0), 0);
+  EXPECT_EQ(services.boxes, std::vector<std::string>{"The password is incorrect."});
+  EXPECT_TRUE(view->GetScreenDoc()->Controls().IsEmpty());
+  EXPECT_FALSE(view->GetScreenDoc()->HasPassword());
+  // The right one opens it; once verified, it is not asked for again, but
+  // changing it asks for the old one.
+  services.passwords = {"secret"};
+  EXPECT_EQ(view->OpenScreen(u"Locked.QNN", 0), 1);
+  EXPECT_EQ(view->GetScreenDoc()->Controls().GetSize(), 2);
+  int state = -1;
+  EXPECT_TRUE(view->GetScreenDoc()->CheckPassword(&state, -1));
+  EXPECT_EQ(state, 2);
+  EXPECT_FALSE(view->GetScreenDoc()->CheckPassword(&state, 61530));  // no entry given: cancelled
+}
+
+TEST_F(screen_view, a_history_keeps_eleven_names) {
+  for (int i = 0; i < 12; ++i) {
+    CString name;
+    name.Format(u"S%d", i);
+    view->PushForwardHistory(name);
+  }
+  ASSERT_EQ(view->m_forward.size(), 11u);
+  EXPECT_EQ(view->m_forward.front(), CString(u"S1"));
+  // The same as the newest, in another case: trimmed, nothing added.
+  view->PushForwardHistory(u"s11");
+  EXPECT_EQ(view->m_forward.size(), 10u);
+  EXPECT_EQ(view->m_forward.back(), CString(u"S11"));
+}
+
+TEST_F(screen_view, gradients_paint_one_band_per_step_and_the_grid_skips_the_edges) {
+  HDC screen = GetDC(nullptr);
+  CDC memory;
+  memory.Attach(CreateCompatibleDC(screen));
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = memory.SelectObject(make_handle<HGDIOBJ>(handle_id(bitmap)));
+  const CRect r(0, 0, 40, 40);
+  memory.FillSolidRect(&r, RGB(1, 2, 3));
+  PaintScreenGradient(&memory, r, RGB(0, 0, 0), RGB(0, 0, 10), 1);
+  // Ten bands of four rows: the last one is blue 9.
+  EXPECT_EQ(memory.GetPixel(5, 0), RGB(0, 0, 0));
+  EXPECT_EQ(memory.GetPixel(5, 4), RGB(0, 0, 1));
+  EXPECT_EQ(memory.GetPixel(5, 39), RGB(0, 0, 9));
+  memory.FillSolidRect(&r, RGB(1, 2, 3));
+  PaintScreenGradient(&memory, r, RGB(7, 7, 7), RGB(7, 7, 7), 2);
+  EXPECT_EQ(memory.GetPixel(20, 20), RGB(1, 2, 3));  // equal colours draw nothing
+  memory.FillSolidRect(&r, RGB(255, 255, 255));
+  PaintScreenGrid(&memory, r, 30);
+  EXPECT_EQ(memory.GetPixel(0, 5), RGB(255, 255, 255));
+  EXPECT_EQ(memory.GetPixel(30, 5), RGB(128, 128, 128));
+  EXPECT_EQ(memory.GetPixel(5, 30), RGB(128, 128, 128));
+  EXPECT_EQ(memory.GetPixel(29, 29), RGB(255, 255, 255));
+  memory.SelectObject(old);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
