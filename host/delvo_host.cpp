@@ -4,10 +4,15 @@
 // actions in command-line order:
 //
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
-//              [--run KIND] [--get NAME]... [--png FILE]
+//              [--run KIND] [--click X,Y]... [--get NAME]... [--notices]
+//              [--png FILE]
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
-// 5), --get a value (code 107, printed as name, tab, value). Everything the
+// 5), --click a left click at a point of the frame's client area (injected
+// as the mouse's own input), --get a value (code 107, printed as name, tab,
+// value), --notices the number of the engine's result notices the screen
+// view has received so far (printed as "engine notices", tab, number), --png
+// the screen view as it shows the current screen. Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
 // every action succeeded, 1 when something failed, 2 for a wrong command
@@ -25,6 +30,7 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
+#include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
 
 namespace {
@@ -36,13 +42,13 @@ using open_fn = int (*)(const char16_t*, int, int, int);
 using command_fn = int (*)(int, intptr_t, void*);
 
 struct action {
-  enum kind_t { send, run, get, png } kind;
+  enum kind_t { send, run, click, get, notices, png } kind;
   std::string text;
 };
 
 const char* const usage_line =
-    "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--get NAME]...\n"
-    "                  [--png FILE]\n";
+    "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
+    "                  [--get NAME]... [--notices] [--png FILE]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -52,8 +58,11 @@ const char* const help_text =
     "  --responder RULES answers the library's dialogs and message boxes by the rules in file RULES\n"
     "  --send TEXT       sends TEXT to the engine as a command (CommandProc code 7)\n"
     "  --run KIND        starts a run of kind KIND (CommandProc code 5)\n"
+    "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input)\n"
     "  --get NAME        prints the value of NAME as name, tab, value (CommandProc code 107)\n"
-    "  --png FILE        saves the host's window as a PNG picture\n"
+    "  --notices         prints the engine's result notices the screen view has had, as \"engine notices\",\n"
+    "                    tab, number\n"
+    "  --png FILE        saves the screen view (the screen as it is shown) as a PNG picture\n"
     "  -h, --help        shows this help\n"
     "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
@@ -70,19 +79,41 @@ class host_app : public CWinApp {
   host_app() : CWinApp(u"delvo-host") {}
 };
 
+// The screen view's window and the engine's result notices it received
+// (the engine posts WM_USER with wParam 1 to its call-back window).
+HWND g_view = nullptr;
+int g_notices = 0;
+
 // The host's loop: every waiting message through the library's filter.
 void pump(filter_fn filter) {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.hwnd && msg.hwnd == g_view && msg.message == WM_USER && msg.wParam == 1) ++g_notices;
     filter(&msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 }
 
-bool write_png(HWND window, const std::string& path) {
-  cairo_surface_t* image = plat_window_image(window);
+// The top-level window `frame` brought up to date, cut to `part`'s client
+// area when a part is given.
+bool write_png(HWND frame, HWND part, const std::string& path) {
+  cairo_surface_t* image = plat_window_image(frame);
   if (!image) return false;
+  if (part) {
+    RECT outer{}, client{};
+    GetWindowRect(frame, &outer);
+    GetClientRect(part, &client);
+    POINT origin{0, 0};
+    ClientToScreen(part, &origin);
+    cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+    cairo_t* cr = cairo_create(cut);
+    cairo_set_source_surface(cr, image, -(origin.x - outer.left), -(origin.y - outer.top));
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    image = cut;
+  }
   const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(image);
   return ok;
@@ -108,10 +139,12 @@ int main(int argc, char** argv) {
     else if (arg == "--send" && (v = value())) actions.push_back({action::send, v});
     else if (arg == "--run" && (v = value())) actions.push_back({action::run, v});
     else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
+    else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
+    else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
-             arg == "--png")
+             arg == "--click" || arg == "--png")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
     else return usage("only one project, not also \"" + arg + "\"");
@@ -151,8 +184,14 @@ int main(int argc, char** argv) {
     app.m_pMainWnd = &frame;
     init(&app, type, 0);
     if (CWnd* view = get_view()) {
-      const RECT r{0, 0, 800, 600};
+      // The view fills the frame's client area, as a host places it.
+      RECT r{};
+      GetClientRect(frame.GetSafeHwnd(), &r);
       view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+      g_view = view->GetSafeHwnd();
+      // The view exists: it registers with the engine (and, for designers,
+      // makes the design state).
+      view->SendMessage(WM_USER + 21, 0, 0);
     }
     pump(filter);
 
@@ -183,6 +222,19 @@ int main(int argc, char** argv) {
           }
           break;
         }
+        case action::click: {
+          int x = 0, y = 0;
+          if (std::sscanf(a.text.c_str(), "%d,%d", &x, &y) != 2) {
+            std::fprintf(stderr, "delvo-host: --click takes X,Y, not \"%s\"\n", a.text.c_str());
+            status = 1;
+            break;
+          }
+          POINT at{x, y};
+          ClientToScreen(frame.GetSafeHwnd(), &at);
+          plat_inject_click(at);
+          break;
+        }
+        case action::notices: std::printf("engine notices\t%d\n", g_notices); break;
         case action::get: {
           DELVOVALUE record;
           record.strName = CString::FromUtf8(a.text);
@@ -198,7 +250,7 @@ int main(int argc, char** argv) {
           break;
         }
         case action::png:
-          if (!write_png(frame.GetSafeHwnd(), a.text)) {
+          if (!write_png(frame.GetSafeHwnd(), g_view, a.text)) {
             std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
             status = 1;
           }

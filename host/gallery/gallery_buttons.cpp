@@ -6,7 +6,8 @@
 #include "platform/window/surface.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
-#include "ui/controls/screen_doc.h"
+#include "ui/controls/design_state.h"
+#include "ui/screens/screen_view.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class gallery_services : public control_services {
 };
 
 // The screen view with a picture behind the controls on its right half.
-class gallery_view : public CControlScreenView {
+class gallery_view : public CScreenView {
  public:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
     if (message == WM_ERASEBKGND) {
@@ -62,7 +63,9 @@ class gallery_view : public CControlScreenView {
       DeleteObject(sky);
       return 1;
     }
-    return CControlScreenView::WindowProc(message, wparam, lparam);
+    // The picture above stands for the screen's background.
+    if (message == WM_PAINT) return CWnd::WindowProc(message, wparam, lparam);
+    return CScreenView::WindowProc(message, wparam, lparam);
   }
 };
 
@@ -102,8 +105,8 @@ cairo_surface_t* gallery_command_buttons_image() {
     return nullptr;
   }
   auto* view = new gallery_view;
-  CControlScreenView* main = CControlScreenView::GetMainView();
-  CControlScreenView::SetMainView(view);
+  CControlView* main = CControlView::GetMainView();
+  CControlView::SetMainView(view);
   view->CreateView(&frame, CRect(0, 0, WIDTH, HEIGHT));
   CScreenDoc* doc = view->GetScreenDoc();
 
@@ -138,7 +141,7 @@ cairo_surface_t* gallery_command_buttons_image() {
   disabled->m_prop.bStartDisabled = 1;
   disabled->bDisabled = 1;
 
-  view->CreateScreenControls();
+  view->CreateScreenControls(FALSE);
   focused->SetDrawState(false, false, true);
   hovered->SetDrawState(true, false, false);
   pressed->SetDrawState(false, true, false);
@@ -151,7 +154,7 @@ cairo_surface_t* gallery_command_buttons_image() {
   UpdateWindow(frame.GetSafeHwnd());
   cairo_surface_t* image = plat_window_image(frame.GetSafeHwnd());
 
-  CControlScreenView::SetMainView(main);
+  CControlView::SetMainView(main);
   view->DestroyWindow();
   delete view;
   frame.DestroyWindow();

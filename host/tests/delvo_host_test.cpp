@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include <cairo.h>
+
 #include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/sample_project/sample_project.h"
 
 namespace {
@@ -35,6 +38,36 @@ TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
   ASSERT_FALSE(births.empty());
   EXPECT_FLOAT_EQ(births[0], 1000.0f * 0.05f);  // the initial population at the new rate
   close_loaded_run(run);
+}
+
+// The sample project's start screen shows its command buttons; a click on
+// "Birth rate 5% and run" runs the model at that rate, and the button that
+// asks which variable to follow makes the engine tell the screen view
+// through its call-back window.
+TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  int count = 0;
+  const delvo_test::sample_button* buttons = delvo_test::sample_start_buttons(&count);
+  ASSERT_EQ(count, 4);
+  auto centre = [&](int i) {
+    return std::to_string(buttons[i].x + buttons[i].width / 2) + "," + std::to_string(buttons[i].y + buttons[i].height / 2);
+  };
+  dir.write("rules.txt", "when dialog template 244 set 1718 \"Population\" press IDOK\n");
+  const std::string command = "\"" + host + "\" --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                              "Sample.qnp\" --png \"" + dir.file("start.png") + "\" --notices --click " + centre(1) +
+                              " --get Population --click " + centre(3) + " --notices > \"" + dir.file("out.txt") +
+                              "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  // The whole population run at 5% (the model's own rate, 4%, ends at 8330).
+  EXPECT_EQ(dir.read("out.txt"), "engine notices\t0\nPopulation\t9635.14\nengine notices\t1\n");
+  EXPECT_EQ(dir.read("err.txt"), "[dialog] \n");  // the variable chooser, answered
+  cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("start.png").c_str());
+  EXPECT_TRUE(delvo_test::matches_golden(image, "delvo_host_start_screen", {24, 40}));
+  cairo_surface_destroy(image);
 }
 
 }  // namespace

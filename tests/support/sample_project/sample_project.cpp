@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/support/container_writer.h"
+#include "tests/support/screen_writer/screen_writer.h"
 
 namespace delvo_test {
 
@@ -22,6 +23,52 @@ std::string sample_project_text(const sample_project& spec) {
   return out.str();
 }
 
+namespace {
+
+const sample_button START_BUTTONS[] = {
+    {"Run", 40, 40, 220, 36},
+    {"Birth rate 5% and run", 40, 96, 220, 36},
+    {"Birth rate 3% and run", 40, 152, 220, 36},
+    {"Follow a variable", 40, 208, 220, 36},
+};
+
+// The start screen: a gradient, three buttons that set the birth rate and
+// run the model to its end, and one that asks which variable to follow (the
+// engine then tells the screen through its call-back window).
+bool write_start_screen(const std::string& path) {
+  screen_spec screen;
+  screen.title = "Population";
+  screen.gradient_type = 1;
+  screen.fill = 0xFFF0E6;      // RGB(230, 240, 255)
+  screen.gradient = 0xF0D2BE;  // RGB(190, 210, 240)
+  const screen_command run{5, 2, ""};
+  const char* rates[] = {nullptr, "0.05", "0.03", nullptr};
+  for (int i = 0; i < 4; ++i) {
+    screen_button b;
+    b.caption = START_BUTTONS[i].caption;
+    b.x = START_BUTTONS[i].x;
+    b.y = START_BUTTONS[i].y;
+    b.width = START_BUTTONS[i].width;
+    b.height = START_BUTTONS[i].height;
+    b.tab_order = i + 1;
+    if (i == 3) {
+      b.commands.push_back({7, 0, "SPECIAL>VARSELECT|Follow which variable?"});
+    } else {
+      if (rates[i]) b.commands.push_back({7, 0, std::string("SIMULATE>SETVAL|birth rate=") + rates[i]});
+      b.commands.push_back(run);
+    }
+    screen.buttons.push_back(b);
+  }
+  return write_screen_file(path, screen);
+}
+
+}  // namespace
+
+const sample_button* sample_start_buttons(int* count) {
+  if (count) *count = int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]);
+  return START_BUTTONS;
+}
+
 bool write_sample_project(const std::string& folder, const std::string& model_file, const sample_project& spec) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -35,6 +82,7 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
   container.members.push_back({"readme.txt", "The sample model of the sample project."});
   container.members.push_back({spec.model_stem + ".qmf", bytes.str()});
   write_container((fs::path(folder) / "MODEL" / (spec.model_stem + ".qpm")).string(), container);
+  if (spec.start_screen && !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string())) return false;
   std::ofstream project(fs::path(folder) / "Sample.qnp", std::ios::binary);
   project << sample_project_text(spec);
   return bool(project);

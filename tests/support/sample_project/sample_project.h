@@ -1,7 +1,8 @@
 #pragma once
 // Test code only: writes a project folder for Delvo around a model file: the
-// project file ("Sample.qnp", version 51.468, the model folder "MODEL") and
-// the model packaged as "MODEL/<stem>.qpm" with the test container writer.
+// project file ("Sample.qnp", version 51.468, the model folder "MODEL"), the
+// model packaged as "MODEL/<stem>.qpm" with the test container writer, and
+// the start screen "SCREENS/Main.QNN" saved by the screen document.
 #include <string>
 
 namespace delvo_test {
@@ -12,7 +13,18 @@ struct sample_project {
   int screen_x = 800;
   int screen_y = 600;
   std::string extra_properties;  // more "key=value" lines of [PROPERTIES]
+  bool start_screen = true;      // write SCREENS/Main.QNN
 };
+
+// The start screen's command buttons: where each one is, for tests that
+// click them.
+struct sample_button {
+  const char* caption;
+  int x, y, width, height;
+};
+// "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
+// variable".
+const sample_button* sample_start_buttons(int* count);
 
 // The project file's text (plain ASCII, which the reader takes as code page 1252).
 std::string sample_project_text(const sample_project& spec);
