@@ -1,11 +1,13 @@
 #pragma once
 // Element lines of the controls' XML description: the indent, "<name>",
 // the value, "</name>" and a line feed, into an 8-bit stream. Texts are
-// written as UTF-8 without escaping (the screen export owns the encoding).
+// written as UTF-8 with the markup characters escaped (the screen export
+// declares the encoding).
 #include <ostream>
 #include <string>
 
 #include "common/control_records.h"
+#include "ui/core/xml_writer.h"
 
 namespace control_xml {
 
@@ -16,7 +18,7 @@ inline void close_line(std::ostream& out, const char* name) { out << "</" << nam
 
 inline void write_text(std::ostream& out, const char* name, const CString& value, int indent) {
   open_line(out, name, indent);
-  out << value.ToUtf8();
+  out << XmlEscape(value.ToUtf8());
   close_line(out, name);
 }
 inline void write_int(std::ostream& out, const char* name, int value, int indent) {

@@ -8,6 +8,8 @@ namespace {
 
 std::string text_of(const char16_t* s) { return s ? plat_utf16_to_utf8(std::u16string_view(s)) : std::string(); }
 
+std::string escaped_text_of(const char16_t* s) { return XmlEscape(text_of(s)); }
+
 template <class V>
 void element(std::ostream& out, const char16_t* name, const V& value, int indent) {
   const std::string n = text_of(name);
@@ -16,11 +18,26 @@ void element(std::ostream& out, const char16_t* name, const V& value, int indent
 
 }  // namespace
 
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '&': out += "&amp;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 void XmlWriteString(std::ostream& out, const char16_t* name, const char16_t* value, int indent) {
-  element(out, name, text_of(value), indent);
+  element(out, name, escaped_text_of(value), indent);
 }
 void XmlWriteCString(std::ostream& out, const char16_t* name, CString value, int indent) {
-  element(out, name, text_of(value.GetString()), indent);
+  element(out, name, escaped_text_of(value.GetString()), indent);
 }
 void XmlWriteInt(std::ostream& out, const char16_t* name, int32_t value, int indent) {
   element(out, name, value, indent);

@@ -1,10 +1,12 @@
 #pragma once
 // One XML element per line for the controls' and screens' descriptions:
 // the indent (that many blanks), "<name>", the value, "</name>", a line
-// feed. Values are written as they are (no escaping); text outside ASCII
-// goes out as UTF-8.
+// feed. Texts go out as UTF-8 with the markup characters < & > " escaped,
+// so that a description is well-formed whatever its texts hold.
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "platform/framework/afx.h"
 
@@ -19,6 +21,9 @@ struct XML_COMMAND_LIST {
   const XML_COMMAND* commands = nullptr;
   int count = 0;
 };
+
+// `text` (UTF-8) with < & > " as the entities &lt; &amp; &gt; &quot;.
+std::string XmlEscape(std::string_view text);
 
 void XmlWriteString(std::ostream& out, const char16_t* name, const char16_t* value, int indent);
 void XmlWriteCString(std::ostream& out, const char16_t* name, CString value, int indent);

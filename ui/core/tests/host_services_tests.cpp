@@ -314,19 +314,19 @@ TEST(HostUtilities, TextHelpers) {
 TEST(XmlWriters, ElementLinesAndCommandLists) {
   std::ostringstream out;
   XmlWriteInt(out, u"nSubType", 7, 6);
-  XmlWriteString(out, u"strCmd", u"a<b&c", 0);
+  XmlWriteString(out, u"strCmd", u"a<b&c>\"d", 0);
   XmlWriteChar(out, u"lfItalic", 255, 0);
   XmlWriteBool(out, u"bOn", true, 0);
   XmlWriteFloat(out, u"fValue", 0.1f, 0);
   EXPECT_EQ(out.str(),
-            "      <nSubType>7</nSubType>\n<strCmd>a<b&c</strCmd>\n<lfItalic>255</lfItalic>\n<bOn>1</bOn>\n"
-            "<fValue>0.1</fValue>\n");
+            "      <nSubType>7</nSubType>\n<strCmd>a&lt;b&amp;c&gt;&quot;d</strCmd>\n<lfItalic>255</lfItalic>\n"
+            "<bOn>1</bOn>\n<fValue>0.1</fValue>\n");
   std::ostringstream commands;
   XML_COMMAND one{2, u"SIMULATE>RUN", 4};
   XmlWriteCommands(commands, u"cmdActivation", XML_COMMAND_LIST{1, &one, 1}, 2);
   EXPECT_EQ(commands.str(),
             "  <cmdActivation>\n    <bContinueIfFalse>1</bContinueIfFalse>\n    <commands>\n      <cmd ID=\"0\">\n"
-            "        <nSubType>2</nSubType>\n        <strCmd>SIMULATE>RUN</strCmd>\n        <Type>4</Type>\n"
+            "        <nSubType>2</nSubType>\n        <strCmd>SIMULATE&gt;RUN</strCmd>\n        <Type>4</Type>\n"
             "      </cmd>\n    </commands>\n  </cmdActivation>\n");
 }
 
