@@ -110,6 +110,10 @@ class CControl : public CWnd {
   virtual BOOL GetSumValue(float* value, CString* variable);
   // The model variable the control is bound to (tooltip descriptions).
   virtual CString GetBoundVariable() { return CString(); }
+  // The texts of the control's items (combo and list boxes), which the
+  // screen's string-table export replaces by their numbers; null for
+  // controls without items.
+  virtual CStringArray* GetItemTexts() { return nullptr; }
 
   // --- identity, state and helpers
   void AssignControlId();
