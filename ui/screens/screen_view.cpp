@@ -10,6 +10,8 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "ui/screens/screen_xml.h"
+#include "ui/screens/string_table_export.h"
 
 IMPLEMENT_DYNCREATE(CScreenView, CObject)
 
@@ -476,6 +478,20 @@ int CScreenView::Save(UINT command) {
 
 BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (code == 0 && !extra && (id == 57603 || id == 57604)) return Save(id);
+  // "Export as XML" shows disabled in the host's menus, and runs when it
+  // arrives anyway; the string-table export has no rule of its own.
+  if (id == 32858 && code == CN_UPDATE_COMMAND_UI && extra) {
+    static_cast<CCmdUI*>(extra)->Enable(FALSE);
+    return TRUE;
+  }
+  if (code == 0 && !extra && id == 32858) {
+    ExportScreenXml(m_doc);
+    return TRUE;
+  }
+  if (code == 0 && !extra && id == 32868) {
+    ExportScreenTextToStringTable(m_doc);
+    return TRUE;
+  }
   return CControlView::OnCmdMsg(id, code, extra, info);
 }
 
