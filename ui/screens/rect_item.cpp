@@ -5,6 +5,9 @@
 
 #include "platform/framework/afx_archive.h"
 #include "platform/framework/afxwin.h"
+#include "ui/controls/control.h"
+#include "ui/controls/control_services.h"
+#include "ui/screens/screen_view.h"
 
 IMPLEMENT_SERIAL(CRectItem, COleClientItem, 0)
 
@@ -28,6 +31,19 @@ int MultiplyDivide(int a, int b, int c) {
   const int64_t r = negative ? -q : q;
   return (r > INT32_MAX || r < INT32_MIN) ? -1 : int(r);
 }
+
+// The view paints every item of its screen at its place, in list order.
+void DrawScreenItems(CScreenView* view, CDC* dc) {
+  CScreenDoc* doc = view ? view->GetScreenDoc() : nullptr;
+  if (!doc || !dc) return;
+  POSITION pos = doc->GetStartPosition();
+  while (pos)
+    if (auto* item = dynamic_cast<CRectItem*>(doc->GetNextItem(pos))) item->DrawItem(dc);
+}
+
+struct draw_hook {
+  draw_hook() { CScreenView::s_drawItems = &DrawScreenItems; }
+} g_draw_hook;
 
 void ReadPair(CArchive& ar, CSize& size) {
   int cx = 0, cy = 0;
@@ -159,7 +175,7 @@ CRectItem* InsertRectItem(COleDocument* document, const char16_t* class_name) {
     const BOOL modified = document->IsModified();
     item->Delete();
     document->SetModifiedFlag(modified);
-    AfxMessageBox(kFailedToCreateObject, MB_OK | MB_ICONEXCLAMATION);
+    ControlServices().MessageBox(kFailedToCreateObject, u"", MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
   item->UpdateExtent();
@@ -169,6 +185,6 @@ CRectItem* InsertRectItem(COleDocument* document, const char16_t* class_name) {
 BOOL RunRectItemVerb(CRectItem* item, LONG verb, CWnd* view) {
   if (!item) return FALSE;
   if (item->DoVerb(verb, view)) return TRUE;
-  AfxMessageBox(kFailedToCreateObject, MB_OK | MB_ICONEXCLAMATION);
+  ControlServices().MessageBox(kFailedToCreateObject, u"", MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
 }

@@ -4,12 +4,17 @@
 // failing with their message, since no embedding server runs here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/framework/tests/archive_support.h"
 #include "platform/responder/responder.h"
+#include "tests/support/screen_writer/screen_writer.h"
+#include "tests/support/temp_dir.h"
+#include "ui/controls/control_services.h"
 #include "ui/screens/rect_item.h"
+#include "ui/screens/screen_doc.h"
 
 using namespace archive_test;
 
@@ -202,6 +207,57 @@ TEST(RectItems, InsertionAndVerbsFailWithTheMessage) {
   for (const plat_ui_event& e : plat_responder_log())
     if (e.kind == PLAT_UI_MESSAGE_BOX) shown.push_back(e.text);
   EXPECT_EQ(shown, std::vector<std::u16string>(3, kFailedToCreateObject));
+}
+
+// Message boxes recorded instead of shown.
+class item_screen_services : public control_services {
+ public:
+  std::vector<std::u16string> boxes;
+  int CommandProc(int, intptr_t, void*) override { return 0; }
+  int MessageBox(const CString& text, const CString&, UINT) override {
+    boxes.push_back(text.str());
+    return IDOK;
+  }
+};
+
+TEST(RectItems, AScreenWithItemsIsSavedAgainByteForByteAndAWrongGuardRefusesIt) {
+  item_screen_services services;
+  SetControlServices(&services);
+  delvo_test::temp_dir dir;
+  {
+    CScreenDoc doc;
+    CRectItem* item = placed_item(doc);
+    // What an object's server kept in the item's storage is carried along.
+    compound_storage storage;
+    ASSERT_TRUE(item->GetStorage(storage));
+    compound_stream native;
+    ASSERT_EQ(storage.create_stream(u"CONTENTS", native), compound_result::ok);
+    native.write("server's own bytes", 18);
+    ASSERT_TRUE(doc.OnSaveDocument(CString(dir.file("items.qnn").c_str())));
+  }
+  CScreenDoc back;
+  ASSERT_TRUE(back.OpenDocumentFile(CString(dir.file("items.qnn").c_str()), 2));
+  ASSERT_EQ(back.GetItemCount(), 1);
+  POSITION pos = back.GetStartPosition();
+  auto* item = dynamic_cast<CRectItem*>(back.GetNextItem(pos));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetRect(), CRect(30, 40, 150, 100));
+  ASSERT_TRUE(back.OnSaveDocument(CString(dir.file("again.qnn").c_str())));
+  EXPECT_TRUE(dir.read("again.qnn") == dir.read("items.qnn"));
+
+  // The guard word is the last two bytes before the pairs.
+  std::vector<uint8_t> contents = delvo_test::read_screen_contents(dir.file("items.qnn"));
+  const bytes guarded = own_fields();
+  auto at = std::search(contents.begin(), contents.end(), guarded.begin(), guarded.end());
+  ASSERT_NE(at, contents.end());
+  at[5] = 0x54;
+  ASSERT_TRUE(delvo_test::write_raw_screen_file(dir.file("damaged.qnn"), contents));
+  CScreenDoc damaged;
+  EXPECT_FALSE(damaged.OpenDocumentFile(CString(dir.file("damaged.qnn").c_str()), 2));
+  EXPECT_EQ(damaged.GetItemCount(), 0);
+  EXPECT_EQ(damaged.Controls().GetSize(), 0);
+  EXPECT_EQ(services.boxes, std::vector<std::u16string>{u"Invalid file."});
+  SetControlServices(nullptr);
 }
 
 }  // namespace
