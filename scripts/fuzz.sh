@@ -4,7 +4,8 @@
 # writers make) and fuzzes one target, or each in turn, for SECONDS.
 #
 #   scripts/fuzz.sh TARGET [SECONDS]
-#   TARGET: model_file, run_file, command, lang_file, settings_file, archive, xlsx, xls, image or all
+#   TARGET: model_file, run_file, command, lang_file, settings_file, archive, xlsx, xls,
+#           image, screen_file or all
 #
 # The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
 # beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
@@ -13,7 +14,7 @@
 # Uses ccache when it is installed; JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all=(model_file run_file command lang_file settings_file archive xlsx xls image)
+all=(model_file run_file command lang_file settings_file archive xlsx xls image screen_file)
 target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}
 seconds=${2:-600}
 if [ "$target" = all ]; then

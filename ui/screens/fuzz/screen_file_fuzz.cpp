@@ -1,0 +1,152 @@
+// Fuzzing the screen reader: each input is read as a screen file, either
+// whole (a compound file) or as the record of its "Contents" stream beside
+// one stored item picture. Nothing may crash, read outside the input or
+// allocate by a damaged count or length; a refused file leaves the
+// document empty.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/compound/compound_file.h"
+#include "platform/responder/responder.h"
+#include "ui/controls/command_btn.h"
+#include "ui/controls/control_services.h"
+#include "ui/screens/rect_item.h"
+#include "ui/screens/screen_doc.h"
+
+namespace {
+
+// Messages ("Invalid file.") are answered at once and not kept.
+class quiet_services : public control_services {
+ public:
+  int MessageBox(const CString&, const CString&, UINT) override { return IDOK; }
+  int CommandProc(int, intptr_t, void*) override { return 0; }
+  int GetAppType() override { return 2; }
+};
+quiet_services g_services;
+
+const uint8_t kCompoundMark[4] = {0xD0, 0xCF, 0x11, 0xE0};
+
+// A bottom-up 24-bit packed DIB of 2 x 2 pixels.
+std::vector<uint8_t> small_dib() {
+  std::vector<uint8_t> d(40 + 16, 0);
+  d[0] = 40;
+  d[4] = 2;
+  d[8] = 2;
+  d[12] = 1;
+  d[14] = 24;
+  d[20] = 16;
+  for (size_t i = 40; i < d.size(); ++i) d[i] = uint8_t(i * 7);
+  return d;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+
+// The "Contents" stream of a compound file.
+std::vector<uint8_t> contents_of(const std::vector<uint8_t>& file_bytes) {
+  compound_file file;
+  compound_stream s;
+  if (compound_file::open_memory(file_bytes.data(), file_bytes.size(), file) != compound_result::ok ||
+      file.root().open_stream(u"Contents", s) != compound_result::ok)
+    return {};
+  return s.bytes();
+}
+
+void write_seed(const std::string& folder, const char* name, CScreenDoc& doc) {
+  std::vector<uint8_t> bytes;
+  if (!doc.SaveToMemory(bytes)) return;
+  write_file(folder + "/" + name + ".qnn", bytes);
+  write_file(folder + "/" + name + ".contents", contents_of(bytes));
+}
+
+// Seeds made by the screen document's own save: an empty screen, one with
+// buttons, command lists, linked controls and a password, and one with an
+// embedded item.
+void write_seeds(const std::string& folder) {
+  {
+    CScreenDoc doc;
+    write_seed(folder, "empty", doc);
+  }
+  {
+    CScreenDoc doc;
+    PROP_SCREEN& s = *doc.GetScreenSettings();
+    s.bmpType = 1;
+    s.strBitmapFile = u"back.bmp";
+    s.GradientType = 2;
+    s.cmdActivation.bContinueIfFalse = 1;
+    s.cmdActivation.commands.Add({2, u"SIMULATE>RUN", 4});
+    s.cmdDeactivation.commands.Add({0, u"x", 7});
+    s.arrLinkedIds.Add(u"7");
+    s.arrLinkedScreens.Add(u"Other.qnn");
+    s.strTitle = u"Title";
+    doc.ChangePassword(u"secret", TRUE);
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new CCommandBtn;
+      b->nControlID = 500 + i;
+      b->m_prop.strWindowText = u"Run";
+      b->m_cmd.commands.Add({0, u"SIMULATE>RUN", 4});
+      doc.AddControl(b);
+    }
+    write_seed(folder, "buttons", doc);
+  }
+  {
+    CScreenDoc doc;
+    auto* item = new CRectItem(&doc);
+    const std::vector<uint8_t> dib = small_dib();
+    if (item->CreateStaticFromDIB(dib.data(), UINT(dib.size()), SIZE{2540, 1270})) item->UpdateExtent();
+    write_seed(folder, "item", doc);
+  }
+}
+
+// The record under test as the "Contents" stream of a file that also holds
+// the item storage of the seeds.
+std::vector<uint8_t> wrap_contents(const uint8_t* data, size_t size) {
+  static std::vector<uint8_t> base;
+  if (base.empty()) {
+    CScreenDoc doc;
+    auto* item = new CRectItem(&doc);
+    const std::vector<uint8_t> dib = small_dib();
+    item->CreateStaticFromDIB(dib.data(), UINT(dib.size()), SIZE{2540, 1270});
+    doc.SaveToMemory(base);
+  }
+  compound_file file;
+  compound_stream s;
+  std::vector<uint8_t> out;
+  if (compound_file::open_memory(base.data(), base.size(), file) != compound_result::ok ||
+      file.root().create_stream(u"Contents", s, true) != compound_result::ok)
+    return out;
+  s.write(data, size);
+  file.save_to_memory(out);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetControlServices(&g_services);
+  if (const char* seeds = std::getenv("DELVO_FUZZ_SEEDS")) write_seeds(seeds);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat_responder_clear_log();
+  CScreenDoc doc;
+  if (size >= 4 && std::equal(kCompoundMark, kCompoundMark + 4, data)) {
+    doc.LoadScreenFromMemory(data, size);
+  } else {
+    const std::vector<uint8_t> file = wrap_contents(data, size);
+    if (!file.empty()) doc.LoadScreenFromMemory(file.data(), file.size());
+  }
+  // Whatever was read must survive being written again.
+  std::vector<uint8_t> again;
+  doc.SaveToMemory(again);
+  return 0;
+}
