@@ -1,8 +1,8 @@
 // What the core object hands to screens, controls and mini screens: one
 // routing table, so that each request names the place that answers it.
-// Requests whose answering part does not exist yet (the mini-screen
-// manager, the project panes, the screen editor's listings, the browser
-// plug-in) answer as the protocol says a refused request does.
+// Requests whose answering part does not exist yet (the project panes,
+// the screen editor's listings, the browser plug-in) answer as the
+// protocol says a refused request does.
 #include "platform/framework/afxwin.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control.h"
@@ -12,6 +12,7 @@
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
 #include "ui/core/exports/library_wiring.h"
+#include "ui/screens/mini_screen_manager.h"
 
 namespace {
 
@@ -60,9 +61,8 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
   switch (code) {
     case 1:  // a Graph command addressed to a control
       return data ? ExecuteGraphCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
-    case 2:
-      // Mini screens open and close through the mini-screen manager.
-      return sub == 5 ? 1 : -1;
+    case 2:  // mini screens: open (1), close by name (5), open modally (6)
+      return MiniScreenCommand(int(sub), data ? CString(static_cast<const char16_t*>(data)) : CString());
     case 10:  // a control command text
       return data ? ExecuteControlCommand(*static_cast<CString*>(data), nullptr) : -1;
     case 101: return NotifyAllControls(nullptr, NOTIFY_VALUE_CHANGED, 0, nullptr, nullptr);
