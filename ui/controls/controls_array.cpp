@@ -1,5 +1,7 @@
 #include "ui/controls/controls_array.h"
 
+#include <unordered_set>
+
 #include "ui/controls/control.h"
 
 CControlsArray::~CControlsArray() { DeleteAll(); }
@@ -30,8 +32,13 @@ void CControlsArray::Serialize(CArchive& ar) {
   // they are read, and a count past the data ends in the archive's
   // end-of-file exception.
   const DWORD_PTR count = ar.ReadCount();
+  // A damaged file can name one control twice (a reference back to an
+  // object already read): the list would then delete it twice.
+  std::unordered_set<CObject*> seen;
   for (DWORD_PTR i = 0; i < count; ++i) {
     CObject* object = ar.ReadObject(RUNTIME_CLASS(CControl));
-    if (object) Add(static_cast<CControl*>(object));
+    if (!object) continue;
+    if (!seen.insert(object).second) throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    Add(static_cast<CControl*>(object));
   }
 }

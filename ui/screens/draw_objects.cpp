@@ -1,5 +1,7 @@
 #include "ui/screens/draw_objects.h"
 
+#include <unordered_set>
+
 IMPLEMENT_DYNAMIC(CDrawObj, CObject)
 
 CDrawObjsArray::~CDrawObjsArray() { DeleteAll(); }
@@ -18,8 +20,15 @@ void CDrawObjsArray::Serialize(CArchive& ar) {
   const DWORD_PTR count = ar.ReadCount();
   ar.CheckRemaining(count, 2);  // every object takes at least its tag
   CDrawObjsArray loaded;
-  for (DWORD_PTR i = 0; i < count; ++i)
-    if (CObject* object = ar.ReadObject(RUNTIME_CLASS(CDrawObj))) loaded.Add(static_cast<CDrawObj*>(object));
+  // A shape named twice (a reference back to one already read) would be
+  // deleted twice.
+  std::unordered_set<CObject*> seen;
+  for (DWORD_PTR i = 0; i < count; ++i) {
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(CDrawObj));
+    if (!object) continue;
+    if (!seen.insert(object).second) throw CArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    loaded.Add(static_cast<CDrawObj*>(object));
+  }
   for (INT_PTR i = 0; i < loaded.GetSize(); ++i) Add(loaded[i]);
   loaded.RemoveAll();
 }

@@ -514,4 +514,28 @@ TEST_F(control_records, fonts_scale_by_height_and_width_apart) {
   EXPECT_EQ(b.m_font[0].lf.lfHeight, -24);
 }
 
+TEST_F(control_records, a_list_naming_one_control_twice_is_refused) {
+  // The second entry refers back to the first object: the list would own
+  // it twice.
+  CCommandBtn button;
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar.WriteCount(2);
+    ar.WriteObject(&button);
+    ar.WriteObject(&button);
+    ar.Close();
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  CControlsArray list;
+  try {
+    list.Serialize(ar);
+    ADD_FAILURE() << "the list was read";
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+  }
+  EXPECT_EQ(list.GetSize(), 1);
+}
+
 }  // namespace
