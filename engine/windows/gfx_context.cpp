@@ -75,7 +75,10 @@ gfx_context* gfx_pool_take() {
   }
   std::memset(static_cast<void*>(slot), 0, sizeof *slot);
   slot->in_use = 1;
-  slot->brush_colour = -1;
+  // The device context comes with a brush of its own (white on a new one),
+  // not the hollow one: the first gfx_set_brush must select its brush even
+  // when that is the hollow one.
+  slot->brush_colour = GFX_BRUSH_OF_DC;
   return slot;
 }
 

@@ -25,6 +25,10 @@ constexpr uint8_t GFX_PRINTER = 2;
 constexpr uint8_t GFX_ECHO_METAFILE = 1;
 constexpr uint8_t GFX_ECHO_TRANSFER = 0x80;
 
+// The brush colour of a context that has not chosen a brush yet: the device
+// context's own brush is selected.
+constexpr int32_t GFX_BRUSH_OF_DC = -3;
+
 struct gfx_context {
   double layout_scale_v, layout_scale_h;
   int32_t font_scale;  // percent; 0 or 100 natural
@@ -33,7 +37,7 @@ struct gfx_context {
   PAINTSTRUCT paint;
   HWND window;
   HFONT font;            // owned
-  int32_t brush_colour;  // -1 hollow
+  int32_t brush_colour;  // -1 hollow; GFX_BRUSH_OF_DC none chosen yet
   HBRUSH brush;          // owned
   font_desc font_desc_current;
   int32_t line_height, ascent, descent, title_gap, ave_width, overhang;

@@ -75,6 +75,15 @@ TEST_F(gfx, the_thirty_first_context_is_refused_and_a_freed_slot_serves_again) {
   EXPECT_EQ(open(canvas.dc()), freed);
 }
 
+TEST_F(gfx, a_new_context_asked_for_the_hollow_brush_fills_nothing) {
+  gdi_test::canvas canvas(8, 8, RGB(192, 192, 192));
+  gfx_context* c = open(canvas.dc());
+  gfx_set_brush(c, -1);
+  Rectangle(c->dc, 1, 1, 7, 7);
+  EXPECT_EQ(canvas.at(4, 4), RGB(192, 192, 192));
+  EXPECT_EQ(canvas.at(1, 4), RGB(0, 0, 0));
+}
+
 TEST_F(gfx, centimetres_and_colour_modes) {
   EXPECT_EQ(gfx_cm_to_pixels(nullptr, 2.54, 1), 96);
   gdi_test::canvas canvas(8, 8);
