@@ -1,9 +1,11 @@
-// The sketch sample's views the build drew with delvosim-run as a host shows
-// them: each at zoom 100 and 50, the first with every hidden object shown,
-// the arrows view (arcs both ways, an arc between overlapping objects drawn
-// as its head alone, collinear and over-large circles drawn straight, a
-// polyline with delay marks, polarity labels) and the master view. Each
-// looks as its golden image does.
+// The sketch samples' views the build drew with delvosim-run as a host shows
+// them: the sketch sample's each at zoom 100 and 50, the first with every
+// hidden object shown, the arrows view (arcs both ways, an arc between
+// overlapping objects drawn as its head alone, collinear and over-large
+// circles drawn straight, a polyline with delay marks, polarity labels) and
+// the master view; the water tank's three views from the standard sketch
+// form (flows on a grey background, pictures from BMP and metafile files,
+// comments with their own fonts). Each looks as its golden image does.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -26,7 +28,8 @@ TEST_P(SketchPicture, MatchesItsGoldenImage) {
 
 INSTANTIATE_TEST_SUITE_P(Views, SketchPicture,
                          testing::Values("stock_and_flows_100", "stock_and_flows_50", "stock_and_flows_hidden",
-                                         "arrows_100", "arrows_50", "legend_100", "legend_50"),
+                                         "arrows_100", "arrows_50", "legend_100", "legend_50", "tank_view_1",
+                                         "tank_pictures_and_notes", "tank_notes"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

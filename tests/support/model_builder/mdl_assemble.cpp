@@ -223,7 +223,10 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
     model_free(model);
     return 0;
   }
-  if (parsed.has_sketch && !build_sketch_views(model, parsed.sketch, parsed.sketch_line, errors)) {
+  if (parsed.has_sketch && is_standard_sketch(parsed.sketch)) {
+    build_standard_sketch_views(model, parsed.sketch, parsed.sketch_line,
+                                sketch_input{options.source_folder, options.warnings, model_name});
+  } else if (parsed.has_sketch && !build_sketch_views(model, parsed.sketch, parsed.sketch_line, errors)) {
     model_free(model);
     return 0;
   }

@@ -2,6 +2,7 @@
 // the stored records a saved model carries (README.md names every field).
 #include "tests/support/model_builder/mdl_sketch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -9,15 +10,11 @@
 #include <sstream>
 
 #include "engine/foundation/chunk_file.h"
-#include "engine/foundation/model_file_internal.h"
+#include "tests/support/model_builder/mdl_sketch_store.h"
 
 namespace model_builder {
 
 namespace {
-
-constexpr size_t VIEW_NAME_AT = 72;
-constexpr size_t VIEW_NAME_BYTES = 52;
-constexpr size_t FACE_BYTES = 32;
 
 struct token {
   std::string key;    // empty for a plain word
@@ -98,24 +95,6 @@ bool from_hex(const std::string& text, std::vector<uint8_t>* out) {
   return true;
 }
 
-void put_font(uint8_t* at, int32_t colour, int size, int style, const std::string& face) {
-  put_le32(at, static_cast<uint32_t>(colour));
-  at[4] = static_cast<uint8_t>(size);
-  at[5] = static_cast<uint8_t>(style);
-  std::strncpy(reinterpret_cast<char*>(at + 8), face.c_str(), FACE_BYTES - 1);
-}
-
-struct built_object {
-  std::vector<uint8_t> record;
-  std::vector<uint8_t> block;  // picture block, its byte count first
-};
-
-struct built_view {
-  uint8_t record[SKETCH_VIEW_BYTES] = {};
-  bool named = false;
-  std::vector<built_object> objects;
-};
-
 class sketch_reader {
  public:
   sketch_reader(model_db model, std::vector<build_error>* errors) : model_(model), errors_(errors) {}
@@ -138,39 +117,8 @@ class sketch_reader {
   }
 
   bool store() {
-    model_parts* parts = model_parts_of(model_);
-    parts->sketch_views.clear();
-    parts->sketch_views.resize(views_.size());
-    for (size_t v = 0; v < views_.size(); ++v) {
-      built_view& from = views_[v];
-      sketch_view& to = parts->sketch_views[v];
-      std::memcpy(to.record, from.record, SKETCH_VIEW_BYTES);
-      if (!from.named) continue;
-      auto count = static_cast<uint32_t>(from.objects.size() + 1);
-      put_le32(to.record, 1);  // a view is present when its first word is set
-      put_le16(to.record + SKETCH_INDEX_COUNT, static_cast<uint16_t>(count));
-      put_le16(to.record + SKETCH_INDEX_CAPACITY, static_cast<uint16_t>(count));
-      to.items = cblock_create(0, 0, false);
-      to.index_array.assign(count, 0);
-      to.item_data.resize(count);
-      bool pictures = false;
-      for (uint32_t k = 1; k < count; ++k) {
-        built_object& object = from.objects[k - 1];
-        uint32_t item = cblock_alloc_item(to.items, static_cast<uint32_t>(object.record.size()), true, 0);
-        if (!item) return fail("a sketch object does not fit its store");
-        std::memcpy(hblock_words(to.items) + item, object.record.data(), object.record.size());
-        to.index_array[k] = static_cast<int32_t>(item);
-        if (!object.block.empty()) {
-          to.item_data[k].sized = object.block;
-          pictures = true;
-        }
-      }
-      to.record[SKETCH_ITEM_DATA_FLAG] = pictures ? 1 : 0;
-      if (!pictures) to.item_data.clear();  // as a loaded view without data has it
-    }
-    put_le16(&model_byte_of(model_, MDB_SKETCH_COUNT_BYTE), static_cast<uint16_t>(views_.size()));
-    model_word_of(model_, MDB_SKETCH_VIEWS) = views_.empty() ? 0 : 1;
-    return true;
+    std::string error;
+    return store_sketch_views(model_, views_, &error) || fail(error);
   }
 
  private:
@@ -194,22 +142,12 @@ class sketch_reader {
 
   bool view(const std::vector<token>& tokens) {
     if (views_.size() >= 0x7FFF) return fail("too many views");
-    built_view v;
-    uint8_t* r = v.record;
     std::string name;
     size_t k = 1;
     if (k < tokens.size() && tokens[k].key.empty()) name = tokens[k++].value;
-    if (name.size() >= VIEW_NAME_BYTES) return fail("a view name has at most 51 bytes");
-    std::memcpy(r + VIEW_NAME_AT, name.data(), name.size());
-    v.named = !name.empty();
-    // Colours as a new view has them; the font is left empty, so the view
-    // takes the engine's defaults unless it names one.
-    put_le32(r + 8, 0xFFFFFFFFu);
-    put_le32(r + 12, 0);
-    put_le32(r + 16, 0xFF0000);
-    put_le32(r + 20, 0xFFFFFFFFu);
-    put_le32(r + 68, 0xC0C0C0);
-    put_le16(r + 126, 100);
+    if (name.size() >= SKETCH_VIEW_NAME_BYTES) return fail("a view name has at most 51 bytes");
+    built_view v = new_built_view(name);
+    uint8_t* r = v.record;
     for (; k < tokens.size(); ++k) {
       const token& t = tokens[k];
       long n = 0;
@@ -226,9 +164,9 @@ class sketch_reader {
         std::string face = t.value.substr(0, t.value.find(','));
         std::vector<long> rest;
         if (t.value.find(',') == std::string::npos || !to_numbers(t.value.substr(face.size() + 1), &rest) ||
-            rest.size() != 3 || face.size() >= FACE_BYTES)
+            rest.size() != 3 || face.size() >= SKETCH_FACE_BYTES)
           return fail("font takes face,size,style,colour");
-        put_font(r + 24, static_cast<int32_t>(rest[2]), static_cast<int>(rest[0]), static_cast<int>(rest[1]), face);
+        put_sketch_font(r + 24, static_cast<int32_t>(rest[2]), static_cast<int>(rest[0]), static_cast<int>(rest[1]), face);
       } else if (t.key == "zoom") {
         if (!number(t, -32768, 32767, &n)) return false;
         put_le16(r + 126, static_cast<uint16_t>(n));
@@ -385,7 +323,7 @@ class sketch_reader {
         font_style = static_cast<int>(a);
         h[19] |= 0x10;
       } else if (t.key == "face") {
-        if (t.value.size() >= FACE_BYTES) return fail("a face name has at most 31 bytes");
+        if (t.value.size() >= SKETCH_FACE_BYTES) return fail("a face name has at most 31 bytes");
         face = t.value;
         h[19] |= 0x20;
       } else if (t.key == "bitmap") {
@@ -412,15 +350,14 @@ class sketch_reader {
     if (h[19]) {
       put_le32(h + 24, static_cast<uint32_t>(line_colour));
       put_le32(h + 28, static_cast<uint32_t>(fill_colour));
-      put_font(h + 32, font_colour, font_size, font_style, face);
+      put_sketch_font(h + 32, font_colour, font_size, font_style, face);
     }
     // Without an override block the text stands at 24.
     object.record.assign(h, h + header);
     // A comment always carries its text, empty for a cloud or a picture.
     if (has_text || type == 12) object.record.insert(object.record.end(), text.begin(), text.end());
     if (has_text || type == 12) object.record.push_back(0);
-    if (object.record.size() > 0xFFFF) return fail("an object's text is too long");
-    put_le16(object.record.data(), static_cast<uint16_t>(object.record.size()));
+    if (!seal_sketch_record(&object)) return fail("an object's text is too long");
     views_.back().objects.push_back(std::move(object));
     return true;
   }
@@ -450,7 +387,7 @@ class sketch_reader {
   bool picture(const token& t, const std::string& kind, const std::vector<token>& tokens, std::vector<uint8_t>* block) {
     std::vector<uint8_t> bits;
     if (!from_hex(t.value, &bits)) return fail("hex= takes pairs of hex digits");
-    std::vector<uint8_t> head(4, 0);
+    std::vector<uint8_t> head;
     if (kind == "wmf") {
       long map = 8, x = 0, y = 0, form = 32;
       for (const token& o : tokens) {
@@ -459,22 +396,15 @@ class sketch_reader {
         if (o.key == "form" && !number(o, 16, 32, &form)) return false;
       }
       if (form == 32) {
-        head.resize(20, 0);
-        put_le32(head.data() + 4, static_cast<uint32_t>(map));
-        put_le32(head.data() + 8, static_cast<uint32_t>(x));
-        put_le32(head.data() + 12, static_cast<uint32_t>(y));
+        head = sketch_metafile_head(map, x, y);
       } else {
-        head.resize(12, 0);
-        put_le16(head.data() + 4, static_cast<uint16_t>(map));
-        put_le16(head.data() + 6, static_cast<uint16_t>(y));
-        put_le16(head.data() + 8, static_cast<uint16_t>(x));
+        head.resize(8, 0);
+        put_le16(head.data(), static_cast<uint16_t>(map));
+        put_le16(head.data() + 2, static_cast<uint16_t>(y));
+        put_le16(head.data() + 4, static_cast<uint16_t>(x));
       }
     }
-    *block = head;
-    block->insert(block->end(), bits.begin(), bits.end());
-    // Stored blocks are whole words.
-    while (block->size() % 4) block->push_back(0);
-    put_le32(block->data(), static_cast<uint32_t>(block->size()));
+    *block = sketch_picture_block(head, bits);
     return true;
   }
 
@@ -553,7 +483,7 @@ class sketch_reader {
         label_style = static_cast<int>(a);
         h[12] |= 0x10;
       } else if (t.key == "labelface") {
-        if (t.value.size() >= FACE_BYTES) return fail("a face name has at most 31 bytes");
+        if (t.value.size() >= SKETCH_FACE_BYTES) return fail("a face name has at most 31 bytes");
         face = t.value;
         h[12] |= 0x20;
       } else if (t.key == "state") {
@@ -585,7 +515,7 @@ class sketch_reader {
       std::vector<uint8_t> block((h[12] & 0x20) ? 44 : 12, 0);
       put_le32(block.data(), static_cast<uint32_t>(colour));
       if (h[12] & 0x20)
-        put_font(block.data() + 4, colour, label_size, label_style, face);
+        put_sketch_font(block.data() + 4, colour, label_size, label_style, face);
       else
         block[4] = static_cast<uint8_t>(label_size), block[5] = static_cast<uint8_t>(label_style);
       object.record.insert(object.record.end(), block.begin(), block.end());

@@ -74,7 +74,11 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   std::filesystem::path folder = std::filesystem::absolute(model_path, failed).parent_path();
   set_current_model_folder(failed ? std::string() : folder.string() + "/");
   size_t shown_before = shown_messages().size();
-  model_db model = build_model_from_text(text.str(), name, errors, &parsed, build_options{true});
+  build_options options;
+  options.compile = true;
+  size_t text_slash = text_path.find_last_of("/\\");
+  options.source_folder = text_slash == std::string::npos ? "." : text_path.substr(0, text_slash);
+  model_db model = build_model_from_text(text.str(), name, errors, &parsed, options);
   set_current_model_folder(saved_folder);
   if (!model) return false;
   // A model the compile pass refused would load as one whose build never

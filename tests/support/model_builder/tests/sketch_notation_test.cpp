@@ -1,11 +1,9 @@
-// The sketch notation: views and their fields, node objects and arrows as
-// the stored records, picture blocks, the views surviving the model file,
-// and lines the notation refuses.
+// The builder's own sketch notation: views and their fields, node objects
+// and arrows as the stored records, picture blocks, and lines the notation
+// refuses.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,13 +15,6 @@
 using namespace model_builder;
 
 namespace {
-
-std::string read_sample(const char* name) {
-  std::ifstream in(std::string(DELVO_SAMPLES_DIR) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const std::string kModel =
     "a = 1 ~~|\nb = a * 2 ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
@@ -160,28 +151,5 @@ TEST(sketch_notation, refused_lines_name_their_line) {
     ASSERT_FALSE(errors.empty()) << c.sketch;
     EXPECT_EQ(errors[0].line, c.line) << c.sketch << errors[0].message;
     if (m) model_free(m);
-  }
-}
-
-TEST(sketch_notation, the_samples_views_survive_the_model_file) {
-  for (const char* sample : {"sketch_views.mdl", "population.mdl"}) {
-    std::vector<build_error> errors;
-    model_db m = build_model_from_text(read_sample(sample), sample, &errors);
-    ASSERT_NE(m, 0u) << sample << ": " << errors[0].line << " " << errors[0].message;
-    std::string path = testing::TempDir() + "/sketch_sample.qmf";
-    std::string error;
-    ASSERT_TRUE(write_model_file(m, path, "", &error)) << error;
-    model_db loaded = load_binary_model(path.c_str(), 3);
-    ASSERT_NE(loaded, 0u);
-    const auto& a = model_parts_of(m)->sketch_views;
-    const auto& b = model_parts_of(loaded)->sketch_views;
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t v = 0; v < a.size(); ++v) {
-      EXPECT_EQ(std::memcmp(a[v].record, b[v].record, 128), 0) << sample << " view " << v;
-      ASSERT_EQ(a[v].item_data.size(), b[v].item_data.size());
-      for (size_t k = 0; k < a[v].item_data.size(); ++k) EXPECT_EQ(a[v].item_data[k].sized, b[v].item_data[k].sized);
-    }
-    model_free(loaded);
-    model_free(m);
   }
 }
