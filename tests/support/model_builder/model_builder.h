@@ -38,7 +38,7 @@ namespace model_builder {
 // go to `warnings`, or to standard error when it is null.
 struct build_options {
   bool compile = false;
-  std::string source_folder;
+  std::string source_folder = {};
   std::vector<build_error>* warnings = nullptr;
 };
 
