@@ -4,8 +4,13 @@
 # writers make) and fuzzes one target, or each in turn, for SECONDS.
 #
 #   scripts/fuzz.sh TARGET [SECONDS]
-#   TARGET: model_file, run_file, command, lang_file, settings_file, archive, xlsx, xls,
-#           image, screen_file or all
+#   TARGET: model_file, run_file, command, command_file, change_file, lang_file, settings_file, archive,
+#           xlsx, xls, image, screen_file or all
+#   scripts/fuzz.sh check
+#     builds every target and runs each once over its seeds and the corpus
+#     kept in the clone (fuzz/corpus/TARGET: findings kept as regressions),
+#     without fuzzing: CI's check that the targets still build with clang
+#     and still read what our writers make.
 #
 # The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
 # beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
@@ -14,9 +19,40 @@
 # Uses ccache when it is installed; JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all=(model_file run_file command lang_file settings_file archive xlsx xls image screen_file)
-target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}
+all=(model_file run_file command command_file change_file lang_file settings_file archive xlsx xls image screen_file)
+target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] | check}
 seconds=${2:-600}
+
+configure() {
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDELVO_FUZZ=ON \
+    -DDELVO_SANITIZE=ON "${launcher[@]}" >/dev/null
+}
+
+if [ "$target" = check ]; then
+  configure
+  cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target "${all[@]/%/_fuzz}"
+  for t in "${all[@]}"; do
+    work=build-fuzz/fuzz/$t
+    rm -rf "$work/seeds"
+    mkdir -p "$work/seeds"
+    inputs=("$work/seeds")
+    [ -d "fuzz/corpus/$t" ] && inputs+=("fuzz/corpus/$t")
+    if ! { DELVO_FUZZ_SEEDS=$work/seeds "build-fuzz/bin/${t}_fuzz" -runs=0 &&
+           "build-fuzz/bin/${t}_fuzz" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=60 \
+             "${inputs[@]}"; } >"$work/check.log" 2>&1; then
+      cat "$work/check.log"
+      echo "fuzz target $t failed over its seeds" >&2
+      exit 1
+    fi
+    echo "$t: $(ls "${inputs[@]}" | wc -l) inputs clean"
+  done
+  exit 0
+fi
+
 if [ "$target" = all ]; then
   for t in "${all[@]}"; do "$0" "$t" "$seconds"; done
   exit 0
@@ -26,12 +62,7 @@ case " ${all[*]} " in
   *) echo "unknown target $target (one of: ${all[*]} all)" >&2; exit 2 ;;
 esac
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDELVO_FUZZ=ON \
-  -DDELVO_SANITIZE=ON "${launcher[@]}" >/dev/null
+configure
 cmake --build build-fuzz -j "${JOBS:-4}" --target "${target}_fuzz"
 
 work=build-fuzz/fuzz/$target

@@ -8,29 +8,15 @@
 // Nothing may crash, read outside what it was given, or leave the engine
 // unable to run a good model.
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "engine/simulation/fuzz/command_filter.h"
 #include "engine/simulation/fuzz/fuzz_engine.h"
 
 namespace {
 
 constexpr size_t MOST_COMMANDS = 64;
-
-const char* const LEFT_OUT[] = {"LOADDLL",   "EXTERNAL", "EXIT",        "RUNCOMMAND", "READINI",
-                                "LOADMODEL", "HELP",     "PREPROCESS",  "POSTPROCESS", "FINALTIME",
-                                "INITIALTIME", "TIMESTEP", "SAVEPER"};
-
-bool allowed(const std::string& line) {
-  if (line.find_first_of("/\\:~%$") != std::string::npos) return false;
-  std::string squeezed;
-  for (char c : line)
-    if (c != ' ' && c != '_' && c != '\t') squeezed += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* word : LEFT_OUT)
-    if (squeezed.find(word) != std::string::npos) return false;
-  return true;
-}
 
 // Command lists as a host sends them: every category, the run settings, a
 // based and a resumed run, values set, the time axis, exports of the run.
@@ -79,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
   for (const std::string& line : lines)
-    if (allowed(line) && line.find('\0') == std::string::npos) delvo_fuzz::command(line);
+    if (delvo_fuzz::command_allowed(line) && line.find('\0') == std::string::npos) delvo_fuzz::command(line);
   delvo_fuzz::expect_engine_usable();
   return 0;
 }
