@@ -16,12 +16,15 @@ const char* const usage_line = "usage: model-builder MODEL.mdl OUT.qmf\n";
 
 const char* const help_text =
     "Builds the model text MODEL.mdl (its equations, settings, sketch and definition sections)\n"
-    "into the binary model file OUT.qmf through the engine's own writer. Errors go to standard\n"
-    "error, each with the line it concerns.\n"
+    "into the binary model file OUT.qmf through the engine's own writer, compiled against the\n"
+    "folder of OUT.qmf (files its equations read are found there). Errors and warnings go to\n"
+    "standard error, each with the line it concerns; a model the engine's compile pass refuses\n"
+    "is not written, and what the engine said is shown.\n"
     "\n"
     "  -h, --help    shows this help\n"
     "\n"
-    "Exit status: 0 built, 1 the model has errors or cannot be written, 2 wrong command line.\n";
+    "Exit status: 0 built (warnings or not), 1 the model has errors or cannot be written,\n"
+    "2 wrong command line.\n";
 
 bool is_option(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
 
