@@ -193,11 +193,27 @@ void CScreenView::NotifyOpened() {
   }
 }
 
-void CScreenView::NotifyNetworkUpdate(int a, void* b) {
+void CScreenView::NotifyNetworkUpdate(CString* name, float* value) {
   CControlsArray& list = m_doc.Controls();
   for (INT_PTR i = 0; i < list.GetSize(); ++i) list[i]->UpdateOthers(NOTIFY_REFRESH_SELF);
   if (CControlView::GetMainView() == this)
-    for (CScreenView* v : mini_views(this)) v->NotifyNetworkUpdate(a, b);
+    for (CScreenView* v : mini_views(this)) v->NotifyNetworkUpdate(name, value);
+}
+
+void CScreenView::RefreshStaticForms() {
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i]->GetControlType() == CTL_STATICFRAME) list[i]->UpdateOthers(NOTIFY_REFRESH_SELF);
+  if (CControlView::GetMainView() == this)
+    for (CScreenView* v : mini_views(this)) v->RefreshStaticForms();
+}
+
+void CScreenView::ReloadLinkedContent() {
+  m_doc.SetModifiedFlag(TRUE);
+  m_doc.ForgetTemplate();
+  m_doc.LoadTemplateSettings();
+  m_doc.LoadLinkedContent(FALSE, this);
+  RedrawNow();
 }
 
 int CScreenView::ReloadImageEverywhere(const CString& name) {
@@ -434,11 +450,7 @@ LRESULT CScreenView::OnPropertyExchange(WPARAM wparam) {
       return 1;
     case 3: m_doc.SetModifiedFlag(TRUE); return 1;
     case 4:
-      m_doc.SetModifiedFlag(TRUE);
-      m_doc.ForgetTemplate();
-      m_doc.LoadTemplateSettings();
-      m_doc.LoadLinkedContent(FALSE, this);
-      RedrawNow();
+      ReloadLinkedContent();
       return 1;
     default: return 1;
   }

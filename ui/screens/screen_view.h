@@ -61,7 +61,14 @@ class CScreenView : public CControlView {
   void NotifyToolViews();
   // Notification 100 to every control.
   void NotifyOpened();
-  void NotifyNetworkUpdate(int a, void* b);
+  // The network library's notice of a variable's new value (its name and
+  // the address of the value): every control refreshes itself.
+  void NotifyNetworkUpdate(CString* name, float* value);
+  // Every static frame reloads what it shows.
+  void RefreshStaticForms();
+  // The template and the linked controls again (the screen is marked
+  // changed).
+  void ReloadLinkedContent();
   int ReloadImageEverywhere(const CString& name);
   void SetDesignModeForControls(BOOL on);
   void Refresh();

@@ -7,6 +7,7 @@
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view_base.h"
+#include "ui/screens/screen_network.h"
 #include "ui/screens/screen_view.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,8 +20,12 @@ const bool wired = (DelvoWireLibrary(theApp.Core()), true);
 
 // The core reaches the library's one screen view through its base.
 struct screen_view_installer {
-  screen_view_installer() { SetDelvoScreenView(CScreenView::Main()); }
+  screen_view_installer() {
+    SetDelvoScreenView(CScreenView::Main());
+    InstallScreenNetworkActions(CScreenView::Main());
+  }
   ~screen_view_installer() {
+    RemoveScreenNetworkActions();
     SetDelvoScreenView(nullptr);
     CScreenView::DeleteMain();
   }

@@ -5,6 +5,8 @@
 
 #include "platform/win32/gdi.h"
 #include "ui/controls/control_notify.h"
+#include "ui/core/network_messages.h"
+#include "ui/screens/screen_network.h"
 #include "ui/screens/tests/screen_fixture.h"
 
 namespace {
@@ -114,6 +116,50 @@ TEST_F(screen_view, the_runtime_player_asks_for_the_password_and_a_wrong_one_lea
   EXPECT_TRUE(view->GetScreenDoc()->CheckPassword(&state, -1));
   EXPECT_EQ(state, 2);
   EXPECT_FALSE(view->GetScreenDoc()->CheckPassword(&state, 61530));  // no entry given: cancelled
+}
+
+TEST_F(screen_view, a_new_screen_file_reads_back_as_an_empty_screen_and_closing_the_project_empties_the_view) {
+  EXPECT_EQ(view->CreateScreen(u"New.QNN", 0), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("SCREENS/New.QNN")));
+  EXPECT_TRUE(view->GetScreenDoc()->IsModified());
+  EXPECT_EQ(view->CreateScreen(u"New.QNN", 0), 0);
+  EXPECT_EQ(services.boxes, std::vector<std::string>{"The file already exists."});
+  CScreenDoc back;
+  EXPECT_TRUE(back.OpenDocumentFile(path("SCREENS/New.QNN"), 2));
+  EXPECT_TRUE(back.Controls().IsEmpty());
+
+  ASSERT_TRUE(delvo_test::write_screen_file(dir.file("SCREENS/Main.QNN"), Buttons()));
+  services.app_type = 5;  // nothing to ask in the player
+  ASSERT_EQ(view->OpenScreen(u"Main.QNN", 0), 1);
+  EXPECT_EQ(view->SendMessage(WM_SCREEN_CLOSE_PROJECT, 0, 0), IDYES);
+  EXPECT_TRUE(view->GetScreenDoc()->Controls().IsEmpty());
+  EXPECT_TRUE(view->GetDocTitle().IsEmpty());
+  services.project_file.Empty();
+  EXPECT_EQ(view->CreateScreen(u"Other.QNN", 0), 0);
+  EXPECT_EQ(services.boxes.back(), "You must open a project first");
+}
+
+TEST_F(screen_view, network_messages_reach_the_screen) {
+  delvo_test::screen_spec spec = Buttons();
+  ASSERT_TRUE(delvo_test::write_screen_file(dir.file("SCREENS/Main.QNN"), spec));
+  auto kept = NetworkScreenActions();
+  InstallScreenNetworkActions(view);
+  EXPECT_FALSE(NetworkScreenActions().has_document());
+  ASSERT_EQ(view->OpenScreen(u"Main.QNN", 0), 1);
+  EXPECT_TRUE(NetworkScreenActions().has_document());
+  auto* watcher = new counting_button;
+  view->GetScreenDoc()->AddControl(watcher);
+  NETWORK_MESSAGE value;
+  value.nKind = 39;
+  value.strName = u"birth rate";
+  value.fValue = 0.05f;
+  for (int kind : {39, 52, 30}) {
+    value.nKind = kind;
+    ApplyNetworkMessage(value);
+  }
+  EXPECT_EQ(watcher->notices, 2);  // the value notices; a refresh after a run is for graphs and tables
+  RemoveScreenNetworkActions();
+  NetworkScreenActions() = kept;
 }
 
 TEST_F(screen_view, a_history_keeps_eleven_names) {
