@@ -1,8 +1,11 @@
 #include "ui/core/delvo_app.h"
 
+#include <cstdlib>
+
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
+#include "platform/win32/help.h"
 #include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
 #include "ui/core/physfs_layer.h"
@@ -17,6 +20,15 @@ int net_command_proc(int code, intptr_t sub, void* data) {
   return g_app ? g_app->CallNetCommandProc(code, sub, data) : -1;
 }
 
+int help_request(intptr_t data, void* command) {
+  return g_app ? g_app->HelpRequest(data, UINT(reinterpret_cast<uintptr_t>(command))) : 1;
+}
+
+// The context number a help text holds ("%d": leading digits, else 0).
+DWORD_PTR context_number(const CString& text) {
+  return DWORD_PTR(std::strtol(text.ToUtf8().c_str(), nullptr, 10));
+}
+
 }  // namespace
 
 CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
@@ -27,6 +39,10 @@ CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
   g_app = this;
   SetDelvoCore(&m_core);
   DelvoNetCommandProc = net_command_proc;
+  DelvoWinHelp = help_request;
+  // The profile (control defaults, colours, the controls' settings) lives
+  // under the maker's key, in the product's own key "Delvo".
+  SetRegistryKey(u"Halvora Systems UK");
   // Made now, inside this constructor, so they are destroyed after this
   // object: its shutdown releases them whenever it runs.
   DelvoInternet();
@@ -41,6 +57,7 @@ CDelvoDllApp::~CDelvoDllApp() {
   if (g_app == this) {
     g_app = nullptr;
     DelvoNetCommandProc = nullptr;
+    DelvoWinHelp = nullptr;
   }
 }
 
@@ -54,6 +71,33 @@ int CDelvoDllApp::CallNetCommandProc(int code, intptr_t sub, void* data) {
 int CDelvoDllApp::DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) {
   if (m_nAppType == 4 || m_nAppType == 8) return -1;
   return CWinApp::DoMessageBox(prompt, type, help_id);
+}
+
+int CDelvoDllApp::HelpRequest(intptr_t data, UINT command) {
+  m_bHelpRequest = true;
+  WinHelp(DWORD_PTR(data), command);
+  m_bHelpRequest = false;
+  return 1;
+}
+
+void CDelvoDllApp::WinHelp(DWORD_PTR data, UINT command) {
+  if (!m_bHelpRequest) {
+    CWinApp::WinHelp(data, command);
+    return;
+  }
+  if (!m_pszHelpFilePath || !*m_pszHelpFilePath || data == 0) return;
+  const bool none = data == DWORD_PTR(-1);
+  const CString text = none ? CString() : *reinterpret_cast<const CString*>(data);
+  HWND owner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (DelvoCommandProc(104, 28, nullptr) == 1) {
+    // The data -1 names no context: the help's first topic.
+    if (command == 1 && !none)
+      ::HtmlHelpW(owner, m_pszHelpFilePath, HH_HELP_CONTEXT, context_number(text));
+    else
+      ::HtmlHelpW(owner, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0);
+    return;
+  }
+  ::WinHelpW(owner, m_pszHelpFilePath, HELP_CONTEXTPOPUP, none ? data : context_number(text));
 }
 
 int CDelvoDllApp::AttachHost(CWinApp* host_app, int app_type) {

@@ -24,6 +24,14 @@ class CDelvoDllApp : public CWinApp {
   }
   // Hosts of types 4 and 8 show no message boxes: every box answers -1.
   int DoMessageBox(const char16_t* prompt, UINT type, UINT help_id) override;
+  // The project's help (CommandProc code 123): `data` the address of a
+  // text holding a help context number, or -1; `command` the help command.
+  // Nothing without a help file or with data 0. A project that uses HTML
+  // help shows the context (command 1) or the help's first topic; else the
+  // context pops up. The framework's own calls (numbers, not texts) take
+  // the framework's way.
+  void WinHelp(DWORD_PTR data, UINT command) override;
+  int HelpRequest(intptr_t data, UINT command);
 
   // From Dll_Init: the type, the host's main window (or the library's own),
   // then StartUp. 1.
@@ -71,6 +79,7 @@ class CDelvoDllApp : public CWinApp {
   void ShowLoadFailure(const char16_t* format);
 
   int m_nAppType = 5;
+  bool m_bHelpRequest = false;  // WinHelp is answering CommandProc code 123
   CWinApp* m_pHostApp = nullptr;
   std::u16string m_strModuleFolder;
   HMODULE m_hAnimation = nullptr;

@@ -1,16 +1,20 @@
 #include "ui/core/file_operation.h"
 
+#include <algorithm>
+#include <string>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/general_container.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/thread.h"
+#include "ui/core/command_proc.h"
 #include "ui/core/host_requests.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
@@ -183,3 +187,29 @@ int CopyStringArray(const CStringArray& source, CStringArray& target) {
   for (INT_PTR i = 0; i < source.GetSize(); ++i) target[i] = source[i];
   return int(source.GetSize());
 }
+
+int ConvertFontRecord(const LOGFONTA* narrow, LOGFONTW* wide) {
+  if (!narrow || !wide) return 0;
+  wide->lfHeight = narrow->lfHeight;
+  wide->lfWidth = narrow->lfWidth;
+  wide->lfEscapement = narrow->lfEscapement;
+  wide->lfOrientation = narrow->lfOrientation;
+  wide->lfWeight = narrow->lfWeight;
+  wide->lfItalic = narrow->lfItalic;
+  wide->lfUnderline = narrow->lfUnderline;
+  wide->lfStrikeOut = narrow->lfStrikeOut;
+  wide->lfCharSet = narrow->lfCharSet;
+  wide->lfOutPrecision = narrow->lfOutPrecision;
+  wide->lfClipPrecision = narrow->lfClipPrecision;
+  wide->lfQuality = narrow->lfQuality;
+  wide->lfPitchAndFamily = narrow->lfPitchAndFamily;
+  // A face name that fills its field has no zero byte: it ends there.
+  const std::u16string face =
+      plat_utf8_to_utf16(std::string_view(narrow->lfFaceName, strnlen(narrow->lfFaceName, LF_FACESIZE)));
+  const size_t n = std::min(face.size(), size_t(LF_FACESIZE - 1));
+  std::copy(face.begin(), face.begin() + long(n), wide->lfFaceName);
+  wide->lfFaceName[n] = 0;
+  return 1;
+}
+
+int CommandProcForwarder(void*, int code, intptr_t sub_code, void* data) { return DelvoCommandProc(code, sub_code, data); }

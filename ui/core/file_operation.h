@@ -3,6 +3,7 @@
 // plug-ins (CommandProc code 117), and the small text and number helpers of
 // the host interface.
 #include "platform/framework/afx.h"
+#include "platform/win32/logfont_narrow.h"
 #include "platform/win32/window.h"
 
 struct GENERALCONTAINER;
@@ -33,3 +34,10 @@ float AbsFloat(float value);
 float RandomBetween(float a, float b);
 void SortFloats(float* values, int count);
 int CopyStringArray(const CStringArray& source, CStringArray& target);
+// The narrow font record into the wide one: the numeric fields as they are,
+// the face name (UTF-8, up to its zero byte or the field's end) converted
+// and terminated, cut to the wide field. 1.
+int ConvertFontRecord(const LOGFONTA* narrow, LOGFONTW* wide);
+// CommandProc for callers that pass an object first (the object is not
+// used).
+int CommandProcForwarder(void* object, int code, intptr_t sub_code, void* data);

@@ -12,6 +12,9 @@
 #include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/error.h"
+#include "platform/win32/registry.h"
+#include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/delvo_app.h"
 
@@ -115,6 +118,21 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     app.Shutdown();
     calls();
   }
+}
+
+// The profile (control defaults and the like) lives under the maker's key,
+// in the product's own key.
+TEST(DelvoAppSettings, TheProfileLivesUnderTheMakersKey) {
+  delvo_test::scoped_registry registry;
+  CDelvoDllApp app;
+  EXPECT_EQ(CString(app.m_pszRegistryKey), CString(u"Halvora Systems UK"));
+  EXPECT_EQ(CString(app.m_pszProfileName), CString(u"Delvo"));
+  ASSERT_TRUE(app.WriteProfileInt(u"Controls", u"commandbtnbUpdateOthers", 0));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Halvora Systems UK\\Delvo\\Controls", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  if (key) RegCloseKey(key);
+  EXPECT_EQ(app.GetProfileInt(u"Controls", u"commandbtnbUpdateOthers", 1), 0u);
 }
 
 }  // namespace

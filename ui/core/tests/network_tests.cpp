@@ -36,7 +36,7 @@ fake_library* net = nullptr;
 int open_mode = 0;
 std::vector<std::string> requests;  // what reached Delvo's own codes
 
-int answer(int code, intptr_t sub, void* data) {
+int answer_network(int code, intptr_t sub, void* data) {
   if (code == 121) return net && net->proc ? net->proc(code, sub, data) : -1;
   if (code == 104 && sub == 131) return open_mode;
   std::string line = std::to_string(code) + "/" + std::to_string(sub);
@@ -56,7 +56,7 @@ class Network : public ::testing::Test {
     net = &library;
     requests.clear();
     open_mode = 0;
-    DelvoSetRequestHandler(&answer);
+    DelvoSetRequestHandler(&answer_network);
     kept_actions = NetworkScreenActions();
     auto& a = NetworkScreenActions();
     a.has_document = [] { return true; };

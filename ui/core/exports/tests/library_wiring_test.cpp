@@ -14,6 +14,7 @@
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/help.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/loader.h"
 #include "tests/support/platform_scope.h"
@@ -204,6 +205,49 @@ TEST_F(LibraryWiring, APackagedProjectReadsItsOwnStringTableAndIcon) {
   EXPECT_EQ(expand(u"@ST:4@"), "##");
   EXPECT_NE(GetClassLongPtrW(frame.GetSafeHwnd(), GCLP_HICON), 0);
   EXPECT_NE(GetClassLongPtrW(frame.GetSafeHwnd(), GCLP_HICONSM), 0);
+}
+
+// CommandProc code 123 through the platform's help layer: the project's
+// help file, by the project's kind of help.
+TEST_F(LibraryWiring, HelpRequestsReachTheProjectsHelpFile) {
+  struct row {
+    const char* properties;
+    intptr_t data;  // 1: the address of the text "42"
+    int command;
+    bool shown, html;
+    UINT help_command;
+    DWORD_PTR help_data;
+  };
+  const row rows[] = {
+      {"help file=guide.hlp\r\n", 1, 1, true, false, HELP_CONTEXTPOPUP, 42},
+      {"help file=guide.hlp\r\n", -1, 1, true, false, HELP_CONTEXTPOPUP, DWORD_PTR(-1)},
+      {"help file=guide.hlp\r\n", 0, 1, false, false, 0, 0},
+      {"help file=guide.chm\r\nuse HTML help=1\r\n", 1, 1, true, true, HH_HELP_CONTEXT, 42},
+      {"help file=guide.chm\r\nuse HTML help=1\r\n", 1, 2, true, true, HH_DISPLAY_TOPIC, 0},
+      {"help file=guide.chm\r\nuse HTML help=1\r\n", -1, 1, true, true, HH_DISPLAY_TOPIC, 0},
+      {"", -1, 1, false, false, 0, 0},  // no help file: nothing
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    const std::string project = dir.file("help" + std::to_string(n++) + "/");
+    delvo_test::sample_project spec;
+    spec.model_stem = "widgets";
+    spec.extra_properties = r.properties;
+    ASSERT_TRUE(delvo_test::write_sample_project(project, dir.file("widgets.qmf"), spec));
+    ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+    plat_help_clear();
+    CString context(u"42");
+    const intptr_t data = r.data == 1 ? reinterpret_cast<intptr_t>(&context) : r.data;
+    EXPECT_EQ(command(123, data, reinterpret_cast<void*>(intptr_t(r.command))), 1);
+    const std::vector<plat_help_call> calls = plat_help_calls();
+    ASSERT_EQ(calls.size(), r.shown ? 1u : 0u) << r.properties << r.data;
+    if (!r.shown) continue;
+    EXPECT_EQ(calls[0].html, r.html);
+    EXPECT_EQ(calls[0].command, r.help_command);
+    EXPECT_EQ(calls[0].data, r.help_data);
+    EXPECT_EQ(calls[0].owner, frame.GetSafeHwnd());
+    EXPECT_EQ(plat_utf16_to_utf8(calls[0].file).substr(project.size()), r.html ? "guide.chm" : "guide.hlp");
+  }
 }
 
 }  // namespace

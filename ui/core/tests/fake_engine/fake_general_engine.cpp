@@ -5,6 +5,8 @@
 // set TIME STEP, SAVEPER and FINAL TIME. A started run is a stepped run
 // (status 1) whose time moves by TIME STEP a step; it ends at FINAL TIME
 // (continue answers 0, status 0). "FAKE>NOSTEP" leaves TIME STEP unknown.
+// "FAKE>TOOLS|a,b" sets the toolset's tools (information item 7);
+// "SPECIAL>LOADTOOLSET|file" answers 1 only for a file that exists.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@ float final_time = 1e9f;
 float now = 0.0f;
 bool dt_known = true;
 int elements = 2;  // of the range Region ("FAKE>ELEMENTS|n")
+std::vector<std::string> tools = {"Graph", "Table"};
 
 // A string list: entries zero-terminated back to back and one more zero,
 // copied as far as `size` allows; the size the whole list needs.
@@ -65,6 +68,20 @@ FAKE_EXPORT int trevik_command(const char* command) {
   if (text.rfind("FAKE>FINAL|", 0) == 0) final_time = float(std::atof(text.c_str() + 11));
   if (text == "FAKE>NOSTEP") dt_known = false;
   if (text.rfind("FAKE>ELEMENTS|", 0) == 0) elements = std::atoi(text.c_str() + 14);
+  if (text.rfind("FAKE>TOOLS|", 0) == 0) {
+    tools.clear();
+    std::string rest = text.substr(11);
+    for (size_t at = 0; !rest.empty() && at != std::string::npos;) {
+      const size_t comma = rest.find(',', at);
+      tools.push_back(rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      at = comma == std::string::npos ? comma : comma + 1;
+    }
+  }
+  if (text.rfind("SPECIAL>LOADTOOLSET|", 0) == 0) {
+    FILE* file = std::fopen(text.c_str() + 20, "rb");
+    if (!file) return 0;
+    std::fclose(file);
+  }
   return 1;
 }
 FAKE_EXPORT int trevik_continue_simulation(int steps) {
@@ -97,6 +114,7 @@ FAKE_EXPORT int trevik_get_data(const char* run, const char* variable, const cha
 }
 FAKE_EXPORT int trevik_get_info(int item, char* buffer, int size) {
   static const char version[] = "Fake engine 1.0";
+  if (item == 7) return give_list(tools, buffer, size);
   if (item != 2) return 0;
   if (buffer && size > 0) std::strncpy(buffer, version, size_t(size));
   return int(sizeof version) + 1;
