@@ -9,6 +9,7 @@
 #include "ui/controls/run_data.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
+#include "ui/core/delvo_resources.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ int AppendSubscriptRanges(CString* name, const CString& text) {
 }
 
 void ShowControlMenu(CPoint point, CWnd* window) {
-  HMENU menu = LoadMenuW(plat_module_of_address(reinterpret_cast<const void*>(&ShowControlMenu)),
-                         MAKEINTRESOURCEW(130));
+  HMENU menu = LoadMenuW(DelvoResourceModule(), MAKEINTRESOURCEW(130));
   if (!menu) return;
   CControlView* view = nullptr;
   if (window && window->GetSafeHwnd()) view = dynamic_cast<CControlView*>(window->GetParent());

@@ -2,6 +2,7 @@
 
 #include "platform/framework/afxwin.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/delvo_resources.h"
 
 int CToolset::FillComboBox(CWnd* combo, BOOL prefix) {
   if (!combo) return 0;
@@ -36,7 +37,8 @@ int CToolset::Load(CDelvoBase* core) {
   if (m_strFile.IsEmpty() || SendLoad(core) != 1) LoadDefault(core);
   const int read = ReadTools(core);
   if (read == 0 && core && core->GetEngine() && core->GetEngine()->IsBound()) {
-    CString text = u"Failed to read the toolset file:\n" + m_strFile;
+    CString text = DelvoResourceString(33023);
+    text.Replace(u"%1", m_strFile);
     core->ShowMessageBox(text.GetString(), MB_OK);
   }
   return read;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/framework/afx.h"
+#include "platform/framework/afx_typed_array.h"
 
 namespace {
 
@@ -146,6 +147,43 @@ TEST(CArray, PlainRecordsStoreAsTheirBytes) {
   CMap<int, int, CRect, const CRect&> rects;
   rects[3] = CRect(0, 0, 1, 1);
   EXPECT_EQ(rects[3].Width(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct shape : CObject {
+  explicit shape(int s) : sides(s) {}
+  int sides;
+};
+
+// Typed pointer arrays hand out their own type over the untyped arrays.
+TEST(CTypedPtrArray, PointersOfOneTypeOverBothBases) {
+  shape square(4), triangle(3);
+  CTypedPtrArray<CObArray, shape*> objects;
+  EXPECT_EQ(objects.Add(&square), 0);
+  objects.InsertAt(0, &triangle);
+  EXPECT_EQ(objects.GetSize(), 2);
+  EXPECT_EQ(objects[0]->sides, 3);
+  EXPECT_EQ(objects.GetAt(1)->sides, 4);
+  objects[1] = &triangle;
+  EXPECT_EQ(objects.ElementAt(1), &triangle);
+  objects.SetAtGrow(3, &square);
+  EXPECT_EQ(objects.GetSize(), 4);
+  EXPECT_EQ(objects[2], nullptr);
+  EXPECT_THROW(objects.GetAt(4), CInvalidArgException);
+
+  CTypedPtrArray<CPtrArray, int*> numbers;
+  int a = 1, b = 2;
+  numbers.Add(&a);
+  numbers.Add(&b);
+  int total = 0;
+  for (INT_PTR i = 0; i < numbers.GetSize(); ++i) total += *numbers[i];
+  EXPECT_EQ(total, 3);
+  CTypedPtrArray<CPtrArray, int*> copy;
+  copy.Copy(numbers);
+  EXPECT_EQ(*copy.GetData()[1], 2);
 }
 
 }  // namespace
