@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
@@ -35,6 +36,8 @@ constexpr int MSG_ASK_COMMANDS = 2731;
 constexpr int MSG_PROGRAM = 2732;
 constexpr int MSG_RUN_OUTSIDE = 2733;
 constexpr int MSG_SCHEME = 2734;
+constexpr int MSG_ASK_MODEL = 2735;
+constexpr int MSG_GAME_INPUT = 233;
 constexpr int MENU_RUN = 501;
 constexpr int MENU_IMPORT_DAT = 533;
 
@@ -113,6 +116,35 @@ void run_command_link(const std::string& native) {
   --engine_call_nesting;
 }
 
+// Another model replaces this one, as SPECIAL>LOADMODEL does; one from a
+// folder the user does not trust only after a Yes (its compiled library, if
+// any, then meets the library rule of its own).
+void model_link(const std::string& native) {
+  if (engine_modal_count != 0 || commands_restricted()) return;
+  std::string real = canonical(native);
+  if (real.empty()) {
+    report_numbered(LEVEL_RECOVER, MSG_CANNOT_OPEN, native.c_str());
+    return;
+  }
+  if (!library_path_trusted(real) && !user_says_yes(MSG_ASK_MODEL, real)) return;
+  ++engine_call_nesting;
+  run_command_text(("SPECIAL>LOADMODEL|" + real).c_str());
+  --engine_call_nesting;
+}
+
+// Custom graph and report definitions read for the loaded model.
+void graphs_link(const std::string& native, const std::string& target) {
+  std::string real = canonical(native);
+  if (real.empty() || !run_command_text(("SPECIAL>READCUSTOM|" + real).c_str()))
+    report_numbered(LEVEL_RECOVER, MSG_CANNOT_OPEN, target.c_str());
+}
+
+// Game inputs count only while the game waits for them.
+void game_input_link(const std::string& native) {
+  if (game_state != 2 && game_state != 4) return;
+  if (!read_change_file(native.c_str(), 3, 0)) report_numbered(LEVEL_RECOVER, MSG_GAME_INPUT, native.c_str());
+}
+
 void run_file_link(const std::string& target) {
   std::string run = sketch_run_file_in_folder(target, current_model_folder());
   if (run.empty()) {
@@ -144,7 +176,10 @@ sketch_link_kind classify_sketch_link(const std::string& text, std::string* targ
     case FT_CIN: return SKETCH_LINK_CHANGES;
     case FT_DAT: return SKETCH_LINK_DATA;
     case FT_QTS: case FT_STS: return SKETCH_LINK_TOOLS;
-    case FT_QMF: case FT_QCF: case FT_QGD: case FT_QGF: case FT_GIN: return SKETCH_LINK_IGNORED;
+    case FT_QMF: return SKETCH_LINK_MODEL;
+    case FT_QCF: return SKETCH_LINK_GRAPHS;
+    case FT_GIN: return SKETCH_LINK_GAME_INPUT;
+    case FT_QGD: case FT_QGF: return SKETCH_LINK_IGNORED;
     default: return SKETCH_LINK_DOCUMENT;
   }
 }
@@ -232,6 +267,15 @@ int follow_sketch_file_link(output_record* record, const uint8_t* node) {
       break;
     case SKETCH_LINK_COMMANDS:
       if (own) run_command_link(native);
+      break;
+    case SKETCH_LINK_MODEL:
+      if (own) model_link(native);
+      break;
+    case SKETCH_LINK_GRAPHS:
+      if (own) graphs_link(native, target);
+      break;
+    case SKETCH_LINK_GAME_INPUT:
+      if (own) game_input_link(native);
       break;
     case SKETCH_LINK_CHANGES:
       if (own && !apply_change_file(native.c_str())) report_numbered(LEVEL_RECOVER, MSG_CANNOT_OPEN, target.c_str());

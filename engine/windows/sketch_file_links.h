@@ -2,9 +2,10 @@
 // File links on sketch objects: the object's text is the target, a "|", then
 // what the sketch shows. A model may come from anywhere, so its links act
 // only within the trust rule: command files run only from trusted folders
-// or after a Yes, documents and web addresses (http, https) open only after
-// a question that shows the target, programs never start, and a run file
-// lies in the model's folder and replaces an existing one only after a Yes.
+// or after a Yes, models open from trusted folders or after a Yes, documents
+// and web addresses (http, https) open only after a question that shows the
+// target, programs never start, and a run file lies in the model's folder
+// and replaces an existing one only after a Yes.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,9 @@ enum sketch_link_kind {
   SKETCH_LINK_CHANGES,      // cin: a change file for the coming run
   SKETCH_LINK_DATA,         // dat: imported
   SKETCH_LINK_TOOLS,        // qts or sts: a tool set read into its grid
+  SKETCH_LINK_MODEL,        // qmf: the model loaded in place of this one
+  SKETCH_LINK_GRAPHS,       // qcf: custom graph definitions for the model
+  SKETCH_LINK_GAME_INPUT,   // gin: read while a game takes inputs
   SKETCH_LINK_IGNORED,      // an engine file a link does nothing with
   SKETCH_LINK_DOCUMENT,     // opened by the desktop after a question
   SKETCH_LINK_ADDRESS,      // an http or https address, likewise

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/raster.h"
+#include "platform/gdi/recording.h"
 #include "platform/gdi/sys_brush.h"
 #include "platform/win32/error.h"
 
@@ -137,6 +138,7 @@ BOOL FillRgn(HDC h, HRGN hr, HBRUSH hb) {
   target t(*d);
   if (!t.ok()) return FALSE;
   t.fill_region(copy_of(*r), t.brush_paint(b), R2_COPYPEN);
+  if (d->rec) record_region(*d, copy_of(*r), b);
   return TRUE;
 }
 
@@ -153,6 +155,7 @@ BOOL InvertRgn(HDC h, HRGN hr) {
   target t(*d);
   if (!t.ok()) return FALSE;
   t.fill_region(copy_of(*r), t.solid(0), R2_NOT);
+  if (d->rec) record_region(*d, copy_of(*r), 0);
   return TRUE;
 }
 
@@ -173,5 +176,6 @@ BOOL FrameRgn(HDC h, HRGN hr, HBRUSH hb, int w, int ht) {
   target t(*d);
   if (!t.ok()) return FALSE;
   t.fill_region(frame, t.brush_paint(b), R2_COPYPEN);
+  if (d->rec) record_region(*d, frame, b);
   return TRUE;
 }

@@ -1,4 +1,4 @@
-// MoveToEx, LineTo, Polyline and Polygon.
+// MoveToEx, LineTo, Polyline, Polygon and PolyPolygon.
 #include <algorithm>
 #include <cstdlib>
 
@@ -61,37 +61,69 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
   return TRUE;
 }
 
-BOOL Polygon(HDC h, const POINT* pts, int count) {
+namespace {
+
+// The rings' interior under the fill mode, then each ring's outline over it.
+BOOL fill_rings(HDC h, const POINT* pts, const std::vector<int>& counts) {
   dc* d = get_dc(h);
-  if (!d || !pts || count < 2 || count > max_points) return FALSE;
+  if (!d || !pts) return FALSE;
+  int64_t total = 0;
+  for (int n : counts) {
+    if (n < 2) return FALSE;
+    total += n;
+  }
+  if (counts.empty() || total > max_points) return FALSE;
   target t(*d);
   if (!t.ok()) return FALSE;
-  const std::vector<POINT> dev = to_device_points(d->st, pts, count);
+  const std::vector<POINT> dev = to_device_points(d->st, pts, int(total));
   mask fill(intersect(bounds_of(dev, 0), device_limit(t, 0)));
-  polygon_fill(fill, dev, d->st.fill_mode);
+  polygon_fill(fill, dev, counts, d->st.fill_mode);
   // The outline is drawn over the interior, not combined with it, so that
   // each pixel is written once under any ROP2.
   mask line(fill.bounds);
-  std::vector<POINT> closed = dev;
-  closed.push_back(dev.front());
   const pen* pn = get<pen>(d->st.pen);
   if (pn && pn->style != PS_NULL && pen_width(t) <= 1) {
     pixel_runs edge(line);
-    for (size_t i = 0; i + 1 < closed.size(); ++i) {
-      const int64_t major = std::max(std::llabs(int64_t(closed[i + 1].x) - closed[i].x),
-                                     std::llabs(int64_t(closed[i + 1].y) - closed[i].y));
-      // A short edge is walked whole with the plotting inlined; the mask
-      // keeps only what lies within it either way.
-      if (major <= (1 << 16))
-        walk_line(closed[i], closed[i + 1], [&](int x, int y) { edge.add(x, y); });
-      else
-        line_pixels_within(closed[i], closed[i + 1], line.bounds, [&](int x, int y) { edge.add(x, y); });
+    size_t at = 0;
+    for (int n : counts) {
+      for (size_t i = 0; i < size_t(n); ++i) {
+        const POINT a = dev[at + i], b = dev[at + (i + 1) % size_t(n)];
+        const int64_t major = std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y));
+        // A short edge is walked whole with the plotting inlined; the mask
+        // keeps only what lies within it either way.
+        if (major <= (1 << 16))
+          walk_line(a, b, [&](int x, int y) { edge.add(x, y); });
+        else
+          line_pixels_within(a, b, line.bounds, [&](int x, int y) { edge.add(x, y); });
+      }
+      at += size_t(n);
     }
     edge.flush();
     fill.subtract(line);
   }
   t.fill_mask(fill, t.brush_paint(d->st.brush), d->st.rop2);
-  stroke(t, dev, true);
-  if (d->rec) record_points(*d, metafile::dl_op::polygon, dev);
+  size_t at = 0;
+  for (int n : counts) {
+    stroke(t, std::vector<POINT>(dev.begin() + long(at), dev.begin() + long(at + size_t(n))), true);
+    at += size_t(n);
+  }
+  if (d->rec) {
+    if (counts.size() == 1)
+      record_points(*d, metafile::dl_op::polygon, dev);
+    else
+      record_rings(*d, dev, counts);
+  }
   return TRUE;
+}
+
+}  // namespace
+
+BOOL Polygon(HDC h, const POINT* pts, int count) {
+  if (count < 2 || count > max_points) return FALSE;
+  return fill_rings(h, pts, {count});
+}
+
+BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int polys) {
+  if (!counts || polys <= 0 || polys > max_points) return FALSE;
+  return fill_rings(h, pts, std::vector<int>(counts, counts + polys));
 }

@@ -106,16 +106,34 @@ void sync(dc& d, bool uses_pen, bool uses_brush, bool uses_font) {
   put_value(r, r.fill_mode, dl_op::fill_mode, st.fill_mode);
   const bool on = st.clip.has_value();
   const RECT box = on ? st.clip->box() : RECT{0, 0, 0, 0};
+  // A clip that is not one rectangle keeps its rectangles.
+  std::vector<RECT> rects;
+  if (on) {
+    int n = 0;
+    const pixman_box32_t* b = st.clip->rects(n);
+    if (n > 1)
+      for (int i = 0; i < n; ++i) rects.push_back(RECT{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
+  }
+  auto same_rects = [&] {
+    if (rects.size() != r.clip_rects.size()) return false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      if (rects[i].left != r.clip_rects[i].left || rects[i].top != r.clip_rects[i].top ||
+          rects[i].right != r.clip_rects[i].right || rects[i].bottom != r.clip_rects[i].bottom)
+        return false;
+    return true;
+  };
   if (!r.clip_known || on != r.clip_on ||
       (on && (box.left != r.clip.left || box.top != r.clip.top || box.right != r.clip.right ||
-              box.bottom != r.clip.bottom))) {
+              box.bottom != r.clip.bottom || !same_rects()))) {
     r.clip_known = true;
     r.clip_on = on;
     r.clip = box;
+    r.clip_rects = rects;
     dl_record rec;
     rec.op = dl_op::clip;
     rec.has_rect = on;
     rec.rect = box;
+    rec.rects = std::move(rects);
     r.list->records.push_back(std::move(rec));
   }
 }
@@ -151,6 +169,16 @@ void record_points(dc& d, dl_op op, const std::vector<POINT>& pts) {
   dl_record rec;
   rec.op = op;
   rec.points = pts;
+  push(d, std::move(rec), bounds_of(pts));
+}
+
+void record_rings(dc& d, const std::vector<POINT>& pts, const std::vector<int>& counts) {
+  if (pts.empty()) return;
+  sync(d, true, true, false);
+  dl_record rec;
+  rec.op = dl_op::poly_polygon;
+  rec.points = pts;
+  rec.counts = counts;
   push(d, std::move(rec), bounds_of(pts));
 }
 
@@ -199,6 +227,18 @@ void record_brush_rect(dc& d, dl_op op, const RECT& box, uint32_t brush_id) {
   rec.op = op;
   rec.rect = box;
   push(d, std::move(rec), box);
+}
+
+void record_region(dc& d, const region_value& area, uint32_t brush_id) {
+  int n = 0;
+  const pixman_box32_t* b = area.rects(n);
+  for (int i = 0; i < n; ++i) {
+    const RECT box{b[i].x1, b[i].y1, b[i].x2, b[i].y2};
+    if (brush_id)
+      record_brush_rect(d, dl_op::fill_rect, box, brush_id);
+    else
+      record_blit(d, box, DSTINVERT, nullptr, 0, 0);
+  }
 }
 
 void record_pixel(dc& d, POINT p, COLORREF colour) {

@@ -31,6 +31,7 @@ struct recorder {
   std::optional<UINT> align;
   bool clip_known = false, clip_on = false;
   RECT clip{0, 0, 0, 0};
+  std::vector<RECT> clip_rects;
 };
 
 // A new recording context (its drawing lands on a 1x1 surface; what counts
@@ -47,11 +48,16 @@ int recording_caps(const recorder& r, int index);
 // Each takes device coordinates.
 void record_line(dc& d, POINT a, POINT b);
 void record_points(dc& d, metafile::dl_op op, const std::vector<POINT>& pts);
+// Rings of `counts` points each, filled as one shape.
+void record_rings(dc& d, const std::vector<POINT>& pts, const std::vector<int>& counts);
 void record_shape(dc& d, metafile::dl_op op, const RECT& box, int corner_w = 0, int corner_h = 0);
 // `covered`: the text's cell (for the area drawn on).
 void record_text(dc& d, POINT ref, UINT options, const RECT* box, const char16_t* text, UINT count, const int* dx,
                  const RECT& covered);
 void record_brush_rect(dc& d, metafile::dl_op op, const RECT& box, uint32_t brush_id);
+// A region filled with a brush (fill_rect per rectangle) or inverted
+// (`brush_id` 0: a DSTINVERT block transfer per rectangle).
+void record_region(dc& d, const region_value& area, uint32_t brush_id);
 void record_pixel(dc& d, POINT p, COLORREF colour);
 // A block transfer: `pixels` (width x height, ARGB) for a source, null for a
 // pattern operation.

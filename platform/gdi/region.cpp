@@ -66,13 +66,26 @@ HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 }
 
 HRGN CreatePolygonRgn(const POINT* pts, int count, int fill_mode) {
-  if (!pts || count < 0 || count > max_points || (fill_mode != ALTERNATE && fill_mode != WINDING)) {
+  return CreatePolyPolygonRgn(pts, &count, 1, fill_mode);
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int fill_mode) {
+  if (!pts || !counts || polys <= 0 || polys > max_points || (fill_mode != ALTERNATE && fill_mode != WINDING)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return HRGN{};
   }
-  std::vector<POINT> v(pts, pts + count);
+  int64_t total = 0;
+  for (int i = 0; i < polys; ++i) {
+    if (counts[i] < 0) total = max_points + 1;
+    total += counts[i];
+  }
+  if (total > max_points) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return HRGN{};
+  }
+  std::vector<POINT> v(pts, pts + total);
   mask m(intersect(bounds_of(v, 0), everything));
-  polygon_fill(m, v, fill_mode);
+  polygon_fill(m, v, std::vector<int>(counts, counts + polys), fill_mode);
   return from_mask(m);
 }
 

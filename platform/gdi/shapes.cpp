@@ -145,16 +145,37 @@ mask round_rect_outline(const RECT& box, int ew, int eh, int w, const RECT& limi
 }
 
 void polygon_fill(mask& m, const std::vector<POINT>& pts, int fill_mode) {
-  const size_t n = pts.size();
-  if (n < 3) return;
+  polygon_fill(m, pts, std::vector<int>{int(pts.size())}, fill_mode);
+}
+
+void polygon_fill(mask& m, const std::vector<POINT>& pts, const std::vector<int>& counts, int fill_mode) {
+  // The edges of every ring (each closed on itself), crossed together, so
+  // that a ring inside another makes a hole under ALTERNATE and under
+  // WINDING when it runs the other way.
+  struct edge {
+    POINT p, q;
+  };
+  std::vector<edge> edges;
+  size_t at = 0;
+  for (int count : counts) {
+    const size_t n = count > 0 ? size_t(count) : 0;
+    if (at + n > pts.size()) break;
+    if (n >= 3)
+      for (size_t i = 0; i < n; ++i) {
+        const POINT& p = pts[at + i];
+        const POINT& q = pts[at + (i + 1) % n];
+        if (p.y != q.y) edges.push_back(edge{p, q});
+      }
+    at += n;
+  }
+  if (edges.empty()) return;
   std::vector<std::pair<double, int>> xs;
   for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
     const double yc = y + 0.5;
     xs.clear();
-    for (size_t i = 0; i < n; ++i) {
-      const POINT& p = pts[i];
-      const POINT& q = pts[(i + 1) % n];
-      if (p.y == q.y) continue;
+    for (const edge& e : edges) {
+      const POINT& p = e.p;
+      const POINT& q = e.q;
       const bool down = q.y > p.y;
       const double ylo = down ? p.y : q.y, yhi = down ? q.y : p.y;
       if (yc < ylo || yc >= yhi) continue;

@@ -77,6 +77,9 @@ mask round_rect_outline(const RECT& box, int ew, int eh, int w, const RECT& limi
 
 // The polygon under ALTERNATE or WINDING, added to `m`.
 void polygon_fill(mask& m, const std::vector<POINT>& pts, int fill_mode);
+// Several rings at once (`counts` points each, one after the other), so
+// that inner rings cut holes as the fill mode says.
+void polygon_fill(mask& m, const std::vector<POINT>& pts, const std::vector<int>& counts, int fill_mode);
 // A disc of diameter `w` around pixel (x, y), added to `m`.
 void disc(mask& m, int x, int y, int w);
 // A line `w` pixels wide with round ends, added to `m`.

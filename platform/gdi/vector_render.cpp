@@ -221,7 +221,8 @@ void render_display_list_vector(cairo_t* cr, const display_list& list) {
       case dl_op::clip:
         cairo_reset_clip(cr);
         if (r.has_rect) {
-          rect_path(cr, r.rect);
+          if (r.rects.empty()) rect_path(cr, r.rect);
+          for (const RECT& box : r.rects) rect_path(cr, box);
           cairo_clip(cr);
         }
         break;
@@ -242,6 +243,21 @@ void render_display_list_vector(cairo_t* cr, const display_list& list) {
           stroke(cr, s);
         }
         break;
+      case dl_op::poly_polygon: {
+        // Every ring in one path, so that the fill rule cuts the holes.
+        size_t at = 0;
+        for (int n : r.counts) {
+          if (n > 0 && at + size_t(n) <= r.points.size()) {
+            cairo_move_to(cr, r.points[at].x + 0.5, r.points[at].y + 0.5);
+            for (size_t i = 1; i < size_t(n); ++i)
+              cairo_line_to(cr, r.points[at + i].x + 0.5, r.points[at + i].y + 0.5);
+            cairo_close_path(cr);
+          }
+          at += size_t(n > 0 ? n : 0);
+        }
+        fill_and_stroke(cr, s);
+        break;
+      }
       case dl_op::rectangle:
         cairo_rectangle(cr, r.rect.left + 0.5, r.rect.top + 0.5, r.rect.right - r.rect.left - 1,
                         r.rect.bottom - r.rect.top - 1);

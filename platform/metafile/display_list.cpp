@@ -97,7 +97,20 @@ void play_display_list(HDC dc, const display_list& list, const RECT& frame, cons
       case dl_op::text_align: SetTextAlign(dc, UINT(r.value)); break;
       case dl_op::clip:
         SelectClipRgn(dc, had_clip ? base : HRGN{});
-        if (r.has_rect) IntersectClipRect(dc, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom);
+        if (r.has_rect && r.rects.empty()) IntersectClipRect(dc, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom);
+        if (r.has_rect && !r.rects.empty()) {
+          // The region's rectangles mapped as the drawing is.
+          HRGN area = CreateRectRgn(0, 0, 0, 0);
+          for (const RECT& box : r.rects) {
+            POINT c[2] = {{box.left, box.top}, {box.right, box.bottom}};
+            LPtoDP(dc, c, 2);
+            HRGN piece = CreateRectRgn(c[0].x, c[0].y, c[1].x, c[1].y);
+            CombineRgn(area, area, piece, RGN_OR);
+            DeleteObject(piece);
+          }
+          ExtSelectClipRgn(dc, area, RGN_AND);
+          DeleteObject(area);
+        }
         break;
       case dl_op::line:
         MoveToEx(dc, r.points[0].x, r.points[0].y, nullptr);
@@ -105,6 +118,9 @@ void play_display_list(HDC dc, const display_list& list, const RECT& frame, cons
         break;
       case dl_op::polyline: Polyline(dc, r.points.data(), int(r.points.size())); break;
       case dl_op::polygon: Polygon(dc, r.points.data(), int(r.points.size())); break;
+      case dl_op::poly_polygon:
+        PolyPolygon(dc, r.points.data(), r.counts.data(), int(r.counts.size()));
+        break;
       case dl_op::rectangle: Rectangle(dc, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom); break;
       case dl_op::round_rect:
         RoundRect(dc, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom, r.value, r.width);
@@ -249,6 +265,13 @@ std::string display_list_wmf(const display_list& list, const RECT& frame, bool p
           rec.polyline(pts.data() + at, int(std::min<size_t>(32767, pts.size() - at)));
         break;
       }
+      case dl_op::poly_polygon:
+        // One record holds every ring while the counts fit its words.
+        if (r.points.size() <= 16000 && r.counts.size() <= 16000) {
+          const std::vector<POINT> pts = clamped(r.points);
+          rec.poly_polygon(pts.data(), r.counts.data(), int(r.counts.size()));
+        }
+        break;
       case dl_op::rectangle: rec.rectangle(b.left, b.top, b.right, b.bottom); break;
       case dl_op::round_rect: rec.round_rect(b.left, b.top, b.right, b.bottom, c16(r.value), c16(r.width)); break;
       case dl_op::ellipse: rec.ellipse(b.left, b.top, b.right, b.bottom); break;

@@ -23,10 +23,11 @@ enum class dl_op : uint8_t {
   rop2,        // value
   fill_mode,   // value
   text_align,  // value
-  clip,        // rect; empty `points` (none) means no clip
+  clip,        // rect (the box), rects when not one rectangle; no `has_rect`: no clip
   line,        // points[0] to points[1]
   polyline,    // points
   polygon,     // points
+  poly_polygon,  // points, counts: rings filled as one shape
   rectangle,   // rect
   round_rect,  // rect, value/width: corner size
   ellipse,     // rect
@@ -46,6 +47,10 @@ struct dl_record {
   bool has_rect = false;
   RECT rect{0, 0, 0, 0};
   std::vector<POINT> points;
+  // poly_polygon: the points of each ring; clip: the region's rectangles
+  // when it is not one rectangle (`rects`).
+  std::vector<int> counts;
+  std::vector<RECT> rects;
   LOGFONTW font{};
   std::u16string text;
   std::vector<int> dx;

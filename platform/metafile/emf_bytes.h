@@ -4,8 +4,9 @@
 // bytes read back by playing their records onto a recording context. Every
 // record's length, point count, text and bitmap is checked against the
 // record and the record against the bytes before it is played; bytes that
-// fail a check are refused whole. Records this reader does not draw
-// (paths, regions, palettes, transforms) are skipped.
+// fail a check are refused whole. Paths, regions and world transforms are
+// drawn (emf_player.cpp); palettes and the records no picture needs are
+// skipped.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

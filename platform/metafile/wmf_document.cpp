@@ -24,7 +24,11 @@ size_t fixed_words(uint16_t f) {
     case META_SAVEDC: case META_REALIZEPALETTE: return 0;
     case META_SETBKMODE: case META_SETMAPMODE: case META_SETROP2: case META_SETPOLYFILLMODE:
     case META_SETSTRETCHBLTMODE: case META_RESTOREDC: case META_SELECTOBJECT: case META_SETTEXTALIGN:
-    case META_DELETEOBJECT: case META_SELECTPALETTE: return 1;
+    case META_DELETEOBJECT: case META_SELECTPALETTE: case META_INVERTREGION: case META_PAINTREGION:
+    case META_SELECTCLIPREGION: return 1;
+    case META_FILLREGION: case META_OFFSETCLIPRGN: return 2;
+    case META_FRAMEREGION: case META_SCALEWINDOWEXT: case META_SCALEVIEWPORTEXT: return 4;
+    case META_CREATEREGION: return 11;
     case META_SETBKCOLOR: case META_SETTEXTCOLOR: case META_SETWINDOWORG: case META_SETWINDOWEXT:
     case META_SETVIEWPORTORG: case META_SETVIEWPORTEXT: case META_OFFSETWINDOWORG: case META_OFFSETVIEWPORTORG:
     case META_LINETO: case META_MOVETO: return 2;
@@ -62,6 +66,16 @@ bool counts_fit(const wmf_record& r) {
     }
     case META_TEXTOUT:
       return 1 + (size_t(r.word(0)) + 1) / 2 + 2 <= n;
+    case META_CREATEREGION: {
+      // Each scan: its count of edge words, top, bottom, the edges, the count again.
+      size_t at = 11;
+      for (size_t k = 0; k < r.word(5); ++k) {
+        if (at + 4 > n) return false;
+        at += 4 + size_t(r.word(at));
+        if (at > n) return false;
+      }
+      return true;
+    }
     case META_EXTTEXTOUT: {
       const size_t count = r.word(2), options = r.word(3);
       const size_t rect = (options & 0x0006) ? 4 : 0;

@@ -1,8 +1,13 @@
 // Metafile playback (see wmf_player.h). Objects take the lowest free slot
 // of the table, as the records' indices expect; the kinds this player does
-// not draw (palettes, old pattern brushes) still hold their slot.
+// not draw (palettes, old pattern brushes) still hold their slot. Regions
+// keep their rectangles in the picture's logical units and become device
+// regions through the mapping in force when they are used, so a picture
+// played at any size keeps them where its drawing is.
 #include "platform/metafile/wmf_player.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,7 +25,25 @@ enum class slot_kind { empty, gdi, region, placeholder };
 struct slot {
   slot_kind kind = slot_kind::empty;
   HGDIOBJ object{};
+  std::vector<RECT> rects;  // regions
 };
+
+// The rectangles of a region record: scans of edge pairs between a top and
+// a bottom (the counts were checked when the metafile was read).
+std::vector<RECT> region_rects(const wmf_record& r) {
+  std::vector<RECT> out;
+  size_t at = 11;
+  for (size_t k = 0; k < r.word(5); ++k) {
+    const size_t count = r.word(at);
+    const int top = r.sword(at + 1), bottom = r.sword(at + 2);
+    for (size_t e = 0; e + 1 < count; e += 2) {
+      const int left = r.sword(at + 3 + e), right = r.sword(at + 4 + e);
+      if (right > left && bottom > top) out.push_back(RECT{left, top, right, bottom});
+    }
+    at += 4 + count;
+  }
+  return out;
+}
 
 struct player {
   HDC dc;
@@ -28,22 +51,79 @@ struct player {
   int saves = 0;
 
   template <class H>
-  void add(slot_kind kind, H handle) {
+  void add(slot_kind kind, H handle, std::vector<RECT> rects = {}) {
     const HGDIOBJ object = make_handle<HGDIOBJ>(handle_id(handle));
     for (slot& s : table)
       if (s.kind == slot_kind::empty) {
-        s.kind = kind, s.object = object;
+        s.kind = kind, s.object = object, s.rects = std::move(rects);
         return;
       }
     // No free slot: the record is refused, as the table is full.
     if (object) DeleteObject(object);
   }
 
+  // A region slot's rectangles in device pixels now; null for other slots.
+  HRGN region_at(size_t i) const {
+    if (i >= table.size() || table[i].kind != slot_kind::region) return HRGN{};
+    HRGN area = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : table[i].rects) {
+      POINT c[2] = {{r.left, r.top}, {r.right, r.bottom}};
+      LPtoDP(dc, c, 2);
+      HRGN piece = CreateRectRgn(c[0].x, c[0].y, c[1].x, c[1].y);
+      CombineRgn(area, area, piece, RGN_OR);
+      DeleteObject(piece);
+    }
+    return area;
+  }
+  HBRUSH brush_at(size_t i) const {
+    if (i >= table.size() || table[i].kind != slot_kind::gdi || GetObjectType(table[i].object) != OBJ_BRUSH)
+      return HBRUSH{};
+    return make_handle<HBRUSH>(handle_id(table[i].object));
+  }
+
   void select(size_t i) {
     if (i >= table.size()) return;
     const slot& s = table[i];
     if (s.kind == slot_kind::gdi) SelectObject(dc, s.object);
-    else if (s.kind == slot_kind::region) SelectClipRgn(dc, make_handle<HRGN>(handle_id(s.object)));
+    else if (s.kind == slot_kind::region) clip_to(i);
+  }
+  void clip_to(size_t i) {
+    if (HRGN area = region_at(i)) {
+      SelectClipRgn(dc, area);
+      DeleteObject(area);
+    }
+  }
+  void paint(const wmf_record& r) {
+    HRGN area = region_at(r.word(0));
+    if (!area) return;
+    if (r.function == META_INVERTREGION) {
+      InvertRgn(dc, area);
+    } else if (r.function == META_PAINTREGION) {
+      PaintRgn(dc, area);
+    } else if (HBRUSH brush = brush_at(r.word(1))) {
+      if (r.function == META_FILLREGION) {
+        FillRgn(dc, area, brush);
+      } else {
+        // Height, then width, in logical units.
+        POINT c[2] = {{0, 0}, {r.sword(3), r.sword(2)}};
+        LPtoDP(dc, c, 2);
+        FrameRgn(dc, area, brush, std::max<int>(1, std::abs(c[1].x - c[0].x)), std::max<int>(1, std::abs(c[1].y - c[0].y)));
+      }
+    }
+    DeleteObject(area);
+  }
+  void scale_extent(const wmf_record& r, bool viewport) {
+    // yDenom, yNum, xDenom, xNum.
+    const int yd = r.sword(0), yn = r.sword(1), xd = r.sword(2), xn = r.sword(3);
+    if (xd == 0 || yd == 0) return;
+    SIZE e{};
+    if (viewport ? !GetViewportExtEx(dc, &e) : !GetWindowExtEx(dc, &e)) return;
+    const LONG cx = LONG(int64_t(e.cx) * xn / xd), cy = LONG(int64_t(e.cy) * yn / yd);
+    if (cx == 0 || cy == 0) return;
+    if (viewport)
+      SetViewportExtEx(dc, cx, cy, nullptr);
+    else
+      SetWindowExtEx(dc, cx, cy, nullptr);
   }
 
   void remove(size_t i) {
@@ -152,18 +232,25 @@ struct player {
         break;
       }
       case META_POLYPOLYGON: {
+        // Filled as one shape, so that inner rings are holes.
         const size_t polys = r.word(0);
         size_t at = 1 + polys;
+        std::vector<POINT> pts;
+        std::vector<INT> counts;
         for (size_t k = 0; k < polys; ++k) {
-          std::vector<POINT> pts(r.word(1 + k));
-          for (POINT& p : pts) {
-            p = POINT{r.sword(at), r.sword(at + 1)};
-            at += 2;
-          }
-          if (!pts.empty()) Polygon(dc, pts.data(), int(pts.size()));
+          const size_t n = r.word(1 + k);
+          for (size_t i = 0; i < n; ++i, at += 2)
+            if (n >= 2) pts.push_back(POINT{r.sword(at), r.sword(at + 1)});
+          if (n >= 2) counts.push_back(INT(n));
         }
+        if (!counts.empty()) PolyPolygon(dc, pts.data(), counts.data(), int(counts.size()));
         break;
       }
+      case META_FILLREGION: case META_FRAMEREGION: case META_PAINTREGION: case META_INVERTREGION: paint(r); break;
+      case META_SELECTCLIPREGION: clip_to(r.word(0)); break;
+      case META_OFFSETCLIPRGN: OffsetClipRgn(dc, r.sword(1), r.sword(0)); break;
+      case META_SCALEWINDOWEXT: scale_extent(r, false); break;
+      case META_SCALEVIEWPORTEXT: scale_extent(r, true); break;
       case META_TEXTOUT: {
         const size_t count = r.word(0), after = 1 + (count + 1) / 2;
         const std::u16string text = text_of(r.bytes_from(1).substr(0, count));
@@ -212,7 +299,7 @@ struct player {
         else add(slot_kind::placeholder, HGDIOBJ{});
         break;
       }
-      case META_CREATEREGION: add(slot_kind::region, CreateRectRgn(0, 0, 0, 0)); break;
+      case META_CREATEREGION: add(slot_kind::region, HGDIOBJ{}, region_rects(r)); break;
       case META_CREATEPALETTE:
       case META_CREATEPATTERNBRUSH: add(slot_kind::placeholder, HGDIOBJ{}); break;
       case META_SELECTOBJECT: select(r.word(0)); break;

@@ -122,6 +122,14 @@ void wmf_recorder::polyline(const POINT* pts, int count) {
   record(META_POLYLINE, p);
 }
 
+void wmf_recorder::poly_polygon(const POINT* pts, const int* counts, int polys) {
+  std::vector<uint16_t> p = {w(polys)};
+  size_t total = 0;
+  for (int i = 0; i < polys; ++i) p.push_back(w(counts[i])), total += size_t(counts[i]);
+  for (size_t i = 0; i < total; ++i) p.push_back(w(pts[i].x)), p.push_back(w(pts[i].y));
+  record(META_POLYPOLYGON, p);
+}
+
 void wmf_recorder::set_pixel(int x, int y, COLORREF c) { record(META_SETPIXEL, {lo(c), hi(c), w(y), w(x)}); }
 
 void wmf_recorder::pat_blt(int x, int y, int cx, int cy, DWORD rop) {

@@ -38,6 +38,7 @@ class wmf_recorder {
   void round_rect(int left, int top, int right, int bottom, int cx, int cy);
   void polygon(const POINT* points, int count);
   void polyline(const POINT* points, int count);
+  void poly_polygon(const POINT* points, const int* counts, int polygons);
   void set_pixel(int x, int y, COLORREF c);
   void pat_blt(int x, int y, int w, int h, DWORD rop);
   void text_out(int x, int y, const std::u16string& text);  // stored in code page 1252

@@ -12,6 +12,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/sketch_file_links.h"
 #include "engine/windows/sketch_window.h"
@@ -178,6 +179,75 @@ TEST_F(SketchFileLinks, ARunFileLinkRunsInTheModelsFolderAndAsksBeforeReplacing)
   EXPECT_NE(access((dir.path() + "../escape.qdf").c_str(), F_OK), 0);
 }
 
+// Links to models, graph definitions and game inputs: a model in the
+// model's folder replaces this one, one elsewhere only after a Yes; graph
+// definitions become the model's; game inputs count only in a game.
+TEST_F(SketchFileLinks, ModelGraphAndGameInputLinksAct) {
+  std::string other = std::string(COMMAND_TEST_MODEL) + "speed = 9 ~ Dmnl ~|\n";
+  std::string error;
+  model_builder::build_options compiled;
+  compiled.compile = true;
+  ASSERT_TRUE(model_builder::write_model_from_text(other.c_str(), "near.qmf", dir.file("near.qmf"),
+                                                   settings_section(""), &error, compiled))
+      << error;
+  delvo_test::temp_dir elsewhere;
+  ASSERT_TRUE(model_builder::write_model_from_text(other.c_str(), "far.qmf", elsewhere.file("far.qmf"),
+                                                   settings_section(""), &error, compiled))
+      << error;
+  char real_far[PATH_MAX];
+  std::string far = realpath(elsewhere.file("far.qmf").c_str(), real_far) ? real_far : "";
+
+  struct model_case {
+    const char* what;
+    std::string link;
+    int answer;
+    bool loaded;
+    std::string asked_about;
+  };
+  const model_case cases[] = {
+      {"a model in the model's folder opens", "near.qmf|Near", 0, true, ""},
+      {"a model elsewhere, refused", elsewhere.file("far.qmf") + "|Far", 0, false, far},
+      {"a model elsewhere, allowed", elsewhere.file("far.qmf") + "|Far", 1, true, far},
+  };
+  for (const model_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    output_record* record = show_links({c.link});
+    ASSERT_NE(record, nullptr);
+    questions_.clear();
+    answer_ = c.answer;
+    EXPECT_FALSE(press(record, 0));
+    EXPECT_EQ(value_of("speed"), c.loaded ? 9.0f : -1.0f) << delvo_test::shown_errors_text();
+    if (c.asked_about.empty()) {
+      EXPECT_TRUE(questions_.empty());
+    } else {
+      ASSERT_EQ(questions_.size(), 1u);
+      EXPECT_NE(questions_[0].find(c.asked_about), std::string::npos) << questions_[0];
+    }
+    // A model loaded closed the sketch with its other outputs.
+    if (!c.loaded) DestroyWindow(record->window);
+  }
+
+  std::ofstream(dir.file("own.qcf")) << ":GRAPH own\n:VAR stock\n";
+  std::ofstream(dir.file("turn.gin")) << "rate = 4\n";
+  output_record* record = show_links({"own.qcf|Graphs", "turn.gin|Turn"});
+  ASSERT_NE(record, nullptr);
+  const int before = current_graph_set();
+  press(record, 0);
+  EXPECT_NE(current_graph_set(), before) << delvo_test::shown_errors_text();
+  const graph_set* set = graph_set_at(current_graph_set());
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->items.size(), 1u);
+  EXPECT_STREQ(graph_set_text(set, rec_u32(graph_definition(set, 0), DH_NAME)), "own");
+
+  press(record, 1);
+  EXPECT_FLOAT_EQ(value_of("rate"), 0.5f) << "game inputs outside a game";
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("game") + "&MENU>GAME&GAME>GAMEINTERVAL|2").c_str()), 1);
+  press(record, 1);
+  EXPECT_FLOAT_EQ(value_of("rate"), 4.0f) << delvo_test::shown_errors_text();
+  run_command_text("GAME>ENDGAME");
+  DestroyWindow(record->window);
+}
+
 TEST(SketchLinkTargets, RunFilesResolveWithinTheModelsFolder) {
   delvo_test::temp_dir folder;
   mkdir((folder.path() + "runs").c_str(), 0755);
@@ -221,7 +291,10 @@ TEST(SketchLinkTargets, TheTextBeforeTheBarNamesTheTargetAndItsKind) {
       {"c.cin|Changes", SKETCH_LINK_CHANGES, "c.cin"},
       {"d.dat|Data", SKETCH_LINK_DATA, "d.dat"},
       {"t.qts|Tools", SKETCH_LINK_TOOLS, "t.qts"},
-      {"m.qmf|Model", SKETCH_LINK_IGNORED, "m.qmf"},
+      {"m.qmf|Model", SKETCH_LINK_MODEL, "m.qmf"},
+      {"g.qcf|Graphs", SKETCH_LINK_GRAPHS, "g.qcf"},
+      {"t.GIN|Turn", SKETCH_LINK_GAME_INPUT, "t.GIN"},
+      {"g.qgd|Graphs", SKETCH_LINK_IGNORED, "g.qgd"},
       {"notes.pdf|Notes|more", SKETCH_LINK_DOCUMENT, "notes.pdf"},
       {"HTTPS://example.org/a|b", SKETCH_LINK_ADDRESS, "HTTPS://example.org/a"},
       {"http://example.org|b", SKETCH_LINK_ADDRESS, "http://example.org"},

@@ -64,6 +64,38 @@ std::string solid_emf(COLORREF colour) {
   return bytes;
 }
 
+// A 40 x 30 blue frame around a hole (10, 8)-(30, 22), one poly-polygon.
+void draw_holed(HDC dc) {
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ old_brush = SelectObject(dc, brush), old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  const POINT pts[8] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}, {10, 8}, {30, 8}, {30, 22}, {10, 22}};
+  const INT counts[2] = {4, 4};
+  PolyPolygon(dc, pts, counts, 2);
+  SelectObject(dc, old_brush), SelectObject(dc, old_pen);
+  DeleteObject(brush);
+}
+
+std::string holed_emf() {
+  const RECT frame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
+  draw_holed(dc);
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
+  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+  DeleteEnhMetaFile(mf);
+  return bytes;
+}
+
+std::string holed_wmf() {
+  HDC dc = CreateMetaFileW(nullptr);
+  draw_holed(dc);
+  HMETAFILE mf = CloseMetaFile(dc);
+  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
+  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
+  DeleteMetaFile(mf);
+  return bytes;
+}
+
 std::string hex_of(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
@@ -258,6 +290,31 @@ TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows
   // Corners inside the box are the picture's; outside the view's.
   EXPECT_EQ(at(42, 37), 0xFF0000u);
   EXPECT_EQ(at(36, 50), 0xFFFFFFu);
+}
+
+TEST_F(sketch_prints, metafile_pictures_keep_the_holes_of_their_poly_polygons) {
+  output_record* record = open("view One bg=0xFFFFFF\n"
+                               "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
+                               hex_of(holed_wmf()) +
+                               "\n"
+                               "2 emf at=160,50 size=20,15 hex=" +
+                               hex_of(holed_emf()) + "\n");
+  ASSERT_NE(record, nullptr);
+  sketch_fields* sk = sketch_of(record);
+  InvalidateRect(sk->surface, nullptr, TRUE);
+  UpdateWindow(sk->surface);
+  int width = 0;
+  const std::vector<uint32_t> px = surface_pixels(sk->surface, &width);
+  ASSERT_GT(width, 0);
+  auto at = [&](int x, int y) {
+    const int dx = sketch_to_device(x, sk->zoom, sk->scroll_x), dy = sketch_to_device(y, sk->zoom, sk->scroll_y);
+    return px[size_t(dy) * size_t(width) + size_t(dx)];
+  };
+  for (int x : {60, 160}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(at(x - 16, 40), 0x0000FFu) << "the frame";
+    EXPECT_EQ(at(x, 50), 0xFFFFFFu) << "the hole";
+  }
 }
 
 TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_views_pixels) {
