@@ -14,6 +14,7 @@
 #include "engine/foundation/text_names.h"
 #include "engine/import/cell_reference.h"
 #include "engine/windows/dde_client.h"
+#include "engine/windows/external_sheet_reads.h"
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/spreadsheet_links.h"
 
@@ -199,6 +200,8 @@ int spreadsheet_read_data(model_db model, const expr_span& span, const expr_node
   int32_t texts = info.operation == 175 || info.operation == 176 ? 2 : 4;
   std::vector<call_argument> args;
   if (!collect_call_arguments(std::max(info.argument_count, texts), model, span, call, texts, &args)) return 0;
+  // A function of the external function library reads for itself.
+  if (external_function_call(model, call)) return external_read_data(model, call, args, request);
   // Data read from run files are not read through a link.
   if (info.operation == 175 || info.operation == 176) {
     const double a = args.size() > 3 ? args[3].number : 0, b = args.size() > 4 ? args[4].number : 0;
@@ -342,6 +345,8 @@ int spreadsheet_read_constants(model_db model, const expr_span& span, const expr
   int32_t texts = info.operation == 174 ? 1 : 3;
   std::vector<call_argument> args;
   if (!collect_call_arguments(std::max(info.argument_count, texts), model, span, call, texts, &args)) return 0;
+  if (external_function_call(model, call))
+    return external_read_constants(model, call, args, name, rows, columns, values);
   // Constants from run files are not read through a link.
   if (info.operation == 174) {
     const double a = args.size() > 2 ? args[2].number : 0;

@@ -5,6 +5,7 @@
 #include "platform/gdi/recording.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/stroke.h"
+#include "platform/win32/gdi_rings.h"
 
 using namespace gdi;
 

@@ -4,6 +4,7 @@
 #include "platform/gdi/region_value.h"
 #include "platform/gdi/shapes.h"
 #include "platform/win32/error.h"
+#include "platform/win32/gdi_rings.h"
 
 using namespace gdi;
 

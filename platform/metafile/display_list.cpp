@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/metafile/wmf_recorder.h"
+#include "platform/win32/gdi_rings.h"
 
 namespace metafile {
 

@@ -10,6 +10,7 @@
 #include "platform/metafile/emf_records.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/win32/gdi_text.h"
+#include "platform/win32/gdi_rings.h"
 
 namespace metafile {
 

@@ -15,6 +15,7 @@
 #include "platform/metafile/wmf_records.h"
 #include "platform/text/codepage.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/gdi_rings.h"
 
 namespace metafile {
 

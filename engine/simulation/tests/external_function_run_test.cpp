@@ -153,4 +153,58 @@ TEST_F(ExternalFunctionRunTest, LibrariesThatDoNotFitAreRefused) {
   }
 }
 
+// Data, lookups and constants a model reads through functions of the
+// library reach it with their request and arguments; what it hands back is
+// the run's; a function it declines is reported by its name (956 for data,
+// 966 for constants) and the model does not run, also without a library.
+TEST_F(ExternalFunctionRunTest, DataLookupsAndConstantsComeFromTheLibrary) {
+  ASSERT_EQ(open_external_functions(test_library().c_str()), 1) << errors_text();
+  build(control_text(0, 10, 5, 5) + "side : left, right ~~|\n"
+        "series[side] := EXTERNAL DATA('two', 'x', 'A', 'B2') ~~|\n"
+        "shape( EXTERNAL LOOKUPS('one', 'x', 'A', 'B2')) ~~|\n"
+        "m[side] = EXTERNAL CONSTANTS('matrix', 'x', 'A1') ~~|\n"
+        "a = series[right] ~~|\nb = shape(Time) ~~|\nc = m[left] + 10 * m[right] ~~|\n");
+  ASSERT_EQ(run({"a", "b", "c"}), 1) << errors_text();
+  EXPECT_EQ(saved.values[0], (std::vector<float>{100, 105, 110}));
+  EXPECT_EQ(saved.values[1], (std::vector<float>{1, 11, 21}));
+  EXPECT_EQ(saved.values[2], (std::vector<float>{21, 21, 21}));
+
+  struct declined_case {
+    const char* what;
+    bool library;
+    std::string equation;
+    int message;
+    const char* function;
+  };
+  const declined_case cases[] = {
+      {"data declined", true, "d := EXTERNAL NODATA('a', 'b', 'c', 'd') ~~|\nz = d ~~|\n", 956, "EXTERNAL NODATA"},
+      {"constants declined", true, "k = EXTERNAL NOCONSTANTS('a', 'b', 'c') ~~|\n", 966, "EXTERNAL NOCONSTANTS"},
+      {"constants without a library", false, "k = EXTERNAL CONSTANTS('matrix', 'b', 'c') ~~|\n", 966,
+       "EXTERNAL CONSTANTS"},
+      {"data without a library", false, "d := EXTERNAL DATA('a', 'b', 'c', 'd') ~~|\nz = d ~~|\n", 956,
+       "EXTERNAL DATA"},
+  };
+  for (const declined_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.library) close_external_functions();
+    clear_shown_messages();
+    std::vector<model_builder::build_error> problems;
+    model_builder::build_options options;
+    options.compile = true;
+    model_db built = model_builder::build_model_from_text(control_text(0, 2, 1, 1) + c.equation, "test.mdl",
+                                                          &problems, nullptr, options);
+    ASSERT_NE(built, 0u);
+    bool failed = model_byte_of(built, MDB_BYTE_COMPILED) != 1;
+    if (!failed) {
+      model = built;
+      current_model = built;
+      model_parts_of(built)->run.run_name = "declined";
+      failed = run({"z"}) != 1;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(shown_message_number(c.message)) << errors_text();
+    EXPECT_EQ(count_shown(c.function), 1) << errors_text();
+  }
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/tests/gdi_canvas.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/gdi_rings.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "tests/support/model_builder/model_builder.h"

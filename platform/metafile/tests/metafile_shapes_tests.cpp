@@ -14,6 +14,7 @@
 #include "platform/metafile/wmf_records.h"
 #include "platform/tests/gdi_canvas.h"
 #include "platform/win32/metafile.h"
+#include "platform/win32/gdi_rings.h"
 
 namespace {
 

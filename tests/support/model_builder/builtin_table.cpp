@@ -113,6 +113,12 @@ constexpr builtin_def data_call(const char* name, uint16_t node, uint16_t operat
                                 const char* note) {
   return {name, BF_DATA, node, 0, args, args, operation, 0, 0, 0, 0, 0, args, 0, 0, false, BX_NONE, note};
 }
+// A data, lookup or constants call into the external function library
+// (class 9), whose library reads the values.
+constexpr builtin_def external_data_call(const char* name, uint16_t node, uint16_t operation, uint8_t args,
+                                         const char* note) {
+  return {name, BF_DATA, node, 0, args, args, operation, 9, 0, 0, 0, 0, args, 14, 0, false, BX_NONE, note};
+}
 constexpr builtin_def root_form(const char* name, uint16_t root, uint8_t min_args, uint8_t max_args,
                                 const char* note) {
   return {name, BF_ROOT, root, root, min_args, max_args, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_NONE, note};
@@ -299,6 +305,12 @@ const builtin_def TABLE[] = {
     data_call("GET XLS SUBSCRIPT", 163, 186, 5, "file, sheet, first cell, last cell, prefix"),
     data_call("GET DIRECT SUBSCRIPT", 163, 187, 5, "file, sheet, first cell, last cell, prefix"),
     data_call("GET 123 SUBSCRIPT", 163, 188, 5, "refused when the model is compiled"),
+    // Read by the external function library: its function numbers 9 to 13.
+    external_data_call("EXTERNAL DATA", 148, 9, 4, "four texts; the library fills the data request"),
+    external_data_call("EXTERNAL LOOKUPS", 161, 10, 4, "four texts; the library fills the lookup request"),
+    external_data_call("EXTERNAL CONSTANTS", 147, 11, 3, "three texts; the library fills the constants request"),
+    external_data_call("EXTERNAL NODATA", 148, 12, 4, "a data function the library declines"),
+    external_data_call("EXTERNAL NOCONSTANTS", 147, 13, 3, "a constants function the library declines"),
 
     // Written in terms of the others.
     {"TREND", BF_EXPAND, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, BX_TREND,

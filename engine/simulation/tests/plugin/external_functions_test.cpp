@@ -9,13 +9,20 @@
 //   6 slot 62 (vector range check) over that vector from 0 to the argument:
 //     past its end the check reports and the step ends;
 //   7 slot 80 (value offset by name) of "rate";
-//   8 the set-up calls so far less the shut-down calls.
+//   8 the set-up calls so far less the shut-down calls;
+//   9 and 10 a data and a lookup request: times 0, 5, 10, series k of data
+//     100 k + t, the lookup 1 + 2 x;
+//   11 a constants request whose first argument is "matrix": 1, 2, 3 ...
 // Every other function declines, so the engine reports the call as failed.
 // Built three times: EXT_NO_USER_DEFINITION and EXT_NO_COMPUTE leave out an
 // entry. DELVO_TEST_EXT_VERSION replaces the version it answers, and
 // DELVO_TEST_EXT_REFUSE_BLOCK makes set_gv refuse the block.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/windows/external_requests.h"
 
 namespace {
 
@@ -102,6 +109,37 @@ EXPORTED int trevik_external(float* arguments, int count, int function) {
     case 8:
       arguments[0] = float(setups - shutdowns);
       return 1;
+    case 9:
+    case 10: {
+      // Data and lookups: times 0, 5, 10; series k holds 100 k + t (a
+      // lookup: 1 + 2 x).
+      auto* request = reinterpret_cast<external_data_request*>(reinterpret_cast<intptr_t*>(arguments)[0]);
+      if (!request || request->marker != EXTERNAL_DATA_REQUEST) return 0;
+      static float times[3] = {0, 5, 10};
+      static std::vector<std::vector<float>> series;
+      series.assign(size_t(request->series_count), std::vector<float>(3));
+      for (int32_t k = 0; k < request->series_count; ++k) {
+        for (int i = 0; i < 3; ++i)
+          series[size_t(k)][size_t(i)] = function == 9 ? 100.0f * float(k) + times[i] : 1 + 2 * times[i];
+        request->series[k] = series[size_t(k)].data();
+      }
+      request->times = times;
+      request->points = 3;
+      return 1;
+    }
+    case 11: {
+      // Constants 1, 2, 3 ... row after row; the first text argument must
+      // arrive as a text.
+      const auto* cells = reinterpret_cast<intptr_t*>(arguments);
+      auto* request = reinterpret_cast<external_constants_request*>(cells[0]);
+      if (!request || request->marker != EXTERNAL_CONSTANTS_REQUEST || count < 1) return 0;
+      if (std::string(reinterpret_cast<const char*>(cells[1])) != "matrix") return 0;
+      static std::vector<float> values;
+      values.resize(size_t(request->row_count) * size_t(request->columns));
+      for (size_t i = 0; i < values.size(); ++i) values[i] = float(i + 1);
+      for (int32_t r = 0; r < request->row_count; ++r) request->rows[r] = values.data() + size_t(r) * size_t(request->columns);
+      return 1;
+    }
     default:
       return 0;
   }
