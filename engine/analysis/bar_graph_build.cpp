@@ -10,6 +10,7 @@
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/number_format.h"
+#include "engine/foundation/report.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_values.h"
@@ -17,6 +18,9 @@
 #include "engine/windows/live_outputs.h"
 
 namespace {
+
+constexpr int MSG_NOT_FOLLOWED = 217;
+
 
 // The runs of a request, opened for the time of the build; those opened
 // here are closed again.
@@ -99,12 +103,16 @@ int interactive_bar_run() {
 }
 
 // The value slot + 1 of a bar that can follow the re-runs; 0 when none.
+// A bar that follows the run: the value slot of its reference, plus one.
+// A reference the run cannot be followed by (a lookup, data, a range, none
+// at all) is said so (217) and its bar stays as read.
 int32_t live_bar_slot(const std::string& reference) {
   int32_t slot = -1;
   const int32_t variable = current_model ? resolve_run_reference(current_model, reference.c_str(), &slot) : 0;
-  if (variable <= 0 || slot < 0) return 0;
-  const int kind = var_kind_of(current_model, variable);
-  return kind >= 1 && kind <= 25 && kind != 5 && kind != 6 && kind != 12 ? slot + 1 : 0;
+  const int kind = variable > 0 && slot >= 0 ? var_kind_of(current_model, variable) : 0;
+  if (kind >= 1 && kind <= 25 && kind != 5 && kind != 6 && kind != 12) return slot + 1;
+  report_numbered(LEVEL_PLAIN, MSG_NOT_FOLLOWED, reference.c_str());
+  return 0;
 }
 
 }  // namespace

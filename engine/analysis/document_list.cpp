@@ -39,6 +39,9 @@ bool scope_keeps(const document_request& r, int32_t v) {
       if (wanted == KIND_DATA) return kind == KIND_DATA || kind == KIND_DATA_SHEET;
       return kind == wanted;
     }
+    case DOCUMENT_SCOPE_SKETCH_SELECTED:
+    case DOCUMENT_SCOPE_SKETCH_VIEW:
+      return static_cast<size_t>(v) < r.marked.size() && r.marked[static_cast<size_t>(v)];
     default:
       return true;
   }

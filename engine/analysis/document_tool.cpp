@@ -11,6 +11,7 @@
 #include "engine/equations/units_values.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/option_sets.h"
 #include "engine/foundation/report.h"
@@ -22,6 +23,7 @@
 #include "engine/foundation/ui_questions.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/variable_chooser.h"
+#include "engine/windows/variable_scope_links.h"
 
 namespace {
 
@@ -162,10 +164,20 @@ int document_tool_run(tool_record* record, const char*) {
       return 0;
     }
   }
-  // Until the sketch marks its selection, the sketch scopes document the
-  // workbench variable, as they do when only it is selected.
-  if (o.scope == DOCUMENT_SCOPE_SKETCH_SELECTED || o.scope == DOCUMENT_SCOPE_SKETCH_VIEW)
-    o.scope = DOCUMENT_SCOPE_WORKBENCH;
+  // The sketch scopes: the variables the sketch marks (its selected ones, or
+  // all of its current view); nothing marked but the workbench variable
+  // documents the workbench variable.
+  if (o.scope == DOCUMENT_SCOPE_SKETCH_SELECTED || o.scope == DOCUMENT_SCOPE_SKETCH_VIEW) {
+    const uint32_t words = hblock_words(r.model) ? hblock_words(r.model)[3] : 0;
+    r.marked.assign(words, 0);
+    if (variable_scope_links.mark_sketch_variables)
+      variable_scope_links.mark_sketch_variables(o.scope == DOCUMENT_SCOPE_SKETCH_SELECTED, r.marked.data(),
+                                                 r.marked.size());
+    bool other = false;
+    for (uint32_t v = 0; v < words && !other; ++v)
+      other = r.marked[v] && !(workbench.model == r.model && static_cast<int32_t>(v) == workbench.variable);
+    if (!other) o.scope = DOCUMENT_SCOPE_WORKBENCH;
+  }
   if (o.scope == DOCUMENT_SCOPE_WORKBENCH && (!workbench.variable || workbench.model != r.model)) return 0;
 
   const int32_t width = line_width_of(o);

@@ -70,6 +70,8 @@ struct document_request {
   model_db model = 0;
   document_options options{};
   int32_t group = 0;  // scope 2
+  // Scopes 4 and 5: the variables the sketch marked, one byte per record word.
+  std::vector<uint8_t> marked;
   // Begins the output document (the workbench scope collects its causes in
   // a document of its own first).
   std::function<void()> begin_output;

@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "engine/analysis/graph_output.h"
+#include "engine/analysis/labels_scope.h"
+#include "engine/analysis/units_print.h"
+#include "engine/equations/units_values.h"
 #include "engine/analysis/labels_elements.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
@@ -17,6 +20,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/text_input.h"
+#include "engine/foundation/text_names.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/workbench.h"
@@ -88,12 +92,56 @@ struct graph_owner {
   void operator()(output_record* r) const { free_graph_output(r); }
 };
 
-std::string units_of(model_db model, const std::string& line) {
-  std::string name = line.substr(0, line.find('['));
-  int32_t variable = symtab_lookup(model, name.c_str());
-  if (variable <= 0 || !label_units_text) return {};
+std::string units_of(model_db model, int32_t variable) {
+  if (!model_valid_index(model, variable) || !label_units_text) return {};
   const char* units = label_units_text(model, var_record(model, variable)[VR_UNITS]);
   return units ? units : "";
+}
+
+// One element line to graph, with its variable.
+struct graph_line {
+  std::string text;
+  int32_t variable = 0;
+};
+
+// The element lines of the variables selected in the sketch's view; none
+// when the selection holds nothing but the workbench variable.
+std::vector<graph_line> sketch_lines() {
+  std::vector<graph_line> lines;
+  tree_node* root = nullptr;
+  if (build_variable_scope_list(&root, SCOPE_SKETCH_SELECTED, nullptr) <= 0) return lines;
+  for (tree_node* n = root; n; n = n->next)
+    if (n->text && *n->text) lines.push_back(graph_line{n->text, n->variable});
+  return lines;
+}
+
+// Variables with equal units come together: each later variable whose
+// units are those of the current one moves up behind it; a variable's lines
+// stay together and in their order.
+std::vector<graph_line> grouped_by_units(model_db model, const std::vector<graph_line>& lines) {
+  std::vector<int32_t> order;
+  for (const graph_line& l : lines)
+    if (std::find(order.begin(), order.end(), l.variable) == order.end()) order.push_back(l.variable);
+  std::vector<std::string> units;
+  for (int32_t v : order) units.push_back(units_of(model, v));
+  std::vector<bool> taken(order.size(), false);
+  std::vector<int32_t> grouped;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (taken[i]) continue;
+    taken[i] = true;
+    grouped.push_back(order[i]);
+    if (units[i].empty()) continue;
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (!taken[j] && name_compare(units[j].c_str(), units[i].c_str()) == 0) {
+        taken[j] = true;
+        grouped.push_back(order[j]);
+      }
+  }
+  std::vector<graph_line> out;
+  for (int32_t v : grouped)
+    for (const graph_line& l : lines)
+      if (l.variable == v) out.push_back(l);
+  return out;
 }
 
 }  // namespace
@@ -136,18 +184,23 @@ void install_graph_tool() { tool_table[GRAPH_TOOL_INDEX].handler = graph_tool_se
 int run_graph_tool(tool_record* tool, const char*) {
   const graph_options o = *tool_options_of<graph_options>(tool);
   model_db model = current_model;
-  if (!model || !workbench.variable) return 0;
-  const std::string name = workbench_variable_name(0);
-  if (name.empty()) return 0;
-  // The chosen elements of the workbench variable, one line each. The
-  // sketch's selection falls back to the workbench variable until sketches
-  // give their selection.
-  std::vector<std::string> lines;
-  char** names = nullptr;
-  const int found = variable_element_names(model, workbench.variable, &names, ELEMENTS_PROPER);
-  for (int i = 0; i < found && names; ++i)
-    if (names[i]) lines.emplace_back(names[i]);
+  if (!model) return 0;
+  // The sketch view's selected variables when asked, each element a line;
+  // else (and when the selection holds only the workbench variable) the
+  // chosen elements of the workbench variable.
+  std::vector<graph_line> lines;
+  if (o.variable_selection & 2) lines = sketch_lines();
+  if (!lines.empty() && !(o.variable_selection & (4 | 8))) lines = grouped_by_units(model, lines);
+  if (lines.empty()) {
+    if (!workbench.variable || workbench_variable_name(0).empty()) return 0;
+    char** names = nullptr;
+    const int found = variable_element_names(model, workbench.variable, &names, ELEMENTS_PROPER);
+    for (int i = 0; i < found && names; ++i)
+      if (names[i]) lines.push_back(graph_line{names[i], workbench.variable});
+  }
   if (lines.empty()) return 0;
+  const int32_t subject = workbench.variable > 0 ? workbench.variable : lines[0].variable;
+  const std::string name = lines[0].text;
 
   std::vector<std::string> run_names;
   std::vector<char> kinds;
@@ -172,7 +225,7 @@ int run_graph_tool(tool_record* tool, const char*) {
   graph_output* g = graph_of(record.get());
   std::memcpy(g->fonts, o.fonts, sizeof g->fonts);
   const std::string& title = graph_tool_text(tool, 0);
-  const char* display = variable_display_name(model, workbench.variable, 0);
+  const char* display = variable_display_name(model, subject, 0);
   if (!title.empty()) {
     g->graph_title = title;
     set_output_title(record.get(), title.c_str());
@@ -200,16 +253,36 @@ int run_graph_tool(tool_record* tool, const char*) {
   g->hide_parts = o.hide_parts;
   g->hide_empty = o.hide_empty;
   g->labels_between = o.labels_between;
-  // One panel, labelled with the variable's units.
-  g->panels.emplace_back();
-  g->panels.back().series_count = int(R * lines.size());
-  g->panels.back().label = o.graph_type == GRAPH_CUMULATIVE ? std::string() : units_of(model, lines[0]);
+  // Panels: a new variable starts one unless all share one (bit 8); with
+  // bit 4 each variable has its own, else only a variable whose units are
+  // empty or differ from the one before. A cumulative panel's label is its
+  // first variable's units times the time axis's ("?" without that axis).
+  if (o.graph_type == GRAPH_CUMULATIVE && time_axis > 0) init_units_check(model, 1);
+  auto label_of = [&](int32_t v) -> std::string {
+    if (o.graph_type != GRAPH_CUMULATIVE) return units_of(model, v);
+    if (time_axis <= 0) return "?";
+    const char* product = units_product_text(model, v, time_axis);
+    return product ? product : "";
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool fresh = i == 0;
+    if (!fresh && lines[i].variable != lines[i - 1].variable && !(o.variable_selection & 8)) {
+      const std::string units = units_of(model, lines[i].variable);
+      fresh = (o.variable_selection & 4) || units.empty() ||
+              name_compare(units.c_str(), units_of(model, lines[i - 1].variable).c_str()) != 0;
+    }
+    if (fresh) {
+      g->panels.emplace_back();
+      g->panels.back().label = label_of(lines[i].variable);
+    }
+    g->panels.back().series_count += int(R);
+  }
   std::vector<std::string> refs;
   std::vector<int> series_runs;
-  for (const std::string& line : lines)
+  for (const graph_line& line : lines)
     for (size_t j = 0; j < R; ++j) {
-      g->series_labels.push_back(line + " : " + shown_names[j]);
-      refs.push_back(line);
+      g->series_labels.push_back(line.text + " : " + shown_names[j]);
+      refs.push_back(line.text);
       series_runs.push_back(runs[j]);
     }
   set_graph_size(record.get(), o.size_mode, o.width, o.height);

@@ -198,4 +198,39 @@ TEST_F(LiveGraphTest, FlexituneReRunsReloadBarsInPlace) {
   sim_output_links = saved_sim;
 }
 
+// A bar whose reference the run cannot be followed by (a lookup) says so
+// and keeps no live slot; the others follow.
+TEST_F(LiveGraphTest, BarsThatCannotFollowTheRunSaySo) {
+  const std::string model = std::string(GROWTH_MODEL) + "shape((0,0),(10,10)) ~~|\n";
+  ASSERT_EQ(load(write_model("shaped.qmf", settings_section(""), model.c_str())), 1);
+  const live_output_services saved_live = live_output_links;
+  const sim_output_services saved_sim = sim_output_links;
+  install_live_graph_updates();
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("bars") + "&MENU>FLEXITUNE|O&FLEXITUNE>GO").c_str()), 1)
+      << shown_errors_text();
+  output_record* r = new_bar_graph_output();
+  r->prepare = bars_opened;
+  bar_graph_request q;
+  q.elements = {"stock", "shape"};
+  q.times = {10};
+  q.run_names = {dir.file("bars.qdf")};
+  q.category = "variable";
+  clear_shown_messages();
+  ASSERT_EQ(build_bar_graph(r, q), 1);
+  bar_graph_output* b = bar_graph_of(r);
+  ASSERT_EQ(b->data->live_slots.size(), 2u);
+  EXPECT_GT(b->data->live_slots[0], 0);
+  EXPECT_EQ(b->data->live_slots[1], 0);
+  bool said = false;
+  for (const shown_message& m : shown_messages())
+    said |= m.text.find("shape") != std::string::npos &&
+            m.text.find(delvo_test::longest_format_literal(message_text(217))) != std::string::npos;
+  EXPECT_TRUE(said) << shown_errors_text();
+  live_output_remove(r);
+  free_bar_graph(r);
+  end_interactive_run();
+  live_output_links = saved_live;
+  sim_output_links = saved_sim;
+}
+
 }  // namespace
