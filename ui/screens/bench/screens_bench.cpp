@@ -67,6 +67,8 @@ struct screen_fixture {
     services.values[u"Population"] = 1234.0f;
     path = write_screen(dir);
     frame.Create(nullptr, u"Screens", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1024, 640));
+    // A hidden frame paints nothing, so the paint figure would measure 0.
+    frame.ShowWindow(SW_SHOW);
     view.CreateView(&frame, CRect(0, 0, 1010, 610));
     CControlView::SetMainView(&view);
   }
