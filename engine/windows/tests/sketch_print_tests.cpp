@@ -31,39 +31,18 @@
 #include "platform/win32/gdi_rings.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
+#include "tests/support/metafile_bytes.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
 
-// An old-style metafile filled with one colour over 40 x 30.
-std::string solid_wmf(COLORREF colour) {
-  HDC dc = CreateMetaFileW(nullptr);
-  HBRUSH brush = CreateSolidBrush(colour);
-  const RECT all{0, 0, 40, 30};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  HMETAFILE mf = CloseMetaFile(dc);
-  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
-  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
-  DeleteMetaFile(mf);
-  return bytes;
-}
+// 40 x 30 pixels, in the enhanced metafile's 0.01 mm frame units.
+const RECT kPictureFrame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
 
-std::string solid_emf(COLORREF colour) {
-  const RECT frame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
-  HDC dc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
-  HBRUSH brush = CreateSolidBrush(colour);
-  const RECT all{0, 0, 40, 30};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  HENHMETAFILE mf = CloseEnhMetaFile(dc);
-  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
-  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
-  DeleteEnhMetaFile(mf);
-  return bytes;
-}
+std::string solid_wmf(COLORREF colour) { return delvo_test::recorded_wmf(delvo_test::solid_fill(colour, 40, 30)); }
+std::string solid_emf(COLORREF colour) { return delvo_test::recorded_emf(kPictureFrame, delvo_test::solid_fill(colour, 40, 30)); }
 
 // A 40 x 30 blue frame around a hole (10, 8)-(30, 22), one poly-polygon.
 void draw_holed(HDC dc) {
@@ -76,26 +55,8 @@ void draw_holed(HDC dc) {
   DeleteObject(brush);
 }
 
-std::string holed_emf() {
-  const RECT frame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
-  HDC dc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
-  draw_holed(dc);
-  HENHMETAFILE mf = CloseEnhMetaFile(dc);
-  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
-  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
-  DeleteEnhMetaFile(mf);
-  return bytes;
-}
-
-std::string holed_wmf() {
-  HDC dc = CreateMetaFileW(nullptr);
-  draw_holed(dc);
-  HMETAFILE mf = CloseMetaFile(dc);
-  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
-  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
-  DeleteMetaFile(mf);
-  return bytes;
-}
+std::string holed_emf() { return delvo_test::recorded_emf(kPictureFrame, draw_holed); }
+std::string holed_wmf() { return delvo_test::recorded_wmf(draw_holed); }
 
 std::string hex_of(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

@@ -18,6 +18,7 @@
 #include "platform/win32/metafile.h"
 #include "tests/support/model_builder/mdl_sketch.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/metafile_bytes.h"
 #include "tests/support/temp_dir.h"
 
 using namespace model_builder;
@@ -77,30 +78,10 @@ std::string warnings_text(const std::vector<build_error>& warnings) {
 // BMP image.
 std::string emf_bytes() {
   const RECT frame{0, 0, 40 * 2540 / 96, 30 * 2540 / 96};
-  HDC dc = CreateEnhMetaFileW(HDC{}, nullptr, &frame, nullptr);
-  HBRUSH brush = CreateSolidBrush(RGB(0, 128, 0));
-  const RECT all{0, 0, 40, 30};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  HENHMETAFILE mf = CloseEnhMetaFile(dc);
-  std::string bytes(GetEnhMetaFileBits(mf, 0, nullptr), '\0');
-  GetEnhMetaFileBits(mf, UINT(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
-  DeleteEnhMetaFile(mf);
-  return bytes;
+  return delvo_test::recorded_emf(frame, delvo_test::solid_fill(RGB(0, 128, 0), 40, 30));
 }
 
-std::string wmf_bytes() {
-  HDC dc = CreateMetaFileW(nullptr);
-  HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
-  const RECT all{0, 0, 40, 30};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  HMETAFILE mf = CloseMetaFile(dc);
-  std::string bytes(GetMetaFileBitsEx(mf, 0, nullptr), '\0');
-  GetMetaFileBitsEx(mf, UINT(bytes.size()), bytes.data());
-  DeleteMetaFile(mf);
-  return bytes;
-}
+std::string wmf_bytes() { return delvo_test::recorded_wmf(delvo_test::solid_fill(RGB(200, 0, 0), 40, 30)); }
 
 // A placeable header (box 0,0 to 400,300 at 1440 units an inch) before the
 // metafile.
