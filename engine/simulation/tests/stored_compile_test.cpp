@@ -151,7 +151,8 @@ class StoredCompileTest : public CommandTest {
       load_way(path, true);
     }
     clear_shown_messages();
-    const std::string name = dir.file(text ? "in place" : "stored");
+    // One length for both names (see the fast-segment runs' test).
+    const std::string name = dir.file(text ? "placed" : "stored");
     std::filesystem::remove(name + ".qdf");
     out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
     out.errors = delvo_test::shown_errors_text(0);
