@@ -5,27 +5,37 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/stat.h>
+
+#include "platform/files/folder_trust.h"
 
 namespace delvo_test {
 
 namespace {
 
-// Where tests make their folders: beside the build's programs, in a folder
-// only this user may write to, so a test's folder counts as a private folder
-// of its own under the trust rule for native code (a folder under the shared
-// temporary folder never does). The shared temporary folder only when the
-// build's folder cannot hold it.
+// Where tests make their folders: a folder only this user may write to that
+// the trust rule for native code accepts as a folder of its own, so a test's
+// model folder is trusted as a user's would be. Beside the build's programs
+// first; when the build itself lies where the rule trusts nothing (a clone
+// under /tmp), in the user's cache folder; the shared temporary folder only
+// when neither can be made.
 const std::string& test_root() {
   static const std::string root = [] {
     namespace fs = std::filesystem;
+    std::vector<fs::path> candidates;
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-      const fs::path folder = program.parent_path().parent_path() / "test-tmp";
+    if (!ec) candidates.push_back(program.parent_path().parent_path() / "test-tmp");
+    if (const char* cache = getenv("XDG_CACHE_HOME"); cache && *cache)
+      candidates.push_back(fs::path(cache) / "delvo-test-tmp");
+    else if (const char* home = getenv("HOME"); home && *home)
+      candidates.push_back(fs::path(home) / ".cache" / "delvo-test-tmp");
+    for (const fs::path& folder : candidates) {
       fs::create_directories(folder, ec);
-      if (!ec && ::chmod(folder.c_str(), 0700) == 0) return folder.string();
+      if (!ec && ::chmod(folder.c_str(), 0700) == 0 && plat_own_folder_trusted(folder.string()))
+        return folder.string();
     }
     return fs::temp_directory_path().string();
   }();
