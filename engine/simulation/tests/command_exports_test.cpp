@@ -14,10 +14,17 @@ namespace {
 
 class CommandExportsTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine_process_attach(&instance); }
+  // Each test starts with no remembered tool windows and leaves the store as
+  // it found it: a tool command run here would otherwise be remembered for
+  // the tests after it in the same process.
+  void SetUp() override {
+    engine_process_attach(&instance);
+    swap_remembered_tool_windows(&outer_tool_windows);
+  }
   void TearDown() override {
     flexitune_state = 0;
     interactive_request_in_progress = 0;
+    swap_remembered_tool_windows(&outer_tool_windows);
   }
   static intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
@@ -25,6 +32,7 @@ class CommandExportsTest : public ::testing::Test {
   delvo_test::temp_dir folder;
   delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
   int instance = 0;
+  std::vector<remembered_tool_window> outer_tool_windows;
 };
 
 // Tests that start the engine leave it running for the rest of the process:
