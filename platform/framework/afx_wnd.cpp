@@ -96,6 +96,18 @@ HWND CWnd::UnsubclassWindow() {
   return Detach();
 }
 
+namespace {
+// The objects whose CreateEx is under way on this thread: a creation refused
+// in WM_CREATE destroys the window inside CreateWindowEx, and an object that
+// deletes itself in PostNcDestroy must not be read after that.
+struct creation_watch {
+  CWnd* wnd;
+  bool destroyed;
+  creation_watch* outer;
+};
+thread_local creation_watch* creating = nullptr;
+}  // namespace
+
 void afx_hook_created_window(HWND hwnd, void* data) {
   auto* w = static_cast<CWnd*>(data);
   if (w->Attach(hwnd)) plat_set_outer_window_proc(hwnd, &AfxWndProc);
@@ -116,12 +128,16 @@ BOOL CWnd::CreateEx(DWORD ex_style, const char16_t* class_name, const char16_t* 
     return FALSE;
   }
   plat_create_hook_entry previous = plat_set_create_hook({&afx_hook_created_window, this});
+  creation_watch watch{this, false, creating};
+  creating = &watch;
   HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                 cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  creating = watch.outer;
   plat_set_create_hook(previous);
   if (!hwnd) {
-    // A refused creation has detached the object already (WM_NCDESTROY).
-    if (m_hWnd && !::IsWindow(m_hWnd)) Detach();
+    // A refused creation has detached the object already (WM_NCDESTROY),
+    // and its PostNcDestroy may have deleted it: touch it only if not.
+    if (!watch.destroyed && m_hWnd && !::IsWindow(m_hWnd)) Detach();
     return FALSE;
   }
   return TRUE;
@@ -207,6 +223,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   message_stack.pop_back();
   if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hwnd) == w) {
     plat_set_outer_window_proc(hwnd, nullptr);
+    for (creation_watch* watch = creating; watch; watch = watch->outer)
+      if (watch->wnd == w) watch->destroyed = true;
     w->Detach();
     w->PostNcDestroy();  // may delete the object
   }

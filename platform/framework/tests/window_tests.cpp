@@ -3,6 +3,9 @@
 // handlers and self-deleting objects.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
 #include "platform/window/pump.h"
@@ -66,6 +69,26 @@ ON_UPDATE_COMMAND_UI(ID_BLOCKED, &CTestWnd::OnUpdateBlocked)
 ON_COMMAND(ID_THROW, &CTestWnd::OnThrow)
 ON_MESSAGE(WM_PING, &CTestWnd::OnPing)
 ON_BN_CLICKED(7, &CTestWnd::OnChildClicked)
+END_MESSAGE_MAP()
+
+// An object that refuses its creation and deletes itself on WM_NCDESTROY.
+// Its storage is a fixed buffer that deletion fills with a pattern, so any
+// write after the deletion shows.
+alignas(std::max_align_t) unsigned char refusing_storage[512];
+class CRefusing : public CWnd {
+ public:
+  static void* operator new(size_t size) {
+    if (size > sizeof refusing_storage) throw std::bad_alloc();
+    return refusing_storage;
+  }
+  static void operator delete(void* p, size_t size) { std::memset(p, 0xA5, size); }
+  int OnCreate(LPCREATESTRUCTW) { return -1; }
+  void PostNcDestroy() override { delete this; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRefusing, CWnd)
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 // A button that handles its own click (reflection) and colours itself.
@@ -218,6 +241,13 @@ TEST_F(Framework, AnExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
   EXPECT_FALSE(log[0].text.empty());
   EXPECT_EQ(wnd.calls.back(), "run");  // the next message was handled
   wnd.DestroyWindow();
+}
+
+TEST_F(Framework, ARefusedCreationDoesNotTouchAnObjectThatDeletedItself) {
+  auto* refusing = new CRefusing;
+  EXPECT_FALSE(refusing->CreateEx(0, nullptr, u"Refused", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  for (size_t i = 0; i < sizeof(CRefusing); ++i)
+    ASSERT_EQ(refusing_storage[i], 0xA5) << "byte " << i << " written after the object deleted itself";
 }
 
 TEST_F(Framework, SelfDeletingObjectsAndPreTranslationUpTheParents) {
