@@ -36,6 +36,12 @@ inline void write_long(std::ostream& out, const char* name, LONG value, int inde
   out << static_cast<long>(value);
   close_line(out, name);
 }
+// A float as the stream writes it by default (six significant digits).
+inline void write_float(std::ostream& out, const char* name, float value, int indent) {
+  open_line(out, name, indent);
+  out << value;
+  close_line(out, name);
+}
 inline void write_char(std::ostream& out, const char* name, BYTE value, int indent) {
   open_line(out, name, indent);
   out << static_cast<unsigned>(value);
