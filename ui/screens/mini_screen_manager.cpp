@@ -213,8 +213,8 @@ BOOL CMiniScreenManager::RouteCommand(UINT id, int code, void* extra, AFX_CMDHAN
 }
 
 int CMiniScreenManager::FillControlCombo(int category, GENERALCONTAINER* container) {
-  CWnd* target = container ? static_cast<CWnd*>(container->pData) : nullptr;
-  if (!target || !target->GetSafeHwnd()) return -1;
+  CWnd* target = ListingTarget(container);
+  if (!target) return -1;
   for (auto* list : {&m_miniScreens, &m_pageFrames}) {
     for (CMiniFrame* f : *list) {
       CControlsArray& controls = f->GetScreenDoc()->Controls();

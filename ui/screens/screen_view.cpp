@@ -504,6 +504,14 @@ BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
     ExportScreenTextToStringTable(m_doc);
     return TRUE;
   }
+  // Back and Forward through the navigation history (the main view's).
+  if ((id == 32774 || id == 32775) && CControlView::GetMainView() == this) {
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      static_cast<CCmdUI*>(extra)->Enable(CanNavigate(id == 32774));
+      return TRUE;
+    }
+    if (code == 0 && !extra) return id == 32774 ? OnNavigateBack() : OnNavigateForward();
+  }
   return CControlView::OnCmdMsg(id, code, extra, info);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_records.h"
 #include "ui/controls/control_view.h"
 #include "ui/controls/dib.h"
 #include "ui/screens/screen_doc.h"
@@ -26,6 +27,9 @@ constexpr UINT WM_SCREEN_PROPERTIES = WM_USER + 50;
 void PaintScreenGradient(CDC* dc, const CRect& r, COLORREF first, COLORREF second, int type);
 // The design grid: grey lines every `spacing` pixels, none at 0.
 void PaintScreenGrid(CDC* dc, const CRect& r, int spacing);
+
+// The box a listing request fills: its pName, when that is a window.
+CWnd* ListingTarget(GENERALCONTAINER* container);
 
 class CScreenView : public CControlView {
   DECLARE_DYNCREATE(CScreenView)
@@ -81,6 +85,22 @@ class CScreenView : public CControlView {
   // --- scaling
   int ApplyScaleFactors();
   int FitControlsToWindow();
+
+  // --- listings (the property editor's and the project's requests)
+  // One line per control of the screen file `name` ("Slider  Control, 7")
+  // added to the list box `list`; 1.
+  static int ListControlsOfScreenFile(const CString& name, CWnd* list);
+  // This screen's and the mini screens' controls of `category` added to the
+  // container's box (pName); category 7 is the project's string variables.
+  // Tells when there are none; 1.
+  int FillControlComboByKind(int category, GENERALCONTAINER* container);
+  // Opens the newest name of the back (forward) history through the core,
+  // which records the way back; 1.
+  int OnNavigateBack();
+  int OnNavigateForward();
+  // Back and Forward are offered when their history holds a name and the
+  // project allows navigation.
+  BOOL CanNavigate(BOOL back);
 
   // --- tooltips
   void RebuildToolTips();

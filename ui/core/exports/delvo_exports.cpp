@@ -91,11 +91,12 @@ DELVO_EXPORT CWnd* Dll_GetView() {
   return guarded([&] { return static_cast<CWnd*>(DelvoScreenView()); }, static_cast<CWnd*>(nullptr));
 }
 
-// Hands a message of the host's loop to the view's tooltips. 1.
+// Hands a message of the host's loop to the tooltips of the view and of
+// the mini screens (nothing before the view has a tooltip). 1.
 DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
   return guarded(
       [&] {
-        (void)message;
+        CScreenView::Main()->RelayToolTipMessage(message);
         return 1;
       },
       1);

@@ -9,6 +9,7 @@
 #include "ui/controls/control_view.h"
 #include "ui/controls/text_macros.h"
 #include "ui/core/screen_view_base.h"
+#include "ui/screens/mini_screen_manager.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -17,15 +18,16 @@ namespace {
 bool window_alive(CWnd* window) { return window && window->GetSafeHwnd() && ::IsWindow(window->GetSafeHwnd()); }
 
 // The views other than the screen view that may own the command: the view
-// that last showed the control menu, then a mini screen's view that has the
-// focus. Nonzero when one of them handled it.
+// that last showed the control menu, else a mini screen's view that has the
+// focus, else whichever mini screen or shown tab page handles it. Nonzero
+// when one of them handled it.
 BOOL route_elsewhere(HWND focus, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   CControlView* menu_view = CControlView::GetMenuCommandView();
   if (window_alive(menu_view)) return menu_view->OnCmdMsg(id, code, extra, info);
   for (CControlDocument* mini : MiniScreenDocs())
     if (mini && window_alive(mini->m_pView) && mini->m_pView->GetSafeHwnd() == focus)
       return mini->m_pView->OnCmdMsg(id, code, extra, info);
-  return FALSE;
+  return GetMiniScreenManager()->RouteCommand(id, code, extra, info);
 }
 
 }  // namespace

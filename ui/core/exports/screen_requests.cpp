@@ -1,8 +1,7 @@
 // What the core object hands to screens, controls and mini screens: one
 // routing table, so that each request names the place that answers it.
 // Requests whose answering part does not exist yet (the project panes,
-// the screen editor's listings, the browser plug-in) answer as the
-// protocol says a refused request does.
+// the browser plug-in) answer as the protocol says a refused request does.
 #include "platform/framework/afxwin.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control.h"
@@ -13,6 +12,7 @@
 #include "ui/controls/control_view.h"
 #include "ui/core/exports/library_wiring.h"
 #include "ui/screens/mini_screen_manager.h"
+#include "ui/screens/screen_view.h"
 
 namespace {
 
@@ -55,6 +55,16 @@ int refresh_controls(const int* id) {
 
 CWnd* view_window() { return main_view(); }
 
+CScreenView* screen_view() { return dynamic_cast<CScreenView*>(main_view()); }
+
+// Code 119 sub-code 0: the controls of the screen file named in pData into
+// the list box in pName.
+int list_screen_file(GENERALCONTAINER* request) {
+  const auto* name = request ? static_cast<const CString*>(request->pData) : nullptr;
+  if (!name) return 1;
+  return CScreenView::ListControlsOfScreenFile(*name, ListingTarget(request));
+}
+
 }  // namespace
 
 int DelvoScreenRequest(int code, intptr_t sub, void* data) {
@@ -69,16 +79,28 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
     case 106:
       switch (sub) {
         case 2: return refresh_controls(static_cast<const int*>(data));
+        case 103:
+          if (CScreenView* view = screen_view()) view->OnNavigateBack();
+          return 1;
         case 104:
           if (CControlView* view = main_view()) view->CreateScreenControls(FALSE);
           return 1;
-        default: return 1;  // the project panes and the navigation come with their views
+        default: return 1;  // the project panes come with their views
       }
+    case 112:  // the property editor's lists of the screens' controls
+      if (CScreenView* view = screen_view())
+        return view->FillControlComboByKind(int(sub), static_cast<GENERALCONTAINER*>(data));
+      return 0;
     case 114: return 1;  // refreshes the model views: none of the built controls is one
     case 116: pass_control_proc(sub, data); return 1;
+    case 119:  // the listings of the screen editor
+      if (sub == 0) return list_screen_file(static_cast<GENERALCONTAINER*>(data));
+      if (sub == 1)
+        if (CScreenView* view = screen_view()) view->FitControlsToWindow();
+      return 1;
     case 120: return ControlLinkCommand(current_screen(), sub, static_cast<GENERALCONTAINER*>(data));
     case 128:  // a Table command addressed to a control
       return data ? ExecuteTableCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
-    default: return -1;  // 112 and 119 (the screen editor's listings), 122 (the browser plug-in), 124
+    default: return -1;  // 122 (the browser plug-in), 124
   }
 }

@@ -26,6 +26,7 @@ class screen_services : public control_services {
   std::vector<std::pair<int, std::string>> calls;  // CommandProc code and text
   std::vector<std::string> passwords;             // entries the password prompt gives, in turn
   int box_answer = IDOK;
+  float scale_x = 1.0f, scale_y = 1.0f;
 
   int CommandProc(int code, intptr_t sub, void* data) override {
     if (code == 104) {
@@ -40,8 +41,11 @@ class screen_services : public control_services {
         case 23: return text(screens_folder);
         case 76: return text(common_folder);
         case 131: return open_mode;
-        case 163:
-        case 164: *static_cast<float*>(data) = 1.0f; return 1;
+        // The project keeps the factors that fit the controls to the window.
+        case 161: scale_x = *static_cast<float*>(data); return 1;
+        case 162: scale_y = *static_cast<float*>(data); return 1;
+        case 163: *static_cast<float*>(data) = scale_x; return 1;
+        case 164: *static_cast<float*>(data) = scale_y; return 1;
         default: break;
       }
     }

@@ -203,4 +203,42 @@ TEST_F(screen_view, gradients_paint_one_band_per_step_and_the_grid_skips_the_edg
   DeleteObject(bitmap);
 }
 
+// Fitting takes the factors that bring the controls' extent to the
+// window's (400 x 300, plus 2 each way) and hands them to the project; the
+// runtime player scales the controls by what the project then holds.
+TEST_F(screen_view, fitting_to_the_window_scales_by_the_controls_extent) {
+  struct row {
+    bool buttons;
+    int app_type;
+    float fx, fy;
+    CRect second;  // the second button's window in the view
+  };
+  const float fx = 402.0f / 90.0f, fy = 302.0f / 75.0f;
+  const row rows[] = {
+      {false, 5, 1.0f, 1.0f, CRect()},
+      {true, 2, fx, fy, CRect(10, 50, 90, 75)},
+      {true, 5, fx, fy, CRect(int(10 * fx), int(50 * fy), int(90 * fx), int(75 * fy))},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.app_type);
+    // Written as a designer writes it (a player writes the positions from
+    // before the last scaling).
+    services.app_type = 2;
+    services.scale_x = services.scale_y = 1.0f;
+    delvo_test::screen_spec spec;
+    if (r.buttons) spec = Buttons();
+    ASSERT_TRUE(delvo_test::write_screen_file(dir.file("SCREENS/Fit.QNN"), spec));
+    services.app_type = r.app_type;
+    ASSERT_EQ(view->OpenScreen(u"Fit.QNN", 0), 1);
+    EXPECT_EQ(view->FitControlsToWindow(), 1);
+    EXPECT_FLOAT_EQ(services.scale_x, r.fx);
+    EXPECT_FLOAT_EQ(services.scale_y, r.fy);
+    if (!r.buttons) continue;
+    CRect second;
+    view->GetScreenDoc()->Controls()[1]->GetWindowRect(&second);
+    ::MapWindowPoints(nullptr, view->GetSafeHwnd(), reinterpret_cast<POINT*>(&second), 2);
+    EXPECT_EQ(second, r.second);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/control_records.h"
 #include "common/general_container.h"
@@ -18,7 +19,9 @@
 #include "platform/win32/icons.h"
 #include "platform/win32/loader.h"
 #include "tests/support/platform_scope.h"
+#include "platform/window/input_injection.h"
 #include "tests/support/sample_project/sample_project.h"
+#include "tests/support/screen_writer/screen_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/workbook_writer.h"
 
@@ -31,6 +34,9 @@ using open_fn = int (*)(const char16_t*, int, int, int);
 using command_fn = int (*)(int, intptr_t, void*);
 using menu_fn = int (*)(COMMAND*);
 using process_fn = int (*)(CString*, CString*, BOOL);
+using view_fn = CWnd* (*)();
+using filter_fn = int (*)(MSG*);
+using route_fn = int (*)(UINT, int, void*, AFX_CMDHANDLERINFO*);
 
 // A stock that grows by `rate` each month from 0 over ten months, and a
 // constant that only commands set.
@@ -104,7 +110,10 @@ class LibraryWiring : public ::testing::Test {
     command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
     menu = reinterpret_cast<menu_fn>(GetProcAddress(lib, "Dll_DoMenuCommand"));
     process = reinterpret_cast<process_fn>(GetProcAddress(lib, "Dll_ProcessString"));
-    ASSERT_TRUE(init && open && command && menu && process);
+    get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
+    filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
+    route = reinterpret_cast<route_fn>(GetProcAddress(lib, "Dll_OnCmdMsg"));
+    ASSERT_TRUE(init && open && command && menu && process && get_view && filter && route);
     frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
     app.m_pMainWnd = &frame;
     ASSERT_EQ(init(&app, 5, 0), 1);
@@ -132,6 +141,48 @@ class LibraryWiring : public ::testing::Test {
     return record.fValue;
   }
 
+  // The view placed in the shown frame as a host places it, registered
+  // with the engine.
+  CWnd* show_view() {
+    frame.ShowWindow(SW_SHOW);
+    CWnd* view = get_view();
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+    view->SendMessage(WM_USER + 21, 0, 0);
+    pump();
+    return view;
+  }
+
+  // The host's loop: every waiting message through the library's filter.
+  void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      filter(&msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  // A left click at a point of `window`'s client area, as the mouse makes it.
+  void click(CWnd* window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window->GetSafeHwnd(), &at);
+    plat_inject_click(at);
+    pump();
+  }
+
+  // The sample project around the widgets model, without its start screen
+  // when `start_screen` is false.
+  std::string widgets_project(const std::string& name, bool start_screen = true) {
+    const std::string project = dir.file(name + "/");
+    delvo_test::sample_project spec;
+    spec.model_stem = "widgets";
+    spec.start_screen = start_screen;
+    EXPECT_TRUE(delvo_test::write_sample_project(project, dir.file("widgets.qmf"), spec));
+    return project;
+  }
+
   std::string expand(const char16_t* text) {
     CString source(text), output;
     process(&output, &source, FALSE);
@@ -146,6 +197,9 @@ class LibraryWiring : public ::testing::Test {
   command_fn command = nullptr;
   menu_fn menu = nullptr;
   process_fn process = nullptr;
+  view_fn get_view = nullptr;
+  filter_fn filter = nullptr;
+  route_fn route = nullptr;
   host_app app;
   CWnd frame;
 };
@@ -176,6 +230,184 @@ TEST_F(LibraryWiring, ValuesGoFromControlsToTheEngineAndBack) {
   // The run's series through the engine binding's data request.
   EXPECT_EQ(expand(u"Stock @%.1f,stock@, at 5: @QDF:0:%.1f,5:stock@"), "Stock 50.0, at 5: 25.0");
   EXPECT_EQ(expand(u"@TrevikStatus@"), "Idle");
+}
+
+// A screen saved by our own document, opened by name through the library,
+// shows command buttons; the mouse's clicks on them run their commands in
+// the real engine: the constant one sets is read back, and the run that
+// the other starts used its own.
+TEST_F(LibraryWiring, ClicksOnAScreensCommandButtonsChangeTheModel) {
+  const std::string project = widgets_project("clicked");
+  delvo_test::screen_spec screen;
+  screen.buttons.resize(2);
+  screen.buttons[0].caption = "Rate 7";
+  screen.buttons[0].x = 30;
+  screen.buttons[0].y = 40;
+  screen.buttons[0].commands = {{7, 0, "SIMULATE>SETVAL|rate=7"}};
+  screen.buttons[1].caption = "Rate 5 and run";
+  screen.buttons[1].x = 30;
+  screen.buttons[1].y = 100;
+  screen.buttons[1].commands = {{7, 0, "SIMULATE>SETVAL|rate=5"}, {5, 2, ""}};
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Press.QNN", screen));
+
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(open(u"Press.QNN", 0, 0, 0), 1);
+  pump();
+  EXPECT_EQ(value(u"rate"), 1.0f);
+
+  // A click beside the buttons does nothing.
+  click(view, 400, 300);
+  EXPECT_EQ(value(u"rate"), 1.0f);
+  click(view, 30 + 60, 40 + 15);
+  EXPECT_EQ(value(u"rate"), 7.0f);
+  // Ten months at 5 a month (the run reads the model's constants again
+  // once it is over).
+  click(view, 30 + 60, 100 + 15);
+  EXPECT_EQ(value(u"stock"), 50.0f);
+  EXPECT_TRUE(plat_responder_unanswered().empty());
+}
+
+// The lines of a list box or a combo box, and the selected one (-1: none).
+struct box_lines {
+  std::vector<std::string> lines;
+  int selected = -1;
+};
+
+box_lines lines_of(CWnd& box, bool list_box) {
+  box_lines out;
+  const LRESULT count = box.SendMessage(list_box ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char16_t text[256] = {};
+    box.SendMessage(list_box ? LB_GETTEXT : CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    out.lines.push_back(plat_utf16_to_utf8(text));
+  }
+  out.selected = int(box.SendMessage(list_box ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+  return out;
+}
+
+// The message boxes shown since the log was last cleared.
+std::vector<std::string> boxes_shown() {
+  std::vector<std::string> texts;
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX) texts.push_back(plat_utf16_to_utf8(e.text));
+  return texts;
+}
+
+// The property editor's listings (CommandProc 112 and 119) and the way back
+// (106/103), asked of the real library with a project and two screens
+// saved by our own document.
+TEST_F(LibraryWiring, ListingsAndTheWayBackAnswerFromTheShownScreens) {
+  const std::string project = widgets_project("listings");
+  delvo_test::screen_spec first, second;
+  for (const char* caption : {"Run", "Rate 7"}) {
+    delvo_test::screen_button b;
+    b.caption = caption;
+    first.buttons.push_back(b);
+  }
+  second.buttons.resize(1);
+  second.buttons[0].caption = "Second";
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/First.QNN", first));
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Second.QNN", second));
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(command(2, 0, const_cast<char16_t*>(u"First.QNN")), 1);
+  EXPECT_EQ(run(10, 0, u"Assign String Variable:RATE_TEXT:5"), 1);
+
+  CWnd combo, list;
+  ASSERT_TRUE(combo.CreateEx(0, u"COMBOBOX", u"", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 200, 200, frame.GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(1)));
+  ASSERT_TRUE(list.CreateEx(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 200, 200, frame.GetSafeHwnd(),
+                            reinterpret_cast<HMENU>(2)));
+
+  // 112: the shown screen's controls of a category into the box in pName
+  // (the project's string variables into the box in pData for 7).
+  struct fill_row {
+    int category;
+    bool list_box;
+    std::vector<std::string> lines;
+    std::vector<std::string> boxes;
+  };
+  const fill_row fills[] = {
+      {8, false, {"CommandBtn: Run, 500", "CommandBtn: Rate 7, 501"}, {}},
+      {0, false, {}, {"No graphs are available"}},
+      {1, false, {}, {"No Trevik tools on screen"}},
+      {2, false, {}, {"No multimedia controls on screen"}},
+      {3, false, {}, {"No model views on screen"}},
+      {9, false, {}, {"No Delvo tables on screen"}},
+      {4, false, {}, {"No relevant controls on screen."}},
+      {5, false, {}, {"No relevant controls on screen."}},
+      {6, true, {}, {}},
+      {7, false, {"@RATE_TEXT@"}, {}},
+  };
+  for (const fill_row& r : fills) {
+    SCOPED_TRACE(r.category);
+    CWnd& box = r.list_box ? list : combo;
+    box.SendMessage(r.list_box ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0);
+    plat_responder_clear_log();
+    GENERALCONTAINER request;
+    (r.category == 7 ? request.pData : request.pName) = &box;
+    EXPECT_EQ(command(112, r.category, &request), 1);
+    const box_lines got = lines_of(box, r.list_box);
+    EXPECT_EQ(got.lines, r.lines);
+    if (r.category != 7) {
+      EXPECT_EQ(got.selected, r.lines.empty() ? -1 : 0);
+    }
+    EXPECT_EQ(boxes_shown(), r.boxes);
+  }
+
+  // 119/0: the controls of a screen file, shown or not, into the list box.
+  struct listing_row {
+    const char16_t* screen;
+    std::vector<std::string> lines;
+  };
+  const listing_row listings[] = {
+      {u"First.QNN", {"Command Button Control, 500", "Command Button Control, 501"}},
+      {u"Second.QNN", {"Command Button Control, 500"}},
+      {u"Missing.QNN", {}},
+  };
+  for (const listing_row& r : listings) {
+    list.SendMessage(LB_RESETCONTENT, 0, 0);
+    CString name(r.screen);
+    GENERALCONTAINER request;
+    request.pName = &list;
+    request.pData = &name;
+    EXPECT_EQ(command(119, 0, &request), 1);
+    EXPECT_EQ(lines_of(list, true).lines, r.lines) << name.ToUtf8();
+  }
+
+  // 119/1: the factors that fit the buttons (120 x 30 at the corner) to
+  // the view go to the project.
+  EXPECT_EQ(command(119, 1, nullptr), 1);
+  RECT r{};
+  GetWindowRect(view->GetSafeHwnd(), &r);
+  float fx = 0, fy = 0;
+  EXPECT_EQ(command(104, 163, &fx), 1);
+  EXPECT_EQ(command(104, 164, &fy), 1);
+  EXPECT_FLOAT_EQ(fx, float(r.right - r.left + 2) / 120.0f);
+  EXPECT_FLOAT_EQ(fy, float(r.bottom - r.top + 2) / 30.0f);
+
+  // 106/103: back to the screen shown before.
+  auto shown_buttons = [&] {
+    combo.SendMessage(CB_RESETCONTENT, 0, 0);
+    GENERALCONTAINER request;
+    request.pName = &combo;
+    command(112, 8, &request);
+    return lines_of(combo, false).lines;
+  };
+  ASSERT_EQ(command(2, 0, const_cast<char16_t*>(u"Second.QNN")), 1);
+  const std::vector<std::string> first_screen = {"CommandBtn: Run, 500", "CommandBtn: Rate 7, 501"};
+  const std::vector<std::string> start_screen = {"CommandBtn: Run, 500", "CommandBtn: Birth rate 5% and run, 501",
+                                                 "CommandBtn: Birth rate 3% and run, 502",
+                                                 "CommandBtn: Follow a variable, 503"};
+  EXPECT_EQ(shown_buttons(), std::vector<std::string>{"CommandBtn: Second, 500"});
+  EXPECT_EQ(command(106, 103, nullptr), 1);
+  EXPECT_EQ(shown_buttons(), first_screen);
+  // Then the project's start screen, where the history ends.
+  EXPECT_EQ(command(106, 103, nullptr), 1);
+  EXPECT_EQ(shown_buttons(), start_screen);
+  EXPECT_EQ(command(106, 103, nullptr), 1);
+  EXPECT_EQ(shown_buttons(), start_screen);
 }
 
 // A project opened from a package reads its string table inside the
