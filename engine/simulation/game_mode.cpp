@@ -19,6 +19,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_run.h"
@@ -108,6 +109,8 @@ int start_game(run_options& options) {
   run_kind = RUN_KIND_GAME;
   game_state = GAME_REQUESTED;
   game_output_mode = OUTPUT_STEPPING;
+  // The first run makes the game's file, with room for the whole game.
+  run_output_mode = 1;
   int r = 0;
   try {
     r = simulate_setup_and_run(options, 0, 0);
@@ -215,8 +218,10 @@ int game_resume_from_run(const char* run_name, int strict) {
     return 0;
   }
   run_changes()->based_on.clear();
-  // A game is always written whole into its run file (never straight during
-  // the run), so the minimal-memory setting does not decide anything here.
+  // A game is never written straight during the run (its file is written at
+  // the end of each interval), so the minimal-memory setting decides
+  // nothing here. Its next interval goes on from the file's own count.
+  stepped_run = stepped_run_file{};
   drop_kept_function_states();
   game_has_state_records = false;
   run_kind = RUN_KIND_GAME;
@@ -235,6 +240,7 @@ void end_game() {
   game_has_state_records = false;
   game_state = 0;
   game_output_mode = 0;
+  run_output_mode = 0;
   clear_run_changes();
 }
 
@@ -243,6 +249,7 @@ bool game_prepare_interval(const char* run_name) {
     report_numbered(LEVEL_ERROR, MSG_STATES_NOT_LOADED, run_name);
     return false;
   }
+  run_output_mode = 1;
   if (!run_name || !*run_name || !sim_values || sim_fixed_slots.time_step < 0) return true;
   // The saving times before this interval's start come from the game's run
   // file, so that the file written at its end holds the whole game.
@@ -250,7 +257,16 @@ bool game_prepare_interval(const char* run_name) {
   const bool was_loaded = run >= 0;
   if (!was_loaded) run = open_run_file(run_name);
   loaded_run* r = get_loaded_run(run);
-  if (!r) return true;
+  // A file in the stepped form takes the interval's saved times in place.
+  // Any other (none, or a run written whole, as a game continued from an
+  // ordinary run) is written anew in that form, the game's earlier saving
+  // times read from it first.
+  const bool continuable = stepped_run_continuable(r);
+  run_output_mode = continuable ? 2 : 1;
+  if (!r || continuable) {
+    if (r && !was_loaded) close_loaded_run(run);
+    return true;
+  }
   // Time changes at every saving time, so each takes at least a float of
   // the file: a damaged count cannot size the reads beyond it.
   const int32_t times = int64_t{r->saved_times} * 4 <= r->file_size ? r->saved_times : 0;

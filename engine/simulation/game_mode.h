@@ -5,8 +5,9 @@
 // of the coming run, with the random states and the stateful functions'
 // records) up to the current time plus the game interval, while the user
 // changes Game variables between advances. The run file always holds the
-// whole game: every advance writes the times before its start again from the
-// game's run file, then its own.
+// whole game: the first run writes it in the stepped (full-length) form with
+// room for every saving time of the game, and every advance writes its own
+// saving times into it in place.
 #include <cstdint>
 
 #include "engine/foundation/run_options.h"
@@ -57,8 +58,10 @@ int game_resume_from_run(const char* run_name, int strict);
 void end_game();
 
 // The run request's side of a game: true when the advance may start (1100
-// reported otherwise), after the run was prepared. Fills the run store with
-// the game's earlier saving times from its run file.
+// reported otherwise), after the run was prepared. Sets how the interval's
+// run file is written: continued in place when the file has the stepped
+// form; otherwise written anew in it, the run store first filled with the
+// game's earlier saving times from the file.
 bool game_prepare_interval(const char* run_name);
 
 // The end of a game's run: its last state becomes the stored state (the

@@ -27,6 +27,10 @@ struct loaded_run {
   // Header words.
   uint32_t values_at = 0, lookups_at = 0, text_at = 0, run_data_at = 0, kind_block_at = 0, point_lists_at = 0;
   int32_t largest_lookup = 0, data_times = 0, saved_times = 0, larger_count = 0;
+  // The saved times a series record's bitmap spans: the header's count. In
+  // the full-length form of a stepped run that is the capacity, and
+  // saved_times becomes the number of times saved so far (Time's count).
+  int32_t record_points = 0;
   float payoff = 0.0f;
   bool full_length = false;
   bool wide = false;

@@ -143,6 +143,7 @@ int read_run_layout(loaded_run& r) {
   if (r.larger_count < larger || (r.kind != 'A' && r.larger_count != larger)) return MSG_RUN_BAD_COUNT;
   if (run_bitmap_bytes(r.larger_count) > r.file_size || int64_t{r.largest_lookup} * 4 > r.file_size)
     return MSG_RUN_BAD_COUNT;
+  r.record_points = r.saved_times;
 
   if (loaded_run_time_major(&r)) {
     std::vector<uint32_t> head;
@@ -191,11 +192,16 @@ int read_run_layout(loaded_run& r) {
       int32_t count = 0;
       if (!loaded_run_read_count(&r, at, &count) || count > r.saved_times) return MSG_RUN_BAD_COUNT;
       // Time's bitmap and values must be in the file before the axis is
-      // made; it expands like any other series over the saved times.
+      // made; it expands like any other series over the saved times. In the
+      // full-length form of a stepped run the header counts the capacity:
+      // Time's count says how many times were saved, each record has room
+      // for the whole capacity, and the data axis lies behind that room.
       int64_t bits_at = at + loaded_run_count_bytes(&r);
       int64_t bitmap = run_bitmap_bytes(r.saved_times);
-      if (!loaded_run_holds(&r, bits_at, bitmap + 4 * int64_t{count})) return MSG_RUN_BAD_COUNT;
-      main_axis.values.resize(static_cast<size_t>(r.saved_times));
+      int64_t room = r.full_length ? int64_t{r.saved_times} : int64_t{count};
+      if (!loaded_run_holds(&r, bits_at, bitmap + 4 * room)) return MSG_RUN_BAD_COUNT;
+      const int32_t times = r.full_length ? count : r.saved_times;
+      main_axis.values.resize(static_cast<size_t>(times));
       std::vector<uint8_t> bits(static_cast<size_t>(bitmap));
       std::vector<float> stored;
       if (!loaded_run_read(&r, bits_at, bits.data(), static_cast<int64_t>(bits.size())) ||
@@ -203,14 +209,15 @@ int read_run_layout(loaded_run& r) {
         return MSG_RUN_BAD_COUNT;
       size_t next = 0;
       float current = na_value();
-      for (int32_t t = 0; t < r.saved_times; ++t) {
-        bool set = count == r.saved_times || (bits[t / 8] >> (t % 8) & 1);
+      for (int32_t t = 0; t < times; ++t) {
+        bool set = r.full_length || count == r.saved_times || (bits[t / 8] >> (t % 8) & 1);
         if (set && next < stored.size()) current = stored[next++];
         main_axis.values[t] = current;
       }
       if (r.data_times > 0 &&
-          !read_data_axis(r, bits_at + static_cast<int64_t>(bits.size()) + 4 * int64_t{count}, data_axis))
+          !read_data_axis(r, bits_at + static_cast<int64_t>(bits.size()) + 4 * room, data_axis))
         return MSG_RUN_BAD_COUNT;
+      r.saved_times = times;
     } else if (r.saved_times > 0 || r.data_times > 0) {
       return MSG_RUN_BAD_COUNT;
     }

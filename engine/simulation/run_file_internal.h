@@ -4,6 +4,7 @@
 // classes of value slots, the rule for wide counts, the time-major directory,
 // the writer's steps and the data of the run being written.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/run_file_format.h"
@@ -64,6 +65,55 @@ bool write_run_file_kept_open(run_file_out& out, const char* file_name, const ru
 bool write_run_header(run_file_out& out, int64_t saved_times, int64_t data_times, bool full_length);
 // The save class of a live slot, 0 beyond the live vectors.
 uint8_t run_slot_type(int32_t slot);
+
+// ---- the points of a run store ----
+// Every saved position's points: one bitmap and one run of values per
+// position, in two shared buffers. The store records changes against zero,
+// so a position without a change at the first saving time was 0 there: it
+// gets that point, and every saved value starts with a point of its own.
+struct gathered_points {
+  size_t bitmap_bytes = 0;
+  std::vector<uint8_t> bits;    // bitmap_bytes per position
+  std::vector<float> values;    // every position's values in turn
+  std::vector<size_t> first;    // where each position's values begin; one more at the end
+
+  bool has(int32_t p) const { return p >= 0 && size_t(p) + 1 < first.size(); }
+  const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
+  const float* values_of(size_t p) const { return values.data() + first[p]; }
+  size_t count_of(size_t p) const { return first[p + 1] - first[p]; }
+  // One value per saved time for the first `times` times: a time without a
+  // point repeats the one before (NA before the first point).
+  void expand(size_t p, int64_t times, float* out) const;
+};
+gathered_points gather_points(const run_store_t* store, int64_t times);
+
+// ---- stepped runs (run_output_mode 1 and 2) ----
+// The file of the stepped run written last: its path, its saved-time
+// capacity and the number of saved times it holds, which the next
+// continuation writes behind (a step back lowers it).
+struct stepped_run_file {
+  std::string path;
+  int64_t capacity = 0;
+  int64_t saved_count = 0;
+};
+extern stepped_run_file stepped_run;
+// The capacity of a new stepped file: the preset (used up), else "MAX
+// TIMES" plus 0.5, else (FINAL TIME - INITIAL TIME) / SAVEPER + 2.5 when the
+// run goes forward with a positive SAVEPER, else 102; all truncated.
+int64_t stepped_run_capacity();
+// The next continuation of the stepped file `path` writes from saved time
+// `saved_count` - 1 on (the state of the run was taken at that time).
+void stepped_run_restart_at(const char* path, int64_t saved_count);
+// Whether the loaded run's file can be continued in place: a column-layout
+// run of kind "R" or "P" in the full-length form.
+struct loaded_run;
+bool stepped_run_continuable(const loaded_run* run);
+// Continues the stepped file `file_name` with the saved times of `store`
+// (run_output_mode 2). 0, or -1 after its message (1233: the file cannot be
+// continued; 1235: no room for the new saved times).
+int continue_run_file(const char* file_name, const run_store_t* store, int keep_open);
+// The run file kept open for update by write_run_file (handle -1: none).
+extern run_file_out kept_run_file;
 
 // ---- the data of the run being written (data_variables.h) ----
 // The data time axis.

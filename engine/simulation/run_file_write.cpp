@@ -7,6 +7,7 @@
 
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/run_file.h"
@@ -16,25 +17,118 @@ namespace {
 
 void set_bit(std::vector<uint8_t>& bits, int64_t t) { bits[static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8)); }
 
-// The points of every saved position: one bitmap and one run of values per
-// position, all in two shared buffers (a series per position, grown point by
-// point, cost more in allocation than the writing of the file).
-struct gathered_points {
-  size_t bitmap_bytes = 0;
-  std::vector<uint8_t> bits;    // bitmap_bytes per position
-  std::vector<float> values;    // every position's values in turn
-  std::vector<size_t> first;    // where each position's values begin; one more at the end
+// The data time axis behind Time's record: its count, an all-ones bitmap and
+// the times twice; a run without data times writes the count alone.
+bool write_data_axis(record_writer& w) {
+  const std::vector<float>& times = run_data_times();
+  auto count = static_cast<int64_t>(times.size());
+  if (count == 0) return w.count(0);
+  std::vector<uint8_t> bits = run_bitmap_all_ones(count);
+  return w.count(count) && w.bytes(bits.data(), static_cast<int64_t>(bits.size())) &&
+         w.floats(times.data(), count) && w.floats(times.data(), count);
+}
 
-  const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
-  const float* values_of(size_t p) const { return values.data() + first[p]; }
-  size_t count_of(size_t p) const { return first[p + 1] - first[p]; }
-};
+// A record of the full-length form: the count of saved times, an all-ones
+// bitmap over the capacity and room for a value at each of its times (NA
+// behind the saved ones).
+bool write_full_record(record_writer& w, int64_t count, const std::vector<uint8_t>& ones, std::vector<float>& values,
+                       int64_t capacity) {
+  std::fill(values.begin() + std::min<int64_t>(count, capacity), values.end(), na_value());
+  return w.count(count) && w.bytes(ones.data(), static_cast<int64_t>(ones.size())) && w.floats(values.data(), capacity);
+}
 
-// In one walk to count and one to copy. The store records changes against
-// zero, so a position without a change at the first saving time was 0
-// there: it gets that point, and every saved value starts with a point of
-// its own.
+// The run in the column layout; `capacity` above 0 writes it in the
+// full-length form of a stepped run with room for that many saved times.
+bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capacity, bool keep_open) {
+  int64_t times = store ? store->saved_time_count : 0;
+  const bool stepped = capacity > 0;
+  if (stepped && times > capacity) {
+    report_numbered(LEVEL_RECOVER, MSG_RUN_NO_ROOM);
+    return false;
+  }
+  auto data_times = static_cast<int64_t>(run_data_times().size());
+  int32_t n = out.slot_count;
+  int handle = out.handle;
+  int64_t directory_at = get_le32(out.header + RFH_RUN_DATA);
+
+  std::vector<uint8_t> directory(static_cast<size_t>(n) * 4, 0);
+  if (!run_file_seek(handle, directory_at)) return false;
+  if (vfile_write(handle, directory.data(), static_cast<int32_t>(directory.size())) !=
+      static_cast<int32_t>(directory.size())) {
+    report_numbered(LEVEL_RECOVER, MSG_RUN_START_VECTOR);
+    return false;
+  }
+  run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), 4096u));
+  record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
+  const gathered_points points = gather_points(store, times);
+  uint32_t bitmap_length = run_bitmap_bytes(times);
+  const std::vector<uint8_t> ones = stepped ? run_bitmap_all_ones(capacity) : std::vector<uint8_t>();
+  std::vector<float> full(static_cast<size_t>(stepped ? capacity : 0));
+
+  for (int32_t slot = 0; slot < n; ++slot) {
+    uint8_t* entry = directory.data() + 4 * slot;
+    switch (run_slot_use_of(run_slot_type(slot))) {
+      case SLOT_SINGLE:
+        put_le32(entry, std::bit_cast<uint32_t>(sim_values[slot]));
+        break;
+      case SLOT_SERIES: {
+        int32_t p = store && slot < store->slot_count ? store->position_of[slot] : -1;
+        const bool has = points.has(p);
+        const size_t n_points = has ? points.count_of(size_t(p)) : 0;
+        // Time always has its record: the data time axis is found behind it.
+        if (n_points == 0 && slot != 0) break;
+        put_le32(entry, static_cast<uint32_t>(w.position));
+        bool written;
+        if (stepped) {
+          if (has) points.expand(size_t(p), times, full.data());
+          written = write_full_record(w, has ? times : 0, ones, full, capacity);
+        } else {
+          written = has ? w.series(points.bits_of(size_t(p)), bitmap_length, points.values_of(size_t(p)),
+                                   static_cast<int64_t>(n_points))
+                        : w.series({}, bitmap_length, {});
+        }
+        if (!written) return false;
+        if (slot == 0 && !write_data_axis(w)) return false;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // A run whose Time slot is not saved still carries the data time axis
+  // behind an empty record of Time.
+  if (n > 0 && run_slot_use_of(run_slot_type(0)) == SLOT_NOT_STORED) {
+    put_le32(directory.data(), static_cast<uint32_t>(w.position));
+    const bool written = stepped ? write_full_record(w, 0, ones, full, capacity) : w.series({}, bitmap_length, {});
+    if (!written || !write_data_axis(w)) return false;
+  }
+
+  uint32_t data_bitmap = run_bitmap_bytes(data_times);
+  for (int32_t slot = 0; slot < n; ++slot) {
+    if (run_slot_use_of(run_slot_type(slot)) != SLOT_DATA) continue;
+    std::vector<uint8_t> bits;
+    std::vector<float> values;
+    if (!run_data_series_of(slot, bits, values)) continue;
+    put_le32(directory.data() + 4 * slot, static_cast<uint32_t>(w.position));
+    if (!w.series(bits, data_bitmap, values)) return false;
+  }
+
+  if (!run_file_seek(handle, directory_at) ||
+      run_write_direct(static_cast<int32_t>(directory.size()), handle, directory.data()) !=
+          static_cast<int32_t>(directory.size()))
+    return false;
+  // A file kept open notes where its run data end (a sensitivity run's
+  // block goes there); a run with a save list keeps its kind block's place.
+  const char kind = static_cast<char>(out.header[RFH_KIND]);
+  if (keep_open && kind != 'P' && kind != 'p') put_le32(out.header + RFH_KIND_BLOCK, static_cast<uint32_t>(w.position));
+  return write_run_header(out, stepped ? capacity : times, data_times, stepped);
+}
+
+}  // namespace
+
 gathered_points gather_points(const run_store_t* store, int64_t times) {
+  // In one walk to count and one to copy (a series per position, grown
+  // point by point, cost more in allocation than the writing of the file).
   gathered_points out;
   if (!store) return out;
   const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
@@ -67,89 +161,17 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
   return out;
 }
 
-// The data time axis behind Time's record: its count, an all-ones bitmap and
-// the times twice; a run without data times writes the count alone.
-bool write_data_axis(record_writer& w) {
-  const std::vector<float>& times = run_data_times();
-  auto count = static_cast<int64_t>(times.size());
-  if (count == 0) return w.count(0);
-  std::vector<uint8_t> bits = run_bitmap_all_ones(count);
-  return w.count(count) && w.bytes(bits.data(), static_cast<int64_t>(bits.size())) &&
-         w.floats(times.data(), count) && w.floats(times.data(), count);
+void gathered_points::expand(size_t p, int64_t times, float* out) const {
+  const uint8_t* map = bits_of(p);
+  const float* stored = values_of(p);
+  const size_t n = count_of(p);
+  size_t next = 0;
+  float current = na_value();
+  for (int64_t t = 0; t < times; ++t) {
+    if (static_cast<size_t>(t / 8) < bitmap_bytes && (map[t / 8] >> (t % 8) & 1) && next < n) current = stored[next++];
+    out[t] = current;
+  }
 }
-
-bool write_column_run(run_file_out& out, const run_store_t* store, bool keep_open) {
-  int64_t times = store ? store->saved_time_count : 0;
-  auto data_times = static_cast<int64_t>(run_data_times().size());
-  int32_t n = out.slot_count;
-  int handle = out.handle;
-  int64_t directory_at = get_le32(out.header + RFH_RUN_DATA);
-
-  std::vector<uint8_t> directory(static_cast<size_t>(n) * 4, 0);
-  if (!run_file_seek(handle, directory_at)) return false;
-  if (vfile_write(handle, directory.data(), static_cast<int32_t>(directory.size())) !=
-      static_cast<int32_t>(directory.size())) {
-    report_numbered(LEVEL_RECOVER, MSG_RUN_START_VECTOR);
-    return false;
-  }
-  run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), 4096u));
-  record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
-  const gathered_points points = gather_points(store, times);
-  uint32_t bitmap_length = run_bitmap_bytes(times);
-
-  for (int32_t slot = 0; slot < n; ++slot) {
-    uint8_t* entry = directory.data() + 4 * slot;
-    switch (run_slot_use_of(run_slot_type(slot))) {
-      case SLOT_SINGLE:
-        put_le32(entry, std::bit_cast<uint32_t>(sim_values[slot]));
-        break;
-      case SLOT_SERIES: {
-        int32_t p = store && slot < store->slot_count ? store->position_of[slot] : -1;
-        const bool has = p >= 0 && size_t(p) + 1 < points.first.size();
-        const size_t n_points = has ? points.count_of(size_t(p)) : 0;
-        // Time always has its record: the data time axis is found behind it.
-        if (n_points == 0 && slot != 0) break;
-        put_le32(entry, static_cast<uint32_t>(w.position));
-        const bool written = has ? w.series(points.bits_of(size_t(p)), bitmap_length, points.values_of(size_t(p)),
-                                            static_cast<int64_t>(n_points))
-                                 : w.series({}, bitmap_length, {});
-        if (!written) return false;
-        if (slot == 0 && !write_data_axis(w)) return false;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  // A run whose Time slot is not saved still carries the data time axis
-  // behind an empty record of Time.
-  if (n > 0 && run_slot_use_of(run_slot_type(0)) == SLOT_NOT_STORED) {
-    put_le32(directory.data(), static_cast<uint32_t>(w.position));
-    if (!w.series({}, bitmap_length, {}) || !write_data_axis(w)) return false;
-  }
-
-  uint32_t data_bitmap = run_bitmap_bytes(data_times);
-  for (int32_t slot = 0; slot < n; ++slot) {
-    if (run_slot_use_of(run_slot_type(slot)) != SLOT_DATA) continue;
-    std::vector<uint8_t> bits;
-    std::vector<float> values;
-    if (!run_data_series_of(slot, bits, values)) continue;
-    put_le32(directory.data() + 4 * slot, static_cast<uint32_t>(w.position));
-    if (!w.series(bits, data_bitmap, values)) return false;
-  }
-
-  if (!run_file_seek(handle, directory_at) ||
-      run_write_direct(static_cast<int32_t>(directory.size()), handle, directory.data()) !=
-          static_cast<int32_t>(directory.size()))
-    return false;
-  // A sensitivity run's block follows the run data; the file stays open
-  // for it.
-  if (keep_open) put_le32(out.header + RFH_KIND_BLOCK, static_cast<uint32_t>(w.position));
-  if (!write_run_header(out, times, data_times, false)) return false;
-  return keep_open || close_run_file_out(out);
-}
-
-}  // namespace
 
 std::vector<uint8_t> run_bitmap_all_ones(int64_t points) {
   std::vector<uint8_t> bits(run_bitmap_bytes(points), 0);
@@ -157,18 +179,46 @@ std::vector<uint8_t> run_bitmap_all_ones(int64_t points) {
   return bits;
 }
 
+uint8_t run_output_mode = 0;
+run_file_out kept_run_file;
+
+void close_kept_run_file() {
+  if (kept_run_file.handle < 0) return;
+  run_buffers_drop(kept_run_file.handle);
+  vfile_close(kept_run_file.handle);
+  kept_run_file = run_file_out{};
+}
+
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open) {
-  (void)keep_open;
-  if (direct_run_file_open()) return finish_direct_run_file();
+  const uint8_t mode = run_output_mode;
+  run_output_mode = 0;
+  if (direct_run_file_open()) {
+    close_kept_run_file();
+    return finish_direct_run_file();
+  }
   if (!sim_model || !sim_values) return -1;
+  if (mode == 2) return continue_run_file(file_name, store, keep_open);
+  close_kept_run_file();
+  const int64_t capacity = mode == 1 ? stepped_run_capacity() : 0;
   run_file_out out;
   int64_t times = store ? store->saved_time_count : 0;
-  bool wide = run_counts_need_wide(times) || run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
+  bool wide = run_counts_need_wide(times) || run_counts_need_wide(capacity) ||
+              run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
   bool written = false;
   int level = run_with_error_recovery([&] {
-    written = open_run_file_for_writing(out, file_name, false, wide, false) && write_column_run(out, store, false);
+    written = open_run_file_for_writing(out, file_name, false, wide, false) &&
+              write_column_run(out, store, capacity, keep_open != 0) && close_run_file_out(out);
   });
-  if (level == 0 && written) return 0;
+  if (level == 0 && written) {
+    if (mode == 1) stepped_run = stepped_run_file{out.path, capacity, times};
+    if (keep_open) {
+      // Kept open for update under its own name, so that readers meanwhile
+      // see the finished file.
+      kept_run_file = out;
+      kept_run_file.handle = vfile_open(out.path.c_str(), VF_RDWR);
+    }
+    return 0;
+  }
   drop_run_file_out(out);
   if (level == LEVEL_FATAL) throw engine_recovery{LEVEL_FATAL};
   return -1;
@@ -180,7 +230,7 @@ bool write_run_file_kept_open(run_file_out& out, const char* file_name, const ru
   bool wide = run_counts_need_wide(times) || run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
   bool written = false;
   int level = run_with_error_recovery([&] {
-    written = open_run_file_for_writing(out, file_name, true, wide, false) && write_column_run(out, store, true);
+    written = open_run_file_for_writing(out, file_name, true, wide, false) && write_column_run(out, store, 0, true);
   });
   if (level == 0 && written) return true;
   drop_run_file_out(out);

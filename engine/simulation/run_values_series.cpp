@@ -219,6 +219,8 @@ int read_run_state_at_time(int run, float* destination, double time, int mode) {
         report_numbered(LEVEL_ERROR, MSG_RUN_TYPE_DIFFERS, format_text("slot %d", slot).c_str(), time);
     }
   }
+  // A stepped run taken back to this time goes on in its file from there.
+  if (mode == 1) stepped_run_restart_at(r->path.c_str(), at + 1);
   return slots;
 }
 

@@ -17,7 +17,8 @@ namespace {
 bool bit_set(const std::vector<uint8_t>& bits, int64_t t) { return (bits[static_cast<size_t>(t / 8)] >> (t % 8)) & 1; }
 
 // A series record at `at`: its count, the bitmap over `points` and up to
-// `limit` stored values.
+// `limit` stored values. Main-axis records of a stepped run's full-length
+// form span its capacity, not its saved times.
 struct series_record {
   int32_t count = 0;
   std::vector<uint8_t> bits;
@@ -101,10 +102,12 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
   bool data = use == SLOT_DATA;
   int64_t points = data ? r->data_times : r->saved_times;
   series_record rec;
-  if (!read_record(r, at, points, capacity, rec)) return 0;
-  if (rec.count == points && !data) {
-    std::copy(rec.values.begin(), rec.values.end(), destination);
-    return static_cast<int>(rec.values.size());
+  if (!read_record(r, at, data ? points : r->record_points, capacity, rec)) return 0;
+  if ((rec.count == points || r->full_length) && !data) {
+    // Never more values than saved times, whatever a count says.
+    const auto n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(rec.values.size()), points));
+    std::copy_n(rec.values.begin(), n, destination);
+    return static_cast<int>(n);
   }
   // Set bit: the next stored value; clear bit: the previous one again (on
   // the data axis: no value there); a clear first bit is NA.
@@ -164,7 +167,7 @@ int read_slot_values(int32_t slot, int run, float* values, float* times, double*
       std::copy_n(column.begin(), n, values);
     } else {
       series_record rec;
-      if (!read_record(r, at, points, values ? points : 1, rec)) return 0;
+      if (!read_record(r, at, r->record_points, values ? points : 1, rec)) return 0;
       if (!values) return rec.count > 1 || (rec.count == 1 && !rec.values.empty() && rec.values[0] != 0.0f) ? 1 : 0;
       if (r->full_length || rec.count == points) {
         n = static_cast<int64_t>(rec.values.size());

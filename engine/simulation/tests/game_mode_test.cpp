@@ -6,6 +6,7 @@
 
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/interface_exports.h"
+#include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/command_links.h"
@@ -108,6 +109,13 @@ TEST_F(GameTest, AGameSteppedBackAndContinuedFromItsRunEqualsAnUninterruptedOne)
   const std::string reference = table("reference");
   ASSERT_NE(reference.find("\n10\t"), std::string::npos) << reference;
   EXPECT_EQ(displayed_runs().front(), dir.file("reference.qdf"));
+  // The game's file is in the stepped form, with room for every saving time
+  // from 0 to 10 by 0.5 and two more, continued in place interval by
+  // interval.
+  const std::string bytes = dir.read("reference.qdf");
+  ASSERT_GT(bytes.size(), 164u);
+  EXPECT_EQ(bytes[160], 1) << "full-length records";
+  EXPECT_EQ(get_le32(reinterpret_cast<const uint8_t*>(bytes.data()) + 120), 22u) << "the capacity";
   EXPECT_EQ(model_value_of("stock"), stock_before) << "the loaded model keeps its values";
   ASSERT_EQ(send("GAME>ENDGAME"), 1);
   EXPECT_EQ(game_state, 0);
