@@ -61,6 +61,40 @@ bool package_text(const CString& path, CString& text) {
   return true;
 }
 
+// A line "[name]" (spaces allowed inside the brackets) is the header of the
+// section "name", compared as settings files do, case ignored: a line that
+// merely contains the header text (a value "[Screens]") is not one.
+bool is_section_header(const CString& line, bool* named, const char16_t* section) {
+  const bool header = line.GetLength() >= 2 && line[0] == u'[' && line[line.GetLength() - 1] == u']';
+  if (header) {
+    CString name = line.Mid(1, line.GetLength() - 2);
+    name.Trim(u" \t");
+    *named = name.CompareNoCase(section) == 0;
+  }
+  return header;
+}
+
+// Calls `visit` with each trimmed line of the section of a package file's
+// text, up to the next section or until `visit` answers false.
+template <class Visit>
+void visit_package_section(const CString& text, const char16_t* section, Visit visit) {
+  bool in_section = false;
+  for (int at = 0; at <= text.GetLength();) {
+    int end = text.Find(u'\n', at);
+    if (end < 0) end = text.GetLength();
+    CString line = text.Mid(at, end - at);
+    at = end + 1;
+    line.Trim();
+    bool named = false;
+    const bool header = is_section_header(line, &named, section);
+    if (!in_section) {
+      in_section = header && named;
+      continue;
+    }
+    if (header || !visit(line)) return;
+  }
+}
+
 }  // namespace
 
 // A key of a project file inside the package: the lines after the section's
@@ -69,32 +103,20 @@ int ReadPackageProfileString(const char16_t* section, const char16_t* key, CStri
   value.Empty();
   CString text;
   if (!package_text(path, text)) return 0;
-  const CString header = CString(u"[") + section + u"]";
   const CString k = key;
-  bool in_section = false;
-  int at = 0;
-  while (at <= text.GetLength()) {
-    int end = text.Find(u'\n', at);
-    if (end < 0) end = text.GetLength();
-    CString line = text.Mid(at, end - at);
-    at = end + 1;
-    line.Trim();
-    if (!in_section) {
-      if (line.Find(header) >= 0) in_section = true;
-      continue;
-    }
-    if (line.GetLength() > 0 && line[0] == u'[' && line[line.GetLength() - 1] == u']') return 0;
-    if (line.GetLength() < k.GetLength() || line.Left(k.GetLength()).CompareNoCase(k) != 0) continue;
-    if (k.GetLength() >= line.GetLength()) return 0;
+  int result = 0;
+  visit_package_section(text, section, [&](const CString& line) {
+    if (line.GetLength() < k.GetLength() || line.Left(k.GetLength()).CompareNoCase(k) != 0) return true;
+    if (k.GetLength() >= line.GetLength()) return false;
     int i = k.GetLength();
     while (i < line.GetLength() && (line[i] == u' ' || line[i] == u'\t')) ++i;
-    if (i < line.GetLength() && line[i] == u'=') {
-      value = line.Mid(i + 1);
-      value.Trim();
-      return value.GetLength();
-    }
-  }
-  return 0;
+    if (i >= line.GetLength() || line[i] != u'=') return true;
+    value = line.Mid(i + 1);
+    value.Trim();
+    result = value.GetLength();
+    return false;
+  });
+  return result;
 }
 
 namespace {
@@ -112,27 +134,16 @@ std::map<CString, CString> section_entries(const char16_t* section, const CStrin
   if (in_package) {
     CString text;
     if (!package_text(path, text)) return entries;
-    const CString header = CString(u"[") + section + u"]";
-    bool in_section = false;
-    for (int at = 0; at <= text.GetLength();) {
-      int end = text.Find(u'\n', at);
-      if (end < 0) end = text.GetLength();
-      CString line = text.Mid(at, end - at);
-      at = end + 1;
-      line.Trim();
-      if (!in_section) {
-        in_section = line.Find(header) >= 0;
-        continue;
-      }
-      if (line.GetLength() > 0 && line[0] == u'[' && line[line.GetLength() - 1] == u']') break;
+    visit_package_section(text, section, [&](const CString& line) {
       const int eq = line.Find(u'=');
-      if (eq <= 0) continue;
+      if (eq <= 0) return true;
       CString key = line.Left(eq);
       key.TrimRight(u" \t");
       CString value = line.Mid(eq + 1);
       value.Trim();
       add(key, value);
-    }
+      return true;
+    });
     return entries;
   }
   TextFile file;
@@ -142,13 +153,10 @@ std::map<CString, CString> section_entries(const char16_t* section, const CStrin
   while (file.ReadLine(nullptr, &raw) == 0) {
     CString line = raw;
     line.Trim(u" \t");
-    const bool header = line.GetLength() >= 2 && line[0] == u'[' && line[line.GetLength() - 1] == u']';
+    bool named = false;
+    const bool header = is_section_header(line, &named, section);
     if (!in_section) {
-      if (header) {
-        CString name = line.Mid(1, line.GetLength() - 2);
-        name.Trim(u" \t");
-        in_section = name.CompareNoCase(section) == 0;
-      }
+      in_section = header && named;
       continue;
     }
     if (header) break;

@@ -12,6 +12,7 @@
 #include "tests/support/workbook_writer.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/physfs_layer.h"
+#include "ui/core/project.h"
 
 namespace {
 
@@ -109,3 +110,28 @@ TEST_F(Packages, DamagedOrMissingPackagesDoNotMount) {
 }
 
 }  // namespace
+
+// A key of a project file inside a package is read from its section only: a
+// value that holds a section's header text does not open that section, and
+// section names compare as settings files compare them, case ignored.
+TEST_F(Packages, ProjectKeysAreReadFromTheirOwnSection) {
+  ASSERT_NO_THROW(delvo_test::write_zip(dir.file("keys.dpk"),
+                                        {{"keys.qpr",
+                                          "[Other]\r\nNote=[Screens]\r\nStart=Wrong\r\n"
+                                          "[ SCREENS ]\r\nStart = Main\r\n[Last]\r\nStart=Later\r\n"}},
+                                        true));
+  ASSERT_TRUE(UCODE_PHYSFS_mount(w(dir.file("keys.dpk")).c_str(), nullptr, 1));
+  const struct {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+  } cases[] = {{u"Screens", u"Start", u"Main"}, {u"screens", u"start", u"Main"}, {u"Other", u"Note", u"[Screens]"},
+               {u"Last", u"Start", u"Later"},   {u"Missing", u"Start", u""},   {u"Screens", u"Note", u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((CString(c.section) + u"/" + c.key).ToUtf8());
+    CString value;
+    EXPECT_EQ(ReadPackageProfileString(c.section, c.key, value, u"keys.qpr"),
+              int(std::char_traits<char16_t>::length(c.value)));
+    EXPECT_EQ(value.ToUtf8(), CString(c.value).ToUtf8());
+  }
+}
