@@ -2,11 +2,14 @@
 // the about box.
 #include "engine/windows/small_dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/dialog_fit.h"
+#include "engine/windows/gfx_context.h"
+#include "engine/windows/gfx_text.h"
 #include "engine/windows/small_drawing.h"
 #include "engine/windows/ui_services.h"
 #include "engine/windows/utf8_layer.h"
@@ -53,18 +56,23 @@ LRESULT ctext_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      SetBkMode(dc, TRANSPARENT);
+      gfx_context* c = gfx_begin_paint(hwnd);
+      if (!c) {
+        ValidateRect(hwnd, nullptr);
+        return 0;
+      }
+      SetBkMode(c->dc, TRANSPARENT);
       HFONT font = text_fonts()[hwnd];
-      HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-      std::u16string text(size_t(GetWindowTextLengthW(hwnd)) + 1, u'\0');
-      text.resize(size_t(GetWindowTextW(hwnd, text.data(), int(text.size()))));
+      HGDIOBJ old = font ? SelectObject(c->dc, font) : nullptr;
+      std::string text(size_t(utf8_window_text_length(hwnd)) + 1, '\0');
+      text.resize(size_t(std::max(0, utf8_get_window_text(hwnd, text.data(), int(text.size())))));
       RECT client;
       GetClientRect(hwnd, &client);
-      DrawTextW(dc, text.c_str(), int(text.size()), &client, DT_WORDBREAK | DT_NOPREFIX);
-      if (old) SelectObject(dc, old);
-      EndPaint(hwnd, &ps);
+      // Centred line by line, and as a block in the height when it fits:
+      // the wrapping of names, with the control's own font.
+      gfx_text_box(c, &client, 1, text.c_str(), nullptr, HWND{}, 0, true);
+      if (old) SelectObject(c->dc, old);
+      gfx_close(c);
       return 0;
     }
   }
