@@ -6,12 +6,11 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/local_loop.h"
 #include "engine/windows/tooltip.h"
-#include "platform/responder/responder.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
 #include "platform/win32/metrics.h"
-#include "platform/window/modal_loop.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ constexpr COLORREF PALETTE[PALETTE_CELLS] = {
 struct palette_state {
   uint16_t flags = 0;
   int current = 0;  // 0 none; n > 0 cell n-1 pressed; n < 0 cell -n-1 pressed, the mouse left it
-  plat_modal* loop = nullptr;
+  HWND popup = nullptr;  // while the popup's loop runs
 };
 palette_state palette;
 
@@ -69,8 +68,9 @@ void draw_cell(HWND popup, int cell, bool pressed) {
   ReleaseDC(popup, dc);
 }
 
+// The popup's answer: the cell + 1, or 0 for none.
 void end_palette(int result) {
-  if (palette.loop) plat_modal_end(*palette.loop, result);
+  if (palette.popup) end_local_loop(palette.popup, result);
 }
 
 POINT point_of(LPARAM lparam) { return POINT{short(LOWORD(lparam)), short(HIWORD(lparam))}; }
@@ -150,7 +150,7 @@ LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 int colour_palette_popup(HWND button, int x, int y, int height, int above, uint16_t flags, COLORREF colour) {
-  if (palette.loop) return -2;  // one popup at a time
+  if (palette.popup) return -2;  // one popup at a time
   palette.flags = flags;
   palette.current = 0;
   if ((flags & COLOUR_NONE_ALLOWED) && colour == COLORREF_NONE) {
@@ -163,21 +163,16 @@ int colour_palette_popup(HWND button, int x, int y, int height, int above, uint1
   HWND popup = CreateWindowExW(0, u"Trevik_color", nullptr, WS_POPUP | WS_BORDER, at.x, at.y, PALETTE_WIDTH,
                                PALETTE_HEIGHT, engine_main_window, nullptr, nullptr, nullptr);
   if (!popup) return -2;
-  plat_modal loop;
-  loop.window = popup;
-  loop.kind = PALETTE_LOOP_KIND;
-  loop.default_result = 0;
-  palette.loop = &loop;
-  plat_modal_enter(loop);
-  ShowWindow(popup, SW_SHOW);
-  SetFocus(popup);
-  BringWindowToTop(popup);
-  SetCapture(popup);
+  palette.popup = popup;
   ++engine_call_nesting;
-  const INT_PTR picked = loop.ended ? loop.result : plat_modal_run(loop);
+  const int32_t picked = run_local_loop(popup, 0, PALETTE_LOOP_KIND, [popup] {
+    ShowWindow(popup, SW_SHOW);
+    SetFocus(popup);
+    BringWindowToTop(popup);
+    SetCapture(popup);
+  });
   --engine_call_nesting;
-  plat_responder_loop_ended(loop);
-  palette.loop = nullptr;
+  palette.popup = nullptr;
   if (GetCapture() == popup) ReleaseCapture();
   ShowWindow(popup, SW_HIDE);
   DestroyWindow(popup);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/windows/graph_window.h"
+#include "engine/windows/local_loop.h"
 #include "engine/windows/print_settings.h"
 #include "platform/win32/input.h"
 
@@ -278,14 +279,14 @@ bool graph_mouse_message(HWND window, output_record* record, UINT message, WPARA
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
       ReleaseCapture();
-      if (graph_window_links.end_local_loop) graph_window_links.end_local_loop();
+      end_local_loop(window, 0);
       if (drag.record == record)
         release_drag();
       else if (message == WM_LBUTTONUP)
         release_selection(window, record, lparam);
       return true;
     case WM_KEYDOWN:
-      if (graph_window_links.end_local_loop) graph_window_links.end_local_loop();
+      end_local_loop(window, int32_t(wparam));
       return false;
     case WM_KILLFOCUS:
       graph_forget_selection(window, record);

@@ -36,7 +36,8 @@ int invert_text_spot_selection(output_record* record, HWND window, uint32_t spot
 void gfx_xor_guide_line(int position, HWND window);
 
 // The mouse on a graph window (selection and axis dragging); true when
-// handled.
+// handled. A button release or a key also ends a waiting local loop, with
+// 0 for the release and the key's virtual-key code for a key.
 bool graph_mouse_message(HWND window, output_record* record, UINT message, WPARAM wparam, LPARAM lparam);
 // Puts back what a lost focus leaves: the selection inverted back, the
 // drag forgotten.
@@ -55,7 +56,5 @@ struct graph_window_services {
   void (*select_workbench_variable)(const char* text, int start, int end);
   // The model name around `offset` in `text`: its byte bounds.
   void (*word_bounds_at)(const char* text, int offset, int* start, int* end);
-  // Ends a waiting local message loop.
-  void (*end_local_loop)();
 };
 extern graph_window_services graph_window_links;

@@ -15,6 +15,7 @@
 #include "engine/windows/gfx_draw.h"
 #include "engine/windows/gfx_text.h"
 #include "engine/windows/graph_window.h"
+#include "engine/windows/local_loop.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/print_settings.h"
 #include "engine/windows/printing.h"
@@ -296,6 +297,32 @@ TEST_F(graph_outputs, a_click_on_a_name_offers_it_and_a_click_elsewhere_tells_th
   }
   EXPECT_TRUE(press);
   EXPECT_TRUE(release);
+  SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+}
+
+// A loop waiting on a graph window ends on a key (with its code) or on a
+// button release (with 0); a move alone does not end it.
+TEST_F(graph_outputs, a_key_or_a_button_release_ends_a_waiting_local_loop) {
+  output_record* r = open_graph(draw_one_line);
+  ASSERT_NE(r, nullptr);
+  struct ending_case {
+    const char* name;
+    std::vector<UINT> messages;
+    int32_t expected;
+  } cases[] = {
+      {"a key", {WM_KEYDOWN}, int32_t('A')},
+      {"a left release", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0},
+      {"a right release", {WM_RBUTTONDOWN, WM_RBUTTONUP}, 0},
+      {"a move alone", {WM_MOUSEMOVE}, -7},
+  };
+  for (const ending_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t result = run_local_loop(r->window, -7, "local loop", [&] {
+      for (UINT m : c.messages)
+        PostMessageW(r->window, m, m == WM_KEYDOWN ? WPARAM('A') : 0, MAKELPARAM(110, 80));
+    });
+    EXPECT_EQ(result, c.expected);
+  }
   SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }
 
