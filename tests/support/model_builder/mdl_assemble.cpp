@@ -225,7 +225,7 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
   }
   if (parsed.has_sketch && is_standard_sketch(parsed.sketch)) {
     build_standard_sketch_views(model, parsed.sketch, parsed.sketch_line,
-                                sketch_input{options.source_folder, options.warnings, model_name});
+                                sketch_input{options.source_folder, errors, model_name});
   } else if (parsed.has_sketch && !build_sketch_views(model, parsed.sketch, parsed.sketch_line, errors)) {
     model_free(model);
     return 0;

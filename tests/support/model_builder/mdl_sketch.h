@@ -17,11 +17,12 @@ namespace model_builder {
 constexpr int32_t SKETCH_CLOUD_BITMAP = 1;
 
 // Where a standard sketch section finds its picture files and where its
-// warnings go.
+// warnings go: into the builder's error list, each with its warning flag
+// set, as every warning of the builder goes.
 struct sketch_input {
-  std::string folder;                            // picture files are named relative to it; "" the current folder
-  std::vector<build_error>* warnings = nullptr;  // null: written to standard error
-  std::string model_name;                        // names the model in warnings on standard error
+  std::string folder;                          // picture files are named relative to it; "" the current folder
+  std::vector<build_error>* errors = nullptr;  // null: written to standard error
+  std::string model_name;                      // names the model in warnings on standard error
 };
 
 // Whether the section is in the standard form: its first line that is not

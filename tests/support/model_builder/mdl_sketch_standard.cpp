@@ -101,9 +101,9 @@ class standard_reader {
 
  private:
   void warn(const std::string& message) {
-    build_error w{line_, "sketch: " + message};
-    if (input_.warnings) {
-      input_.warnings->push_back(w);
+    build_error w{line_, "sketch: " + message, true};
+    if (input_.errors) {
+      input_.errors->push_back(w);
     } else {
       std::fprintf(stderr, "%s:%d: warning: %s\n", input_.model_name.c_str(), w.line, w.message.c_str());
     }

@@ -1,4 +1,5 @@
 // Binary model files from built models, and the whole road from a text file.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,10 @@ bool write_model_from_text(const std::string& text, const std::string& model_nam
                            bool* compiled) {
   std::vector<build_error> errors;
   model_db model = build_model_from_text(text, model_name, &errors, nullptr, options);
+  // No caller sees the list: its warnings are said here, as the command
+  // line says them.
+  for (const build_error& e : errors)
+    if (e.warning) std::fprintf(stderr, "%s:%d: warning: %s\n", model_name.c_str(), e.line, e.message.c_str());
   if (compiled) *compiled = model && model_byte_of(model, MDB_BYTE_COMPILED) == 1;
   if (!model) {
     *error = "the model could not be built";

@@ -34,12 +34,12 @@ namespace model_builder {
 // built model goes through the engine's compile pass (compile_model with
 // storage), so it arrives with kinds, slots, values and the uses table.
 // `source_folder` is where the model text lies: the picture files its
-// sketch names are found there. The sketch's warnings (what it cannot map)
-// go to `warnings`, or to standard error when it is null.
+// sketch names are found there. Warnings (what the sketch cannot map, a
+// check calling an unknown function) join the errors with their warning
+// flag set; with no error list they go to standard error.
 struct build_options {
   bool compile = false;
   std::string source_folder = {};
-  std::vector<build_error>* warnings = nullptr;
 };
 
 model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors,

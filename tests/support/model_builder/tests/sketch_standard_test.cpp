@@ -51,13 +51,17 @@ $192-192-192,0,Times New Roman|12||0-0-0|0-0-0|0-0-255|-1--1--1|-1--1--1|96,96,1
 1,8,7,6,0,0,0,0,0,64,0,-1--1--1,,1|(0,0)|
 )";
 
+// Builds the equations with `sketch`; the warnings (what the sketch cannot
+// map) come with the errors, flagged, and are handed back.
 model_db build(const std::string& sketch, std::vector<build_error>* warnings, const std::string& folder = "") {
   std::vector<build_error> errors;
   build_options options;
-  options.warnings = warnings;
   options.source_folder = folder;
   model_db m = build_model_from_text(kEquations + kMarker + sketch + kClose, "tank.mdl", &errors, nullptr, options);
-  EXPECT_TRUE(errors.empty()) << errors[0].line << ": " << errors[0].message;
+  for (const build_error& e : errors) {
+    EXPECT_TRUE(e.warning) << e.line << ": " << e.message;
+    if (e.warning) warnings->push_back(e);
+  }
   return m;
 }
 
@@ -310,14 +314,23 @@ TEST(sketch_standard, what_cannot_be_mapped_is_skipped_with_a_warning) {
     model_free(m);
   }
 
-  // A record before any view, and warnings without a list go to standard error.
-  testing::internal::CaptureStderr();
-  model_db m = build("V300\n10,1,Water,1,1,1,1,3,3,0,0,0,0,0,0\n", nullptr);
-  std::string said = testing::internal::GetCapturedStderr();
+  // A record before any view; a builder without an error list (writing a
+  // model file straight from a text) says its warnings on standard error.
+  std::vector<build_error> warnings;
+  model_db m = build("V300\n10,1,Water,1,1,1,1,3,3,0,0,0,0,0,0\n", &warnings);
   ASSERT_NE(m, 0u);
-  EXPECT_NE(said.find("tank.mdl:11: warning: sketch: a record before the first view"), std::string::npos) << said;
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].line, 11);
   EXPECT_TRUE(model_parts_of(m)->sketch_views.empty());
   model_free(m);
+  delvo_test::temp_dir dir;
+  std::string error;
+  testing::internal::CaptureStderr();
+  const bool written = write_model_from_text(kEquations + kMarker + "V300\n10,1,Water,1,1,1,1,3,3,0,0,0,0,0,0\n" + kClose,
+                                             "tank.mdl", dir.file("tank.qmf"), "", &error);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(written) << error;
+  EXPECT_NE(said.find("tank.mdl:11: warning: sketch: a record before the first view"), std::string::npos) << said;
 }
 
 TEST(sketch_standard, the_samples_build_without_warnings_and_survive_the_model_file) {
@@ -325,13 +338,12 @@ TEST(sketch_standard, the_samples_build_without_warnings_and_survive_the_model_f
     std::ifstream in(std::string(DELVO_SAMPLES_DIR) + "/" + sample, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<build_error> errors, warnings;
+    std::vector<build_error> errors;
     build_options options;
     options.source_folder = DELVO_SAMPLES_DIR;
-    options.warnings = &warnings;
     model_db m = build_model_from_text(text.str(), sample, &errors, nullptr, options);
     ASSERT_NE(m, 0u) << sample << ": " << errors[0].line << " " << errors[0].message;
-    EXPECT_TRUE(warnings.empty()) << sample << "\n" << warnings_text(warnings);
+    EXPECT_TRUE(errors.empty()) << sample << "\n" << warnings_text(errors);
     delvo_test::temp_dir dir;
     std::string error;
     ASSERT_TRUE(write_model_file(m, dir.file("sample.qmf"), "", &error)) << error;
