@@ -31,7 +31,8 @@
 // standard output unless --out names a file, which is replaced whole or not
 // at all (written beside it and renamed). Errors go to standard
 // error with the engine's messages; the exit status is then 1 (2 for a usage
-// error). --tool runs an analysis tool after the run and saves its window as
+// error). What the engine said during a run that succeeded (its warnings)
+// goes to standard error too. --tool runs an analysis tool after the run and saves its window as
 // a picture, or a text or grid output as its save command writes it (--out
 // then names that file; delvosim_run_tool.h); the table is then written only
 // to a file --out names beside --png, or with --table to standard output.
@@ -131,6 +132,7 @@ const char* const help_text =
     "\n"
     "Files given relative are taken relative to the current folder; run names (--run, --data,\n"
     "--with) are resolved as the engine resolves them, against the model's folder.\n"
+    "The engine's errors, and the warnings of a run that succeeded, go to standard error.\n"
     "Exit status: 0 done, 1 the engine or a file failed, 2 wrong command line.\n";
 
 int usage(const char* problem) {
@@ -485,6 +487,9 @@ int main(int argc, char** argv) {
     }
     if (!engine.finish()) return fail(engine, "Flexitune could not end");
   }
+  // A run that succeeded may still have warned (a variable past its range,
+  // an accuracy not reached): the user sees it, as a window would show it.
+  engine.report_messages();
 
   for (const std::string& command : o.after) {
     bool sent = engine.send(command);

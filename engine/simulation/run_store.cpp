@@ -106,9 +106,14 @@ int run_store_record() {
     }
   }
   if (changed.empty()) {
-    // Not even Time moved. The value of the first saved slot is kept as a
-    // change of its own, so that bits and values stay in step for readers.
-    report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
+    // Nothing differs from the last saving time. The value of the first
+    // saved slot is kept as a change of its own, so that bits and values
+    // stay in step for readers. At the first saving time the values are
+    // compared with zero, and a run whose saved values all start at zero
+    // (Time from 0, stocks from 0, the control values constants and so
+    // not saved) is as it should be: only a later time that repeats the
+    // last one means Time did not move.
+    if (previous) report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
     if (count > 0) {
       node->change_map[0] |= mask;
       changed.push_back(sim_values[s.saved_slots[0]]);

@@ -2,7 +2,8 @@
 # delvosim-run with --commands, --command and --after: a command file and
 # command texts sent after the model is loaded and before the run (or after
 # it), their effects in the table and the files they write, and a command
-# that fails making the program fail with the engine's message. Arguments:
+# that fails making the program fail with the engine's message; the warnings
+# of a run that succeeds on standard error. Arguments:
 # the programs' folder and a work folder.
 set -e
 bin="$1"
@@ -39,4 +40,16 @@ if "$bin/delvosim-run" m.qmf --after "MENU>QDF2CSV|nothere|$PWD/x.csv" > out.txt
   echo "an export of a missing run succeeded"; exit 1
 fi
 grep -q "refused the command" err.txt || { echo "no failure line for --after:"; cat err.txt; exit 1; }
+# What a run that succeeds says goes to standard error: a variable past its
+# range warns; a run from zero whose control values are numbers says nothing.
+printf '%s\n' 'x = Time ~ Dmnl [0,1] ~|' 'stock = INTEG(1, 0) ~~|' 'FINAL TIME = 3 ~~|' 'INITIAL TIME = 0 ~~|' \
+  'SAVEPER = 1 ~~|' 'TIME STEP = 1 ~~|' > ranged.mdl
+"$bin/model-builder" ranged.mdl ranged.qmf
+"$bin/delvosim-run" ranged.qmf > out.txt 2> err.txt || { echo "the ranged run failed:"; cat err.txt; exit 1; }
+grep -q "^Warning: At time 2 x is above its maximum" err.txt || { echo "no range warning:"; cat err.txt; exit 1; }
+grep -q "^3	" out.txt || { echo "the ranged run's table is short:"; cat out.txt; exit 1; }
+grep -v '^x = ' ranged.mdl > plain.mdl
+"$bin/model-builder" plain.mdl plain.qmf
+"$bin/delvosim-run" plain.qmf > out.txt 2> err.txt || { echo "the plain run failed:"; cat err.txt; exit 1; }
+[ ! -s err.txt ] || { echo "a plain run said something:"; cat err.txt; exit 1; }
 echo "commands: ok"

@@ -45,17 +45,34 @@ TEST_F(RunStoreTest, LiveSeriesRepeatUnchangedValuesAndReadZeroAtTheStart) {
   EXPECT_EQ(rate, (std::vector<float>{0.25f, 0.25f}));
 }
 
+bool not_even_time_reported() {
+  bool reported = false;
+  for (const shown_message& m : shown_messages()) reported |= m.text.find("NOT EVEN TIME CHANGING") != std::string::npos;
+  return reported;
+}
+
 TEST_F(RunStoreTest, ASavingTimeWithoutAnyChangeIsReportedAndStillRecorded) {
   build();
   save_at(0);
   save_at(0);
-  bool reported = false;
-  for (const shown_message& m : shown_messages()) reported |= m.text.find("NOT EVEN TIME CHANGING") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(not_even_time_reported());
   EXPECT_EQ(current_run_store->saved_time_count, 2);
   std::vector<float> stock(2);
   ASSERT_EQ(read_live_run_series(slot("stock"), stock.data(), 2, 0), 2);
   EXPECT_EQ(stock, expected(slot("stock")));
+}
+
+// The first saving time is compared with zero: values that all start at
+// zero are no fault, and they read back as zero.
+TEST_F(RunStoreTest, AFirstSavingTimeOfZerosIsNoFault) {
+  build();
+  for (int32_t p = 0; p < sim_slot_count; ++p) values[p] = 0;
+  save_at(0);
+  save_at(1, {{"stock", 2}});
+  EXPECT_FALSE(not_even_time_reported());
+  std::vector<float> stock(2, -1);
+  ASSERT_EQ(read_live_run_series(slot("stock"), stock.data(), 2, 0), 2);
+  EXPECT_EQ(stock, (std::vector<float>{0, 2}));
 }
 
 // A minimal-memory run keeps nothing in memory: the values saved so far are

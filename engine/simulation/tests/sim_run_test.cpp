@@ -77,6 +77,15 @@ TEST_P(GridTest, SavesFallOnTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Grids, GridTest, ::testing::ValuesIn(GRIDS),
                          [](const ::testing::TestParamInfo<grid_case>& info) { return info.param.name; });
 
+// The control values are numbers, so nothing saved differs from zero at the
+// first saving time: a plain run, with nothing to say.
+TEST_F(RunTest, ARunFromZeroWithNumbersForItsControlValuesShowsNoMessage) {
+  build(control_text(0, 3, 1, 1) + "stock = INTEG(1, 0) ~~|\n");
+  ASSERT_EQ(run(), 1) << errors_text();
+  EXPECT_EQ(delvo_test::shown_error_texts(0), std::vector<std::string>{});
+  EXPECT_EQ(run_file_series("stock"), (std::vector<float>{0, 1, 2, 3}));
+}
+
 TEST_F(RunTest, SaveperZeroKeepsOnlyWhatTheEndWrites) {
   build(control_text(0, 5, 1, 0) + "stock = INTEG(1, 0) ~~|\n");
   ASSERT_EQ(run({"stock"}), 1) << errors_text();
