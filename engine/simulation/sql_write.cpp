@@ -133,6 +133,15 @@ bool write_points(sql_context& c, param_places& p, const std::vector<float>& tim
   return true;
 }
 
+// An element as a reference the run's readers parse: the variable's name in
+// quotes when it is not a plain name ("net/gross" names a variable, net/gross
+// divides two).
+std::string element_reference(model_db model, int32_t variable, int64_t offset) {
+  std::string element = element_reference_name(model, variable, offset);
+  std::string name = subscript_symbol_name(model, variable);
+  return sql_quote_name(name) + element.substr(name.size());
+}
+
 // The variables of the list, element by element.
 void write_list(sql_context& c, model_db model, const run_reader& reader, param_places& p,
                 const std::string& statement, int64_t* rows) {
@@ -140,11 +149,12 @@ void write_list(sql_context& c, model_db model, const run_reader& reader, param_
     std::string copy = line;
     var_reference ref{};
     std::vector<std::string> elements;
+    int32_t variable = 0;
     if (parse_variable_reference(copy.data(), &ref, true, false) && !ref.incomplete) {
-      int32_t variable = symtab_lookup(model, ref.name);
+      variable = symtab_lookup(model, ref.name);
       if (variable > 0)
         for (int64_t offset : reference_element_offsets(model, variable, ref.subscripts, ref.subscript_count))
-          elements.push_back(element_reference_name(model, variable, offset));
+          elements.push_back(element_reference(model, variable, offset));
     }
     if (elements.empty()) {
       report_numbered(LEVEL_ERROR, MSG_NO_VALUES, line.c_str());
@@ -175,7 +185,9 @@ void write_list(sql_context& c, model_db model, const run_reader& reader, param_
         }
         set_text(p.id, e->id);
       } else {
-        set_text(p.id, eref.name);
+        // The row names the variable as the model does, without the quotes
+        // of a reference.
+        set_text(p.id, subscript_symbol_name(model, variable));
       }
       std::vector<bool> filled(c.subs.size(), false);
       for (size_t i = 0; i < c.subs.size(); ++i) set_text(p.subs[i], "");

@@ -433,4 +433,41 @@ TEST_F(SqlLinkTest, FaultyLinesReportAndTheRestIsRead) {
   EXPECT_TRUE(shown_number(849));
 }
 
+// A variable whose name needs quotes ("net/gross" is a name, net/gross a
+// division) is found when a file names it, written under its own name, and
+// read back by that name.
+TEST_F(SqlLinkTest, QuotedNamesAreFoundInBothDirections) {
+  ASSERT_EQ(load(write_model("quoted.qmf", settings_section(""),
+                             "{UTF-8}\n\"net/gross\" = Time * 2 ~~|\n\"share %\" = 1 ~~|\nplain = Time ~~|\n"
+                             "FINAL TIME = 2 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n")),
+            1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("quoted") + "&MENU>RUN").c_str()), 1)
+      << shown_errors_text(LEVEL_ERROR);
+  clear_shown_messages();
+  ASSERT_EQ(run_qdo("quoted.qdo", ":CONNECT DSN=linkdb\n"
+                                  ":EXECUTE CREATE TABLE forms (a TEXT, b TEXT, c TEXT, t REAL, v REAL)\n"
+                                  ":DATASET quoted\n"
+                                  ":DATA\n:VARNAME b\n:TIME t\n:VALUE v\n:FIELD a='list'\n\"net/gross\"\n\"plain\"\n"
+                                  ":INSERT forms\n"
+                                  ":DATA\n:TIME t\n:BIND v=\"net/gross\"\n:FIELD a='bound'\n:INSERT forms\n"
+                                  ":EXECUTE INSERT INTO forms VALUES ('read', 'share %', '', 0, 0.5)\n"),
+            1);
+  EXPECT_EQ(shown_errors_text(LEVEL_WARNING), "");
+  std::vector<row> listed = rows(database, "SELECT a, b, c, t, v FROM forms WHERE a = 'list' ORDER BY b, t");
+  ASSERT_EQ(listed.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(listed[i].b, i < 3 ? "net/gross" : "plain") << "the model's name, without quotes";
+    EXPECT_EQ(listed[i].v, double(i % 3) * (i < 3 ? 2 : 1)) << i;
+  }
+  std::vector<row> bound = rows(database, "SELECT a, b, c, t, v FROM forms WHERE a = 'bound' ORDER BY t");
+  ASSERT_EQ(bound.size(), 3u);
+  EXPECT_EQ(bound[2].v, 4.0);
+  clear_shown_messages();
+  ASSERT_EQ(read_qdi("quoted.qdi", ":CONNECT DSN=linkdb\n:CONSTANTS\n:VARNAME b\n:VALUE v\n:FIELD a='read'\n"
+                                   ":SELECT forms\n"),
+            1)
+      << shown_errors_text();
+  EXPECT_EQ(value_of("\"share %\""), 0.5f);
+}
+
 }  // namespace
