@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <string>
+
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
+#include "platform/files/folder_trust.h"
 #include "platform/files/paths.h"
+#include "platform/files/special_folders.h"
 #include "platform/win32/environment.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/file_handles.h"
@@ -183,6 +188,17 @@ int DelvoCtrlOpenModel(const CString& address, const CString& root) {
   return DelvoOpenProjectHook ? DelvoOpenProjectHook(project) : 0;
 }
 
+namespace {
+
+// Where Internet packages arrive: a folder in the user's own application
+// data. A fixed name in the shared temporary folder could be made first by
+// another user, who could then swap a package before it is opened.
+std::string internet_package_folder_path() {
+  return plat_special_folder(special_folder::local_appdata) + "Halvora UK/DelvoNet";
+}
+
+}  // namespace
+
 CString PackageLibraryLocation() {
   CWinApp* app = AfxGetApp();
   if (!app) return CString();
@@ -190,6 +206,15 @@ CString PackageLibraryLocation() {
   if (location.GetLength() <= 3 || !is_folder(location)) return CString();
   if (location.Right(1) != u"\\" && location.Right(1) != u"/") location += u"\\";
   return location;
+}
+
+CString InternetPackageFolder() {
+  const std::string inner = internet_package_folder_path();
+  const std::string outer = inner.substr(0, inner.rfind('/'));
+  for (const std::string& folder : {outer, inner})
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return CString();
+  if (!plat_folder_private(inner)) return CString();
+  return CString(plat_utf8_to_utf16(inner).c_str());
 }
 
 int InstallInternetPackage(CString address) {
@@ -203,13 +228,13 @@ int InstallInternetPackage(CString address) {
   const CString package = file.GetLength() > 4 ? file.Left(file.GetLength() - 4) : CString();
   if (!IsSinglePathComponent(file) || !IsSinglePathComponent(package)) return 0;
 
-  char16_t temp_path[1024] = {};
-  GetTempPathW(1024, temp_path);
-  CString outer, inner;
-  outer.Format(u"%sHalvora UK", temp_path);
-  inner.Format(u"%sHalvora UK\\DelvoNet", temp_path);
-  CreateDirectoryW(outer, nullptr);
-  CreateDirectoryW(inner, nullptr);
+  const CString inner = InternetPackageFolder();
+  if (inner.IsEmpty()) {
+    CString text;
+    text.Format(u"Could not create directory %s.", plat_utf8_to_utf16(internet_package_folder_path()).c_str());
+    AfxMessageBox(text, MB_OK);
+    return 0;
+  }
   const CString target = inner + u"\\" + file;
 
   CString location = PackageLibraryLocation();

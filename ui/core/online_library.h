@@ -40,6 +40,10 @@ int InstallInternetPackage(CString address);
 // A name usable as one folder or file name: not empty, not "." or "..",
 // no separators, drive colons or control characters.
 bool IsSinglePathComponent(const CString& name);
+// The folder Internet packages are downloaded into, made when missing with
+// the user's rights only: a folder of the user's own application data, or ""
+// when it cannot be made or someone else could write to it (or above it).
+CString InternetPackageFolder();
 // The package library folder with its closing separator, or "" when it is
 // not set (too short, or not an existing folder).
 CString PackageLibraryLocation();

@@ -1,7 +1,8 @@
 // The Internet entries against a loopback server: streaming bodies with and
-// without a length, redirects told to the status callback, Last-Modified in
-// UTC, credentials kept off plain HTTP, a stalled body and a refused
-// connection; and the pseudo-module that Delvo binds them through.
+// without a length, redirects told to the status callback (never from https
+// to http), Last-Modified in UTC, credentials kept off plain HTTP, a stalled
+// body and a refused connection; and the pseudo-module that Delvo binds them
+// through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,14 +28,14 @@ void note_status(HINTERNET, DWORD_PTR, DWORD status, LPVOID info, DWORD) {
 // One GET through the entries, as the download dialog makes it.
 struct fetch {
   explicit fetch(const loopback_http& server, const std::string& path, const char16_t* user = nullptr,
-                 const char16_t* password = nullptr) {
+                 const char16_t* password = nullptr, DWORD flags = 0) {
     notices.clear();
     session = InternetOpenW(u"tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     InternetSetStatusCallbackW(session, &note_status);
     connection = InternetConnectW(session, u"127.0.0.1", INTERNET_PORT(server.port()), user, password,
                                   INTERNET_SERVICE_HTTP, 0, 0);
     request = HttpOpenRequestW(connection, u"GET", plat_utf8_to_utf16(path).c_str(), nullptr, nullptr, nullptr,
-                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION, 0);
+                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | flags, 0);
     sent = HttpSendRequestW(request, nullptr, 0, nullptr, 0);
     if (!sent) error = GetLastError();
   }
@@ -121,6 +122,43 @@ TEST(Internet, RedirectsAreFollowedAndTold) {
   bool told = false;
   for (const auto& [status, text] : notices) told = told || (status == INTERNET_STATUS_REDIRECT && text == "/new");
   EXPECT_TRUE(told);
+}
+
+// An https address may move to another https address, never to plain
+// http: what the secure request was for must not come back unprotected.
+TEST(Internet, RedirectsFromHttpsToHttpAreRefused) {
+  loopback_http secure(true), plain;
+  plat_internet_set_trusted_certificates(secure.certificate_file().c_str());
+  plain.route("/body", http_route{200, "in the clear"});
+  struct hop {
+    const char* name;
+    std::vector<std::string> location;
+    bool followed;
+  };
+  const hop hops[] = {
+      {"to https", {"Location: /moved"}, true},
+      {"to http", {"Location: " + plain.url("/body")}, false},
+      {"to http, upper case", {"Location: HTTP://127.0.0.1:" + std::to_string(plain.port()) + "/body"}, false},
+      {"to https, then http", {"Location: /again"}, false},
+  };
+  secure.route("/moved", http_route{200, "still secure"});
+  secure.route("/again", http_route{301, "", {"Location: " + plain.url("/body")}});
+  for (const hop& h : hops) {
+    SCOPED_TRACE(h.name);
+    secure.route("/start", http_route{302, "", h.location});
+    fetch f(secure, "/start", nullptr, nullptr, INTERNET_FLAG_SECURE);
+    if (h.followed) {
+      ASSERT_TRUE(f.sent) << f.error;
+      std::string got;
+      ASSERT_TRUE(f.body(got));
+      EXPECT_EQ(got, "still secure");
+    } else {
+      EXPECT_FALSE(f.sent);
+      EXPECT_EQ(f.error, DWORD(ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR));
+    }
+  }
+  EXPECT_TRUE(plain.requests().empty()) << plain.requests().front();
+  plat_internet_set_trusted_certificates(nullptr);
 }
 
 TEST(Internet, ErrorAnswersAndCredentialsOverPlainHttp) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files/special_folders.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/wininet/wininet.h"
@@ -281,7 +282,9 @@ TEST_F(Downloads, AnInternetPackageIsKeptInThePackageLibraryAndOpened) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], cs(dir.file("lib")) + u"\\demo\\demo.dpk");
   EXPECT_TRUE(std::filesystem::exists(dir.file("lib/demo/demo.dpk")));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("tmp/Halvora UK/DelvoNet/demo.dpk"))) << "the download moved";
+  EXPECT_FALSE(std::filesystem::exists(plat_special_folder(special_folder::local_appdata) +
+                                      "Halvora UK/DelvoNet/demo.dpk"))
+      << "the download moved";
   EXPECT_EQ(install_answers, (std::vector<intptr_t>{1}));
 
   // A package without a project file is not opened; an unsafe name is not fetched.
@@ -289,6 +292,54 @@ TEST_F(Downloads, AnInternetPackageIsKeptInThePackageLibraryAndOpened) {
   EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/empty.dpk"))), 0);
   EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/..dpk"))), 0);
   EXPECT_EQ(opened.size(), 1u);
+  UCODE_PHYSFS_deinit();
+  DelvoSetRequestHandler(nullptr);
+  DelvoOpenPackageHook = nullptr;
+}
+
+// A package arrives in a folder of the user's own, made for the user alone;
+// a folder of that name in the shared temporary folder (which anyone could
+// have made, or pointed elsewhere) is never used, and a download folder that
+// others may write to is refused.
+TEST_F(Downloads, InternetPackagesArriveInAFolderOfTheUsersOwn) {
+  delvo_test::scoped_registry registry;
+  std::filesystem::create_directories(dir.file("lib"));
+  // Planted by someone else: the temporary folder's "Halvora UK" leads to a
+  // folder of theirs.
+  const std::string temp = plat_special_folder(special_folder::temp);
+  std::filesystem::create_directories(dir.file("theirs/DelvoNet"));
+  std::filesystem::create_directory_symlink(dir.file("theirs"), temp + "Halvora UK");
+  CWinApp app(u"DelvoTests");
+  app.SetRegistryKey(u"Tests");
+  app.WriteProfileString(u"Browser Plugin", u"Library Location", cs(dir.file("lib")));
+  opened.clear();
+  DelvoOpenPackageHook = [](const CString& package) {
+    opened.push_back(package);
+    return 1;
+  };
+  DelvoSetRequestHandler([](int, intptr_t, void*) { return 1; });
+  ASSERT_TRUE(UCODE_PHYSFS_init(nullptr));
+  // Left out of the library, the package is opened where it arrived.
+  server.route("/packages/kept.dpk",
+               http_route{200, zipped("kept.qnp", "[publish settings]\r\nPackage Install Settings=2\r\n")});
+  const std::string own = plat_special_folder(special_folder::local_appdata) + "Halvora UK/DelvoNet";
+  EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/kept.dpk"))), 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], cs(own) + u"\\kept.dpk");
+  EXPECT_TRUE(std::filesystem::exists(own + "/kept.dpk"));
+  struct stat info {};
+  ASSERT_EQ(stat(own.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0u) << "made for the user alone";
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("theirs/DelvoNet")));
+
+  // Opened to others, the folder is not used.
+  boxes();
+  std::filesystem::permissions(own, std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(InstallInternetPackage(cs(server.url("/packages/kept.dpk"))), 0);
+  EXPECT_EQ(opened.size(), 1u);
+  const auto said = boxes();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(u"Could not create directory"), std::u16string::npos);
   UCODE_PHYSFS_deinit();
   DelvoSetRequestHandler(nullptr);
   DelvoOpenPackageHook = nullptr;
