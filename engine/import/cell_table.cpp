@@ -2,6 +2,7 @@
 // Every size comes from the cells actually met, within CELL_TABLE_LIMIT.
 #include "engine/import/cell_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,14 +13,6 @@
 #include "engine/import/workbook_internal.h"
 
 namespace {
-
-const char* keep_text(cell_table* t, std::string_view text) {
-  auto copy = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(copy.get(), text.data(), text.size());
-  copy[text.size()] = 0;
-  t->texts.push_back(std::move(copy));
-  return t->texts.back().get();
-}
 
 // A row of `count` empty cells; false past the table's limit.
 bool make_row(cell_table* t, size_t row, size_t count) {
@@ -35,7 +28,7 @@ bool make_row(cell_table* t, size_t row, size_t count) {
 
 void set_cell(cell_table* t, size_t row, size_t column, std::string_view text) {
   cell_pair& p = t->rows[row][column];
-  p.source = p.working = keep_text(t, text);
+  p.source = p.working = cell_table_keep_text(t, text);
 }
 
 std::string_view trimmed(std::string_view field) {
@@ -187,6 +180,22 @@ bool load_spreadsheet(cell_table* t, const char* name, std::string* sheet_text) 
 }
 
 }  // namespace
+
+const char* cell_table_keep_text(cell_table* t, std::string_view text) {
+  // Blocks of 256 KiB; a longer text gets a block of its own size.
+  constexpr size_t BLOCK = 256 * 1024;
+  const size_t need = text.size() + 1;
+  if (t->texts.empty() || t->block_size - t->block_used < need) {
+    t->block_size = std::max(BLOCK, need);
+    t->texts.push_back(std::make_unique<char[]>(t->block_size));
+    t->block_used = 0;
+  }
+  char* copy = t->texts.back().get() + t->block_used;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = 0;
+  t->block_used += need;
+  return copy;
+}
 
 int load_cell_table(cell_table* table, int source_kind, const char* input_name, std::string* sheet_text) {
   *table = cell_table{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct cell_pair {
@@ -17,9 +18,16 @@ struct cell_table {
   // A row that holds no cell is empty; each other row has its own cell count.
   std::vector<std::vector<cell_pair>> rows;
   int32_t column_count = 0;
-  std::vector<std::unique_ptr<char[]>> texts;  // the storage behind the pairs
+  // The storage behind the pairs: blocks that the texts fill one after
+  // another (a cell costs its pair and its text, not an allocation of its
+  // own), the last one filled up to `block_used` of `block_size`.
+  std::vector<std::unique_ptr<char[]>> texts;
+  size_t block_used = 0, block_size = 0;
   int64_t cells = 0;
 };
+
+// A copy of `text`, ended by a zero, kept with the table for its lifetime.
+const char* cell_table_keep_text(cell_table* table, std::string_view text);
 
 // Source kinds of load_cell_table.
 constexpr int CELL_SOURCE_TEXT = 0;

@@ -288,6 +288,10 @@ class table_reader {
     d_->current_time_base = base;
     dataset_element_record* record = add_data_variable(d_, variable, symbols, count);
     if (record) {
+      // A line's values are known in number before they are read: room for
+      // them at once, not twice what a doubling vector would take.
+      if (record->values.empty() && last_position_ >= first_position_)
+        record->values.reserve(static_cast<size_t>(last_position_ - first_position_ + 1));
       for (int32_t p = first_position_; p <= last_position_; ++p) {
         if (!eligible(p) || !present_[static_cast<size_t>(p)]) continue;
         const char* text = cell(line, p);

@@ -215,14 +215,14 @@ int apply_replacement_file(cell_table* table, const char* entry, int check_only)
     }
     pairs.emplace_back(line.substr(0, at), line.substr(at + 1));
   }
+  // Each replacement text is kept once, however many cells take it.
+  std::vector<const char*> kept(pairs.size(), nullptr);
   auto replace = [&](cell_pair& cell) {
     if (!cell.source) return;
-    for (const auto& [from, to] : pairs) {
-      if (name_compare(cell.source, from.c_str()) != 0) continue;
-      auto copy = std::make_unique<char[]>(to.size() + 1);
-      std::memcpy(copy.get(), to.c_str(), to.size() + 1);
-      cell.working = copy.get();
-      table->texts.push_back(std::move(copy));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      if (name_compare(cell.source, pairs[i].first.c_str()) != 0) continue;
+      if (!kept[i]) kept[i] = cell_table_keep_text(table, pairs[i].second);
+      cell.working = kept[i];
       return;
     }
   };

@@ -79,6 +79,27 @@ TEST_F(cell_tables, each_source_gives_its_texts) {
   EXPECT_TRUE(delvo_test::shown_error_texts().empty()) << delvo_test::shown_errors_text();
 }
 
+// A table's texts share a few large blocks: a cell costs its text and its
+// pair, not an allocation of its own (a large table took many times its
+// size in memory), and each text stays whole and ended.
+TEST_F(cell_tables, texts_share_blocks_and_stay_whole) {
+  std::string text, long_cell(300000, 'x');
+  for (int r = 0; r < 200; ++r) {
+    for (int c = 0; c < 100; ++c) text += (c ? "\t" : "") + std::to_string(r * 1000 + c);
+    text += "\n";
+  }
+  text += long_cell + "\tafter\n";
+  delvo_test::write_bytes(path("many.tab"), text);
+  cell_table table;
+  ASSERT_EQ(load_cell_table(&table, CELL_SOURCE_TEXT, path("many.tab").c_str(), nullptr), 1);
+  ASSERT_EQ(table.rows.size(), 201u);
+  EXPECT_EQ(std::string(table.rows[0][0].source), "0");
+  EXPECT_EQ(std::string(table.rows[199][99].source), "199099");
+  EXPECT_EQ(std::string(table.rows[200][0].source), long_cell);
+  EXPECT_EQ(std::string(table.rows[200][1].source), "after");
+  EXPECT_LE(table.texts.size(), 4u) << "20,002 texts in blocks of their own";
+}
+
 TEST_F(cell_tables, failures_give_their_messages) {
   delvo_test::write_bytes(path("not.wk1"), "hello, world");
   delvo_test::write_bytes(path("not.xls"), "hello, world");
