@@ -63,6 +63,10 @@ class control_services {
   // Mini screens (close by name; "All mini screens" closes every one).
   virtual int CloseMiniScreen(const CString&) { return 1; }
   virtual int GetAppType();
+  // The watched values: a variable recorded at each step of a run, and its
+  // value `steps_back` recorded steps ago (1 when there is one).
+  virtual void WatchValue(const CString&) {}
+  virtual int GetWatchedValue(int, const CString&, float*) { return 0; }
   // One key of the project's settings files (the string table, the
   // subscript mappings): at most `size` characters, `fallback` when the
   // file, section or key is missing. A name without a folder in a project

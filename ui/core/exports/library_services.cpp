@@ -12,6 +12,7 @@
 #include "ui/core/open_file.h"
 #include "ui/core/package_files.h"
 #include "ui/core/project.h"
+#include "ui/core/value_manager.h"
 #include "ui/core/wave_box.h"
 
 namespace {
@@ -37,6 +38,18 @@ class library_services : public control_services {
     const int result = core->GetValue(&record);
     if (result == 1) *value = record.fValue;
     return result;
+  }
+
+  void WatchValue(const CString& name) override {
+    CDelvoBase* core = DelvoCore();
+    if (core && core->value_manager) core->value_manager->AddVariable(name.str());
+  }
+
+  int GetWatchedValue(int steps_back, const CString& name, float* value) override {
+    CDelvoBase* core = DelvoCore();
+    if (!core || !core->value_manager || !value) return 0;
+    *value = core->value_manager->GetValueAt(steps_back, name.str());
+    return 1;
   }
 
   int GetEngineStatus() override {
