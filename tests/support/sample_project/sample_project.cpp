@@ -32,6 +32,9 @@ const sample_button START_BUTTONS[] = {
     {"Follow a variable", 40, 208, 220, 36},
 };
 
+const sample_place START_SLIDER{300, 40, 230, 36};
+const sample_place START_EDIT_BOX{300, 100, 90, 22};
+
 // The start screen: a gradient, three buttons that set the birth rate and
 // run the model to its end, and one that asks which variable to follow (the
 // engine then tells the screen through its call-back window).
@@ -59,10 +62,34 @@ bool write_start_screen(const std::string& path) {
     }
     screen.buttons.push_back(b);
   }
+  screen_slider slider;
+  slider.parameter = "birth rate";
+  slider.minimum = 0;
+  slider.maximum = 0.1f;
+  slider.tick = 0.005f;
+  slider.value = 0.04f;
+  slider.x = START_SLIDER.x;
+  slider.y = START_SLIDER.y;
+  slider.width = START_SLIDER.width;
+  slider.height = START_SLIDER.height;
+  slider.tab_order = 5;
+  screen.sliders.push_back(slider);
+  screen_edit_box box;
+  box.parameter = "birth rate";
+  box.decimal_places = 3;
+  box.x = START_EDIT_BOX.x;
+  box.y = START_EDIT_BOX.y;
+  box.width = START_EDIT_BOX.width;
+  box.height = START_EDIT_BOX.height;
+  box.tab_order = 6;
+  screen.edit_boxes.push_back(box);
   return write_screen_file(path, screen);
 }
 
 }  // namespace
+
+sample_place sample_start_slider() { return START_SLIDER; }
+sample_place sample_start_edit_box() { return START_EDIT_BOX; }
 
 const sample_button* sample_start_buttons(int* count) {
   if (count) *count = int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]);

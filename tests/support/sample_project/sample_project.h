@@ -23,8 +23,17 @@ struct sample_button {
   int x, y, width, height;
 };
 // "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
-// variable".
+// variable". Beside them a slider (0 to 0.1 in steps of 0.005) and an edit
+// box, both setting the birth rate.
 const sample_button* sample_start_buttons(int* count);
+
+// The start screen's slider and edit box, both bound to "birth rate": where
+// each one is.
+struct sample_place {
+  int x, y, width, height;
+};
+sample_place sample_start_slider();
+sample_place sample_start_edit_box();
 
 // The project file's text (plain ASCII, which the reader takes as code page 1252).
 std::string sample_project_text(const sample_project& spec);

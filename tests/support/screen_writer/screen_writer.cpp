@@ -2,6 +2,8 @@
 
 #include "platform/compound/compound_file.h"
 #include "ui/controls/command_btn.h"
+#include "ui/controls/edit_box/edit_box.h"
+#include "ui/controls/slider/slider.h"
 #include "ui/screens/screen_doc.h"
 
 namespace delvo_test {
@@ -42,6 +44,34 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
     button->nHeight = b.height;
     for (const screen_command& c : b.commands) button->m_cmd.commands.Add(to_command(c));
     doc.AddControl(button);
+  }
+  for (const screen_slider& s : spec.sliders) {
+    auto* slider = new CSlider(CPoint(s.x, s.y));
+    slider->SetControlId(id++);
+    slider->nWidth = s.width;
+    slider->nHeight = s.height;
+    slider->m_prop.nClipboardIndex = s.tab_order;
+    PROP_SLIDER& r = slider->m_slider;
+    r.strParameter = CString::FromUtf8(s.parameter);
+    r.fMin = s.minimum;
+    r.fMax = s.maximum;
+    r.fTickFreq = s.tick;
+    r.value = s.value;
+    r.bShowTicks = s.show_ticks ? 1 : 0;
+    // The other controls follow the slider as it moves.
+    slider->m_prop.bUpdateOthers = 1;
+    doc.AddControl(slider);
+  }
+  for (const screen_edit_box& e : spec.edit_boxes) {
+    auto* box = new CEditBox(CPoint(e.x, e.y));
+    box->SetControlId(id++);
+    box->nWidth = e.width;
+    box->nHeight = e.height;
+    box->m_prop.nClipboardIndex = e.tab_order;
+    box->m_edit.strParameter = CString::FromUtf8(e.parameter);
+    box->m_edit.nVarType = 2;
+    box->m_edit.nDecimalPlaces = e.decimal_places;
+    doc.AddControl(box);
   }
 }
 

@@ -23,6 +23,23 @@ struct screen_button {
   int tab_order = 1000;
 };
 
+// A slider that sets `parameter` between `minimum` and `maximum`.
+struct screen_slider {
+  std::string parameter;
+  float minimum = 0, maximum = 10, tick = 1, value = 0;
+  bool show_ticks = true;
+  int x = 0, y = 0, width = 100, height = 30;
+  int tab_order = 1000;
+};
+
+// An edit box (kind 7, a floating-point value) bound to `parameter`.
+struct screen_edit_box {
+  std::string parameter;
+  int decimal_places = 2;
+  int x = 0, y = 0, width = 80, height = 20;
+  int tab_order = 1000;
+};
+
 struct screen_spec {
   bool default_fill = false;
   uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
@@ -30,6 +47,8 @@ struct screen_spec {
   uint32_t gradient = 0xFFFFFF;
   std::string title;
   std::vector<screen_button> buttons;
+  std::vector<screen_slider> sliders;
+  std::vector<screen_edit_box> edit_boxes;
   std::vector<screen_command> activation, deactivation;
   std::string password;
   bool ask_in_player = false;

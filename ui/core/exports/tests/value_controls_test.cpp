@@ -1,0 +1,191 @@
+// The sample project's slider and edit box inside libDelvoU.so with the
+// real core and engine, driven by injected mouse and keyboard input as a
+// user drives them: the dragged thumb sets the engine's working copy (and,
+// with Flexitune on, the run follows); the text typed into the edit box
+// goes to the engine once, when the box is left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/general_container.h"
+#include "platform/framework/afxwin.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/loader.h"
+#include "platform/win32/trackbar.h"
+#include "platform/window/input_injection.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/sample_project/sample_project.h"
+#include "tests/support/temp_dir.h"
+
+// A namespace of its own: the program's test files are built as one unit.
+namespace value_controls_test {
+
+namespace fs = std::filesystem;
+
+using init_fn = int (*)(CWinApp*, int, int);
+using open_fn = int (*)(const char16_t*, int, int, int);
+using command_fn = int (*)(int, intptr_t, void*);
+using view_fn = CWnd* (*)();
+using filter_fn = int (*)(MSG*);
+
+class value_host_app : public CWinApp {
+ public:
+  value_host_app() : CWinApp(u"value-controls-test") {}
+};
+
+std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+class ValueControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_reset_input_state();
+    const std::string model = program_folder() + "samples/population.qmf";
+    if (!fs::exists(model)) GTEST_SKIP() << "the sample model is not built";
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
+    lib = LoadLibraryW(u"DelvoU.dll");
+    ASSERT_TRUE(lib != nullptr);
+    auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
+    auto get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
+    open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
+    command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
+    filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
+    ASSERT_TRUE(init && get_view && open && command && filter);
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                   nullptr);
+    app.m_pMainWnd = &frame;
+    ASSERT_EQ(init(&app, 5, 0), 1);
+    CWnd* view = get_view();
+    ASSERT_TRUE(view != nullptr);
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+    view->SendMessage(WM_USER + 21, 0, 0);
+    pump();
+    ASSERT_EQ(open(plat_utf8_to_utf16(dir.file("project/Sample.qnp")).c_str(), 0, 0, 0), 1);
+    pump();
+  }
+
+  void TearDown() override {
+    if (command) command(101, 0, nullptr);
+    app.m_pMainWnd = nullptr;
+    if (frame.GetSafeHwnd()) frame.DestroyWindow();
+    if (lib) FreeLibrary(lib);
+  }
+
+  void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      filter(&msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  float value(const char16_t* name) {
+    DELVOVALUE record;
+    record.strName = name;
+    EXPECT_EQ(command(107, reinterpret_cast<intptr_t>(&record), nullptr), 1) << CString(name).ToUtf8();
+    return record.fValue;
+  }
+
+  // A point of the frame's client area on the screen.
+  POINT at(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(frame.GetSafeHwnd(), &p);
+    return p;
+  }
+
+  HWND window_at(int x, int y) { return WindowFromPoint(at(x, y)); }
+
+  // Drags the slider's thumb to trackbar position `pos` with the mouse.
+  void drag_thumb_to(int pos) {
+    const delvo_test::sample_place s = delvo_test::sample_start_slider();
+    HWND slider = window_at(s.x + 2, s.y + 2);
+    RECT thumb{};
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int y = s.y + (thumb.top + thumb.bottom) / 2;
+    const int range = int(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0));
+    // The trackbar puts its positions from 7 pixels in to 8 before the end.
+    const int first = 7, last = s.width - 8;
+    const int x = s.x + first + (pos * (last - first) + range / 2) / range;
+    plat_inject_mouse_move(at(s.x + (thumb.left + thumb.right) / 2, y));
+    pump();
+    plat_inject_mouse_button(plat_mouse_button::left, true, at(s.x + (thumb.left + thumb.right) / 2, y));
+    pump();
+    plat_inject_mouse_move(at(x, y));
+    pump();
+    plat_inject_mouse_button(plat_mouse_button::left, false, at(x, y));
+    pump();
+  }
+
+  delvo_test::temp_dir dir;
+  delvo_test::scoped_current_directory here{dir.path()};
+  HMODULE lib = nullptr;
+  open_fn open = nullptr;
+  command_fn command = nullptr;
+  filter_fn filter = nullptr;
+  value_host_app app;
+  CWnd frame;
+};
+
+TEST_F(ValueControls, TheDraggedSliderSetsTheEnginesWorkingCopy) {
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.04f);
+  const delvo_test::sample_place s = delvo_test::sample_start_slider();
+  HWND slider = window_at(s.x + 2, s.y + 2);
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 20);  // 0 to 0.1 by 0.005
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 8);       // the model's 0.04
+  drag_thumb_to(16);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 16);
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.08f);
+  // The edit box beside it was told.
+  const delvo_test::sample_place e = delvo_test::sample_start_edit_box();
+  char16_t text[32] = {};
+  GetWindowTextW(window_at(e.x + 2, e.y + 2), text, 32);
+  EXPECT_EQ(CString(text).ToUtf8(), "0.080");
+}
+
+TEST_F(ValueControls, WithFlexituneOnTheRunFollowsTheSlider) {
+  ASSERT_EQ(command(5, 2, nullptr), 1);  // a run to the end at the model's rate
+  pump();
+  const float before = value(u"Population");
+  ASSERT_EQ(command(5, 6, nullptr), 1);  // Flexitune
+  pump();
+  drag_thumb_to(16);
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.08f);
+  EXPECT_GT(value(u"Population"), before);
+}
+
+TEST_F(ValueControls, TheEditBoxTypedIntoAndLeftSetsTheValueOnce) {
+  const delvo_test::sample_place e = delvo_test::sample_start_edit_box();
+  HWND box = window_at(e.x + 2, e.y + 2);
+  ASSERT_TRUE(box);
+  char16_t text[32] = {};
+  GetWindowTextW(box, text, 32);
+  EXPECT_EQ(CString(text).ToUtf8(), "0.040");
+  plat_inject_click(at(e.x + e.width / 2, e.y + e.height / 2));
+  pump();
+  SendMessageW(box, EM_SETSEL, 0, -1);
+  plat_inject_text(u"0.025");
+  pump();
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.04f);  // not yet: the box is not left
+  plat_inject_click(at(700, 500));                // the screen's empty part
+  pump();
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.025f);
+  // The box still shows 0.025; another value set meanwhile is not written
+  // over by entering and leaving it without typing.
+  const std::u16string set = u"SIMULATE>SETVAL|birth rate=0.03";
+  ASSERT_EQ(command(7, 0, const_cast<char16_t*>(set.c_str())), 1);
+  plat_inject_click(at(e.x + e.width / 2, e.y + e.height / 2));
+  pump();
+  plat_inject_click(at(700, 500));
+  pump();
+  EXPECT_FLOAT_EQ(value(u"birth rate"), 0.03f);
+}
+
+}  // namespace value_controls_test
