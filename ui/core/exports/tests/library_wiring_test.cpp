@@ -399,7 +399,9 @@ TEST_F(LibraryWiring, ListingsAndTheWayBackAnswerFromTheShownScreens) {
   const std::vector<std::string> first_screen = {"CommandBtn: Run, 500", "CommandBtn: Rate 7, 501"};
   const std::vector<std::string> start_screen = {"CommandBtn: Run, 500", "CommandBtn: Birth rate 5% and run, 501",
                                                  "CommandBtn: Birth rate 3% and run, 502",
-                                                 "CommandBtn: Follow a variable, 503"};
+                                                 "CommandBtn: Follow a variable, 503", "Slider: , 504",
+                                                 // this model has no birth rate for the box to show
+                                                 "EditBox: N/A, 505"};
   EXPECT_EQ(shown_buttons(), std::vector<std::string>{"CommandBtn: Second, 500"});
   EXPECT_EQ(command(106, 103, nullptr), 1);
   EXPECT_EQ(shown_buttons(), first_screen);
