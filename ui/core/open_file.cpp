@@ -204,6 +204,10 @@ int LoadProjectIntoView(const CString& path, int kind) {
   CScreenViewBase* view = DelvoScreenView();
   query(121);
   if (core && core->value_manager) core->value_manager->RemoveAll();
+  // The project's external-link objects go with it: nothing may still show
+  // one.
+  view->CloseMiniScreens();
+  view->CloseExternalLinkScreen();
   view->SetHidden(TRUE);
   view->SetDocTitle(CString());
   const int result = DelvoCommandProc(105, reinterpret_cast<intptr_t>(path.GetString()), nullptr);
@@ -226,6 +230,7 @@ int LoadProjectIntoView(const CString& path, int kind) {
     if ((type == 5 || type == 12) && kind == 0)
       if (HWND main = DelvoHostWindow()) SendMessageW(main, WM_USER + 27, PROJECT_OPENED_MARK1, PROJECT_OPENED_MARK2);
     if (type != 3 && type != 9) {
+      view->OpenStartupExternalLinks();
       CString help;
       const CString folder = query_text(20);
       if (CWinApp* app = AfxGetApp()) {
@@ -428,6 +433,9 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
         view->SetDocTitle(CString());
         result = DelvoCommandProc(2, 0, const_cast<char16_t*>(initial.GetString()));
         shown = initial;
+        // A screen with a title of its own names itself in the host's title.
+        CString title;
+        if (view->GetMacroTitle(&title)) shown = title;
       }
     } else if (open_mode == 1) {
       CString path = path_in;
@@ -477,6 +485,8 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
             if (query(11) == 1) view->SetFrameTitle(query_text(26));
             view->SetDocTitle(path);
             shown = path;
+            CString title;
+            if (view->GetMacroTitle(&title)) shown = title;
           } else if (previous_mode != 2 && !previous_screen.IsEmpty() && previous_screen.CompareNoCase(path) != 0) {
             return Dll_OpenFileImpl(previous_screen.GetString(), 0, 0, 0);
           }

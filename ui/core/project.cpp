@@ -17,6 +17,7 @@
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/physfs_layer.h"
+#include "ui/core/screen_view_base.h"
 #include "ui/core/set_cur_dir.h"
 
 namespace {
@@ -208,7 +209,10 @@ CProject::CProject() {
 
 CProject::~CProject() {
   ClearStringVars();
-  ReleaseExternalLinks();
+  // The views are gone by now: nothing is told.
+  for (auto& link : m_links)
+    if (link) link->Destroy();
+  m_links.clear();
 }
 
 void CProject::Reset() {
@@ -706,6 +710,8 @@ void CProject::AddExternalLink(std::unique_ptr<CExternalDll_impl> link) {
 }
 
 void CProject::ReleaseExternalLinks() {
+  // What shows one of the objects lets go of it before it goes.
+  if (!m_links.empty()) DelvoScreenView()->ExternalLinksReleased();
   for (auto& link : m_links)
     if (link) link->Destroy();
   m_links.clear();

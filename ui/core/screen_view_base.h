@@ -39,6 +39,20 @@ class CScreenViewBase : public CWnd {
   // as a mini screen: 1, or 0 when the project has none of that name.
   virtual int OpenExternalLinkScreen(const CString& name, int kind);
   virtual void CloseExternalLinkScreen() {}
+  // Closes every mini screen (before another project opens).
+  virtual void CloseMiniScreens() {}
+  // The project's external-link objects are about to go: nothing may show
+  // one afterwards.
+  virtual void ExternalLinksReleased() {}
+  // The project's external-link objects that start with it: in frames of
+  // their own or inside the view.
+  virtual void OpenStartupExternalLinks() {}
+  // The shown screen's title as the host's title shows it, macros
+  // expanded: FALSE when the screen has no title.
+  virtual BOOL GetMacroTitle(CString* expanded) {
+    (void)expanded;
+    return FALSE;
+  }
   // Creates the windows of the loaded screen's controls.
   virtual void CreateScreenControls(BOOL redraw);
   // The host frame's title from a screen name.

@@ -1,6 +1,7 @@
 // The mini-screen frame and its view (see mini_frame.h).
 #include "ui/screens/mini_frame.h"
 
+#include "common/extlink.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
@@ -91,6 +92,11 @@ int CMiniFrame::OnCreate() {
   CRect client;
   GetClientRect(&client);
   if (!m_view.CreateView(this, client, kViewId)) return -1;
+  if (m_view.m_pExternal) {
+    // The object makes what it shows inside the view; there is no screen.
+    m_view.m_pExternal->Create(m_view.GetSafeHwnd());
+    return 0;
+  }
   if (m_nKind == MINI_TAB_PAGE) return 0;  // its tab control loads the page
   CScreenDoc* doc = GetScreenDoc();
   if (doc->OpenScreen(m_strName, TRUE) != 1) return -1;
@@ -114,6 +120,12 @@ int CMiniFrame::OnCreate() {
 }
 
 void CMiniFrame::OnClose() {
+  if (m_view.m_pExternal) {
+    // An external-link object's frame only goes out of sight.
+    ShowWindow(SW_HIDE);
+    FocusMainView();
+    return;
+  }
   CScreenDoc* doc = GetScreenDoc();
   PROP_SCREEN* settings = doc->GetScreenSettings();
   if (settings->fOverrideClose == 1) {
@@ -150,7 +162,9 @@ void CMiniFrame::OnDestroy() {
 void CMiniFrame::OnMovedOrSized() {
   // A floating frame moved or sized in a designer host is where its screen
   // opens next time.
-  if (m_nKind != MINI_FLOATING || !IsWindowVisible() || !IsDesignerHost(ControlServices().GetAppType())) return;
+  if (m_nKind != MINI_FLOATING || m_view.m_pExternal || !IsWindowVisible() ||
+      !IsDesignerHost(ControlServices().GetAppType()))
+    return;
   CRect window;
   GetWindowRect(&window);
   CScreenDoc* doc = GetScreenDoc();

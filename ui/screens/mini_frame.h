@@ -57,6 +57,9 @@ class CMiniFrame : public CMiniFrameWnd {
     m_nKind = MINI_EMBEDDED;
     m_pHostControl = control;
   }
+  // The frame's view shows this external-link object instead of a screen
+  // (set before the frame is made).
+  void SetExternalLink(CExternalDll* link) { m_view.m_pExternal = link; }
   int GetKind() const { return m_nKind; }
   CControl* GetHostControl() const { return m_pHostControl; }
   void SetPageShown(BOOL shown) { m_bPageShown = shown; }

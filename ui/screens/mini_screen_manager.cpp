@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/extlink.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/core/network_messages.h"
@@ -118,6 +119,33 @@ CMiniFrame* CMiniScreenManager::OpenMiniScreen(const CString& name, BYTE mark_mo
   frame->ShowWindow(SW_SHOW);
   if (mark_modified == 1) frame->GetScreenDoc()->SetModifiedFlag(TRUE);
   if (ControlServices().GetAppType() == 5 && !(style & WS_CHILD)) PlaceForPlayer(frame);
+  return frame;
+}
+
+CMiniFrame* CMiniScreenManager::OpenExternalLinkFrame(CExternalDll* link, BOOL show) {
+  if (!link) return nullptr;
+  const CString name = link->GetName();
+  CMiniFrame* frame = nullptr;
+  const int found = FindMiniScreen(name);
+  if (found >= 0) {
+    frame = m_miniScreens[size_t(found)];
+  } else {
+    frame = new CMiniFrame(name);
+    frame->SetExternalLink(link);
+    CRect where(100, 100, 400, 300);
+    if (link->HasPlacement() && link->GetPlacement()) where = *link->GetPlacement();
+    AddFrame(frame, false);
+    // A frame that cannot be made deletes itself (and leaves the list).
+    if (!frame->CreateMiniFrame(nullptr, name, WS_OVERLAPPEDWINDOW, where, ControlServices().MainWindow(), 0))
+      return nullptr;
+  }
+  if (!show) {
+    frame->ShowWindow(SW_HIDE);
+    return frame;
+  }
+  frame->ShowWindow(SW_SHOW);
+  ::BringWindowToTop(frame->GetSafeHwnd());
+  link->Show(1, CString());
   return frame;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/framework/afxwin.h"
 
 class CControl;
+class CExternalDll;
 class CMiniFrame;
 class CScreenDoc;
 
@@ -29,6 +30,11 @@ class CMiniScreenManager {
   // 1 marks the new screen changed (its file was just made). Null when
   // nothing opened.
   CMiniFrame* OpenMiniScreen(const CString& name, BYTE mark_modified, CWnd* parent, int as_child, const RECT* rect);
+  // A floating frame whose view shows the external-link object `link`
+  // instead of a screen (named after it, at its placement, over the host's
+  // main window); shown with the object when `show`, else hidden. An open
+  // frame of that name is shown again. Null when nothing opened.
+  CMiniFrame* OpenExternalLinkFrame(CExternalDll* link, BOOL show);
   // A hidden frame for one page of a tab control (its tab control loads the
   // page): null unless made.
   CMiniFrame* CreateTabPageFrame(CScreenDoc* owner, int created, CWnd* parent, const CString& name);

@@ -4,12 +4,15 @@
 
 #include <cmath>
 
+#include "common/extlink.h"
 #include "platform/win32/tooltips.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "ui/screens/mini_frame.h"
+#include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_xml.h"
 #include "ui/screens/string_table_export.h"
 
@@ -116,7 +119,7 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
   ResetView();
   m_doc.NormaliseZOrder();
   if (GetSafeHwnd()) {
-    m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, u"", TTS_ALWAYSTIP, 0, 0, 0, 0, GetSafeHwnd(), nullptr,
+    m_hToolTip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, GetSafeHwnd(), nullptr,
                                    nullptr, nullptr);
   }
   float fx = 1.0f, fy = 1.0f;
@@ -462,8 +465,10 @@ void CScreenView::OnRegister() {
 }
 
 LRESULT CScreenView::OnCloseProjectScreens() {
+  CloseMiniScreens();
   const int answer = m_doc.PromptSaveChanges();
   if (answer == IDCANCEL) return answer;
+  CloseExternalLinkScreen();
   ControlServices().CommandProc(121, 1001, nullptr);
   ControlServices().CommandProc(104, 91, nullptr);
   m_doc.RemoveAllContents();
@@ -483,8 +488,16 @@ int CScreenView::Save(UINT command) {
     const bool four_three = main.Height() * 4 / 3 == main.Width();
     m_doc.m_rectWindow = four_three && main.Width() < desk.Width() && main.Height() < desk.Height() ? main : desk;
   }
-  if (command == 57604) m_doc.SaveAs();
-  else if (command == 57603) m_doc.SaveOuterDocument();
+  if (command == 57604) {
+    m_doc.SaveAs();
+  } else if (command == 57603) {
+    m_doc.SaveOuterDocument();
+    // The main view's Save saves the mini screens too (not the objects of
+    // external-link libraries, which have no screen).
+    if (CControlView::GetMainView() == this)
+      for (CMiniFrame* frame : GetMiniScreenManager()->MiniScreens())
+        if (!frame->GetMiniView()->m_pExternal) frame->GetScreenDoc()->SaveOuterDocument();
+  }
   return 1;
 }
 
@@ -526,9 +539,17 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_USER + 29: ControlServices().CommandProc(10, 0, reinterpret_cast<void*>(wparam)); return 1;
     case WM_USER + 30: return 1;
     case WM_DESTROY:
+      // The object's window goes with this one.
+      CloseExternalLinkScreen();
+      if (CControlView::GetMainView() == this) CloseMiniScreens();
       m_doc.RemoveAllContents();
       ResetView();
       break;
+    case WM_SIZE: {
+      const LRESULT r = CControlView::WindowProc(message, wparam, lparam);
+      if (m_pExternal) m_pExternal->Resize(LOWORD(lparam), HIWORD(lparam));
+      return r;
+    }
     case WM_CHAR:
       if (wparam == VK_TAB) FocusNextControl(FALSE, nullptr);
       break;

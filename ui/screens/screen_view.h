@@ -31,6 +31,8 @@ void PaintScreenGrid(CDC* dc, const CRect& r, int spacing);
 // The box a listing request fills: its pName, when that is a window.
 CWnd* ListingTarget(GENERALCONTAINER* container);
 
+class CExternalDll;
+
 class CScreenView : public CControlView {
   DECLARE_DYNCREATE(CScreenView)
 
@@ -55,6 +57,22 @@ class CScreenView : public CControlView {
   void CreateScreenControls(BOOL redraw) override;
   void SetFrameTitle(const CString& screen_name) override;
   LRESULT OnEngineNotify() override;
+
+  // --- external-link objects (screen_external.cpp)
+  // The project's object `name` in place of the screen (kinds 0 and 2) or
+  // in a mini screen (kinds 1 and 6, or when a mini screen of that name is
+  // open): 1, or 0 when the project has no such object.
+  int OpenExternalLinkScreen(const CString& name, int kind) override;
+  // The object shown here (if any) lets go of what it shows.
+  void CloseExternalLinkScreen() override;
+  void OpenStartupExternalLinks() override;
+  void CloseMiniScreens() override;
+  // Lets go of the object shown here and closes the frames of those shown
+  // in mini screens.
+  void ExternalLinksReleased() override;
+  BOOL GetMacroTitle(CString* expanded) override;
+  // The object this view shows instead of a screen; null when none.
+  CExternalDll* m_pExternal = nullptr;
 
   // --- loading and broadcasts
   // The selection, the background picture and the tooltips forgotten.

@@ -32,12 +32,15 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
   doc.m_rectPlayerWindow = doc.m_rectWindow;
   if (!spec.password.empty()) doc.ChangePassword(CString::FromUtf8(spec.password), spec.ask_in_player);
   int id = 500;
+  size_t index = 0;
   for (const screen_button& b : spec.buttons) {
     auto* button = new CCommandBtn;
     button->SetControlId(id++);
     button->m_prop.strWindowText = CString::FromUtf8(b.caption);
     button->m_prop.dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     button->m_prop.nClipboardIndex = b.tab_order;
+    if (index < spec.tooltips.size()) button->m_prop.cstrToolTip = CString::FromUtf8(spec.tooltips[index]);
+    ++index;
     button->nLeft = b.x;
     button->nTop = b.y;
     button->nWidth = b.width;

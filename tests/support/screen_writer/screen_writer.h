@@ -49,6 +49,8 @@ struct screen_spec {
   std::vector<screen_button> buttons;
   std::vector<screen_slider> sliders;
   std::vector<screen_edit_box> edit_boxes;
+  // The buttons' tooltips, in the order of `buttons` (missing: none).
+  std::vector<std::string> tooltips;
   std::vector<screen_command> activation, deactivation;
   std::string password;
   bool ask_in_player = false;

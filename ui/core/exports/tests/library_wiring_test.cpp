@@ -13,13 +13,16 @@
 #include "common/control_records.h"
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
+#include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/help.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/loader.h"
 #include "tests/support/platform_scope.h"
+#include "platform/win32/tooltips.h"
 #include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/screen_writer/screen_writer.h"
 #include "tests/support/temp_dir.h"
@@ -410,6 +413,257 @@ TEST_F(LibraryWiring, ListingsAndTheWayBackAnswerFromTheShownScreens) {
   EXPECT_EQ(shown_buttons(), start_screen);
   EXPECT_EQ(command(106, 103, nullptr), 1);
   EXPECT_EQ(shown_buttons(), start_screen);
+}
+
+// The host's loop hands each message to Dll_FilterMsg, which relays it to
+// the screen's tooltips: resting on a button shows its tip; the same moves
+// not handed over show nothing.
+TEST_F(LibraryWiring, TheHostsMessagesReachTheScreensTooltips) {
+  const std::string project = widgets_project("tips");
+  delvo_test::screen_spec screen;
+  screen.buttons.resize(1);
+  screen.buttons[0].caption = "Rate 7";
+  screen.buttons[0].x = 30;
+  screen.buttons[0].y = 40;
+  screen.tooltips = {"Sets the rate to 7"};
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Tips.QNN", screen));
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(open(u"Tips.QNN", 0, 0, 0), 1);
+  pump();
+  // The view's tooltip: the one that holds the button with its text.
+  const HWND button = GetWindow(view->GetSafeHwnd(), GW_CHILD);
+  HWND tip = nullptr;
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w && !tip;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    char16_t text[64] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = view->GetSafeHwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(button);
+    info.lpszText = text;
+    if (SendMessageW(w, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&info)) > 0 &&
+        std::u16string(text) == u"Sets the rate to 7")
+      tip = w;
+  }
+  ASSERT_NE(tip, nullptr);
+
+  delvo_test::scoped_manual_clock clock;
+  auto move = [&](int x, int y, bool through_filter) {
+    POINT at{x, y};
+    ClientToScreen(view->GetSafeHwnd(), &at);
+    plat_inject_mouse_move(at);
+    if (through_filter) {
+      pump();
+    } else {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+  };
+  move(40, 50, false);
+  advance(1000);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  move(400, 300, true);
+  move(41, 51, true);
+  advance(1000);
+  ASSERT_TRUE(IsWindowVisible(tip));
+  char16_t text[64] = {};
+  GetWindowTextW(tip, text, 64);
+  EXPECT_EQ(plat_utf16_to_utf8(text), "Sets the rate to 7");
+}
+
+// Dll_OnCmdMsg: a command goes to the screen view when the focus is in it,
+// else to a focused mini screen's view, else to whichever mini screen
+// handles it, and to the screen view when none does. Save As shows whose
+// screen was saved (the main screen has two buttons, the mini screen one).
+TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
+  const std::string project = widgets_project("routes");
+  delvo_test::screen_spec main_screen, mini_screen;
+  main_screen.buttons.resize(2);
+  main_screen.buttons[0].caption = "Run";
+  main_screen.buttons[1].caption = "Rate 7";
+  main_screen.buttons[1].y = 50;
+  mini_screen.buttons.resize(1);
+  mini_screen.buttons[0].caption = "Mini";
+  fs::create_directories(project + "MINI SCREENS");
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/First.QNN", main_screen));
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "MINI SCREENS/Mini.QNN", mini_screen));
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(open(u"First.QNN", 0, 0, 0), 1);
+  ASSERT_EQ(command(2, 1, const_cast<char16_t*>(u"Mini.QNN")), 1);
+  pump();
+  // The mini screen's frame: the window over the host's frame that holds a
+  // view.
+  HWND mini_frame = nullptr;
+  for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, nullptr); w && !mini_frame;
+       w = FindWindowExW(nullptr, w, nullptr, nullptr))
+    if (GetWindow(w, GW_OWNER) == frame.GetSafeHwnd() && GetWindow(w, GW_CHILD)) mini_frame = w;
+  ASSERT_NE(mini_frame, nullptr);
+  const HWND mini_view = GetWindow(mini_frame, GW_CHILD);
+  ASSERT_NE(mini_view, nullptr);
+  const HWND main_button = GetWindow(view->GetSafeHwnd(), GW_CHILD);
+  const HWND mini_button = GetWindow(mini_view, GW_CHILD);
+  ASSERT_TRUE(main_button && mini_button);
+
+  const std::vector<std::string> main_lines = {"Command Button Control, 500", "Command Button Control, 501"};
+  const std::vector<std::string> mini_lines = {"Command Button Control, 500"};
+  struct row {
+    const char* focus;
+    HWND window;
+    bool close_mini_first;
+    std::vector<std::string> saved;
+  };
+  const row rows[] = {
+      {"the view", view->GetSafeHwnd(), false, main_lines},
+      {"a control of the view", main_button, false, main_lines},
+      {"the mini screen's view", mini_view, false, mini_lines},
+      {"a control of the mini screen", mini_button, false, mini_lines},
+      {"the host's frame", frame.GetSafeHwnd(), false, mini_lines},
+      {"the host's frame, no mini screen", frame.GetSafeHwnd(), true, main_lines},
+  };
+  CWnd list;
+  ASSERT_TRUE(list.CreateEx(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 200, 200, frame.GetSafeHwnd(),
+                            reinterpret_cast<HMENU>(2)));
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.focus);
+    if (r.close_mini_first) {
+      EXPECT_EQ(command(2, 5, const_cast<char16_t*>(u"Mini")), 1);
+    }
+    pump();
+    SetFocus(r.window);
+    const std::string name = "Saved" + std::to_string(n++) + ".QNN";
+    plat_ui_rule rule;
+    rule.kind = PLAT_UI_FILE_SAVE;
+    rule.times = 1;
+    plat_ui_action pick;
+    pick.type = plat_ui_action::pick_path;
+    pick.text = plat_utf8_to_utf16(project + "SCREENS/" + name);
+    rule.actions.push_back(pick);
+    plat_responder_add(rule);
+    EXPECT_NE(route(57604, 0, nullptr, nullptr), 0);
+    list.SendMessage(LB_RESETCONTENT, 0, 0);
+    CString screen = CString::FromUtf8(name);
+    GENERALCONTAINER request;
+    request.pName = &list;
+    request.pData = &screen;
+    EXPECT_EQ(command(119, 0, &request), 1);
+    EXPECT_EQ(lines_of(list, true).lines, r.saved);
+  }
+}
+
+// The windows in which external-link objects show themselves, anywhere.
+std::vector<HWND> link_windows(HWND parent = nullptr) {
+  std::vector<HWND> found;
+  for (HWND w = FindWindowExW(parent, nullptr, nullptr, nullptr); w; w = FindWindowExW(parent, w, nullptr, nullptr)) {
+    char16_t text[16] = {};
+    GetWindowTextW(w, text, 16);
+    if (std::u16string(text) == u"DllWnd") found.push_back(w);
+    for (HWND inner : link_windows(w)) found.push_back(inner);
+  }
+  return found;
+}
+
+// External-link objects of the project's libraries (stand-ins that log
+// every call): one starts with the project, hidden in a frame at its
+// place; another shows in place of a screen until a screen opens, then in
+// a mini screen of its own.
+TEST_F(LibraryWiring, ExternalLinkObjectsShowInTheViewOrInFramesOfTheirOwn) {
+  const std::string project = widgets_project("links");
+  for (const char* variant : {"1", "2"}) {
+    const std::string name = std::string("libFakeLink") + variant + "U.so";
+    if (!fs::exists(bin_folder() + "fake_links/" + name)) GTEST_SKIP() << "the stand-in libraries are not built";
+    fs::copy_file(bin_folder() + "fake_links/" + name, project + "MODEL/" + name);
+  }
+  std::ofstream(project + "MODEL/model.ini", std::ios::binary)
+      << "[External Links]\r\nExternal Link 1=Gauge\r\nExternal Link 2=Dial\r\n"
+         "[Gauge]\r\nDLL=FakeLink1U.dll\r\nOCXString=none\r\n"
+         "[Dial]\r\nDLL=FakeLink2U.dll\r\nOCXString=none\r\nDELVOLOADONSTARTUP=YES\r\nDELVOMINISCREEN=YES\r\n"
+         "DELVOCOORDINATES=10 20 210 170\r\n";
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  pump();
+  auto log_of = [](const char* module) {
+    auto log = reinterpret_cast<const char* (*)()>(GetProcAddress(plat_find_module(module), "FakeLinkLog"));
+    return log ? std::string(log()) : std::string("not loaded");
+  };
+  // The one that starts with the project: made hidden in a frame at its
+  // place, not in the view.
+  EXPECT_EQ(log_of("FakeLink2U.dll"), "OnLoseFocus\nCreateEmbeddedObject window callback\n");
+  EXPECT_EQ(log_of("FakeLink1U.dll"), "not loaded");
+  std::vector<HWND> shown = link_windows();
+  ASSERT_EQ(shown.size(), 1u);
+  const HWND dial = shown[0];
+  EXPECT_FALSE(IsWindowVisible(dial));
+  const HWND dial_frame = GetAncestor(dial, GA_ROOT);
+  EXPECT_NE(dial_frame, frame.GetSafeHwnd());
+  RECT r{};
+  GetWindowRect(dial_frame, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 210);
+  EXPECT_EQ(r.bottom, 170);
+
+  EXPECT_EQ(open(u"Nothing", 0, 0, 0), 0);
+  // In place of the screen.
+  ASSERT_EQ(open(u"Gauge", 0, 0, 0), 1);
+  pump();
+  EXPECT_EQ(log_of("FakeLink1U.dll"), "OnLoseFocus\nCreateEmbeddedObject window callback\nOnGetFocus 0\n");
+  const std::vector<HWND> in_view = link_windows(view->GetSafeHwnd());
+  ASSERT_EQ(in_view.size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(in_view[0]));
+  // A screen takes the view back.
+  ASSERT_EQ(open(u"Main.QNN", 0, 0, 0), 1);
+  pump();
+  EXPECT_EQ(log_of("FakeLink1U.dll"),
+            "OnLoseFocus\nCreateEmbeddedObject window callback\nOnGetFocus 0\nOnLoseFocus\n");
+  for (HWND w : link_windows(view->GetSafeHwnd())) EXPECT_FALSE(IsWindowVisible(w));
+  // As a mini screen (kind 1): in a frame of its own, shown.
+  ASSERT_EQ(open(u"Gauge", 0, 1, 0), 1);
+  pump();
+  int visible = 0;
+  for (HWND w : link_windows()) {
+    if (!IsWindowVisible(w)) continue;
+    ++visible;
+    EXPECT_NE(GetAncestor(w, GA_ROOT), frame.GetSafeHwnd());
+    EXPECT_NE(GetAncestor(w, GA_ROOT), dial_frame);
+  }
+  EXPECT_EQ(visible, 1);
+  // The open frame of an object is shown again, whatever the kind.
+  ASSERT_EQ(open(u"Dial", 0, 0, 0), 1);
+  pump();
+  EXPECT_TRUE(IsWindowVisible(dial));
+  EXPECT_EQ(log_of("FakeLink2U.dll"), "OnLoseFocus\nCreateEmbeddedObject window callback\nOnGetFocus 0\n");
+}
+
+// A screen's own title, its macros expanded, names it in the host's title
+// when it opens (as the start screen or by name); without one the screen's
+// name does.
+TEST_F(LibraryWiring, AScreensTitleNamesItInTheHostsTitle) {
+  const struct {
+    const char* title;
+    const char16_t* opened;  // null: the start screen
+    const char* shown;
+  } rows[] = {
+      {"Rate @%.0f,rate@", nullptr, "Rate 1"},
+      {"Rate @%.0f,rate@", u"Main.QNN", "Rate 1"},
+      {"", nullptr, "Main.QNN"},
+      {"", u"Main.QNN", "Main.QNN"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    const std::string project = widgets_project("titled" + std::to_string(n++));
+    delvo_test::screen_spec screen;
+    screen.title = r.title;
+    ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
+    ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+    frame.SetWindowText(u"");
+    ASSERT_EQ(open(r.opened, 0, 0, 0), 1);
+    char16_t text[64] = {};
+    GetWindowTextW(frame.GetSafeHwnd(), text, 64);
+    EXPECT_EQ(plat_utf16_to_utf8(text), r.shown) << r.title;
+  }
 }
 
 // A project opened from a package reads its string table inside the
