@@ -90,12 +90,15 @@ int CEditBox::SetValue(const CString& name, float* value, BOOL no_balance) {
 
 // --- showing
 
+// The shown value lives in the window only: the record's caption is not
+// rewritten by every update (a saved screen keeps what its designer set).
 void CEditBox::ShowText(const CString& text) {
-  m_prop.strWindowText = text;
   if (GetSafeHwnd()) {
     CString now;
     GetWindowText(now);
     if (now != text) SetWindowText(text);
+  } else {
+    m_prop.strWindowText = text;
   }
   m_bEdited = false;
 }
@@ -188,7 +191,6 @@ void CEditBox::AppendMessage(const CString& text) {
   all.TrimLeft();
   all += text + u"\r\n";
   SetWindowText(all);
-  m_prop.strWindowText = all;
   SendMessage(EM_LINESCROLL, 0, SendMessage(EM_GETLINECOUNT, 0, 0));
 }
 
@@ -376,7 +378,9 @@ void CEditBox::ApplyStyles(BOOL quiet) {
 
 void CEditBox::SizeToContent() {
   const CRect old = GetControlRect();
-  const CSize size = MeasureText(m_prop.strWindowText, &m_cfont);
+  CString text = m_prop.strWindowText;
+  if (GetSafeHwnd()) GetWindowText(text);
+  const CSize size = MeasureText(text, &m_cfont);
   CRect rect = old;
   const bool edge = (m_prop.dwStyleEx & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) != 0;
   rect.bottom = rect.top + size.cy + (edge ? 2 : -2);

@@ -192,7 +192,7 @@ TEST_F(check_button, a_button_saved_and_loaded_equals_itself_and_its_description
 TEST_F(check_button, damaged_records_raise_the_archive_exception_and_add_nothing) {
   auto* b = new CCheckButton;
   b->m_check.strParameter = u"switch";
-  const std::vector<BYTE> whole = ListBytes(b);
+  const std::vector<BYTE> whole = StoredListBytes(b);
   delete b;
   for (size_t cut : {whole.size() - 1, whole.size() - 30, whole.size() / 2})
     EXPECT_TRUE(LoadFailsCleanly(std::vector<BYTE>(whole.begin(), whole.begin() + long(cut)))) << cut;

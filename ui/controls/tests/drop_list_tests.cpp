@@ -218,7 +218,7 @@ TEST_F(drop_list, a_drop_list_saved_and_loaded_equals_itself_and_its_description
 TEST_F(drop_list, damaged_records_raise_the_archive_exception_and_add_nothing) {
   auto* d = new CDropList;
   d->m_list.AddItem(1, u"One", new PROP_FONT);
-  const std::vector<BYTE> whole = ListBytes(d);
+  const std::vector<BYTE> whole = StoredListBytes(d);
   delete d;
   for (size_t cut : {whole.size() - 1, whole.size() - 40, whole.size() / 2})
     EXPECT_TRUE(LoadFailsCleanly(std::vector<BYTE>(whole.begin(), whole.begin() + long(cut)))) << cut;

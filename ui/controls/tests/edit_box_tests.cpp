@@ -354,7 +354,7 @@ TEST_F(edit_box, a_box_saved_and_loaded_equals_itself_and_its_description_is_the
 
 TEST_F(edit_box, damaged_records_raise_the_archive_exception_and_add_nothing) {
   auto* e = new CEditBox;
-  const std::vector<BYTE> whole = ListBytes(e);
+  const std::vector<BYTE> whole = StoredListBytes(e);
   delete e;
   for (size_t cut : {whole.size() - 1, whole.size() - 40, whole.size() / 2})
     EXPECT_TRUE(LoadFailsCleanly(std::vector<BYTE>(whole.begin(), whole.begin() + long(cut)))) << cut;

@@ -145,6 +145,40 @@ TEST_F(slider, dragging_the_thumb_sets_the_value_on_the_way_unless_a_run_is_goin
   }
 }
 
+TEST_F(slider, the_wheel_moves_the_thumb_by_a_tick) {
+  CSlider* s = Add(0, 10, 1, 1);
+  Open();
+  s->m_slider.value = 4;
+  s->SetPositionFromValue();
+  s->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ(services.values[u"rate"], 5.0f);
+  s->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(services.values[u"rate"], 4.0f);
+}
+
+TEST_F(slider, a_slider_that_tells_no_one_keeps_its_linked_group_at_the_total) {
+  CSlider* owner = Add(0, 1, 0.1f, 1);
+  CSlider* member = Add(0, 1, 0.1f, 1);
+  owner->nControlID = 601;
+  member->nControlID = 602;
+  owner->m_slider.strParameter = u"a";
+  member->m_slider.strParameter = u"b";
+  owner->m_prop.nSumMode = 2;
+  owner->m_prop.fSumLimit = 1.0f;
+  owner->m_prop.arrSumGroup.Add(602);
+  member->m_prop.nSumMode = 3;
+  member->m_prop.nSumOwnerID = 601;
+  owner->m_prop.bUpdateOthers = member->m_prop.bUpdateOthers = 0;
+  services.values[u"a"] = 0.5f;
+  services.values[u"b"] = 0.5f;
+  Open();
+  member->SendMessage(TBM_SETPOS, TRUE, 8);
+  member->OnPositionChanged();
+  EXPECT_FLOAT_EQ(services.values[u"b"], 0.8f);
+  EXPECT_FLOAT_EQ(services.values[u"a"], 0.2f);
+  EXPECT_FLOAT_EQ(owner->m_slider.value, 0.2f);  // the group was told
+}
+
 TEST_F(slider, it_reads_its_constant_back_and_keeps_its_place_on_a_missing_value) {
   CSlider* s = Add(0, 10, 1, 1);
   Open();
@@ -268,7 +302,7 @@ TEST_F(slider, a_slider_saved_and_loaded_equals_itself_and_its_description_is_th
 TEST_F(slider, damaged_records_raise_the_archive_exception_and_add_nothing) {
   auto* s = new CSlider;
   s->m_slider.strParameter = u"rate";
-  const std::vector<BYTE> whole = ListBytes(s);
+  const std::vector<BYTE> whole = StoredListBytes(s);
   delete s;
   for (size_t cut : {whole.size() - 1, whole.size() - 20, whole.size() / 2})
     EXPECT_TRUE(LoadFailsCleanly(std::vector<BYTE>(whole.begin(), whole.begin() + long(cut)))) << cut;

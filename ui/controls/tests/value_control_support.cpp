@@ -50,7 +50,7 @@ query_answer Query(CControl& control, const char16_t* name) {
   return q;
 }
 
-std::vector<BYTE> ListBytes(CControl* control) {
+std::vector<BYTE> StoredListBytes(CControl* control) {
   CControlsArray list;
   list.Add(control);
   CMemFile file;

@@ -51,6 +51,6 @@ struct query_answer {
 query_answer Query(CControl& control, const char16_t* name);
 
 // The bytes of the control list holding one stored control, for damaging.
-std::vector<BYTE> ListBytes(CControl* control);
+std::vector<BYTE> StoredListBytes(CControl* control);
 
 }  // namespace value_tests
