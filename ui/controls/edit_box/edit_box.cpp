@@ -103,6 +103,12 @@ void CEditBox::ShowText(const CString& text) {
   m_bEdited = false;
 }
 
+CString CEditBox::GetControlText() {
+  CString text = m_prop.strWindowText;
+  if (GetSafeHwnd()) GetWindowText(text);
+  return text;
+}
+
 void CEditBox::ShowNotAvailable() {
   m_edit.value = CONTROL_NA;
   ShowText(u"N/A");

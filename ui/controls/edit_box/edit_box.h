@@ -67,6 +67,8 @@ class CEditBox : public CControlText {
   void ResetDefaults() override;
   void Serialize(CArchive& ar) override;
   CString GetBoundVariable() override { return m_edit.strParameter; }
+  // What the box shows: its window's text while it has one.
+  CString GetControlText() override;
   HBRUSH OnControlColor(CDC* dc) override;
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
