@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/font_metrics.h"
+#include "platform/gdi/recording.h"
 #include "platform/gdi/stock.h"
 #include "platform/text/casefold.h"
 #include "platform/win32/error.h"
@@ -114,10 +115,32 @@ constexpr const char16_t* listed_faces[] = {u"Arial",         u"Courier",    u"C
                                             u"MS Shell Dlg",  u"Segoe UI",   u"Small Fonts", u"System",
                                             u"Times New Roman"};
 
-int enumerate(const char16_t* family, FONTENUMPROCW proc, LPARAM data, bool ex) {
+// A face the device offers of its own (the enumeration's font type) and
+// its metrics' pitch bit.
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr BYTE TMPF_DEVICE = 0x08;
+
+// The faces of a context: the system's, then on a printer context the
+// printer's own (device faces), each once.
+std::vector<std::pair<std::u16string, DWORD>> faces_of(HDC h) {
+  std::vector<std::pair<std::u16string, DWORD>> out;
+  for (const char16_t* name : listed_faces) out.push_back({name, TRUETYPE_FONTTYPE});
+  const dc* d = h ? get_dc(h) : nullptr;
+  if (d && d->rec)
+    for (const std::u16string& name : d->rec->device.device_faces) {
+      const bool listed = std::any_of(out.begin(), out.end(), [&](const auto& f) {
+        return plat_equal_nocase(std::u16string_view(f.first), std::u16string_view(name));
+      });
+      if (!listed && !name.empty() && name.size() < LF_FACESIZE) out.push_back({name, DEVICE_FONTTYPE});
+    }
+  return out;
+}
+
+int enumerate(HDC h, const char16_t* family, FONTENUMPROCW proc, LPARAM data, bool ex) {
   if (!proc) return 0;
   int result = 1;
-  for (const char16_t* name : listed_faces) {
+  for (const auto& [face_name, type] : faces_of(h)) {
+    const char16_t* name = face_name.c_str();
     if (family && family[0] && !plat_equal_nocase(std::u16string_view(family), std::u16string_view(name))) continue;
     ENUMLOGFONTEXW elf{};
     LOGFONTW& lf = elf.elfLogFont;
@@ -135,7 +158,8 @@ int enumerate(const char16_t* family, FONTENUMPROCW proc, LPARAM data, bool ex) 
     lf.lfPitchAndFamily = BYTE((f.fam == family::mono ? FIXED_PITCH : VARIABLE_PITCH) |
                                (f.fam == family::serif ? FF_ROMAN : f.fam == family::mono ? FF_MODERN : FF_SWISS));
     (void)ex;
-    result = proc(&lf, &tm, TRUETYPE_FONTTYPE, data);
+    if (type == DEVICE_FONTTYPE) tm.tmPitchAndFamily = BYTE((tm.tmPitchAndFamily & ~TMPF_TRUETYPE) | TMPF_DEVICE);
+    result = proc(&lf, &tm, type, data);
     if (!result) break;
   }
   return result;
@@ -143,13 +167,13 @@ int enumerate(const char16_t* family, FONTENUMPROCW proc, LPARAM data, bool ex) 
 
 }  // namespace
 
-int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
-  return enumerate(family, proc, data, false);
+int EnumFontFamiliesW(HDC h, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
+  return enumerate(h, family, proc, data, false);
 }
 
-int EnumFontFamiliesExW(HDC, LOGFONTW* pattern, FONTENUMPROCW proc, LPARAM data, DWORD) {
+int EnumFontFamiliesExW(HDC h, LOGFONTW* pattern, FONTENUMPROCW proc, LPARAM data, DWORD) {
   if (pattern && pattern->lfCharSet != DEFAULT_CHARSET && pattern->lfCharSet != ANSI_CHARSET) return 1;
-  return enumerate(pattern ? pattern->lfFaceName : nullptr, proc, data, true);
+  return enumerate(h, pattern ? pattern->lfFaceName : nullptr, proc, data, true);
 }
 
 SIZE plat_dialog_base_units(HFONT hf) {

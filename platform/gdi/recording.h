@@ -6,6 +6,8 @@
 // since its last record.
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/metafile/display_list.h"
@@ -19,6 +21,9 @@ struct recording_device {
   bool printer = false;
   SIZE page{0, 0};               // printers: the paper in pixels
   RECT printable{0, 0, 0, 0};    // printers: the printable area on it
+  // Printers: the faces the printer offers of its own, which font
+  // enumeration on the context lists as device faces beside the system's.
+  std::vector<std::u16string> device_faces;
 };
 
 struct recorder {

@@ -22,18 +22,20 @@ void copy_name(WCHAR* out, size_t size, const std::u16string& name) {
   out[n] = 0;
 }
 
+// The printer's own settings (as DM_UPDATE kept them) in a device mode.
 DEVMODEW defaults_of(const plat_printer& p) {
+  const plat_printer_settings saved = plat_saved_printer_settings(p.name);
   DEVMODEW dm{};
   copy_name(dm.dmDeviceName, CCHDEVICENAME, wide(p.name));
   dm.dmSpecVersion = 0x0401;
   dm.dmSize = sizeof(DEVMODEW);
   dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION;
-  dm.dmOrientation = DMORIENT_PORTRAIT;
+  dm.dmOrientation = saved.orientation;
   dm.dmPaperSize = DMPAPER_LETTER;
-  dm.dmCopies = 1;
-  dm.dmPrintQuality = short(plat_printer_resolution());
+  dm.dmCopies = saved.copies;
+  dm.dmPrintQuality = saved.quality ? saved.quality : short(plat_printer_resolution());
   dm.dmYResolution = dm.dmPrintQuality;
-  dm.dmColor = DMCOLOR_COLOR;
+  dm.dmColor = saved.colour;
   copy_name(dm.dmFormName, CCHFORMNAME, u"Letter");
   return dm;
 }
@@ -104,10 +106,21 @@ LONG DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR, DEVMODEW* out, cons
     plat_common_dialog_record record(PLAT_UI_PRINT, owner, u"Document Properties", wide(p.name));
     record.run_calls();
     result = IDCANCEL;
-    for (const plat_ui_action& a : record.actions())
+    DEVMODEW chosen = dm;
+    for (const plat_ui_action& a : record.actions()) {
       if (a.type == plat_ui_action::answer) result = a.id == IDOK ? IDOK : IDCANCEL;
+      if (a.type != plat_ui_action::choose_item) continue;
+      const std::string choice = plat_utf16_to_utf8(a.text);
+      if (choice == "Portrait" || choice == "Landscape")
+        chosen.dmOrientation = choice == "Landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      else if (choice == "Colour" || choice == "Monochrome")
+        chosen.dmColor = choice == "Colour" ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+    }
     record.finish(result, result == IDOK);
+    if (result == IDOK) dm = chosen;
   }
+  if ((mode & DM_UPDATE) && result == IDOK)
+    plat_save_printer_settings(p.name, plat_printer_settings{dm.dmOrientation, dm.dmCopies, dm.dmPrintQuality, dm.dmColor});
   if ((mode & DM_OUT_BUFFER) && out && result == IDOK) *out = dm;
   return result;
 }

@@ -153,12 +153,14 @@ HDC plat_create_printer_dc(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* 
     return HDC{};
   }
   const auto* dm = static_cast<const DEVMODEW*>(devmode);
-  int dpi = plat_printer_resolution();
-  bool landscape = false;
+  // Without a device mode the printer's own settings hold.
+  const plat_printer_settings saved = plat_saved_printer_settings(p.name);
+  int dpi = saved.quality ? saved.quality : plat_printer_resolution();
+  bool landscape = saved.orientation == DMORIENT_LANDSCAPE;
   if (dm) {
     if ((dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality >= 36 && dm->dmPrintQuality <= 1200)
       dpi = dm->dmPrintQuality;
-    landscape = (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
+    if (dm->dmFields & DM_ORIENTATION) landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
   }
   const plat_page_geometry page = plat_page_for(dpi, landscape);
   gdi::recording_device dev;
@@ -166,6 +168,7 @@ HDC plat_create_printer_dc(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* 
   dev.dpi_x = dev.dpi_y = dpi;
   dev.page = SIZE{page.width, page.height};
   dev.printable = RECT{page.left, page.top, page.left + page.printable_w, page.top + page.printable_h};
+  dev.device_faces = plat_printer_device_faces(p);
   HDC dc = gdi::create_recording_dc(dev);
   if (!dc) return dc;
   tables& t = the_tables();

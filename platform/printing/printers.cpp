@@ -100,6 +100,33 @@ int plat_printer_resolution() {
   return dpi >= 36 && dpi <= 1200 ? dpi : 300;
 }
 
+plat_printer_settings plat_saved_printer_settings(const std::string& name) {
+  plat_printer_settings s;
+  const std::vector<std::string> parts = split_commas(plat_profile_string(ini, "PrinterSettings", name));
+  auto field = [&](size_t k, short low, short high, short* out) {
+    if (k >= parts.size() || parts[k].empty()) return;
+    char* end = nullptr;
+    const long v = std::strtol(parts[k].c_str(), &end, 10);
+    if (end && *end == 0 && v >= low && v <= high) *out = short(v);
+  };
+  field(0, 1, 2, &s.orientation);
+  field(1, 1, 999, &s.copies);
+  field(2, 36, 1200, &s.quality);
+  field(3, 1, 2, &s.colour);
+  return s;
+}
+
+void plat_save_printer_settings(const std::string& name, const plat_printer_settings& s) {
+  plat_profile_write(ini, "PrinterSettings", name,
+                     std::to_string(s.orientation) + "," + std::to_string(s.copies) + "," +
+                         std::to_string(s.quality) + "," + std::to_string(s.colour));
+}
+
+std::vector<std::u16string> plat_printer_device_faces(const plat_printer& printer) {
+  if (printer.driver == PLAT_PDF_DRIVER) return {u"Helvetica", u"Times"};
+  return {};
+}
+
 plat_page_geometry plat_page_for(int dpi, bool landscape) {
   plat_page_geometry g;
   g.dpi = dpi;

@@ -28,6 +28,25 @@ bool plat_find_printer(const std::string& name, plat_printer& out);
 std::string plat_print_folder();
 int plat_printer_resolution();
 
+// A printer's own settings, which every device mode of it starts from:
+// orientation (DMORIENT_*), copies, print quality in dots per inch (0: the
+// configured resolution) and colour (DMCOLOR_*). Kept in win.ini as
+// [PrinterSettings] name=orientation,copies,quality,colour; a printer
+// without a line has portrait, 1, 0, colour.
+struct plat_printer_settings {
+  short orientation = 1;
+  short copies = 1;
+  short quality = 0;
+  short colour = 2;
+};
+plat_printer_settings plat_saved_printer_settings(const std::string& name);
+void plat_save_printer_settings(const std::string& name, const plat_printer_settings& settings);
+// The faces a printer offers of its own (font enumeration on its contexts
+// lists them as device faces): the PDF printer the two base families of
+// its format that the system's faces do not already name, "Helvetica" and
+// "Times"; the recording printer none.
+std::vector<std::u16string> plat_printer_device_faces(const plat_printer& printer);
+
 // Letter paper: 8.5 x 11 inches with a quarter inch unprintable all round.
 struct plat_page_geometry {
   int dpi = 300;

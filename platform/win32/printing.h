@@ -59,6 +59,7 @@ constexpr short DMPAPER_A4 = 9;
 constexpr short DMCOLOR_MONOCHROME = 1;
 constexpr short DMCOLOR_COLOR = 2;
 // DocumentPropertiesW modes.
+constexpr DWORD DM_UPDATE = 1;
 constexpr DWORD DM_OUT_BUFFER = 2;
 constexpr DWORD DM_IN_PROMPT = 4;
 constexpr DWORD DM_IN_BUFFER = 8;
@@ -118,7 +119,10 @@ BOOL ClosePrinter(HANDLE printer);
 // mode 0: the size of the printer's DEVMODEW. DM_OUT_BUFFER fills `out`
 // with the printer's settings (changed by `in` with DM_IN_BUFFER);
 // DM_IN_PROMPT shows the settings dialog (the responder's "print" kind with
-// the caption "Document Properties"): IDOK or IDCANCEL.
+// the caption "Document Properties"; a `choose_item` with the text
+// "Portrait", "Landscape", "Colour" or "Monochrome" sets that choice):
+// IDOK or IDCANCEL. DM_UPDATE keeps an accepted result as the printer's own
+// settings, which its later device modes and contexts start from.
 LONG DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR name, DEVMODEW* out, const DEVMODEW* in, DWORD mode);
 // The print dialog: the responder's "print" kind with the caption "Print"
 // and the printer's name as its text. An `answer` IDOK (or a `choose_item`
