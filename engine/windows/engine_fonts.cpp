@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/windows/engine_dialogs.h"
+#include "engine/windows/gfx_context.h"
+#include "engine/windows/printing.h"
 #include "engine/windows/window_classes.h"
 #include "platform/text/unicode.h"
 
@@ -57,8 +59,12 @@ int font_callback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM p
 
 void enumerate_font_faces() {
   face_table.clear();
-  // Printer faces come with the printing layer's font lists; the screen's
-  // faces are every face the system offers.
+  // The printer's families first, so that a face only the printer offers
+  // is known as a printer face; then every face of the screen.
+  if (gfx_context* printer = open_printer_context(nullptr, nullptr, nullptr, HWND{}, true)) {
+    EnumFontFamiliesW(printer->dc, nullptr, font_callback, 1);
+    gfx_close(printer);
+  }
   HDC dc = GetDC(nullptr);
   EnumFontFamiliesW(dc, nullptr, font_callback, 0);
   ReleaseDC(nullptr, dc);

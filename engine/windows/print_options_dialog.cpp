@@ -19,6 +19,7 @@
 #include "engine/windows/window_classes.h"
 #include "engine/windows/output_record.h"
 #include "engine/windows/print_settings.h"
+#include "engine/windows/printing.h"
 #include "engine/windows/sketch_print.h"
 #include "engine/windows/sketch_record.h"
 #include "engine/windows/text_view.h"
@@ -249,6 +250,17 @@ INT_PTR print_options_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
         case ID_SCALED: case ID_AS_DRAWN: case ID_FULL_PAGE: case ID_CUSTOM:
           size_choice_changed(dialog);
           return TRUE;
+        case ID_SET_UP: {
+          // The set-up of the printer the list shows, the system's default
+          // for the first entry; what the user accepts becomes the
+          // printer's own settings.
+          const int chosen = int(SendDlgItemMessageW(dialog, ID_PRINTERS, CB_GETCURSEL, 0, 0));
+          const std::vector<std::string> names = printer_port_names();
+          const std::string printer =
+              chosen > 0 && size_t(chosen - 1) < names.size() ? names[size_t(chosen - 1)] : default_printer_name();
+          open_printer_context(nullptr, nullptr, printer.c_str(), dialog, false);
+          return TRUE;
+        }
         case IDOK:
           store_dialog(dialog);
           EndDialog(dialog, 1);

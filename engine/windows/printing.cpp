@@ -192,8 +192,8 @@ gfx_context* open_printer_context(gfx_context* c, const char* orientation, const
       }
       LONG answer = DocumentPropertiesW(parent, printer, const_cast<LPWSTR>(w(name)), &mode, &mode,
                                         DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
-      bool saved = answer != IDOK ||
-                   DocumentPropertiesW(parent, printer, const_cast<LPWSTR>(w(name)), nullptr, &mode, DM_IN_BUFFER) >= 0;
+      bool saved = answer != IDOK || DocumentPropertiesW(parent, printer, const_cast<LPWSTR>(w(name)), nullptr, &mode,
+                                                         DM_IN_BUFFER | DM_UPDATE) >= 0;
       ClosePrinter(printer);
       if (!saved) report_numbered(LEVEL_RECOVER, MSG_SETTINGS_NOT_SAVED);
       return nullptr;

@@ -15,11 +15,14 @@
 #include "engine/windows/engine_dialogs.h"
 #include "engine/windows/font_dialog.h"
 #include "engine/windows/print_options_dialog.h"
+#include "engine/windows/print_settings.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/window_classes.h"
 #include "platform/profile/profile.h"
+#include "platform/text/unicode.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/printing.h"
 #include "tests/support/responder_rules.h"
 
 namespace {
@@ -114,6 +117,76 @@ TEST_F(PrintFontDialogs, PrintOptionsAreStoredWrittenAndReadBack) {
   EXPECT_EQ(width, "2.54");
   EXPECT_NEAR(engine_settings.print_dimensions[0], 1.0, 1e-6);
   EXPECT_EQ(engine_settings.print_options[2], 1);
+}
+
+// The Set Up button opens the printer's own settings for the printer the
+// list shows; what the user accepts there is what the printer then prints
+// with, and a cancelled set-up keeps what was there.
+TEST_F(PrintFontDialogs, SetUpKeepsThePrintersOwnSettings) {
+  plat_profile_write("win.ini", "PrinterPorts", "PDF Printer", "delvopdf,PDF:");
+  auto landscape = [](const char* printer) {
+    HDC dc = CreateDCW(nullptr, reinterpret_cast<LPCWSTR>(plat_utf8_to_utf16(printer).c_str()), nullptr, nullptr);
+    EXPECT_TRUE(dc) << printer;
+    if (!dc) return false;
+    const bool wide = GetDeviceCaps(dc, HORZRES) > GetDeviceCaps(dc, VERTRES);
+    DeleteDC(dc);
+    return wide;
+  };
+  struct set_up_case {
+    const char* name;
+    const char16_t* entry;  // chosen in the printer list
+    const char16_t* choice;  // in the printer's set-up
+    int answer;
+    const char* printer;    // whose settings change
+    bool landscape_after;
+  } cases[] = {
+      {"the listed printer, accepted", u"Recording Printer", u"Landscape", IDOK, "Recording Printer", true},
+      {"cancelled: kept", u"Recording Printer", u"Portrait", IDCANCEL, "Recording Printer", true},
+      {"back to portrait", u"Recording Printer", u"Portrait", IDOK, "Recording Printer", false},
+      {"the default printer for the first entry", u"Default printer (PDF Printer)", u"Landscape", IDOK, "PDF Printer",
+       true},
+  };
+  for (const set_up_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    plat_responder_add(rule(PLAT_UI_PRINT,
+                            {act(plat_ui_action::choose_item, 0, c.choice), act(plat_ui_action::answer, c.answer)},
+                            u"Document Properties", 1));
+    plat_responder_add(rule(PLAT_UI_DIALOG,
+                            {act(plat_ui_action::choose_item, 966, c.entry), act(plat_ui_action::press, 968),
+                             act(plat_ui_action::press, IDCANCEL)},
+                            u"Print Options", 1));
+    EXPECT_EQ(print_options_dialog(nullptr), 0);
+    bool asked = false;
+    for (const auto& entry : plat_responder_log()) asked |= entry.kind == PLAT_UI_PRINT;
+    EXPECT_TRUE(asked) << "the printer's set-up was shown";
+    EXPECT_EQ(landscape(c.printer), c.landscape_after);
+  }
+  // Cancelling the options dialog chose no printer.
+  EXPECT_FALSE(engine_settings.printer_name);
+}
+
+// The face list holds the printer's own faces as printer faces beside the
+// system's TrueType faces, and follows the printer chosen.
+TEST_F(PrintFontDialogs, ThePrintersOwnFacesAreListedAsPrinterFaces) {
+  plat_profile_write("win.ini", "PrinterPorts", "PDF Printer", "delvopdf,PDF:");
+  struct face_case {
+    const char* printer;  // chosen; null the default (the PDF printer)
+    int helvetica, arial;
+  } cases[] = {
+      {nullptr, 2, 4},
+      {"Recording Printer", -1, 4},
+  };
+  for (const face_case& c : cases) {
+    SCOPED_TRACE(c.printer ? c.printer : "default");
+    set_chosen_printer(c.printer ? c.printer : "");
+    enumerate_font_faces();
+    EXPECT_EQ(font_face_kind("Helvetica"), c.helvetica);
+    EXPECT_EQ(font_face_kind("Arial"), c.arial);
+    EXPECT_EQ(font_face_kind("Times New Roman"), 4);
+  }
+  set_chosen_printer("");
 }
 
 TEST_F(PrintFontDialogs, FontDialogResultsAndRotations) {
