@@ -1,11 +1,13 @@
-// The sketch's tool cursors, built-in pictures and arrowhead ratio. The tool
-// icons the tools would show are looked up in the engine library's own
-// resources, which carry none: their slots stay empty and nothing draws them.
+// The sketch's tool cursors, the toolbar icons, the built-in pictures and
+// the arrowhead ratio. The toolbar icons are the engine library's own
+// (tool_icons.rc); numbers it does not carry stay empty.
 #include "engine/windows/sketch_resources.h"
 
 #include <array>
 
 #include "engine/foundation/settings.h"
+#include "engine/foundation/settings_icons.h"
+#include "engine/windows/window_classes.h"
 #include "engine/windows/lang_bitmaps.h"
 
 double sketch_head_ratio = 0;
@@ -23,6 +25,14 @@ constexpr int STANDARD_ARROW = 32512;
 std::array<const engine_cursor*, SKETCH_TOOL_CURSORS> tool_cursors{};
 const engine_cursor* picture_cursor = nullptr;
 std::array<HBITMAP, SKETCH_BUILTIN_BITMAPS + 1> pictures{};  // slot 0 unused (the cursor's place)
+std::array<HICON, LAST_TOOL_ICON - FIRST_TOOL_ICON + 1> tool_icons{};
+bool icons_loaded = false;
+
+// Pixels of a toolbar icon by the icon size setting.
+int tool_icon_pixels() {
+  const int code = engine_icon_settings.size_code;
+  return code >= 0 && code <= 6 ? 16 + 8 * code : 32;
+}
 
 }  // namespace
 
@@ -32,7 +42,18 @@ void load_sketch_cursors() {
     tool_cursors[static_cast<size_t>(slot)] = load_engine_cursor(number < 0 ? STANDARD_ARROW : number);
   }
   picture_cursor = load_engine_cursor(PICTURE_CURSOR);
+  const int size = tool_icon_pixels();
+  for (int number = FIRST_TOOL_ICON; number <= LAST_TOOL_ICON; ++number)
+    tool_icons[static_cast<size_t>(number - FIRST_TOOL_ICON)] = engine_tool_icon(number, size);
+  icons_loaded = true;
 }
+
+HICON sketch_tool_icon(int number) {
+  return number >= FIRST_TOOL_ICON && number <= LAST_TOOL_ICON ? tool_icons[static_cast<size_t>(number - FIRST_TOOL_ICON)]
+                                                               : nullptr;
+}
+
+bool sketch_tool_icons_loaded() { return icons_loaded; }
 
 void load_sketch_bitmaps() {
   if (pictures[1]) return;
@@ -51,6 +72,9 @@ void free_sketch_resources() {
   }
   tool_cursors.fill(nullptr);
   picture_cursor = nullptr;
+  // Shared icons belong to the library: they are forgotten, not destroyed.
+  tool_icons.fill(nullptr);
+  icons_loaded = false;
   sketch_head_ratio = 0;
 }
 

@@ -7,12 +7,21 @@
 
 #include "engine/simulation/engine_defaults.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 
 constexpr int SKETCH_BUILTIN_BITMAPS = 50;
 constexpr int SKETCH_FIRST_LANGUAGE_BITMAP = 28;
 constexpr int SKETCH_TOOL_CURSORS = 48;
 
+// Loads the tool cursors from the language file and the toolbar icons
+// (FIRST_TOOL_ICON to LAST_TOOL_ICON) from the engine library, at the icon
+// size setting; the icons-loaded flag says it was done.
 void load_sketch_cursors();
+constexpr int FIRST_TOOL_ICON = 6001;
+constexpr int LAST_TOOL_ICON = 6243;
+// Toolbar icon `number` as loaded; null when not loaded or not there.
+HICON sketch_tool_icon(int number);
+bool sketch_tool_icons_loaded();
 // Loads the built-in pictures unless picture 1 is there already.
 void load_sketch_bitmaps();
 void free_sketch_resources();

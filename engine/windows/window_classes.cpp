@@ -107,6 +107,11 @@ HICON engine_icon(int number) {
   }
 }
 
+HICON engine_tool_icon(int number, int size) {
+  HGDIOBJ image = LoadImageW(engine_module(), MAKEINTRESOURCEW(number), IMAGE_ICON, size, size, LR_SHARED);
+  return image ? make_handle<HICON>(handle_id(image)) : HICON{};
+}
+
 HICON engine_icon_named(const char* name) {
   if (!name) return nullptr;
   if (std::string_view(name) == "AAAA_ICON") return LoadIconW(engine_module(), u"AAAA_ICON");

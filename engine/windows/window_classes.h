@@ -38,6 +38,9 @@ extern engine_screen_t engine_screen;
 // icon the caller destroys.
 HICON engine_icon(int number);
 HICON engine_icon_named(const char* name);
+// A toolbar icon of the engine library (tool_icons.rc) at `size` pixels,
+// shared (never destroyed); null when the library has none of that number.
+HICON engine_tool_icon(int number, int size);
 
 // 1, or the negative code of the first class that could not be registered.
 int register_window_classes();

@@ -8,6 +8,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/settings_icons.h"
 #include "engine/windows/lang_bitmaps.h"
+#include "engine/windows/sketch_resources.h"
 #include "engine/windows/tooltip.h"
 #include "engine/windows/window_classes.h"
 #include "tests/support/golden_image.h"
@@ -247,6 +248,97 @@ TEST_F(face_canvas, captioned_tools_write_under_the_icon) {
   for (int y = icon_bottom + 1; y < 50 && !under; ++y)
     for (int x = 0; x < 60 && !under; ++x) under = at(x, y) != FACE;
   EXPECT_TRUE(under);
+}
+
+// Which picture a toolbar button shows, by type: pixels of one button
+// drawn by each way of naming the same icon are the same, and a button the
+// tables hold no icon for keeps the classic face.
+TEST_F(face_canvas, toolbar_icons_are_named_by_type_and_index) {
+  engine_icon_settings.old_icons = 0;
+  engine_icon_settings.labels = 0;
+  engine_icon_settings.size_code = 0;
+  compute_icon_metrics();
+  auto pixels_of = [&](int type, uint32_t word, int* drawn) {
+    RECT all{0, 0, 120, 60};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    button_face face{};
+    face.paint_mode = 1;
+    face.colour_or_source = word;
+    *drawn = draw_tool_button_icon(dc, 0, 0, 24, 24, 1, &face, type);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) out.push_back(at(x, y));
+    return out;
+  };
+  struct naming_case {
+    const char* name;
+    int type;
+    uint32_t word;
+    int same_type;  // ... draws as this type
+    uint32_t same_word;  // ... with this word
+  } cases[] = {
+      {"a strip position", 1, 2 * 16 + 5, 2, 2},
+      {"an index and a variant", 3, 1 | (1u << 16), 5, 2},
+      {"the fixed table wraps at four", 4, 6, 4, 2},
+      {"a variant's own type", 6, 3, 2, 3},
+  };
+  for (const naming_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int drawn = 0, drawn_too = 0;
+    const std::vector<COLORREF> a = pixels_of(c.type, c.word, &drawn);
+    const std::vector<COLORREF> b = pixels_of(c.same_type, c.same_word, &drawn_too);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(drawn_too, 1);
+    EXPECT_TRUE(a == b);
+  }
+  // Different tools look different.
+  int drawn = 0;
+  EXPECT_FALSE(pixels_of(2, 0, &drawn) == pixels_of(2, 1, &drawn));
+  EXPECT_FALSE(pixels_of(4, 0, &drawn) == pixels_of(4, 1, &drawn));
+  // Past the table: no icon, so the caller draws the classic face.
+  EXPECT_EQ(pixels_of(2, 16, &drawn), pixels_of(2, 16, &drawn));
+  EXPECT_EQ(drawn, 0);
+  button_face face{};
+  face.paint_mode = 2;
+  face.colour_or_source = 16;
+  draw_button_face(dc, 0, 0, 40, 30, 0, &face, 2);
+  EXPECT_EQ(at(0, 15), WHITE);
+  EXPECT_EQ(at(39, 15), BLACK);
+  EXPECT_EQ(at(20, 15), FACE);
+}
+
+// Every toolbar icon as its button draws it, raised and hot, at the
+// smallest and a larger icon size.
+TEST_F(face_canvas, the_toolbar_icons_match_their_golden) {
+  engine_icon_settings.old_icons = 0;
+  engine_icon_settings.labels = 0;
+  for (int code : {0, 2}) {
+    engine_icon_settings.size_code = code;
+    compute_icon_metrics();
+    free_sketch_resources();  // the icons load at the size now set
+    const int cell = engine_icon_metrics.icon_size + 6;
+    HDC screen = GetDC(nullptr);
+    HBITMAP strip = CreateCompatibleBitmap(screen, cell * 10, cell * 4);
+    ReleaseDC(nullptr, screen);
+    HDC target = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(target, strip);
+    RECT all{0, 0, cell * 10, cell * 4};
+    FillRect(target, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (int i = 0; i < 20; ++i) {
+      button_face face{};
+      face.paint_mode = 1;
+      face.colour_or_source = uint32_t(i);
+      const int type = i < 16 ? 2 : 7 + (i - 16);
+      for (int state : {0, 1})
+        EXPECT_EQ(draw_tool_button_icon(target, (i % 10) * cell, (i / 10 * 2 + state) * cell, cell, cell, state, &face, type), 1)
+            << i;
+    }
+    SelectObject(target, old);
+    DeleteDC(target);
+    EXPECT_TRUE(delvo_test::matches_golden(strip, "tool_icons_" + std::to_string(code)));
+    DeleteObject(strip);
+  }
+  free_sketch_resources();
 }
 
 }  // namespace
