@@ -46,7 +46,7 @@ int bench_live_run() { return 0; }
 
 // 500 stocks on a grid of 25 columns, each in a 60 x 30 box.
 model_db behaviour_bench_model() {
-  std::string text, sketch = "view Bench\n";
+  std::string text, sketch = "*Bench\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n";
   for (int i = 0; i < VARIABLES; ++i) {
     std::string name = "s" + std::to_string(i);
     text += name + " = INTEG(1, 1) ~~|\n";

@@ -107,6 +107,7 @@ class sketch_behaviour_fixture : public window_test::fixture {
             views + "///---\\\\\\\n",
         "behaviour.mdl", &errors);
     EXPECT_NE(model, 0u);
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     current_model = model;
     compile_model(model, 1, 0);  // value slots and subscript descriptors
     output_target_window = handle_id(host);
@@ -134,8 +135,12 @@ class sketch_behaviour_fixture : public window_test::fixture {
 };
 
 const char* const BEHAVIOUR_VIEW =
-    "view One\n1 var stock at=80,60 size=60,30 shape=3\n2 var rate at=240,60\n3 var flow at=80,180 size=60,30\n"
-    "4 var share at=240,180 size=60,30\n5 var price at=240,260\n";
+    "*One\n"
+    "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+    "10,1,stock,80,60,60,30,3,1,0,0,0,0,0,0\n"
+    "10,2,rate,240,60,0,0,0,1,0,0,0,0,0,0\n"
+    "10,3,flow,80,180,60,30,0,1,0,0,0,0,0,0\n"
+    "10,4,share,240,180,60,30,0,1,0,0,0,0,0,0\n10,5,price,240,260,0,0,0,1,0,0,0,0,0,0\n";
 
 // A bitmap context for drawing graphs off the screen.
 struct graph_canvas {

@@ -41,13 +41,24 @@ class sketch_command_window : public window_test::fixture {
         "a = 1 ~~|\nb = a ~~|\nc = b ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\n"
         "SAVEPER = 1 ~~|\n"
         "\\\\\\---/// Sketch information - do not modify anything except names\n"
-        "view Levels\n1 var a at=50,50\n2 var b at=120,50 hidden=2\n3 var c at=190,50 hidden=9\n"
-        "4 arrow 1 2 hidden=7\n5 comment \"x\" at=40,120 hidden=25\n"
-        "view\n"
-        "view Far\n1 var a at=100,100\n2 var b at=5100,2100\n"
-        "view Small\n1 var a at=100,100\n2 var b at=200,100 secondary\n"
+        "*Levels\n"
+        "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+        "10,1,a,50,50,0,0,0,1,0,0,0,0,0,0\n"
+        "10,2,b,120,50,0,0,0,1,2,0,0,0,0,0\n"
+        "10,3,c,190,50,0,0,0,1,9,0,0,0,0,0\n"
+        "1,4,1,2,0,7,0,0,0,0,0,-1--1--1,,0|\n12,5,x,40,120,0,0,0,0,25,0,0,0,0,0\n"
+        "*\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+        "*Far\n"
+        "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+        "10,1,a,100,100,0,0,0,1,0,0,0,0,0,0\n"
+        "10,2,b,5100,2100,0,0,0,1,0,0,0,0,0,0\n"
+        "*Small\n"
+        "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+        "10,1,a,100,100,0,0,0,1,0,0,0,0,0,0\n"
+        "10,2,b,200,100,0,0,0,0,0,0,0,0,0,0\n"
         "///---\\\\\\\n",
         "cmds.mdl", &errors, nullptr, options);
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     ASSERT_NE(model, 0u);
   }
   void TearDown() override {

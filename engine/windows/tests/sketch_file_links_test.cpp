@@ -44,14 +44,21 @@ class SketchFileLinks : public CommandTest {
     unregister_window_classes();
     CommandTest::TearDown();
   }
-  // One comment per link text, at (100, 60 + 50 k); the sketch shown.
+  // One comment per link text, at (100, 60 + 50 k), its two link fields
+  // (-3, -3) saying it links to a file; the sketch shown. The text stands
+  // in double quotes, as model files write a name with a comma.
   output_record* show_links(const std::vector<std::string>& links) {
     std::string objects;
-    for (size_t k = 0; k < links.size(); ++k)
-      objects += std::to_string(k + 1) + " comment \"x\" text=\"" + links[k] + "\" link=file at=100," +
-                 std::to_string(60 + 50 * k) + " size=40,15\n";
+    for (size_t k = 0; k < links.size(); ++k) {
+      std::string quoted = "\"";
+      for (char c : links[k]) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+      objects += "12," + std::to_string(k + 1) + "," + quoted + "\",100," + std::to_string(60 + 50 * k) +
+                 ",40,15,0,0,0,0,0,0,-3,-3\n";
+    }
     std::string text = std::string(COMMAND_TEST_MODEL) +
-                       "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n" + objects +
+                       "\\\\\\---/// Sketch information - do not modify anything except names\n"
+                       "*One\n"
+                       "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n" + objects +
                        "///---\\\\\\\n";
     EXPECT_EQ(load(write_model("links.qmf", settings_section(""), text.c_str())), 1);
     output_target_window = handle_id(host_);

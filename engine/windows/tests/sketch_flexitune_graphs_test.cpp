@@ -26,8 +26,10 @@ const char* const FLEXITUNE_SKETCH_MODEL =
     "INITIAL TIME = 0 ~~|\n"
     "SAVEPER = TIME STEP ~~|\n"
     "TIME STEP = 1 ~~|\n"
-    "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
-    "1 var stock at=80,60 size=60,30 shape=3\n2 var rate at=240,60\n///---\\\\\\\n";
+    "\\\\\\---/// Sketch information - do not modify anything except names\n"
+    "*One\n"
+    "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+    "10,1,stock,80,60,60,30,3,1,0,0,0,0,0,0\n10,2,rate,240,60,0,0,0,1,0,0,0,0,0,0\n///---\\\\\\\n";
 
 class SketchFlexituneGraphs : public CommandTest {
  protected:

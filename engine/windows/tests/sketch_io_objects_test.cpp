@@ -38,7 +38,9 @@ class SketchInputObjects : public CommandTest {
   }
   std::string with_sketch(const std::string& objects) {
     return std::string(COMMAND_TEST_MODEL) +
-           "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n" + objects +
+           "\\\\\\---/// Sketch information - do not modify anything except names\n"
+           "*One\n"
+           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n" + objects +
            "///---\\\\\\\n";
   }
   void load_with_sketch(const std::string& objects) {
@@ -62,9 +64,12 @@ class SketchInputObjects : public CommandTest {
 };
 
 TEST_F(SketchInputObjects, ASliderOnTheLoadedModelsSketchSetsItsConstant) {
-  load_with_sketch("1 var rate at=60,40\n2 io slider \"" + std::to_string(rate_) +
-                   ",0,2,0.5\" at=150,120 size=100,25 shape=3 sliderlabel\n3 io graph \"0,growth\" at=320,120 size=50,30\n"
-                   "4 io slider \"0,0,1\" at=150,220 size=60,20 hidden=9\n");
+  load_with_sketch("10,1,rate,60,40,0,0,0,1,0,0,0,0,0,0\n"
+                   "12,2,0,150,120,100,25,3,76,0,0,0,0,0,0\n" +
+                   std::to_string(rate_) + ",0,2,0.5\n"
+                   "12,3,0,320,120,50,30,0,12,0,0,1,0,0,0\n"
+                   "0,growth\n"
+                   "12,4,0,150,220,60,20,0,12,9,0,0,0,0,0\n0,0,1\n");
   output_record* record = show(current_model);
   ASSERT_NE(record, nullptr);
   HWND slider = slider_of(record, 2);
@@ -93,7 +98,7 @@ TEST_F(SketchInputObjects, ASliderOnTheLoadedModelsSketchSetsItsConstant) {
 TEST_F(SketchInputObjects, AnotherModelsSketchDrawsItsInputObjectsAsFigures) {
   std::vector<model_builder::build_error> errors;
   model_db other = model_builder::build_model_from_text(
-      with_sketch("1 io slider \"0,0,10\" at=150,120 size=100,25\n").c_str(), "other.mdl", &errors);
+      with_sketch("12,1,0,150,120,100,25,0,12,0,0,0,0,0,0\n0,0,10\n").c_str(), "other.mdl", &errors);
   ASSERT_NE(other, 0u);
   output_record* record = show(other);
   ASSERT_NE(record, nullptr);

@@ -28,9 +28,17 @@
 namespace {
 
 const char* const IO_GRAPH_SKETCH =
-    "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
-    "1 var stock at=60,40\n2 io graph \"0,growth\" at=200,150 size=80,50\n3 io graph \"0,growth\" at=200,300 "
-    "size=40,20 hidden=9\n4 io graph \"0,live\" at=400,150\n///---\\\\\\\n";
+    "\\\\\\---/// Sketch information - do not modify anything except names\n"
+    "*One\n"
+    "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+    "10,1,stock,60,40,0,0,0,1,0,0,0,0,0,0\n"
+    "12,2,0,200,150,80,50,0,12,0,0,1,0,0,0\n"
+    "0,growth\n"
+    "12,3,0,200,300,40,20,0,12,9,0,1,0,0,0\n"
+    "0,growth\n"
+    "12,4,0,400,150,0,0,0,12,0,0,1,0,0,0\n"
+    "0,live\n"
+    "///---\\\\\\\n";
 
 std::string graph_section() {
   std::string out = "///---\\\\\\\r\n:GRAPH growth\r\n:VAR stock\r\n:VAR inflow\r\n:GRAPH live\r\n:WIP\r\n:RUN *1\r\n:VAR stock\r\n";
@@ -248,9 +256,12 @@ TEST_F(SketchOutputObjects, AToolObjectChoosesItsVariableAndShowsTheToolsOutput)
   ASSERT_GT(inflow, 0);
   // The builder numbers variables the same with or without a sketch.
   std::string text = std::string(COMMAND_TEST_MODEL) +
-                     "\\\\\\---/// Sketch information - do not modify anything except names\nview One\n"
-                     "1 var stock at=60,40\n2 io tool \"" + std::to_string(inflow) +
-                     ",|sketch shower\" at=200,150\n///---\\\\\\\n";
+                     "\\\\\\---/// Sketch information - do not modify anything except names\n"
+                     "*One\n"
+                     "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                     "10,1,stock,60,40,0,0,0,1,0,0,0,0,0,0\n"
+                     "12,2,0,200,150,0,0,0,12,0,0,2,0,0,0\n" +
+                     std::to_string(inflow) + ",|sketch shower\n///---\\\\\\\n";
   ASSERT_EQ(load(write_model("tool.qmf", graph_section(), text.c_str())), 1);
   tool_grid& grid = tool_grids[0];
   std::vector<std::unique_ptr<tool_record>> kept = std::move(grid.slots);

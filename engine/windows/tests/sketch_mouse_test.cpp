@@ -47,6 +47,7 @@ class sketch_mouse : public window_test::fixture {
             views + "///---\\\\\\\n",
         "m.mdl", &errors);
     EXPECT_NE(model, 0u);
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     current_model = model;
     output_target_window = handle_id(host);
     open_sketch_window(model, 0, -1, 100, -1);
@@ -70,7 +71,13 @@ class sketch_mouse : public window_test::fixture {
   model_db model = 0;
 };
 
-const char* const TWO_VARIABLES = "view One\n1 var a at=60,50\n2 var b at=160,50 link=view:3\nview Two\n1 var b at=60,60\n";
+const char* const TWO_VARIABLES = "*One\n"
+                                  "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                                  "10,1,a,60,50,0,0,0,1,0,0,0,0,0,0\n"
+                                  "10,2,b,160,50,0,0,0,1,0,0,0,0,3,0\n"
+                                  "*Two\n"
+                                  "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                                  "10,1,b,60,60,0,0,0,1,0,0,0,0,0,0\n";
 
 }  // namespace
 
@@ -107,7 +114,9 @@ TEST_F(sketch_mouse, a_link_press_shows_its_view_or_passes_on_when_the_view_is_m
   DestroyWindow(record->window);
   model_free(model);
   model = 0;
-  record = open(std::string(TWO_VARIABLES) + "view Three\n1 var a at=30,30\n");
+  record = open(std::string(TWO_VARIABLES) + "*Three\n"
+                                             "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                                             "10,1,a,30,30,0,0,0,1,0,0,0,0,0,0\n");
   ASSERT_NE(record, nullptr);
   SendMessageW(sketch_of(record)->surface, WM_LBUTTONDOWN, MK_LBUTTON, at(record, 160, 50));
   EXPECT_TRUE(host_messages(WM_LBUTTONDOWN).empty());

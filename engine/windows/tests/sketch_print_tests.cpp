@@ -152,7 +152,8 @@ class sketch_prints : public printing_host_fixture {
         "\\\\\\---/// Sketch information - do not modify anything except names\n" +
             sketch + "///---\\\\\\\n",
         "pictures.mdl", &errors);
-    EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+    // Every line of the fixture maps: no warning, no error.
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     if (!model) return nullptr;
     output_target_window = handle_id(host);
     open_sketch_window(model, view, -1, zoom, -1);
@@ -221,6 +222,8 @@ TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows
   std::string damaged = emf;
   const uint32_t lying = uint32_t(emf.size() + 64);
   std::memcpy(damaged.data() + 48, &lying, 4);
+  // The builder's own notation: the pictures' bytes, a damaged one among
+  // them, and the 16-bit metafile header form stand in the fixture.
   output_record* record = open("view One bg=0xFFFFFF\n"
                                "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
                                hex_of(solid_wmf(RGB(255, 0, 0))) +
@@ -255,6 +258,7 @@ TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows
 }
 
 TEST_F(sketch_prints, metafile_pictures_keep_the_holes_of_their_poly_polygons) {
+  // The builder's own notation: the picture's bytes stand in the fixture.
   output_record* record = open("view One bg=0xFFFFFF\n"
                                "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
                                hex_of(holed_wmf()) +
@@ -280,6 +284,7 @@ TEST_F(sketch_prints, metafile_pictures_keep_the_holes_of_their_poly_polygons) {
 }
 
 TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_views_pixels) {
+  // The builder's own notation: the picture's bytes stand in the fixture.
   output_record* record = open("view One bg=0xFFFFFF\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
                                "4 wmf at=110,110 size=20,15 map=8 extent=40,30 hex=" +
                                hex_of(solid_wmf(RGB(255, 0, 0))) + "\n");
@@ -323,8 +328,16 @@ TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_vi
 }
 
 TEST_F(sketch_prints, a_view_that_fits_prints_on_one_page_a_large_one_tiles_and_fit_brings_it_to_one) {
-  output_record* record = open("view Small\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
-                               "view Large\n1 var a at=30,30\n2 var b at=2000,1500\n3 arrow 1 2\n");
+  output_record* record = open("*Small\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,a,50,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "10,2,b,170,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n"
+                               "*Large\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,a,30,30,0,0,0,1,0,0,0,0,0,0\n"
+                               "10,2,b,2000,1500,0,0,0,1,0,0,0,0,0,0\n"
+                               "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n");
   ASSERT_NE(record, nullptr);
   engine_settings.size_options[2] = 16;  // a percentage: 100
   plat_clear_recording_printer_log();
@@ -350,9 +363,15 @@ TEST_F(sketch_prints, a_view_that_fits_prints_on_one_page_a_large_one_tiles_and_
 
 TEST_F(sketch_prints, printed_pages_carry_the_title_of_their_view_and_the_page_stamp_and_all_views_keep_the_range) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
-  output_record* record = open("view One\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
-                               "view \"\"\n"
-                               "view Two\n1 var b at=60,60\n");
+  output_record* record = open("*One\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,a,50,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "10,2,b,170,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n"
+                               "*\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "*Two\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,b,60,60,0,0,0,1,0,0,0,0,0,0\n");
   ASSERT_NE(record, nullptr);
   engine_settings.print_title = static_cast<char*>(mem_calloc(64));
   std::strcpy(engine_settings.print_title, "pictures.mdl - view: whatever");
@@ -385,7 +404,7 @@ TEST_F(sketch_prints, printed_pages_carry_the_title_of_their_view_and_the_page_s
 }
 
 TEST_F(sketch_prints, an_empty_view_has_nothing_to_print_or_copy) {
-  output_record* record = open("view Empty\n");
+  output_record* record = open("*Empty\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n");
   ASSERT_NE(record, nullptr);
   clear_shown_messages();
   EXPECT_EQ(copy_sketch(record), 0);
@@ -396,7 +415,13 @@ TEST_F(sketch_prints, an_empty_view_has_nothing_to_print_or_copy) {
 }
 
 TEST_F(sketch_prints, the_print_options_dialog_shows_the_sketchs_sizes_views_title_and_zoom) {
-  output_record* record = open("view One\n1 var a at=50,40\n2 var b at=146,40\nview Two\n1 var b at=60,60\n", 0, 50);
+  output_record* record = open("*One\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,a,50,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "10,2,b,146,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "*Two\n"
+                               "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,b,60,60,0,0,0,1,0,0,0,0,0,0\n", 0, 50);
   ASSERT_NE(record, nullptr);
   const sketch_fields* sk = sketch_of(record);
   std::string whole, selection, all, title, percent;

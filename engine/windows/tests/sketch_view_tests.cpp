@@ -45,7 +45,8 @@ class sketch_views : public testing::Test {
   sketch_fields* open(const std::string& sketch, int view = 0) {
     std::vector<model_builder::build_error> errors;
     model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors);
-    EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+    // The fixture's every line maps: no warning, no error.
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     if (!model) return nullptr;
     return current(view);
   }
@@ -94,23 +95,39 @@ TEST_F(sketch_views, arrow_geometry) {
     float base_x;
     int arc_width, direction;
   } cases[] = {
-      {"straight between boxes", "1 var a at=100,100 size=20,10 shape=3\n2 var b at=200,100 size=20,10 shape=3\n3 arrow 1 2\n",
+      {"straight between boxes", "10,1,a,100,100,20,10,3,1,0,0,0,0,0,0\n"
+                                 "10,2,b,200,100,20,10,3,1,0,0,0,0,0,0\n"
+                                 "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n",
        120, 100, 180, 100, 166, 0, 0},
-      {"two objects at one place", "1 var a at=100,100 size=20,10 shape=3\n2 var b at=100,100 size=20,10 shape=3\n3 arrow 1 2\n",
+      {"two objects at one place", "10,1,a,100,100,20,10,3,1,0,0,0,0,0,0\n"
+                                   "10,2,b,100,100,20,10,3,1,0,0,0,0,0,0\n"
+                                   "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n",
        100, 100, 100, 100, 100, 0, 0},
-      {"collinear arc point", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,100\n",
+      {"collinear arc point", "10,1,a,100,100,5,5,3,1,0,0,0,0,0,0\n"
+                              "10,2,b,300,100,5,5,3,1,0,0,0,0,0,0\n"
+                              "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(200,100)|\n",
        105, 100, 295, 100, 281, 0, 0},
-      {"circle too large", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,32000\n",
+      {"circle too large", "10,1,a,100,100,5,5,3,1,0,0,0,0,0,0\n"
+                           "10,2,b,300,100,5,5,3,1,0,0,0,0,0,0\n"
+                           "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(200,32000)|\n",
        105, 100, 295, 100, 281, 0, 0},
-      {"arc over the top turns clockwise", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,50\n",
+      {"arc over the top turns clockwise", "10,1,a,100,100,5,5,3,1,0,0,0,0,0,0\n"
+                                           "10,2,b,300,100,5,5,3,1,0,0,0,0,0,0\n"
+                                           "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(200,50)|\n",
        -1, -1, -1, -1, -1, 250, 0},
-      {"arc under the bottom turns counter-clockwise", "1 var a at=100,100 size=5,5 shape=3\n2 var b at=300,100 size=5,5 shape=3\n3 arrow 1 2 kind=arc points=200,150\n",
+      {"arc under the bottom turns counter-clockwise", "10,1,a,100,100,5,5,3,1,0,0,0,0,0,0\n"
+                                                       "10,2,b,300,100,5,5,3,1,0,0,0,0,0,0\n"
+                                                       "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(200,150)|\n",
        -1, -1, -1, -1, -1, 250, 1},
-      {"arc inside overlapping objects", "1 var a at=100,100 size=30,30 shape=3\n2 var b at=140,100 size=30,30 shape=3\n3 arrow 1 2 kind=arc points=120,90\n",
+      {"arc inside overlapping objects", "10,1,a,100,100,30,30,3,1,0,0,0,0,0,0\n"
+                                         "10,2,b,140,100,30,30,3,1,0,0,0,0,0,0\n"
+                                         "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(120,90)|\n",
        -1, -1, -1, -1, -1, 50, -1},
       // The circle dips below both boxes: the head stands where it leaves
       // them, on the shared bottom side.
-      {"arc over the top of overlapping boxes", "1 var a at=500,120 size=50,30 shape=3\n2 var b at=540,120 size=50,30 shape=3\n3 arrow 1 2 kind=arc points=520,110\n",
+      {"arc over the top of overlapping boxes", "10,1,a,500,120,50,30,3,1,0,0,0,0,0,0\n"
+                                                "10,2,b,540,120,50,30,3,1,0,0,0,0,0,0\n"
+                                                "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(520,110)|\n",
        540, 150, 500, 150, 511.2f, 50, -1},
   };
   for (const arrow_case& c : cases) {
@@ -119,7 +136,7 @@ TEST_F(sketch_views, arrow_geometry) {
       sketch_of(record)->view = nullptr;
     }
     if (model) model_free(model), model = 0;
-    sketch_fields* sk = open(std::string("view V\n") + c.objects);
+    sketch_fields* sk = open(std::string("*V\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n") + c.objects);
     ASSERT_NE(sk, nullptr) << c.name;
     const uint8_t* a = sketch_object(sk->view, 3);
     ASSERT_NE(a, nullptr) << c.name;
@@ -141,8 +158,11 @@ TEST_F(sketch_views, arrow_geometry) {
 }
 
 TEST_F(sketch_views, arc_exits_the_objects_and_the_head_lies_on_the_circle) {
-  sketch_fields* sk = open("view V\n1 var a at=100,100 size=10,10 shape=3\n2 var b at=300,100 size=10,10 shape=3\n"
-                           "3 arrow 1 2 kind=arc points=200,50\n");
+  sketch_fields* sk = open("*V\n"
+                           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                           "10,1,a,100,100,10,10,3,1,0,0,0,0,0,0\n"
+                           "10,2,b,300,100,10,10,3,1,0,0,0,0,0,0\n"
+                           "1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(200,50)|\n");
   ASSERT_NE(sk, nullptr);
   geometry g = geometry_of(sketch_object(sk->view, 3));
   // Centre (200, 175), radius 125: the arc leaves a's top side and meets
@@ -184,10 +204,13 @@ TEST(sketch_levels, hidden_levels_and_zoom_mapping) {
 
 TEST_F(sketch_views, names_labels_and_the_hit_margin) {
   sketch_fields* sk = open(
-      "view V\n1 var b at=100,100 size=20,10 shape=3\n2 var b at=300,100 size=20,10 shape=3 secondary\n"
-      "3 comment \"file.txt|Shown\" at=100,200 size=20,10 labels=-3,-3\n"
-      "4 comment \"no bar\" at=100,300 size=20,10 labels=-3,-3\n"
-      "5 var a at=300,300 size=40,30 shape=3\n6 var d at=310,305 size=20,10 shape=3\n");
+      "*V\n"
+      "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+      "10,1,b,100,100,20,10,3,1,0,0,0,0,0,0\n"
+      "10,2,b,300,100,20,10,3,0,0,0,0,0,0,0\n"
+      "12,3,file.txt|Shown,100,200,20,10,0,0,0,0,0,0,253,253\n"
+      "12,4,no bar,100,300,20,10,0,0,0,0,0,0,253,253\n"
+      "10,5,a,300,300,40,30,3,1,0,0,0,0,0,0\n10,6,d,310,305,20,10,3,1,0,0,0,0,0,0\n");
   ASSERT_NE(sk, nullptr);
   EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 1)), "b");
   EXPECT_EQ(sketch_node_text(sk, sketch_object(sk->view, 2)), "<b");
@@ -210,8 +233,12 @@ TEST_F(sketch_views, names_labels_and_the_hit_margin) {
 
 TEST_F(sketch_views, arrows_the_equations_do_not_back_are_dropped_and_missing_causes_come_as_shadows) {
   // c = a - b: an arrow from d is not shown; b, not drawn, comes as a shadow.
-  sketch_fields* sk = open("view V\n1 var c at=100,100 size=20,10 shape=3\n2 var a at=20,100\n3 var d at=200,100\n"
-                           "4 arrow 2 1\n5 arrow 3 1\n");
+  sketch_fields* sk = open("*V\n"
+                           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                           "10,1,c,100,100,20,10,3,1,0,0,0,0,0,0\n"
+                           "10,2,a,20,100,0,0,0,1,0,0,0,0,0,0\n"
+                           "10,3,d,200,100,0,0,0,1,0,0,0,0,0,0\n"
+                           "1,4,2,1,0,0,0,0,0,0,0,-1--1--1,,0|\n1,5,3,1,0,0,0,0,0,0,0,-1--1--1,,0|\n");
   ASSERT_NE(sk, nullptr);
   EXPECT_NE(sketch_object(sk->view, 4), nullptr);
   EXPECT_EQ(sketch_object(sk->view, 5), nullptr);
@@ -231,6 +258,7 @@ TEST_F(sketch_views, arrows_the_equations_do_not_back_are_dropped_and_missing_ca
 }
 
 TEST_F(sketch_views, damaged_records_are_dropped_and_the_rest_shows) {
+  // The builder's own notation: the picture's bytes stand in the fixture.
   const std::string sketch =
       "view V\n1 var a at=10,10\n2 comment \"text\" at=50,10\n3 arrow 1 4 kind=polyline points=30,30;40,40\n"
       "4 var b at=90,10\n5 bitmap at=50,50 size=2,2 hex=424D460000000000000036000000280000000200000002000000010018000000000010000000130B0000130B00000000000000000000FFFFFF000000000000FFFFFF0000\n"
@@ -314,8 +342,8 @@ TEST(sketch_pictures, bitmap_counts_must_lie_within_the_block) {
 
 TEST_F(sketch_views, a_view_drawn_on_a_small_bitmap) {
   sketch_fields* sk = open(
-      "view V bg=0xFFFFFF line=0 arrow=0xFF0000\n1 comment \"\" at=20,10 size=10,5 shape=3\n"
-      "2 comment \"\" at=60,10 size=10,5 shape=3\n3 var a at=0,0 hidden=9\n4 arrow 1 2 nohead\n");
+      "*V\n$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n12,1,\"\",20,10,10,5,3,0,0,0,0,0,0,0\n"
+      "12,2,\"\",60,10,10,5,3,0,0,0,0,0,0,0\n10,3,a,0,0,0,0,0,1,9,0,0,0,0,0\n1,4,1,2,32,0,0,0,0,0,0,-1--1--1,,0|\n");
   ASSERT_NE(sk, nullptr);
   // The comments carry no text, so nothing lets them through as causes; the
   // arrow between them is checked against no variable and stays out.
@@ -342,8 +370,15 @@ TEST_F(sketch_views, a_view_drawn_on_a_small_bitmap) {
 }
 
 TEST_F(sketch_views, the_master_views_objects_come_first_on_every_other_view) {
-  sketch_fields* sk = open("view One\n1 var a at=10,10\nview Legend master\n1 comment \"key\" at=5,5\n"
-                           "view Alone nomaster\n1 var d at=10,10\n");
+  sketch_fields* sk = open("*One\n"
+                           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                           "10,1,a,10,10,0,0,0,1,0,0,0,0,0,0\n"
+                           "*Legend\n"
+                           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,1\n"
+                           "12,1,key,5,5,0,0,0,0,0,0,0,0,0,0\n"
+                           "*Alone\n"
+                           "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,2\n"
+                           "10,1,d,10,10,0,0,0,1,0,0,0,0,0,0\n");
   ASSERT_NE(sk, nullptr);
   const uint8_t* key = sketch_object(sk->view, 1);
   ASSERT_NE(key, nullptr);
@@ -361,7 +396,7 @@ TEST_F(sketch_views, the_master_views_objects_come_first_on_every_other_view) {
 
 TEST_F(sketch_views, without_named_views_a_new_one_is_made) {
   ASSERT_EQ(lang_file_load(0, nullptr), 1);
-  sketch_fields* sk = open("view \"\"\n");
+  sketch_fields* sk = open("*\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n");
   ASSERT_NE(sk, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(sk->view->header + SV_NAME), "View 1");
   EXPECT_EQ(sketch_count(sk->view), 1u);
@@ -372,9 +407,9 @@ TEST_F(sketch_views, without_named_views_a_new_one_is_made) {
 TEST_F(sketch_views, a_view_past_its_limit_is_given_back_and_the_record_stays_drawable) {
   // c's two causes would be added as shadows past the last object a view
   // may hold.
-  std::string sketch = "view Big\n";
-  for (uint32_t n = 1; n < SKETCH_MAX_OBJECTS - 1; ++n) sketch += std::to_string(n) + " comment \"\" at=1,1\n";
-  sketch += std::to_string(SKETCH_MAX_OBJECTS - 1) + " var c at=50,50\n";
+  std::string sketch = "*Big\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n";
+  for (uint32_t n = 1; n < SKETCH_MAX_OBJECTS - 1; ++n) sketch += "12," + std::to_string(n) + ",,1,1,0,0,0,0,0,0,0,0,0,0\n";
+  sketch += "10," + std::to_string(SKETCH_MAX_OBJECTS - 1) + ",c,50,50,0,0,0,1,0,0,0,0,0,0\n";
   std::vector<model_builder::build_error> errors;
   model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors);
   ASSERT_NE(model, 0u);
@@ -398,8 +433,15 @@ TEST_F(sketch_views, a_view_past_its_limit_is_given_back_and_the_record_stays_dr
 }
 
 TEST_F(sketch_views, the_link_between_two_variables_for_the_tree_diagram) {
-  ASSERT_NE(open("view V arrow=0x00FF00\n1 var a at=10,10\n2 valve at=50,10 attached\n3 var b at=50,30 attached\n"
-                 "4 arrow 1 2 style=3 polarity=+\n5 var d at=90,10\n6 arrow 5 3 label=\"why\" colour=0xFF\n"),
+  ASSERT_NE(open("*V\n"
+                 "$-1--1--1,0,||||0-0-0|0-255-0|-1--1--1||96,96,100,0\n"
+                 "10,1,a,10,10,0,0,0,1,0,0,0,0,0,0\n"
+                 "11,2,0,50,10,0,0,32,1,0,0,0,0,0,0\n"
+                 "10,3,b,50,30,0,0,32,1,0,0,0,0,0,0\n"
+                 "1,4,1,2,0,0,43,3,0,0,0,-1--1--1,,0|\n"
+                 "10,5,d,90,10,0,0,0,1,0,0,0,0,0,0\n"
+                 "1,6,5,3,0,0,1,0,0,0,0,255-0-0,,0|\n"
+                 "why\n"),
             nullptr);
   int style = 0, label = 0;
   int32_t colour = 0;
@@ -427,14 +469,24 @@ TEST_F(sketch_views, arrows_hide_with_their_end_objects_and_a_covered_arc_keeps_
     int level;
     bool line;  // the arrow's blue at (50, 20)
   } cases[] = {
-      {"end hidden", "1 var a at=10,20 size=5,5 shape=3\n2 var b at=90,20 size=5,5 shape=3 hidden=3\n3 arrow 1 2\n", 0, false},
-      {"end shown at its level", "1 var a at=10,20 size=5,5 shape=3\n2 var b at=90,20 size=5,5 shape=3 hidden=3\n3 arrow 1 2\n", 3, true},
-      {"start hidden", "1 var a at=10,20 size=5,5 shape=3 hidden=5\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 4, false},
-      {"start at its exact level only", "1 var a at=10,20 size=5,5 shape=3 hidden=5 exact\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 6, false},
-      {"every hidden object shown", "1 var a at=10,20 size=5,5 shape=3 hidden=5 exact\n2 var b at=90,20 size=5,5 shape=3\n3 arrow 1 2\n", 17, true},
+      {"end hidden", "10,1,a,10,20,5,5,3,1,0,0,0,0,0,0\n"
+                     "10,2,b,90,20,5,5,3,1,3,0,0,0,0,0\n"
+                     "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n", 0, false},
+      {"end shown at its level", "10,1,a,10,20,5,5,3,1,0,0,0,0,0,0\n"
+                                 "10,2,b,90,20,5,5,3,1,3,0,0,0,0,0\n"
+                                 "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n", 3, true},
+      {"start hidden", "10,1,a,10,20,5,5,3,1,5,0,0,0,0,0\n"
+                       "10,2,b,90,20,5,5,3,1,0,0,0,0,0,0\n"
+                       "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n", 4, false},
+      {"start at its exact level only", "10,1,a,10,20,5,5,3,1,37,0,0,0,0,0\n"
+                                        "10,2,b,90,20,5,5,3,1,0,0,0,0,0,0\n"
+                                        "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n", 6, false},
+      {"every hidden object shown", "10,1,a,10,20,5,5,3,1,37,0,0,0,0,0\n"
+                                    "10,2,b,90,20,5,5,3,1,0,0,0,0,0,0\n"
+                                    "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n", 17, true},
       // The view adds the arrow for a cause with no level of its own.
-      {"cause arrow into a hidden variable", "1 var a at=10,20 size=5,5 shape=3\n2 var c at=90,20 size=5,5 shape=3 hidden=3\n", 0, false},
-      {"cause arrow shown with its variable", "1 var a at=10,20 size=5,5 shape=3\n2 var c at=90,20 size=5,5 shape=3 hidden=3\n", 3, true},
+      {"cause arrow into a hidden variable", "10,1,a,10,20,5,5,3,1,0,0,0,0,0,0\n10,2,c,90,20,5,5,3,1,3,0,0,0,0,0\n", 0, false},
+      {"cause arrow shown with its variable", "10,1,a,10,20,5,5,3,1,0,0,0,0,0,0\n10,2,c,90,20,5,5,3,1,3,0,0,0,0,0\n", 3, true},
   };
   for (const end_case& c : cases) {
     if (record) {
@@ -442,7 +494,7 @@ TEST_F(sketch_views, arrows_hide_with_their_end_objects_and_a_covered_arc_keeps_
       sketch_of(record)->view = nullptr;
     }
     if (model) model_free(model), model = 0;
-    sketch_fields* sk = open(std::string("view V bg=0xFFFFFF arrow=0xFF0000\n") + c.objects);
+    sketch_fields* sk = open(std::string("*V\n$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n") + c.objects);
     ASSERT_NE(sk, nullptr) << c.name;
     sk->hidden_level = static_cast<uint8_t>(c.level);
     gdi_test::canvas canvas(100, 60);
@@ -460,8 +512,10 @@ TEST_F(sketch_views, arrows_hide_with_their_end_objects_and_a_covered_arc_keeps_
     sketch_of(record)->view = nullptr;
   }
   if (model) model_free(model), model = 0;
-  sketch_fields* sk = open("view V bg=0xFFFFFF arrow=0xFF0000\n1 var a at=60,40 size=50,30 shape=3 textpos=none\n"
-                           "2 var b at=100,40 size=50,30 shape=3 textpos=none\n3 arrow 1 2 kind=arc points=80,30\n");
+  sketch_fields* sk = open("*V\n"
+                           "$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                           "10,1,a,60,40,50,30,3,1,0,0,255,0,0,0\n"
+                           "10,2,b,100,40,50,30,3,1,0,0,255,0,0,0\n1,3,1,2,1,0,0,0,0,0,0,-1--1--1,,1|(80,30)|\n");
   ASSERT_NE(sk, nullptr);
   geometry arc = geometry_of(sketch_object(sk->view, 3));
   ASSERT_EQ(arc.direction, -1);
@@ -495,9 +549,12 @@ TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
       sketch_of(record)->view = nullptr;
     }
     if (model) model_free(model), model = 0;
-    sketch_fields* sk = open("view V bg=0xFFFFFF arrow=0xFF0000\n1 var a at=10,20 size=5,5 shape=3 textpos=none\n"
-                             "2 var b at=90,20 size=5,5 shape=3 textpos=none\n3 arrow 1 2 nohead style=" +
-                             std::to_string(c.style) + "\n");
+    sketch_fields* sk = open("*V\n"
+                             "$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                             "10,1,a,10,20,5,5,3,1,0,0,255,0,0,0\n"
+                             "10,2,b,90,20,5,5,3,1,0,0,255,0,0,0\n"
+                             "1,3,1,2,32,0,0," +
+                             std::to_string(c.style) + ",0,0,0,-1--1--1,,0|\n");
     ASSERT_NE(sk, nullptr);
     gdi_test::canvas canvas(100, 40);
     gfx_context* g = gfx_open_window(HWND{}, canvas.dc(), nullptr);
@@ -517,9 +574,11 @@ TEST_F(sketch_views, undefined_pen_styles_draw_solid) {
 
 TEST_F(sketch_views, a_long_text_box_wraps_and_a_short_one_keeps_its_line) {
   sketch_fields* sk = open(
-      "view V font=Arial,10,0,0\n1 comment \"one two three four five six seven eight nine ten eleven twelve\" at=100,100 "
-      "shape=8\n2 comment \"short\" at=100,200 shape=8\n3 comment \"nobreakinthisverylongtextatallsoitwrapsbywidth\" "
-      "at=100,300 shape=8\n");
+      "*V\n"
+      "$-1--1--1,0,Arial|10|0|0-0-0|0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+      "12,1,one two three four five six seven eight nine ten eleven twelve,100,100,0,0,8,0,0,0,0,0,0,0\n"
+      "12,2,short,100,200,0,0,8,0,0,0,0,0,0,0\n"
+      "12,3,nobreakinthisverylongtextatallsoitwrapsbywidth,100,300,0,0,8,0,0,0,0,0,0,0\n");
   ASSERT_NE(sk, nullptr);
   int32_t line = sketch_line_height(record, sk->view->header + SV_FONT);
   const uint8_t* wrapped = sketch_object(sk->view, 1);

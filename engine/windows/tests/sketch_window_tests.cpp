@@ -33,10 +33,15 @@ class sketch_windows : public window_test::fixture {
     model = model_builder::build_model_from_text(
         "a = 1 ~~|\nb = a ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
         "\\\\\\---/// Sketch information - do not modify anything except names\n"
-        "view One\n1 var a at=50,50\n2 var b at=120,50\n3 arrow 1 2\n"
-        "view Two\n1 var b at=1000,800\n"
+        "*One\n"
+        "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+        "10,1,a,50,50,0,0,0,1,0,0,0,0,0,0\n"
+        "10,2,b,120,50,0,0,0,1,0,0,0,0,0,0\n"
+        "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n"
+        "*Two\n$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n10,1,b,1000,800,0,0,0,1,0,0,0,0,0,0\n"
         "///---\\\\\\\n",
         "w.mdl", &errors);
+    for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     ASSERT_NE(model, 0u);
   }
   void TearDown() override {
