@@ -147,11 +147,13 @@ class sketch_prints : public printing_host_fixture {
   }
   output_record* open(const std::string& sketch, int view = 0, int zoom = 100) {
     std::vector<model_builder::build_error> errors;
+    model_builder::build_options options;
+    options.source_folder = pictures_.path();
     model = model_builder::build_model_from_text(
         "a = 1 ~~|\nb = a ~~|\nINITIAL TIME = 0 ~~|\nFINAL TIME = 1 ~~|\nTIME STEP = 1 ~~|\nSAVEPER = 1 ~~|\n"
         "\\\\\\---/// Sketch information - do not modify anything except names\n" +
             sketch + "///---\\\\\\\n",
-        "pictures.mdl", &errors);
+        "pictures.mdl", &errors, nullptr, options);
     // Every line of the fixture maps: no warning, no error.
     for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     if (!model) return nullptr;
@@ -160,7 +162,14 @@ class sketch_prints : public printing_host_fixture {
     output_target_window = handle_id(host);
     return current_sketch_record;
   }
+  // A picture file beside the model text, as model files name theirs; the
+  // name for its record.
+  std::string picture(const std::string& name, const std::string& bytes) {
+    pictures_.write(name, bytes);
+    return name;
+  }
   model_db model = 0;
+  delvo_test::temp_dir pictures_;
 };
 
 }  // namespace
@@ -222,8 +231,8 @@ TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows
   std::string damaged = emf;
   const uint32_t lying = uint32_t(emf.size() + 64);
   std::memcpy(damaged.data() + 48, &lying, 4);
-  // The builder's own notation: the pictures' bytes, a damaged one among
-  // them, and the 16-bit metafile header form stand in the fixture.
+  // The builder's own notation: the third picture is stored with the 16-bit
+  // metafile header, which the standard form cannot ask for.
   output_record* record = open("view One bg=0xFFFFFF\n"
                                "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
                                hex_of(solid_wmf(RGB(255, 0, 0))) +
@@ -258,13 +267,12 @@ TEST_F(sketch_prints, metafile_pictures_fill_their_boxes_and_a_damaged_one_shows
 }
 
 TEST_F(sketch_prints, metafile_pictures_keep_the_holes_of_their_poly_polygons) {
-  // The builder's own notation: the picture's bytes stand in the fixture.
-  output_record* record = open("view One bg=0xFFFFFF\n"
-                               "1 wmf at=60,50 size=20,15 map=8 extent=40,30 hex=" +
-                               hex_of(holed_wmf()) +
-                               "\n"
-                               "2 emf at=160,50 size=20,15 hex=" +
-                               hex_of(holed_emf()) + "\n");
+  // A plain metafile fills its object's box (40 x 30); the enhanced one
+  // brings its frame.
+  output_record* record = open("*One\n"
+                               "$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "31,1," + picture("holed.wmf", holed_wmf()) + ",60,50,20,15,0,0,0,0,0,0,0,0\n"
+                               "31,2," + picture("holed.emf", holed_emf()) + ",160,50,20,15,0,0,0,0,0,0,0,0\n");
   ASSERT_NE(record, nullptr);
   sketch_fields* sk = sketch_of(record);
   InvalidateRect(sk->surface, nullptr, TRUE);
@@ -284,10 +292,13 @@ TEST_F(sketch_prints, metafile_pictures_keep_the_holes_of_their_poly_polygons) {
 }
 
 TEST_F(sketch_prints, a_copy_puts_an_enhanced_metafile_that_plays_back_to_the_views_pixels) {
-  // The builder's own notation: the picture's bytes stand in the fixture.
-  output_record* record = open("view One bg=0xFFFFFF\n1 var a at=50,40\n2 var b at=170,40\n3 arrow 1 2\n"
-                               "4 wmf at=110,110 size=20,15 map=8 extent=40,30 hex=" +
-                               hex_of(solid_wmf(RGB(255, 0, 0))) + "\n");
+  output_record* record = open("*One\n"
+                               "$255-255-255,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+                               "10,1,a,50,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "10,2,b,170,40,0,0,0,1,0,0,0,0,0,0\n"
+                               "1,3,1,2,0,0,0,0,0,0,0,-1--1--1,,0|\n"
+                               "31,4," + picture("red.wmf", solid_wmf(RGB(255, 0, 0))) +
+                               ",110,110,20,15,0,0,0,0,0,0,0,0\n");
   ASSERT_NE(record, nullptr);
   sketch_fields* sk = sketch_of(record);
   InvalidateRect(sk->surface, nullptr, TRUE);

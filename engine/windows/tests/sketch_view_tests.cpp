@@ -20,6 +20,7 @@
 #include "engine/windows/sketch_view.h"
 #include "platform/tests/gdi_canvas.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ class sketch_views : public testing::Test {
   // Builds the model with `sketch` and makes view `view` current.
   sketch_fields* open(const std::string& sketch, int view = 0) {
     std::vector<model_builder::build_error> errors;
-    model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors);
+    model_builder::build_options options;
+    options.source_folder = pictures.path();
+    model = model_builder::build_model_from_text(kEquations + sketch + "///---\\\\\\\n", "s.mdl", &errors, nullptr,
+                                                 options);
     // The fixture's every line maps: no warning, no error.
     for (const model_builder::build_error& e : errors) ADD_FAILURE() << e.line << ": " << e.message;
     if (!model) return nullptr;
@@ -65,6 +69,7 @@ class sketch_views : public testing::Test {
   }
   model_db model = 0;
   output_record* record = nullptr;
+  delvo_test::temp_dir pictures;  // the picture files a view names
 };
 
 struct geometry {
@@ -258,11 +263,23 @@ TEST_F(sketch_views, arrows_the_equations_do_not_back_are_dropped_and_missing_ca
 }
 
 TEST_F(sketch_views, damaged_records_are_dropped_and_the_rest_shows) {
-  // The builder's own notation: the picture's bytes stand in the fixture.
+  // A 2 x 2 picture of 24 bits, white and black, from a BMP file.
+  const char* bmp_hex =
+      "424D460000000000000036000000280000000200000002000000010018000000000010000000130B0000130B000000000000"
+      "00000000FFFFFF000000000000FFFFFF0000";
+  std::string bmp;
+  for (const char* h = bmp_hex; h[0] && h[1]; h += 2) bmp += char(std::stoi(std::string(h, 2), nullptr, 16));
+  pictures.write("dot.bmp", bmp);
   const std::string sketch =
-      "view V\n1 var a at=10,10\n2 comment \"text\" at=50,10\n3 arrow 1 4 kind=polyline points=30,30;40,40\n"
-      "4 var b at=90,10\n5 bitmap at=50,50 size=2,2 hex=424D460000000000000036000000280000000200000002000000010018000000000010000000130B0000130B00000000000000000000FFFFFF000000000000FFFFFF0000\n"
-      "6 comment \"kept\" at=10,90\n7 arrow 1 4\n";
+      "*V\n"
+      "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
+      "10,1,a,10,10,0,0,0,1,0,0,0,0,0,0\n"
+      "12,2,text,50,10,0,0,0,0,0,0,0,0,0,0\n"
+      "1,3,1,4,3,0,0,0,0,0,0,-1--1--1,,2|(30,30)|(40,40)|\n"
+      "10,4,b,90,10,0,0,0,1,0,0,0,0,0,0\n"
+      "30,5,dot.bmp,50,50,2,2,0,0,0,0,0,0,0,0\n"
+      "12,6,kept,10,90,0,0,0,0,0,0,0,0,0,0\n"
+      "1,7,1,4,0,0,0,0,0,0,0,-1--1--1,,0|\n";
   struct damage {
     const char* name;
     void (*spoil)(sketch_views* t);
