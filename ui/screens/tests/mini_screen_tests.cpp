@@ -155,6 +155,20 @@ TEST_F(mini_screens, OpensInItsFrameAtItsStoredPositionAndIsFoundAgainByName) {
   EXPECT_EQ(manager->CloseMiniScreen(u"all MINI screens"), 1);
 }
 
+// Save in the main view saves the open mini screens as well.
+TEST_F(mini_screens, SavingInTheMainViewSavesTheMiniScreens) {
+  const std::string path = write_mini("Help.qnn", CRect(120, 80, 420, 280));
+  CMiniFrame* frame = manager->OpenMiniScreen(u"Help.qnn", 0, nullptr, 0, nullptr);
+  ASSERT_NE(frame, nullptr);
+  frame->MoveWindow(200, 100, 300, 200, TRUE);
+  ASSERT_TRUE(frame->GetScreenDoc()->IsModified());
+  EXPECT_TRUE(main_view.OnCmdMsg(57603, 0, nullptr, nullptr));
+  EXPECT_FALSE(frame->GetScreenDoc()->IsModified());
+  CScreenDoc saved;
+  ASSERT_TRUE(saved.OpenDocumentFile(CString(path.c_str()), 0));
+  EXPECT_EQ(saved.m_rectWindow, CRect(200, 100, 500, 300));
+}
+
 TEST_F(mini_screens, AModalMiniScreenThatCannotOpenLeavesTheMainWindowEnabled) {
   write_mini("Help.qnn", CRect(120, 80, 420, 280));
   EXPECT_EQ(MiniScreenCommand(6, u"Missing.qnn"), -1);
