@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/files/paths.h"
-#include "platform/resources/resource_table.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/messages.h"
 #include "platform/time/clock.h"
 #include "platform/win32/error.h"
 #include "platform/win32/file_handles.h"
@@ -54,38 +54,6 @@ constexpr numbered_text TEXTS[] = {
 
 constexpr int IDC_ANIMATION = 1007, IDC_FILE_LINE = 1008, IDC_PROGRESS = 1009, IDC_TIME_LEFT = 1010,
               IDC_RATE = 1011, IDC_STATUS = 1013, IDC_ADDRESS = 1155;
-
-// The two templates, made once into the resources of the module the
-// dialogs run in. The layer has no animation or progress-bar class: plain
-// statics stand in for them.
-void register_templates() {
-  HINSTANCE module = AfxGetResourceHandle();
-  if (!plat_resource_find(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG), MAKEINTRESOURCEW(CDlgHttpDownload::IDD))) {
-    plat_dialog_template_writer t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 110, u"File Download");
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 7, 246, 20, IDC_ANIMATION);
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 30, 246, 8, IDC_STATUS);
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 41, 246, 8, IDC_FILE_LINE);
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 52, 246, 8, IDC_PROGRESS);
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 64, 70, 8, -1, u"Estimated time left:");
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 80, 64, 173, 8, IDC_TIME_LEFT);
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 75, 70, 8, -1, u"Transfer rate:");
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 80, 75, 173, 8, IDC_RATE);
-    t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 203, 89, 50, 14, IDCANCEL, u"Cancel");
-    plat_resource_register(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG), MAKEINTRESOURCEW(CDlgHttpDownload::IDD),
-                           t.take());
-  }
-  if (!plat_resource_find(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG),
-                          MAKEINTRESOURCEW(CDlgInternetPackageSelection::IDD))) {
-    plat_dialog_template_writer t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 60,
-                                  u"Select internet package");
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 7, 246, 8, -1, u"Address of internet download:-");
-    t.item(DLG_CLASS_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 18, 246, 14, IDC_ADDRESS);
-    t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 39, 50, 14, IDOK, u"OK");
-    t.item(DLG_CLASS_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 203, 39, 50, 14, IDCANCEL, u"Cancel");
-    plat_resource_register(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG),
-                           MAKEINTRESOURCEW(CDlgInternetPackageSelection::IDD), t.take());
-  }
-}
 
 CString number(uint64_t n) {
   CString s;
@@ -172,9 +140,7 @@ bool ParseDownloadAddress(const CString& address, download_address* out) {
 // ---- CDlgHttpDownload ------------------------------------------------------
 
 CDlgHttpDownload::CDlgHttpDownload(CWininetForwarders* internet, CWnd* parent)
-    : CDialog(IDD, parent), m_pInternet(internet) {
-  register_templates();
-}
+    : CDialog(IDD, parent), m_pInternet(internet) {}
 
 CDlgHttpDownload::~CDlgHttpDownload() {
   if (m_hThread) {
@@ -205,6 +171,7 @@ BOOL CDlgHttpDownload::OnInitDialog() {
   if (cut < 0) cut = object.ReverseFind(u'\\');
   m_strFileName = cut >= 0 && object.GetLength() >= 2 ? object.Mid(cut + 1) : object;
   SetDlgItemTextW(m_hWnd, IDC_FILE_LINE, FillText(103, m_strFileName, m_address.server));
+  SendDlgItemMessageW(m_hWnd, IDC_ANIMATION, ACM_OPENW, 0, LPARAM(MAKEINTRESOURCEW(1024)));
   if (!m_pInternet || !m_pInternet->LoadWininet()) {
     EndDialog(IDCANCEL);
     return TRUE;
@@ -252,9 +219,13 @@ void CDlgHttpDownload::ApplyTexts() {
   m_nProgressPos = m_nNextPos;
   m_nProgressRange = m_nNextRange;
   if (m_nProgressRange > 0) {
-    CString bar;
-    bar.Format(u"%d / %d", m_nProgressPos, m_nProgressRange);
-    SetDlgItemTextW(m_hWnd, IDC_PROGRESS, bar);
+    SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETRANGE32, 0, m_nProgressRange);
+    SendDlgItemMessageW(m_hWnd, IDC_PROGRESS, PBM_SETPOS, WPARAM(m_nProgressPos), 0);
+  }
+  // The animation runs once the server answered.
+  if (m_bConnected.load() && !m_bAnimating) {
+    m_bAnimating = true;
+    SendDlgItemMessageW(m_hWnd, IDC_ANIMATION, ACM_PLAY, WPARAM(-1), MAKELPARAM(0, 0xFFFF));
   }
 }
 
@@ -350,6 +321,7 @@ void CDlgHttpDownload::Transfer() {
                                                named ? m_strPassword.GetString() : nullptr, INTERNET_SERVICE_HTTP, 0,
                                                reinterpret_cast<DWORD_PTR>(this));
   if (!m_hConnection) return Fail(112, GetLastError());
+  m_bConnected.store(1);
   if (aborted()) return PostDone(0);
   DWORD flags = CacheFlags();
   if (m_address.secure) flags |= INTERNET_FLAG_SECURE;
@@ -520,9 +492,7 @@ void CDlgHttpDownload::ShowProgress(uint64_t bytes, uint64_t total, bool known, 
 
 // ---- CDlgInternetPackageSelection ------------------------------------------
 
-CDlgInternetPackageSelection::CDlgInternetPackageSelection(CWnd* parent) : CDialog(IDD, parent) {
-  register_templates();
-}
+CDlgInternetPackageSelection::CDlgInternetPackageSelection(CWnd* parent) : CDialog(IDD, parent) {}
 
 BOOL CDlgInternetPackageSelection::OnInitDialog() {
   CDialog::OnInitDialog();

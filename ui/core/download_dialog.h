@@ -84,6 +84,10 @@ class CDlgHttpDownload : public CDialog {
   HANDLE m_hThread = nullptr;
   HANDLE m_hFile = nullptr;
   std::atomic<int> m_bAbort{0};
+  // Set by the worker once the server answered; the dialog then starts its
+  // animation (once).
+  std::atomic<int> m_bConnected{0};
+  bool m_bAnimating = false;
   int m_bFinished = 0;
   bool m_bModifiedKnown = false;
   time_t m_tModified = 0;

@@ -2,34 +2,18 @@
 #include "ui/core/parameter_dlg.h"
 
 #include "common/general_container.h"
-#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/framework/afx_archive.h"
 #include "platform/framework/afx_controls.h"
 #include "platform/framework/afx_dataexchange.h"
 #include "platform/framework/afx_file.h"
-#include "platform/resources/resource_table.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/message_box.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 
-void RegisterParameterDlgTemplate() {
-  HINSTANCE module = AfxGetResourceHandle();
-  if (plat_resource_find(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG), MAKEINTRESOURCEW(CParameterDlg::IDD))) return;
-  plat_dialog_template_writer t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 220, 62, u"Select Parameter");
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 9, 40, 8, -1, u"&Parameter:");
-  t.item(DLG_CLASS_COMBOBOX, CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 50, 7, 163, 120,
-         CParameterDlg::IDC_PARAMETER);
-  t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 109, 41, 50, 14, IDOK, u"OK");
-  t.item(DLG_CLASS_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 163, 41, 50, 14, IDCANCEL, u"Cancel");
-  plat_resource_register(module, MAKEINTRESOURCEW(PLAT_RT_DIALOG), MAKEINTRESOURCEW(CParameterDlg::IDD), t.take());
-}
+CParameterDlg::CParameterDlg(CWnd* parent) : CDialog(IDD, parent) {}
 
-CParameterDlg::CParameterDlg(CWnd* parent) : CDialog(IDD, parent) { RegisterParameterDlgTemplate(); }
-
-CParameterDlg::CParameterDlg(const CString& file, CWnd* parent) : CDialog(IDD, parent), m_strFile(file) {
-  RegisterParameterDlgTemplate();
-}
+CParameterDlg::CParameterDlg(const CString& file, CWnd* parent) : CDialog(IDD, parent), m_strFile(file) {}
 
 BOOL CParameterDlg::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -1,5 +1,5 @@
 #pragma once
-// CParameterDlg: "Select Parameter" (template 153), the small dialog that
+// CParameterDlg: "Select Parameter" (template 153 of delvo.rc), the small dialog that
 // lets the user choose one model variable from a sorted drop-down combo box.
 // The list comes from the loaded model's name lists (CommandProc code 103:
 // variables with their subscripts, or without them), or from a text file of
@@ -29,6 +29,3 @@ class CParameterDlg : public CDialog {
  private:
   void FillFromFile(CWnd* combo);
 };
-
-// Puts template 153 among the resources of the module the dialog runs in.
-void RegisterParameterDlgTemplate();

@@ -17,6 +17,7 @@
 #include "platform/wininet/wininet.h"
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
+#include "platform/win32/animate.h"
 #include "tests/support/workbook_writer.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/platform_scope.h"
@@ -90,6 +91,23 @@ TEST_F(Downloads, FilesArriveWithAndWithoutALengthAndCarryTheServersTime) {
   EXPECT_EQ(dir.read("unsized.txt"), "streamed until the end");
   EXPECT_TRUE(boxes().empty());
   EXPECT_TRUE(no_leftovers());
+}
+
+// The dialog is Delvo's template 205: a real animation control, which
+// opens clip 1024 as the dialog starts, and a real progress bar.
+TEST_F(Downloads, TheDialogHasItsAnimationAndProgressBar) {
+  CDlgHttpDownload dialog(nullptr);
+  dialog.m_strAddress = cs(server.url("/sized.dpk"));
+  dialog.m_strTarget = cs(dir.file("sized.dpk"));
+  // Without the transfer library it ends at once, its controls made.
+  ASSERT_TRUE(dialog.Create(CDlgHttpDownload::IDD));
+  char16_t name[64] = {};
+  GetClassNameW(GetDlgItem(dialog.GetSafeHwnd(), 1007), name, 64);
+  EXPECT_EQ(plat_utf16_to_utf8(name), "SysAnimate32");
+  GetClassNameW(GetDlgItem(dialog.GetSafeHwnd(), 1009), name, 64);
+  EXPECT_EQ(plat_utf16_to_utf8(name), "msctls_progress32");
+  EXPECT_EQ(plat_animate_record(GetDlgItem(dialog.GetSafeHwnd(), 1007)), std::vector<std::string>{"open #1024"});
+  dialog.DestroyWindow();
 }
 
 TEST_F(Downloads, AnAddressWithoutASchemeIsTakenAsHttp) {
