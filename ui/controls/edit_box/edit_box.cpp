@@ -154,7 +154,13 @@ void CEditBox::ShowValue() {
   float value = m_edit.value;
   if (m_edit.nEditStyle == 15) {
     CString run = m_edit.strRunName;
-    int index = m_edit.nRunSource == 1 ? -1 : (m_edit.nRunToShow == 10 ? -2 : m_edit.nRunToShow);
+    int index = m_edit.nRunSource == 1 ? -1 : m_edit.nRunToShow;
+    if (m_edit.nRunSource != 1 && m_edit.nRunToShow == 10) {
+      // The last loaded run.
+      CStringArray runs;
+      GetRunList(&runs);
+      index = static_cast<int>(runs.GetSize()) - 1;
+    }
     float time = m_edit.fDisplayTime;
     int kind = 3;
     if (m_edit.bUseSpecialTime) {

@@ -234,6 +234,35 @@ TEST_F(edit_box, a_string_box_stores_every_keystroke_cut_to_its_length) {
   EXPECT_EQ(e->m_edit.nValueKind, 4);
 }
 
+TEST_F(edit_box, a_stored_run_box_shows_the_runs_value_at_its_time) {
+  services.runs = {u"base", u"policy"};
+  services.series[u"base.QDF|rate"] = {{0, 1}, {5, 2}, {10, 3}};
+  services.series[u"policy.QDF|rate"] = {{0, 10}, {5, 20}, {10, 30}};
+  struct row {
+    int source, run;
+    const char16_t* name;
+    int special, time_source;
+    float time;
+    const char* text;
+  } rows[] = {
+      {0, 0, u"", 0, 1, 5, "2.0"},       {0, 10, u"", 0, 1, 5, "20.0"},     {1, 0, u"base", 0, 1, 7, "2.0"},
+      {0, 1, u"", 1, 1, 0, "30.0"},      {0, 1, u"", 1, 0, 7, "10.0"},      {0, 5, u"", 0, 1, 5, "N/A"},
+  };
+  for (const row& r : rows) {
+    screen.doc()->Controls().DeleteAll();
+    CEditBox* e = Add(15);
+    e->m_edit.nRunSource = r.source;
+    e->m_edit.nRunToShow = r.run;
+    e->m_edit.strRunName = r.name;
+    e->m_edit.bUseSpecialTime = r.special;
+    e->m_edit.nTimeSource = r.time_source;
+    e->m_edit.fDisplayTime = r.time;
+    Open();
+    EXPECT_EQ(Text(e).ToUtf8(), r.text) << r.run << " " << r.time;
+    EXPECT_NE(e->GetStyle() & ES_READONLY, 0u);
+  }
+}
+
 TEST_F(edit_box, verbs_store_their_fields) {
   CEditBox e;
   struct row {
