@@ -119,8 +119,12 @@ LONG DocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR, DEVMODEW* out, cons
     record.finish(result, result == IDOK);
     if (result == IDOK) dm = chosen;
   }
-  if ((mode & DM_UPDATE) && result == IDOK)
-    plat_save_printer_settings(p.name, plat_printer_settings{dm.dmOrientation, dm.dmCopies, dm.dmPrintQuality, dm.dmColor});
+  if ((mode & DM_UPDATE) && result == IDOK) {
+    // A quality that is the configured resolution is kept as "configured",
+    // so that the printer follows the setting when it changes.
+    const short quality = dm.dmPrintQuality == plat_printer_resolution() ? short(0) : dm.dmPrintQuality;
+    plat_save_printer_settings(p.name, plat_printer_settings{dm.dmOrientation, dm.dmCopies, quality, dm.dmColor});
+  }
   if ((mode & DM_OUT_BUFFER) && out && result == IDOK) *out = dm;
   return result;
 }

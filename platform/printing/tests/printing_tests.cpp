@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
@@ -189,6 +191,102 @@ TEST_F(Printing, ThePrintDialogChoosesAPrinter) {
   GlobalUnlock(def.hDevNames);
   GlobalFree(def.hDevMode);
   GlobalFree(def.hDevNames);
+}
+
+// DM_UPDATE keeps an accepted set-up as the printer's own settings, which
+// later device modes and contexts without one start from; each printer
+// keeps its own, and a cancelled set-up keeps nothing.
+TEST_F(Printing, APrintersOwnSettingsAreKeptForItsLaterContexts) {
+  auto landscape_context = [](const char16_t* name) {
+    HDC dc = printer_dc(name);
+    EXPECT_TRUE(dc);
+    const bool wide = dc && GetDeviceCaps(dc, HORZRES) > GetDeviceCaps(dc, VERTRES);
+    if (dc) DeleteDC(dc);
+    return wide;
+  };
+  HANDLE h{};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(u"PDF Printer")), &h, nullptr));
+  struct set_up_case {
+    const char* name;
+    std::vector<const char16_t*> choices;
+    int answer;
+    short orientation, colour;  // the printer's settings afterwards
+  } cases[] = {
+      {"landscape in black and white", {u"Landscape", u"Monochrome"}, IDOK, DMORIENT_LANDSCAPE, DMCOLOR_MONOCHROME},
+      {"cancelled: kept", {u"Portrait", u"Colour"}, IDCANCEL, DMORIENT_LANDSCAPE, DMCOLOR_MONOCHROME},
+      {"an unknown choice changes nothing", {u"Sideways"}, IDOK, DMORIENT_LANDSCAPE, DMCOLOR_MONOCHROME},
+      {"back to portrait", {u"Portrait"}, IDOK, DMORIENT_PORTRAIT, DMCOLOR_MONOCHROME},
+  };
+  for (const set_up_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat_responder_clear_rules();
+    std::vector<plat_ui_action> actions;
+    for (const char16_t* choice : c.choices) actions.push_back(act(plat_ui_action::choose_item, 0, choice));
+    actions.push_back(act(plat_ui_action::answer, c.answer));
+    plat_responder_add(rule(PLAT_UI_PRINT, actions, u"Document Properties"));
+    DEVMODEW out{};
+    EXPECT_EQ(DocumentPropertiesW(HWND{}, h, nullptr, &out, nullptr, DM_OUT_BUFFER | DM_IN_PROMPT | DM_UPDATE),
+              c.answer);
+    DEVMODEW now{};
+    ASSERT_EQ(DocumentPropertiesW(HWND{}, h, nullptr, &now, nullptr, DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(now.dmOrientation, c.orientation);
+    EXPECT_EQ(now.dmColor, c.colour);
+    EXPECT_EQ(landscape_context(u"PDF Printer"), c.orientation == DMORIENT_LANDSCAPE);
+    EXPECT_FALSE(landscape_context(u"Recording Printer")) << "the other printer keeps its own";
+  }
+  EXPECT_TRUE(ClosePrinter(h));
+  // The set-up chose no resolution: the printer follows the setting.
+  plat_profile_write("win.ini", "Printing", "Resolution", "150");
+  HDC dc = printer_dc(u"PDF Printer");
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
+  DeleteDC(dc);
+}
+
+// Font families on a printer context: the system's TrueType faces, then
+// the printer's own as device faces; the screen and a printer without
+// faces of its own list the system's only.
+TEST_F(Printing, APrinterContextListsItsOwnFacesAsDeviceFaces) {
+  struct listing {
+    std::vector<std::u16string> names;
+    std::vector<DWORD> types;
+  };
+  auto faces_of = [](HDC dc) {
+    listing out;
+    EnumFontFamiliesW(
+        dc, nullptr,
+        [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM data) {
+          auto* l = reinterpret_cast<listing*>(data);
+          l->names.emplace_back(reinterpret_cast<const char16_t*>(lf->lfFaceName));
+          l->types.push_back(type);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+  };
+  HDC pdf = printer_dc(u"PDF Printer"), recording = printer_dc(u"Recording Printer");
+  ASSERT_TRUE(pdf);
+  ASSERT_TRUE(recording);
+  const listing screen = faces_of(HDC{}), on_pdf = faces_of(pdf), on_recording = faces_of(recording);
+  EXPECT_EQ(on_recording.names, screen.names);
+  ASSERT_EQ(on_pdf.names.size(), screen.names.size() + 2);
+  EXPECT_EQ(on_pdf.names[screen.names.size()], u"Helvetica");
+  EXPECT_EQ(on_pdf.names[screen.names.size() + 1], u"Times");
+  for (size_t i = 0; i < on_pdf.types.size(); ++i)
+    EXPECT_EQ((on_pdf.types[i] & TRUETYPE_FONTTYPE) != 0, i < screen.names.size()) << i;
+  // A face asked for by name: found on the printer that offers it only.
+  int found = 0;
+  auto count = [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) {
+    ++*reinterpret_cast<int*>(data);
+    return 1;
+  };
+  EnumFontFamiliesW(pdf, reinterpret_cast<LPCWSTR>(u"helvetica"), count, reinterpret_cast<LPARAM>(&found));
+  EXPECT_EQ(found, 1);
+  found = 0;
+  EnumFontFamiliesW(recording, reinterpret_cast<LPCWSTR>(u"Helvetica"), count, reinterpret_cast<LPARAM>(&found));
+  EXPECT_EQ(found, 0);
+  DeleteDC(pdf);
+  DeleteDC(recording);
 }
 
 TEST_F(Printing, FailingPrintersRefuseEveryCall) {
