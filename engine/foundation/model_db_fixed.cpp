@@ -2,6 +2,7 @@
 // variables it remembers, and the stamp line of the model settings record.
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "engine/foundation/lang_file.h"
@@ -81,7 +82,14 @@ void set_model_stamp(model_db model, const char* file_name) {
       name = std::string(*group == '.' ? group + 1 : group) + MODEL_EXTENSION;
     }
   }
+  // Runs tell models apart by the stamp alone, so two models stamped with
+  // one name in one second (a model saved again at once, models generated
+  // in a loop) must not get one stamp: the later takes the next second.
+  static std::map<std::string, std::time_t> last_stamped;
   std::time_t now = std::time(nullptr);
+  std::time_t& last = last_stamped[name];
+  if (now <= last) now = last + 1;
+  last = now;
   std::tm local{};
   localtime_r(&now, &local);
   char date[64] = "";

@@ -155,6 +155,12 @@ TEST_F(ModelCreateTest, StampLine) {
   EXPECT_EQ(line.substr(line.size() - 16), ") From Plant.qmf");
   EXPECT_STREQ(text_after_stamp(stamp), "Plant.qmf");
 
+  // Stamped again with the same name at once: runs tell models apart by the
+  // stamp alone, so the two must differ.
+  set_model_stamp(model, "Plant.qmf");
+  EXPECT_NE(std::string(stamp), line);
+  EXPECT_STREQ(text_after_stamp(stamp), "Plant.qmf");
+
   set_model_stamp(model, nullptr);
   EXPECT_STREQ(text_after_stamp(stamp), "Plant.qmf") << "the old stamp's name is kept";
   std::memset(model_parts_of(model)->info + 4, 0, 76);

@@ -223,9 +223,6 @@ class FastSegmentsTest : public CommandTest {
     clear_shown_messages();
     EXPECT_EQ(load(path), 1);
     run().integration_method = uint8_t(method);
-    // Both names have one length: what the run saves for some slots depends
-    // on the length of the run file's path, so names of two lengths would
-    // make the two runs differ where the two ways of computing do not.
     const std::string name = dir.file(fast ? "fast" : "base");
     std::filesystem::remove(name + ".qdf");
     out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
