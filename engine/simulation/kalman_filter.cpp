@@ -500,3 +500,15 @@ void kalman_update_at_sample() {
 double kalman_run_payoff() { return options().leas ? -k.sum_of_squares : k.log_likelihood; }
 
 void kalman_end_run() { k = kalman_state_t{}; }
+
+void kalman_debug_covariances(const char* title, const char* second_title) {
+  FILE* f = kalman_params.debug;
+  if (!f) return;
+  // Before the filter's start its matrices are not made yet: only the
+  // titles are written then.
+  const int32_t rows = k.P.size() == lower_size(k.n) && k.covxp.size() == lower_size(k.n) ? k.n : 0;
+  std::fputs(title, f);
+  debug_lower(k.P, rows);
+  std::fputs(second_title, f);
+  debug_lower(k.covxp, rows);
+}

@@ -40,5 +40,9 @@ void kalman_report_failure(char status, const char* code);
 double kalman_run_payoff();
 // Frees the storage.
 void kalman_end_run();
+// Writes `title`, the state covariance P, `second_title` and the predicted
+// covariance covxp to the debug file, each as its lower triangle row by row;
+// nothing without the file.
+void kalman_debug_covariances(const char* title, const char* second_title);
 // Called after every measurement update (tests watch the filter with it).
 extern void (*kalman_sample_observer)(double time);

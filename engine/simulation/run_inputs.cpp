@@ -21,6 +21,7 @@ constexpr int MSG_PAYOFF_ERRORS = 1105;
 constexpr int MSG_PAYOFF_UNREADABLE = 1106;
 constexpr int MSG_PAYOFF_NEEDED = 1107;
 constexpr int MSG_KALMAN_PARAMETERS = 1108;
+constexpr int MSG_KALMAN_LOG_WRITTEN = 1057;
 constexpr const char* KALMAN_FILE = "kalman.prm";
 constexpr int8_t MUTED_WHILE_READING = 20;
 
@@ -89,6 +90,8 @@ bool prepare_run_kalman() {
 
 void end_run_kalman() {
   if (!kalman_on) return;
+  const bool logged = kalman_params.debug != nullptr;
   clear_kalman_params();
   kalman_end_run();
+  if (logged) report_numbered(LEVEL_PLAIN, MSG_KALMAN_LOG_WRITTEN);
 }

@@ -6,6 +6,7 @@
 #include "engine/equations/interpreter.h"
 #include "engine/equations/random_streams.h"
 #include "engine/foundation/fpu_control.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/payoff.h"
@@ -32,6 +33,13 @@ namespace {
 
 constexpr int MSG_SIMULATION_FINISHED = 1094;
 constexpr int MSG_PAYOFF_IS = 1095;
+// Titles of the covariances written to the Kalman debug file as the filter
+// starts.
+constexpr int MSG_KALMAN_P_BEFORE = 1082;
+constexpr int MSG_KALMAN_P_STARTED = 1083;
+constexpr int MSG_KALMAN_COVXP_STARTED = 1084;
+constexpr int MSG_KALMAN_P_PAYOFF = 1085;
+constexpr int MSG_KALMAN_COVXP_PAYOFF = 1086;
 
 // Slots the run computes (shown as missing until computed): kinds 1 to 21
 // other than Data and the spreadsheet and assign-once kinds.
@@ -147,9 +155,17 @@ int run_simulation(char kind) {
     return -1;
   }
   sim_restart_step_count(sim_time);
-  if (kalman_on) kalman_start_run();
+  if (kalman_on) {
+    kalman_debug_covariances(message_text(MSG_KALMAN_P_BEFORE),
+                             format_text(" covxp before init_kalman: - (Time = %g)\n", double(sim_values[0])).c_str());
+    kalman_starting = true;
+    kalman_start_run();
+    kalman_starting = false;
+    kalman_debug_covariances(message_text(MSG_KALMAN_P_STARTED), message_text(MSG_KALMAN_COVXP_STARTED));
+  }
   start_payoff_accumulation();
   accumulate_payoff(1, 'I');
+  if (kalman_on) kalman_debug_covariances(message_text(MSG_KALMAN_P_PAYOFF), message_text(MSG_KALMAN_COVXP_PAYOFF));
   if (!message_quiet) check_variable_ranges(0);
   if (kind == 'S' && sim_values[sim_fixed_slots.saveper] != 0) {
     sens_store_saved_values();

@@ -13,6 +13,7 @@
 #include "engine/simulation/sim_time_loop.h"
 
 bool sim_fault_raised = false;
+bool kalman_starting = false;
 
 namespace {
 
@@ -57,6 +58,10 @@ const char* find_runaway_level() {
 }
 
 void report_run_fault() {
+  if (kalman_starting) {
+    report_numbered(LEVEL_ERROR, MSG_FAULT_STARTING_KALMAN);
+    kalman_starting = false;
+  }
   double time = sim_values ? double(sim_values[0]) : double(sim_time);
   if (current_slot != 0) {
     int32_t slot = current_slot;

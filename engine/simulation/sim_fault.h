@@ -17,6 +17,9 @@
 [[noreturn]] void sim_fpe_handler();
 // True from a fault until its owner has dealt with it.
 extern bool sim_fault_raised;
+// True while the Kalman filter is being started in a run: a fault then says
+// so (message 1088) before it names its variable.
+extern bool kalman_starting;
 
 // Arms and disarms the fault trap of the interpreter for the lifetime of the
 // scope (the previous handler and trap come back at its end).
@@ -62,6 +65,7 @@ constexpr int MSG_ACCURACY_NOT_REACHED = 1070;
 constexpr int MSG_TIME_STEP_NOT_POSITIVE = 1071;
 constexpr int MSG_UNIDENTIFIED_LEVEL = 1074;
 constexpr int MSG_STARTING_AT = 1079;
+constexpr int MSG_FAULT_STARTING_KALMAN = 1088;
 constexpr int MSG_FAULT_INTEGRATING = 1090;
 constexpr int MSG_FAULT_COMPUTING = 1091;
 constexpr int MSG_FAULT_CAUSES = 1092;

@@ -12,6 +12,7 @@
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/kalman_filter.h"
 #include "engine/simulation/kalman_params.h"
+#include "engine/simulation/sim_fault.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -334,6 +335,47 @@ TEST_F(KalmanRunTest, PredictionErrorFilesHoldTheMisfitsAhead) {
       << shown_errors_text(0);
   EXPECT_NE(vfile_exists(dir.file("plain_1step.err").c_str(), 1), VF_ABSENT);
   EXPECT_EQ(vfile_exists(dir.file("plain_2step.err").c_str(), 1), VF_ABSENT);
+}
+
+}  // namespace
+
+namespace {
+
+// With DEBU the debug file shows P and covxp as the filter starts: titles
+// only before (its matrices are made by the start), the starting values
+// after it, and after the initial time's datum the corrected P. Its closing
+// at the end of the run is said.
+TEST_F(KalmanRunTest, TheDebugFileShowsTheCovariancesAsTheFilterStarts) {
+  ASSERT_EQ(kalman_run(ONE_STOCK, "*C\ns|obs1/0.5\n", ":DEBU 1\ns = 0.05, 0.2\n"), 1) << shown_errors_text(0);
+  EXPECT_TRUE(shown_number(1057));
+  const std::string text = file_text(dir.file("kalman.err"));
+  const std::string expected =
+      "P before init_kalman:\n"
+      " covxp before init_kalman: - (Time = 0)\n"
+      "Initial state covariance P - (Time = 0)\n"
+      "         0.2 \n";
+  ASSERT_EQ(text.substr(0, expected.size()), expected) << text;
+  const std::string started = "P after init_kalman:\n         0.2 \ncovxp after init_kalman:\n         0.2 \n";
+  const size_t at = text.find(started);
+  EXPECT_NE(at, std::string::npos) << text;
+  // 1 / (1 / 0.5 + 1 / 0.2): the datum at the initial time taken in; the
+  // update leaves covxp inverted (1 / 0.2) until the next prediction.
+  const std::string after_payoff =
+      "P after the payoff at the initial time:\n      0.1429 \ncovxp after the payoff at the initial time:\n"
+      "           5 \n";
+  EXPECT_NE(text.find(after_payoff, at), std::string::npos) << text;
+}
+
+// A fault while the filter starts is said to have come from there, once.
+TEST_F(KalmanRunTest, AFaultWhileTheFilterStartsSaysSo) {
+  kalman_starting = true;
+  clear_shown_messages();
+  report_run_fault();
+  EXPECT_TRUE(shown_number(1088));
+  EXPECT_FALSE(kalman_starting);
+  clear_shown_messages();
+  report_run_fault();
+  EXPECT_FALSE(shown_number(1088));
 }
 
 }  // namespace
