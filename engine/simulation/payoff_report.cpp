@@ -13,6 +13,9 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/payoff.h"
+#include "engine/simulation/run_series.h"
+#include "engine/equations/data_var.h"
+#include "engine/equations/render_names.h"
 
 namespace {
 
@@ -20,6 +23,9 @@ constexpr int MSG_CANNOT_CREATE = 1216;
 constexpr int MSG_PAYOFF_LINE = 1217;
 constexpr int MSG_RANKED = 1218;
 constexpr int MSG_HEADING = 1219;
+constexpr int MSG_DATA_FROM_RUNS = 2301;
+constexpr int MSG_VALUES_FROM_SOURCES = 2302;
+constexpr int MSG_LOOKUPS_FROM_SOURCES = 2303;
 constexpr double NO_GAP = 3.4028234663852886e+38;
 constexpr double NOT_DEFINED = -999;
 
@@ -183,6 +189,40 @@ void fit_absolute_errors(const std::vector<float>& data, const std::vector<float
   *maeom = mean > 0 ? 100 * *mae / mean : NOT_DEFINED;
 }
 
+namespace {
+
+// A data source as the report names it: its file name without folder and
+// extension, as runs are named.
+std::string source_name(int number) {
+  std::string name = data_source_name(number);
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// Where the run's data came from, when it had any source: the data
+// variables filled from data runs, then every value slot and every lookup a
+// source supplied.
+void print_data_sources(FILE* f) {
+  if (!*data_source_name(1) || !sim_model) return;
+  std::fputs(message_text(MSG_DATA_FROM_RUNS), f);
+  for (const data_var* v = data_var_list; v; v = v->next)
+    if (v->source) std::fprintf(f, "%s\t%s\n", value_offset_name(sim_model, v->slot), source_name(v->source).c_str());
+  std::fputs(message_text(MSG_VALUES_FROM_SOURCES), f);
+  for (int32_t slot = 0; slot < sim_slot_count; ++slot)
+    if (const int source = slot_data_source(slot))
+      std::fprintf(f, "%s\t%s\n", value_offset_name(sim_model, slot), source_name(source).c_str());
+  std::fputs(message_text(MSG_LOOKUPS_FROM_SOURCES), f);
+  const int32_t lookups = int32_t(model_parts_of(sim_model)->lookup_records.size() / LOOKUP_RECORD_BYTES);
+  for (int32_t lookup = 0; lookup < lookups; ++lookup)
+    if (const int source = lookup_data_source(lookup))
+      std::fprintf(f, "%s\t%s\n", lookup_offset_name(sim_model, lookup), source_name(source).c_str());
+}
+
+}  // namespace
+
 int write_fit_statistics(const char* base_name) {
   if (run_payoff.elements.empty()) return 1;
   std::string path = canonical_path(nullptr, add_standard_extension(base_name ? base_name : "", FT_REP, 1));
@@ -205,6 +245,7 @@ int write_fit_statistics(const char* base_name) {
     std::fputs("\tSource\tRSquare\tDW\tAutocor1\tAutocor2\tAutocor3\tAutocor4\t(TimeGap)\tMSE\tUm\tUs\tUc\tMAE\tMAPE\tMAEoM", f);
   std::fputc('\n', f);
   for (const payoff_element* p : order) print_element(f, *p, sim_payoff);
+  print_data_sources(f);
   text_file_close(f);
   return 1;
 }
