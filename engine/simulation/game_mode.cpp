@@ -14,6 +14,8 @@
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_scanf.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
@@ -32,6 +34,7 @@ uint8_t game_output_mode = 0;
 namespace {
 
 constexpr int MSG_GAME_NOT_ACTIVE = 613;
+constexpr int MSG_GAME_TITLE = 614;
 constexpr int MSG_GAME_NOT_ADVANCED = 615;
 constexpr int MSG_GAME_CANNOT_GO_BACK = 616;
 constexpr int MSG_GAME_BACK_FAILED = 617;
@@ -71,6 +74,30 @@ std::string run_file_of(const run_options& options) { return options.run_name + 
 run_options* current_options() { return current_model ? &model_parts_of(current_model)->run : nullptr; }
 
 void clear_status() { progress_status(10, ""); }
+
+// The message window's title for the length of a scope: `title` (null:
+// none), or with `only_without_own` set, `title` only when the window has
+// no title of its own. The title before comes back at the end.
+class message_title_scope {
+ public:
+  message_title_scope(const char* title, bool only_without_own) {
+    const char* before = message_window_title();
+    if (before) before_ = before;
+    had_ = before != nullptr;
+    changed_ = !(only_without_own && had_);
+    if (changed_) set_message_window_title(title);
+  }
+  ~message_title_scope() {
+    if (changed_) set_message_window_title(had_ ? before_.c_str() : nullptr);
+  }
+  message_title_scope(const message_title_scope&) = delete;
+  message_title_scope& operator=(const message_title_scope&) = delete;
+
+ private:
+  std::string before_;
+  bool had_ = false;
+  bool changed_ = false;
+};
 
 }  // namespace
 
@@ -138,6 +165,9 @@ int game_advance(int initial_only, int new_stop) {
   const int32_t state_before = game_state;
   game_state = GAME_RUNNING;
   if (new_stop) game_stop_time = static_cast<float>(double(game_stored_time()) + double(game_interval));
+  // What the advance says goes to a message window titled for the game,
+  // unless the window has a title of its own.
+  message_title_scope title(message_text(MSG_GAME_TITLE), true);
   int r = 0;
   try {
     r = simulate_setup_and_run(*options, 0, initial_only);
@@ -168,7 +198,11 @@ void game_backup(float time) {
   float target = is_na(time) ? static_cast<float>(double(game_stored_time()) - double(game_interval)) : time;
   message_level_counts[LEVEL_ERROR] = 0;
   reset_run_keep_flags();
-  int taken = load_base_run_into_changes(options->run_name.c_str(), double(target));
+  int taken = 0;
+  {
+    message_title_scope untitled(nullptr, false);
+    taken = load_base_run_into_changes(options->run_name.c_str(), double(target));
+  }
   close_unkept_runs(0);
   if (!taken || message_level_counts[LEVEL_ERROR] > 0) {
     end_game();
@@ -227,6 +261,7 @@ int game_resume_from_run(const char* run_name, int strict) {
   run_kind = RUN_KIND_GAME;
   game_state = GAME_RUNNING;
   game_output_mode = OUTPUT_WAITING;
+  set_message_window_title(nullptr);
   float initial = 0;
   if (stored_value(NAME_INITIAL_TIME, &initial) && !(game_stored_time() > initial)) game_state = GAME_AT_FIRST_POINT;
   set_game_interval();

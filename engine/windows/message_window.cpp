@@ -5,6 +5,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/windows/error_list.h"
 #include "engine/windows/text_view.h"
 #include "engine/windows/ui_services.h"
@@ -39,7 +40,10 @@ int message_window_write(int level, const char* label, const char* text) {
   if (!window) {
     const bool routing_notice = level == 0 && (!text || !*text);
     if (message_window_hosted && level <= 7 && !routing_notice) return level;
-    window = open_text_view(message_text(MSG_WINDOW_TITLE), message_window_parent, RECT{0, 0, 480, 240}, nullptr);
+    // The title a command file or a game gave the window, else its own.
+    const char* title = message_window_title();
+    window = open_text_view(title && *title ? title : message_text(MSG_WINDOW_TITLE), message_window_parent,
+                            RECT{0, 0, 480, 240}, nullptr);
     if (!window) return level;
     window->close_action = forget_window;
     truncated = false;

@@ -8,6 +8,9 @@
 #include "engine/simulation/interface_exports.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/text_scanf.h"
+#include "engine/simulation/sim_hooks.h"
 #include "engine/foundation/na_value.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/game_mode.h"
@@ -213,6 +216,31 @@ TEST_F(GameTest, DelvosGameRunToTheEndEqualsTheCommandGame) {
   EXPECT_EQ(rounds, 20) << "one save step of 0.5 per round";
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(table("to_end"), table("commands"));
+}
+
+// What an advance says goes to a message window titled for the game, unless
+// the window has a title of its own; the title before comes back.
+TEST_F(GameTest, AnAdvanceTitlesTheMessageWindowForTheGame) {
+  load_model(GAME_MODEL);
+  static std::string seen;
+  void (*const callback_before)(int) = sim_finished_callback;
+  sim_finished_callback = [](int) {
+    const char* title = message_window_title();
+    seen = title ? title : "(none)";
+  };
+  for (const char* own : {"", "Mine"}) {
+    SCOPED_TRACE(own);
+    set_message_window_title(*own ? own : nullptr);
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("titled") + "&MENU>GAME"), 1);
+    seen.clear();
+    ASSERT_EQ(send("GAME>GAMEON"), 1);
+    EXPECT_EQ(seen, *own ? std::string(own) : std::string(message_text(614)));
+    const char* after = message_window_title();
+    EXPECT_EQ(after ? std::string(after) : std::string(), std::string(own));
+    end_game();
+  }
+  sim_finished_callback = callback_before;
+  set_message_window_title(nullptr);
 }
 
 TEST_F(GameTest, RandomInputsDoNotDependOnWhereTheIntervalsFall) {

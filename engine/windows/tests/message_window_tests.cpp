@@ -7,6 +7,7 @@
 
 #include "engine/foundation/report.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/foundation/model_db.h"
 #include "engine/windows/error_list.h"
 #include "engine/windows/message_window.h"
@@ -139,6 +140,24 @@ TEST_F(message_window_test, error_lists_are_titled_after_their_model_and_unlink_
   error_list_model = 0;
   model_free(model);
   message_destination = MESSAGE_DESTINATION_NONE;
+}
+
+}  // namespace
+
+namespace {
+
+// The window opens under the title a command file or a game gave it, and
+// under its own without one.
+TEST_F(message_window_test, the_window_takes_the_kept_title) {
+  for (const char* title : {"Game", ""}) {
+    SCOPED_TRACE(title);
+    set_message_window_title(*title ? title : nullptr);
+    message_window_write(3, "Warning: ", "titled");
+    ASSERT_NE(message_window_now(), nullptr);
+    EXPECT_EQ(message_window_now()->title, *title ? std::string(title) : std::string(message_text(1744)));
+    SendMessageW(message_window_now()->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  }
+  set_message_window_title(nullptr);
 }
 
 }  // namespace
