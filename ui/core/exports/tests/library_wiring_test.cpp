@@ -477,6 +477,10 @@ TEST_F(LibraryWiring, TheHostsMessagesReachTheScreensTooltips) {
 // handles it, and to the screen view when none does. Save As shows whose
 // screen was saved (the main screen has two buttons, the mini screen one).
 TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
+  // A designer host: the control menu (design mode) remembers its view.
+  auto set_type = reinterpret_cast<void (*)(int)>(GetProcAddress(lib, "Dll_SetDelvoType"));
+  ASSERT_TRUE(set_type);
+  set_type(2);
   const std::string project = widgets_project("routes");
   delvo_test::screen_spec main_screen, mini_screen;
   main_screen.buttons.resize(2);
@@ -513,6 +517,7 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
     HWND window;
     bool close_mini_first;
     std::vector<std::string> saved;
+    HWND menu_of = nullptr;  // first: the control menu of this control (design mode)
   };
   const row rows[] = {
       {"the view", view->GetSafeHwnd(), false, main_lines},
@@ -520,6 +525,8 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
       {"the mini screen's view", mini_view, false, mini_lines},
       {"a control of the mini screen", mini_button, false, mini_lines},
       {"the host's frame", frame.GetSafeHwnd(), false, mini_lines},
+      // The view whose control showed the menu goes before the mini screens.
+      {"the host's frame after the view's control menu", frame.GetSafeHwnd(), false, main_lines, main_button},
       {"the host's frame, no mini screen", frame.GetSafeHwnd(), true, main_lines},
   };
   CWnd list;
@@ -530,6 +537,21 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
     SCOPED_TRACE(r.focus);
     if (r.close_mini_first) {
       EXPECT_EQ(command(2, 5, const_cast<char16_t*>(u"Mini")), 1);
+    }
+    if (r.menu_of) {
+      view->SendMessage(WM_COMMAND, 32815, 1);
+      plat_ui_rule menu_rule;
+      menu_rule.kind = PLAT_UI_MENU;
+      menu_rule.times = 1;
+      plat_ui_action nothing;
+      nothing.type = plat_ui_action::choose_menu;
+      menu_rule.actions.push_back(nothing);
+      plat_responder_add(menu_rule);
+      // The control's right press in design mode shows its menu.
+      SendMessageW(r.menu_of, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+      pump();
+      ASSERT_FALSE(plat_responder_log().empty());
+      EXPECT_EQ(plat_responder_log().back().kind, PLAT_UI_MENU);
     }
     pump();
     SetFocus(r.window);
