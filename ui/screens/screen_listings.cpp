@@ -2,6 +2,7 @@
 // controls of a screen file, the controls of the shown screens by
 // category, and the navigation back through the history.
 #include <memory>
+#include <vector>
 
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
@@ -102,21 +103,23 @@ int CScreenView::FillControlComboByKind(int category, GENERALCONTAINER* containe
   return 1;
 }
 
-int CScreenView::OnNavigateBack() {
-  if (m_back.empty()) return 1;
-  const CString name = m_back.back();
-  m_back.pop_back();
-  ControlServices().CommandProc(2, 4, const_cast<char16_t*>(name.GetString()));
+namespace {
+
+// Opens the newest name of `history` (taken off it) with CommandProc code 2
+// and `sub_code` (4 back, 3 forward); 1.
+int navigate(std::vector<CString>& history, int sub_code) {
+  if (history.empty()) return 1;
+  const CString name = history.back();
+  history.pop_back();
+  ControlServices().CommandProc(2, sub_code, const_cast<char16_t*>(name.GetString()));
   return 1;
 }
 
-int CScreenView::OnNavigateForward() {
-  if (m_forward.empty()) return 1;
-  const CString name = m_forward.back();
-  m_forward.pop_back();
-  ControlServices().CommandProc(2, 3, const_cast<char16_t*>(name.GetString()));
-  return 1;
-}
+}  // namespace
+
+int CScreenView::OnNavigateBack() { return navigate(m_back, 4); }
+
+int CScreenView::OnNavigateForward() { return navigate(m_forward, 3); }
 
 BOOL CScreenView::CanNavigate(BOOL back) {
   const std::vector<CString>& history = back ? m_back : m_forward;
