@@ -350,7 +350,11 @@ int open_entry(size_t e, const char* path) {
   r.valid = true;
   for (const loaded_run& other : table) {
     if (&other == &r || !in_use(other) || other.kind == 0 || &other == &table[e]) continue;
-    if (other.model && std::memcmp(other.identity, r.identity, sizeof r.identity) == 0) {
+    // Runs of one model share it by its stamp; a stamp alike on a run of
+    // another model (stamped in the same second by another program) must
+    // not give it that model's slots: their single-value arrays differ.
+    const bool same_values = int64_t{other.lookups_at} - other.values_at == int64_t{r.lookups_at} - r.values_at;
+    if (other.model && same_values && std::memcmp(other.identity, r.identity, sizeof r.identity) == 0) {
       r.model = other.model;
       break;
     }
