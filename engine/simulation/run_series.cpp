@@ -11,9 +11,11 @@
 #include "engine/equations/sim_state.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
+#include "engine/foundation/extension_table.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
+#include "engine/foundation/vfile.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
@@ -41,7 +43,9 @@ void make_source_maps() {
 int data_source_index(const char* file_name) {
   if (run_phase == 0 || !file_name) return 0;
   if (sources.empty()) make_source_maps();
-  std::string path = run_file_path(file_name);
+  // A name without extension is a run; any other keeps its own, so that a
+  // change file or a workbook is not taken for a run of the same name.
+  std::string path = canonical_path(nullptr, add_standard_extension(file_name, FILE_TYPE_RUN, 0));
   for (size_t i = 0; i < sources.size(); ++i)
     if (name_compare(sources[i].c_str(), path.c_str()) == 0) return static_cast<int>(i + 1);
   if (sources.size() + 1 >= SOURCE_LIMIT) {

@@ -54,10 +54,20 @@ TEST_F(DataRunInputsTest, SourcesPastTheTableShareTheLastNumber) {
   clear_data_sources();
   for (int i = 1; i <= 254; ++i) ASSERT_EQ(data_source_index(("s" + std::to_string(i)).c_str()), i);
   EXPECT_EQ(data_source_index("S1"), 1) << "names are compared without case";
+  EXPECT_EQ(data_source_index("s1.qdf"), 1) << "a name without extension is a run";
   EXPECT_EQ(data_source_index("s255"), 255);
   EXPECT_EQ(data_source_index("s256"), 255);
   EXPECT_EQ(data_source_index("s300"), 255);
   EXPECT_STREQ(data_source_name(255), "?");
+  clear_data_sources();
+  // A change file, a workbook and a run of one name are three sources.
+  const int change_file = data_source_index("prices.cin");
+  const int workbook = data_source_index("prices.xlsx");
+  const int run = data_source_index("prices");
+  EXPECT_NE(change_file, workbook);
+  EXPECT_NE(change_file, run);
+  EXPECT_NE(workbook, run);
+  EXPECT_EQ(std::string(data_source_name(run)).substr(std::string(data_source_name(run)).size() - 11), "/prices.qdf") << "a run gets the run extension";
   clear_data_sources();
   run_phase = 0;
 }
