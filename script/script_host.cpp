@@ -1,38 +1,37 @@
-// libScriptHost.so: its three entries and the script manager, which knows
-// no procedure until the scripting language exists (see script_manager.h).
-#include "script/script_manager.h"
+// libScriptHost.so: its three entries and the one script manager.
+#include <dlfcn.h>
+
+#include "platform/framework/afx.h"
+#include "script/manager/project_script_manager.h"
 
 namespace {
-
-class CProjectScriptManager : public CScriptManager {
- public:
-  int Init(script_callback_fn callback, HWND window, const CString& project_folder) override {
-    m_callback = callback;
-    m_window = window;
-    m_folder = project_folder;
-    return 1;
-  }
-  int RunFunction(const CString&) override { return -1; }
-  int CallFunction(CStringArray&) override { return -1; }
-  int CreateControlForFile(int sub_code, const CString&) override { return sub_code == 0 ? 0 : -1; }
-  void ReloadScripts() override {}
-
-  script_callback_fn GetCallback() const override { return m_callback; }
-  HWND GetWindow() const override { return m_window; }
-  CString GetProjectFolder() const override { return m_folder; }
-  script_command_proc GetCommandProc() const override { return m_commandProc; }
-
-  script_command_proc m_commandProc = nullptr;
-
- private:
-  script_callback_fn m_callback = nullptr;
-  HWND m_window = nullptr;
-  CString m_folder;
-};
 
 CProjectScriptManager& manager() {
   static CProjectScriptManager the_manager;
   return the_manager;
+}
+
+// Delvo's export that opens a file inside the open package: a file object
+// the caller deletes, or null.
+using open_from_archive_fn = CFile* (*)(const char16_t* name, int convert);
+
+// Binds Delvo back by name: the package reader goes through its export.
+void bind_delvo(CProjectScriptManager& m) {
+  auto open = reinterpret_cast<open_from_archive_fn>(dlsym(RTLD_DEFAULT, "Dll_OpenFileFromArchive"));
+  if (!open) {
+    m.SetPackageReader(nullptr);
+    return;
+  }
+  m.SetPackageReader([open](const CString& path, std::string& bytes) {
+    // The bytes as stored: the script decoder reads every file alike.
+    CFile* file = open(path.GetString(), 0);
+    if (!file) return false;
+    char buffer[1000];
+    UINT n;
+    while ((n = file->Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+    delete file;
+    return true;
+  });
 }
 
 }  // namespace
@@ -40,12 +39,15 @@ CProjectScriptManager& manager() {
 CScriptManager* Dll_GetScriptManager() { return &manager(); }
 
 int ScriptHost_Init(script_command_proc command_proc) {
-  manager().m_commandProc = command_proc;
+  manager().SetCommandProc(command_proc);
+  bind_delvo(manager());
   return 1;
 }
 
 void ScriptHost_DeInit() {
   CProjectScriptManager& m = manager();
-  m.m_commandProc = nullptr;
+  m.DeleteIdleControls();
+  m.SetCommandProc(nullptr);
+  m.SetPackageReader(nullptr);
   m.Init(nullptr, nullptr, CString());
 }

@@ -22,9 +22,9 @@ const char16_t* const kCaseKeepingWords[] = {
 // refuses a file that includes itself.
 constexpr size_t kMaxIncludeDepth = 32;
 
-// One decoder for files on disk and in packages: the byte-order mark chooses
-// UTF-8, UTF-16LE or UTF-16BE; without one the text is ANSI (code page 1252).
-CString decode(const std::string& bytes) {
+}  // namespace
+
+CString DecodeScriptText(const std::string& bytes) {
   auto u16 = [&bytes](size_t from, bool big) {
     std::u16string out;
     out.reserve((bytes.size() - from) / 2);
@@ -41,8 +41,6 @@ CString decode(const std::string& bytes) {
   plat_codepage_to_utf16(1252, bytes, wide);
   return CString(std::move(wide));
 }
-
-}  // namespace
 
 int script_variables::Find(const CString& name) const {
   for (INT_PTR i = 0; i < names.GetSize(); ++i)
@@ -114,7 +112,7 @@ int CDelvoScriptFunctionManager::LoadScriptFile(const CString& path) {
 }
 
 int CDelvoScriptFunctionManager::load_lines(const CString&, const std::string& bytes) {
-  const CString text = decode(bytes);
+  const CString text = DecodeScriptText(bytes);
   CDelvoScriptFunction* current = nullptr;
   // A line ends at a line feed or a carriage return; CR LF is one end.
   int from = 0;

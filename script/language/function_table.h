@@ -14,6 +14,11 @@
 
 class CWnd;
 
+// The text of a script file's bytes: the byte-order mark chooses UTF-8,
+// UTF-16LE or UTF-16BE; without one the text is ANSI (code page 1252). One
+// decoder for files on disk and in packages, for every script language.
+CString DecodeScriptText(const std::string& bytes);
+
 // A file the file built-ins opened; its number is its index.
 struct script_open_file {
   FILE* file = nullptr;

@@ -46,6 +46,8 @@ int recording_command_proc(int code, intptr_t sub, void* data) {
           if (it != h.string_vars.end()) *value = CString(it->second);
           line += " " + text_of(name);
         }
+      } else if (sub == 85) {
+        for (const auto& n : h.script_names) static_cast<CStringArray*>(c->pList)->Add(CString(n));
       } else if (sub == 55 || sub == 103) {
         line += " " + std::to_string(reinterpret_cast<intptr_t>(data));
       } else if (data && h.project_texts.count(int(sub))) {

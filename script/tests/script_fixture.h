@@ -20,6 +20,7 @@ struct host_log {
   std::map<int, std::u16string> project_texts;  // query 104 texts
   std::map<std::u16string, std::u16string> string_vars;
   std::vector<std::u16string> runs;          // 109/5
+  std::vector<std::u16string> script_names;  // 104/85: the Scripts folder's entries
   float model_value = 2.5f;                  // 9/6 answers with it
   std::u16string property_text;              // 120/7 answers with it when answer 0
   float property_number = 0;

@@ -91,7 +91,8 @@ int DelvoCommandProc(int code, intptr_t sub, void* data) {
       CDelvoBase* core = DelvoCore();
       CScriptManager* scripts = core ? core->script_manager : nullptr;
       if (!scripts) return 0;
-      return scripts->CreateControlForFile(int(sub), data ? CString(static_cast<const char16_t*>(data)) : CString());
+      // The property editor's syntax check of a script file.
+      return scripts->CheckScript(int(sub), data);
     }
     case 106:
       if (sub == 0 || sub == 2) {

@@ -188,8 +188,9 @@ int CDelvoBase::DispatchCommand(int code, intptr_t sub, void* data) {
     case 7: return data ? PreprocessCommand(static_cast<const char16_t*>(data), int(sub)) : -1;
     case 101: return Close();
     case 102:
-      if (sub != 1 || !script_manager || !data) return -1;
-      return script_manager->CallFunction(*static_cast<CStringArray*>(data));
+      // The property editor's combo box, filled with the callable functions.
+      if (sub != 1 || !script_manager) return -1;
+      return script_manager->ListFunctions(static_cast<HWND>(data));
     case 103:
       if (!m_pProject) return -1;
       return m_pProject->ParameterQuery(int(sub), data);

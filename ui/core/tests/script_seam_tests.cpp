@@ -32,11 +32,12 @@ void expect_results(const std::vector<request_row>& rows, const char* what) {
 TEST(ScriptSeam, TheManagerFromStartUpToShutdown) {
   plat_responder_install();
   delvo_test::temp_dir dir;
-  CStringArray call;
-  call.Add(u"Total");
-  call.Add(u"2");
-  char16_t file[] = u"Scripts\\main.qsc";
-  char16_t procedure[] = u"OnProjectOpen()";
+  // A syntax check of a file that is not there: its record stays untouched.
+  CString path = u"Scripts\\missing.js";
+  int number = -5;
+  script_check_request result{{0, reinterpret_cast<intptr_t>(&number), 0, 0, 0}};
+  script_check_request check{{0, reinterpret_cast<intptr_t>(&result), 0, 0, reinterpret_cast<intptr_t>(&path)}};
+  char16_t procedure[] = u"OnProjectClose()";
   {
     CDelvoDllApp app;
     app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
@@ -45,18 +46,16 @@ TEST(ScriptSeam, TheManagerFromStartUpToShutdown) {
     ASSERT_NE(scripts, nullptr);
     EXPECT_EQ(scripts, Dll_GetScriptManager());
     EXPECT_EQ(scripts->GetCommandProc(), &DelvoCommandProc);
-    // A manager that knows no procedure: nothing runs, no control is made.
-    expect_results({{12, 0, file, 0},
-                    {12, 1, file, -1},
-                    {102, 1, &call, -1},
-                    {102, 2, &call, -1},
-                    {106, 105, procedure, -1}},
+    // A manager without a project: no function to list, a check of another
+    // kind refused, a close procedure that runs nothing.
+    expect_results({{12, 1, &check, -1}, {102, 1, nullptr, 0}, {102, 2, nullptr, -1}, {106, 105, procedure, 1}},
                    "bound");
+    EXPECT_EQ(number, -5);
     app.Shutdown();
     EXPECT_EQ(app.GetScriptManager(), nullptr);
     EXPECT_EQ(scripts->GetCommandProc(), nullptr);
     // Without a manager each request has its own answer.
-    expect_results({{12, 0, file, 0}, {102, 1, &call, -1}, {106, 105, procedure, 1}}, "unbound");
+    expect_results({{12, 0, &check, 0}, {102, 1, nullptr, -1}, {106, 105, procedure, 1}}, "unbound");
   }
   SetDelvoCore(nullptr);
 }
