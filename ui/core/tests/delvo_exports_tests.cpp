@@ -81,7 +81,7 @@ TEST(DelvoExports, MenuCommandsAndCommandRouting) {
   const row rows[] = {
       {6, 1, u"", 1},           // a subscript request the core answers
       {6, 7, u"", -1},          // one it refuses
-      {12, 0, u"Hello()", -1},  // a script: the script manager knows no procedure
+      {12, 0, u"Hello()", 1},   // a script: the line language answers 1, found or not
       {99, 0, u"", -1},         // no such command type
   };
   for (const row& r : rows) {
