@@ -4,8 +4,8 @@
 # writers make) and fuzzes one target, or each in turn, for SECONDS.
 #
 #   scripts/fuzz.sh TARGET [SECONDS]
-#   TARGET: model_file, run_file, command, command_file, change_file, lang_file, settings_file, archive,
-#           xlsx, xls, image, screen_file or all
+#   TARGET: model_file, run_file, command, command_file, change_file, control_file, lang_file,
+#           settings_file, archive, xlsx, xls, image, screen_file, project_file, package or all
 #   scripts/fuzz.sh check
 #     builds every target and runs each once over its seeds and the corpus
 #     kept in the clone (fuzz/corpus/TARGET: findings kept as regressions),
@@ -19,7 +19,8 @@
 # Uses ccache when it is installed; JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-all=(model_file run_file command command_file change_file lang_file settings_file archive xlsx xls image screen_file)
+all=(model_file run_file command command_file change_file control_file lang_file settings_file archive xlsx xls image
+     screen_file project_file package)
 target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] | check}
 seconds=${2:-600}
 
