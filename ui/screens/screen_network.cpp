@@ -1,5 +1,8 @@
 #include "ui/screens/screen_network.h"
 
+// The control list's array serializes its elements: clang instantiates that
+// with the class, so the control's own header comes first.
+#include "ui/controls/control.h"
 #include "ui/core/network_messages.h"
 #include "ui/screens/screen_view.h"
 

@@ -4,10 +4,11 @@
 // policy payoff, MENU>RUN_OPTIMIZE), which reads it, searches and writes
 // its results. Folder separators and the characters that name outside
 // places become "_", so a data file or trace file an input names stays in
-// the private folder. The seeds are the results files our own writer made
-// (a results file reads back as a control file) and sensitivity control
-// files as the sensitivity dialog writes them: a header line, then one
-// parameter per line. Nothing may crash, read outside what it was given, or
+// the private folder; a search that would go on until stopped is stopped
+// after a few hundred simulations. The seeds are the results files our own
+// writer made (a results file reads back as a control file) and sensitivity
+// control files as the sensitivity dialog writes them: a header line, then
+// one parameter per line. Nothing may crash, read outside what it was given, or
 // leave the engine unable to run a good model.
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ const char* const SENSITIVITY[] = {
 
 const char* const PAYOFF = "*PF\nstock/1\n";
 
+// An optimisation may search until it is stopped (random starts without a
+// restart limit): past this many simulations of one input it is stopped as
+// a user would stop it, without the final simulation.
+constexpr int MOST_SIMULATIONS = 300;
+int simulations = 0;
+
+int count_simulation(int when) {
+  if (when == 0 && ++simulations > MOST_SIMULATIONS) optimiser_state.stop_code = 2;
+  return 1;
+}
+
 std::string confined(std::string text) {
   for (char& c : text)
     if (c == '/' || c == '\\' || c == '~' || c == '%' || c == '$' || c == '\0') c = '_';
@@ -45,6 +57,8 @@ std::string confined(std::string text) {
 }
 
 int optimise(const std::string& control, const std::string& run) {
+  simulations = 0;
+  sim_start_callback = count_simulation;
   delvo_fuzz::put_file("fit.qpd", PAYOFF);
   delvo_fuzz::put_file("control.qoc", control);
   return delvo_fuzz::command("SIMULATE>OPTPARM|" + delvo_fuzz::file_in_folder("control.qoc") +
