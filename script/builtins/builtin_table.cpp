@@ -44,7 +44,7 @@ const builtin_row kBuiltins[] = {
     {BUILTIN_CALL, u"PelmClearRuns", builtin::ClearRuns, 0},
     {BUILTIN_CALL, u"SetActiveDirectory", builtin::SetCurrentFolder, 0},
     {BUILTIN_CALL, u"SetCurrentDirectory", builtin::SetCurrentFolder, 0},
-    {BUILTIN_CALL, u"OpenProject", builtin::OpenProject, 1},
+    {BUILTIN_CALL, u"OpenProject", builtin::OpenProject, -1},
     {BUILTIN_CALL, u"ExecuteOCXCommand", builtin::ExternalLinkCommand, 0},
     {BUILTIN_CALL, u"MoveToPreviousScreen", builtin::MoveToPreviousScreen, 0},
     {BUILTIN_CALL, u"SimulationContinue", builtin::Simulation, 0},

@@ -95,6 +95,14 @@ TEST(Builtins, OpeningAnotherProjectEndsTheFunction) {
     f.run("main");
     EXPECT_EQ(host().requests, c.requests) << c.line;
   }
+  // The function that opened a project stops at once; its caller goes on
+  // safely, the retired functions kept until the outermost run ends.
+  script_fixture f;
+  ASSERT_EQ(f.load("sub inner()\ncall OpenProject(\"other.qnp\")\nend sub\nsub main()\ncall inner()\ncall "
+                   "RefreshControls()\nend sub\n"),
+            1);
+  f.run("main");
+  EXPECT_EQ(host().requests, (std::vector<std::string>{"cb 20/0 other.qnp", "106/2 all"}));
 }
 
 struct function_case {
