@@ -41,6 +41,10 @@ class recording_services : public control_services {
   CString project_folder;
   CString model_folder;
   bool text_data = true;  // log the data of CommandProc as text
+  // Pictures the loader finds: a name's solid colour (4 x 4 pixels); every
+  // name asked for is logged.
+  std::map<std::u16string, COLORREF> pictures;
+  std::vector<std::string> pictures_asked;
 
   int CommandProc(int code, intptr_t wide_sub, void* data) override {
     std::string text;
@@ -153,6 +157,23 @@ class recording_services : public control_services {
     return 1;
   }
   int GetAppType() override { return app_type; }
+  HBITMAP LoadImage(const CString& file) override {
+    pictures_asked.push_back(file.ToUtf8());
+    auto it = pictures.find(file.str());
+    if (it == pictures.end()) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 4, 4};
+    HBRUSH brush = CreateSolidBrush(it->second);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+  }
   BOOL ProfileBinary(const char16_t*, const char16_t* key, std::vector<BYTE>& data) override {
     auto it = binaries.find(key);
     if (it == binaries.end()) return FALSE;
