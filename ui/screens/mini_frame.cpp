@@ -5,6 +5,7 @@
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "ui/controls/static_frame/static_frame.h"
 #include "ui/screens/mini_screen_manager.h"
 
 IMPLEMENT_DYNCREATE(CMiniView, CScreenView)
@@ -155,6 +156,9 @@ void CMiniFrame::OnClose() {
 void CMiniFrame::OnDestroy() {
   // Broadcasts stop reaching this screen before its controls go.
   GetMiniScreenManager()->RemoveFrame(this);
+  // A screen embedded in a static frame tells its frame it is gone.
+  if (m_nKind == MINI_EMBEDDED)
+    if (auto* host = dynamic_cast<CStaticFrame*>(m_pHostControl)) host->ForgetEmbeddedFrame();
   if (m_bModal)
     if (CWnd* main = ControlServices().MainWindow()) main->EnableWindow(TRUE);
 }

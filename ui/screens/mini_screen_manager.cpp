@@ -29,6 +29,7 @@ void DestroyFrame(CMiniFrame* frame) {
 // The screen view opens a mini screen whose file it has just made.
 struct hooks {
   hooks() {
+    FillEmbeddedScreenHooks();
     CScreenView::s_openMiniScreen = [](const CString& name) {
       return GetMiniScreenManager()->OpenMiniScreen(name, 1, nullptr, 0, nullptr) ? 1 : 0;
     };

@@ -85,3 +85,6 @@ CMiniScreenManager* GetMiniScreenManager();
 // while the mini screen is open, and enabled again (with -1) when it does
 // not open.
 int MiniScreenCommand(int sub, const CString& name);
+
+// Lends the static frame controls the manager for the screens they embed.
+void FillEmbeddedScreenHooks();

@@ -14,6 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/static_frame/static_frame.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"
 
@@ -274,6 +275,40 @@ TEST_F(mini_screens, EmbeddedScreensAndTabPagesAreNeverFoundOrClosedByName) {
   manager->CloseAll();
   EXPECT_TRUE(manager->MiniScreens().empty());
   EXPECT_EQ(manager->PageFrames().size(), 1u);
+}
+
+TEST_F(mini_screens, AStaticFrameEmbedsItsScreenSizedToItselfAndClosesItWithItsWindow) {
+  write_mini("Help.qnn", CRect(120, 80, 420, 280));
+  auto* frame = new CStaticFrame;
+  frame->PlaceAt(CPoint(30, 40));
+  frame->m_frame.nAdditionalFrameType = 2;
+  frame->m_frame.nFrameType = 2;
+  frame->m_frame.strAdditionalInfo = u"Help.qnn";
+  main_view.GetScreenDoc()->AddControl(frame);
+  main_view.CreateScreenControls(FALSE);
+  auto* embedded = static_cast<CMiniFrame*>(frame->GetEmbeddedFrame());
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->GetKind(), MINI_EMBEDDED);
+  EXPECT_EQ(embedded->GetHostControl(), frame);
+  EXPECT_EQ(::GetParent(embedded->GetSafeHwnd()), frame->GetSafeHwnd());
+  EXPECT_EQ(window_rect(embedded).Size(), CSize(250, 200));
+  EXPECT_EQ(embedded->GetScreenDoc()->m_pOuterDocument, main_view.GetScreenDoc());
+  ASSERT_EQ(embedded->GetScreenDoc()->Controls().GetSize(), 1);
+  EXPECT_EQ(manager->FindMiniScreen(u"Help"), -1);
+  // Its size to content is the embedded page's, grown by a sunken edge.
+  frame->SizeToContent();
+  EXPECT_EQ(frame->nWidth, 305);
+  EXPECT_EQ(frame->nHeight, 205);
+  // The whole project's mini screens closing takes it too; the frame forgets it.
+  manager->CloseAll();
+  EXPECT_EQ(frame->GetEmbeddedFrame(), nullptr);
+  EXPECT_TRUE(MiniScreenDocs().empty());
+  // Shown again when the screen reloads what it links to.
+  main_view.RefreshStaticForms();
+  ASSERT_NE(frame->GetEmbeddedFrame(), nullptr);
+  frame->DestroyWindow();
+  EXPECT_EQ(frame->GetEmbeddedFrame(), nullptr);
+  EXPECT_TRUE(manager->MiniScreens().empty());
 }
 
 }  // namespace
