@@ -4,6 +4,8 @@
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
+#include "ui/controls/model_view/model_view.h"
+#include "ui/controls/tool_view/tool_view.h"
 
 CString CommandTypeLabel(int type) {
   switch (type) {
@@ -54,6 +56,12 @@ bool PassesText(int type, int sub_code) {
   }
 }
 
+// The screen shown by the view that runs a command.
+CControlDocument* ViewDocument(CWnd* view) {
+  if (auto* screen = dynamic_cast<CControlView*>(view)) return screen->GetScreenDoc();
+  return GetControlDocument(view);
+}
+
 }  // namespace
 
 int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
@@ -91,10 +99,10 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
         return result;
       case 8:
         if (!view) return -1;
-        return s.ToolViewCommand(command);
+        return CWBGraph::DoWBGraphCommand(command, ViewDocument(view));
       case 9:
         if (!view) return -1;
-        return s.ModelViewCommand(command);
+        return CModel::ExecuteViewCommand(command, ViewDocument(view));
       case 10:
         return ExecuteControlCommand(text, window);
       case 11:

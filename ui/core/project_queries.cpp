@@ -160,7 +160,13 @@ int CProject::HandleQuery(int sub, void* data) {
     }
     case 17: return int(arrMiniScreens.GetSize());
     case 18: return int(arrScreens.GetSize());
-    case 19: return 0;  // model views: the sketch counts come with the model views
+    case 19: {
+      // The loaded model's sketch views (the engine's list of view names).
+      CDelvoBase* core = DelvoCore();
+      CStringArray views;
+      if (!core || core->EngineOperation(17, &views) < 0) return 0;
+      return int(views.GetSize());
+    }
     case 20: {
       if (!data) return 0;
       CString folder;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/general_container.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
@@ -45,6 +46,12 @@ class recording_services : public control_services {
   // name asked for is logged.
   std::map<std::u16string, COLORREF> pictures;
   std::vector<std::string> pictures_asked;
+  // The engine's sketch views (their names), its workbench variable and
+  // the sketch and tool requests it was handed, as "view 2 scroll 1 zoom
+  // 75" and "tool WORKBENCH>Graph arg 0" (an empty command: "tool  arg 0").
+  std::vector<std::u16string> views;
+  CString workbench;
+  std::vector<std::string> engine_requests;
 
   int CommandProc(int code, intptr_t wide_sub, void* data) override {
     std::string text;
@@ -60,6 +67,7 @@ class recording_services : public control_services {
       return 1;
     }
     if (code == 104 && sub == 131) return 0;
+    if (code == 104 && sub == 19) return static_cast<int>(views.size());
     if (code == 104 && (sub == 156 || sub == 158)) return answers.count(10400 + sub) ? answers[10400 + sub] : 0;
     if (code == 109) return EngineOperation(sub, data);
     if (data && code != 121 && code != 104 && code != 109) text = CString(static_cast<const char16_t*>(data)).ToUtf8();
@@ -106,9 +114,29 @@ class recording_services : public control_services {
       for (size_t i = 0; i < name.size() && i < 259; ++i) out[i] = name[i];
       return 1;
     }
+    if (op == 10) {
+      auto* r = static_cast<DELVOSKETCHREQUEST*>(data);
+      engine_requests.push_back("view " + std::to_string(r->nView) + " scroll " + std::to_string(r->nOption1) +
+                                " zoom " + std::to_string(r->nOption2));
+      calls.push_back({109, op, engine_requests.back()});
+      return 1;
+    }
+    if (op == 11) {
+      auto* r = static_cast<DELVOTOOLREQUEST*>(data);
+      engine_requests.push_back("tool " + r->strCommand.ToUtf8() + " arg " + std::to_string(r->nExtra));
+      calls.push_back({109, op, engine_requests.back()});
+      return r->hWindow ? 1 : -1;
+    }
+    if (op == 14) return status;
+    if (op == 17) {
+      auto* list = static_cast<CStringArray*>(data);
+      for (const auto& v : views) list->Add(CString(v));
+      return static_cast<int>(views.size());
+    }
     calls.push_back({109, op, data && op == 44 ? CString(static_cast<const char16_t*>(data)).ToUtf8() : ""});
     return 1;
   }
+  CString GetEngineInfo(int item) override { return item == 13 ? workbench : CString(); }
   int GetEngineStatus() override { return status; }
   int GetStringVariable(const CString& name, CString* value) override {
     CString n = name;

@@ -10,6 +10,7 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
+#include "ui/controls/model_view/model_view.h"
 #include "ui/core/exports/library_wiring.h"
 #include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_view.h"
@@ -91,7 +92,9 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
       if (CScreenView* view = screen_view())
         return view->FillControlComboByKind(int(sub), static_cast<GENERALCONTAINER*>(data));
       return 0;
-    case 114: return 1;  // refreshes the model views: none of the built controls is one
+    case 114:
+      RefreshModelViews();
+      return 1;
     case 116: pass_control_proc(sub, data); return 1;
     case 119:  // the listings of the screen editor
       if (sub == 0) return list_screen_file(static_cast<GENERALCONTAINER*>(data));
