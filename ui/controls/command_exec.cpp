@@ -4,6 +4,7 @@
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
+#include "ui/controls/media_player/media_player.h"
 #include "ui/controls/model_view/model_view.h"
 #include "ui/controls/tool_view/tool_view.h"
 
@@ -29,12 +30,11 @@ CString CommandTypeLabel(int type) {
   }
 }
 
-int ExecuteMultimediaCommand(CControl*, CWnd*, const COMMAND& command) {
+int ExecuteMultimediaCommand(CControl*, CWnd* view, const COMMAND& command) {
   const int comma = command.strCmd.Find(u',');
-  const CString left = comma >= 0 ? command.strCmd.Left(comma) : command.strCmd;
   const CString file = comma >= 0 ? command.strCmd.Mid(comma + 1) : CString();
   if (command.nSubType == 0) return ControlServices().PlaySound(file);
-  if (command.nSubType >= 1 && command.nSubType <= 6) return ControlServices().MediaCommand(left, command);
+  if (command.nSubType >= 1 && command.nSubType <= 6) return CVideoControl::DoMultimediaCommand(view, command);
   return 1;
 }
 

@@ -223,3 +223,6 @@ CString DelvoVersionText(int app_type) {
   text += u" (UNICODE)";
   return text;
 }
+
+HMODULE DelvoAnimationModule() { return g_app ? g_app->AnimationModule() : nullptr; }
+HMODULE DelvoCustomModule() { return g_app ? g_app->CustomModule() : nullptr; }

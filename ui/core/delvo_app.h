@@ -71,6 +71,9 @@ class CDelvoDllApp : public CWinApp {
   // The network library's request function (null when not bound).
   FARPROC m_pfnNetCommandProc = nullptr;
 
+  HMODULE AnimationModule() const { return m_hAnimation; }
+  HMODULE CustomModule() const { return m_hCustom; }
+
  private:
   void LoadAnimationLibrary();
   void LoadNetworkLibrary();
@@ -99,3 +102,8 @@ class CDelvoDllApp : public CWinApp {
 constexpr int DELVO_VERSION_MAJOR = 51;
 constexpr int DELVO_VERSION_MINOR = 468;
 CString DelvoVersionText(int app_type);
+
+// The animation plug-in and the customer's extension library as the
+// application loaded them at start-up; null when absent (or before).
+HMODULE DelvoAnimationModule();
+HMODULE DelvoCustomModule();

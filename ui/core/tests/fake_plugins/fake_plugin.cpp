@@ -1,11 +1,17 @@
 // Stand-in plug-ins of Delvo, one source built once per kind
 // (FAKE_PLUGIN: 1 AnimkitU, 2 PropU, 3 DelvoNetU, 4 CustextU). Each writes
 // every call as a line "<plug-in> <call>" to the file DELVO_FAKE_PLUGIN_LOG
-// names, so one log shows the order of all of them.
+// names, so one log shows the order of all of them. The animation stand-in
+// also makes one kind of animation object, "Meter".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#if FAKE_PLUGIN == 1
+#include "common/anim_base.h"
+#include "platform/win32/gdi.h"
+#endif
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -37,6 +43,61 @@ using command_proc = int (*)(int, intptr_t, void*);
 #if FAKE_PLUGIN == 1
 FAKE_EXPORT void ANIM_Dll_Init(command_proc proc) { log_call(proc ? "ANIM_Dll_Init" : "ANIM_Dll_Init null"); }
 FAKE_EXPORT void ANIM_Dll_DeInit() { log_call("ANIM_Dll_DeInit"); }
+
+namespace {
+
+// The stand-in's one kind, "Meter": a horizontal bar over 0..100 on a
+// light face with a dark frame. Its data: the value and its bar colour.
+class fake_meter : public CAnimBase {
+ public:
+  float value = 0.0f;
+  COLORREF bar = RGB(200, 40, 40);
+  CAnimBase* Clone() override { return new fake_meter(*this); }
+  void Release() override { delete this; }
+  void Draw(CDC* dc, CWnd* host) override {
+    RECT r{};
+    ::GetClientRect(host->GetSafeHwnd(), &r);
+    HDC hdc = dc->GetSafeHdc();
+    HBRUSH face = ::CreateSolidBrush(RGB(240, 240, 220));
+    ::FillRect(hdc, &r, face);
+    ::DeleteObject(face);
+    HBRUSH frame = ::CreateSolidBrush(RGB(40, 40, 40));
+    ::FrameRect(hdc, &r, frame);
+    ::DeleteObject(frame);
+    const float share = value < 0 ? 0.0f : value > 100 ? 1.0f : value / 100.0f;
+    RECT filled{r.left + 4, r.top + 4, r.left + 4 + static_cast<int>(float(r.right - r.left - 8) * share),
+                r.bottom - 4};
+    HBRUSH brush = ::CreateSolidBrush(bar);
+    ::FillRect(hdc, &filled, brush);
+    ::DeleteObject(brush);
+  }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar << value << static_cast<DWORD>(bar);
+    } else {
+      DWORD colour = 0;
+      ar >> value >> colour;
+      bar = colour;
+    }
+  }
+  void GetSize(int* width, int* height) override {
+    *width = 120;
+    *height = 40;
+  }
+  int EditProperties(CWnd*) override { return 0; }
+  void SetValue(float v, const char16_t*) override { value = v; }
+};
+
+}  // namespace
+
+FAKE_EXPORT CAnimBase* ANIM_Dll_CreateAnimation(const char16_t* kind) {
+  if (!kind || std::u16string(kind) != u"Meter") return nullptr;
+  return new fake_meter;
+}
+FAKE_EXPORT int ANIM_Dll_ListNames(CStringArray* names) {
+  names->Add(u"Meter");
+  return 1;
+}
 #elif FAKE_PLUGIN == 2
 FAKE_EXPORT int Dll_Init(command_proc proc, void*, int type) {
   log_call(std::string(proc ? "Dll_Init" : "Dll_Init null") + " type " + std::to_string(type));
