@@ -3,6 +3,7 @@
 #include "host/gallery/gallery_scenes.h"
 
 #include "host/gallery/gallery_buttons.h"
+#include "host/gallery/gallery_every_control.h"
 
 #include <cstdio>
 #include <string>
@@ -160,6 +161,7 @@ bool gallery_write(const std::string& folder) {
                 {"grid.png", gallery_grid_image},
                 {"common_controls.png", gallery_common_controls_image},
                 {"command_buttons.png", gallery_command_buttons_image},
+                {"every_control.png", gallery_every_control_image},
                 {"engine_graph_window.png", gallery_engine_graph_image},
                 {"engine_text_output.png", gallery_engine_text_image},
                 {"engine_grid_output.png", gallery_engine_grid_image},

@@ -11,6 +11,8 @@
 #include <cairo.h>
 
 #include "engine/simulation/tests/command_test_support.h"
+#include "host/gallery/gallery_every_control.h"
+#include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/sample_project/sample_project.h"
 
@@ -68,6 +70,61 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
   cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("start.png").c_str());
   EXPECT_TRUE(delvo_test::matches_golden(image, "delvo_host_start_screen", {24, 40}));
   cairo_surface_destroy(image);
+}
+
+// A start screen of every control type: it opens in delvo-host and, after a
+// run, shows the engine's sketch view in the model view and its Graph tool
+// of Population in the tool view. A click on a radio button sets the birth
+// rate it stands for and the next run uses it; after that run the radio
+// buttons follow the rate again (the model's own 4%: a run leaves the
+// engine's working copy at the model's constants).
+TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioButtonsFollowTheRuns) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  delvo_test::sample_project spec;
+  spec.start_screen = false;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+  {
+    CScreenDoc doc;
+    doc.GetScreenSettings()->fDefaultClr = 0;
+    doc.GetScreenSettings()->FillColour = RGB(236, 233, 216);
+    AddEveryControl(&doc);
+    ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
+  }
+  int count = 0;
+  const every_control_radio* radios = EveryControlRadios(&count);
+  ASSERT_EQ(count, 3);
+  const std::string third = std::to_string(radios[2].x + 40) + "," + std::to_string(radios[2].y + 10);
+  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
+                              "\" --click " + third + " --get \"birth rate\" --png \"" + dir.file("clicked.png") +
+                              "\" --run 2 --get Population --png \"" + dir.file("second.png") + "\" > \"" +
+                              dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  // The whole population run at 5% (the model's own rate, 4%, ends at 8330).
+  EXPECT_EQ(dir.read("out.txt"), "birth rate\t0.05\nPopulation\t9635.14\n") << dir.read("err.txt");
+  // Which radio marks show their dot (dark at the mark's centre).
+  auto checked = [&](const std::string& png) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(png).c_str());
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::vector<int> marks;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t pixel =
+          *reinterpret_cast<const uint32_t*>(data + (radios[i].y + 10) * stride + (radios[i].x + 9) * 4);
+      marks.push_back(int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF) < 300 ? 1 : 0);
+    }
+    cairo_surface_destroy(image);
+    return marks;
+  };
+  EXPECT_EQ(checked("first.png"), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(checked("clicked.png"), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(checked("second.png"), (std::vector<int>{0, 1, 0}));
+  cairo_surface_t* first = cairo_image_surface_create_from_png(dir.file("first.png").c_str());
+  EXPECT_TRUE(delvo_test::matches_golden(first, "delvo_host_every_control", {24, 40}));
+  cairo_surface_destroy(first);
 }
 
 }  // namespace

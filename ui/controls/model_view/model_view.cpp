@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "common/general_container.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/metrics.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
@@ -180,6 +182,15 @@ void CModel::ApplyStyles(BOOL quiet) {
 }
 
 LRESULT CModel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ERASEBKGND) {
+    // Empty until the engine draws into it: a window's face.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH face = ::CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    ::FillRect(reinterpret_cast<HDC>(wparam), &client, face);
+    ::DeleteObject(face);
+    return 1;
+  }
   if (message == WM_SIZE) {
     const LRESULT r = CControl::WindowProc(message, wparam, lparam);
     Refresh();

@@ -350,6 +350,14 @@ TEST_F(tool_view, host_notifications_run_the_tool_with_or_without_the_run_in_pro
     tool->OnControlProc(r.code, nullptr);
     EXPECT_EQ(Sent(), r.sent) << r.code;
   }
+  // A view of its own variable shows that variable's graph after a run,
+  // not the workbench variable's.
+  tool->m_tool.bUseWorkbenchVariable = 0;
+  tool->m_tool.strVariable = u"Population";
+  services.calls.clear();
+  tool->OnControlProc(0, nullptr);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"SPECIAL>SETWBITEM|Population", "tool  arg 0",
+                                              "tool WORKBENCH>Graph arg 0", "SPECIAL>SETWBITEM|Births"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "common/general_container.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/metrics.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
@@ -124,11 +126,19 @@ int CWBGraph::UpdateOthers(int) {
 }
 
 int CWBGraph::OnControlProc(int code, void*) {
+  int arg = 0;
   switch (code) {
-    case 0: case 3: case 5: case 6: RunTool(m_prop.bWIPT); break;
-    case 2: case 4: case 7: case 8: RunTool(0); break;
-    default: break;
+    case 0: case 3: case 5: case 6: arg = m_prop.bWIPT; break;
+    case 2: case 4: case 7: case 8: arg = 0; break;
+    default: return 0;
   }
+  // A view of its own variable runs the tool on that variable (as an update
+  // does), not on whatever the workbench variable happens to be.
+  if (!m_tool.bUseWorkbenchVariable) {
+    UpdateTool();
+    return 0;
+  }
+  RunTool(arg);
   return 0;
 }
 
@@ -228,6 +238,15 @@ void CWBGraph::ApplyStyles(BOOL quiet) {
 }
 
 LRESULT CWBGraph::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ERASEBKGND) {
+    // Empty until the engine draws into it: a window's face.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH face = ::CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    ::FillRect(reinterpret_cast<HDC>(wparam), &client, face);
+    ::DeleteObject(face);
+    return 1;
+  }
   if (message == WM_SIZE) {
     const LRESULT r = CControl::WindowProc(message, wparam, lparam);
     UpdateTool();
