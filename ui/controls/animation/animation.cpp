@@ -2,6 +2,7 @@
 
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/hosted_content.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/text_macros.h"
 #include "ui/core/command_proc.h"
@@ -10,8 +11,6 @@
 IMPLEMENT_SERIAL(CAnimControl, CControl, VERSIONABLE_SCHEMA | 20)
 
 namespace {
-constexpr DWORD EDGES_OR_MODAL = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME;
-
 // The binding follows the application's module: a module freed at exit
 // (or never loaded) leaves no entry behind.
 void FollowApplication() {
@@ -103,19 +102,9 @@ int CAnimControl::UpdateOthers(int) {
 
 void CAnimControl::SizeToContent() {
   if (!m_anim.pAnimation) return;
-  CRect old = GetControlRect();
-  old.InflateRect(10, 10);
   int w = 0, h = 0;
   m_anim.pAnimation->GetSize(&w, &h);
-  if (m_prop.dwStyleEx & EDGES_OR_MODAL) {
-    w += 10;
-    h += 10;
-  }
-  nWidth = w;
-  nHeight = h;
-  ApplyPosition(FALSE);
-  if (CWnd* parent = GetParentWindow()) ::InvalidateRect(parent->GetSafeHwnd(), &old, TRUE);
-  MarkDocumentModified();
+  TakeHostedObjectSize(this, w, h);
 }
 
 void CAnimControl::CopyProperties(CControl* target, BOOL offset, int dx, int dy) {
@@ -139,15 +128,6 @@ LRESULT CAnimControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return CControl::WindowProc(message, wparam, lparam);
 }
 
-// The object's data follows the record without a length of its own: a
-// control whose object could not be made (no plug-in, an unknown kind)
-// cannot know how far it reaches. Such a record is written with a marker
-// saying no object's data follows, and a record read without an object
-// whose data does follow cannot be read on: the archive refuses it.
-namespace {
-constexpr DWORD NO_OBJECT_DATA = 0x4F4E414E;  // "NANO"
-}
-
 void CAnimControl::Serialize(CArchive& ar) {
   CControl::Serialize(ar);
   if (ar.IsStoring()) {
@@ -155,7 +135,7 @@ void CAnimControl::Serialize(CArchive& ar) {
     if (m_anim.pAnimation) {
       m_anim.pAnimation->Serialize(ar);
     } else {
-      ar << NO_OBJECT_DATA;
+      WriteNoObjectMarker(ar);
     }
     return;
   }
@@ -166,7 +146,5 @@ void CAnimControl::Serialize(CArchive& ar) {
     m_anim.pAnimation->Serialize(ar);
     return;
   }
-  DWORD marker = 0;
-  ar >> marker;
-  if (marker != NO_OBJECT_DATA) AfxThrowArchiveException(CArchiveException::badSchema);
+  ReadNoObjectMarker(ar);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/hosted_content.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/text_macros.h"
 #include "ui/core/command_proc.h"
@@ -10,11 +11,6 @@
 IMPLEMENT_SERIAL(CCustomControl, CControl, VERSIONABLE_SCHEMA | 20)
 
 namespace {
-constexpr DWORD EDGES_OR_MODAL = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME;
-// What a control without an object writes in place of the object's data
-// (see the archive part below).
-constexpr DWORD NO_OBJECT_DATA = 0x4F4E414E;
-
 using custom_create_fn = CCustomBase* (*)(const char16_t* kind, CControl* control);
 using custom_init_fn = void (*)(int (*command_proc)(int, intptr_t, void*),
                                 void (*callback)(const char16_t*, float, CControl*));
@@ -121,19 +117,9 @@ int CCustomControl::UpdateOthers(int) {
 void CCustomControl::SizeToContent() {
   CCustomBase* object = GetObject();
   if (!object) return;
-  CRect old = GetControlRect();
-  old.InflateRect(10, 10);
   int w = 0, h = 0;
   object->GetSize(&w, &h);
-  if (m_prop.dwStyleEx & EDGES_OR_MODAL) {
-    w += 10;
-    h += 10;
-  }
-  nWidth = w;
-  nHeight = h;
-  ApplyPosition(FALSE);
-  if (CWnd* parent = GetParentWindow()) ::InvalidateRect(parent->GetSafeHwnd(), &old, TRUE);
-  MarkDocumentModified();
+  TakeHostedObjectSize(this, w, h);
 }
 
 void CCustomControl::CopyProperties(CControl* target, BOOL offset, int dx, int dy) {
@@ -170,9 +156,6 @@ LRESULT CCustomControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-// The object's data has no length of its own: a control without an object
-// (no library, an unknown kind) writes a marker in its place, and a record
-// whose object's data no object can read is refused.
 void CCustomControl::Serialize(CArchive& ar) {
   CControl::Serialize(ar);
   if (ar.IsStoring()) {
@@ -180,7 +163,7 @@ void CCustomControl::Serialize(CArchive& ar) {
     if (GetObject()) {
       GetObject()->Serialize(ar);
     } else {
-      ar << NO_OBJECT_DATA;
+      WriteNoObjectMarker(ar);
     }
     return;
   }
@@ -191,7 +174,5 @@ void CCustomControl::Serialize(CArchive& ar) {
     GetObject()->Serialize(ar);
     return;
   }
-  DWORD marker = 0;
-  ar >> marker;
-  if (marker != NO_OBJECT_DATA) AfxThrowArchiveException(CArchiveException::badSchema);
+  ReadNoObjectMarker(ar);
 }

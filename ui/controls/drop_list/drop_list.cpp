@@ -12,6 +12,7 @@
 #include "ui/controls/control_view.h"
 #include "ui/controls/drop_list/list_support.h"
 #include "ui/controls/drop_list/no_selection_text.h"
+#include "ui/controls/model_view/model_view.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/string_table.h"
 #include "ui/controls/text_macros.h"
@@ -135,7 +136,7 @@ void CDropList::OnSelEndOk() {
       command.Type = 9;
       command.nSubType = 3;
       command.strCmd.Format(u"%d,%d", n, m_list.nModelViewId);
-      if (s.ModelViewCommand(command) >= 1) {
+      if (CModel::ExecuteViewCommand(command, GetControlDocument(this)) >= 1) {
         CControlText::UpdateOthers(NOTIFY_VALUE_CHANGED);
       } else {
         s.MessageBox(u"Check settings for Combo Box, error while selecting view", u"", MB_OK);

@@ -10,6 +10,7 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_view.h"
+#include "ui/controls/model_view/model_view.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/spin_button/spin_button.h"
 #include "ui/controls/text_macros.h"
@@ -288,7 +289,7 @@ void CEditBox::CommitText() {
       command.Type = 9;
       command.nSubType = 3;
       command.strCmd.Format(u"%d,%d", static_cast<int>(m_edit.value) + 1, m_edit.nLinkID);
-      ControlServices().ModelViewCommand(command);
+      CModel::ExecuteViewCommand(command, GetControlDocument(this));
     }
   } else if (kind == 9) {
     SetValue(SIM_STEPS, &m_edit.value, FALSE);

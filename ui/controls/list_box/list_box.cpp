@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "ui/controls/control_document.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/drop_list/list_support.h"
+#include "ui/controls/model_view/model_view.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/string_table.h"
 #include "ui/controls/text_macros.h"
@@ -110,7 +112,7 @@ int CDelvoListBox::OnSelChange() {
       command.Type = 9;
       command.nSubType = 3;
       command.strCmd.Format(u"%d,%d", current + 1, m_list.nModelViewId);
-      if (s.ModelViewCommand(command) >= 1) {
+      if (CModel::ExecuteViewCommand(command, GetControlDocument(this)) >= 1) {
         UpdateOthers(NOTIFY_VALUE_CHANGED);
       } else {
         s.MessageBox(u"Check settings for Combo Box, error while selecting view", u"", MB_OK);

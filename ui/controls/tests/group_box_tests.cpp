@@ -70,15 +70,9 @@ TEST_F(group_box, records_of_each_version_pair_load_and_end_where_they_should) {
     r.Fill();
     r.Font(false);
     if (r.at(332)) r.Reserved();
-    r.ar << 0x5A5A5A5A;
-    std::vector<BYTE> bytes = r.Bytes();
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-    int next = 0;
-    ar >> next;
-    EXPECT_EQ(next, 0x5A5A5A5A) << build;
-    EXPECT_EQ(static_cast<CGroupBox*>(object.get())->m_font[0].colour, 0xAAu);
+    auto box = LoadEndingRecord<CGroupBox>(r);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->m_font[0].colour, 0xAAu);
   }
 }
 
@@ -97,15 +91,8 @@ TEST_F(radio_button, records_of_each_version_pair_load_their_own_fields) {
     if (w.game) r.ar << CString(u"Game policy");
     r.ar << 3.0f;
     if (r.at(332)) r.Reserved();
-    r.ar << 0x5A5A5A5A;
-    std::vector<BYTE> bytes = r.Bytes();
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-    int next = 0;
-    ar >> next;
-    EXPECT_EQ(next, 0x5A5A5A5A);
-    auto* radio = static_cast<CRadioButton*>(object.get());
+    auto radio = LoadEndingRecord<CRadioButton>(r);
+    ASSERT_NE(radio, nullptr);
     EXPECT_EQ(radio->m_radio.strVariable, CString(u"Policy"));
     EXPECT_EQ(radio->m_radio.strGameVariable, CString(w.game ? u"Game policy" : u""));
     EXPECT_EQ(radio->m_radio.fValue, 3.0f);

@@ -197,15 +197,9 @@ TEST_F(plugin_free_controls, a_media_player_keeps_its_record_and_xml_and_its_com
     r.Font(false);
     r.ar << 3;
     if (r.at(332)) r.Reserved();
-    r.ar << 0x5A5A5A5A;
-    std::vector<BYTE> old = r.Bytes();
-    CMemFile file(old.data(), static_cast<UINT>(old.size()));
-    CArchive ar(&file, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-    int next = 0;
-    ar >> next;
-    EXPECT_EQ(next, 0x5A5A5A5A) << build;
-    EXPECT_EQ(static_cast<CVideoControl*>(object.get())->m_nPlayerKind, 3);
+    auto v = LoadEndingRecord<CVideoControl>(r);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->m_nPlayerKind, 3);
   }
 
   test_screen screen;

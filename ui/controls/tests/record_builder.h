@@ -171,6 +171,22 @@ inline std::unique_ptr<CControl> LoadControl(std::vector<BYTE> bytes, bool* thro
   return nullptr;
 }
 
+// Ends a hand-made record with a word that stands for what follows it in
+// the file, loads the record, and checks that the reader stopped right
+// before that word (it read no more and no less than the record).
+template <class T>
+std::unique_ptr<T> LoadEndingRecord(old_record& r) {
+  r.ar << 0x5A5A5A5A;
+  std::vector<BYTE> bytes = r.Bytes();
+  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+  CArchive ar(&file, CArchive::load);
+  std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
+  int next = 0;
+  ar >> next;
+  EXPECT_EQ(next, 0x5A5A5A5A) << "the record of " << r.version << "/" << r.build << " did not end where it should";
+  return std::unique_ptr<T>(dynamic_cast<T*>(object.release()));
+}
+
 // A screen's control list holding `control` alone, as the screen file
 // stores it (the list takes the control and deletes it).
 inline std::vector<BYTE> ListBytes(CControl* control) {

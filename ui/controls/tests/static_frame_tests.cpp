@@ -57,15 +57,7 @@ std::unique_ptr<CStaticFrame> LoadWritten(int version, int build, int additional
       r.ar << 0 << 1 << 2.5f << 0 << 0 << 0;
     }
   }
-  r.ar << 0x5A5A5A5A;
-  std::vector<BYTE> bytes = r.Bytes();
-  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  CArchive ar(&file, CArchive::load);
-  std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-  int next = 0;
-  ar >> next;
-  EXPECT_EQ(next, 0x5A5A5A5A) << version << "/" << build;
-  return std::unique_ptr<CStaticFrame>(static_cast<CStaticFrame*>(object.release()));
+  return LoadEndingRecord<CStaticFrame>(r);
 }
 
 TEST_F(static_frame, records_of_each_version_pair_load_their_own_fields) {

@@ -50,15 +50,7 @@ std::unique_ptr<CStaticText> LoadWritten(old_record& r, bool own_part) {
     r.ar << static_cast<DWORD>(2) << CString(u"shown");
     if (r.at(332)) r.Reserved();
   }
-  r.ar << 0x5A5A5A5A;  // what follows the record
-  std::vector<BYTE> bytes = r.Bytes();
-  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  CArchive ar(&file, CArchive::load);
-  std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-  int next = 0;
-  ar >> next;
-  EXPECT_EQ(next, 0x5A5A5A5A) << r.version << "/" << r.build;
-  return std::unique_ptr<CStaticText>(static_cast<CStaticText*>(object.release()));
+  return LoadEndingRecord<CStaticText>(r);
 }
 
 TEST_F(static_text, records_of_each_version_pair_load_their_own_fields) {

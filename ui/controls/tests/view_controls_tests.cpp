@@ -72,15 +72,8 @@ TEST_F(model_view, records_load_at_each_version_pair_and_a_copy_keeps_view_zoom_
     r.Base("CModel");
     r.ar << 0 << 2 << 120;
     if (r.at(332)) r.Reserved();
-    r.ar << 0x5A5A5A5A;
-    std::vector<BYTE> old = r.Bytes();
-    CMemFile file(old.data(), static_cast<UINT>(old.size()));
-    CArchive ar(&file, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-    int next = 0;
-    ar >> next;
-    EXPECT_EQ(next, 0x5A5A5A5A) << build;
-    auto* v = static_cast<CModel*>(object.get());
+    auto v = LoadEndingRecord<CModel>(r);
+    ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->m_view.nView, 2);
     EXPECT_EQ(v->m_view.nZoom, 120);
     EXPECT_EQ(v->m_view.bShowScrollbars, 0);
@@ -221,15 +214,9 @@ TEST_F(tool_view, records_load_at_each_version_pair) {
     r.Base("CWBGraph");
     r.ar << 0 << CString(u"WORKBENCH>") << CString(u"Table") << CString(u"Stock");
     if (r.at(332)) r.Reserved();
-    r.ar << 0x5A5A5A5A;
-    std::vector<BYTE> old = r.Bytes();
-    CMemFile file(old.data(), static_cast<UINT>(old.size()));
-    CArchive ar(&file, CArchive::load);
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(CControl)));
-    int next = 0;
-    ar >> next;
-    EXPECT_EQ(next, 0x5A5A5A5A) << build;
-    EXPECT_EQ(static_cast<CWBGraph*>(object.get())->m_tool.strTool, CString(u"Table"));
+    auto t = LoadEndingRecord<CWBGraph>(r);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->m_tool.strTool, CString(u"Table"));
   }
   old_record legacy(4, 0);
   legacy.Base("CWBGraph");

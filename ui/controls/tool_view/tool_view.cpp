@@ -3,12 +3,11 @@
 #include <cstdlib>
 
 #include "common/general_container.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/metrics.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_view.h"
+#include "ui/controls/hosted_content.h"
 #include "ui/controls/text_macros.h"
 
 IMPLEMENT_SERIAL(CWBGraph, CControl, VERSIONABLE_SCHEMA | 20)
@@ -239,12 +238,7 @@ void CWBGraph::ApplyStyles(BOOL quiet) {
 
 LRESULT CWBGraph::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_ERASEBKGND) {
-    // Empty until the engine draws into it: a window's face.
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    HBRUSH face = ::CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    ::FillRect(reinterpret_cast<HDC>(wparam), &client, face);
-    ::DeleteObject(face);
+    FillWithWindowColour(m_hWnd, reinterpret_cast<HDC>(wparam));
     return 1;
   }
   if (message == WM_SIZE) {
