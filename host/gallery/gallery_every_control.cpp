@@ -12,8 +12,11 @@
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/custom_control/custom_control.h"
+#include "ui/controls/drop_list/drop_list.h"
+#include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/group_box/group_box.h"
 #include "ui/controls/group_box/radio_button.h"
+#include "ui/controls/list_box/list_box.h"
 #include "ui/controls/media_player/media_player.h"
 #include "ui/controls/model_view/model_view.h"
 #include "ui/controls/slider/slider.h"
@@ -139,6 +142,32 @@ void AddEveryControl(CScreenDoc* doc) {
   boxed->m_prop.dwStyleEx = WS_EX_STATICEDGE;
   for (PROP_FILL& f : boxed->m_fill) f.clrFill = RGB(255, 250, 220);
   SetFonts(boxed, -12, 400, RGB(90, 30, 0));
+
+  // The birth rate typed in, stepped with the spin button beside it.
+  auto* edit = Place(doc, new CEditBox(CPoint(10, 330)), 10, 330, 90, 22);
+  edit->m_edit.strParameter = u"birth rate";
+  edit->m_edit.nVarType = 2;
+  edit->m_edit.nDecimalPlaces = 3;
+  edit->m_edit.bUseSpin = 1;
+  edit->m_edit.MinValue = 0.0f;
+  edit->m_edit.MaxValue = 0.1f;
+  edit->m_edit.fDelta = 0.005f;
+  SetFonts(edit, -12, 400, RGB(0, 0, 0));
+
+  // The same choice as the radio buttons, as a drop list and a list box.
+  const struct {
+    float value;
+    const char16_t* name;
+  } rates[] = {{0.03f, u"Low (3%)"}, {0.04f, u"Usual (4%)"}, {0.05f, u"High (5%)"}};
+  auto* drop = new CDropList;
+  drop->PlaceAt(CPoint(10, 360));
+  Place(doc, drop, 10, 360, 200, 100);
+  drop->m_list.strParameter = u"birth rate";
+  for (const auto& r : rates) drop->m_list.AddItem(r.value, r.name, new PROP_FONT);
+  auto* list = Place(doc, new CDelvoListBox(CPoint(360, 315)), 360, 315, 200, 64);
+  list->m_prop.dwStyle &= ~static_cast<DWORD>(LBS_MULTIPLESEL);
+  list->m_list.strParameter = u"birth rate";
+  for (const auto& r : rates) list->m_list.AddItem(r.value, r.name, new PROP_FONT);
 }
 
 namespace {

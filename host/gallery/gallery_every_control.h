@@ -2,7 +2,8 @@
 // A screen with one control of each type in its main looks: static texts
 // (plain and disabled), a group box with radio buttons, a filled frame, a
 // picture frame, a model view, an engine tool view, a media player, an
-// animation meter, a custom control, a check button and a slider. The
+// animation meter, a custom control, a check button, a slider, an edit
+// box with its spin button, a drop list and a list box. The
 // gallery draws it; tests save it as the start screen of a sample project
 // and open it in delvo-host, where the engine fills the model and tool
 // views.

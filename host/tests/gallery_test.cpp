@@ -7,8 +7,16 @@
 #include "host/gallery/gallery_scenes.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/temp_dir.h"
+#include "ui/controls/control.h"
+#include "ui/screens/screen_doc.h"
+#include "ui/screens/screen_xml.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -202,3 +210,23 @@ TEST(GalleryPrint, TheEngineOutputsPrintEveryLineAndValueOnTheirPages) {
 }
 
 }  // namespace
+
+// The XML description of the screen with every control type: each type's
+// own elements, in the screen's order.
+TEST(GalleryXml, TheScreenWithEveryControlTypeIsDescribedAsItsGolden) {
+  CScreenDoc doc;
+  AddEveryControl(&doc);
+  // Numbered as a screen being opened numbers them.
+  CControl::ResetControlIdCounter(500);
+  for (INT_PTR i = 0; i < doc.Controls().GetSize(); ++i) doc.Controls()[i]->AssignControlId();
+  std::ostringstream out;
+  WriteScreenXml(out, *doc.GetScreenSettings(), doc.Controls());
+  const std::string golden = std::string(DELVO_SOURCE_ROOT) + "/host/tests/golden/every_control.xml";
+  if (std::getenv("DELVO_UPDATE_GOLDENS")) {
+    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+    std::ofstream(golden, std::ios::binary) << out.str();
+  }
+  std::ifstream in(golden, std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(out.str(), expected);
+}
