@@ -9,8 +9,9 @@
 #   scripts/fuzz.sh check
 #     builds every target and runs each once over its seeds and the corpus
 #     kept in the clone (fuzz/corpus/TARGET: findings kept as regressions),
-#     without fuzzing: CI's check that the targets still build with clang
-#     and still read what our writers make.
+#     without fuzzing: the check that the targets still build with clang.
+#     (The test build replays the same drivers over the same inputs with
+#     the ordinary compiler: the tests TARGET_fuzz_replay.)
 #
 # The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
 # beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
