@@ -11,6 +11,7 @@
 // owned by the graph's row array.
 #include <cstdint>
 
+#include "common/object_row.h"
 #include "platform/framework/afx.h"
 #include "platform/framework/afx_typed_array.h"
 #include "platform/win32/gdi_text.h"
@@ -554,17 +555,6 @@ class PROP_GRAPH_SERIES_ARROW {
   CString strEndYValues;
   int nArrowOption;
   COLORREF clrColour;
-};
-
-// The common base of row records (graph rows, table rows).
-class COBJECT_ROW : public CObject {
- public:
-  ~COBJECT_ROW() override = default;
-
- protected:
-  COBJECT_ROW() = default;
-  COBJECT_ROW(const COBJECT_ROW&) = default;
-  COBJECT_ROW& operator=(const COBJECT_ROW&) = default;
 };
 
 // Series kinds of a row (the chart's series class numbers).
