@@ -388,6 +388,25 @@ cairo_surface_t* gallery_engine_grid_image() {
 
 namespace {
 
+// One key of win.ini's [Printing] set (null: removed) for a scope, and put
+// back as it was.
+class printing_setting {
+ public:
+  printing_setting(const char* key, const char* value)
+      : key_(key), had_(!plat_profile_string("win.ini", "Printing", key, "\x01").starts_with("\x01")),
+        old_(plat_profile_string("win.ini", "Printing", key)) {
+    plat_write_private_profile_string("Printing", key, value, "win.ini");
+  }
+  ~printing_setting() { plat_write_private_profile_string("Printing", key_, had_ ? old_.c_str() : nullptr, "win.ini"); }
+  printing_setting(const printing_setting&) = delete;
+  printing_setting& operator=(const printing_setting&) = delete;
+
+ private:
+  const char* key_;
+  bool had_;
+  std::string old_;
+};
+
 // Opens the text output, the grid output and the graph window in turn and
 // hands each window to `print` (command 488 on the chosen printer); the
 // user's print folder and printer come back afterwards. False when a
@@ -399,9 +418,10 @@ bool print_three_outputs(const std::string& folder, const char* printer, Print p
   // back to the default: run first, then choose.
   sample_table first_run;
   if (!run_sample_table(&first_run)) return false;
-  const bool had_folder = !plat_profile_string("win.ini", "Printing", "Folder", "\x01").starts_with("\x01");
-  const std::string old_folder = plat_profile_string("win.ini", "Printing", "Folder");
-  plat_profile_write("win.ini", "Printing", "Folder", folder);
+  // The jobs go to `folder` at the printers' own resolution, whatever the
+  // user's settings say; both come back afterwards.
+  printing_setting print_folder("Folder", folder.c_str());
+  printing_setting resolution("Resolution", nullptr);
   set_chosen_printer(printer);
   HWND host = nullptr;
   bool ok = false;
@@ -436,10 +456,6 @@ bool print_three_outputs(const std::string& folder, const char* printer, Print p
   engine_settings.size_options[2] = size_flags;
   close_sample_graph(r, host);
   set_chosen_printer(nullptr);
-  if (had_folder)
-    plat_profile_write("win.ini", "Printing", "Folder", old_folder);
-  else
-    plat_write_private_profile_string("Printing", "Folder", nullptr, "win.ini");
   return ok;
 }
 

@@ -11,10 +11,6 @@
 IMPLEMENT_SERIAL(CCustomControl, CControl, VERSIONABLE_SCHEMA | 20)
 
 namespace {
-using custom_create_fn = CCustomBase* (*)(const char16_t* kind, CControl* control);
-using custom_init_fn = void (*)(int (*command_proc)(int, intptr_t, void*),
-                                void (*callback)(const char16_t*, float, CControl*));
-
 void FollowApplication() {
   const HMODULE loaded = DelvoCustomModule();
   if (loaded && loaded != CustomBinding().module) LoadCustomLibrary(loaded);

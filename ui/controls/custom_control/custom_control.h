@@ -5,28 +5,9 @@
 // the values of the model variables it names; it sets model values back
 // through CustomValueCallback. Without the library a custom control has no
 // window, no object and ignores values and clicks.
+#include "common/custom_base.h"
 #include "common/display_control_records.h"
 #include "ui/controls/control.h"
-
-// The object the library makes; its operations in the library's order.
-class CCustomBase {
- public:
-  virtual CCustomBase* Clone() = 0;
-  virtual void Release() = 0;
-  virtual void Draw(CDC* dc, CWnd* host) = 0;
-  virtual void ListVariables(CStringArray* names) = 0;
-  virtual void OnLButtonUp(int x, int y) = 0;
-  virtual void OnMouseMove(int x, int y) = 0;
-  virtual void Serialize(CArchive& ar) = 0;
-  virtual void GetSize(int* width, int* height) = 0;
-  virtual void Reserved() = 0;
-  virtual void SetValue(float* value) = 0;
-  // 1: the control handles the message as usual; anything else swallows it.
-  virtual int FilterMessage(UINT message, WPARAM wparam, LPARAM lparam) = 0;
-
- protected:
-  virtual ~CCustomBase() = default;
-};
 
 struct custom_binding {
   HMODULE module = nullptr;
