@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/extlink.h"
+#include "ui/controls/control.h"
 #include "ui/core/project.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"
