@@ -10,6 +10,7 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev libpixman-1-dev
   unixodbc-dev odbcinst libsqliteodbc libgif-dev
   libcurl4-openssl-dev libssl-dev
+  duktape-dev
   clang libclang-rt-dev
   python3-xlrd
 )

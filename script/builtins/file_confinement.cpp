@@ -29,9 +29,13 @@ std::string canonical(const CString& path) {
 }  // namespace
 
 bool FileChangeAllowed(builtin_call& c, const CString& path, const char16_t* action) {
+  return FileChangeAllowed(*c.fn.GetOwner(), path, action);
+}
+
+bool FileChangeAllowed(CDelvoScriptFunctionManager& table, const CString& path, const char16_t* action) {
   const std::string target = canonical(path);
   if (!target.empty()) {
-    script_requests requests{*c.fn.GetOwner(), nullptr};
+    script_requests requests{table, nullptr};
     for (int query : {20, 16}) {
       const CString folder = requests.ProjectText(query);
       if (folder.IsEmpty()) continue;
@@ -42,7 +46,7 @@ bool FileChangeAllowed(builtin_call& c, const CString& path, const char16_t* act
   CString question;
   question.Format(u"A script of this project wants to %s \"%s\", outside the project's folders.\n\nAllow it?", action,
                   path.GetString());
-  return c.fn.GetOwner()->MessageBox(question, u"Script", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return table.MessageBox(question, u"Script", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace builtin

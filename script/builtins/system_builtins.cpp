@@ -33,29 +33,9 @@ int FileDialog(builtin_call& c) {
     return 0;
   }
   const CString title = Resolved(c, p, 0), extension = Resolved(c, p, 1), name = Resolved(c, p, 2);
-  CString filter = Resolved(c, p, 3);
+  const CString filter = Resolved(c, p, 3);
   const CString folder = p.GetSize() > 4 ? Resolved(c, p, 4) : ModelFolder(c);
-  // "a|b|c|d||" becomes pairs each ended by a zero, then a final zero.
-  std::u16string pairs(filter.view());
-  for (char16_t& ch : pairs)
-    if (ch == u'|') ch = 0;
-  pairs.push_back(0);
-  pairs.push_back(0);
-  std::vector<char16_t> file(4096, 0);
-  for (int i = 0; i < name.GetLength() && i < 4095; ++i) file[size_t(i)] = name[i];
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  CWnd* main = AfxGetMainWnd();
-  ofn.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
-  ofn.lpstrFilter = pairs.c_str();
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = DWORD(file.size());
-  ofn.lpstrInitialDir = folder;
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = extension;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
-  const BOOL chosen = open ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
-  CString path = chosen ? CString(file.data()) : CString();
+  CString path = ScriptFileDialog(open, title, extension, name, filter, folder);
   if (bare_name) {
     const int slash = ReverseFindUnquoted(path, u'\\');
     if (slash >= 0) path = path.Mid(slash + 1);

@@ -1,8 +1,12 @@
 #include "script/dialogs/script_dialogs.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/dialogs/dialog_template_writer.h"
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 
 namespace {
@@ -94,4 +98,29 @@ CWnd* ScriptPleaseWaitShow(const CString& message) {
 
 void ScriptPleaseWaitSetText(CWnd* notice, const CString& message) {
   if (auto* dialog = dynamic_cast<CPleaseWaitDialog*>(notice)) dialog->SetText(message);
+}
+
+CString ScriptFileDialog(bool open, const CString& title, const CString& extension, const CString& name,
+                         const CString& filter, const CString& folder) {
+  // "a|b|c|d||" becomes pairs each ended by a zero, then a final zero.
+  std::u16string pairs(filter.view());
+  for (char16_t& ch : pairs)
+    if (ch == u'|') ch = 0;
+  pairs.push_back(0);
+  pairs.push_back(0);
+  std::vector<char16_t> file(4096, 0);
+  for (int i = 0; i < name.GetLength() && i < 4095; ++i) file[size_t(i)] = name[i];
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  CWnd* main = AfxGetMainWnd();
+  ofn.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  ofn.lpstrFilter = pairs.c_str();
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = DWORD(file.size());
+  ofn.lpstrInitialDir = folder;
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = extension;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+  const BOOL chosen = open ? GetOpenFileNameW(&ofn) : GetSaveFileNameW(&ofn);
+  return chosen ? CString(file.data()) : CString();
 }

@@ -14,3 +14,9 @@ CString ScriptInputBox(CWnd* parent, const CString& prompt, const CString& capti
 CWnd* ScriptPleaseWaitShow(const CString& message);
 // Puts a new message into a shown notice and paints it at once.
 void ScriptPleaseWaitSetText(CWnd* notice, const CString& message);
+
+// The common file dialog (open or save) owned by the main window, with the
+// read-only box hidden and a question before overwriting; `filter` is
+// written as "text|pattern|...||". The chosen path, empty after Cancel.
+CString ScriptFileDialog(bool open, const CString& title, const CString& extension, const CString& name,
+                         const CString& filter, const CString& folder);

@@ -7,6 +7,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
 #include "script/language/script_text.h"
+#include "script/manager/hosted_script_control.h"
 
 namespace {
 
@@ -23,14 +24,30 @@ CString language_of(const CString& name) {
   return CString();
 }
 
+// A function's value as a truth value: numbers above 0, true, a byte not 0;
+// any other kind (a text, nothing) is 0.
+int truth_of(const plat_variant& v) {
+  switch (v.kind) {
+    case plat_variant::i16:
+    case plat_variant::i32:
+    case plat_variant::f32:
+    case plat_variant::f64: return v.number > 0 ? 1 : 0;
+    case plat_variant::boolean:
+    case plat_variant::byte: return v.number != 0 ? 1 : 0;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
-CProjectScriptManager::CProjectScriptManager() = default;
+CProjectScriptManager::CProjectScriptManager() : m_factory(&CHostedScriptControl::Create) {}
 
 CProjectScriptManager::~CProjectScriptManager() {
   DeleteIdleControls();
   m_retired.clear();
   m_controls.clear();
+  m_pApplication.reset();
+  m_pConstants.reset();
 }
 
 void CProjectScriptManager::SetCommandProc(script_command_proc proc) {
@@ -86,7 +103,40 @@ int CProjectScriptManager::Reset() {
   return 1;
 }
 
-int CProjectScriptManager::CreateAutomationObjects() { return 1; }
+// An object made once keeps the callback it was first given.
+int CProjectScriptManager::CreateAutomationObjects() {
+  if (!m_pApplication) m_pApplication = std::make_unique<CAppInterface>(this, m_table, m_callback);
+  if (!m_pConstants) m_pConstants = std::make_unique<CAppConstants>();
+  return 1;
+}
+
+void CProjectScriptManager::add_automation_objects(CScriptControl& control) {
+  CreateAutomationObjects();
+  // A refusal ends the list: the names after it are not added.
+  for (const char16_t* name : {u"Application", u"Delvo", u"Pelm"})
+    if (!control.AddObject(name, m_pApplication.get())) return;
+  for (const char16_t* name : {u"DelvoConstant", u"PelmConstant", u"ApplicationConstant"})
+    if (!control.AddObject(name, m_pConstants.get())) return;
+}
+
+// Runs a call on an engine; its executing flag keeps it alive while the
+// call (which may open another project) runs. A failure shows the engine's
+// Error object in one box, unless its number is 0.
+int CProjectScriptManager::execute(CScriptControl& control, const CString& call, bool want_value, plat_variant* value) {
+  control.m_bExecuting = 1;
+  const int ran = control.ExecuteStatement(call, want_value, value);
+  control.m_bExecuting = 0;
+  if (!ran && control.m_error.number != 0) {
+    CString shown;
+    shown.AppendFormat(u"Error : %s\r\n", control.m_error.source.c_str());
+    shown.AppendFormat(u"Error executing : %s\r\n", call.GetString());
+    shown.AppendFormat(u"Reason : %s\r\n", control.m_error.description.c_str());
+    shown.AppendFormat(u"Text : %s\r\n", control.m_error.text.c_str());
+    shown.AppendFormat(u"Line : %d\r\n", control.m_error.line);
+    AfxMessageBox(shown, MB_OK);
+  }
+  return ran;
+}
 
 int CProjectScriptManager::ScanScriptFolder() {
   const bool in_package = packaged();
@@ -142,18 +192,20 @@ int CProjectScriptManager::AddScriptFile(CString path, CString language) {
   const CString text = DecodeScriptText(bytes);
   for (size_t i = 0; i < m_controls.size(); ++i)
     if (m_languages[INT_PTR(i)].CompareNoCase(language) == 0) {
-      int line = 0;
-      CString description;
-      if (m_controls[i]->AddCode(text, &line, &description)) return 1;
+      if (m_controls[i]->AddCode(text)) {
+        m_controls[i]->SetTimeout(99999999);
+        return 1;
+      }
       CString text2;
       text2.Format(u"Error adding script file : %s", path.GetString());
       message(text2);
       return 0;
     }
   if (!create_script_control(language)) return 0;
-  int line = 0;
-  CString description;
-  if (m_controls.back()->AddCode(text, &line, &description)) return 1;
+  if (m_controls.back()->AddCode(text)) {
+    m_controls.back()->SetTimeout(99999999);
+    return 1;
+  }
   message(u"Error adding script file. Please check syntax!");
   return 0;
 }
@@ -166,6 +218,7 @@ int CProjectScriptManager::create_script_control(const CString& language) {
   }
   m_controls.push_back(std::move(control));
   m_languages.Add(language);
+  add_automation_objects(*m_controls.back());
   return 1;
 }
 
@@ -196,17 +249,19 @@ int CProjectScriptManager::RunFunction(CString text) {
       const CScriptControl::procedure* found = nullptr;
       const std::vector<CScriptControl::procedure> procedures = control->Procedures();
       for (const auto& p : procedures)
-        if (p.name.CompareNoCase(name) == 0) found = &p;
+        if (!found && p.name.CompareNoCase(name) == 0) found = &p;
       if (!found) {
         message(CString(u"Function does not exist: ") + text);
       } else {
         // The call's own value is asked for, never through an assignment
         // to a script variable that might be the script's own.
-        int value = 0;
-        control->m_bExecuting = 1;
-        const int ran = control->ExecuteStatement(call, found->has_value, &value);
-        control->m_bExecuting = 0;
-        result = found->has_value ? (ran ? value : 0) : 1;
+        // The procedure is found without regard to case; the call names it
+        // as the engine spells it, since JScript's own names keep theirs.
+        call = found->name + call.Mid(call.Find(u'('));
+        plat_variant value;
+        const bool has_value = found->has_value;
+        const int ran = execute(*control, call, has_value, &value);
+        result = has_value ? (ran ? truth_of(value) : 0) : 1;
       }
     }
   }
@@ -256,6 +311,7 @@ int CProjectScriptManager::CheckScript(int kind, void* request) {
     fill(0, CString(), 0, u"Could not create script control.");
     return -1;
   }
+  add_automation_objects(*control);
   FILE* f = plat_fopen(path->ToUtf8(), "rb");
   if (!f) return -1;
   std::string bytes;
@@ -263,10 +319,9 @@ int CProjectScriptManager::CheckScript(int kind, void* request) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
   std::fclose(f);
-  int line = 0;
-  CString description;
-  if (control->AddCode(DecodeScriptText(bytes), &line, &description)) return 1;
-  fill(1, CString(), line, description);
+  if (control->AddCode(DecodeScriptText(bytes))) return 1;
+  const plat_script_error& e = control->m_error;
+  fill(e.number, CString(e.text), e.line, CString(e.description));
   return -1;
 }
 

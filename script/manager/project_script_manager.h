@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/dispatch.h"
+#include "platform/script_control/script_control.h"
+#include "script/automation/app_interface.h"
 #include "script/language/function_table.h"
 #include "script/script_manager.h"
 
-// One script engine for a language other than the line language (the
-// facade over a script engine: code added, procedures listed, statements
-// run). None is built in yet; `SetEngineFactory` puts one in place.
+// One script engine for a language other than the line language: code
+// added, automation objects added, procedures listed, statements run. The
+// platform's script control stands behind it (`CHostedScriptControl`);
+// `SetEngineFactory` puts another in place.
 class CScriptControl {
  public:
   struct procedure {
@@ -21,12 +25,18 @@ class CScriptControl {
     bool has_value = false;
   };
   virtual ~CScriptControl() = default;
-  // 1 added; 0 with the error's line and description.
-  virtual int AddCode(const CString& text, int* line, CString* description) = 0;
+  // Adds an automation object under `name`, its members also global names.
+  // 1 added; 0 with m_error.
+  virtual int AddObject(const CString& name, plat_dispatch* object) = 0;
+  // 1 added; 0 with m_error.
+  virtual int AddCode(const CString& text) = 0;
+  virtual void SetTimeout(long) {}
   virtual std::vector<procedure> Procedures() = 0;
-  // Runs a call; `value` receives its value as a truth value when wanted.
-  virtual int ExecuteStatement(const CString& call, bool want_value, int* value) = 0;
+  // Runs a call; with `want_value`, `value` receives the call's own value.
+  // 1 ran; 0 with m_error.
+  virtual int ExecuteStatement(const CString& call, bool want_value, plat_variant* value) = 0;
   virtual CString Language() const = 0;
+  plat_script_error m_error;  // the engine's Error object after a failure
   int m_bExecuting = 0;
 };
 using script_engine_factory = std::function<std::unique_ptr<CScriptControl>(const CString& language)>;
@@ -59,9 +69,12 @@ class CProjectScriptManager : public CScriptManager {
   using package_reader = std::function<bool(const CString& path, std::string& bytes)>;
   void SetPackageReader(package_reader reader) { m_packageReader = std::move(reader); }
   CDelvoScriptFunctionManager& FunctionTable() { return m_table; }
+  CAppInterface* Application() { return m_pApplication.get(); }
 
  private:
   int create_script_control(const CString& language);
+  void add_automation_objects(CScriptControl& control);
+  int execute(CScriptControl& control, const CString& call, bool want_value, plat_variant* value);
   bool packaged();
   bool scripts_trusted();
   void message(const CString& text);
@@ -73,6 +86,8 @@ class CProjectScriptManager : public CScriptManager {
   std::vector<std::unique_ptr<CScriptControl>> m_retired;
   CStringArray m_languages;
   CDelvoScriptFunctionManager m_table;
+  std::unique_ptr<CAppInterface> m_pApplication;
+  std::unique_ptr<CAppConstants> m_pConstants;
   HWND m_hParent = nullptr;
   script_engine_factory m_factory;
   package_reader m_packageReader;

@@ -21,18 +21,20 @@ using script_test::script_fixture;
 class fake_engine : public CScriptControl {
  public:
   explicit fake_engine(CString language) : language_(std::move(language)) {}
-  int AddCode(const CString& text, int* line, CString* description) override {
+  int AddObject(const CString&, plat_dispatch*) override { return 1; }
+  int AddCode(const CString& text) override {
     if (text.Find(u"syntax error") >= 0) {
-      *line = 3;
-      *description = u"Expected statement";
+      m_error.number = 1;
+      m_error.line = 3;
+      m_error.description = u"Expected statement";
       return 0;
     }
     return 1;
   }
   std::vector<procedure> Procedures() override { return {{u"Add", 2, true}, {u"Tick", 0, false}}; }
-  int ExecuteStatement(const CString& call, bool, int* value) override {
+  int ExecuteStatement(const CString& call, bool, plat_variant* value) override {
     host().requests.push_back("engine " + call.ToUtf8());
-    *value = 1;
+    *value = plat_variant::from_number(plat_variant::i32, 1);
     return 1;
   }
   CString Language() const override { return language_; }
