@@ -7,6 +7,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell.h"
 #include "ui/controls/control.h"
+#include "ui/controls/editor_dialogs/delvo_message_box.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_app.h"
 
@@ -66,7 +67,8 @@ int control_services::MessageBox(const CString& text, const CString& caption, UI
 
 int control_services::ShowFailureMessage(const CString& caption, const CString& line1, const CString& line2,
                                          const CString& line3) {
-  return MessageBox(line1 + u"\n" + line2 + u"\n" + line3, caption, 0);
+  CDelvoMessageBox box(caption, line1, line2, line3, FALSE, CString(), TRUE, MainWindow());
+  return int(box.DoModal());
 }
 
 int control_services::GetAppType() {

@@ -6,6 +6,7 @@
 #include "ui/controls/control_services.h"
 #include "ui/controls/text_macros.h"
 #include "ui/screens/screen_view.h"
+#include "ui/screens/tab_pages.h"
 
 IMPLEMENT_DYNCREATE(CScreenDoc, COleDocument)
 
@@ -13,6 +14,11 @@ bool IsDesignerHost(int t) { return t == 1 || t == 2 || t == 7 || t == 11; }
 bool IsRuntimePlayer(int t) { return t == 5 || t == 12; }
 bool IsPluginHost(int t) { return t == 3 || t == 9 || t == 10; }
 bool ShowsNoScreens(int t) { return t == 4 || t == 8; }
+
+namespace {
+// Tab controls read, copy and show their pages through the screens.
+const bool g_tabPagesLent = (FillTabPageHooks(), true);
+}  // namespace
 
 CScreenDoc::CScreenDoc() {
   EnableCompoundFile(TRUE);
