@@ -444,6 +444,8 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
           try {
             MarkDocumentModified();
             ApplyStyles(static_cast<BOOL>(lparam));
+            // The property editor's change shows at once.
+            if (m_hWnd && ::IsWindow(m_hWnd)) Invalidate(TRUE);
             return 1;
           } catch (...) {
             return 0;

@@ -199,7 +199,9 @@ void CDelvoDllApp::Shutdown() {
     if (auto deinit = reinterpret_cast<void (*)()>(GetProcAddress(m_hProp, "Dll_DeInit"))) deinit();
     FreeLibrary(m_hProp);
     m_hProp = nullptr;
+    // Every address goes with the library: none may be called after it.
     m_pfnPropSetProperties = m_pfnPropShowProperties = nullptr;
+    m_pfnPropFilterMsg = m_pfnPropSetDrawObj = m_pfnPropEditStringTable = nullptr;
   }
   DelvoReleaseSoundPlayer();
   if (m_bPhysfsStarted) {
@@ -225,4 +227,29 @@ CString DelvoVersionText(int app_type) {
 }
 
 HMODULE DelvoAnimationModule() { return g_app ? g_app->AnimationModule() : nullptr; }
+
+void DelvoShowProperties(CWnd* parent, int show, int runtime) {
+  if (!g_app) return;
+  if (auto show_fn = reinterpret_cast<void (*)(CWnd*, int, int)>(g_app->m_pfnPropShowProperties))
+    show_fn(parent, show, runtime);
+}
+
+bool DelvoSetProperties(CWnd* object, UINT* type) {
+  auto set = g_app ? reinterpret_cast<void (*)(CWnd*, UINT*)>(g_app->m_pfnPropSetProperties) : nullptr;
+  if (!set) return false;
+  set(object, type);
+  return true;
+}
+
+bool DelvoHasPropertyEditor() { return g_app && g_app->m_pfnPropSetProperties; }
+
+int DelvoSetDrawObject(int* filled, COLORREF* fill, COLORREF* line, int* weight) {
+  auto run = g_app ? reinterpret_cast<int (*)(int*, COLORREF*, COLORREF*, int*)>(g_app->m_pfnPropSetDrawObj) : nullptr;
+  return run ? run(filled, fill, line, weight) : -1;
+}
+
+int DelvoEditStringTable() {
+  auto run = g_app ? reinterpret_cast<int (*)()>(g_app->m_pfnPropEditStringTable) : nullptr;
+  return run ? run() : -1;
+}
 HMODULE DelvoCustomModule() { return g_app ? g_app->CustomModule() : nullptr; }

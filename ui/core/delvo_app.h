@@ -107,3 +107,15 @@ CString DelvoVersionText(int app_type);
 // application loaded them at start-up; null when absent (or before).
 HMODULE DelvoAnimationModule();
 HMODULE DelvoCustomModule();
+
+// The property editor's exports as the application bound them; each call is
+// skipped while the editor is not loaded (-1 where a result is needed).
+// Show (1) or hide (0) the sheet; `runtime` 1 outside design mode.
+void DelvoShowProperties(CWnd* parent, int show, int runtime);
+// Hands the editor an object and its type; false when not bound.
+bool DelvoSetProperties(CWnd* object, UINT* type);
+bool DelvoHasPropertyEditor();
+// The drawn shape's fill and line dialog: IDOK, IDCANCEL, or -1.
+int DelvoSetDrawObject(int* filled, COLORREF* fill, COLORREF* line, int* weight);
+// The project's string table editor: the dialog's result, or -1.
+int DelvoEditStringTable();

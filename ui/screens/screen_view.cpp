@@ -11,6 +11,7 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "ui/core/delvo_app.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_xml.h"
@@ -93,6 +94,7 @@ int CScreenView::CreateScreen(const CString& name, int mini) {
 }
 
 void CScreenView::ResetView() {
+  ForgetPropertyObject();
   m_background.DeleteObject();
   if (m_hToolTip && ::IsWindow(m_hToolTip)) ::DestroyWindow(m_hToolTip);
   m_hToolTip = nullptr;
@@ -269,6 +271,7 @@ int CScreenView::SwitchDesignMode(BOOL on) {
     SetDesignModeForControls(on);
     for (CScreenView* v : mini_views(this)) v->SetDesignModeForControls(on);
     if (!on) {
+      DelvoShowProperties(nullptr, 0, 0);
       state->nPendingInsert = 0;
       state->bGrid = 0;
       RebuildToolTips();
@@ -473,7 +476,10 @@ LRESULT CScreenView::OnCloseProjectScreens() {
   ControlServices().CommandProc(104, 91, nullptr);
   m_doc.RemoveAllContents();
   m_doc.SetTitle(u"");
-  if (IsDesignerHost(ControlServices().GetAppType())) DeleteDesignState();
+  if (IsDesignerHost(ControlServices().GetAppType())) {
+    DelvoShowProperties(nullptr, 0, 0);
+    DeleteDesignState();
+  }
   return answer;
 }
 
@@ -582,6 +588,11 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
           RedrawNow();
         }
         return 0;
+      }
+      if (lparam == 0 && (LOWORD(wparam) == 32819 || LOWORD(wparam) == 32771)) {
+        OnEditProperties();
+        if (LOWORD(wparam) == 32771) return 0;
+        break;  // the control menu also remembers its command
       }
       if (lparam == 0 && LOWORD(wparam) == 32776) {
         Refresh();

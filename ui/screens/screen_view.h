@@ -100,6 +100,18 @@ class CScreenView : public CControlView {
   int SwitchDesignMode(BOOL on);
   int UnlockForDesign(int prompt_id);
 
+  // --- the property editor (screen_properties.cpp)
+  // The properties command (32771, 32819): the focused control, or the
+  // screen itself, in the property sheet.
+  void OnEditProperties();
+  // Shows the sheet (designer hosts; graphs only in the player) with
+  // `object` of type `kind`.
+  void ShowPropertySheet(CWnd* object, UINT kind);
+  void SendToPropertyEditor(CWnd* object, UINT kind);
+  // The sheet lets go of the records of this screen's objects (they are
+  // about to go): it shows "No selection".
+  void ForgetPropertyObject();
+
   // --- scaling
   int ApplyScaleFactors();
   int FitControlsToWindow();

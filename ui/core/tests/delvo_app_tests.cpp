@@ -1,6 +1,7 @@
 // The application object's start-up and shutdown: the plug-ins it finds
-// (stand-ins that log every call into one file) are started and released in
-// order, and the ones it cannot find are reported only as the host type says.
+// (stand-ins that log every call into one file, and the real property
+// editor) are started and released in order, and the ones it cannot find
+// are reported only as the host type says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,11 +28,19 @@ class DelvoApp : public ::testing::Test {
     plat_responder_clear_rules();
     plat_responder_clear_log();
   }
-  // Copies the named stand-in plug-ins into the library's folder.
+  // Copies the named plug-ins into the library's folder: the stand-ins, and
+  // the real property editor built beside the program.
   void provide(std::initializer_list<const char*> names) {
-    const std::string from = plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) + "fake_plugins/";
-    for (const char* name : names)
+    const std::string bin = plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc));
+    for (const char* name : names) {
+      const std::string from = std::string(name) == "PropU" ? bin : bin + "fake_plugins/";
       std::filesystem::copy_file(from + "lib" + name + ".so", dir.file(std::string("lib") + name + ".so"));
+    }
+  }
+  // Every entry of the property editor is bound.
+  static bool editor_bound(const CDelvoDllApp& app) {
+    return app.m_pfnPropFilterMsg && app.m_pfnPropSetDrawObj && app.m_pfnPropSetProperties &&
+           app.m_pfnPropShowProperties && app.m_pfnPropEditStringTable;
   }
   std::vector<std::string> calls() {
     std::ifstream in(log_path);
@@ -55,16 +64,19 @@ TEST_F(DelvoApp, StartUpAndShutdownInOrder) {
   CDelvoDllApp app;
   app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
   EXPECT_EQ(app.AttachHost(nullptr, 11), 1);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"Animkit ANIM_Dll_Init", "DelvoNet NET_Dll_Init", "Prop Dll_Init type 11"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Animkit ANIM_Dll_Init", "DelvoNet NET_Dll_Init"}));
   EXPECT_TRUE(boxes().empty());
   EXPECT_NE(app.m_pfnNetCommandProc, nullptr);
-  EXPECT_NE(app.m_pfnPropSetProperties, nullptr);
-  EXPECT_EQ(app.m_pfnPropEditStringTable, nullptr);  // missing entries stay null
+  EXPECT_TRUE(editor_bound(app));
   ASSERT_NE(app.GetEngine(), nullptr);
   EXPECT_FALSE(app.GetEngine()->IsBound());  // bound when a model opens
   app.Shutdown();
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet Dll_Cleanup", "Animkit ANIM_Dll_DeInit", "Prop Dll_DeInit"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet Dll_Cleanup", "Animkit ANIM_Dll_DeInit"}));
   EXPECT_EQ(app.m_pfnNetCommandProc, nullptr);
+  // No entry of the freed editor stays callable.
+  EXPECT_EQ(app.m_pfnPropSetDrawObj, nullptr);
+  EXPECT_EQ(app.m_pfnPropEditStringTable, nullptr);
+  EXPECT_EQ(app.m_pfnPropFilterMsg, nullptr);
 }
 
 TEST_F(DelvoApp, TheCoreIsClearedWithTheApplicationThatSetIt) {
@@ -93,8 +105,8 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
   const std::vector<row> rows = {
       {5, {}, {}, nullptr},                                        // a player without an editor: silent
       {2, {}, {}, u"Failed to load Prop.dll\nError = "},
-      {2, {"DelvoNetU", "PropU"}, {"Prop Dll_Init type 2"}, nullptr},  // designers without the network never load it
-      {11, {"PropU"}, {"Prop Dll_Init type 11"}, u"Failed to load DelvoNet.dll\nError = "},
+      {2, {"DelvoNetU", "PropU"}, {}, nullptr},  // designers without the network never load it
+      {11, {"PropU"}, {}, u"Failed to load DelvoNet.dll\nError = "},
       {12, {}, {}, nullptr},
       {4, {}, {}, nullptr},
   };
@@ -108,6 +120,8 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
     EXPECT_EQ(app.AttachHost(nullptr, r.type), 1);
     EXPECT_EQ(calls(), r.started);
+    const bool with_editor = std::find(r.present.begin(), r.present.end(), std::string("PropU")) != r.present.end();
+    EXPECT_EQ(editor_bound(app), with_editor);
     const std::vector<std::u16string> shown = boxes();
     if (!r.shown) {
       EXPECT_TRUE(shown.empty());

@@ -1,5 +1,5 @@
 // Stand-in plug-ins of Delvo, one source built once per kind
-// (FAKE_PLUGIN: 1 AnimkitU, 2 PropU, 3 DelvoNetU, 4 CustextU). Each writes
+// (FAKE_PLUGIN: 1 AnimkitU, 3 DelvoNetU, 4 CustextU). Each writes
 // every call as a line "<plug-in> <call>" to the file DELVO_FAKE_PLUGIN_LOG
 // names, so one log shows the order of all of them. The animation stand-in
 // also makes one kind of animation object, "Meter"; the customer library's
@@ -23,8 +23,6 @@ namespace {
 
 #if FAKE_PLUGIN == 1
 const char* const NAME = "Animkit";
-#elif FAKE_PLUGIN == 2
-const char* const NAME = "Prop";
 #elif FAKE_PLUGIN == 3
 const char* const NAME = "DelvoNet";
 #else
@@ -102,14 +100,6 @@ FAKE_EXPORT int ANIM_Dll_ListNames(CStringArray* names) {
   names->Add(u"Meter");
   return 1;
 }
-#elif FAKE_PLUGIN == 2
-FAKE_EXPORT int Dll_Init(command_proc proc, void*, int type) {
-  log_call(std::string(proc ? "Dll_Init" : "Dll_Init null") + " type " + std::to_string(type));
-  return 1;
-}
-FAKE_EXPORT void Dll_DeInit() { log_call("Dll_DeInit"); }
-FAKE_EXPORT int Dll_SetProperties(void*, int) { return 1; }
-FAKE_EXPORT int Dll_ShowProperties(int) { return 1; }
 #elif FAKE_PLUGIN == 3
 FAKE_EXPORT int NET_Dll_Init(command_proc proc, void*) {
   log_call(proc ? "NET_Dll_Init" : "NET_Dll_Init null");

@@ -1,0 +1,23 @@
+#pragma once
+// Command type numbers and names: the command list pages' list of 13
+// names (each with its type number), the "Select Command Type" list (whose
+// index is the type number), and the engine command groups with their
+// argument templates.
+#include "platform/framework/afx.h"
+#include "platform/framework/afx_controls.h"
+
+constexpr int COMMAND_TYPE_COUNT = 13;
+extern const char16_t* const CommandTypeNames[COMMAND_TYPE_COUNT];
+extern const int CommandTypeNumbers[COMMAND_TYPE_COUNT];
+// The label of a type number: the first list entry with that number;
+// empty for a number the list does not hold.
+CString CommandTypeLabel(int type);
+
+constexpr int SELECTABLE_TYPE_COUNT = 13;
+extern const char16_t* const SelectableTypeNames[SELECTABLE_TYPE_COUNT];
+
+// Empties `list` and adds the entries of `number`: 0 the 11 group texts,
+// g + 1 the templates of group g; the number of entries added.
+int FillSyntaxList(CComboBox* list, int number);
+// The same entries as texts.
+int SyntaxEntries(int number, const char16_t* const** entries);

@@ -1,0 +1,3 @@
+#include "prop/draw/draw_obj_dlg.h"
+
+int RunDrawObjectDialog(int*, COLORREF*, COLORREF*, int*) { return IDCANCEL; }

@@ -1,0 +1,295 @@
+#include "prop/tests/prop_host.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/display_control_records.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/loader.h"
+#include "platform/win32/tab_control.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/surface.h"
+#include "tests/support/sample_project/sample_project.h"
+#include "ui/controls/check_button/check_button.h"
+#include "ui/controls/command_btn.h"
+#include "ui/controls/edit_box/edit_box.h"
+#include "ui/controls/group_box/group_box.h"
+#include "ui/controls/group_box/radio_button.h"
+#include "ui/controls/model_view/model_view.h"
+#include "ui/controls/slider/slider.h"
+#include "ui/controls/static_text/static_text.h"
+#include "ui/screens/screen_doc.h"
+
+#include <cairo.h>
+
+namespace prop_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class host_app : public CWinApp {
+ public:
+  host_app() : CWinApp(u"prop-test") {}
+};
+
+std::string bin_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+template <class T>
+T* place(CScreenDoc* doc, T* control, const placed& at) {
+  control->nLeft = at.x;
+  control->nTop = at.y;
+  control->nWidth = at.width;
+  control->nHeight = at.height;
+  control->m_prop.dwStyle |= WS_CHILD | WS_VISIBLE;
+  doc->AddControl(control);
+  return control;
+}
+
+// A population model whose settable constants the parameter lists offer.
+constexpr char MODEL_TEXT[] =
+    "{UTF-8}\n"
+    "Population = INTEG(births, 1000) ~ people ~ |\n"
+    "births = Population * birth rate ~ people/Year ~ |\n"
+    "birth rate = 0.04 ~ 1/Year ~ |\n"
+    "growth target = 2 ~ 1/Year ~ |\n"
+    "INITIAL TIME = 0 ~ Year ~ |\n"
+    "FINAL TIME = 10 ~ Year ~ |\n"
+    "TIME STEP = 1 ~ Year ~ |\n"
+    "SAVEPER = TIME STEP ~ Year ~ |\n";
+
+}  // namespace
+
+const std::vector<placed>& start_screen_controls() {
+  static const std::vector<placed> controls = {
+      {2, 20, 20, 150, 20},    // check button
+      {3, 20, 50, 120, 30},    // command button
+      {5, 20, 90, 90, 22},     // edit box
+      {7, 200, 20, 180, 80},   // group box
+      {9, 210, 40, 150, 20},   // radio button (inside the group box)
+      {8, 400, 20, 140, 100},  // model view
+      {10, 20, 130, 200, 30},  // slider
+      {12, 250, 130, 150, 20}, // static text
+  };
+  return controls;
+}
+
+const placed& place_of(int type) {
+  for (const placed& p : start_screen_controls())
+    if (p.type == type) return p;
+  throw std::runtime_error("no such control");
+}
+
+void PropHost::SetUp() {
+  plat_responder_install();
+  plat_responder_clear_rules();
+  plat_responder_clear_log();
+  const std::string builder = bin_folder() + "model-builder";
+  if (!fs::exists(builder)) GTEST_SKIP() << "the model builder is not built";
+  dir.write("population.mdl", MODEL_TEXT);
+  const std::string build = "\"" + builder + "\" \"" + dir.file("population.mdl") + "\" \"" +
+                            dir.file("population.qmf") + "\" > \"" + dir.file("builder.txt") + "\" 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << dir.read("builder.txt");
+  project = dir.file("project/");
+  delvo_test::sample_project spec;
+  spec.start_screen = false;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, dir.file("population.qmf"), spec));
+  {
+    CControl::ResetControlIdCounter(500);
+    CScreenDoc doc;
+    for (const placed& p : start_screen_controls()) {
+      switch (p.type) {
+        case 2: {
+          auto* c = place(&doc, new CCheckButton, p);
+          c->m_prop.strWindowText = u"Work in progress";
+          c->m_check.strParameter = u"birth rate";
+          break;
+        }
+        case 3: {
+          auto* c = place(&doc, new CCommandBtn, p);
+          c->m_prop.strWindowText = u"Press";
+          break;
+        }
+        case 5: {
+          auto* c = place(&doc, new CEditBox(CPoint(p.x, p.y)), p);
+          c->m_edit.strParameter = u"birth rate";
+          break;
+        }
+        case 7: {
+          auto* c = place(&doc, new CGroupBox, p);
+          c->m_prop.strWindowText = u"Rates";
+          break;
+        }
+        case 9: {
+          auto* c = place(&doc, new CRadioButton, p);
+          c->m_prop.strWindowText = u"Five";
+          c->m_radio.strVariable = u"birth rate";
+          c->m_radio.fValue = 0.05f;
+          break;
+        }
+        case 8: place(&doc, new CModel, p); break;
+        case 10: {
+          auto* c = place(&doc, new CSlider, p);
+          c->m_slider.strParameter = u"birth rate";
+          c->m_slider.fMax = 0.1f;
+          c->m_slider.fTickFreq = 0.01f;
+          break;
+        }
+        case 12: {
+          auto* c = place(&doc, new CStaticText, p);
+          c->m_prop.strWindowText = u"A text";
+          break;
+        }
+        default: break;
+      }
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
+  }
+  lib = LoadLibraryW(u"DelvoU.dll");
+  ASSERT_TRUE(lib != nullptr);
+  auto init = reinterpret_cast<int (*)(CWinApp*, int, int)>(GetProcAddress(lib, "Dll_Init"));
+  open = reinterpret_cast<int (*)(const char16_t*, int, int, int)>(GetProcAddress(lib, "Dll_OpenFile"));
+  command = reinterpret_cast<int (*)(int, intptr_t, void*)>(GetProcAddress(lib, "CommandProc"));
+  filter = reinterpret_cast<int (*)(MSG*)>(GetProcAddress(lib, "Dll_FilterMsg"));
+  auto get_view = reinterpret_cast<CWnd* (*)()>(GetProcAddress(lib, "Dll_GetView"));
+  ASSERT_TRUE(init && open && command && filter && get_view);
+  app = new host_app;
+  frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+  app->m_pMainWnd = &frame;
+  ASSERT_EQ(init(app, 2, 0), 1);
+  view = get_view();
+}
+
+void PropHost::TearDown() {
+  if (command) command(101, 0, nullptr);
+  if (app) app->m_pMainWnd = nullptr;
+  if (frame.GetSafeHwnd()) frame.DestroyWindow();
+  if (lib) FreeLibrary(lib);
+  delete app;
+}
+
+void PropHost::open_designer() {
+  frame.ShowWindow(SW_SHOW);
+  RECT r{};
+  GetClientRect(frame.GetSafeHwnd(), &r);
+  view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+  view->SendMessage(WM_USER + 21, 0, 0);
+  pump();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  pump();
+  view->SendMessage(WM_COMMAND, 32815, 1);
+  pump();
+}
+
+void PropHost::pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    filter(&msg);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+HWND PropHost::control_window(int type) {
+  const placed& p = place_of(type);
+  POINT at{p.x + 2, p.y + 2};
+  return ChildWindowFromPoint(view->GetSafeHwnd(), at);
+}
+
+PROP_CONTROL* PropHost::block(int type) {
+  return reinterpret_cast<PROP_CONTROL*>(SendMessageW(control_window(type), WM_USER + 50, 0, 0));
+}
+
+void PropHost::properties_of(int type) {
+  HWND control = control_window(type);
+  ASSERT_TRUE(control != nullptr && control != view->GetSafeHwnd());
+  SetFocus(control);
+  view->SendMessage(WM_COMMAND, 32819, 0);
+  pump();
+}
+
+void PropHost::properties_of_screen() {
+  SetFocus(view->GetSafeHwnd());
+  view->SendMessage(WM_COMMAND, 32819, 0);
+  pump();
+}
+
+HWND PropHost::sheet() { return FindWindowW(nullptr, u"Properties"); }
+
+std::vector<std::u16string> PropHost::tab_captions() {
+  std::vector<std::u16string> out;
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char16_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 127;
+    SendMessageW(tabs, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+    out.push_back(text);
+  }
+  return out;
+}
+
+int PropHost::active_tab() {
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  return int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+}
+
+void PropHost::click_tab(int index) {
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  RECT r{};
+  SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
+  click_at(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+HWND PropHost::page() { return reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+HWND PropHost::page_item(int id) { return GetDlgItem(page(), id); }
+
+void PropHost::click_at(HWND window, int x, int y) {
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  plat_inject_click(at);
+  pump();
+}
+
+void PropHost::click_item(int id) {
+  HWND item = page_item(id);
+  ASSERT_TRUE(item != nullptr) << id;
+  RECT r{};
+  GetClientRect(item, &r);
+  // Check boxes and radios take the click on their box.
+  click_at(item, std::min(6, int(r.right / 2)), r.bottom / 2);
+}
+
+void PropHost::type_into(int id, const std::u16string& text) {
+  HWND item = page_item(id);
+  ASSERT_TRUE(item != nullptr) << id;
+  RECT r{};
+  GetClientRect(item, &r);
+  click_at(item, 4, r.bottom / 2);
+  HWND focus = GetFocus();
+  SendMessageW(focus, EM_SETSEL, 0, -1);
+  plat_inject_text(text);
+  pump();
+}
+
+std::u16string PropHost::item_text(HWND window) {
+  char16_t text[512] = {};
+  GetWindowTextW(window, text, 511);
+  return text;
+}
+
+bool PropHost::frame_png(const std::string& path) {
+  cairo_surface_t* image = plat_window_image(sheet());
+  if (!image) return false;
+  const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(image);
+  return ok;
+}
+
+}  // namespace prop_test

@@ -1,0 +1,77 @@
+#pragma once
+// Test code: libDelvoU.so loaded as a designer host loads it (type 2), with
+// the real property editor beside it, the real engine and a project whose
+// start screen holds one control of each type the sheet's pages edit. The
+// sheet is reached as a user reaches it: the control focused, the
+// properties command sent to the view, the sheet's tabs and controls
+// clicked and typed into with injected input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/control_records.h"
+#include "platform/framework/afxwin.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
+
+namespace prop_test {
+
+// Where each control of the start screen is (top-left corner, size).
+struct placed {
+  int type;
+  int x, y, width, height;
+};
+// One control of each type, in the order they are placed.
+const std::vector<placed>& start_screen_controls();
+// The place of the first control of `type`.
+const placed& place_of(int type);
+
+class PropHost : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The view in the shown frame, the project opened, design mode on.
+  void open_designer();
+  // The host's loop: every waiting message through the library's filter.
+  void pump();
+  // The control window of the first control of `type`.
+  HWND control_window(int type);
+  // Its property block (WM_USER+50 wParam 0, as the editor asks it).
+  PROP_CONTROL* block(int type);
+  // The control focused and the properties command sent to the view.
+  void properties_of(int type);
+  // The screen itself in the sheet (the view focused).
+  void properties_of_screen();
+  // The sheet, or null when it has not been made.
+  HWND sheet();
+  std::vector<std::u16string> tab_captions();
+  int active_tab();
+  // Selects tab `index` with a click on it.
+  void click_tab(int index);
+  HWND page();
+  HWND page_item(int id);
+  // A click on an item of the current page (its centre).
+  void click_item(int id);
+  // Focuses an item of the current page and types `text` after selecting
+  // all of it.
+  void type_into(int id, const std::u16string& text);
+  std::u16string item_text(HWND window);
+  void click_at(HWND window, int x, int y);
+  // Saves the frame as PNG for a golden.
+  bool frame_png(const std::string& path);
+
+  delvo_test::temp_dir dir;
+  delvo_test::scoped_current_directory here{dir.path()};
+  HMODULE lib = nullptr;
+  int (*command)(int, intptr_t, void*) = nullptr;
+  int (*filter)(MSG*) = nullptr;
+  int (*open)(const char16_t*, int, int, int) = nullptr;
+  CWnd* view = nullptr;
+  CWinApp* app = nullptr;
+  CWnd frame;
+  std::string project;
+};
+
+}  // namespace prop_test

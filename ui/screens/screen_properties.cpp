@@ -1,0 +1,66 @@
+// The screen view and the property editor: the properties command finds the
+// object (the focused control, or the screen itself) and hands it with its
+// type to the editor's sheet.
+#include "ui/controls/control.h"
+#include "ui/controls/control_services.h"
+#include "ui/controls/design_state.h"
+#include "ui/core/delvo_app.h"
+#include "ui/screens/mini_screen_manager.h"
+#include "ui/screens/screen_view.h"
+
+namespace {
+
+// The control whose window is (or holds) `window` on `doc`'s screen.
+CControl* control_of(CControlDocument* doc, HWND window) {
+  if (!doc || !window) return nullptr;
+  CControlsArray& list = doc->Controls();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+    HWND own = list[i]->GetSafeHwnd();
+    if (own && (own == window || ::IsChild(own, window))) return list[i];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CScreenView::OnEditProperties() {
+  HWND focus = ::GetFocus();
+  CWnd* object = nullptr;
+  UINT kind = 0;
+  auto* focused_view = dynamic_cast<CScreenView*>(CWnd::FromHandlePermanent(focus));
+  if (focus == GetSafeHwnd() || focused_view) {
+    object = focused_view ? focused_view : this;
+    kind = 1;
+  } else {
+    CControl* control = control_of(&m_doc, focus);
+    for (CControlDocument* doc : MiniScreenDocs())
+      if (!control) control = control_of(doc, focus);
+    if (control) {
+      kind = UINT(control->GetControlType());
+      object = control->IsTemporary() ? nullptr : control;
+    }
+  }
+  ShowPropertySheet(object, kind);
+}
+
+void CScreenView::ShowPropertySheet(CWnd* object, UINT kind) {
+  const int type = ControlServices().GetAppType();
+  if (IsDesignerHost(type)) {
+    DelvoShowProperties(CControlView::GetMainView(), 1, IsDesignMode() ? 0 : 1);
+    SendToPropertyEditor(object, kind);
+  } else if (kind == 6 || kind == 21) {
+    DelvoShowProperties(CControlView::GetMainView(), 1, 1);
+    SendToPropertyEditor(object, kind);
+  }
+}
+
+void CScreenView::SendToPropertyEditor(CWnd* object, UINT kind) {
+  if (!DelvoHasPropertyEditor()) return;
+  UINT type = kind;
+  DelvoSetProperties(object, &type);
+}
+
+void CScreenView::ForgetPropertyObject() {
+  UINT none = 0;
+  DelvoSetProperties(this, &none);
+}
