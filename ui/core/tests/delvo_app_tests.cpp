@@ -102,10 +102,13 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     std::vector<std::string> started;
     const char16_t* shown;  // the start of the one box shown, or null
   };
+  // The property editor is installed beside the program, where its plain
+  // name finds it when the library's own folder has none: every type binds
+  // it and no type reports it missing.
   const std::vector<row> rows = {
-      {5, {}, {}, nullptr},                                        // a player without an editor: silent
-      {2, {}, {}, u"Failed to load Prop.dll\nError = "},
-      {2, {"DelvoNetU", "PropU"}, {}, nullptr},  // designers without the network never load it
+      {5, {}, {}, nullptr},
+      {2, {"DelvoNetU"}, {}, nullptr},  // designers without the network never load it
+      {2, {"PropU"}, {}, nullptr},
       {11, {"PropU"}, {}, u"Failed to load DelvoNet.dll\nError = "},
       {12, {}, {}, nullptr},
       {4, {}, {}, nullptr},
@@ -120,8 +123,7 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
     EXPECT_EQ(app.AttachHost(nullptr, r.type), 1);
     EXPECT_EQ(calls(), r.started);
-    const bool with_editor = std::find(r.present.begin(), r.present.end(), std::string("PropU")) != r.present.end();
-    EXPECT_EQ(editor_bound(app), with_editor);
+    EXPECT_TRUE(editor_bound(app));
     const std::vector<std::u16string> shown = boxes();
     if (!r.shown) {
       EXPECT_TRUE(shown.empty());
