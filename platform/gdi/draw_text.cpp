@@ -2,6 +2,7 @@
 // ellipsis, alignment and DT_CALCRECT.
 #include <algorithm>
 
+#include "platform/gdi/recording.h"
 #include "platform/gdi/text_render.h"
 #include "platform/text/codepage.h"
 #include "platform/text/unicode.h"
@@ -186,6 +187,15 @@ int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT fmt) {
       if (cell.right > cell.left && cell.bottom > cell.top) t.fill_rect(cell, t.bk_paint(), R2_COPYPEN);
     }
     render_run(t, f, run, x, y + f.ascent, d->st.text, extra);
+    if (d->rec && !l.text.empty()) {
+      // A printer or metafile keeps the line as text output from its top
+      // left corner, so that the page holds the text itself.
+      const UINT align = d->st.text_align;
+      d->st.text_align = TA_LEFT | TA_TOP;
+      record_text(*d, POINT{x, y}, extra ? ETO_CLIPPED : 0, extra, l.text.data(), UINT(l.text.size()), nullptr,
+                  RECT{x, y, x + run.width, y + f.height});
+      d->st.text_align = align;
+    }
     if (l.underline >= 0 && !(fmt & DT_HIDEPREFIX)) {
       int ux = x;
       for (size_t i = 0; i < run.chars.size() && run.chars[i].unit < l.underline; ++i) ux += run.advances[i];

@@ -11,6 +11,7 @@
 #include "platform/win32/message_box.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/table/table.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/control_document.h"
 #include "ui/controls/control_view.h"
@@ -272,7 +273,7 @@ int ExecuteGraphCommand(const COMMAND& command, CWnd* view, BOOL temporary, cons
   return ControlServices().GraphCommand(graph, argument, command, temporary, extra);
 }
 
-int ExecuteTableCommand(const COMMAND& command, CWnd* view, BOOL temporary, const CString& extra) {
+int ExecuteTableCommand(const COMMAND& command, CWnd* view, BOOL temporary, const CString&) {
   CStringArray pieces;
   SplitString(command.strCmd, u':', &pieces);
   if (pieces.GetSize() < 2) {
@@ -282,6 +283,7 @@ int ExecuteTableCommand(const COMMAND& command, CWnd* view, BOOL temporary, cons
   const int id = std::atoi(pieces[1].ToUtf8().c_str());
   static const int types[] = {CTL_TABLE};
   CControl* table = FindAddressed(view, id, temporary, types, 1);
-  if (!table) return -1;
-  return ControlServices().TableCommand(table, command, temporary, extra);
+  auto* delvo_table = dynamic_cast<CDelvoTableControl*>(table);
+  if (!delvo_table) return -1;
+  return delvo_table->DoTableCommand(command);
 }

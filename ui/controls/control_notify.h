@@ -4,6 +4,7 @@
 // change, sum groups of sliders kept to one total, the completion of a
 // variable name with its subscript ranges, the design-mode control menu
 // and the skipping of typed values a newer writer may have stored.
+#include "common/archive_values.h"
 #include "platform/framework/afxwin.h"
 
 class CControl;
@@ -31,11 +32,3 @@ int AppendSubscriptRanges(CString* name, const CString& text);
 // The design menu (menu 130, first pop-up) at a point in screen
 // coordinates; the control's view receives its commands.
 void ShowControlMenu(CPoint point, CWnd* window);
-// Reads and drops `count - first` values of `kind` (0 string, 1 2 5 7 int,
-// 3 float, 4 double, 6 a counted byte block). -1 on a storing archive or
-// when first is not below count, else 1.
-int SkipArchiveValues(CArchive& ar, int first, int count, int kind);
-int SkipReservedValues(CArchive& ar, int first, int count, int kind);
-// The seven reserved lists that end many records: writes seven zero
-// counts, or reads seven counts with their values.
-void SerializeReservedLists(CArchive& ar);

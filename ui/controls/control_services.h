@@ -53,10 +53,9 @@ class control_services {
   virtual int PasswordDialog(int, CString*) { return IDCANCEL; }
   virtual int SetPasswordDialog(CString*, BOOL*) { return IDCANCEL; }
   virtual int SaveListDialog(const CString*) { return 0; }
-  // Handlers of controls built elsewhere (graphs, tables): 0 until they
-  // exist.
+  // The graph controls' actions (the graphs stand above the controls): 0
+  // until the library fills it.
   virtual int GraphCommand(CControl*, const CString&, const COMMAND&, BOOL, const CString&) { return 0; }
-  virtual int TableCommand(CControl*, const COMMAND&, BOOL, const CString&) { return 0; }
   // Mini screens (close by name; "All mini screens" closes every one).
   virtual int CloseMiniScreen(const CString&) { return 1; }
   virtual int GetAppType();

@@ -302,15 +302,25 @@ BOOL FormatControlNumber(CString* out, const CString& pattern, double value) {
   }
   CString text;
   if (!text.FormatNumber(format, value)) return FALSE;
-  if (grouping) {
-    const control_globals& g = ControlGlobals();
-    int end = g.decimal_separator.IsEmpty() ? -1 : text.Find(g.decimal_separator);
-    if (end <= 0) end = text.GetLength();
-    for (int at = end - 3; at > 0; at -= 3) {
-      if (at == 1 && text[0] == u'-') break;
-      text.Insert(at, g.thousands_separator);
-    }
-  }
+  if (grouping) text = GroupThousands(text);
   *out = text;
   return TRUE;
+}
+
+CString GroupThousands(const CString& text) {
+  const control_globals& g = ControlGlobals();
+  const CString& decimal = g.decimal_separator;
+  const int n = text.GetLength();
+  int first = 0;
+  while (first < n && !(text[first] >= u'0' && text[first] <= u'9')) ++first;
+  if (first == n) return text;
+  // Digits straight after the decimal separator are a fraction (".12345").
+  if (!decimal.IsEmpty() && first >= decimal.GetLength() &&
+      text.Mid(first - decimal.GetLength(), decimal.GetLength()) == decimal)
+    return text;
+  int end = first;
+  while (end < n && text[end] >= u'0' && text[end] <= u'9') ++end;
+  CString out = text;
+  for (int at = end - 3; at > first; at -= 3) out.Insert(at, g.thousands_separator);
+  return out;
 }

@@ -34,3 +34,8 @@ int SplitSubscripts(CTrevikVarAttrib* attrib);
 // hold exactly one floating conversion ("%THOU" groups digits), else FALSE
 // and `out` untouched.
 BOOL FormatControlNumber(CString* out, const CString& pattern, double value);
+// Groups the whole-number digits of the first number in `text` by three
+// with the user's thousands separator; a sign, the fraction, an exponent
+// and any text around the number stay as they are, and a text without
+// digits is returned unchanged ("High" stays "High", "-123.5" stays).
+CString GroupThousands(const CString& text);

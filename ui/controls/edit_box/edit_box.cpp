@@ -24,23 +24,6 @@ constexpr char16_t SPECIAL_TIME[] = u"\u00AB\u00ABDELVO\u00BBSPECIAL TIME\u00BB"
 
 bool g_committing = false;
 
-// Inserts the thousands separator between groups of three digits counted
-// leftwards from the decimal separator (or the end); a sign is no digit.
-CString GroupDigits(const CString& text, const CString& decimal, const CString& thousands) {
-  int end = decimal.IsEmpty() ? -1 : text.Find(decimal);
-  if (end < 0) end = text.GetLength();
-  int start = 0;
-  while (start < end && (text[start] == u'-' || text[start] == u'+')) ++start;
-  CString out = text.Mid(end);
-  int digits = 0;
-  for (int i = end - 1; i >= start; --i) {
-    if (digits > 0 && digits % 3 == 0) out = thousands + out;
-    out = CString(text[i]) + out;
-    ++digits;
-  }
-  return text.Left(start) + out;
-}
-
 }  // namespace
 
 bool& EditBoxRangeCheck() {
@@ -127,7 +110,7 @@ CString CEditBox::FormatValue(float value) {
     text.Format(u"%.*f", places, double(value));
     text.Replace(u".", g.decimal_separator);
   }
-  if (m_edit.bShowCommas) text = GroupDigits(text, g.decimal_separator, g.thousands_separator);
+  if (m_edit.bShowCommas) text = GroupThousands(text);
   if (GetSafeHwnd()) {
     CRect client;
     GetClientRect(&client);
