@@ -1,6 +1,7 @@
 // The screen view at run time (see screen_view.h); painting is in
 // screen_paint.cpp.
 #include "ui/screens/screen_view.h"
+#include "ui/screens/print_dialog.h"
 
 #include <cmath>
 
@@ -596,6 +597,13 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       if (lparam == 0 && LOWORD(wparam) == 32776) {
         Refresh();
+        return 0;
+      }
+      if (lparam == 0 && (LOWORD(wparam) == 57607 || LOWORD(wparam) == 57609)) {
+        // Print and Print Preview: the print dialog over the main view.
+        CScreenView* main = dynamic_cast<CScreenView*>(CControlView::GetMainView());
+        CPrintDlg dialog(main ? main : this);
+        dialog.DoModal();
         return 0;
       }
       break;
