@@ -11,6 +11,7 @@
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
 #include "platform/responder/responder.h"
+#include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/table/table.h"
@@ -472,6 +473,8 @@ TEST_F(table_control, commands_copy_and_the_csv_text_quote_what_needs_it) {
 }
 
 TEST_F(table_control, prints_on_the_recording_printer_and_to_pdf) {
+  // The printer settings go into a platform root of the test's own.
+  delvo_test::scoped_registry registry;
   delvo_test::temp_dir prints;
   plat_responder_install();
   plat_profile_write("win.ini", "Printing", "Folder", prints.path());
