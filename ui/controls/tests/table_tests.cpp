@@ -14,6 +14,7 @@
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
+#include "ui/controls/control_commands.h"
 #include "ui/controls/table/table.h"
 #include "ui/controls/tests/record_builder.h"
 
