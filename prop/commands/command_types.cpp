@@ -1,6 +1,8 @@
 #include "prop/commands/command_types.h"
 
+#include <cstdlib>
 #include <iterator>
+#include <string>
 
 const char16_t* const CommandTypeNames[COMMAND_TYPE_COUNT] = {
     u"External", u"Graph", u"Link",   u"Multimedia",      u"Process", u"Simulation", u"Subscript grid",
@@ -119,4 +121,36 @@ int FillSyntaxList(CComboBox* list, int number) {
   const int count = SyntaxEntries(number, &entries);
   for (int i = 0; i < count; ++i) list->AddString(entries[i]);
   return count;
+}
+
+CStringArray* SplitUnquoted(const CString& text, char16_t separator, CStringArray* fields) {
+  fields->RemoveAll();
+  int start = 0;
+  const int length = text.GetLength();
+  while (start <= length) {
+    int end = start;
+    bool quoted = false;
+    while (end < length && (quoted || text[end] != separator)) {
+      if (text[end] == u'"') quoted = !quoted;
+      ++end;
+    }
+    if (end == start && end < length) {
+      fields->Add(text.Mid(start));
+      break;
+    }
+    fields->Add(text.Mid(start, end - start));
+    if (end >= length) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+int LeadingInt(const CString& text) {
+  const std::string s = text.ToUtf8();
+  return int(std::strtol(s.c_str(), nullptr, 10));
+}
+
+float LeadingFloat(const CString& text) {
+  const std::string s = text.ToUtf8();
+  return std::strtof(s.c_str(), nullptr);
 }

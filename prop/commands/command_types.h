@@ -21,3 +21,10 @@ extern const char16_t* const SelectableTypeNames[SELECTABLE_TYPE_COUNT];
 int FillSyntaxList(CComboBox* list, int number);
 // The same entries as texts.
 int SyntaxEntries(int number, const char16_t* const** entries);
+
+// `text` split at each `separator` outside double quotes. A field that
+// would be empty ends the splitting and holds the rest of the text.
+CStringArray* SplitUnquoted(const CString& text, char16_t separator, CStringArray* fields);
+// The whole number at the start of `text` (after blanks); 0 when none.
+int LeadingInt(const CString& text);
+float LeadingFloat(const CString& text);

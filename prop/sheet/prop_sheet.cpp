@@ -7,6 +7,9 @@
 #include "prop/pages/page_services.h"
 
 CPropSheet::CPropSheet(CWnd* parent) : CPropertySheet(PropString(61000), parent) {
+  m_commands.SetListMode(0);
+  m_activation.SetListMode(1);
+  m_deactivation.SetListMode(2);
   AddPage(&m_none);
 }
 
@@ -51,8 +54,11 @@ bool CPropSheet::AppearanceDisabled(int type) {
 std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
   switch (type) {
     case 2: return {&m_checkBtn};
+    case 3: return {&m_commands, &m_buttonAdvanced, &m_buttonBitmaps};
     case 8: return {&m_model};
     case 9: return {&m_radioBtn};
+    case 10: return {&m_slider, &m_sliderValue};
+    case 12: return {&m_staticText};
     default: return {};
   }
 }

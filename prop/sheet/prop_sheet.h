@@ -12,9 +12,13 @@
 #include "prop/pages/common/prop_ex_style.h"
 #include "prop/pages/common/prop_general.h"
 #include "prop/pages/common/prop_none.h"
+#include "prop/pages/commands/prop_command_btn.h"
+#include "prop/pages/commands/prop_command_btn_look.h"
 #include "prop/pages/controls/prop_check_btn.h"
 #include "prop/pages/controls/prop_model.h"
 #include "prop/pages/controls/prop_radio_btn.h"
+#include "prop/pages/controls/prop_slider.h"
+#include "prop/pages/controls/prop_static_text.h"
 #include "prop/sheet/prop_tab_ctrl.h"
 
 class CBasePage;
@@ -72,4 +76,12 @@ class CPropSheet : public CPropertySheet {
   CPropCheckBtn m_checkBtn;
   CPropRadioBtn m_radioBtn;
   CPropModel m_model;
+  CPropCommandBtn m_commands;      // mode 0: the command button's list
+  CPropCommandBtn m_activation;    // mode 1
+  CPropCommandBtn m_deactivation;  // mode 2
+  CPropCommandBtnAdv m_buttonAdvanced;
+  CPropCommandBtnBitmaps m_buttonBitmaps;
+  CPropSlider m_slider;
+  CPropSliderValue m_sliderValue;
+  CPropStaticText m_staticText;
 };

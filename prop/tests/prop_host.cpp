@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/display_control_records.h"
+#include "common/general_container.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
@@ -255,6 +256,39 @@ void PropHost::click_at(HWND window, int x, int y) {
   ClientToScreen(window, &at);
   plat_inject_click(at);
   pump();
+}
+
+void PropHost::double_click_at(HWND window, int x, int y) {
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  plat_inject_click(at);
+  plat_inject_click(at);
+  pump();
+}
+
+void PropHost::double_click_row(int id, int row) {
+  HWND list = page_item(id);
+  ASSERT_TRUE(list != nullptr) << id;
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+  double_click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void PropHost::press_key(UINT vk) {
+  plat_inject_keypress(vk);
+  pump();
+}
+
+void PropHost::type_text(const std::u16string& text) {
+  plat_inject_text(text);
+  pump();
+}
+
+float PropHost::value(const char16_t* name) {
+  DELVOVALUE record;
+  record.strName = name;
+  EXPECT_EQ(command(107, reinterpret_cast<intptr_t>(&record), nullptr), 1);
+  return record.fValue;
 }
 
 void PropHost::click_item(int id) {

@@ -59,6 +59,15 @@ class PropHost : public ::testing::Test {
   void type_into(int id, const std::u16string& text);
   std::u16string item_text(HWND window);
   void click_at(HWND window, int x, int y);
+  // Two clicks at one point, as a double click.
+  void double_click_at(HWND window, int x, int y);
+  // A double click on row `row` of the current page's list box `id`.
+  void double_click_row(int id, int row);
+  // Keys pressed and text typed, as the keyboard makes them.
+  void press_key(UINT vk);
+  void type_text(const std::u16string& text);
+  // The value of a model variable (CommandProc 107).
+  float value(const char16_t* name);
   // Saves the frame as PNG for a golden.
   bool frame_png(const std::string& path);
 
