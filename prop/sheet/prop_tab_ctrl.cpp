@@ -1,5 +1,6 @@
 #include "prop/sheet/prop_tab_ctrl.h"
 
+#include "platform/framework/afx_propsheet.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/help.h"
 #include "platform/win32/input.h"
@@ -216,6 +217,11 @@ LRESULT CPropTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       ::ValidateRect(m_hWnd, &corner);
       const LRESULT r = CTabCtrl::WindowProc(message, wparam, lparam);
       if (m_hToolBar) ::RedrawWindow(m_hToolBar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      // The page lies over the strip's body, its sibling: painted after the
+      // strip, it stays on top whatever order the siblings paint in.
+      if (HWND sheet = ::GetParent(m_hWnd))
+        if (HWND page = reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)))
+          ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       return r;
     }
     case WM_LBUTTONDOWN: {

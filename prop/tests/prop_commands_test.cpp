@@ -144,3 +144,41 @@ TEST_F(PropCommands, RowsAreMovedDeletedAndRetyped) {
 
 }  // namespace
 }  // namespace prop_test
+
+namespace prop_test {
+namespace {
+
+// A Link command written by its dialog opens that screen when the button
+// runs it.
+TEST_F(PropCommands, ALinkCommandOpensTheScreenItNames) {
+  PROP_COMMANDBTN* record = open_commands();
+  click_item(1187);
+  double_click_row(1135, 0);
+  SendMessageW(GetFocus(), CB_SETCURSEL, 2, 0);  // "Link"
+  press_key(VK_RETURN);
+  ASSERT_EQ(record->commands[0].Type, 2);
+  plat_ui_rule rule;
+  rule.kind = PLAT_UI_DIALOG;
+  rule.template_id = 165;
+  rule.module = "PropU";
+  plat_ui_action choose;
+  choose.type = plat_ui_action::choose_item;
+  choose.id = 1205;
+  choose.text = u"Main.QNN";
+  plat_ui_action ok;
+  ok.type = plat_ui_action::press;
+  ok.id = IDOK;
+  rule.actions = {choose, ok};
+  plat_responder_add(rule);
+  double_click_row(1132, 0);
+  HWND edit = GetFocus();
+  RECT r{};
+  GetClientRect(edit, &r);
+  click_at(edit, r.right - 8, r.bottom / 2);
+  click_item(1131);
+  EXPECT_EQ(utf8(record->commands[0].strCmd), "Main.QNN");
+  EXPECT_EQ(record->commands[0].nSubType, 0);
+}
+
+}  // namespace
+}  // namespace prop_test

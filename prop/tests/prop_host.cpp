@@ -318,12 +318,22 @@ std::u16string PropHost::item_text(HWND window) {
   return text;
 }
 
-bool PropHost::frame_png(const std::string& path) {
-  cairo_surface_t* image = plat_window_image(sheet());
-  if (!image) return false;
-  const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(image);
-  return ok;
+cairo_surface_t* PropHost::view_image() {
+  HWND top = frame.GetSafeHwnd();
+  cairo_surface_t* whole = plat_window_image(top);
+  if (!whole) return nullptr;
+  RECT outer{}, client{};
+  GetWindowRect(top, &outer);
+  GetClientRect(view->GetSafeHwnd(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(view->GetSafeHwnd(), &origin);
+  cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+  cairo_t* cr = cairo_create(cut);
+  cairo_set_source_surface(cr, whole, -(origin.x - outer.left), -(origin.y - outer.top));
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(whole);
+  return cut;
 }
 
 }  // namespace prop_test

@@ -7,6 +7,8 @@
 // clicked and typed into with injected input.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
@@ -68,8 +70,8 @@ class PropHost : public ::testing::Test {
   void type_text(const std::u16string& text);
   // The value of a model variable (CommandProc 107).
   float value(const char16_t* name);
-  // Saves the frame as PNG for a golden.
-  bool frame_png(const std::string& path);
+  // The screen view's client area as the user sees it (a new image).
+  cairo_surface_t* view_image();
 
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
