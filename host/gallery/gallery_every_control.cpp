@@ -8,6 +8,7 @@
 #include "platform/win32/loader.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
+#include "ui/controls/table/table.h"
 #include "ui/controls/animation/animation.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/control_services.h"
@@ -168,6 +169,23 @@ void AddEveryControl(CScreenDoc* doc) {
   list->m_prop.dwStyle &= ~static_cast<DWORD>(LBS_MULTIPLESEL);
   list->m_list.strParameter = u"birth rate";
   for (const auto& r : rates) list->m_list.AddItem(r.value, r.name, new PROP_FONT);
+  // A table of the run: a fixed time line, then the population grouped by
+  // thousands.
+  auto* table = Place(doc, new CDelvoTableControl(CPoint(220, 340)), 220, 340, 130, 56);
+  SetFonts(table, -11, 400, RGB(0, 0, 0));
+  table->m_fill[0].clrFill = RGB(255, 255, 255);
+  auto* time = new PROP_DELVOTABLE_VALUES_ROW;
+  time->strVariable = u"Time";
+  time->bTimeRow = time->bFixed = 1;
+  time->bUseDefaultFormat = 0;
+  time->strNumberFormat = u"%.0f";
+  table->m_table.arrRows.Add(time);
+  auto* population = new PROP_DELVOTABLE_VALUES_ROW;
+  population->strVariable = u"Population";
+  population->strCustomTitle = u"Population";
+  population->bUseDefaultFormat = 0;
+  population->strNumberFormat = u"%THOU.0f";
+  table->m_table.arrRows.Add(population);
 }
 
 namespace {
@@ -185,6 +203,20 @@ class every_control_services : public control_services {
     return 1;
   }
   int GetValueByName(const CString& name, float* value) override { return GetValue(name, value); }
+  // One loaded run of four yearly points, for the table.
+  int EngineOperation(int operation, void* data) override {
+    if (operation != 5 || !data) return control_services::EngineOperation(operation, data);
+    static_cast<CStringArray*>(data)->Add(u"base");
+    return 1;
+  }
+  int FetchData(CTrevikData* data) override {
+    const float times[] = {0, 1, 2, 3};
+    const float population[] = {1000, 1040.8f, 1083.3f, 1127.5f};
+    if (data->strVariable.CompareNoCase(u"Time") == 0) data->SetSeries(times, times, 4);
+    else if (data->strVariable.CompareNoCase(u"Population") == 0) data->SetSeries(times, population, 4);
+    else return 0;
+    return data->nPoints;
+  }
   int GetEngineStatus() override { return 0; }
   int GetAppType() override { return 5; }
   int ProfileInt(const char16_t*, const char16_t*, int fallback) override { return fallback; }

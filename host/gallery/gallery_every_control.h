@@ -3,7 +3,7 @@
 // (plain and disabled), a group box with radio buttons, a filled frame, a
 // picture frame, a model view, an engine tool view, a media player, an
 // animation meter, a custom control, a check button, a slider, an edit
-// box with its spin button, a drop list and a list box. The
+// box with its spin button, a drop list, a list box and a table. The
 // gallery draws it; tests save it as the start screen of a sample project
 // and open it in delvo-host, where the engine fills the model and tool
 // views.
