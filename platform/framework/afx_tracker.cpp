@@ -281,7 +281,11 @@ BOOL CRectTracker::TrackHandle(int handle, CWnd* wnd, CPoint point, CWnd* clip_t
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP: {
         const CRect old = m_rect;
-        const int px = short(LOWORD(msg.lParam)), py = short(HIWORD(msg.lParam));
+        POINT at{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
+        // Input taken for another window before the capture was set (queued
+        // while the pointer was over a child) is seen from this window.
+        if (msg.hwnd && msg.hwnd != wnd->m_hWnd) ::MapWindowPoints(msg.hwnd, wnd->m_hWnd, &at, 1);
+        const int px = at.x, py = at.y;
         if (handle == hitMiddle) {
           m_rect = CRect(px - dx, py - dy, px - dx + size.cx, py - dy + size.cy);
         } else {

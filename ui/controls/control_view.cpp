@@ -34,7 +34,7 @@ LRESULT CControlView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (command == 57635 || command == 57634 || command == 57637 || command == 32828 || command == 32819) {
       m_nLastMenuCommand = command;
       m_pLastMenuControl = GetScreenDoc() ? GetScreenDoc()->GetFocusControl() : nullptr;
-      if (command == 32828 && m_pLastMenuControl) m_pLastMenuControl->SizeToContent();
+      OnMenuCommand(command, m_pLastMenuControl);
       return 0;
     }
   }
@@ -60,6 +60,10 @@ LRESULT CControlView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     }
   }
   return CScreenViewBase::WindowProc(message, wparam, lparam);
+}
+
+void CControlView::OnMenuCommand(UINT command, CControl* control) {
+  if (command == 32828 && control) control->SizeToContent();
 }
 
 CControlView* CControlView::GetMainView() { return g_mainView; }

@@ -29,6 +29,11 @@ class CControlView : public CScreenViewBase {
   static CControlView* GetMenuCommandView();
   static void SetMenuCommandView(CControlView* view);
 
+  // Carries out a command of the control menu (cut, copy, paste, size to
+  // content, properties) chosen over `control`; the plain view sizes the
+  // control to its content and does nothing else.
+  virtual void OnMenuCommand(UINT command, CControl* control);
+
   // Commands of the control menu as last carried out (cut, copy, paste,
   // size to content, properties) and the control they acted on.
   UINT m_nLastMenuCommand = 0;

@@ -5,8 +5,8 @@
 // close or the main view goes); elsewhere nothing is ever in design mode.
 // Every view, mini screen, tab page and control asks it.
 #include "platform/framework/afx.h"
-
-class CControl;
+// The clipboard's array needs the whole class where it is made.
+#include "ui/controls/control.h"
 
 struct CDesignState {
   CDesignState() = default;

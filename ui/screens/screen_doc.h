@@ -80,6 +80,14 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   // --- contents
   CDrawObjsArray& DrawObjects() { return m_drawObjects; }
   void AddDrawObject(CObject* object);
+  // Index of a shape in this screen's list, or -1.
+  int IndexOfDrawObject(const CDrawObj* shape) const;
+  // Deletes the shape from this screen (1); a shape not here is looked for
+  // on the mini screens unless this is one (0 when not found).
+  int RemoveDrawObject(CDrawObj* shape);
+  // The first shape whose rectangle, grown by 2 pixels, holds the point;
+  // it becomes the current shape. Null when none.
+  CDrawObj* DrawObjectAt(CPoint point);
   // Removes `control` from this screen, else from its tab pages, else
   // (unless `this_screen_only`) from the mini screens; 1 when removed. The
   // control is not deleted.

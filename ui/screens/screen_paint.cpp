@@ -7,6 +7,8 @@
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "ui/screens/draw_tools.h"
+#include "ui/screens/rect_item.h"
 #include "ui/screens/screen_view.h"
 
 void (*CScreenView::s_drawItems)(CScreenView*, CDC*) = nullptr;
@@ -119,6 +121,19 @@ void CScreenView::OnPaint() {
     CDrawObjsArray& shapes = m_doc.DrawObjects();
     for (INT_PTR i = 0; i < shapes.GetSize(); ++i) shapes[i]->Draw(&paint);
     if (s_drawItems) s_drawItems(this, &paint);
+    if (IsDesignMode()) {
+      if (m_pSelectedItem && m_doc.m_pItemTracker) {
+        CRect r = m_pSelectedItem->GetRect();
+        r.InflateRect(4, 4);
+        m_doc.m_pItemTracker->m_rect = r;
+        m_doc.m_pItemTracker->Draw(&paint);
+      }
+      if (m_pTracker) m_pTracker->DrawSelection(&paint);
+      // The shapes over the marks, then the handles of the current one.
+      for (INT_PTR i = 0; i < shapes.GetSize(); ++i) shapes[i]->Draw(&paint);
+      CDrawObj* current = DrawEditState().selected;
+      if (current && !current->m_bFromTemplate && m_doc.IndexOfDrawObject(current) >= 0) current->DrawHandles(&paint);
+    }
   } catch (...) {
     ControlServices().MessageBox(u"Serious error while painting screen.", u"", MB_OK);
   }

@@ -5,6 +5,7 @@
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
 #include "ui/core/delvo_app.h"
+#include "ui/screens/draw_tools.h"
 #include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_view.h"
 
@@ -24,6 +25,12 @@ CControl* control_of(CControlDocument* doc, HWND window) {
 }  // namespace
 
 void CScreenView::OnEditProperties() {
+  // In design mode the current drawn shape has a dialog of its own (not a
+  // template's copy, which cannot change).
+  if (CDrawObj* shape = DrawEditState().selected; IsDesignMode() && shape && !shape->m_bFromTemplate) {
+    shape->EditProperties(this);
+    return;
+  }
   HWND focus = ::GetFocus();
   CWnd* object = nullptr;
   UINT kind = 0;

@@ -13,8 +13,10 @@
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
 #include "ui/core/delvo_app.h"
+#include "ui/screens/draw_tools.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"
+#include "ui/screens/screen_design.h"
 #include "ui/screens/screen_xml.h"
 #include "ui/screens/string_table_export.h"
 
@@ -37,6 +39,10 @@ std::vector<CScreenView*> mini_views(CScreenView* except) {
       if (v != except) views.push_back(v);
   return views;
 }
+
+// The control menu's commands reach the view through CControlView, which
+// carries them out on the selection.
+bool IsControlMenuCommand(UINT id) { return id == 57635 || id == 57634 || id == 57637 || id == 32828 || id == 32819; }
 
 bool has_tooltip(int type) {
   switch (type) {
@@ -96,6 +102,8 @@ int CScreenView::CreateScreen(const CString& name, int mini) {
 
 void CScreenView::ResetView() {
   ForgetPropertyObject();
+  m_pSelectedItem = nullptr;
+  if (m_pTracker) m_pTracker->ClearSelection();
   m_background.DeleteObject();
   if (m_hToolTip && ::IsWindow(m_hToolTip)) ::DestroyWindow(m_hToolTip);
   m_hToolTip = nullptr;
@@ -273,7 +281,7 @@ int CScreenView::SwitchDesignMode(BOOL on) {
     for (CScreenView* v : mini_views(this)) v->SetDesignModeForControls(on);
     if (!on) {
       DelvoShowProperties(nullptr, 0, 0);
-      state->nPendingInsert = 0;
+      CancelTools();
       state->bGrid = 0;
       RebuildToolTips();
     }
@@ -510,6 +518,9 @@ int CScreenView::Save(UINT command) {
 
 BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (code == 0 && !extra && (id == 57603 || id == 57604)) return Save(id);
+  // The screen editor's commands and their menu states.
+  if (code == CN_UPDATE_COMMAND_UI && extra && OnDesignCommandUI(id, static_cast<CCmdUI*>(extra))) return TRUE;
+  if (code == 0 && !extra && OnDesignCommand(id)) return TRUE;
   // "Export as XML" shows disabled in the host's menus, and runs when it
   // arrives anyway; the string-table export has no rule of its own.
   if (id == 32858 && code == CN_UPDATE_COMMAND_UI && extra) {
@@ -560,15 +571,50 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
       if (wparam == VK_TAB) FocusNextControl(FALSE, nullptr);
       break;
+    case WM_KEYDOWN:
+      if (OnDesignKey(message, UINT(wparam))) return 0;
+      break;
     case WM_KEYUP:
       if (wparam == VK_F5) Refresh();
+      else if (OnDesignKey(message, UINT(wparam))) return 0;
       break;
     case WM_RBUTTONDOWN:
       m_ptLastRightClick = CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       SetFocus();
       break;
+    case WM_CONTROL_DESIGN_CLICK: {
+      // A control clicked in design mode reports itself.
+      auto* control = reinterpret_cast<CControl*>(wparam);
+      if (!control || !IsDesignMode()) return 0;
+      SelectControl(control, LOWORD(lparam), TRUE);
+      SendToPropertyEditor(control->IsTemporary() ? nullptr : control,
+                           control->IsTemporary() ? UINT(CTL_LINKED) : UINT(HIWORD(lparam)));
+      return 1;
+    }
+    case WM_SETCURSOR:
+      if (IsDesignMode() && OnDesignSetCursor()) return TRUE;
+      break;
+    case WM_CONTEXTMENU:
+      if (IsDesignMode() && reinterpret_cast<HWND>(wparam) == GetSafeHwnd()) {
+        OnDesignContextMenu(this, CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (IsDesignMode() && (DrawEditState().tool != TOOL_SELECT || DrawEditState().selected)) {
+        const CPoint point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        if (message == WM_MOUSEMOVE) CurrentDrawTool()->OnMouseMove(this, UINT(wparam), point);
+        else CurrentDrawTool()->OnLButtonUp(this, UINT(wparam), point);
+        return 0;
+      }
+      break;
     case WM_LBUTTONDOWN:
-      if (!IsDesignMode()) {
+      if (IsDesignMode()) {
+        OnDesignLButtonDown(UINT(wparam), CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
+        return 0;
+      }
+      {
         // A control without a window of its own (drawn on the background)
         // takes the press at its place.
         const CPoint point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
@@ -606,6 +652,8 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         dialog.DoModal();
         return 0;
       }
+      if (lparam == 0 && HIWORD(wparam) == 0 && !IsControlMenuCommand(LOWORD(wparam)) && OnDesignCommand(LOWORD(wparam)))
+        return 0;
       break;
     default: break;
   }

@@ -7,12 +7,14 @@
 // on the engine's and the network's notices, scales, keeps the tooltips
 // and the navigation history, answers the property editor and paints the
 // background (screen_paint.cpp).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/control_records.h"
 #include "ui/controls/control_view.h"
 #include "ui/controls/dib.h"
+#include "ui/screens/ctrl_tracker.h"
 #include "ui/screens/screen_doc.h"
 
 // The screen view's messages.
@@ -32,6 +34,7 @@ void PaintScreenGrid(CDC* dc, const CRect& r, int spacing);
 CWnd* ListingTarget(GENERALCONTAINER* container);
 
 class CExternalDll;
+class CRectItem;
 
 class CScreenView : public CControlView {
   DECLARE_DYNCREATE(CScreenView)
@@ -145,6 +148,53 @@ class CScreenView : public CControlView {
   static int SortControlsByTabOrder(BOOL drop_unordered, CControlsArray& controls,
                                     CArray<CControl*, CControl*>& out);
 
+  // --- design-mode editing (screen_design*.cpp)
+  // The selection of controls (designer hosts; made when first needed).
+  CCtrlTracker* GetTracker();
+  // Selects a control (Shift or Ctrl in `flags` keep the others); with
+  // `track` the tracker then follows the press being handled. Temporary
+  // controls are not selected.
+  void SelectControl(CControl* control, UINT flags, BOOL track);
+  // Empties the selection; unless `keep_draw_object`, the current shape is
+  // deselected too; then the embedded item.
+  void ClearSelection(BOOL keep_draw_object = FALSE);
+  void DeselectItem();
+  void SelectItemAt(CPoint point);
+  // Every non-temporary control whose top-left corner lies in `rect`.
+  void SelectInRect(const CRect& rect);
+  // Escape and leaving design mode: no selection, no pending insert, the
+  // select tool.
+  void CancelTools();
+  // Places the pending insert at `point`: 1 when a control was added.
+  int InsertControl(CPoint point);
+  // The design-mode handling of a left press at a point of the view.
+  void OnDesignLButtonDown(UINT flags, CPoint point);
+  BOOL OnDesignContextMenu(CWnd* window, CPoint screen_point);
+  // Keys in design mode (key down or up): TRUE when used.
+  BOOL OnDesignKey(UINT message, UINT key);
+  BOOL OnDesignSetCursor();
+  // The editing commands and their menu states (design mode only).
+  BOOL OnDesignCommand(UINT id);
+  BOOL OnDesignCommandUI(UINT id, CCmdUI* ui);
+  void OnMenuCommand(UINT command, CControl* control) override;
+  // Clipboard (the design state's list; nothing reaches the system's).
+  void CopySelection();
+  void CutSelection(BOOL ask);
+  void PasteClipboard();
+  // Deletes the selected item, shape or controls; with `ask` after the
+  // confirmation. TRUE when something was deleted.
+  BOOL DeleteSelection(BOOL ask);
+  // Aligns or sizes the selection to its first control (32829-32834,
+  // 32837-32839): TRUE when this view had a selection.
+  BOOL AlignSelection(UINT command);
+  BOOL SpaceSelection(BOOL across);
+  // Replaces `find` by `replace` in the texts a control offers; the number
+  // of texts changed.
+  static int ReplaceControlTexts(CControl* control, const CString& find, const CString& replace, BOOL match_case);
+  void SetSelectionFont();
+  // The embedded item selected in design mode (null for none).
+  CRectItem* m_pSelectedItem = nullptr;
+
   // --- painting (screen_paint.cpp)
   void OnPaint();
   void PaintBackground(CDC* dc, const CRect& client);
@@ -179,4 +229,5 @@ class CScreenView : public CControlView {
 
   HWND m_hToolTip = nullptr;
   std::vector<std::u16string> m_tips;
+  std::unique_ptr<CCtrlTracker> m_pTracker;
 };

@@ -120,3 +120,22 @@ TEST_F(Tracker, RubberBandFromThePressToTheRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press over a child window, with its moves queued at once: the moves are
+// routed to the child (no capture yet) and still drag in the parent's
+// coordinates.
+TEST_F(Tracker, MovesQueuedForAChildTrackInTheParentsCoordinates) {
+  CWnd child;
+  ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0), u"child", WS_CHILD | WS_VISIBLE, CRect(100, 100, 200, 200), &wnd_,
+                             1));
+  pump_until_idle();
+  CRectTracker t(CRect(120, 120, 160, 160), CRectTracker::resizeOutside);
+  path({{150, 150}, {170, 175}});  // over the child
+  EXPECT_TRUE(t.Track(&wnd_, CPoint(140, 140)));
+  EXPECT_EQ(t.m_rect, CRect(150, 155, 190, 195));
+  child.DestroyWindow();
+}
+
+}  // namespace

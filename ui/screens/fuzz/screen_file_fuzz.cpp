@@ -68,8 +68,8 @@ void write_seed(const std::string& folder, const char* name, CScreenDoc& doc) {
 }
 
 // Seeds made by the screen document's own save: an empty screen, one with
-// buttons, command lists, linked controls and a password, and one with an
-// embedded item.
+// buttons, command lists, linked controls and a password, one with an
+// embedded item, and one with drawn shapes.
 void write_seeds(const std::string& folder) {
   {
     CScreenDoc doc;
@@ -103,6 +103,23 @@ void write_seeds(const std::string& folder) {
     const std::vector<uint8_t> dib = small_dib();
     if (item->CreateStaticFromDIB(dib.data(), UINT(dib.size()), SIZE{2540, 1270})) item->UpdateExtent();
     write_seed(folder, "item", doc);
+  }
+  {
+    // Drawn shapes of every kind (a rounded rectangle stores its corner,
+    // a line its direction) beside a button.
+    CScreenDoc doc;
+    const int kinds[] = {DRAW_RECTANGLE, DRAW_ROUND_RECTANGLE, DRAW_ELLIPSE, DRAW_LINE};
+    for (int i = 0; i < 4; ++i) {
+      auto* shape = new CDrawObj(CRect(10 + 40 * i, 80, 40 * i, 20));
+      shape->m_nShape = kinds[i];
+      shape->m_bFilled = i % 2;
+      shape->m_corner = CSize(12, 20);
+      doc.AddDrawObject(shape);
+    }
+    auto* b = new CCommandBtn;
+    b->nControlID = 500;
+    doc.AddControl(b);
+    write_seed(folder, "shapes", doc);
   }
 }
 
