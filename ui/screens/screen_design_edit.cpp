@@ -362,9 +362,11 @@ BOOL CScreenView::OnDesignCommand(UINT id) {
       return TRUE;
     }
     case 32845: SetSelectionFont(); return TRUE;
+    case 32893: case 32894: ReplaceInSelection(); return TRUE;
     case 32898: case 32899:
       for (CControl* c : selected(tracker)) c->m_prop.bUpdateOthers = id == 32898 ? 1 : 0;
       return TRUE;
+    case 32900: SetSelectionTabOrder(); return TRUE;
     case 32952: case 32953:
       if (CRectItem* item = m_pSelectedItem) {
         item->SetDrawAspect(id == 32952 ? DVASPECT_ICON : DVASPECT_CONTENT);
@@ -390,7 +392,8 @@ BOOL CScreenView::OnDesignCommand(UINT id) {
 BOOL CScreenView::OnDesignCommandUI(UINT id, CCmdUI* ui) {
   const bool insert = FindInsertRow(id) != nullptr || id == ID_INSERT_RETIRED;
   const bool known = insert || (id >= 32828 && id <= 32839) || (id >= 32841 && id <= 32845) ||
-                     (id >= 32850 && id <= 32853) || id == 32820 || id == 32898 || id == 32899 || id == 32952 || id == 32953 || id == 57634 || id == 57635 ||
+                     (id >= 32850 && id <= 32853) || id == 32820 || id == 32893 || id == 32894 || id == 32898 ||
+                     id == 32899 || id == 32900 || id == 32952 || id == 32953 || id == 57634 || id == 57635 ||
                      id == 57637 || id == 57856;
   if (!known || !ui) return FALSE;
   CDesignState* state = GetDesignState();
@@ -404,7 +407,8 @@ BOOL CScreenView::OnDesignCommandUI(UINT id, CCmdUI* ui) {
   if (insert) {
     on = id != ID_INSERT_RETIRED && IsInsertAvailable(FindInsertRow(id));
     ui->SetCheck(state->nPendingInsert == int(id) ? 1 : 0);
-  } else if (id == 57634 || id == 57635 || id == 32845 || id == 32898 || id == 32899) {
+  } else if (id == 57634 || id == 57635 || id == 32845 || id == 32898 || id == 32899 || id == 32893 || id == 32894 ||
+             id == 32900) {
     on = count > 0;
   } else if (id == 32820) {
     on = count > 0 || m_pSelectedItem || DrawEditState().selected;

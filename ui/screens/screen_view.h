@@ -188,6 +188,10 @@ class CScreenView : public CControlView {
   // 32837-32839): TRUE when this view had a selection.
   BOOL AlignSelection(UINT command);
   BOOL SpaceSelection(BOOL across);
+  // The Tab order dialog's number for every selected control.
+  void SetSelectionTabOrder();
+  // The find-and-replace dialog over the selected controls' texts.
+  void ReplaceInSelection();
   // Replaces `find` by `replace` in the texts a control offers; the number
   // of texts changed.
   static int ReplaceControlTexts(CControl* control, const CString& find, const CString& replace, BOOL match_case);

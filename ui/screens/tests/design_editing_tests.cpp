@@ -2,8 +2,8 @@
 // (injected mouse and keys, the host's commands, answered dialogs): placing
 // every insertable control type, selecting and dragging with the tracker,
 // sizing by a handle, aligning and spacing, the clipboard, deleting with
-// and without the confirmation, the texts find-and-replace changes, and the
-// context menus.
+// and without the confirmation, the Tab order and find-and-replace
+// dialogs, and the context menus.
 #include <algorithm>
 
 #include "platform/responder/responder.h"
@@ -15,6 +15,7 @@
 #include "ui/controls/slider/slider.h"
 #include "ui/controls/static_text/static_text.h"
 #include "ui/controls/tool_view/tool_view.h"
+#include "ui/controls/editor_dialogs/find_replace.h"
 #include "ui/screens/draw_tools.h"
 #include "ui/screens/insert_menu.h"
 #include "ui/screens/tests/screen_fixture.h"
@@ -377,6 +378,31 @@ TEST_F(design_editing, arrow_keys_move_the_selection_one_pixel_without_the_grid)
   }
 }
 
+TEST_F(design_editing, the_tab_order_dialog_numbers_every_selected_control) {
+  CCommandBtn* a = button(30, 30);
+  CCommandBtn* b = button(150, 60);
+  CCommandBtn* c = button(250, 60);
+  c->m_prop.nClipboardIndex = 2;
+  view->SelectControl(a, 0, FALSE);
+  view->SelectControl(b, MK_SHIFT, FALSE);
+  plat_ui_rule r = rule(PLAT_UI_DIALOG, {act(plat_ui_action::set_text, 1147, u"7"), act(plat_ui_action::press, IDOK)});
+  r.template_id = 169;
+  plat_responder_add(r);
+  doc()->SetModifiedFlag(FALSE);
+  ASSERT_TRUE(command(32900));
+  EXPECT_EQ(a->m_prop.nClipboardIndex, 7);
+  EXPECT_EQ(b->m_prop.nClipboardIndex, 7);
+  EXPECT_EQ(c->m_prop.nClipboardIndex, 2);
+  EXPECT_TRUE(doc()->IsModified());
+  // Cancel changes nothing.
+  plat_responder_clear_rules();
+  plat_ui_rule cancel = rule(PLAT_UI_DIALOG, {act(plat_ui_action::set_text, 1147, u"9"), act(plat_ui_action::press, IDCANCEL)});
+  cancel.template_id = 169;
+  plat_responder_add(cancel);
+  ASSERT_TRUE(command(32900));
+  EXPECT_EQ(a->m_prop.nClipboardIndex, 7);
+}
+
 TEST_F(design_editing, find_and_replace_changes_the_texts_each_control_type_offers) {
   auto* slider = new CSlider(CPoint(0, 0));
   slider->m_prop.strWindowText = u"Birth slider";
@@ -411,6 +437,29 @@ TEST_F(design_editing, find_and_replace_changes_the_texts_each_control_type_offe
   CScreenView::ReplaceControlTexts(text, u"DEATH", u"life", TRUE);
   EXPECT_EQ(text->m_prop.strWindowText, CString(u"The death rate"));
 
+  // Through the dialog, on the selection; the search text is remembered
+  // once (a text differing in case is a new one).
+  CCommandBtn* a = button(30, 30);
+  a->m_prop.strWindowText = u"Run at birth";
+  CCommandBtn* b = button(150, 60);
+  b->m_prop.strWindowText = u"birth";
+  EXPECT_FALSE(enabled(32893));
+  view->SelectControl(a, 0, FALSE);
+  EXPECT_TRUE(enabled(32893));
+  CFindReplace::RememberedTexts().RemoveAll();
+  for (const char16_t* find : {u"birth", u"birth", u"Birth"}) {
+    plat_responder_clear_rules();
+    plat_ui_rule r = rule(PLAT_UI_DIALOG, {act(plat_ui_action::set_text, 1009, find),
+                                           act(plat_ui_action::set_text, 1011, u"death"),
+                                           act(plat_ui_action::press, 1017)});
+    r.template_id = 160;
+    plat_responder_add(r);
+    ASSERT_TRUE(command(32894));
+  }
+  EXPECT_EQ(a->m_prop.strWindowText, CString(u"Run at death"));
+  EXPECT_EQ(b->m_prop.strWindowText, CString(u"birth"));  // not selected
+  ASSERT_EQ(CFindReplace::RememberedTexts().GetSize(), 2);
+  EXPECT_EQ(CFindReplace::RememberedTexts()[1], CString(u"Birth"));
 }
 
 TEST_F(design_editing, the_screens_context_menus_offer_their_items_and_carry_the_choice_out) {
