@@ -13,9 +13,9 @@
 // operation and its order stay those of the block interpreter, so the values
 // are equal bit for bit.
 //
-// The derived form is rebuilt when the list, the arena or any verified code
-// changed (verified_code_generation), so it never outlives the code it was
-// derived from.
+// The derived form is rebuilt when the lists (segment_lists_generation), the
+// arena or any verified code changed (verified_code_generation), so it never
+// outlives the code it was derived from.
 #include <cmath>
 #include <vector>
 
@@ -331,11 +331,11 @@ void emit_node(const scalar_block& b, int at, std::vector<uint32_t>& code) {
 // The derived form of one segment list and what it was derived from.
 struct fast_list {
   std::vector<uint32_t> code;
-  std::vector<uint32_t> blocks;
   std::vector<strip_block_ptr> strips;  // STRIP n runs strips[n]
   const uint32_t* words = nullptr;
   uint32_t size = 0;
   uint64_t generation = ~uint64_t{0};
+  uint64_t lists_generation = ~uint64_t{0};
   bool running = false;
 };
 
@@ -345,10 +345,10 @@ void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
   const run_arena& ar = interp_arena;
   f.code.clear();
   f.strips.clear();
-  f.blocks = blocks;
   f.words = ar.words;
   f.size = ar.size;
   f.generation = verified_code_generation;
+  f.lists_generation = segment_lists_generation;
   scalar_block tree;
   bool open = false;  // a scalar block's value waits to be stored
   for (uint32_t block : blocks) {
@@ -371,9 +371,10 @@ void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
   f.code.push_back(F_DONE);
 }
 
-bool current(const fast_list& f, const std::vector<uint32_t>& blocks) {
+bool current(const fast_list& f) {
   const run_arena& ar = interp_arena;
-  return f.generation == verified_code_generation && f.words == ar.words && f.size == ar.size && f.blocks == blocks;
+  return f.generation == verified_code_generation && f.lists_generation == segment_lists_generation &&
+         f.words == ar.words && f.size == ar.size;
 }
 
 inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
@@ -585,7 +586,7 @@ void run_segment_list(segment_kind kind) {
     for (uint32_t block : blocks) interpret_code_block(block);
     return;
   }
-  if (!current(f, blocks)) derive(f, blocks);
+  if (!current(f)) derive(f, blocks);
   running_scope scope(f);
   execute(f);
 }

@@ -16,6 +16,7 @@ bool save_list_kept = false;
 uint32_t current_loop_list = 0;
 interp_services_t interp_services;
 std::vector<uint32_t> segment_lists[SEG_COUNT];
+uint64_t segment_lists_generation = 0;
 compiled_entry compiled_entries[SEG_INIT_TSTEP + 1] = {};
 bool outside_step_end = false;
 int (*compiled_execute_curloop)() = nullptr;
@@ -36,6 +37,7 @@ void reset_interp_state() {
   current_loop_list = 0;
   interp_services = interp_services_t{};
   for (auto& list : segment_lists) list.clear();
+  segment_lists_changed();
   for (auto& entry : compiled_entries) entry = nullptr;
   compiled_execute_curloop = nullptr;
 }

@@ -78,6 +78,7 @@ void place_execution_lists(code_pool& pool) {
     for (const order_entry& e : ordered_lists.lists[seg])
       if (uint32_t block = p.place(e)) segment_lists[seg].push_back(block);
   }
+  segment_lists_changed();
 }
 
 int generate_model_code(model_db model, int run_mode, code_pool& pool) {

@@ -100,8 +100,12 @@ enum segment_kind : int {
   SEG_COUNT
 };
 // Each list holds arena offsets of code blocks; an empty list is "none" (the
-// delay list may be absent).
+// delay list may be absent). Whoever changes a list calls
+// segment_lists_changed(): the runners' derived forms of the lists are kept
+// by that count instead of comparing whole lists at every run.
 extern std::vector<uint32_t> segment_lists[SEG_COUNT];
+extern uint64_t segment_lists_generation;
+inline void segment_lists_changed() { ++segment_lists_generation; }
 // Entries of a bound compiled-model library; all null when none is bound.
 // A bound library's segment entry (its result is not read).
 using compiled_entry = int32_t (*)();

@@ -232,6 +232,7 @@ void end_run() {
   end_builtin_run();
   unlink_services();
   for (std::vector<uint32_t>& list : segment_lists) list.clear();
+  segment_lists_changed();
   interp_arena = run_arena{};
   run_code = code_pool{};
   sim_values = nullptr;

@@ -44,6 +44,7 @@ struct generated_model {
     for (uint32_t b : blocks)
       if (!verify_code_block(check, b)) std::abort();
     segment_lists[SEG_AUX] = blocks;
+    segment_lists_changed();
   }
 };
 
