@@ -43,6 +43,20 @@ int LookupStringTable(int number, CString* text) {
   key.Format(u"%d", number);
   const CString file = OpenMode() == 1 ? CString(u"stringtable.txt") : ProjectFolder() + u"stringtable.txt";
   *text = ReadProjectProfile(u"strings", key, u"##", 259, file);
+  // The editor writes a text's line breaks and backslashes escaped, so that
+  // each entry stays on its line of the file.
+  CString shown;
+  for (int i = 0; i < text->GetLength(); ++i) {
+    const char16_t c = (*text)[i];
+    const char16_t next = i + 1 < text->GetLength() ? (*text)[i + 1] : u'\0';
+    if (c == u'\\' && (next == u'n' || next == u'r' || next == u'\\')) {
+      shown += next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\\';
+      ++i;
+    } else {
+      shown += c;
+    }
+  }
+  *text = shown;
   return 1;
 }
 
