@@ -5,20 +5,29 @@
 //
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
 //              [--run KIND] [--click X,Y]... [--get NAME]... [--notices]
-//              [--png FILE]
+//              [--png FILE] [--design on|off] [--command ID] [--drag PATH]
+//              [--rclick X,Y] [--key KEYS]
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
 // 5), --click a left click at a point of the frame's client area (injected
-// as the mouse's own input), --get a value (code 107, printed as name, tab,
-// value), --notices the number of the engine's result notices the screen
-// view has received so far (printed as "engine notices", tab, number), --png
-// the screen view as it shows the current screen. Everything the
+// as the mouse's own input; "shift+X,Y" or "ctrl+X,Y" hold the key), --get
+// a value (code 107, printed as name, tab, value), --notices the number of
+// the engine's result notices the screen view has received so far (printed
+// as "engine notices", tab, number), --png the screen view as it shows the
+// current screen. The designer's actions: --design switches design mode,
+// --command sends a command of the host's menus (through Dll_OnCmdMsg, then
+// to the view when nothing took it), --drag presses the left button at the
+// first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
+// clicks the right button, --key presses keys ("ctrl+c", "delete",
+// "escape", "left"; modifiers held while the key goes down and up).
+// Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
 // every action succeeded, 1 when something failed, 2 for a wrong command
 // line.
 #include <cairo.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,15 +49,17 @@ using view_fn = CWnd* (*)();
 using filter_fn = int (*)(MSG*);
 using open_fn = int (*)(const char16_t*, int, int, int);
 using command_fn = int (*)(int, intptr_t, void*);
+using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, notices, png } kind;
+  enum kind_t { send, run, click, get, notices, png, design, command, drag, rclick, key } kind;
   std::string text;
 };
 
 const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
-    "                  [--get NAME]... [--notices] [--png FILE]\n";
+    "                  [--get NAME]... [--notices] [--png FILE] [--design on|off] [--command ID]\n"
+    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -63,6 +74,13 @@ const char* const help_text =
     "  --notices         prints the engine's result notices the screen view has had, as \"engine notices\",\n"
     "                    tab, number\n"
     "  --png FILE        saves the screen view (the screen as it is shown) as a PNG picture\n"
+    "  --design on|off   switches design mode (the designer hosts, --type 1, 2, 7 or 11)\n"
+    "  --command ID      sends command ID of the host's menus to the library\n"
+    "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
+    "                    it at the last (the whole gesture is queued before it is handled)\n"
+    "  --rclick X,Y      clicks the right button at X,Y\n"
+    "  --key KEYS        presses keys: a name or letter with modifiers, as ctrl+c, shift+left, delete,\n"
+    "                    escape; --click also takes shift+X,Y and ctrl+X,Y\n"
     "  -h, --help        shows this help\n"
     "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
@@ -119,6 +137,57 @@ bool write_png(HWND frame, HWND part, const std::string& path) {
   return ok;
 }
 
+
+// "X1,Y1,X2,Y2,...": the points (an even count, at least one pair).
+bool parse_points(const std::string& text, std::vector<POINT>* out) {
+  std::vector<int> numbers;
+  const char* p = text.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p) return false;
+    numbers.push_back(int(v));
+    p = end;
+    if (*p == ',') ++p;
+    else if (*p) return false;
+  }
+  if (numbers.empty() || numbers.size() % 2) return false;
+  for (size_t i = 0; i < numbers.size(); i += 2) out->push_back(POINT{numbers[i], numbers[i + 1]});
+  return true;
+}
+
+// "ctrl+shift+rest": the modifier keys and the rest.
+std::string take_modifiers(const std::string& text, std::vector<UINT>* modifiers) {
+  std::string rest = text;
+  for (;;) {
+    const size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 >= rest.size()) return rest;
+    std::string head = rest.substr(0, plus);
+    for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "shift") modifiers->push_back(VK_SHIFT);
+    else if (head == "ctrl" || head == "control") modifiers->push_back(VK_CONTROL);
+    else if (head == "alt") modifiers->push_back(VK_MENU);
+    else return rest;
+    rest = rest.substr(plus + 1);
+  }
+}
+
+// A key's virtual-key code by name or letter; 0 for none.
+UINT key_code(std::string name) {
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return UINT(std::toupper(static_cast<unsigned char>(name[0])));
+  static const struct {
+    const char* name;
+    UINT vk;
+  } names[] = {{"delete", VK_DELETE}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"left", VK_LEFT},
+               {"right", VK_RIGHT},   {"up", VK_UP},         {"down", VK_DOWN},  {"tab", VK_TAB},
+               {"enter", VK_RETURN},  {"return", VK_RETURN}, {"space", VK_SPACE}, {"f5", VK_F5}};
+  for (const auto& n : names)
+    if (name == n.name) return n.vk;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,9 +211,15 @@ int main(int argc, char** argv) {
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
+    else if (arg == "--design" && (v = value())) actions.push_back({action::design, v});
+    else if (arg == "--command" && (v = value())) actions.push_back({action::command, v});
+    else if (arg == "--drag" && (v = value())) actions.push_back({action::drag, v});
+    else if (arg == "--rclick" && (v = value())) actions.push_back({action::rclick, v});
+    else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
-             arg == "--click" || arg == "--png")
+             arg == "--click" || arg == "--png" || arg == "--design" || arg == "--command" || arg == "--drag" ||
+             arg == "--rclick" || arg == "--key")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
     else return usage("only one project, not also \"" + arg + "\"");
@@ -170,7 +245,8 @@ int main(int argc, char** argv) {
   auto filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
   auto open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
   auto command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
-  if (!init || !get_view || !filter || !open || !command) {
+  auto route_command = reinterpret_cast<cmd_msg_fn>(GetProcAddress(lib, "Dll_OnCmdMsg"));
+  if (!init || !get_view || !filter || !open || !command || !route_command) {
     std::fprintf(stderr, "delvo-host: DelvoU.dll lacks an entry of the host interface\n");
     return 1;
   }
@@ -222,16 +298,74 @@ int main(int argc, char** argv) {
           }
           break;
         }
-        case action::click: {
-          int x = 0, y = 0;
-          if (std::sscanf(a.text.c_str(), "%d,%d", &x, &y) != 2) {
-            std::fprintf(stderr, "delvo-host: --click takes X,Y, not \"%s\"\n", a.text.c_str());
+        case action::click:
+        case action::rclick: {
+          std::vector<UINT> modifiers;
+          std::vector<POINT> points;
+          if (!parse_points(take_modifiers(a.text, &modifiers), &points) || points.size() != 1) {
+            std::fprintf(stderr, "delvo-host: a click takes X,Y, not \"%s\"\n", a.text.c_str());
             status = 1;
             break;
           }
-          POINT at{x, y};
+          POINT at = points[0];
           ClientToScreen(frame.GetSafeHwnd(), &at);
-          plat_inject_click(at);
+          for (UINT m : modifiers) plat_inject_key(m, true);
+          plat_inject_click(at, a.kind == action::rclick ? plat_mouse_button::right : plat_mouse_button::left);
+          for (UINT m : modifiers) plat_inject_key(m, false);
+          break;
+        }
+        case action::drag: {
+          std::vector<POINT> points;
+          if (!parse_points(a.text, &points)) {
+            std::fprintf(stderr, "delvo-host: --drag takes X1,Y1,X2,Y2..., not \"%s\"\n", a.text.c_str());
+            status = 1;
+            break;
+          }
+          for (POINT& p : points) ClientToScreen(frame.GetSafeHwnd(), &p);
+          // The whole gesture is queued first, as a hand makes it: a loop
+          // that follows the mouse takes the moves itself.
+          plat_inject_mouse_move(points.front());
+          plat_inject_mouse_button(plat_mouse_button::left, true, points.front());
+          for (size_t i = 1; i < points.size(); ++i) plat_inject_mouse_move(points[i]);
+          plat_inject_mouse_button(plat_mouse_button::left, false, points.back());
+          break;
+        }
+        case action::key: {
+          std::vector<UINT> modifiers;
+          const UINT vk = key_code(take_modifiers(a.text, &modifiers));
+          if (!vk) {
+            std::fprintf(stderr, "delvo-host: no key \"%s\"\n", a.text.c_str());
+            status = 1;
+            break;
+          }
+          for (UINT m : modifiers) plat_inject_key(m, true);
+          plat_inject_keypress(vk);
+          for (UINT m : modifiers) plat_inject_key(m, false);
+          break;
+        }
+        case action::design: {
+          if (a.text != "on" && a.text != "off") {
+            std::fprintf(stderr, "delvo-host: --design takes on or off, not \"%s\"\n", a.text.c_str());
+            status = 1;
+            break;
+          }
+          if (!g_view || SendMessageW(g_view, WM_COMMAND, 32815, a.text == "on" ? 1 : 0) != 1) {
+            std::fprintf(stderr, "delvo-host: design mode was not switched %s\n", a.text.c_str());
+            status = 1;
+          }
+          break;
+        }
+        case action::command: {
+          char* end = nullptr;
+          const unsigned long id = std::strtoul(a.text.c_str(), &end, 10);
+          if (!end || *end || id == 0 || id > 0xFFFF) {
+            std::fprintf(stderr, "delvo-host: --command takes a command number, not \"%s\"\n", a.text.c_str());
+            status = 1;
+            break;
+          }
+          // As the host's frame routes a menu command: the library first,
+          // then the view's own handling.
+          if (!route_command(UINT(id), 0, nullptr, nullptr) && g_view) SendMessageW(g_view, WM_COMMAND, WPARAM(id), 0);
           break;
         }
         case action::notices: std::printf("engine notices\t%d\n", g_notices); break;

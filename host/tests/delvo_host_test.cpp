@@ -4,6 +4,7 @@
 // values it implies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "engine/simulation/tests/command_test_support.h"
 #include "host/gallery/gallery_every_control.h"
+#include "ui/controls/control.h"
+#include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/sample_project/sample_project.h"
@@ -125,6 +128,102 @@ TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioBut
   cairo_surface_t* first = cairo_image_surface_create_from_png(dir.file("first.png").c_str());
   EXPECT_TRUE(delvo_test::matches_golden(first, "delvo_host_every_control", {24, 40}));
   cairo_surface_destroy(first);
+}
+
+
+// The designer's host: on the sample project's start screen, in design
+// mode, a slider is inserted, moved and sized with the tracker, two
+// controls are aligned, a button is copied and pasted, another deleted
+// after the question, the slider's Tab order set, a caption's text
+// replaced, a rectangle and a line drawn, and the screen saved. The saved
+// file reads back with that layout, and the screen looks the same as it
+// did before it was saved when the project opens again.
+TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  dir.write("rules.txt",
+            "when message box text \"Are you sure*\" press IDYES\n"
+            "when dialog template 169 set 1147 \"7\" press IDOK\n"
+            "when dialog template 160 set 1009 \"5%\" set 1011 \"five percent\" press 1017\n");
+  const std::string designer =
+      " --design on"
+      " --command 32811 --click 300,300"           // a slider, placed at the click
+      " --drag 290,290,310,310"                    // a rubber band round its corner selects it
+      " --drag 320,297,370,322,420,347"            // its hatched border drags it, onto the grid
+      " --drag 505,375,525,385,545,395"            // its bottom-right handle sizes it
+      " --click 340,110 --click shift+450,370"     // the edit box, then the slider
+      " --command 32829"                           // left edges to the slider's
+      " --click 150,58 --key ctrl+c"               // the Run button copied
+      " --rclick 560,200 --key ctrl+v"             // and pasted where the right button went
+      " --click 150,226 --command 32820"           // the variable button deleted, after the question
+      " --click 450,370 --command 32900"           // the slider's Tab order
+      " --click 150,114 --command 32893"           // a caption's text replaced
+      " --command 32842 --drag 560,300,630,360,700,420"
+      " --command 32841 --drag 40,300,120,340,200,380"
+      " --command 57603 --design off --click 700,550";
+  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                              "Sample.qnp\"" + designer + " --png \"" + dir.file("designed.png") + "\" > \"" +
+                              dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  EXPECT_NE(dir.read("err.txt").find("[message box] Are you sure you want to delete the selected item(s)?"),
+            std::string::npos)
+      << dir.read("err.txt");
+
+  CScreenDoc saved;
+  ASSERT_TRUE(saved.OpenDocumentFile(CString::FromUtf8(project + "SCREENS/Main.QNN"), 2));
+  struct placed {
+    int type;
+    CRect rect;
+    const char16_t* caption;
+    int tab;
+  };
+  const placed expected[] = {
+      {CTL_COMMANDBTN, CRect(40, 40, 260, 76), u"Run", 1},
+      {CTL_COMMANDBTN, CRect(40, 96, 260, 132), u"Birth rate five percent and run", 2},
+      {CTL_COMMANDBTN, CRect(40, 152, 260, 188), u"Birth rate 3% and run", 3},
+      {CTL_SLIDER, CRect(300, 40, 530, 76), nullptr, 5},
+      {CTL_EDITBOX, CRect(405, 100, 495, 122), nullptr, 6},
+      {CTL_SLIDER, CRect(405, 345, 545, 395), nullptr, 7},
+      {CTL_COMMANDBTN, CRect(560, 200, 780, 236), u"Run", 1},
+  };
+  CControlsArray& controls = saved.Controls();
+  ASSERT_EQ(controls.GetSize(), INT_PTR(std::size(expected)));
+  std::vector<int> ids;
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    CControl* c = controls[INT_PTR(i)];
+    EXPECT_EQ(c->GetControlType(), expected[i].type);
+    EXPECT_EQ(c->GetControlRect(), expected[i].rect);
+    if (expected[i].caption) {
+      EXPECT_EQ(c->m_prop.strWindowText, CString(expected[i].caption));
+    }
+    EXPECT_EQ(c->m_prop.nClipboardIndex, expected[i].tab);
+    ids.push_back(c->nControlID);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());  // every control its own id
+  CDrawObjsArray& shapes = saved.DrawObjects();
+  ASSERT_EQ(shapes.GetSize(), 2);
+  EXPECT_EQ(shapes[0]->m_nShape, DRAW_RECTANGLE);
+  EXPECT_EQ(shapes[0]->m_position, CRect(700, 420, 560, 300));
+  EXPECT_EQ(shapes[1]->m_nShape, DRAW_LINE);
+  EXPECT_EQ(shapes[1]->m_position, CRect(200, 380, 40, 300));
+  EXPECT_EQ(saved.GetScreenSettings()->GradientType, 1);
+
+  // The project opened again shows what was designed.
+  const std::string again = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
+                            dir.file("reloaded.png") + "\" > \"" + dir.file("out2.txt") + "\" 2> \"" +
+                            dir.file("err2.txt") + "\"";
+  ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
+  for (const char* png : {"designed.png", "reloaded.png"}) {
+    SCOPED_TRACE(png);
+    cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(png).c_str());
+    EXPECT_TRUE(delvo_test::matches_golden(image, "delvo_host_designed_screen", {24, 40}));
+    cairo_surface_destroy(image);
+  }
 }
 
 }  // namespace

@@ -241,6 +241,16 @@ void CScreenView::OnDesignLButtonDown(UINT flags, CPoint point) {
   m_doc.SetModifiedFlag(TRUE);
 }
 
+void CScreenView::OnDesignDoubleClick(UINT flags, CPoint point) {
+  SelectItemAt(point);
+  if (m_pSelectedItem) {
+    RunRectItemVerb(m_pSelectedItem, (flags & MK_CONTROL) ? OLEIVERB_OPEN : OLEIVERB_PRIMARY, this);
+    return;
+  }
+  SetFocus();
+  OnEditProperties();
+}
+
 BOOL CScreenView::OnDesignContextMenu(CWnd*, CPoint screen_point) {
   POINT client{screen_point.x, screen_point.y};
   ::ScreenToClient(GetSafeHwnd(), &client);

@@ -609,6 +609,12 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_LBUTTONDBLCLK:
+      if (IsDesignMode()) {
+        OnDesignDoubleClick(UINT(wparam), CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
+        return 0;
+      }
+      break;
     case WM_LBUTTONDOWN:
       if (IsDesignMode()) {
         OnDesignLButtonDown(UINT(wparam), CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));

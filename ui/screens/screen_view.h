@@ -170,6 +170,9 @@ class CScreenView : public CControlView {
   // The design-mode handling of a left press at a point of the view.
   void OnDesignLButtonDown(UINT flags, CPoint point);
   BOOL OnDesignContextMenu(CWnd* window, CPoint screen_point);
+  // An embedded item under the point runs its verb (which fails without a
+  // server); elsewhere the properties command.
+  void OnDesignDoubleClick(UINT flags, CPoint point);
   // Keys in design mode (key down or up): TRUE when used.
   BOOL OnDesignKey(UINT message, UINT key);
   BOOL OnDesignSetCursor();
