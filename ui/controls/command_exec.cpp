@@ -91,7 +91,7 @@ int CCommandBtn::DoCommand(const COMMAND& command, CControl* window) {
         s.CommandProc(114, 0, nullptr);
         return result;
       case 6:
-        if (sub == 0) return s.SubscriptDialog(text);
+        if (sub == 0) return s.SubscriptDialog(text, window);
         return result = s.CommandProc(6, sub, nullptr);
       case 7:
         result = s.CommandProc(7, sub, const_cast<char16_t*>(text.GetString()));

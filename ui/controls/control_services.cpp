@@ -8,6 +8,8 @@
 #include "platform/win32/shell.h"
 #include "ui/controls/control.h"
 #include "ui/controls/editor_dialogs/delvo_message_box.h"
+#include "ui/controls/editor_dialogs/save_list_editor.h"
+#include "ui/controls/editor_dialogs/subscript_dialog.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_app.h"
 
@@ -69,6 +71,20 @@ int control_services::ShowFailureMessage(const CString& caption, const CString& 
                                          const CString& line3) {
   CDelvoMessageBox box(caption, line1, line2, line3, FALSE, CString(), TRUE, MainWindow());
   return int(box.DoModal());
+}
+
+int control_services::SubscriptDialog(const CString& text, CControl* button) {
+  CSubscriptDlg dialog(text, button, MainWindow());
+  return int(dialog.DoModal());
+}
+
+int control_services::SaveListDialog(const CString* file) {
+  if (file) {
+    CSaveListEditorDlg dialog(*file, MainWindow());
+    return int(dialog.DoModal());
+  }
+  CSaveListEditorDlg dialog(MainWindow());
+  return int(dialog.DoModal());
 }
 
 int control_services::GetAppType() {

@@ -46,13 +46,15 @@ class control_services {
   // The three-line failure message of command lists.
   virtual int ShowFailureMessage(const CString& caption, const CString& line1, const CString& line2,
                                  const CString& line3);
-  // The subscript selection dialog and the save-list editor (modal).
-  virtual int SubscriptDialog(const CString&) { return 0; }
+  // The subscripted value editor for a command's variable text (the
+  // button whose command opened it tells the other controls), and the
+  // save-list editor with or without a file name: the dialog's result.
+  virtual int SubscriptDialog(const CString& text, CControl* button);
   // The screen password prompt (`prompt_id` its caption's string) and the
   // dialog that sets a password: IDOK with the entry, else IDCANCEL.
   virtual int PasswordDialog(int, CString*) { return IDCANCEL; }
   virtual int SetPasswordDialog(CString*, BOOL*) { return IDCANCEL; }
-  virtual int SaveListDialog(const CString*) { return 0; }
+  virtual int SaveListDialog(const CString* file);
   // The graph controls' actions (the graphs stand above the controls): 0
   // until the library fills it.
   virtual int GraphCommand(CControl*, const CString&, const COMMAND&, BOOL, const CString&) { return 0; }

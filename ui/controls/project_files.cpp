@@ -41,3 +41,5 @@ BOOL IsConfinedFileName(const CString& name) {
   if (!IsFullPath(name)) return HasParentStep(name) ? FALSE : TRUE;
   return InsideProject(RealPath(name)) ? TRUE : FALSE;
 }
+
+BOOL IsInsideProjectFolders(const CString& path) { return InsideProject(RealPath(path)) ? TRUE : FALSE; }

@@ -9,3 +9,7 @@
 // in packages), or a full path whose file lies inside the project or the
 // model folder.
 BOOL IsConfinedFileName(const CString& name);
+// TRUE when `path` names an existing file (links resolved) inside the
+// project or the model folder: the only files a command's name may make
+// the editors write over.
+BOOL IsInsideProjectFolders(const CString& path);

@@ -129,7 +129,10 @@ int CParameters::Query(int minor, void* data) {
       const CString full = FullName(without_subscripts(static_cast<const char16_t*>(data)));
       return Contains(m_constants, full) || Contains(m_variables, full) ? 1 : 0;
     }
-    case 3: return 0;  // the map's address does not fit the answer; callers use Subscripts()
+    case 3:
+      // The map's address does not fit the answer: it goes into `data`.
+      if (data) *static_cast<const std::map<uint32_t, tagSUBSCRIPT>**>(data) = &m_subscripts;
+      return data ? 1 : 0;
     case 4:
       reset(data, CB_RESETCONTENT);
       for (INT_PTR i = 0; i < m_constants.GetSize(); ++i) add_to(data, CB_ADDSTRING, m_constants[i]);
