@@ -23,6 +23,7 @@
 #include "ui/controls/slider/slider.h"
 #include "ui/controls/static_frame/static_frame.h"
 #include "ui/controls/static_text/static_text.h"
+#include "ui/controls/tab_control/tab_control.h"
 #include "ui/controls/tool_view/tool_view.h"
 #include "ui/screens/screen_view.h"
 
@@ -45,6 +46,8 @@ T* Place(CScreenDoc* doc, T* control, int x, int y, int w, int h) {
   control->nTop = y;
   control->nWidth = w;
   control->nHeight = h;
+  // As read from a screen file: the runtime player keeps the unscaled place.
+  control->rectDesign = {x, y, w, h};
   control->m_prop.dwStyle |= WS_CHILD | WS_VISIBLE;
   doc->AddControl(control);
   return control;
@@ -186,6 +189,24 @@ void AddEveryControl(CScreenDoc* doc) {
   population->bUseDefaultFormat = 0;
   population->strNumberFormat = u"%THOU.0f";
   table->m_table.arrRows.Add(population);
+
+  // Two screens behind a strip of tabs; the first is shown.
+  auto* tabs = Place(doc, new CTabControl(CPoint(220, 402)), 220, 402, 410, 74);
+  const struct {
+    const char16_t* name;
+    const char16_t* text;
+  } pages[] = {{u"Inputs", u"The birth rate is chosen above."}, {u"Results", u"Population @%.0f,Population@"}};
+  for (const auto& p : pages) {
+    auto* page = new CScreenDoc;
+    page->GetScreenSettings()->fDefaultClr = 0;
+    page->GetScreenSettings()->FillColour = RGB(250, 248, 238);
+    auto* text = Place(page, new CStaticText, 10, 12, 1, 1);
+    text->m_prop.strWindowText = p.text;
+    text->m_prop.dwStyleEx = WS_EX_TRANSPARENT;
+    SetFonts(text, -12, 400, RGB(0, 0, 0));
+    tabs->m_tab.arrTabNames.Add(p.name);
+    tabs->m_tab.arrPages.Add(page);
+  }
 }
 
 namespace {

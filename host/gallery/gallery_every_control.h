@@ -3,7 +3,8 @@
 // (plain and disabled), a group box with radio buttons, a filled frame, a
 // picture frame, a model view, an engine tool view, a media player, an
 // animation meter, a custom control, a check button, a slider, an edit
-// box with its spin button, a drop list, a list box and a table. The
+// box with its spin button, a drop list, a list box, a table and a tab
+// control with two pages. The
 // gallery draws it; tests save it as the start screen of a sample project
 // and open it in delvo-host, where the engine fills the model and tool
 // views.
@@ -13,7 +14,7 @@ class CScreenDoc;
 
 // The screen's size.
 constexpr int EVERY_CONTROL_WIDTH = 640;
-constexpr int EVERY_CONTROL_HEIGHT = 400;
+constexpr int EVERY_CONTROL_HEIGHT = 480;
 
 // Adds the controls to `doc` (it owns them). The radio buttons set the
 // sample model's "birth rate" to 0.03, 0.04 and 0.05; the animation meter
