@@ -1,6 +1,8 @@
 // Loading files into the function table, the globals, and running by name.
 #include "script/language/function_table.h"
 
+#include "script/dde/dde_excel_manager.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -298,6 +300,11 @@ void CDelvoScriptFunctionManager::Halt(const char16_t* message) {
   if (m_halted) return;
   m_halted = true;
   ShowError(message);
+}
+
+CDDEExcelManager& CDelvoScriptFunctionManager::ExcelLink() {
+  if (!m_pExcel) m_pExcel = std::make_unique<CDDEExcelManager>();
+  return *m_pExcel;
 }
 
 int CDelvoScriptFunctionManager::MessageBox(const CString& text, const CString& caption, UINT style) {

@@ -13,6 +13,7 @@
 #include "script/script_manager.h"
 
 class CWnd;
+class CDDEExcelManager;
 
 // The text of a script file's bytes: the byte-order mark chooses UTF-8,
 // UTF-16LE or UTF-16BE; without one the text is ANSI (code page 1252). One
@@ -89,6 +90,8 @@ class CDelvoScriptFunctionManager : public CObject {
 
   // State of the built-ins.
   std::vector<script_open_file>& OpenFiles() { return m_files; }
+  // The spreadsheet link: its conversations live as long as the table.
+  CDDEExcelManager& ExcelLink();
   void CloseAllFiles();
   CWnd* m_pPleaseWait = nullptr;
   int m_nPleaseWaitShown = 0;
@@ -104,6 +107,7 @@ class CDelvoScriptFunctionManager : public CObject {
   std::vector<std::unique_ptr<CDelvoScriptFunction>> m_retired;
   script_variables m_globals;
   std::vector<script_open_file> m_files;
+  std::unique_ptr<CDDEExcelManager> m_pExcel;
   archive_reader m_archiveReader;
   std::vector<std::string> m_loading;  // files being read (an include chain)
   int m_depth = 0;
