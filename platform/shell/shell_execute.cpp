@@ -42,7 +42,9 @@ std::string canonical(const std::string& native) { return plat_real_path(native)
 
 bool inside(const std::string& path, const std::string& folder) { return plat_path_inside(path, folder); }
 
-bool trusted(const std::string& program) {
+}  // namespace
+
+bool plat_shell_program_trusted(const std::string& program) {
   std::string own = canonical("/proc/self/exe");
   if (!own.empty() && inside(program, own.substr(0, own.find_last_of('/')))) return true;
   std::lock_guard<std::mutex> g(state().mu);
@@ -51,7 +53,7 @@ bool trusted(const std::string& program) {
   return false;
 }
 
-bool is_program(const std::string& native) {
+bool plat_shell_is_program(const std::string& native) {
   struct stat st;
   if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_mode & 0111) return true;
@@ -62,8 +64,7 @@ bool is_program(const std::string& native) {
   return false;
 }
 
-// Parameters split at blanks, double quotes grouping.
-std::vector<std::string> split_parameters(const std::string& text) {
+std::vector<std::string> plat_split_parameters(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, any = false;
@@ -83,6 +84,8 @@ std::vector<std::string> split_parameters(const std::string& text) {
   if (any) out.push_back(cur);
   return out;
 }
+
+namespace {
 
 // Starts a process without waiting for it; a thread reaps it.
 bool spawn(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
@@ -168,6 +171,13 @@ void plat_shell_record(bool on) {
   state().calls.clear();
 }
 
+bool plat_shell_record_call(const plat_shell_execute_call& call) {
+  std::lock_guard<std::mutex> g(state().mu);
+  if (!state().recording) return false;
+  state().calls.push_back(call);
+  return true;
+}
+
 std::vector<plat_shell_execute_call> plat_shell_recorded() {
   std::lock_guard<std::mutex> g(state().mu);
   return state().calls;
@@ -206,8 +216,8 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
   if (native.empty()) return result(errno == ENOENT && !plat_native_path(name, true).empty() ? SE_ERR_FNF : SE_ERR_PNF);
   std::string real = canonical(native);
   if (real.empty()) return result(SE_ERR_FNF);
-  if (is_program(real)) {
-    if (!trusted(real)) {
+  if (plat_shell_is_program(real)) {
+    if (!plat_shell_program_trusted(real)) {
       std::u16string question = u"Run the program \"" + plat_utf8_to_utf16(real) +
                                 u"\"?\n\nIt is not in a folder you trust.";
       if (MessageBoxW(owner, question.c_str(), u"Security Warning", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) !=
@@ -215,7 +225,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
         return result(SE_ERR_ACCESSDENIED);
     }
     // The file that was judged is the file that runs: no search by name.
-    return result(spawn(real, split_parameters(plat_utf16_to_utf8(text(parameters))), dir, false) ? 42
+    return result(spawn(real, plat_split_parameters(plat_utf16_to_utf8(text(parameters))), dir, false) ? 42
                                                                                                  : SE_ERR_ACCESSDENIED);
   }
   return result(open_with_desktop(real) ? 42 : SE_ERR_NOASSOC);

@@ -6,6 +6,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/environment.h"
 #include "platform/win32/error.h"
+#include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
 #include "platform/win32/thread.h"
 #include "tests/support/platform_scope.h"
@@ -208,3 +209,33 @@ TEST(Win32Files, FindFiles) {
   EXPECT_EQ(FindFirstFileW((root + u"missing\\*.*").c_str(), &d), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
+
+namespace {
+
+// The user's and the machine's names: copied when they fit, and the size
+// needed (each function counting as Windows does) when they do not.
+TEST(Win32Names, UserAndComputerNamesReportTheSizeTheyNeed) {
+  struct row {
+    const char* what;
+    BOOL (*get)(LPWSTR, LPDWORD);
+    DWORD overflow;
+    bool counts_terminator;
+  } rows[] = {{"user", GetUserNameW, ERROR_INSUFFICIENT_BUFFER, true},
+              {"computer", GetComputerNameW, ERROR_BUFFER_OVERFLOW, false}};
+  for (const auto& r : rows) {
+    char16_t name[256] = {};
+    DWORD size = 256;
+    ASSERT_TRUE(r.get(name, &size)) << r.what;
+    const DWORD length = DWORD(std::u16string(name).size());
+    ASSERT_GT(length, 0u) << r.what;
+    EXPECT_EQ(size, r.counts_terminator ? length + 1 : length) << r.what;
+    char16_t small[1] = {u'x'};
+    DWORD little = 1;
+    EXPECT_FALSE(r.get(small, &little)) << r.what;
+    EXPECT_EQ(GetLastError(), r.overflow) << r.what;
+    EXPECT_EQ(little, length + 1) << r.what;
+    EXPECT_EQ(small[0], u'x') << r.what;
+  }
+}
+
+}  // namespace

@@ -13,7 +13,8 @@ namespace plat_kernel {
 // A file search (FindFirstFileW) is a kernel object too, so its handle is
 // never taken for another's; only FindClose closes it.
 // An open file (CreateFileW) is one too; its payload closes it.
-enum class object_kind { thread, event, mutex, file_search, file };
+// A started program (CreateProcessW) is signalled when it has ended.
+enum class object_kind { thread, event, mutex, file_search, file, process };
 
 struct object {
   object_kind kind = object_kind::event;

@@ -16,3 +16,12 @@ UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 // a lone "%", stay as written. The result's size in units, terminator
 // included; the text is copied only when it fits in `size`.
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR out, DWORD size);
+
+// The name of the user running the process (from the password database, else
+// USER): TRUE with *size the units copied, terminator included; FALSE with
+// ERROR_INSUFFICIENT_BUFFER and *size the units needed when it does not fit.
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+// The machine's host name: TRUE with *size the units copied, terminator not
+// included; FALSE with ERROR_BUFFER_OVERFLOW (file_handles.h) and *size the
+// units needed.
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);

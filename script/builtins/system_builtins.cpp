@@ -1,5 +1,4 @@
 // Built-ins for dialogs, waiting, processes and system information.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <vector>
@@ -7,6 +6,9 @@
 #include "platform/framework/afxwin.h"
 #include "platform/time/clock.h"
 #include "platform/win32/common_dialogs.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/error.h"
+#include "platform/win32/process.h"
 #include "platform/win32/shell.h"
 #include "script/builtins/builtin_handlers.h"
 #include "script/builtins/builtin_support.h"
@@ -44,43 +46,57 @@ int FileDialog(builtin_call& c) {
   return 1;
 }
 
-// The program and its parameters go to the shell apart (a program path
-// with blanks stays one name), and the shell's trust rule judges the
-// program: outside the application's and project's folders it asks.
+// The program and its parameters go apart (a program path with blanks
+// stays one name). A program runs without a question from the
+// application's, project's and model's folders (or an allowed one) and is
+// asked for elsewhere; with the wait word "WAIT" the function waits until
+// it ends. A document goes to the shell, which cannot wait.
 int CreateProcess(builtin_call& c) {
   const CStringArray p = Split(c.args);
-  Resolved(c, p, 0);  // the wait word; the shell cannot wait for what it starts
+  const bool wait = Resolved(c, p, 0).Trim().CompareNoCase(u"WAIT") == 0;
   const CString program = Resolved(c, p, 1);
   CString parameters;
   const int n = int(p.GetSize());
   if (n >= 3 && n <= 5)
     for (int i = 2; i < n; ++i) parameters += (i > 2 ? u" " : u"") + Resolved(c, p, i);
   const CString folder = Requests(c).ProjectText(20);
-  const auto opened = [&](const CString& file) {
-    return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", file, parameters.IsEmpty() ? nullptr : parameters.GetString(),
-                                                    folder.IsEmpty() ? nullptr : folder.GetString(), SW_SHOWMAXIMIZED)) > 32;
-  };
-  if (!opened(program) && !folder.IsEmpty()) {
-    CString rest = program;
-    if (!rest.IsEmpty() && rest[0] == u'\\') rest = rest.Mid(1);
-    opened(folder + rest);
-  }
+  const CString model = Requests(c).ProjectText(16);
+  const std::vector<std::u16string> trusted{folder.str(), model.str()};
+  CString relative = program;
+  if (!relative.IsEmpty() && relative[0] == u'\\') relative = relative.Mid(1);
   c.result.Empty();
+  for (const CString& file : {program, folder.IsEmpty() ? CString() : folder + relative}) {
+    if (file.IsEmpty()) continue;
+    PROCESS_INFORMATION info{};
+    if (plat_create_process(file, parameters, folder.IsEmpty() ? nullptr : folder.GetString(), trusted, &info)) {
+      if (wait) WaitForSingleObject(info.hProcess, INFINITE);
+      CloseHandle(info.hProcess);
+      return 1;
+    }
+    if (GetLastError() == ERROR_ACCESS_DENIED) return 1;  // refused: nothing else is tried
+    if (GetLastError() == ERROR_BAD_EXE_FORMAT &&
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", file, parameters.IsEmpty() ? nullptr : parameters.GetString(),
+                                                 folder.IsEmpty() ? nullptr : folder.GetString(), SW_SHOWMAXIMIZED)) > 32)
+      return 1;
+  }
+  // Not a file: a web address or a name the shell knows.
+  ShellExecuteW(nullptr, u"open", program, parameters.IsEmpty() ? nullptr : parameters.GetString(),
+                folder.IsEmpty() ? nullptr : folder.GetString(), SW_SHOWMAXIMIZED);
   return 1;
 }
 
 int SystemName(builtin_call& c) {
-  char buffer[1024] = {};
+  char16_t buffer[1024] = {};
+  DWORD size = 1024;
   if (SameNoCase(c.name, u"GetComputerName")) {
-    c.result = gethostname(buffer, sizeof buffer - 1) == 0 ? CString(buffer) : CString(u"FAILED TO GET COMPUTER NAME");
+    c.result = GetComputerNameW(buffer, &size) ? CString(buffer) : CString(u"FAILED TO GET COMPUTER NAME");
   } else if (SameNoCase(c.name, u"GetUserName")) {
-    passwd entry{}, *found = nullptr;
-    std::vector<char> store(4096);
-    const bool ok = getpwuid_r(getuid(), &entry, store.data(), store.size(), &found) == 0 && found;
-    c.result = ok ? CString(entry.pw_name) : CString(u"FAILED TO GET USER NAME");
+    c.result = GetUserNameW(buffer, &size) ? CString(buffer) : CString(u"FAILED TO GET USER NAME");
   } else {
-    const bool ok = getdomainname(buffer, 260) == 0 && buffer[0] && std::string(buffer) != "(none)";
-    c.result = ok ? CString(buffer) : CString(u"FAILED TO GET DOMAIN NAME");
+    // The workstation's group: the machine's NIS/YP domain, when it has one.
+    char group[261] = {};
+    const bool ok = getdomainname(group, 260) == 0 && group[0] && std::string(group) != "(none)";
+    c.result = ok ? CString(group) : CString(u"FAILED TO GET DOMAIN NAME");
   }
   return 1;
 }

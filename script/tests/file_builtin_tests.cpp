@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/text/unicode.h"
 #include "platform/win32/message_box.h"
@@ -126,6 +127,38 @@ TEST(FileBuiltins, ProfilesAndExistence) {
             1);
   EXPECT_EQ(f.run("main"), u"40|7|5|1|0");
   EXPECT_TRUE(f.boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// "CreateProcess" starts a program of the project's folder without a
+// question, with its parameters apart, and with "WAIT" returns only once
+// the program has ended; a program elsewhere is asked for (No: not run).
+TEST(ProcessBuiltins, ProgramsOfTheProjectRunAndCanBeWaitedFor) {
+  script_fixture f;
+  f.write("prog.sh", "#!/bin/sh\nsleep 0.3\nprintf '%s+%s' \"$1\" \"$2\" > \"$3\"\n");
+  std::filesystem::permissions(f.folder() + "prog.sh", std::filesystem::perms::owner_all);
+  delvo_test::temp_dir elsewhere;
+  elsewhere.write("other.sh", "#!/bin/sh\necho ran > \"$1\"\n");
+  std::filesystem::permissions(elsewhere.file("other.sh"), std::filesystem::perms::owner_all);
+  ASSERT_EQ(f.load("sub main()\ncall CreateProcess(WAIT, prog.sh, one, two, done.txt)\nend sub\n"
+                   "sub other(input path as string)\ncall CreateProcess(NOWAIT, path, ran.txt)\nend sub\n"),
+            1);
+  f.run("main");
+  EXPECT_TRUE(f.boxes().empty());
+  ASSERT_TRUE(std::filesystem::exists(f.folder() + "done.txt")) << "waited for the program";
+  std::ifstream in(f.folder() + "done.txt");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "one+two");
+
+  f.run("other", "\"" + elsewhere.file("other.sh") + "\"");
+  const std::vector<std::u16string> boxes = f.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"It is not in a folder you trust."), std::u16string::npos);
+  EXPECT_FALSE(std::filesystem::exists(f.folder() + "ran.txt"));
 }
 
 }  // namespace

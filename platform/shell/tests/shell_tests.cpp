@@ -19,6 +19,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/file_handles.h"
+#include "platform/win32/process.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/thread.h"
 #include "tests/support/temp_dir.h"
@@ -302,6 +303,68 @@ TEST(ShellExecute, TheDesktopOpenerIsXdgOpenWhenPresent) {
   EXPECT_LE(without, 32);
   EXPECT_GT(with, 32);
   EXPECT_TRUE(there(marker));
+}
+
+}  // namespace
+
+namespace {
+
+// Starting programs apart from their parameters, waiting for them, and the
+// trust rule with folders trusted for one call.
+TEST(CreateProcess, ProgramsStartApartFromTheirParametersAndCanBeWaitedFor) {
+  delvo_test::temp_dir tree;
+  tree.write("slow write.sh", "#!/bin/sh\nsleep 0.3\nprintf '%s|%s' \"$1\" \"$2\" > \"$3\"\nexit 3\n");
+  const std::string program = tree.file("slow write.sh");
+  chmod(program.c_str(), 0755);
+  tree.write("notes.txt", "a document");
+  const std::u16string out = w(tree.file("out.txt"));
+
+  // Refused outside the trusted folders: nothing runs.
+  plat_responder_clear_log();
+  PROCESS_INFORMATION info{};
+  EXPECT_FALSE(plat_create_process(w(program).c_str(), u"a b x", nullptr, {}, &info));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  ASSERT_FALSE(plat_responder_log().empty());
+  EXPECT_EQ(plat_responder_log().back().caption, u"Security Warning");
+
+  struct row {
+    std::string file;
+    DWORD error;
+  } refusals[] = {{tree.file("missing.sh"), ERROR_FILE_NOT_FOUND}, {tree.file("notes.txt"), ERROR_BAD_EXE_FORMAT}};
+  for (const auto& r : refusals) {
+    EXPECT_FALSE(plat_create_process(w(r.file).c_str(), nullptr, nullptr, {w(tree.path())}, &info)) << r.file;
+    EXPECT_EQ(GetLastError(), r.error) << r.file;
+  }
+
+  // Trusted for this call: the program (a name with a blank) runs with its
+  // parameters (quotes group), and the wait ends when it has.
+  const std::u16string parameters = u"\"one two\" three \"" + out + u"\"";
+  ASSERT_TRUE(plat_create_process(w(program).c_str(), parameters.c_str(), nullptr, {w(tree.path())}, &info));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 3u);
+  EXPECT_TRUE(CloseHandle(info.hProcess));
+  std::FILE* f = std::fopen(tree.file("out.txt").c_str(), "r");
+  ASSERT_TRUE(f);
+  char text[64] = {};
+  std::fgets(text, sizeof text, f);
+  std::fclose(f);
+  EXPECT_STREQ(text, "one two|three");
+
+  // CreateProcessW skips the command line's first word.
+  std::u16string line = u"\"slow write.sh\" x y \"" + out + u"\"";
+  plat_shell_trust_folder(tree.path());
+  ASSERT_TRUE(CreateProcessW(w(program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(info.hProcess);
+  f = std::fopen(tree.file("out.txt").c_str(), "r");
+  ASSERT_TRUE(f);
+  std::fgets(text, sizeof text, f);
+  std::fclose(f);
+  EXPECT_STREQ(text, "x|y");
 }
 
 }  // namespace
