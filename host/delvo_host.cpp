@@ -4,14 +4,15 @@
 // actions in command-line order:
 //
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
-//              [--run KIND] [--click X,Y]... [--get NAME]... [--notices]
-//              [--png FILE] [--design on|off] [--command ID] [--drag PATH]
+//              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
+//              [--notices] [--png FILE] [--design on|off] [--command ID] [--drag PATH]
 //              [--rclick X,Y] [--key KEYS]
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
 // 5), --click a left click at a point of the frame's client area (injected
 // as the mouse's own input; "shift+X,Y" or "ctrl+X,Y" hold the key), --get
-// a value (code 107, printed as name, tab, value), --notices the number of
+// a value (code 107, printed as name, tab, value), --string a string
+// variable of the project (code 104/93, printed the same way), --notices the number of
 // the engine's result notices the screen view has received so far (printed
 // as "engine notices", tab, number), --png the screen view as it shows the
 // current screen. The designer's actions: --design switches design mode,
@@ -52,13 +53,13 @@ using command_fn = int (*)(int, intptr_t, void*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, notices, png, design, command, drag, rclick, key } kind;
+  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key } kind;
   std::string text;
 };
 
 const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
-    "                  [--get NAME]... [--notices] [--png FILE] [--design on|off] [--command ID]\n"
+    "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS]\n";
 
 const char* const help_text =
@@ -71,6 +72,7 @@ const char* const help_text =
     "  --run KIND        starts a run of kind KIND (CommandProc code 5)\n"
     "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input)\n"
     "  --get NAME        prints the value of NAME as name, tab, value (CommandProc code 107)\n"
+    "  --string NAME     prints the project's string variable NAME as name, tab, text (code 104/93)\n"
     "  --notices         prints the engine's result notices the screen view has had, as \"engine notices\",\n"
     "                    tab, number\n"
     "  --png FILE        saves the screen view (the screen as it is shown) as a PNG picture\n"
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
     else if (arg == "--send" && (v = value())) actions.push_back({action::send, v});
     else if (arg == "--run" && (v = value())) actions.push_back({action::run, v});
     else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
+    else if (arg == "--string" && (v = value())) actions.push_back({action::string, v});
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
-             arg == "--click" || arg == "--png" || arg == "--design" || arg == "--command" || arg == "--drag" ||
+             arg == "--string" || arg == "--click" || arg == "--png" || arg == "--design" || arg == "--command" ||
+             arg == "--drag" ||
              arg == "--rclick" || arg == "--key")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
@@ -381,6 +385,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "delvo-host: no value of %s (%d)\n", a.text.c_str(), r);
             status = 1;
           }
+          break;
+        }
+        case action::string: {
+          CString name = CString::FromUtf8(a.text), text;
+          GENERALCONTAINER request;
+          request.nCode = reinterpret_cast<intptr_t>(&name);
+          request.pList = &text;
+          command(104, 93, &request);
+          std::printf("%s\t%s\n", a.text.c_str(), text.ToUtf8().c_str());
           break;
         }
         case action::png:

@@ -75,6 +75,42 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
   cairo_surface_destroy(image);
 }
 
+// A project with scripts: its Scripts folder holds a line-language file, a
+// JScript file and a VBScript file. Should the test's folder count as one
+// others may write to, the question before its scripts run is answered Yes.
+// The activation function sets a string variable; the "Script functions"
+// button runs a line-language function (a constant and a control property:
+// the slider is disabled, so a click on it changes nothing) and a JScript
+// function that sets a constant through the application object. VBScript
+// has no engine: its file gives its message and the rest still load.
+TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("scripted/");
+  delvo_test::sample_project spec;
+  spec.scripts = true;
+  spec.vbscript_file = true;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+  const delvo_test::sample_button& button = delvo_test::sample_script_button();
+  const delvo_test::sample_place slider = delvo_test::sample_start_slider();
+  const std::string at_button =
+      std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
+  const std::string at_slider = std::to_string(slider.x + slider.width - 8) + "," + std::to_string(slider.y + slider.height / 2);
+  dir.write("script_rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
+  const std::string command = "\"" + host + "\" --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
+                              "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_button +
+                              " --get \"birth rate\" --get \"normal life expectancy\" --click " + at_slider +
+                              " --get \"birth rate\" > \"" + dir.file("script_out.txt") + "\" 2> \"" +
+                              dir.file("script_err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("script_err.txt");
+  EXPECT_EQ(dir.read("script_out.txt"),
+            "greeting\tscripts loaded\nbirth rate\t0.04\nbirth rate\t0.02\nnormal life expectancy\t80\n"
+            "birth rate\t0.02\n");
+  const std::string err = dir.read("script_err.txt");
+  EXPECT_NE(err.find("[message box] Error creating script control!\n"), std::string::npos) << err;
+}
+
 // A start screen of every control type: it opens in delvo-host and, after a
 // run, shows the engine's sketch view in the model view and its Graph tool
 // of Population in the tool view. A click on a radio button sets the birth

@@ -9,5 +9,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sample-project FOLDER MODEL.qmf\n");
     return 2;
   }
-  return delvo_test::write_sample_project(argv[1], argv[2]) ? 0 : 1;
+  delvo_test::sample_project spec;
+  spec.scripts = true;
+  return delvo_test::write_sample_project(argv[1], argv[2], spec) ? 0 : 1;
 }

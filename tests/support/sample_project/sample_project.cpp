@@ -32,13 +32,15 @@ const sample_button START_BUTTONS[] = {
     {"Follow a variable", 40, 208, 220, 36},
 };
 
+const sample_button SCRIPT_BUTTON{"Script functions", 40, 264, 220, 36};
+
 const sample_place START_SLIDER{300, 40, 230, 36};
 const sample_place START_EDIT_BOX{300, 100, 90, 22};
 
 // The start screen: a gradient, three buttons that set the birth rate and
 // run the model to its end, and one that asks which variable to follow (the
 // engine then tells the screen through its call-back window).
-bool write_start_screen(const std::string& path) {
+bool write_start_screen(const std::string& path, bool scripts) {
   screen_spec screen;
   screen.title = "Population";
   screen.gradient_type = 1;
@@ -60,6 +62,18 @@ bool write_start_screen(const std::string& path) {
       if (rates[i]) b.commands.push_back({7, 0, std::string("SIMULATE>SETVAL|birth rate=") + rates[i]});
       b.commands.push_back(run);
     }
+    screen.buttons.push_back(b);
+  }
+  if (scripts) {
+    screen_button b;
+    b.caption = SCRIPT_BUTTON.caption;
+    b.x = SCRIPT_BUTTON.x;
+    b.y = SCRIPT_BUTTON.y;
+    b.width = SCRIPT_BUTTON.width;
+    b.height = SCRIPT_BUTTON.height;
+    b.tab_order = 7;
+    b.commands.push_back({12, 0, "SlowerGrowth()"});
+    b.commands.push_back({12, 0, "JScript.LongerLives()"});
     screen.buttons.push_back(b);
   }
   screen_slider slider;
@@ -86,7 +100,39 @@ bool write_start_screen(const std::string& path) {
   return write_screen_file(path, screen);
 }
 
+// The scripts: the line language's file sets a constant and a control
+// property (the slider, whose id follows the buttons'), JScript's calls
+// the application object.
+bool write_scripts(const std::filesystem::path& folder, bool vbscript) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const int slider_id = 500 + int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]) + 1;
+  std::ofstream qst(folder / "Sample.qst", std::ios::binary);
+  qst << "sub OnOpen()\r\n"
+      << "call SetDelvoStringVar(\"greeting\", \"scripts loaded\")\r\n"
+      << "end sub\r\n"
+      << "sub SlowerGrowth()\r\n"
+      << "call SETMODELVAR(\"birth rate\", 0.02)\r\n"
+      << "call SetControlProperty(" << slider_id << ", \"DisableControl\")\r\n"
+      << "end sub\r\n";
+  std::ofstream js(folder / "Sample.js", std::ios::binary);
+  js << "// JScript functions of the sample project.\r\n"
+     << "function LongerLives() {\r\n"
+     << "  Application.SetModelVar(\"normal life expectancy\", 80);\r\n"
+     << "  return true;\r\n"
+     << "}\r\n";
+  std::ofstream ini(folder / "Scripts.ini", std::ios::binary);
+  ini << "[ScriptFiles]\r\nActivationFunction=OnOpen()\r\n";
+  if (vbscript) {
+    std::ofstream vbs(folder / "Legacy.vbs", std::ios::binary);
+    vbs << "Sub Hello\r\n  MsgBox \"Hello\"\r\nEnd Sub\r\n";
+  }
+  return bool(qst) && bool(js) && bool(ini);
+}
+
 }  // namespace
+
+const sample_button& sample_script_button() { return SCRIPT_BUTTON; }
 
 sample_place sample_start_slider() { return START_SLIDER; }
 sample_place sample_start_edit_box() { return START_EDIT_BOX; }
@@ -109,7 +155,9 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
   container.members.push_back({"readme.txt", "The sample model of the sample project."});
   container.members.push_back({spec.model_stem + ".qmf", bytes.str()});
   write_container((fs::path(folder) / "MODEL" / (spec.model_stem + ".qpm")).string(), container);
-  if (spec.start_screen && !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string())) return false;
+  if (spec.start_screen && !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string(), spec.scripts))
+    return false;
+  if (spec.scripts && !write_scripts(fs::path(folder) / "Scripts", spec.vbscript_file)) return false;
   std::ofstream project(fs::path(folder) / "Sample.qnp", std::ios::binary);
   project << sample_project_text(spec);
   return bool(project);

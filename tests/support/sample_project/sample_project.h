@@ -14,7 +14,13 @@ struct sample_project {
   int screen_y = 600;
   std::string extra_properties;  // more "key=value" lines of [PROPERTIES]
   bool start_screen = true;      // write SCREENS/Main.QNN
+  // Scripts/: a line-language file and a JScript file whose functions the
+  // start screen's "Script functions" button calls, and Scripts.ini naming
+  // the activation function (see sample_script_texts).
+  bool scripts = false;
+  bool vbscript_file = false;  // also Scripts/Legacy.vbs, a language without an engine here
 };
+
 
 // The start screen's command buttons: where each one is, for tests that
 // click them.
@@ -22,6 +28,12 @@ struct sample_button {
   const char* caption;
   int x, y, width, height;
 };
+// With scripts: the start screen's fifth button, "Script functions". Its
+// commands run the line language's SlowerGrowth() (birth rate 2%, the
+// slider disabled) and JScript's LongerLives() (normal life expectancy 80,
+// through the application object); the activation function OnOpen() sets
+// the string variable "greeting" to "scripts loaded".
+const sample_button& sample_script_button();
 // "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
 // variable". Beside them a slider (0 to 0.1 in steps of 0.005) and an edit
 // box, both setting the birth rate.
