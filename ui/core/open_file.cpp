@@ -1,6 +1,7 @@
 // Opening files, projects and packages (see open_file.h).
 #include "ui/core/open_file.h"
 
+#include <minizip/unzip.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -328,6 +329,34 @@ uint64_t PackageByteBound(uint64_t package_size) {
   return std::min(l.size_cap, std::max(l.size_floor, multiple));
 }
 
+package_name_problem JudgePackageNames(const CString& package) {
+  const std::string native = plat_native_path(package.ToUtf8());
+  unzFile zip = native.empty() ? nullptr : unzOpen64(native.c_str());
+  if (!zip) return package_name_problem::none;  // not a zip the package layer could read either
+  package_name_problem found = package_name_problem::none;
+  std::vector<char> name(65536);
+  for (int r = unzGoToFirstFile(zip); r == UNZ_OK && found == package_name_problem::none; r = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size() - 1), nullptr, 0, nullptr, 0) != UNZ_OK) {
+      found = package_name_problem::escapes;
+      break;
+    }
+    std::string entry(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
+    // A link made on a Unix system says so in the upper half of its
+    // attributes.
+    if ((info.version >> 8) == 3 && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK) {
+      found = package_name_problem::link;
+      break;
+    }
+    if (!entry.empty() && entry.back() == '/') entry.pop_back();  // a folder's own entry
+    const CString wide = CString::FromUtf8(entry);
+    if (wide.GetLength() > MAX_PACKAGE_ENTRY_NAME) found = package_name_problem::too_long;
+    else if (!IsSafePackageEntry(wide) || wide.Find(u'\\') >= 0) found = package_name_problem::escapes;
+  }
+  unzClose(zip);
+  return found;
+}
+
 int OpenPackage(const CString& package, int add_to_recent_flag, CString working) {
   UCODE_PHYSFS_deinit();
   UCODE_PHYSFS_init(nullptr);
@@ -336,6 +365,29 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   const CString folder = package.Left(sep + 1);
   CString sub_projects = folder + u"tmpSubProj";
   if (working.IsEmpty()) working = folder + u"tmpModel";
+  // The package's own directory is judged before the package layer reads
+  // it: that layer passes over some names (an absolute one, one that climbs
+  // out) and would let the rest of the package through without a word.
+  const package_name_problem problem = JudgePackageNames(package);
+  if (problem != package_name_problem::none) {
+    CString text;
+    switch (problem) {
+      case package_name_problem::link:
+        text.Format(u"The package %s cannot be opened: it holds a link, which could lead outside its folder.",
+                    file.GetString());
+        break;
+      case package_name_problem::too_long:
+        text.Format(u"The package %s cannot be opened: it holds a name longer than %d characters.", file.GetString(),
+                    MAX_PACKAGE_ENTRY_NAME);
+        break;
+      default:
+        text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
+                    file.GetString());
+        break;
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
   if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) return 0;
   // The package's names and sizes are judged before any folder is made for
   // them: a name that would leave the package's folder, or more bytes, files
@@ -345,13 +397,15 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   if (survey.unsafe_name || survey.too_large) {
     UCODE_PHYSFS_deinit();
     UCODE_PHYSFS_init(nullptr);
-    if (survey.too_large) {
-      CString text;
+    CString text;
+    if (survey.too_large)
       text.Format(u"The package %s cannot be opened: unpacked, it would hold more data, more files or more "
                   u"levels of folders than a package may.",
                   file.GetString());
-      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    }
+    else
+      text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
+                  file.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return 0;
   }
   make_folder(working);
@@ -494,7 +548,13 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
           query(121);
           query(122);
           query(130, reinterpret_cast<void*>(intptr_t(1)));
-          result = OpenPackage(path, 1, CString());
+          // A relative or bare name is taken from the current folder now:
+          // the folders the package unpacks into must not move when later
+          // calls (the engine's among them) change the current folder.
+          CString whole = path;
+          const std::string full = plat_full_path(path.ToUtf8());
+          if (!full.empty()) whole = CString::FromUtf8(full);
+          result = OpenPackage(whole, 1, CString());
           if (result == 0) {
             query(130, reinterpret_cast<void*>(intptr_t(0)));
             return -111;

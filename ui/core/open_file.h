@@ -45,3 +45,10 @@ extern std::function<void(const CString&)> DelvoAddToRecentFileList;
 // A package entry's name that stays inside its folder: no "..", no absolute
 // path, no drive letter, no control characters.
 bool IsSafePackageEntry(const CString& name);
+// What the names of a package's own directory say, read before the package
+// layer mounts it: an entry that is a link, a name that would leave the
+// package's folder (absolute, climbing out, with "\", a drive letter), or
+// one longer than a package name may be refuses the whole package.
+enum class package_name_problem { none, escapes, link, too_long };
+constexpr int MAX_PACKAGE_ENTRY_NAME = 259;
+package_name_problem JudgePackageNames(const CString& package);

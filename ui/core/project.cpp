@@ -468,7 +468,8 @@ int CProject::LoadProjectFile(const CString&) {
     ProfileText(u"IMAGES", u"dir", strImagesDir);
     strGraphsDir = u"Graphs";
     ProfileText(u"IMAGES", u"splash screen", strSplashScreen);
-    ProfileText(u"publish settings", u"password", publish.strPassword);
+    // A package password is never read from (nor written to) the project
+    // file: the file travels inside the package, and nothing checks it.
     publish.nPackageInstallSettings =
         ProfileInt(u"publish settings", u"Package Install Settings", publish.nPackageInstallSettings);
     publish.bCheckOnStartup = ProfileInt(u"publish settings", u"Check On Startup", publish.bCheckOnStartup);

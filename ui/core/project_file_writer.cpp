@@ -173,7 +173,6 @@ int CProject::SaveProjectFile(const char16_t* path) {
     w.text(u"IMAGES", u"dir", strImagesDir);
     w.text(u"IMAGES", u"splash screen", strSplashScreen);
     const char16_t* S = u"publish settings";
-    w.text(S, u"password", publish.strPassword);
     w.number(S, u"Package Install Settings", publish.nPackageInstallSettings);
     w.number(S, u"Check On Startup", publish.bCheckOnStartup);
     w.number(S, u"Specify Password", publish.bSpecifyPassword);

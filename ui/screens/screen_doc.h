@@ -77,6 +77,10 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   // The screen file's record.
   void Serialize(CArchive& ar) override;
 
+  // Packs the project into "<project>.dpk" in its folder, with the files
+  // chosen in the publish dialog (command 32915).
+  void Publish();
+
   // --- contents
   CDrawObjsArray& DrawObjects() { return m_drawObjects; }
   void AddDrawObject(CObject* object);

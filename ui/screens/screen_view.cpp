@@ -535,6 +535,10 @@ BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
     ExportScreenTextToStringTable(m_doc);
     return TRUE;
   }
+  if (code == 0 && !extra && id == 32915 && CControlView::GetMainView() == this) {
+    m_doc.Publish();
+    return TRUE;
+  }
   // Back and Forward through the navigation history (the main view's).
   if ((id == 32774 || id == 32775) && CControlView::GetMainView() == this) {
     if (code == CN_UPDATE_COMMAND_UI && extra) {

@@ -14,6 +14,8 @@
 #include "ui/core/project.h"
 #include "ui/core/value_manager.h"
 #include "ui/core/wave_box.h"
+#include "ui/projects/dlg_pwd_set.h"
+#include "ui/projects/dlg_pwd_unprotect.h"
 
 namespace {
 
@@ -104,6 +106,25 @@ class library_services : public control_services {
     CString value;
     if (ReadPackageProfileString(section, key.GetString(), value, mount + path) <= 0) return CString(fallback);
     return value.Left(size);
+  }
+
+  // The screen password dialogs: the text typed, after OK.
+  int PasswordDialog(int prompt_id, CString* entry) override {
+    CDlgPwdUnProtect dialog(prompt_id);
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK && entry) *entry = dialog.m_strPassword;
+    return int(result);
+  }
+
+  int SetPasswordDialog(CString* text, BOOL* ask) override {
+    CDlgPwdSet dialog;
+    if (ask) dialog.m_bAsk = *ask ? 1 : 0;
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+      if (text) *text = dialog.GetPassword();
+      if (ask) *ask = dialog.m_bAsk;
+    }
+    return int(result);
   }
 
   int CloseMiniScreen(const CString& name) override {

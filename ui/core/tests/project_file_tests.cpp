@@ -138,7 +138,7 @@ TEST_F(ProjectFile, EveryStoredPropertySurvivesTheRoundTrip) {
            {p.strExitMessage, expected.strExitMessage}, {p.strWebsite, expected.strWebsite},
            {p.strParentProject, expected.strParentProject}, {p.strCustomGraphSet, expected.strCustomGraphSet},
            {p.strImagesDir, expected.strImagesDir}, {p.strSplashScreen, expected.strSplashScreen},
-           {p.publish.strPassword, expected.publish.strPassword}, {p.strModelDir, expected.strModelDir},
+           {p.publish.strPassword, CString()}, {p.strModelDir, expected.strModelDir},
            {p.strModelFile, expected.strModelFile}, {project->Toolset().GetFileName(), CString(u"tools.qts")},
            {p.strScreensDir, expected.strScreensDir}, {p.strMiniScreensDir, expected.strMiniScreensDir}})
     EXPECT_EQ(got, want);
@@ -157,6 +157,9 @@ TEST_F(ProjectFile, EveryStoredPropertySurvivesTheRoundTrip) {
   EXPECT_EQ(items(p.arrScreens), items(expected.arrScreens));
   EXPECT_EQ(items(p.arrMiniScreens), items(expected.arrMiniScreens));
   EXPECT_EQ(items(p.arrSubProjects), items(expected.arrSubProjects));
+  // The package password stays out of the file (it would travel inside
+  // every package published from it).
+  EXPECT_EQ(bytes.find(std::string("s\0e\0c\0r\0e\0t\0", 12)), std::string::npos);
   EXPECT_TRUE(plat_responder_log().empty());
 }
 
