@@ -333,9 +333,11 @@ package_name_problem JudgePackageNames(const CString& package) {
   const std::string native = plat_native_path(package.ToUtf8());
   unzFile zip = native.empty() ? nullptr : unzOpen64(native.c_str());
   if (!zip) return package_name_problem::none;  // not a zip the package layer could read either
+  // A name that leaves the folder or a link outweighs a name that is only
+  // too long: the whole directory is read for them.
   package_name_problem found = package_name_problem::none;
   std::vector<char> name(65536);
-  for (int r = unzGoToFirstFile(zip); r == UNZ_OK && found == package_name_problem::none; r = unzGoToNextFile(zip)) {
+  for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size() - 1), nullptr, 0, nullptr, 0) != UNZ_OK) {
       found = package_name_problem::escapes;
@@ -350,8 +352,11 @@ package_name_problem JudgePackageNames(const CString& package) {
     }
     if (!entry.empty() && entry.back() == '/') entry.pop_back();  // a folder's own entry
     const CString wide = CString::FromUtf8(entry);
+    if (!IsSafePackageEntry(wide) || wide.Find(u'\\') >= 0) {
+      found = package_name_problem::escapes;
+      break;
+    }
     if (wide.GetLength() > MAX_PACKAGE_ENTRY_NAME) found = package_name_problem::too_long;
-    else if (!IsSafePackageEntry(wide) || wide.Find(u'\\') >= 0) found = package_name_problem::escapes;
   }
   unzClose(zip);
   return found;
@@ -369,22 +374,14 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   // it: that layer passes over some names (an absolute one, one that climbs
   // out) and would let the rest of the package through without a word.
   const package_name_problem problem = JudgePackageNames(package);
-  if (problem != package_name_problem::none) {
+  if (problem == package_name_problem::escapes || problem == package_name_problem::link) {
     CString text;
-    switch (problem) {
-      case package_name_problem::link:
-        text.Format(u"The package %s cannot be opened: it holds a link, which could lead outside its folder.",
-                    file.GetString());
-        break;
-      case package_name_problem::too_long:
-        text.Format(u"The package %s cannot be opened: it holds a name longer than %d characters.", file.GetString(),
-                    MAX_PACKAGE_ENTRY_NAME);
-        break;
-      default:
-        text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
-                    file.GetString());
-        break;
-    }
+    if (problem == package_name_problem::link)
+      text.Format(u"The package %s cannot be opened: it holds a link, which could lead outside its folder.",
+                  file.GetString());
+    else
+      text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
+                  file.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return 0;
   }
@@ -405,6 +402,17 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
     else
       text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
                   file.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
+  // A name too long to unpack anywhere (after the bounds, which say more
+  // about a package of deeply nested folders).
+  if (problem == package_name_problem::too_long) {
+    UCODE_PHYSFS_deinit();
+    UCODE_PHYSFS_init(nullptr);
+    CString text;
+    text.Format(u"The package %s cannot be opened: it holds a name longer than %d characters.", file.GetString(),
+                MAX_PACKAGE_ENTRY_NAME);
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return 0;
   }
