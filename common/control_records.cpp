@@ -1,5 +1,7 @@
 #include "common/control_records.h"
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CTrevikVarData, CObject)
 IMPLEMENT_DYNAMIC(CTrevikVarAttrib, CTrevikVarData)
 IMPLEMENT_DYNAMIC(CTrevikData, CObject)
@@ -74,6 +76,31 @@ void CTrevikData::SetSeries(const float* times, const float* values, int count) 
     pTimes.Add(times[i]);
     pValues.Add(values[i]);
   }
+}
+
+int CTrevikData::SetSize(int n) {
+  pTimes.RemoveAll();
+  pValues.RemoveAll();
+  nPoints = n > 0 ? n : 0;
+  pTimes.SetSize(nPoints);
+  pValues.SetSize(nPoints);
+  for (int i = 0; i < nPoints; ++i) pTimes[i] = pValues[i] = 0.0f;
+  return 1;
+}
+
+void CTrevikData::SetPoints(const float* values, const float* times, int n) { SetSeries(times, values, n); }
+
+int CTrevikData::KeepTimeRange(float from, float to) {
+  const int n = static_cast<int>(pTimes.GetSize() < nPoints ? pTimes.GetSize() : nPoints);
+  std::vector<float> times, values;
+  for (int i = 0; i < n; ++i)
+    if (from <= pTimes[i] && pTimes[i] <= to) {
+      times.push_back(pTimes[i]);
+      values.push_back(i < pValues.GetSize() ? pValues[i] : -1.0f);
+    }
+  if (times.empty()) return 0;
+  SetSeries(times.data(), values.data(), static_cast<int>(times.size()));
+  return nPoints;
 }
 
 int CTrevikData::GetValueAtTime(float t, float* value) const {

@@ -166,6 +166,13 @@ class CTrevikData : public CObject {
   int GetValueAtTime(float t, float* value) const;
   // Replaces the series (the fetch calls it); no points frees both arrays.
   void SetSeries(const float* times, const float* values, int count);
+  // n points of time and value 0; 1.
+  int SetSize(int n);
+  // The series from two arrays (none for n of 0 or less).
+  void SetPoints(const float* values, const float* times, int n);
+  // Keeps the points whose time lies in from..to (inclusive), in order:
+  // their number, or 0 with every point kept when none lies there.
+  int KeepTimeRange(float from, float to);
 
   int nRun = -1;
   CString strRunFile;

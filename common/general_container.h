@@ -20,6 +20,13 @@ struct DELVOSKETCHREQUEST {
 };
 
 // Engine operation 11: a tool command run into a window.
+// Engine operation 4: a graph's variable handed to the engine by the hosts
+// that feed graphs step by step.
+struct DELVOGRAPHSERIESREQUEST {
+  int nControlID = 0;
+  CString strVariable;
+};
+
 struct DELVOTOOLREQUEST {
   CString strCommand;
   HWND hWindow = nullptr;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/number_pattern.h"
+
 namespace chart {
 
 void chart_fill::bind_to(chart_object& o) {
@@ -99,30 +101,12 @@ namespace {
 
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A printf format with exactly one floating conversion, or false.
-bool one_float_conversion(const std::string& f) {
-  int conversions = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0123456789.", f[j])) ++j;
-    if (j >= f.size() || !std::strchr("eEfgG", f[j]) || j - i > 8) return false;
-    ++conversions;
-    i = j;
-  }
-  return conversions == 1;
-}
-
 }  // namespace
 
 std::u16string format_number(const std::u16string& format, double v) {
   const std::string f(format.begin(), format.end());
   char text[128];
-  if (f.find('%') != std::string::npos && one_float_conversion(f)) {
+  if (f.find('%') != std::string::npos && number_pattern_valid(f.c_str(), nullptr)) {
     std::snprintf(text, sizeof text, f.c_str(), v);
     return widen(text);
   }

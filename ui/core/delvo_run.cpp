@@ -410,12 +410,10 @@ int CDelvoBase::EngineOperation(int operation, void* data) {
   if (operation == 33) return -1;
   auto list = [&](int item) { return data ? GetInfoList(*static_cast<CStringArray*>(data), item, 0) : -1; };
   switch (operation) {
-    case 0: case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
+    case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13:
     case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 43: case 44:
       break;
     default:
-      // Operation 4 (the graphs' series request) has no handler until the
-      // graphs exist.
       throw CDelvoException();
   }
   if (!m_pEngine) return -1;
@@ -425,6 +423,14 @@ int CDelvoBase::EngineOperation(int operation, void* data) {
     case 0: return list(12);
     case 2: return engine.GetData(static_cast<CTrevikData*>(data));
     case 3: return list(13);
+    case 4: {
+      // A graph fed step by step reads its variable from the watched values,
+      // so the variable is watched from now on.
+      auto* r = static_cast<DELVOGRAPHSERIESREQUEST*>(data);
+      if (!r || r->strVariable.IsEmpty()) return -1;
+      if (value_manager) value_manager->AddVariable(r->strVariable.str());
+      return 1;
+    }
     case 5: return list(10);
     case 6: return info_text(engine, 5, data);
     case 7: return info_text(engine, 11, data);

@@ -16,6 +16,8 @@
 #include "ui/core/wave_box.h"
 #include "ui/projects/dlg_pwd_set.h"
 #include "ui/projects/dlg_pwd_unprotect.h"
+#include "ui/graphs/graph_obj.h"
+#include "ui/screens/screen_doc.h"
 
 namespace {
 
@@ -127,6 +129,10 @@ class library_services : public control_services {
     return int(result);
   }
 
+  int GraphCommand(CControl* graph, const CString& argument, const COMMAND& command, BOOL temporary,
+                   const CString& extra) override {
+    return RouteGraphCommand(graph, argument, command, temporary, extra);
+  }
   int CloseMiniScreen(const CString& name) override {
     CString copy = name;
     return DelvoCommandProc(2, 5, const_cast<char16_t*>(copy.GetString()));
@@ -147,4 +153,8 @@ void DelvoWireLibrary(CDelvoBase& core) {
     return text;
   };
   core.EngineHost().model_loading = [] { ClearSubscriptElementCache(); };
+  CGraphObj::s_saveScreen = [](CControlDocument* doc) {
+    auto* screen = dynamic_cast<CScreenDoc*>(doc);
+    return screen ? screen->SaveOuterDocument() : FALSE;
+  };
 }
