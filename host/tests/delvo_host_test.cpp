@@ -15,6 +15,7 @@
 #include "host/gallery/gallery_every_control.h"
 #include "ui/controls/control.h"
 #include "ui/screens/draw_objects.h"
+#include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/sample_project/sample_project.h"
@@ -258,6 +259,54 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
     SCOPED_TRACE(png);
     cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(png).c_str());
     EXPECT_TRUE(delvo_test::matches_golden(image, "delvo_host_designed_screen", {24, 40}));
+    cairo_surface_destroy(image);
+  }
+}
+
+// A screen of graph controls (line, bar, stacked area, pie) shows the run
+// after it; after a second run under another name every graph redraws with
+// both runs (the pie shows the first run's values only).
+TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  delvo_test::sample_project spec;
+  spec.start_screen = false;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+  {
+    CScreenDoc doc;
+    struct graph_place {
+      int type;
+      std::vector<const char16_t*> variables;
+      int x, y;
+    };
+    const graph_place places[] = {
+        {GRAPH_LINE, {u"Population"}, 10, 10},
+        {GRAPH_VERTICAL_BAR, {u"births", u"deaths"}, 300, 10},
+        {GRAPH_STACKED_AREA, {u"births", u"deaths"}, 10, 230},
+        {GRAPH_PIE, {u"births", u"deaths"}, 300, 230},
+    };
+    int id = 500;
+    for (const graph_place& p : places) {
+      auto* graph = new CGraphObj(CPoint(p.x, p.y));
+      graph->SetControlId(id++);
+      graph->nWidth = 280;
+      graph->nHeight = 210;
+      graph->settings.nType = p.type;
+      for (const char16_t* v : p.variables) graph->settings.arrSeries.Add(new PROP_GRAPH_ROW(v, 0, 1));
+      doc.AddControl(graph);
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
+  }
+  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
+                              "\" --send \"SIMULATE>RUNNAME|policy\" --send \"SIMULATE>SETVAL|birth rate=0.06\" --run 2" +
+                              " --png \"" + dir.file("two.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
+                              dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  for (const char* name : {"one", "two"}) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(std::string(name) + ".png").c_str());
+    EXPECT_TRUE(delvo_test::matches_golden(image, std::string("delvo_host_graphs_") + name, {24, 40}));
     cairo_surface_destroy(image);
   }
 }

@@ -518,6 +518,16 @@ int CTrevikDll::GetData(CTrevikData* request) {
   return 0;
 }
 
+int CTrevikDll::GetSensAtTime(const std::u16string& run, const std::u16string& variable,
+                              const std::u16string& time_base, const float* time, float* values, int capacity) {
+  auto twin = TwinFn<decltype(&m3k1q9e4)>("m3k1q9e4");
+  if (!twin) return -1;
+  CSetCurDir here(m_host->model_folder);
+  const std::string r = utf8(run), v = utf8(NormaliseDataName(variable)), b = utf8(time_base);
+  return twin(engine_arg(v.c_str()), 0, engine_arg(values), engine_arg(r.c_str()), engine_arg(time),
+              values ? capacity : 0, 0, engine_arg(b.c_str()));
+}
+
 int CTrevikDll::ReleaseRun(const std::u16string& run) {
   std::u16string name = run;
   while (!name.empty() && name.front() == u' ') name.erase(name.begin());

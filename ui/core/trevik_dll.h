@@ -86,6 +86,12 @@ class CTrevikDll {
   // the normalised name: the number of points, -1 without run or variable,
   // 0 when it must not fetch.
   int GetData(CTrevikData* request);
+  // The values of a variable across the simulations of a sensitivity run
+  // at one time (on `time_base`): their number, written into `values` up to
+  // `capacity`; with no array and capacity 0 only the number. -1 without
+  // the engine's entry.
+  int GetSensAtTime(const std::u16string& run, const std::u16string& variable, const std::u16string& time_base,
+                    const float* time, float* values, int capacity);
   // A subscripted name as the run stores it: each subscript that is not an
   // element of its range (a range or sub-range name) becomes the first
   // element of that range's other expansion. Names without subscripts, with

@@ -581,13 +581,17 @@ void CGraphObj::LiveUpdate() {
     else
       text.Format(runList.arrLiveRightAxis[i] ? u"%s, %s, RHS" : u"%s, %s, LHS", v.GetString(),
                   runList.strLiveRun.GetString());
-    switch (type) {
-      case GRAPH_LINE: case GRAPH_POINT: case GRAPH_AREA: case GRAPH_STACKED_AREA: case GRAPH_SENSITIVITY:
-        LiveAppendLineSeries(value, initial, time, text, v, runList.strLiveRun, runList.arrLiveRightAxis[i], n);
-        break;
-      case GRAPH_PIE: case GRAPH_RADAR: ShowPieValues(value, time, text); break;
-      case GRAPH_GANTT: break;
-      default: ShowBarValues(value, time, text, n); break;
+    try {
+      switch (type) {
+        case GRAPH_LINE: case GRAPH_POINT: case GRAPH_AREA: case GRAPH_STACKED_AREA: case GRAPH_SENSITIVITY:
+          LiveAppendLineSeries(value, initial, time, text, v, runList.strLiveRun, runList.arrLiveRightAxis[i], n);
+          break;
+        case GRAPH_PIE: case GRAPH_RADAR: ShowPieValues(value, time, text); break;
+        case GRAPH_GANTT: break;
+        default: ShowBarValues(value, time, text, n); break;
+      }
+    } catch (const chart::chart_error&) {
+      // One series that could not be drawn leaves the others to go on.
     }
   }
   fCursorTime = time;

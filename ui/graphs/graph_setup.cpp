@@ -81,7 +81,7 @@ int CGraphObj::AddSetUpSeries(int kind, BOOL right_axis, int row) {
   s.marks_visible = settings.bShowDataLabels != 0;
   switch (kind) {
     case chart::class_line: case chart::class_point: case chart::class_area: case chart::class_fast_line:
-      if (row >= 0) s.pen.style = settings.arrSeries.GetAt(row)->nLineStyle;
+      if (row >= 0 && row < settings.arrSeries.GetSize()) s.pen.style = settings.arrSeries[row]->nLineStyle;
       if (right_axis) s.vertical_axis = 1;
       break;
     case chart::class_bar: case chart::class_horiz_bar:
@@ -104,7 +104,8 @@ int CGraphObj::AddSetUpSeries(int kind, BOOL right_axis, int row) {
 // What every load puts on a line-family series, whoever made it.
 void CGraphObj::ApplyLineDetails(int series, int row) {
   chart::CChartSeries& s = settings.pChart->Chart().Series(series);
-  const PROP_GRAPH_ROW* r = row >= 0 ? settings.arrSeries.GetAt(row) : nullptr;
+  // The live list may name a row removed since the run began.
+  const PROP_GRAPH_ROW* r = row >= 0 && row < settings.arrSeries.GetSize() ? settings.arrSeries[row] : nullptr;
   const int width = r && r->nLineWidth ? r->nLineWidth : settings.nDefaultLineWidth;
   switch (s.cls) {
     case chart::class_line:

@@ -4,6 +4,7 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/slider/slider.h"
+#include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 
 namespace delvo_test {
@@ -75,6 +76,22 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
     box->m_edit.nVarType = 2;
     box->m_edit.nDecimalPlaces = e.decimal_places;
     doc.AddControl(box);
+  }
+  for (const screen_graph& g : spec.graphs) {
+    auto* graph = new CGraphObj(CPoint(g.x, g.y));
+    graph->SetControlId(id++);
+    graph->nWidth = g.width;
+    graph->nHeight = g.height;
+    graph->rectDesign = {g.x, g.y, g.width, g.height};
+    graph->settings.nType = g.type;
+    graph->settings.strTitleTemplate = CString::FromUtf8(g.title);
+    for (const std::string& v : g.variables) {
+      CString text = CString::FromUtf8(v);
+      int right = 0;
+      if (text.GetLength() > 2 && text.Right(2) == u",1") right = 1, text = text.Left(text.GetLength() - 2);
+      graph->settings.arrSeries.Add(new PROP_GRAPH_ROW(text, right, 1));
+    }
+    doc.AddControl(graph);
   }
 }
 

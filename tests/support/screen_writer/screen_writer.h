@@ -40,6 +40,16 @@ struct screen_edit_box {
   int tab_order = 1000;
 };
 
+// A graph control of a graph type (0 Line, 1 Vertical Bar, 2 Pie, 9
+// Stacked Area, 13 Sensitivity ...) plotting `variables` (a trailing ",1"
+// puts one on the right axis) from every loaded run.
+struct screen_graph {
+  int type = 0;
+  std::vector<std::string> variables;
+  std::string title;
+  int x = 0, y = 0, width = 250, height = 200;
+};
+
 struct screen_spec {
   bool default_fill = false;
   uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
@@ -49,6 +59,7 @@ struct screen_spec {
   std::vector<screen_button> buttons;
   std::vector<screen_slider> sliders;
   std::vector<screen_edit_box> edit_boxes;
+  std::vector<screen_graph> graphs;
   // The buttons' tooltips, in the order of `buttons` (missing: none).
   std::vector<std::string> tooltips;
   std::vector<screen_command> activation, deactivation;

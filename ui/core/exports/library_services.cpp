@@ -12,6 +12,7 @@
 #include "ui/core/open_file.h"
 #include "ui/core/package_files.h"
 #include "ui/core/project.h"
+#include "ui/core/trevik_dll.h"
 #include "ui/core/value_manager.h"
 #include "ui/core/wave_box.h"
 #include "ui/projects/dlg_pwd_set.h"
@@ -153,6 +154,14 @@ void DelvoWireLibrary(CDelvoBase& core) {
     return text;
   };
   core.EngineHost().model_loading = [] { ClearSubscriptElementCache(); };
+  CGraphObj::s_sensitivityAtTime = [](const CString& run, const CString& variable, const CString& time_base,
+                                      float time, float* values, int capacity) {
+    CDelvoBase* core = DelvoCore();
+    CTrevikDll* engine = core ? core->GetEngine() : nullptr;
+    if (!engine) return 0;
+    const int n = engine->GetSensAtTime(run.str(), variable.str(), time_base.str(), &time, values, capacity);
+    return n > 0 ? n : 0;
+  };
   CGraphObj::s_saveScreen = [](CControlDocument* doc) {
     auto* screen = dynamic_cast<CScreenDoc*>(doc);
     return screen ? screen->SaveOuterDocument() : FALSE;

@@ -14,6 +14,7 @@
 #include "platform/responder/responder.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
+#include "ui/graphs/graph_obj.h"
 #include "ui/screens/rect_item.h"
 #include "ui/screens/screen_doc.h"
 
@@ -120,6 +121,25 @@ void write_seeds(const std::string& folder) {
     b->nControlID = 500;
     doc.AddControl(b);
     write_seed(folder, "shapes", doc);
+  }
+  {
+    // Graphs with rows of every nested record, template bytes and a full
+    // band list.
+    CScreenDoc doc;
+    for (int i = 0; i < 2; ++i) {
+      auto* g = new CGraphObj(CPoint(10 + 200 * i, 10));
+      g->nControlID = 600 + i;
+      g->settings.nType = i ? GRAPH_PIE : GRAPH_STACKED_AREA;
+      auto* row = new PROP_GRAPH_ROW(u"Population[North]", i, 2);
+      row->pie.strGroupLabel = u"Other";
+      row->marks.text.clrFont = RGB(1, 2, 3);
+      g->settings.arrSeries.Add(row);
+      g->settings.arrSeries.Add(new PROP_GRAPH_ROW(u"births", 0, 1));
+      g->settings.strTitleTemplate = u"@RUNNAME@";
+      g->StoreTemplateData({1, 2, 3, 4, 5, 6, 7, 8});
+      doc.AddControl(g);
+    }
+    write_seed(folder, "graphs", doc);
   }
 }
 
