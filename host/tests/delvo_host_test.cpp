@@ -282,17 +282,17 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
       int x, y;
     };
     const graph_place places[] = {
-        {GRAPH_LINE, {u"Population"}, 10, 10},
-        {GRAPH_VERTICAL_BAR, {u"births", u"deaths"}, 300, 10},
-        {GRAPH_STACKED_AREA, {u"births", u"deaths"}, 10, 230},
-        {GRAPH_PIE, {u"births", u"deaths"}, 300, 230},
+        {GRAPH_LINE, {u"Population"}, 5, 5},
+        {GRAPH_VERTICAL_BAR, {u"births", u"deaths"}, 400, 5},
+        {GRAPH_STACKED_AREA, {u"births", u"deaths"}, 5, 290},
+        {GRAPH_PIE, {u"births", u"deaths"}, 400, 290},
     };
     int id = 500;
     for (const graph_place& p : places) {
       auto* graph = new CGraphObj(CPoint(p.x, p.y));
       graph->SetControlId(id++);
-      graph->nWidth = 280;
-      graph->nHeight = 210;
+      graph->nWidth = 390;
+      graph->nHeight = 275;
       graph->settings.nType = p.type;
       for (const char16_t* v : p.variables) graph->settings.arrSeries.Add(new PROP_GRAPH_ROW(v, 0, 1));
       doc.AddControl(graph);

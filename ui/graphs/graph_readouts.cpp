@@ -152,7 +152,10 @@ CString CGraphObj::RowTemplate(int row) const {
   return pattern;
 }
 
-void CGraphObj::OnGetSeriesText(int, int index, std::u16string& text) {
+void CGraphObj::OnGetSeriesText(int kind, int index, std::u16string& text) {
+  // Entries of single points (a pie's slices) keep their own labels: the
+  // index of such an entry names no series.
+  if (kind == 1) return;
   chart::CChartCtrl* c = ChartOrNull();
   if (!c || index < 0 || index >= c->SeriesCount()) return;
   chart::CChartSeries& s = c->Series(index);
