@@ -86,6 +86,8 @@ std::function<BOOL(CWnd*, float*, float*)> CGraphTableDlg::s_askExportRange;
 
 CGraphTableDlg::CGraphTableDlg(CObject* graph, const CString& settings, CWnd* parent)
     : CDialog(IDD, parent), m_pSource(graph) {
+  // The template's grid is made by its class name.
+  plat_register_grid_class();
   m_settings.Parse(settings);
   m_bTranspose = m_settings.bTranspose;
 }
@@ -124,7 +126,10 @@ void CGraphTableDlg::FillTable() {
   source->ListTableVariables(names);
   GetRunList(&runs);
   if (runs.GetSize() == 0) return;
-  CTrevikData xs(-1, runs[0], g.strTimeBase, u"TIME", 0, 0);
+  auto run_file = [](const CString& run) {
+    return run.GetLength() >= 4 && run.Right(4).CompareNoCase(u".qdf") == 0 ? run : run + u".qdf";
+  };
+  CTrevikData xs(-1, run_file(runs[0]), g.strTimeBase, u"TIME", 0, 0);
   FetchTrevikData(&xs);
   if (m_settings.bUseTimeRange) xs.KeepTimeRange(m_settings.fTimeFrom, m_settings.fTimeTo);
   const int nx = xs.nPoints > 0 ? xs.nPoints : 0;
@@ -142,14 +147,14 @@ void CGraphTableDlg::FillTable() {
       m_pGrid->SetItemText(line, x, text.GetString());
   };
   CStringArray x_texts;
-  if (!g.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&x_texts, runs[0] + u".qdf", nx, g.strCustomXTitle);
+  if (!g.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&x_texts, run_file(runs[0]), nx, g.strCustomXTitle);
   for (int k = 0; k < nx; ++k)
     cell(0, k + 1, k < x_texts.GetSize() ? x_texts[k] : format_number(m_settings.strNumberFormat, xs.GetTime(k)));
   int line = 0;
   CStringArray shown_files;
   for (INT_PTR r = 0; r < runs.GetSize(); ++r) {
     for (INT_PTR s = 0; s < names.GetSize(); ++s) {
-      CString file = runs[r] + u".qdf", variable = names[s];
+      CString file = run_file(runs[r]), variable = names[s];
       const int qdf = names[s].Find(u".qdf");
       if (qdf >= 0) {
         file = names[s].Left(qdf + 4);

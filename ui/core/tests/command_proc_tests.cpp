@@ -61,6 +61,7 @@ TEST_F(CommandProcTest, CodesAndTheirAnswers) {
       {105, 0, nullptr, -1},  // no path
       {107, reinterpret_cast<intptr_t>(&unnamed), nullptr, -1},
       {109, 14, nullptr, 7},  // the status of an unbound engine
+      {109, 4, nullptr, -1},  // a graph's series request without an engine
       {109, 33, nullptr, -1},
       {109, 15, const_cast<char16_t*>(u"MENU>RUN"), -1},
       {121, 5, nullptr, -1},  // no network library
@@ -75,8 +76,6 @@ TEST_F(CommandProcTest, CodesAndTheirAnswers) {
 TEST_F(CommandProcTest, RequestsWithoutAHandlerRaise) {
   EXPECT_THROW(DelvoCommandProc(5, 7, nullptr), CDelvoBase::CDelvoException);
   EXPECT_THROW(DelvoCommandProc(5, 0, nullptr), CDelvoBase::CDelvoException);
-  // The graphs' series request waits for the graphs.
-  EXPECT_THROW(DelvoCommandProc(109, 4, nullptr), CDelvoBase::CDelvoException);
   EXPECT_THROW(DelvoCommandProc(109, 45, nullptr), CDelvoBase::CDelvoException);
   EXPECT_THROW(DelvoCommandProc(103, 15, nullptr), CDelvoBase::CDelvoException);
 }

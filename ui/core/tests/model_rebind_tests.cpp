@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/general_container.h"
 #include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
@@ -63,6 +64,13 @@ TEST(ModelRebind, TheSecondBindingSeesAFreshEngine) {
   EXPECT_EQ(send(u"SIMULATE>SETVAL|birth rate=0.05"), 1);
   EXPECT_EQ(send(u"MENU>RUN"), 1);
   EXPECT_EQ(runs(), 1);
+  // A graph's series request (the hosts that feed graphs step by step).
+  DELVOGRAPHSERIESREQUEST series;
+  series.nControlID = 500;
+  series.strVariable = u"Population";
+  EXPECT_EQ(core.EngineOperation(4, &series), 1);
+  series.strVariable.Empty();
+  EXPECT_EQ(core.EngineOperation(4, &series), -1);
   send(u"SIMULATE>SETVAL|no such constant=1");
   EXPECT_NE(shown(), "");
 
