@@ -115,10 +115,10 @@ void AddEveryControl(CScreenDoc* doc) {
   player->m_prop.strWindowText = u"Media Player";
   SetFonts(player, -11, 400, RGB(0, 0, 0));
 
-  auto* meter = Place(doc, new CAnimControl, 220, 255, 130, 40);
+  auto* meter = Place(doc, new CAnimControl, 220, 255, 130, 100);
   meter->m_anim.strVariable = u"Population/100";
 
-  Place(doc, new CCustomControl, 220, 305, 130, 30);
+  Place(doc, new CCustomControl, 220, 365, 130, 30);
 
   auto* check = Place(doc, new CCheckButton, 360, 165, 150, 20);
   check->m_prop.strWindowText = u"Work in progress";
@@ -260,7 +260,7 @@ class every_control_services : public control_services {
 cairo_surface_t* gallery_every_control_image() {
   every_control_services services;
   control_services* previous = SetControlServices(&services);
-  HMODULE plugin = LoadLibraryW(CString(DELVO_FAKE_PLUGINS "/libAnimkitU.so"));
+  HMODULE plugin = LoadLibraryW(CString(DELVO_ANIMKIT_PLUGIN));
   if (plugin) LoadAnimationLibrary(plugin);
   CControl::ResetControlIdCounter(500);
   CWnd frame;

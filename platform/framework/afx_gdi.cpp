@@ -50,6 +50,8 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
   return Adopt(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
+BOOL CPalette::CreateHalftonePalette(CDC* dc) { return Adopt(::CreateHalftonePalette(dc ? dc->m_hDC : nullptr)); }
+
 CDC::~CDC() {
   if (m_bOwned && m_hDC) ::DeleteDC(m_hDC);
   Detach();

@@ -70,6 +70,13 @@ class CBitmap : public CGdiObject {
   operator HBITMAP() const { return As<HBITMAP>(); }
 };
 
+class CPalette : public CGdiObject {
+ public:
+  BOOL CreatePalette(const LOGPALETTE* palette) { return Adopt(::CreatePalette(palette)); }
+  BOOL CreateHalftonePalette(class CDC* dc);
+  operator HPALETTE() const { return As<HPALETTE>(); }
+};
+
 class CRgn : public CGdiObject {
  public:
   BOOL CreateRectRgn(int left, int top, int right, int bottom) { return Adopt(::CreateRectRgn(left, top, right, bottom)); }

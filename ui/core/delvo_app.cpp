@@ -111,8 +111,11 @@ int CDelvoDllApp::AttachHost(CWinApp* host_app, int app_type) {
 }
 
 HMODULE CDelvoDllApp::LoadPlugin(const char16_t* name) {
-  HMODULE lib = LoadLibraryW((m_strModuleFolder + name).c_str());
-  return lib ? lib : LoadLibraryW(name);
+  // The system's own libraries load from its installation folder and from
+  // nowhere else (a search could pick up another build's plug-in).
+  HMODULE lib = plat_load_library(plat_utf16_to_utf8(m_strModuleFolder + name), nullptr, plat_load_folder_only);
+  if (!lib) SetLastError(ERROR_MOD_NOT_FOUND);
+  return lib;
 }
 
 void CDelvoDllApp::ShowLoadFailure(const char16_t* format) {

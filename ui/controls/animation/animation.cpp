@@ -95,14 +95,15 @@ int CAnimControl::UpdateOthers(int) {
   float value = CONTROL_NA;
   GetValueWithReferences(m_anim.strVariable, &value);
   if (value == CONTROL_NA || !m_anim.pAnimation) return 0;
-  m_anim.pAnimation->SetValue(value, m_anim.strVariable.GetString());
+  m_anim.pAnimation->SetValue(value, &m_anim.strVariable);
   RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   return 1;
 }
 
 void CAnimControl::SizeToContent() {
   if (!m_anim.pAnimation) return;
-  int w = 0, h = 0;
+  // A kind that reports no size leaves the control's own.
+  int w = nWidth, h = nHeight;
   m_anim.pAnimation->GetSize(&w, &h);
   TakeHostedObjectSize(this, w, h);
 }
@@ -114,7 +115,7 @@ void CAnimControl::CopyProperties(CControl* target, BOOL offset, int dx, int dy)
     t->m_anim.strVariable = m_anim.strVariable;
     t->m_anim.strKind = m_anim.strKind;
     if (t->m_anim.pAnimation) t->m_anim.pAnimation->Release();
-    t->m_anim.pAnimation = m_anim.pAnimation ? m_anim.pAnimation->Clone() : nullptr;
+    t->m_anim.pAnimation = m_anim.pAnimation ? m_anim.pAnimation->Clone(nullptr) : nullptr;
   }
   CControl::CopyProperties(target, offset, dx, dy);
 }

@@ -1,5 +1,5 @@
 // The controls that host objects of other libraries: the animation control
-// with the stand-in animation plug-in (and without it), the custom control
+// with the animation plug-in (and without it), the custom control
 // without the customer's library, and the media player without a media
 // component: records, copies, values and commands.
 #include "platform/win32/loader.h"
@@ -10,13 +10,14 @@
 
 namespace {
 
-// Binds the stand-in animation plug-in for one test.
+// Binds the animation plug-in (not started: it has no main library to
+// ask, so its kinds show the values they are given) for one test.
 class animation_control : public controls_test {
  protected:
   HMODULE plugin = nullptr;
   void SetUp() override {
     controls_test::SetUp();
-    plugin = LoadLibraryW(CString((std::string(DELVO_FAKE_PLUGINS) + "/libAnimkitU.so").c_str()));
+    plugin = LoadLibraryW(CString(DELVO_ANIMKIT_PLUGIN));
     ASSERT_NE(plugin, nullptr);
     ASSERT_EQ(LoadAnimationLibrary(plugin), 1);
   }
@@ -27,27 +28,6 @@ class animation_control : public controls_test {
 };
 
 class plugin_free_controls : public controls_test {};
-
-struct meter_state {
-  float value;
-  COLORREF bar;
-};
-// The stand-in meter's data, as it stores it.
-meter_state MeterOf(CAnimBase* meter) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    meter->Serialize(ar);
-    ar.Close();
-  }
-  file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  meter_state s{};
-  DWORD colour = 0;
-  ar >> s.value >> colour;
-  s.bar = colour;
-  return s;
-}
 
 TEST_F(animation_control, the_object_comes_with_the_window_and_follows_its_variable) {
   test_screen screen;
@@ -70,11 +50,16 @@ TEST_F(animation_control, the_object_comes_with_the_window_and_follows_its_varia
     services.values.clear();
     if (r.readable) services.values[u"Population"] = r.value;
     EXPECT_EQ(anim->UpdateOthers(101), r.answer);
-    EXPECT_EQ(MeterOf(anim->GetAnimation()).value, r.shown);
+    EXPECT_EQ(anim->GetAnimation()->m_fCurrent, r.shown);
   }
+  // The meter's dial is the largest square of the window once drawn; the
+  // control takes that size.
+  anim->nWidth = 200;
+  anim->ApplyPosition(FALSE);
+  UpdateWindow(anim->GetSafeHwnd());
   anim->SizeToContent();
-  EXPECT_EQ(anim->nWidth, 120);
-  EXPECT_EQ(anim->nHeight, 40);
+  EXPECT_EQ(anim->nWidth, 180);
+  EXPECT_EQ(anim->nHeight, 180);
 }
 
 TEST_F(animation_control, saved_with_its_object_it_loads_equal_and_a_copy_owns_its_own_meter) {
@@ -82,22 +67,23 @@ TEST_F(animation_control, saved_with_its_object_it_loads_equal_and_a_copy_owns_i
   anim.m_anim.strVariable = u"Births";
   anim.RegisterInGroup();
   ASSERT_NE(anim.GetAnimation(), nullptr);
-  anim.GetAnimation()->SetValue(64.0f, u"Births");
+  CString births = u"Births";
+  anim.GetAnimation()->SetValue(64.0f, &births);
   std::vector<BYTE> bytes = Store(&anim);
   std::unique_ptr<CControl> loaded = LoadControl(bytes);
   auto* a = dynamic_cast<CAnimControl*>(loaded.get());
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(Store(a), bytes);
   EXPECT_EQ(a->m_anim.strVariable, CString(u"Births"));
-  EXPECT_EQ(MeterOf(a->GetAnimation()).value, 64.0f);
+  EXPECT_EQ(a->GetAnimation()->m_fCurrent, 64.0f);
   EXPECT_EQ(Xml(anim), "");  // not part of the XML description
 
   CAnimControl copy;
   anim.CopyProperties(&copy, FALSE, 0, 0);
   ASSERT_NE(copy.GetAnimation(), nullptr);
   EXPECT_NE(copy.GetAnimation(), anim.GetAnimation());
-  copy.GetAnimation()->SetValue(1.0f, u"Births");
-  EXPECT_EQ(MeterOf(anim.GetAnimation()).value, 64.0f);
+  copy.GetAnimation()->SetValue(1.0f, &births);
+  EXPECT_EQ(anim.GetAnimation()->m_fCurrent, 64.0f);
 
   auto* damaged = new CAnimControl;
   damaged->RegisterInGroup();

@@ -1,7 +1,8 @@
 // The application object's start-up and shutdown: the plug-ins it finds
-// (stand-ins that log every call into one file, and the real property
-// editor) are started and released in order, and the ones it cannot find
-// are reported only as the host type says.
+// (the real animation plug-in and property editor, and stand-ins of the
+// others that log every call into one file) are started and released in
+// order, and the ones it cannot find are reported only as the host type
+// says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,12 +29,14 @@ class DelvoApp : public ::testing::Test {
     plat_responder_clear_rules();
     plat_responder_clear_log();
   }
-  // Copies the named plug-ins into the library's folder: the stand-ins, and
-  // the real property editor built beside the program.
+  // Copies the named plug-ins into the library's folder: the animation
+  // plug-in and the property editor built beside the program, stand-ins of
+  // the others.
   void provide(std::initializer_list<const char*> names) {
     const std::string bin = plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc));
     for (const char* name : names) {
-      const std::string from = std::string(name) == "PropU" ? bin : bin + "fake_plugins/";
+      const std::string real = name;
+      const std::string from = real == "PropU" || real == "AnimkitU" ? bin : bin + "fake_plugins/";
       std::filesystem::copy_file(from + "lib" + name + ".so", dir.file(std::string("lib") + name + ".so"));
     }
   }
@@ -64,14 +67,22 @@ TEST_F(DelvoApp, StartUpAndShutdownInOrder) {
   CDelvoDllApp app;
   app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
   EXPECT_EQ(app.AttachHost(nullptr, 11), 1);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"Animkit ANIM_Dll_Init", "DelvoNet NET_Dll_Init"}));
-  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet NET_Dll_Init"}));
+  // The animation plug-in started first and looked for the main library
+  // beside itself (not in this folder: it says so and works on without it).
+  EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Failed to load Delvo.dll (error 126)."}));
+  ASSERT_NE(app.AnimationModule(), nullptr);
+  auto list = reinterpret_cast<int (*)(CStringArray*)>(GetProcAddress(app.AnimationModule(), "ANIM_Dll_ListNames"));
+  ASSERT_NE(list, nullptr);
+  CStringArray kinds;
+  EXPECT_EQ(list(&kinds), 13);
   EXPECT_NE(app.m_pfnNetCommandProc, nullptr);
   EXPECT_TRUE(editor_bound(app));
   ASSERT_NE(app.GetEngine(), nullptr);
   EXPECT_FALSE(app.GetEngine()->IsBound());  // bound when a model opens
   app.Shutdown();
-  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet Dll_Cleanup", "Animkit ANIM_Dll_DeInit"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DelvoNet Dll_Cleanup"}));
+  EXPECT_EQ(app.AnimationModule(), nullptr);
   EXPECT_EQ(app.m_pfnNetCommandProc, nullptr);
   // No entry of the freed editor stays callable.
   EXPECT_EQ(app.m_pfnPropSetDrawObj, nullptr);

@@ -1,18 +1,14 @@
 // Stand-in plug-ins of Delvo, one source built once per kind
-// (FAKE_PLUGIN: 1 AnimkitU, 3 DelvoNetU, 4 CustextU). Each writes
-// every call as a line "<plug-in> <call>" to the file DELVO_FAKE_PLUGIN_LOG
-// names, so one log shows the order of all of them. The animation stand-in
-// also makes one kind of animation object, "Meter"; the customer library's
-// stand-in makes custom objects of the kinds "Bar" and "Sink".
+// (FAKE_PLUGIN: 3 DelvoNetU, 4 CustextU). Each writes every call as a line
+// "<plug-in> <call>" to the file DELVO_FAKE_PLUGIN_LOG names, so one log
+// shows the order of all of them. The customer library's stand-in makes
+// custom objects of the kinds "Bar" and "Sink".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#if FAKE_PLUGIN == 1
-#include "common/anim_base.h"
-#include "platform/win32/gdi.h"
-#elif FAKE_PLUGIN == 4
+#if FAKE_PLUGIN == 4
 #include "common/custom_base.h"
 #include "platform/win32/gdi.h"
 #endif
@@ -21,9 +17,7 @@
 
 namespace {
 
-#if FAKE_PLUGIN == 1
-const char* const NAME = "Animkit";
-#elif FAKE_PLUGIN == 3
+#if FAKE_PLUGIN == 3
 const char* const NAME = "DelvoNet";
 #else
 const char* const NAME = "Custext";
@@ -42,65 +36,7 @@ using command_proc = int (*)(int, intptr_t, void*);
 
 }  // namespace
 
-#if FAKE_PLUGIN == 1
-FAKE_EXPORT void ANIM_Dll_Init(command_proc proc) { log_call(proc ? "ANIM_Dll_Init" : "ANIM_Dll_Init null"); }
-FAKE_EXPORT void ANIM_Dll_DeInit() { log_call("ANIM_Dll_DeInit"); }
-
-namespace {
-
-// The stand-in's one kind, "Meter": a horizontal bar over 0..100 on a
-// light face with a dark frame. Its data: the value and its bar colour.
-class fake_meter : public CAnimBase {
- public:
-  float value = 0.0f;
-  COLORREF bar = RGB(200, 40, 40);
-  CAnimBase* Clone() override { return new fake_meter(*this); }
-  void Release() override { delete this; }
-  void Draw(CDC* dc, CWnd* host) override {
-    RECT r{};
-    ::GetClientRect(host->GetSafeHwnd(), &r);
-    HDC hdc = dc->GetSafeHdc();
-    HBRUSH face = ::CreateSolidBrush(RGB(240, 240, 220));
-    ::FillRect(hdc, &r, face);
-    ::DeleteObject(face);
-    HBRUSH frame = ::CreateSolidBrush(RGB(40, 40, 40));
-    ::FrameRect(hdc, &r, frame);
-    ::DeleteObject(frame);
-    const float share = value < 0 ? 0.0f : value > 100 ? 1.0f : value / 100.0f;
-    RECT filled{r.left + 4, r.top + 4, r.left + 4 + static_cast<int>(float(r.right - r.left - 8) * share),
-                r.bottom - 4};
-    HBRUSH brush = ::CreateSolidBrush(bar);
-    ::FillRect(hdc, &filled, brush);
-    ::DeleteObject(brush);
-  }
-  void Serialize(CArchive& ar) override {
-    if (ar.IsStoring()) {
-      ar << value << static_cast<DWORD>(bar);
-    } else {
-      DWORD colour = 0;
-      ar >> value >> colour;
-      bar = colour;
-    }
-  }
-  void GetSize(int* width, int* height) override {
-    *width = 120;
-    *height = 40;
-  }
-  int EditProperties(CWnd*) override { return 0; }
-  void SetValue(float v, const char16_t*) override { value = v; }
-};
-
-}  // namespace
-
-FAKE_EXPORT CAnimBase* ANIM_Dll_CreateAnimation(const char16_t* kind) {
-  if (!kind || std::u16string(kind) != u"Meter") return nullptr;
-  return new fake_meter;
-}
-FAKE_EXPORT int ANIM_Dll_ListNames(CStringArray* names) {
-  names->Add(u"Meter");
-  return 1;
-}
-#elif FAKE_PLUGIN == 3
+#if FAKE_PLUGIN == 3
 FAKE_EXPORT int NET_Dll_Init(command_proc proc, void*) {
   log_call(proc ? "NET_Dll_Init" : "NET_Dll_Init null");
   return 1;

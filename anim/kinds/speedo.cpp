@@ -1,0 +1,246 @@
+#include "anim/kinds/speedo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "anim/anim_sheet.h"
+#include "anim/data_source.h"
+#include "anim/general_page.h"
+#include "anim/kinds/meter_pages.h"
+#include "anim/kinds/speedo_pages.h"
+
+namespace {
+constexpr double pi = 3.14159265358979323846;
+}
+
+struct CAnimSpeedo::geometry {
+  int L, T, R, B, W, H;
+  double lo, hi, a, k;
+  int cx, cy, r, w, yt, yb, h;
+};
+
+CAnimBase* CAnimSpeedo::Clone(CAnimBase*) {
+  auto* copy = new CAnimSpeedo;
+  copy->m_dLower = m_dLower;
+  copy->m_dUpper = m_dUpper;
+  copy->m_bShowValue = m_bShowValue;
+  copy->m_bUseParams = m_bUseParams;
+  copy->m_strLowerParam = m_strLowerParam;
+  copy->m_strUpperParam = m_strUpperParam;
+  copy->m_crValue = m_crValue;
+  copy->m_crGauge = m_crGauge;
+  copy->m_crNeedle = m_crNeedle;
+  copy->m_crBackground = m_crBackground;
+  copy->m_nNeedleThickness = m_nNeedleThickness;
+  copy->m_nGridThickness = m_nGridThickness;
+  CopyBaseTo(copy);
+  return copy;
+}
+
+void CAnimSpeedo::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << int32_t(5) << m_dLower << m_dUpper << int32_t(m_crValue) << int32_t(m_crNeedle) << int32_t(m_crGauge)
+       << int32_t(m_bShowValue) << int32_t(m_crBackground) << int32_t(m_nNeedleThickness)
+       << int32_t(m_nGridThickness) << int32_t(m_bUseParams) << m_strLowerParam << m_strUpperParam;
+    SerializeBase(ar);
+    return;
+  }
+  int32_t version = 0, value = 0, needle = 0, gauge = 0, show = 0;
+  ar >> version >> m_dLower >> m_dUpper >> value >> needle >> gauge >> show;
+  m_crValue = COLORREF(value);
+  m_crNeedle = COLORREF(needle);
+  m_crGauge = COLORREF(gauge);
+  m_bShowValue = show;
+  if (version >= 2) {
+    int32_t back = 0;
+    ar >> back;
+    m_crBackground = COLORREF(back);
+  }
+  if (version >= 3) {
+    int32_t needle_thickness = 0, grid_thickness = 0;
+    ar >> needle_thickness >> grid_thickness;
+    m_nNeedleThickness = needle_thickness;
+    m_nGridThickness = grid_thickness;
+  }
+  if (version >= 4) {
+    int32_t use = 0;
+    ar >> use >> m_strLowerParam >> m_strUpperParam;
+    m_bUseParams = use;
+  }
+  if (version >= 5) SerializeBase(ar);
+  m_bDialOutdated = true;
+}
+
+void CAnimSpeedo::GetSize(int* width, int* height) {
+  *width = m_nLayerWidth;
+  *height = m_nLayerHeight;
+}
+
+void CAnimSpeedo::SetValue(float value, CString* variable) {
+  if (m_bUseRunValue) GetValueAtTime(&value, variable);
+  double v = value;
+  if (AnimIsNA(value)) {
+    m_fCurrent = 0.0f;
+    v = m_dLower;  // NA keeps the range
+  } else {
+    m_fCurrent = value;
+  }
+  // Infinite or undefined values cannot widen the range.
+  if (std::isfinite(v)) {
+    if (v > m_dUpper) {
+      m_dUpper = v;
+      m_bDialOutdated = true;
+    }
+    if (v < m_dLower) {
+      m_dLower = v;
+      m_bDialOutdated = true;
+    }
+  }
+  m_fValue4 = m_fCurrent;
+}
+
+CAnimSpeedo::geometry CAnimSpeedo::Geometry() const {
+  geometry g{};
+  g.L = m_rcLayer.left;
+  g.T = m_rcLayer.top;
+  g.R = m_rcLayer.right;
+  g.B = m_rcLayer.bottom;
+  g.W = g.R - g.L;
+  g.H = g.B - g.T;
+  g.lo = m_dLower;
+  g.hi = m_dUpper;
+  if (m_bUseParams) {
+    g.lo = GetParameterValue(m_strLowerParam, m_dLower);
+    g.hi = GetParameterValue(m_strUpperParam, m_dUpper);
+  }
+  g.a = pi;
+  const double span = g.hi - g.lo;
+  // Equal bounds give no scale: the needle rests at the lower end.
+  g.k = span != 0.0 && std::isfinite(span) ? 2.0 * g.a / span : 0.0;
+  g.cx = g.cy = std::min((g.L + g.R) / 2, g.B - g.H / 5);
+  g.r = (g.W - m_nGridThickness / 2) * 50 / 100;
+  g.w = g.r / 40;
+  g.yt = g.cy - 3 * g.H / 20;
+  g.yb = g.cy + g.H / 20;
+  g.h = (g.yb - g.yt) / 4;
+  return g;
+}
+
+void CAnimSpeedo::DrawDial(HDC dc) {
+  const geometry g = Geometry();
+  HPEN frame = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  HBRUSH back = CreateSolidBrush(m_crBackground);
+  HGDIOBJ old_pen = SelectObject(dc, frame);
+  HGDIOBJ old_brush = SelectObject(dc, back);
+  Rectangle(dc, g.L, g.T, g.R, g.B);
+  HPEN gauge = CreatePen(PS_SOLID, m_nGridThickness, m_crGauge);
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  SelectObject(dc, gauge);
+  SelectObject(dc, white);
+  Ellipse(dc, g.cx - g.r, g.cy - g.r, g.cx + g.r + 1, g.cy + g.r + 1);
+  const int inner = g.r * 46 / 50;
+  for (double t : {0.0, pi, -g.a / 2, g.a / 2}) AnimDrawTick(dc, g.cx, g.cy, g.r, inner, t);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  AnimDrawHub(dc, g.cx, g.cy, m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40, m_crGauge);
+  for (HGDIOBJ o : {HGDIOBJ(frame), HGDIOBJ(back), HGDIOBJ(gauge), HGDIOBJ(white)}) DeleteObject(o);
+}
+
+void CAnimSpeedo::DrawNeedle(HDC dc) {
+  const geometry g = Geometry();
+  if (m_bLayered) AnimFillRect(dc, RECT{g.L, g.T, g.R, g.B}, m_crBackground);
+  HFONT font = AnimArialFont((g.yb - g.yt) / 2);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetTextColor(dc, m_crValue);
+  SetBkMode(dc, TRANSPARENT);
+  if (m_bShowValue) {
+    AnimFillRect(dc, RECT{g.cx - 10, g.cy - 20, g.cx + 10, g.cy - 10}, m_crBackground);
+    AnimTextOut(dc, g.cx, g.cy - 10 - g.h, TA_BASELINE | TA_CENTER, AnimNumberLabel(m_dNeedleValue, 2));
+  }
+  double n = (m_dNeedleValue - g.lo) * g.k - g.a;
+  if (std::isnan(n)) n = -g.a;
+  n = std::clamp(n, -g.a, g.a);
+  AnimDrawNeedle(dc, g.cx, g.cy, g.r, g.w, n, m_crNeedle, m_nNeedleThickness,
+                 m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40);
+  SelectObject(dc, old_font);
+  DeleteObject(font);
+}
+
+void CAnimSpeedo::Draw(CDC* cdc, CWnd* host) {
+  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
+  if (!dc || !host) return;
+  RECT client{};
+  ::GetClientRect(host->GetSafeHwnd(), &client);
+  const CRect rect(client);
+  const bool printing = AnimIsPrinting(dc);
+  if (rect != m_rcWindow || m_bDialOutdated || printing || (m_bLayered && !m_dial.Exists())) {
+    m_rcWindow = rect;
+    m_bDialOutdated = false;
+    m_dNeedleValue = m_fCurrent;
+    if (printing) {
+      m_rcLayer = rect;
+      m_nLayerWidth = rect.Width();
+      m_nLayerHeight = rect.Height();
+      m_dial.Free();
+      m_needle.Free();
+      m_bLayered = false;
+      DrawDial(dc);
+      DrawNeedle(dc);
+      return;
+    }
+    const int side = std::max(0, std::min(rect.Width(), rect.Height()));
+    m_rcLayer = CRect(0, 0, side, side);
+    m_nLayerWidth = m_nLayerHeight = side;
+    m_bLayered = m_dial.Make(dc, side, side) && m_needle.Make(dc, side, side);
+    if (!m_bLayered) return;
+    DrawDial(m_dial.dc);
+    DrawNeedle(m_needle.dc);
+  }
+  if (!m_bLayered) return;
+  AnimCombineLayers(dc, m_rcLayer.left, m_rcLayer.top, m_dial, m_needle);
+  if (double(m_fCurrent) != m_dNeedleValue) {
+    m_dNeedleValue = m_fCurrent;
+    DrawNeedle(m_needle.dc);
+    AnimCombineLayers(dc, m_rcLayer.left, m_rcLayer.top, m_dial, m_needle);
+  }
+}
+
+int CAnimSpeedo::EditProperties(CWnd*) {
+  CSpeedoRangePage range;
+  CSpeedoColourPage colours;
+  CMeterStylePage style;
+  CGeneralDialog general;
+  range.m_dFrom = m_dLower;
+  range.m_dTo = m_dUpper;
+  range.m_bShowValue = m_bShowValue;
+  range.m_bUseParams = m_bUseParams;
+  range.m_strFromParam = m_strLowerParam;
+  range.m_strToParam = m_strUpperParam;
+  colours.m_crValue = m_crValue;
+  colours.m_crGauge = m_crGauge;
+  colours.m_crNeedle = m_crNeedle;
+  colours.m_crBackground = m_crBackground;
+  style.m_nNeedleThickness = m_nNeedleThickness;
+  style.m_nGridThickness = m_nGridThickness;
+  LoadGeneralPage(&general);
+  CAnimSheet sheet(u"Speedo Control", [&] {
+    StoreGeneralPage(&general);
+    AnimOrderBounds(range.m_dFrom, range.m_dTo, &m_dLower, &m_dUpper);
+    m_bShowValue = range.m_bShowValue;
+    m_bUseParams = range.m_bUseParams;
+    m_strLowerParam = range.m_strFromParam;
+    m_strUpperParam = range.m_strToParam;
+    m_crValue = colours.m_crValue;
+    m_crGauge = colours.m_crGauge;
+    m_crNeedle = colours.m_crNeedle;
+    m_crBackground = colours.m_crBackground;
+    m_nNeedleThickness = style.m_nNeedleThickness;
+    m_nGridThickness = style.m_nGridThickness;
+    m_bDialOutdated = true;
+  });
+  sheet.AddPage(&range);
+  sheet.AddPage(&colours);
+  sheet.AddPage(&style);
+  sheet.AddPage(&general);
+  return int(sheet.Run());
+}

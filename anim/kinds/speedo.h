@@ -1,0 +1,42 @@
+#pragma once
+// "Speedo": a round speedometer, built like the Meter (two layers combined
+// by AND, the same needle and labels) on a full circle with four ticks; its
+// sweep is fixed at a whole turn, so both bounds lie at the bottom.
+#include "anim/anim_draw.h"
+#include "common/anim_base.h"
+
+class CAnimSpeedo : public CAnimBase {
+ public:
+  CAnimBase* Clone(CAnimBase* target) override;
+  void Draw(CDC* dc, CWnd* host) override;
+  void Serialize(CArchive& ar) override;
+  void GetSize(int* width, int* height) override;
+  int EditProperties(CWnd* parent) override;
+  void SetValue(float value, CString* variable) override;
+
+  double m_dLower = 0.0;
+  double m_dUpper = 200.0;
+  int m_bShowValue = 1;
+  int m_bUseParams = 0;
+  CString m_strLowerParam;
+  CString m_strUpperParam;
+  COLORREF m_crValue = RGB(0, 0, 0);
+  COLORREF m_crGauge = RGB(0, 0, 0);
+  COLORREF m_crNeedle = RGB(250, 0, 0);
+  COLORREF m_crBackground = RGB(255, 255, 255);
+  int m_nNeedleThickness = 1;
+  int m_nGridThickness = 1;
+
+ private:
+  struct geometry;
+  geometry Geometry() const;
+  void DrawDial(HDC dc);
+  void DrawNeedle(HDC dc);
+
+  double m_dNeedleValue = 0.0;
+  CRect m_rcLayer, m_rcWindow;
+  int m_nLayerWidth = 0, m_nLayerHeight = 0;
+  bool m_bDialOutdated = true;
+  bool m_bLayered = false;
+  anim_layer m_dial, m_needle;
+};
