@@ -22,6 +22,7 @@ constexpr const char* entry_names[MAIN_ENTRY_COUNT] = {
 
 struct binding {
   HMODULE module = nullptr;
+  bool owned = false;  // loaded by the binding (else found loaded already)
   void* entries[MAIN_ENTRY_COUNT] = {};
 };
 
@@ -70,8 +71,17 @@ int BindMainLibrary() {
   if (folder[0]) SetCurrentDirectoryW(folder);
   const std::u16string path = std::u16string(folder) + u"DelvoU.dll";
   // Only the plug-in's own folder: the system's libraries load from the
-  // installation and nowhere else.
-  b.module = plat_load_library(plat_utf16_to_utf8(path), nullptr, plat_load_folder_only);
+  // installation and nowhere else. The main library that loaded the plug-in
+  // is found, not loaded again: a reference of the plug-in's own would keep
+  // it loaded past its host's release and free it from inside its own
+  // shutdown.
+  const std::string native = plat_utf16_to_utf8(path);
+  b.module = plat_find_module(native);
+  b.owned = false;
+  if (!b.module) {
+    b.module = plat_load_library(native, nullptr, plat_load_folder_only);
+    b.owned = b.module != nullptr;
+  }
   const DWORD error = b.module ? 0 : DWORD(ERROR_MOD_NOT_FOUND);
   if (!b.module) {
     CString text;
@@ -86,8 +96,9 @@ int BindMainLibrary() {
 int UnbindMainLibrary() {
   binding& b = bound();
   if (!b.module) return 1;
-  plat_free_library(b.module);
+  if (b.owned) plat_free_library(b.module);
   b.module = nullptr;
+  b.owned = false;
   clear_entries();
   return 1;
 }

@@ -118,6 +118,16 @@ void CArchive::FillBuffer(size_t wanted) {
   }
 }
 
+UINT CArchive::Peek(void* buffer, UINT count) {
+  CheckOpen();
+  if (IsStoring()) Throw(CArchiveException::writeOnly);
+  if (count > 64) count = 64;
+  if (m_max - m_cur < count) FillBuffer(count);
+  const size_t n = std::min<size_t>(count, m_max - m_cur);
+  std::memcpy(buffer, m_buffer.data() + m_cur, n);
+  return static_cast<UINT>(n);
+}
+
 UINT CArchive::Read(void* buffer, UINT count) {
   CheckOpen();
   if (IsStoring()) Throw(CArchiveException::writeOnly);

@@ -44,6 +44,9 @@ class CArchive {
 
   // Raw bytes. Read answers how many bytes there were (short at the end).
   UINT Read(void* buffer, UINT count);
+  // The next `count` bytes (at most 64) without taking them; how many there
+  // were.
+  UINT Peek(void* buffer, UINT count);
   void Write(const void* buffer, UINT count);
 
   // Lines of UTF-16LE units: LF or CR ends a line, a CR also takes a

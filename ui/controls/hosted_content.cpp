@@ -30,6 +30,15 @@ void ReadNoObjectMarker(CArchive& ar) {
   if (marker != NO_OBJECT_DATA) AfxThrowArchiveException(CArchiveException::badSchema);
 }
 
+bool SkipNoObjectMarker(CArchive& ar) {
+  BYTE next[4] = {};
+  if (ar.Peek(next, 4) != 4) return false;
+  const DWORD word = DWORD(next[0]) | DWORD(next[1]) << 8 | DWORD(next[2]) << 16 | DWORD(next[3]) << 24;
+  if (word != NO_OBJECT_DATA) return false;
+  ReadNoObjectMarker(ar);
+  return true;
+}
+
 void FillWithWindowColour(HWND window, HDC dc) {
   RECT client{};
   ::GetClientRect(window, &client);

@@ -14,6 +14,10 @@ void TakeHostedObjectSize(CControl* control, int width, int height);
 // archive's exception is raised.
 void WriteNoObjectMarker(CArchive& ar);
 void ReadNoObjectMarker(CArchive& ar);
+// Takes the marker when it comes next (a control saved without its object,
+// loaded where the object can be made: the object keeps its defaults);
+// false, with nothing taken, when object data comes next.
+bool SkipNoObjectMarker(CArchive& ar);
 // Fills `window`'s client area with the window colour (a view the engine
 // has not drawn into yet).
 void FillWithWindowColour(HWND window, HDC dc);

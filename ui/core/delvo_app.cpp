@@ -185,6 +185,7 @@ void CDelvoDllApp::Shutdown() {
     m_pfnNetCommandProc = nullptr;
   }
   if (m_hAnimation) {
+    if (DelvoReleaseAnimations) DelvoReleaseAnimations();
     if (auto deinit = reinterpret_cast<void (*)()>(GetProcAddress(m_hAnimation, "ANIM_Dll_DeInit"))) deinit();
     FreeLibrary(m_hAnimation);
     m_hAnimation = nullptr;
@@ -228,6 +229,8 @@ CString DelvoVersionText(int app_type) {
   text += u" (UNICODE)";
   return text;
 }
+
+void (*DelvoReleaseAnimations)() = nullptr;
 
 HMODULE DelvoAnimationModule() { return g_app ? g_app->AnimationModule() : nullptr; }
 

@@ -119,3 +119,7 @@ bool DelvoHasPropertyEditor();
 int DelvoSetDrawObject(int* filled, COLORREF* fill, COLORREF* line, int* weight);
 // The project's string table editor: the dialog's result, or -1.
 int DelvoEditStringTable();
+// Filled by the controls: releases every object the animation plug-in made
+// that a control still holds. Shutdown calls it before it frees the plug-in
+// (whose code those objects run on).
+extern void (*DelvoReleaseAnimations)();

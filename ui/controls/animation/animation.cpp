@@ -1,5 +1,7 @@
 #include "ui/controls/animation/animation.h"
 
+#include <set>
+
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/hosted_content.h"
@@ -11,6 +13,19 @@
 IMPLEMENT_SERIAL(CAnimControl, CControl, VERSIONABLE_SCHEMA | 20)
 
 namespace {
+
+// The controls alive, so that their objects can go before the plug-in does.
+std::set<CAnimControl*>& live_controls() {
+  static std::set<CAnimControl*> controls;
+  return controls;
+}
+
+void release_every_animation() {
+  for (CAnimControl* c : live_controls()) c->ReleaseAnimation();
+}
+
+const bool release_seam = (DelvoReleaseAnimations = release_every_animation, true);
+
 // The binding follows the application's module: a module freed at exit
 // (or never loaded) leaves no entry behind.
 void FollowApplication() {
@@ -44,9 +59,16 @@ BOOL IsAnimationLibraryLoaded() {
   return AnimationBinding().module ? TRUE : FALSE;
 }
 
-CAnimControl::CAnimControl() { ResetDefaults(); }
+CAnimControl::CAnimControl() {
+  (void)release_seam;
+  live_controls().insert(this);
+  ResetDefaults();
+}
 
-CAnimControl::~CAnimControl() { ReleaseAnimation(); }
+CAnimControl::~CAnimControl() {
+  ReleaseAnimation();
+  live_controls().erase(this);
+}
 
 void CAnimControl::ReleaseAnimation() {
   if (m_anim.pAnimation) m_anim.pAnimation->Release();
@@ -143,8 +165,9 @@ void CAnimControl::Serialize(CArchive& ar) {
   if (m_prop.nFileVersion <= 19) return;
   ar >> m_anim.strVariable >> m_anim.strKind;
   RegisterInGroup();
+  // Saved where no object could be made: the new object keeps its defaults.
   if (m_anim.pAnimation) {
-    m_anim.pAnimation->Serialize(ar);
+    if (!SkipNoObjectMarker(ar)) m_anim.pAnimation->Serialize(ar);
     return;
   }
   ReadNoObjectMarker(ar);

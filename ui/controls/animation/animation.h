@@ -62,6 +62,6 @@ class CAnimControl : public CControl {
 
   PROP_ANIMATION m_anim;
 
- private:
+  // Releases the object (the control stays, empty).
   void ReleaseAnimation();
 };
