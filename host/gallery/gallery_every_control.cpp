@@ -115,10 +115,10 @@ void AddEveryControl(CScreenDoc* doc) {
   player->m_prop.strWindowText = u"Media Player";
   SetFonts(player, -11, 400, RGB(0, 0, 0));
 
-  auto* meter = Place(doc, new CAnimControl, 220, 255, 130, 100);
+  auto* meter = Place(doc, new CAnimControl, 220, 255, 130, 80);
   meter->m_anim.strVariable = u"Population/100";
 
-  Place(doc, new CCustomControl, 220, 365, 130, 30);
+  Place(doc, new CCustomControl, 570, 240, 65, 30);
 
   auto* check = Place(doc, new CCheckButton, 360, 165, 150, 20);
   check->m_prop.strWindowText = u"Work in progress";

@@ -52,11 +52,14 @@ TEST_F(animation_control, the_object_comes_with_the_window_and_follows_its_varia
     EXPECT_EQ(anim->UpdateOthers(101), r.answer);
     EXPECT_EQ(anim->GetAnimation()->m_fCurrent, r.shown);
   }
-  // The meter's dial is the largest square of the window once drawn; the
+  // Once drawn, the meter's dial is the largest square of the window; the
   // control takes that size.
   anim->nWidth = 200;
   anim->ApplyPosition(FALSE);
-  UpdateWindow(anim->GetSafeHwnd());
+  {
+    CClientDC dc(anim);
+    anim->GetAnimation()->Draw(&dc, anim);
+  }
   anim->SizeToContent();
   EXPECT_EQ(anim->nWidth, 180);
   EXPECT_EQ(anim->nHeight, 180);
@@ -75,7 +78,8 @@ TEST_F(animation_control, saved_with_its_object_it_loads_equal_and_a_copy_owns_i
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(Store(a), bytes);
   EXPECT_EQ(a->m_anim.strVariable, CString(u"Births"));
-  EXPECT_EQ(a->GetAnimation()->m_fCurrent, 64.0f);
+  // The value is not part of the record: the loaded meter waits for its next.
+  EXPECT_EQ(a->GetAnimation()->m_fCurrent, 0.0f);
   EXPECT_EQ(Xml(anim), "");  // not part of the XML description
 
   CAnimControl copy;

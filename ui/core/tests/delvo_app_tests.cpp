@@ -113,12 +113,12 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     std::vector<std::string> started;
     const char16_t* shown;  // the start of the one box shown, or null
   };
-  // The property editor is installed beside the program, where its plain
-  // name finds it when the library's own folder has none: every type binds
-  // it and no type reports it missing.
+  // Plug-ins load from the library's own folder only (a search by plain
+  // name could find another build's): without the property editor there,
+  // designers are told it is missing.
   const std::vector<row> rows = {
       {5, {}, {}, nullptr},
-      {2, {"DelvoNetU"}, {}, nullptr},  // designers without the network never load it
+      {2, {"DelvoNetU"}, {}, u"Failed to load Prop.dll\nError = "},  // designers without the network never load it
       {2, {"PropU"}, {}, nullptr},
       {11, {"PropU"}, {}, u"Failed to load DelvoNet.dll\nError = "},
       {12, {}, {}, nullptr},
@@ -134,7 +134,8 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
     EXPECT_EQ(app.AttachHost(nullptr, r.type), 1);
     EXPECT_EQ(calls(), r.started);
-    EXPECT_TRUE(editor_bound(app));
+    const bool editor = std::find(r.present.begin(), r.present.end(), std::string("PropU")) != r.present.end();
+    EXPECT_EQ(editor_bound(app), editor);
     const std::vector<std::u16string> shown = boxes();
     if (!r.shown) {
       EXPECT_TRUE(shown.empty());
