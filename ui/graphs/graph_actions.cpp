@@ -12,6 +12,7 @@
 #include "ui/controls/run_data.h"
 #include "ui/controls/text_macros.h"
 #include "ui/graphs/graph_dialogs.h"
+#include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
 
 namespace {
@@ -379,6 +380,7 @@ int CGraphObj::SetControlProperty(GENERALCONTAINER* container) {
 
 int RouteGraphCommand(CControl* control, const CString& argument, const COMMAND& command, BOOL,
                       const CString& extra) {
+  if (auto* chart_graph = dynamic_cast<CDelvoGraph*>(control)) return chart_graph->ExecuteGraphAction(argument, command);
   auto* graph = dynamic_cast<CGraphObj*>(control);
   if (!graph) return 0;
   return graph->ExecuteGraphAction(argument, command, CControlView::GetMainView(), CString(), extra);

@@ -1,0 +1,192 @@
+// The chart graph: its series built from runs (subscripts expanded, bars
+// gathered by variable, runs in plot order), rows that cannot be built, the
+// rebuild leaving other series alone, its record at the thresholds of its
+// builds and with the chart's bytes kept when the chart never came up, its
+// commands, and the legacy graph records.
+#include "ui/graphs/delvo_graph.h"
+#include "ui/graphs/legacy_graph.h"
+#include "ui/graphs/tests/graph_fixture.h"
+
+namespace {
+
+using graph_test::graph_services;
+
+class chart_graph : public ::testing::Test {
+ protected:
+  graph_services services;
+  test_screen* screen = nullptr;
+  CDelvoGraph* graph = nullptr;
+  void SetUp() override {
+    SetControlServices(&services);
+    CControl::ResetControlIdCounter(500);
+    services.runs = {u"base", u"policy"};
+    services.Series(u"base", u"Time", {0, 1, 2});
+    services.Series(u"policy", u"Time", {0, 1, 2});
+    services.Series(u"base", u"Population", {10, 20, 30});
+    services.Series(u"policy", u"Population", {10, 15, 18});
+    services.attributes[u"region|09"] = {u"north", u"south", u"west"};
+    for (const char16_t* e : {u"north", u"south", u"west"}) {
+      services.Series(u"base", std::u16string(u"Stock[") + e + u"]", {1, 2, 3});
+      services.Series(u"policy", std::u16string(u"Stock[") + e + u"]", {4, 5, 6});
+    }
+    plat_responder_clear_rules();
+  }
+  void TearDown() override {
+    delete screen;
+    MiniScreenDocs().clear();
+    DeleteDesignState();
+    SetControlServices(nullptr);
+    plat_responder_clear_rules();
+  }
+  PROP_GRAPH_ROW* Row(const char16_t* y, int kind, const char16_t* x = u"Time") {
+    auto* row = new PROP_GRAPH_ROW(CString(y), 0, 1);
+    row->nSeriesType = kind;
+    row->strXParameter = x;
+    row->nSubscriptExpansion = 0;
+    graph->settings.arrSeries.Add(row);
+    return row;
+  }
+  void Make() {
+    screen = new test_screen(340, 260);
+    graph = new CDelvoGraph(CPoint(10, 10));
+  }
+  void Show() {
+    screen->doc()->AddControl(graph);
+    screen->view->CreateScreenControls(FALSE);
+  }
+  chart::CChartCtrl& Chart() { return *graph->Chart(); }
+  std::vector<std::string> Titles() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Chart().SeriesCount(); ++i) out.push_back(CString(Chart().Series(i).title.c_str()).ToUtf8());
+    return out;
+  }
+};
+
+TEST_F(chart_graph, a_new_graph_shows_an_empty_chart_headed_delvo_graph) {
+  Make();
+  Show();
+  ASSERT_NE(graph->Chart(), nullptr);
+  EXPECT_EQ(Chart().SeriesCount(), 0);
+  ASSERT_FALSE(Chart().Title(chart::title_header).lines.empty());
+  EXPECT_EQ(Chart().Title(chart::title_header).lines[0], u"Delvo Graph");
+  EXPECT_EQ(graph->GetControlType(), 21);
+}
+
+TEST_F(chart_graph, rows_build_their_series_from_every_run_in_plot_order) {
+  Make();
+  Row(u"Population", GRAPH_SERIES_LINE)->nPlotOrder = 1;
+  Row(u"Stock[region]", GRAPH_SERIES_BAR);
+  Show();
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"DelvoSeries_0, Population, policy", "DelvoSeries_0, Population, base",
+                                                "DelvoSeries_1, Stock, base", "DelvoSeries_1, Stock, policy"}));
+  EXPECT_EQ(Chart().Series(1).count(), 3);
+  EXPECT_EQ(Chart().Series(1).points[2].y, 30);
+  // The three elements of a bar row land in one series per run.
+  EXPECT_EQ(Chart().Series(2).count(), 9);
+  // A series the designer added survives every rebuild; ours are rebuilt.
+  const int own = Chart().AddSeries(chart::class_line);
+  Chart().Series(own).title = u"Target";
+  graph->RebuildChart(0);
+  graph->RebuildChart(0);
+  EXPECT_EQ(Chart().SeriesCount(), 5);
+  EXPECT_EQ(Chart().Series(0).title, u"Target");
+}
+
+TEST_F(chart_graph, rows_that_cannot_be_built_say_so_and_leave_the_others) {
+  services.attributes[u"area|09"] = {u"north", u"south"};
+  services.attributes[u"kind|09"] = {u"a", u"b", u"c"};
+  Make();
+  Row(u"Share[area]", GRAPH_SERIES_LINE, u"Flow[kind]");
+  Row(u"Population", GRAPH_SERIES_SHAPE);  // a kind this control does not draw
+  Row(u"Population", GRAPH_SERIES_HIGH_LOW)->strYParameter2 = u"Population";
+  Row(u"Population", GRAPH_SERIES_LINE);
+  Show();
+  // (Each rebuild says it again: the screen's opening rebuilds once more.)
+  ASSERT_FALSE(services.boxes.empty());
+  for (const std::string& box : services.boxes)
+    EXPECT_EQ(box, "The number of X values does not match the number of Y values. Aborting!");
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"DelvoSeries_2, Population, base", "DelvoSeries_2, Population, policy",
+                                                "DelvoSeries_3, Population, base", "DelvoSeries_3, Population, policy"}));
+  // A constant (one point) is drawn up to the final time.
+  services.values[u"FINAL TIME"] = 100;
+  services.Series(u"base", u"Population", {42});
+  graph->RebuildChart(0);
+  const auto& points = Chart().Series(2).points;
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].x, 100);
+  EXPECT_EQ(points[1].y, 42);
+}
+
+TEST_F(chart_graph, commands_answer_as_a_chart_graph_does) {
+  Make();
+  Row(u"Population", GRAPH_SERIES_LINE);
+  Show();
+  struct action_case {
+    int action;
+    int result;
+  };
+  for (action_case c : {action_case{1, 1}, {2, 1}, {7, 1}, {16, 1}, {29, 1}, {30, -1}, {31, -1}, {35, -1}, {38, 1},
+                        {39, -1}})
+    EXPECT_EQ(graph->ExecuteGraphAction(CString(), COMMAND{c.action, u"", 1}), c.result) << c.action;
+  // Reset answered with Cancel changes nothing and still answers 1.
+  services.answers.clear();
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDCANCEL)}));
+  const int before = Chart().SeriesCount();
+  EXPECT_EQ(graph->ExecuteGraphAction(CString(), COMMAND{26, u"", 1}), 1);
+  EXPECT_EQ(Chart().SeriesCount(), before);
+  EXPECT_EQ(graph->settings.arrSeries.GetSize(), 1);
+}
+
+TEST_F(chart_graph, its_record_comes_back_and_keeps_the_chart_bytes_without_a_chart) {
+  CDelvoGraph original;
+  original.settings.arrSeries.Add(new PROP_GRAPH_ROW(u"Population", 1, 2));
+  original.settings.arrTitleText.Add(u"Line one");
+  original.settings.arrLegendTitleText.Add(u"Legend");
+  original.settings.strAxisCaptionLeft = u"People";
+  original.settings.bRadarOption = 1;
+  original.nReservedInts[2] = 7;
+  original.StoreTemplateData({1, 2, 3, 4, 5});
+  // No chart window: the kept bytes are written as they are.
+  std::vector<BYTE> bytes = Store(&original);
+  std::unique_ptr<CControl> loaded = LoadControl(bytes);
+  auto* g = dynamic_cast<CDelvoGraph*>(loaded.get());
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->TemplateData(), nullptr);
+  EXPECT_EQ(*g->TemplateData(), (std::vector<BYTE>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(g->settings.bRadarOption, 0);
+  EXPECT_EQ(g->settings.strAxisCaptionLeft, u"People");
+  ASSERT_EQ(g->settings.arrLegendTitleText.GetSize(), 1);
+  EXPECT_EQ(g->nReservedInts[2], 7);
+  ASSERT_EQ(g->settings.arrSeries.GetSize(), 1);
+  EXPECT_EQ(g->settings.arrSeries[0]->strYParameter, u"Population");
+  g->settings.bRadarOption = 1;
+  EXPECT_EQ(Store(g), bytes);
+  // Every cut of the record fails with the archive exception.
+  for (size_t n = 0; n + 1 < bytes.size(); n += 11) {
+    bool thrown = false;
+    std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<long>(n));
+    EXPECT_EQ(LoadControl(cut, &thrown), nullptr);
+    EXPECT_TRUE(thrown) << n;
+  }
+}
+
+TEST_F(chart_graph, a_legacy_record_of_version_two_becomes_a_graph_with_its_rows) {
+  old_record r(2, 0);
+  r.ar.WriteClass(RUNTIME_CLASS(CTGraph));
+  r.ar << static_cast<DWORD>(2);
+  r.ar << 12 << 640 << 1 << 2 << 101 << 52 << 2 << CString(u"x") << 1.5f << 7;
+  r.ar.WriteCount(2);
+  r.ar << CString(u"Population") << CString(u"Births");
+  std::unique_ptr<CTGraph> g = LoadEndingRecord<CTGraph>(r);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->nControlID, 640);
+  EXPECT_EQ(g->settings.nType, 1);
+  EXPECT_EQ(g->settings.strFilename, u"TeeGraph_7.tee");
+  EXPECT_EQ(g->settings.strTimeBase, u"Time");
+  EXPECT_EQ(g->settings.bRTAdd + g->settings.bRTChange + g->settings.bRTClone + g->settings.bRTDelete, 4);
+  ASSERT_EQ(g->settings.arrSeries.GetSize(), 2);
+  EXPECT_EQ(g->settings.arrSeries[1]->strYParameter, u"Births");
+  EXPECT_EQ(g->GetControlType(), CTL_GRAPH);
+}
+
+}  // namespace
