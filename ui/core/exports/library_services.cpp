@@ -19,6 +19,7 @@
 #include "ui/projects/dlg_pwd_unprotect.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
+#include "ui/screens/screen_view.h"
 
 namespace {
 
@@ -161,6 +162,11 @@ void DelvoWireLibrary(CDelvoBase& core) {
     if (!engine) return 0;
     const int n = engine->GetSensAtTime(run.str(), variable.str(), time_base.str(), &time, values, capacity);
     return n > 0 ? n : 0;
+  };
+  // A graph's "Properties" opens the editor's sheet as the view's own
+  // properties command does (graphs have it outside the designer too).
+  CGraphObj::s_showPropertySheet = [](CControl* graph, int kind) {
+    if (auto* view = dynamic_cast<CScreenView*>(CControlView::GetMainView())) view->ShowPropertySheet(graph, UINT(kind));
   };
   CGraphObj::s_saveScreen = [](CControlDocument* doc) {
     auto* screen = dynamic_cast<CScreenDoc*>(doc);
