@@ -1,46 +1,13 @@
 #include "common/archive_values.h"
 
+#include "common/typed_groups.h"
+
 int SkipArchiveValues(CArchive& ar, int first, int count, int kind) {
   if (ar.IsStoring() || first >= count) return -1;
-  for (int i = first; i < count; ++i) {
-    switch (kind) {
-      case 0: {
-        CString s;
-        ar >> s;
-        break;
-      }
-      case 1:
-      case 2:
-      case 5:
-      case 7: {
-        int v;
-        ar >> v;
-        break;
-      }
-      case 3: {
-        float v;
-        ar >> v;
-        break;
-      }
-      case 4: {
-        double v;
-        ar >> v;
-        break;
-      }
-      case 6: {
-        int n;
-        ar >> n;
-        // The block's length comes from the file: check it before reading.
-        if (n < 0) AfxThrowArchiveException(CArchiveException::badIndex);
-        ar.CheckRemaining(static_cast<ULONGLONG>(n));
-        std::vector<BYTE> bytes(static_cast<size_t>(n));
-        if (n) ar.Read(bytes.data(), static_cast<UINT>(n));
-        break;
-      }
-      default:
-        return 1;
-    }
-  }
+  // The kinds by their numbers in these records; others hold no values.
+  static const GroupKind kinds[] = {GroupKind::String, GroupKind::Int,    GroupKind::Flag,  GroupKind::Float,
+                                    GroupKind::Double, GroupKind::Value32, GroupKind::Bytes, GroupKind::Int};
+  if (kind >= 0 && kind < 8) SkipGroupValues(ar, static_cast<DWORD>(count - first), kinds[kind]);
   return 1;
 }
 
