@@ -4,11 +4,15 @@
 // are proxies whose member lookup goes to the object's own dispatch (without
 // regard to case); their members can also be plain global functions.
 //
+// The engine has no interrupt: loops and function entries are made to call
+// a guard (loop_guard.h) that stops a script running past its bounds.
+//
 // The engine leaves errors by longjmp: the C functions it calls keep every
 // C++ object inside an inner function that has returned before an error is
 // raised, and catch every exception there.
 #include <duktape.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/script_control/loop_guard.h"
 #include "platform/script_control/script_control.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
@@ -27,10 +32,26 @@ constexpr size_t kHeader = 16;  // keeps the engine's blocks 16-byte aligned
 
 class jscript_control;
 
+// The guard's name in the rewritten code: not one a script would use.
+constexpr char kGuard[] = "__plat_step_guard__";
+
+// The running call's bounds: steps counted by the guard and the time it
+// started, with the stop kept until the outermost call returns, so a
+// script that catches the error is stopped at its next loop test.
+struct run_bounds {
+  int depth = 0;
+  long long steps = 0;
+  long long limit = 0;
+  long timeout_ms = 0;
+  std::chrono::steady_clock::time_point start;
+  bool stopped = false;
+};
+
 struct heap_account {
   size_t used = 0;
   size_t limit = kHeapLimit;
   jscript_control* control = nullptr;
+  run_bounds bounds;
 };
 
 void* heap_alloc(void* udata, duk_size_t size) {
@@ -217,6 +238,28 @@ struct member_cache {
 
 member_cache& cache_of(duk_context* ctx);
 
+heap_account& account_of(duk_context* ctx) {
+  duk_memory_functions f{};
+  duk_get_memory_functions(ctx, &f);
+  return *static_cast<heap_account*>(f.udata);
+}
+
+duk_ret_t step_guard(duk_context* ctx) {
+  run_bounds& b = account_of(ctx).bounds;
+  if (!b.stopped && ++b.steps > b.limit) b.stopped = true;
+  // The clock is read once in a while: a step costs a counter, not a call.
+  if (!b.stopped && (b.steps & 4095) == 0 &&
+      std::chrono::steady_clock::now() - b.start > std::chrono::milliseconds(b.timeout_ms))
+    b.stopped = true;
+  if (b.stopped) {
+    // Made once: the engine leaves this function by longjmp.
+    static const std::string message = plat_utf16_to_utf8(kPlatScriptTooLong);
+    duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message.c_str());
+  }
+  duk_push_true(ctx);
+  return 1;
+}
+
 // Proxy traps: (target, key, receiver) and (target, key, value, receiver).
 void lookup(duk_context* ctx, plat_dispatch*& d, std::pair<int, bool>& member, outcome& o) {
   try {
@@ -282,6 +325,14 @@ class jscript_control : public plat_script_control {
   jscript_control() {
     account_.control = this;
     ctx_ = duk_create_heap(heap_alloc, heap_realloc, heap_free, &account_, heap_fatal);
+    if (!ctx_) return;
+    duk_push_global_object(ctx_);
+    duk_push_string(ctx_, kGuard);
+    duk_push_c_function(ctx_, step_guard, 0);
+    duk_def_prop(ctx_, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                     DUK_DEFPROP_CLEAR_CONFIGURABLE);
+    duk_pop(ctx_);
   }
   ~jscript_control() override {
     if (ctx_) duk_destroy_heap(ctx_);
@@ -334,16 +385,13 @@ class jscript_control : public plat_script_control {
     error_ = {};
     units_.push_back(utf8(code));
     const std::string unit = "code" + std::to_string(units_.size());
-    const std::string& source = units_.back();
+    const std::string source = plat_guard_loops(units_.back(), kGuard);
     duk_push_lstring(ctx_, unit.data(), unit.size());
     if (duk_pcompile_lstring_filename(ctx_, 0, source.data(), source.size()) != 0) {
       take_error(true);
       return false;
     }
-    if (duk_pcall(ctx_, 0) != DUK_EXEC_SUCCESS) {
-      take_error(false);
-      return false;
-    }
+    if (!call()) return false;
     duk_pop(ctx_);
     return true;
   }
@@ -375,18 +423,45 @@ class jscript_control : public plat_script_control {
   bool run(std::u16string_view text, plat_variant* value) {
     error_ = {};
     statement_ = utf8(text);
+    const std::string source = plat_guard_loops(statement_, kGuard);
     duk_push_string(ctx_, "statement");
-    if (duk_pcompile_lstring_filename(ctx_, DUK_COMPILE_EVAL, statement_.data(), statement_.size()) != 0) {
+    if (duk_pcompile_lstring_filename(ctx_, DUK_COMPILE_EVAL, source.data(), source.size()) != 0) {
       take_error(true);
       return false;
     }
-    if (duk_pcall(ctx_, 0) != DUK_EXEC_SUCCESS) {
-      take_error(false);
-      return false;
-    }
+    if (!call()) return false;
     *value = variant_at(ctx_, -1);
     duk_pop(ctx_);
     return true;
+  }
+
+  // Calls the compiled code on the stack top within the bounds: its value
+  // is left there, or false with the Error object filled. A stopped script
+  // fails even when it caught the error itself.
+  bool call() {
+    run_bounds& b = account_.bounds;
+    if (b.depth++ == 0) {
+      b.steps = 0;
+      b.limit = StepLimit();
+      b.timeout_ms = Timeout();
+      b.start = std::chrono::steady_clock::now();
+      b.stopped = false;
+    }
+    const bool ok = duk_pcall(ctx_, 0) == DUK_EXEC_SUCCESS;
+    --b.depth;
+    if (ok && !b.stopped) return true;
+    if (!ok) {
+      take_error(false);
+    } else {
+      duk_pop(ctx_);
+      error_ = {};
+    }
+    if (b.stopped) {
+      error_.number = 5022;
+      error_.source = u"JScript runtime error";
+      error_.description = kPlatScriptTooLong;
+    }
+    return false;
   }
 
   // The source line `line` of the code named `file`.
@@ -444,11 +519,7 @@ class jscript_control : public plat_script_control {
   std::string statement_;
 };
 
-member_cache& cache_of(duk_context* ctx) {
-  duk_memory_functions f{};
-  duk_get_memory_functions(ctx, &f);
-  return static_cast<heap_account*>(f.udata)->control->cache();
-}
+member_cache& cache_of(duk_context* ctx) { return account_of(ctx).control->cache(); }
 
 }  // namespace
 

@@ -39,10 +39,13 @@ class plat_script_control {
   // Bytes the engine's heap may hold (256 MB unless set); past them an
   // allocation fails inside the script as an error.
   virtual void SetMemoryLimit(size_t bytes) = 0;
-  // Milliseconds a call may run; kept and reported, not enforced (the
-  // engine has no interrupt).
+  // Milliseconds a call may run. Past them, or past the step limit (loop
+  // tests and function entries counted together), the script is stopped
+  // with an error that names the cause, whatever it catches.
   void SetTimeout(long ms) { timeout_ = ms; }
   long Timeout() const { return timeout_; }
+  void SetStepLimit(long long steps) { step_limit_ = steps; }
+  long long StepLimit() const { return step_limit_; }
   // Makes `object` reachable under `name`; with `add_members` its members
   // are also global names. The control does not own the object.
   virtual bool AddObject(std::u16string_view name, plat_dispatch* object, bool add_members) = 0;
@@ -61,4 +64,8 @@ class plat_script_control {
 
  private:
   long timeout_ = 10000;
+  long long step_limit_ = 50'000'000;
 };
+
+// The description of the error that stops a script running too long.
+inline constexpr char16_t kPlatScriptTooLong[] = u"The script ran too long (without end?) and was stopped.";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/automation/dispatch_table.h"
+#include "platform/script_control/loop_guard.h"
 #include "platform/script_control/script_control.h"
 
 namespace {
@@ -169,6 +170,66 @@ TEST(ScriptControl, RunawayScriptsEndInErrors) {
   EXPECT_NE(f.control->Error().number, 0);
   // The control still works afterwards.
   EXPECT_DOUBLE_EQ(f.eval(u"Add(1, 1)").number, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The rewrite adds the guard at loop tests and function entries, and
+// nothing inside strings, comments or regular expressions.
+TEST(LoopGuard, GuardsLoopTestsAndFunctionEntriesOnly) {
+  const struct {
+    const char* source;
+    const char* guarded;
+  } cases[] = {
+      {"while (x < 3) x++;", "while (g() && (x < 3)) x++;"},
+      {"do { x++; } while (f(x, y))", "do { x++; } while (g() && (f(x, y)))"},
+      {"for (;;) {}", "for (;g();) {}"},
+      {"for (var i = 0, n = (a; i < n; i++) s += i;", "for (var i = 0, n = (a; i < n; i++) s += i;"},
+      {"for (var i = 0; i < f(a, b); i++) {}", "for (var i = 0; g() && (i < f(a, b)); i++) {}"},
+      {"for (var k in o) {}", "for (var k in o) {}"},
+      {"function f(a, b) { return a; }", "function f(a, b) {g(); return a; }"},
+      {"var h = function () { 'use strict'; return 1; };", "var h = function () { 'use strict';g(); return 1; };"},
+      {"o.while(1); o.for(2); x = {while: 1};", "o.while(1); o.for(2); x = {while: 1};"},
+      {"s = 'while (1) {}' + \"for (;;)\"; // while (1)\n/* for(;;) */",
+       "s = 'while (1) {}' + \"for (;;)\"; // while (1)\n/* for(;;) */"},
+      {"r = /while (1)[/]/g; q = a / b / c; for (;;) {}", "r = /while (1)[/]/g; q = a / b / c; for (;g();) {}"},
+      {"return /for(;;)/.test(s)", "return /for(;;)/.test(s)"},
+      {"while (\nx\n) {}", "while (\ng() && (x)\n) {}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat_guard_loops(c.source, "g"), c.guarded) << c.source;
+}
+
+TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
+  const char16_t* endless[] = {
+      u"while (true) {}",
+      u"for (;;) ;",
+      u"do { x = 1; } while (1)",
+      u"for (var i = 0; i >= 0; i++) {}",
+      u"while (true) { try { for (;;) {} } catch (e) {} }",
+      u"function f() { try { f(); } catch (e) { f(); } } f();",
+      u"(function () { 'use strict'; for (;;) {} })()",
+  };
+  fixture f;
+  f.control->SetStepLimit(20000);
+  for (const char16_t* code : endless) {
+    EXPECT_FALSE(f.control->ExecuteStatement(code)) << f.plat_utf16_to_utf8_for_test(code);
+    EXPECT_EQ(f.control->Error().description, kPlatScriptTooLong);
+    EXPECT_EQ(f.control->Error().number, 5022);
+  }
+  // Code added as a file is guarded too, with the line of the loop.
+  EXPECT_FALSE(f.control->AddCode(u"var a = 1;\nwhile (a) a = 2;\n"));
+  EXPECT_EQ(f.control->Error().description, kPlatScriptTooLong);
+  EXPECT_EQ(f.control->Error().line, 2);
+  // Ordinary loops under the bound run, and the control works afterwards.
+  EXPECT_DOUBLE_EQ(f.eval(u"(function () { var s = 0; for (var i = 0; i < 100; i++) s += i; return s; })()").number,
+                   4950);
+  // The time-out stops a script the step limit would not.
+  f.control->SetStepLimit(1LL << 60);
+  f.control->SetTimeout(50);
+  EXPECT_FALSE(f.control->ExecuteStatement(u"for (;;) {}"));
+  EXPECT_EQ(f.control->Error().description, kPlatScriptTooLong);
 }
 
 }  // namespace
