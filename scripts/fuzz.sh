@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh TARGET [SECONDS]
 #   TARGET: model_file, run_file, command, command_file, change_file, control_file, lang_file,
-#           settings_file, archive, xlsx, xls, image, screen_file, project_file, package, line_language
+#           settings_file, archive, xlsx, xls, image, screen_file, project_file, package, line_language, jscript
 #           or all
 #   scripts/fuzz.sh check
 #     builds every target and runs each once over its seeds and the corpus
@@ -22,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 all=(model_file run_file command command_file change_file control_file lang_file settings_file archive xlsx xls image
-     screen_file project_file package line_language)
+     screen_file project_file package line_language jscript)
 target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] | check}
 seconds=${2:-600}
 

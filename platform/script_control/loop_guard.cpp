@@ -127,6 +127,8 @@ class reader {
   std::string_view s_;
 };
 
+constexpr size_t npos = std::string_view::npos;
+
 struct insertion {
   size_t at;
   std::string text;
@@ -135,7 +137,21 @@ struct insertion {
 class guarder {
  public:
   guarder(std::string_view source, std::string_view guard)
-      : s_(source), call_(std::string(guard) + "()"), t_(reader(source).read()) {}
+      : s_(source), call_(std::string(guard) + "()"), t_(reader(source).read()), match_(t_.size(), npos) {
+    // Brackets matched once, so a file of unclosed loops costs no more
+    // than its length.
+    std::vector<size_t> open;
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (t_[i].k != kind::punct) continue;
+      const char c = s_[t_[i].begin];
+      if (c == '(' || c == '[' || c == '{') {
+        open.push_back(i);
+      } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+        match_[open.back()] = i;
+        open.pop_back();
+      }
+    }
+  }
 
   std::string run() {
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -163,16 +179,7 @@ class guarder {
   bool is(size_t i, char c) const { return i < t_.size() && t_[i].k == kind::punct && s_[t_[i].begin] == c; }
 
   // The index of the bracket closing the one at `open`, or npos.
-  size_t closing(size_t open) const {
-    int depth = 0;
-    for (size_t i = open; i < t_.size(); ++i) {
-      if (t_[i].k != kind::punct) continue;
-      const char c = s_[t_[i].begin];
-      if (c == '(' || c == '[' || c == '{') ++depth;
-      else if ((c == ')' || c == ']' || c == '}') && --depth == 0) return i;
-    }
-    return std::string_view::npos;
-  }
+  size_t closing(size_t open) const { return match_[open]; }
 
   void wrap(size_t first, size_t last) {  // tokens first..last-1 become g() && (...)
     if (first == last) {
@@ -186,7 +193,7 @@ class guarder {
   void guard_while(size_t i) {
     if (!is(i + 1, '(')) return;
     const size_t close = closing(i + 1);
-    if (close == std::string_view::npos) return;
+    if (close == npos) return;
     wrap(i + 2, close);
   }
 
@@ -195,7 +202,7 @@ class guarder {
     if (open < t_.size() && t_[open].k == kind::word && text(open) == "each") ++open;
     if (!is(open, '(')) return;
     const size_t close = closing(open);
-    if (close == std::string_view::npos) return;
+    if (close == npos) return;
     size_t semis[2];
     int found = 0;
     int depth = 0;
@@ -215,7 +222,7 @@ class guarder {
     if (j < t_.size() && t_[j].k == kind::word) ++j;  // its name
     if (!is(j, '(')) return;
     const size_t close = closing(j);
-    if (close == std::string_view::npos || !is(close + 1, '{')) return;
+    if (close == npos || !is(close + 1, '{')) return;
     const size_t body = close + 1;
     // A directive ("use strict") must stay the body's first statement.
     if (body + 1 < t_.size() && t_[body + 1].k == kind::string) {
@@ -228,6 +235,7 @@ class guarder {
   std::string_view s_;
   std::string call_;
   std::vector<token> t_;
+  std::vector<size_t> match_;
   std::vector<insertion> ins_;
 };
 
