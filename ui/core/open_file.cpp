@@ -550,7 +550,11 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
             CString title;
             if (view->GetMacroTitle(&title)) shown = title;
           } else if (previous_mode != 2 && !previous_screen.IsEmpty() && previous_screen.CompareNoCase(path) != 0) {
-            return Dll_OpenFileImpl(previous_screen.GetString(), 0, 0, 0);
+            // The user stays on the screen shown before, but the caller
+            // hears that this one failed: a success here would send it on
+            // (and into the way-back history) as if the screen were shown.
+            Dll_OpenFileImpl(previous_screen.GetString(), 0, 0, 0);
+            return result == 1 ? 0 : result;
           }
         } else if (ext.CompareNoCase(u".dpk") == 0) {
           query(121);

@@ -413,6 +413,15 @@ TEST_F(LibraryWiring, ListingsAndTheWayBackAnswerFromTheShownScreens) {
   EXPECT_EQ(shown_buttons(), start_screen);
   EXPECT_EQ(command(106, 103, nullptr), 1);
   EXPECT_EQ(shown_buttons(), start_screen);
+
+  // A screen that cannot be opened: the one shown before comes back, the
+  // caller hears of the failure, and the way back does not gain the screen
+  // that was never left.
+  ASSERT_EQ(command(2, 0, const_cast<char16_t*>(u"Second.QNN")), 1);
+  EXPECT_NE(command(2, 0, const_cast<char16_t*>(u"Missing.QNN")), 1);
+  EXPECT_EQ(shown_buttons(), std::vector<std::string>{"CommandBtn: Second, 500"});
+  EXPECT_EQ(command(106, 103, nullptr), 1);
+  EXPECT_EQ(shown_buttons(), start_screen);
 }
 
 // The host's loop hands each message to Dll_FilterMsg, which relays it to
