@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_file.h"
@@ -45,11 +46,19 @@ constexpr char EARLY_PROJECT_FILE[] =
 // The profile writer failed: the save is abandoned with the one message.
 struct save_failed {};
 
+// Keys gathered section by section in the order they come, then written a
+// section at a time: a file written key by key is read and written again
+// for every key, which made saving a project of many screens quadratic.
+// The file is new, so each section is written whole where key-by-key
+// writes would have appended it; a section with no keys is not written.
 class writer {
  public:
   explicit writer(const CString& path) : m_path(path) {}
   void text(const char16_t* section, const char16_t* key, const CString& value) {
-    if (!WritePrivateProfileStringW(section, key, value.GetString(), m_path.GetString())) throw save_failed{};
+    CString line(key);
+    line += u"=";
+    line += value;
+    lines_of(section).push_back(std::move(line));
   }
   void number(const char16_t* section, const char16_t* key, int value) {
     CString s;
@@ -57,15 +66,37 @@ class writer {
     text(section, key, s);
   }
   void list(const char16_t* section, const CStringArray& entries) {
+    std::vector<CString>& lines = lines_of(section);
     for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
-      CString key;
-      key.Format(u"%d", int(i));
-      text(section, key.GetString(), entries[i]);
+      CString line;
+      line.Format(u"%d=", int(i));
+      line += entries[i];
+      lines.push_back(std::move(line));
+    }
+  }
+  void commit() {
+    for (const auto& [section, lines] : m_sections) {
+      if (lines.empty()) continue;
+      std::u16string data;
+      for (const CString& line : lines) {
+        data.append(line.GetString(), size_t(line.GetLength()));
+        data.push_back(u'\0');
+      }
+      data.push_back(u'\0');
+      if (!WritePrivateProfileSectionW(section.GetString(), data.c_str(), m_path.GetString())) throw save_failed{};
     }
   }
 
  private:
+  std::vector<CString>& lines_of(const char16_t* section) {
+    for (auto& [name, lines] : m_sections)
+      if (name == section) return lines;
+    m_sections.emplace_back(CString(section), std::vector<CString>{});
+    return m_sections.back().second;
+  }
+
   CString m_path;
+  std::vector<std::pair<CString, std::vector<CString>>> m_sections;
 };
 
 bool create_project_text(const CString& path) {
@@ -185,6 +216,7 @@ int CProject::SaveProjectFile(const char16_t* path) {
     w.text(u"MINI SCREENS", u"dir", strMiniScreensDir);
     w.list(u"MINI SCREENS", arrMiniScreens);
     w.list(u"SUBPROJECTS", arrSubProjects);
+    w.commit();
     // The replaced file keeps its permissions.
     struct stat old;
     if (stat(target.c_str(), &old) == 0) chmod(temp.c_str(), old.st_mode & 07777);

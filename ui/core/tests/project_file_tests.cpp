@@ -194,6 +194,25 @@ TEST_F(ProjectFile, LongListsAreReadWhole) {
   EXPECT_EQ(items(project->arrMiniScreens), std::vector<CString>{u" Mini.qnn"});
 }
 
+// And written in one pass: saved key by key, each key read and wrote the
+// whole file again. A list left empty leaves no section behind.
+TEST_F(ProjectFile, LongListsAreWrittenWhole) {
+  fill(*project);
+  project->arrScreens.RemoveAll();
+  for (int i = 0; i < 20000; ++i) project->arrScreens.Add(CString::FromUtf8("S" + std::to_string(i) + ".qnn"));
+  project->arrSubProjects.RemoveAll();
+  project->SetProjectFile(path);
+  ASSERT_EQ(project->SaveProjectFile(), 1);
+  const std::string bytes = dir.read("Round Trip.qnp");
+  EXPECT_EQ(bytes.find(std::string("[\0S\0U\0B\0", 8)), std::string::npos);
+  project->Reset();
+  ASSERT_EQ(project->OpenProject(path), 1);
+  ASSERT_EQ(project->arrScreens.GetSize(), 20000);
+  EXPECT_EQ(project->arrScreens[19999], CString(u"S19999.qnn"));
+  EXPECT_TRUE(project->arrSubProjects.IsEmpty());
+  EXPECT_FALSE(project->arrMiniScreens.IsEmpty());
+}
+
 TEST_F(ProjectFile, FilesThatAreNotWritten) {
   fill(*project);
   // A project opened from a package or over the network.
