@@ -73,10 +73,10 @@ void draw_arc(HDC h, int l, int tp, int r, int b, int x1, int y1, int x2, int y2
   const RECT box = rect_to_device(d->st, RECT{l, tp, r, b});
   if (box.right - box.left < 2 || box.bottom - box.top < 2) return;
   const POINT s = to_device(d->st, x1, y1), e = to_device(d->st, x2, y2);
-  // Device y points down; a flipped mapping turns the direction round.
-  bool clockwise = d->st.arc_direction == AD_CLOCKWISE;
-  const POINT o = to_device(d->st, 0, 0), one = to_device(d->st, 1, 1);
-  if ((one.x < o.x) != (one.y < o.y)) clockwise = !clockwise;
+  // The compatible graphics mode (the only one here) counts the direction
+  // on the device: a mapping with y growing upward does not turn it round,
+  // so a clockwise pie grows clockwise on the screen.
+  const bool clockwise = d->st.arc_direction == AD_CLOCKWISE;
   const sweep sw(box, s, e, clockwise);
   RECT limit = device_limit(t, 0);
   const int ew = box.right - box.left, eh = box.bottom - box.top;

@@ -314,6 +314,32 @@ TEST(GdiPrimitives, PieFillsItsWedgeOnly) {
   EXPECT_EQ(c.at(4, 11), RGB(255, 0, 0));
 }
 
+// The direction is counted on the device: with y growing upward, a
+// clockwise pie from twelve o'clock to three o'clock is still the
+// upper-right quarter on the screen, and a counter-clockwise one the rest.
+TEST(GdiPrimitives, APiesDirectionIsTheDevicesUnderAMappingWithYUpward) {
+  struct row {
+    int direction;
+    COLORREF upper_right, lower_left;
+  } rows[] = {{AD_CLOCKWISE, RGB(255, 0, 0), RGB(255, 255, 255)},
+              {AD_COUNTERCLOCKWISE, RGB(255, 255, 255), RGB(255, 0, 0)}};
+  for (const row& r : rows) {
+    canvas c;
+    selected b(c.dc(), red_brush());
+    SetMapMode(c.dc(), MM_ISOTROPIC);
+    SetWindowExtEx(c.dc(), 16, 16, nullptr);
+    SetViewportOrgEx(c.dc(), 8, 8, nullptr);
+    SetViewportExtEx(c.dc(), 8, -8, nullptr);
+    SetArcDirection(c.dc(), r.direction);
+    Pie(c.dc(), -16, 16, 16, -16, 0, 100, 100, 0);
+    // Pixels are read at device places.
+    SetMapMode(c.dc(), MM_TEXT);
+    SetViewportOrgEx(c.dc(), 0, 0, nullptr);
+    EXPECT_EQ(c.at(11, 4), r.upper_right) << r.direction;
+    EXPECT_EQ(c.at(4, 11), r.lower_left) << r.direction;
+  }
+}
+
 TEST(GdiPrimitives, FillFrameAndInvertRect) {
   canvas c(8, 6);
   HBRUSH red = red_brush();
