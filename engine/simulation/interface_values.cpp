@@ -1,11 +1,13 @@
 // The interface's current values: by name into a double or a float's bits,
 // by value offset into double or float arrays, and the offset of a name.
 #include <cstring>
+#include <string>
 
 #include "engine/simulation/interface_exports.h"
 #include "engine/simulation/export_text.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
+#include "engine/foundation/var_reference.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_changes.h"
@@ -38,9 +40,17 @@ bool readable_kind(uint8_t kind) {
   }
 }
 
+// A name that is one whole reference: "rate/100" or "rate + 1" name no
+// element (read as "rate" they would show rate's own value).
+bool whole_reference(const char* text) {
+  std::string copy = text;
+  var_reference record{};
+  return parse_variable_reference(copy.data(), &record, false, false) && !record.text_follows;
+}
+
 // The current value of a variable element by name; false when it cannot be read.
 bool value_by_name(const char* name, float* value) {
-  if (!name || !current_model) return false;
+  if (!name || !current_model || !whole_reference(name)) return false;
   const variable_slot v = resolve_reference_slot(current_model, name);
   if (v.slot < 0 || !readable_kind(v.kind)) return false;
   int64_t count = 0;
@@ -103,7 +113,7 @@ int32_t values_by_offset_entry(intptr_t count, intptr_t offsets, intptr_t out) {
 int32_t offset_entry(intptr_t name) {
   return interface_entry(0, true, false, [&] {
     const char* text = interface_text(name);
-    if (!text || !current_model) return 0;
+    if (!text || !current_model || !whole_reference(text)) return 0;
     const variable_slot v = resolve_reference_slot(current_model, text);
     if (v.slot < 0 || v.kind < 1 || v.kind > 25) return 0;
     return v.slot + 1;

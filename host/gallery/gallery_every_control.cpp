@@ -116,7 +116,7 @@ void AddEveryControl(CScreenDoc* doc) {
   SetFonts(player, -11, 400, RGB(0, 0, 0));
 
   auto* meter = Place(doc, new CAnimControl, 220, 255, 130, 80);
-  meter->m_anim.strVariable = u"Population/100";
+  meter->m_anim.strVariable = u"births";
 
   Place(doc, new CCustomControl, 570, 240, 65, 30);
 
@@ -215,8 +215,7 @@ namespace {
 // drawn in code.
 class every_control_services : public control_services {
  public:
-  std::map<std::u16string, float> values{{u"Population", 1040.8f}, {u"birth rate", 0.04f}, {u"births", 41.6f},
-                                         {u"Population/100", 10.408f}};
+  std::map<std::u16string, float> values{{u"Population", 1040.8f}, {u"birth rate", 0.04f}, {u"births", 41.6f}};
   int GetValue(const CString& name, float* value) override {
     auto it = values.find(name.str());
     if (it == values.end()) return 0;

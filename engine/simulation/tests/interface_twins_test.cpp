@@ -256,7 +256,9 @@ TEST_F(InterfaceTwinsTest, ValuesByNameAndOffset) {
   float f;
   std::memcpy(&f, &bits, sizeof f);
   EXPECT_EQ(f, 0.25f);
-  for (const char* bad : {"nosuch", "price[east]", "region", ""}) {
+  // A name followed by anything else (an expression, a second name) names
+  // no element: read as its first name it would give that one's value.
+  for (const char* bad : {"nosuch", "price[east]", "region", "", "rate/100", "rate + 1", "price[south] x"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(z8w3m2q6(0, 0, ptr_arg(bad), ptr_arg(&bits)), 0);
     EXPECT_EQ(o2s9f4e1(0, 0, ptr_arg(bad), 0), 0);
