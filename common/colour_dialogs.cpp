@@ -79,10 +79,15 @@ BOOL CFontDialogEx::OnInitDialog() {
 
 BOOL CFontDialogEx::OnCommand(WPARAM wparam, LPARAM lparam) {
   if (LOWORD(wparam) == colour_button_id && HIWORD(wparam) == BN_CLICKED) {
-    // The button ran its chooser already; its colour becomes the dialog's.
+    // The button's own chooser runs first (the notification reaches it
+    // through the base); the colour it leaves becomes the dialog's.
+    CFontDialog::OnCommand(wparam, lparam);
     if (HWND list = ::GetDlgItem(m_hWnd, FONT_DIALOG_COLOUR_COMBO)) {
       ::SendMessageW(list, CB_SETITEMDATA, 0, LPARAM(m_colourButton.GetColor()));
       ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+      // As a pick from the list: the dialog takes the colour (its sample
+      // shows it, and a font set afterwards keeps it).
+      ::SendMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(FONT_DIALOG_COLOUR_COMBO, CBN_SELCHANGE), LPARAM(list));
     }
     m_cf.rgbColors = m_colourButton.GetColor();
     Invalidate();
