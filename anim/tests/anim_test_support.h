@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "platform/framework/afxwin.h"
 
 namespace anim_test {
+
+// An object of the plug-in, released as its control releases it.
+struct release_anim {
+  void operator()(CAnimBase* a) const {
+    if (a) a->Release();
+  }
+};
+using anim_ptr = std::unique_ptr<CAnimBase, release_anim>;
 
 // The main library as the plug-in's requests see it: parameters by name
 // (code 107), loaded runs (109/5) with one series each (109/2), the engine's

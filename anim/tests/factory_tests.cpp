@@ -9,12 +9,7 @@
 
 namespace {
 
-struct release {
-  void operator()(CAnimBase* a) const {
-    if (a) a->Release();
-  }
-};
-using anim_ptr = std::unique_ptr<CAnimBase, release>;
+using anim_test::anim_ptr;
 
 TEST(AnimFactory, ListsThirteenKindsAfterWhatTheArrayHeld) {
   CStringArray names;
