@@ -12,6 +12,7 @@
 // raised, and catch every exception there.
 #include <duktape.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,8 +33,26 @@ constexpr size_t kHeader = 16;  // keeps the engine's blocks 16-byte aligned
 
 class jscript_control;
 
-// The guard's name in the rewritten code: not one a script would use.
+// The checks the rewritten code makes. A loop counts down a variable of
+// its own function (a call into C or a global at every step halved the
+// speed of a loop calling the application object) and asks the guard for
+// more steps when it runs out; a function's entry counts down one global
+// count, so recursion is counted across calls. The names are not ones a
+// script would use.
 constexpr char kGuard[] = "__plat_step_guard__";
+constexpr char kSteps[] = "__plat_steps__";
+constexpr char kLocal[] = "__plat_n__";
+constexpr char kLoopCheck[] = "(--__plat_n__ > 0 || (__plat_n__ = __plat_step_guard__(__plat_n__)))";
+constexpr char kEntry[] = "var __plat_n__ = 0; (--__plat_steps__ > 0 || (__plat_steps__ = __plat_step_guard__()));";
+// Steps are charged when they are handed out. A loop's first grant is
+// small and each one it uses up doubles the next, so a function whose loop
+// runs a few times is charged a few steps, not a chunk, for each call. The
+// grant's level travels in the count's fraction: a count of g + (level+1)/64
+// is used up at (level+1)/64 - 1, between -1 and 0, while a fresh count
+// (0 at the function's entry) runs out at -1.
+constexpr int kFirstGrant = 4;
+constexpr int kTopLevel = 10;  // 4 << 10: 4,096 steps
+constexpr int kChunk = 4096;  // the entry count's grant
 
 // The running call's bounds: steps counted by the guard and the time it
 // started, with the stop kept until the outermost call returns, so a
@@ -244,19 +263,42 @@ heap_account& account_of(duk_context* ctx) {
   return *static_cast<heap_account*>(f.udata);
 }
 
+void set_steps_left(duk_context* ctx, double steps) {
+  for (const char* count : {kSteps, kLocal}) {
+    duk_push_number(ctx, steps);
+    duk_put_global_string(ctx, count);
+  }
+}
+
+// Called when a count of steps runs out: with the count for a loop, with
+// nothing for the entry count. Hands out more steps (its value) unless the
+// step limit or the time-out is passed. Once stopped, the global counts
+// stay below zero and a loop's count is not set again, so every later check
+// comes here and throws again.
 duk_ret_t step_guard(duk_context* ctx) {
   run_bounds& b = account_of(ctx).bounds;
-  if (!b.stopped && ++b.steps > b.limit) b.stopped = true;
-  // The clock is read once in a while: a step costs a counter, not a call.
-  if (!b.stopped && (b.steps & 4095) == 0 &&
-      std::chrono::steady_clock::now() - b.start > std::chrono::milliseconds(b.timeout_ms))
+  double value = 0;
+  if (duk_get_top(ctx) == 0 || duk_is_undefined(ctx, 0)) {
+    b.steps += kChunk;
+    value = kChunk;
+  } else {
+    const double used = duk_to_number(ctx, 0);
+    int level = 0;
+    if (used > -1 && used < 0) level = std::min(int(std::lround((used + 1) * 64)), kTopLevel);
+    const int grant = kFirstGrant << level;
+    b.steps += grant;
+    value = grant + (level + 1) / 64.0;
+  }
+  if (!b.stopped && (b.steps > b.limit ||
+                     std::chrono::steady_clock::now() - b.start > std::chrono::milliseconds(b.timeout_ms)))
     b.stopped = true;
   if (b.stopped) {
+    set_steps_left(ctx, -HUGE_VAL);
     // Made once: the engine leaves this function by longjmp.
     static const std::string message = plat_utf16_to_utf8(kPlatScriptTooLong);
     duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message.c_str());
   }
-  duk_push_true(ctx);
+  duk_push_number(ctx, value);
   return 1;
 }
 
@@ -328,10 +370,17 @@ class jscript_control : public plat_script_control {
     if (!ctx_) return;
     duk_push_global_object(ctx_);
     duk_push_string(ctx_, kGuard);
-    duk_push_c_function(ctx_, step_guard, 0);
+    duk_push_c_function(ctx_, step_guard, DUK_VARARGS);
     duk_def_prop(ctx_, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
                      DUK_DEFPROP_CLEAR_CONFIGURABLE);
+    for (const char* count : {kSteps, kLocal}) {  // the second counts top-level loops
+      duk_push_string(ctx_, count);
+      duk_push_int(ctx_, 0);
+      duk_def_prop(ctx_, -3,
+                   DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                       DUK_DEFPROP_CLEAR_CONFIGURABLE);
+    }
     duk_pop(ctx_);
   }
   ~jscript_control() override {
@@ -385,7 +434,7 @@ class jscript_control : public plat_script_control {
     error_ = {};
     units_.push_back(utf8(code));
     const std::string unit = "code" + std::to_string(units_.size());
-    const std::string source = plat_guard_loops(units_.back(), kGuard);
+    const std::string source = plat_guard_loops(units_.back(), kLoopCheck, kEntry);
     duk_push_lstring(ctx_, unit.data(), unit.size());
     if (duk_pcompile_lstring_filename(ctx_, 0, source.data(), source.size()) != 0) {
       take_error(true);
@@ -423,7 +472,7 @@ class jscript_control : public plat_script_control {
   bool run(std::u16string_view text, plat_variant* value) {
     error_ = {};
     statement_ = utf8(text);
-    const std::string source = plat_guard_loops(statement_, kGuard);
+    const std::string source = plat_guard_loops(statement_, kLoopCheck, kEntry);
     duk_push_string(ctx_, "statement");
     if (duk_pcompile_lstring_filename(ctx_, DUK_COMPILE_EVAL, source.data(), source.size()) != 0) {
       take_error(true);
@@ -446,6 +495,7 @@ class jscript_control : public plat_script_control {
       b.timeout_ms = Timeout();
       b.start = std::chrono::steady_clock::now();
       b.stopped = false;
+      set_steps_left(ctx_, 0);
     }
     const bool ok = duk_pcall(ctx_, 0) == DUK_EXEC_SUCCESS;
     --b.depth;

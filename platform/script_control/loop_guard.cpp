@@ -136,8 +136,8 @@ struct insertion {
 
 class guarder {
  public:
-  guarder(std::string_view source, std::string_view guard)
-      : s_(source), call_(std::string(guard) + "()"), t_(reader(source).read()), match_(t_.size(), npos) {
+  guarder(std::string_view source, std::string_view loop_check, std::string_view entry)
+      : s_(source), call_(loop_check), entry_(entry), t_(reader(source).read()), match_(t_.size(), npos) {
     // Brackets matched once, so a file of unclosed loops costs no more
     // than its length.
     std::vector<size_t> open;
@@ -163,7 +163,7 @@ class guarder {
     }
     std::stable_sort(ins_.begin(), ins_.end(), [](const insertion& a, const insertion& b) { return a.at < b.at; });
     std::string out;
-    out.reserve(s_.size() + ins_.size() * (call_.size() + 8));
+    out.reserve(s_.size() + ins_.size() * (call_.size() + entry_.size()));
     size_t from = 0;
     for (const insertion& in : ins_) {
       out.append(s_.substr(from, in.at - from));
@@ -181,7 +181,7 @@ class guarder {
   // The index of the bracket closing the one at `open`, or npos.
   size_t closing(size_t open) const { return match_[open]; }
 
-  void wrap(size_t first, size_t last) {  // tokens first..last-1 become g() && (...)
+  void wrap(size_t first, size_t last) {  // tokens first..last-1 become check && (...)
     if (first == last) {
       ins_.push_back({t_[first].begin, call_});
       return;
@@ -226,14 +226,15 @@ class guarder {
     const size_t body = close + 1;
     // A directive ("use strict") must stay the body's first statement.
     if (body + 1 < t_.size() && t_[body + 1].k == kind::string) {
-      if (is(body + 2, ';')) ins_.push_back({t_[body + 2].end, call_ + ";"});
+      if (is(body + 2, ';')) ins_.push_back({t_[body + 2].end, entry_});
       return;
     }
-    ins_.push_back({t_[body].end, call_ + ";"});
+    ins_.push_back({t_[body].end, entry_});
   }
 
   std::string_view s_;
   std::string call_;
+  std::string entry_;
   std::vector<token> t_;
   std::vector<size_t> match_;
   std::vector<insertion> ins_;
@@ -241,6 +242,6 @@ class guarder {
 
 }  // namespace
 
-std::string plat_guard_loops(std::string_view source, std::string_view guard) {
-  return guarder(source, guard).run();
+std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry) {
+  return guarder(source, loop_check, entry).run();
 }

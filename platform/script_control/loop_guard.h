@@ -1,8 +1,9 @@
 #pragma once
 // The JavaScript engine we link has no interrupt check, so a script whose
 // loop never ends would hold the program for ever. Before code reaches the
-// engine, every loop's condition and every function's entry get a call of
-// a guard function, which counts and stops the script past its bound.
+// engine, every loop's condition and every function's entry get a check
+// (texts the caller gives), which counts and stops the script past its
+// bound.
 //
 // The rewrite keeps every line where it was (nothing added holds a line
 // break), so the engine's line numbers stay those of the file. It reads
@@ -11,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-// `source` with `guard` called at each loop's test (`while (g() && (c))`,
-// `for (a; g() && (c); b)`; `for (x in o)` ends by itself and is left) and
-// at the start of each function body (recursion that catches its own
-// errors could otherwise run for ever).
-std::string plat_guard_loops(std::string_view source, std::string_view guard);
+// `source` with the expression `loop_check` at each loop's test
+// (`while (check && (c))`, `for (a; check && (c); b)`; `for (x in o)` ends
+// by itself and is left) and the statements `entry` first in each function
+// body (recursion that catches its own errors could otherwise run for
+// ever).
+std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry);

@@ -189,8 +189,8 @@ TEST(LoopGuard, GuardsLoopTestsAndFunctionEntriesOnly) {
       {"for (var i = 0, n = (a; i < n; i++) s += i;", "for (var i = 0, n = (a; i < n; i++) s += i;"},
       {"for (var i = 0; i < f(a, b); i++) {}", "for (var i = 0; g() && (i < f(a, b)); i++) {}"},
       {"for (var k in o) {}", "for (var k in o) {}"},
-      {"function f(a, b) { return a; }", "function f(a, b) {g(); return a; }"},
-      {"var h = function () { 'use strict'; return 1; };", "var h = function () { 'use strict';g(); return 1; };"},
+      {"function f(a, b) { return a; }", "function f(a, b) {e(); return a; }"},
+      {"var h = function () { 'use strict'; return 1; };", "var h = function () { 'use strict';e(); return 1; };"},
       {"o.while(1); o.for(2); x = {while: 1};", "o.while(1); o.for(2); x = {while: 1};"},
       {"s = 'while (1) {}' + \"for (;;)\"; // while (1)\n/* for(;;) */",
        "s = 'while (1) {}' + \"for (;;)\"; // while (1)\n/* for(;;) */"},
@@ -198,7 +198,7 @@ TEST(LoopGuard, GuardsLoopTestsAndFunctionEntriesOnly) {
       {"return /for(;;)/.test(s)", "return /for(;;)/.test(s)"},
       {"while (\nx\n) {}", "while (\ng() && (x)\n) {}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat_guard_loops(c.source, "g"), c.guarded) << c.source;
+  for (const auto& c : cases) EXPECT_EQ(plat_guard_loops(c.source, "g()", "e();"), c.guarded) << c.source;
 }
 
 TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
@@ -222,6 +222,11 @@ TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
   EXPECT_FALSE(f.control->AddCode(u"var a = 1;\nwhile (a) a = 2;\n"));
   EXPECT_EQ(f.control->Error().description, kPlatScriptTooLong);
   EXPECT_EQ(f.control->Error().line, 2);
+  // Steps are charged near what a script does: many calls of a function
+  // whose loop runs a few times stay within a bound a few times their work.
+  EXPECT_TRUE(f.control->ExecuteStatement(
+      u"function few() { for (var i = 0; i < 3; i++) {} } for (var k = 0; k < 2000; k++) few();"))
+      << f.plat_utf16_to_utf8_for_test(f.control->Error().description);
   // Ordinary loops under the bound run, and the control works afterwards.
   EXPECT_DOUBLE_EQ(f.eval(u"(function () { var s = 0; for (var i = 0; i < 100; i++) s += i; return s; })()").number,
                    4950);
