@@ -43,6 +43,7 @@ enum fast_op : uint32_t {
   F_PUSH_K,
   F_RAMP,
   F_LOOKUP,
+  F_HOLD,
   F_IF_ZERO,
   F_JUMP,
   F_AND,
@@ -84,6 +85,8 @@ uint32_t other_form(uint32_t op) {
       return F_RAMP;
     case OP_LOOKUP:
       return F_LOOKUP;
+    case OP_FLEX_HOLD:
+      return F_HOLD;
     default:
       return F_DONE;
   }
@@ -253,6 +256,10 @@ bool scalar_tree(const run_arena& ar, uint32_t block, scalar_block& out) {
         node.operand = ar.lookup_records + (pc[1] + uint32_t(off)) * LOOKUP_RECORD_WORDS;
         off = 0;
         pc += 2;
+      } else if (g == F_HOLD) {
+        // A held target keeps its value: the target travels with the hold.
+        node.operand = out.target;
+        pc += 1;
       } else {
         pc += 1;
       }
@@ -301,7 +308,7 @@ void emit_node(const scalar_block& b, int at, std::vector<uint32_t>& code) {
       for (int arg : n.args)
         if (arg >= 0) emit_node(b, arg, code);
       code.push_back(n.op);
-      if (n.op == F_LOOKUP) code.push_back(n.operand);
+      if (n.op == F_LOOKUP || n.op == F_HOLD) code.push_back(n.operand);
       return;
     case fast_node::CHOICE: {
       // A jump word and its distance, patched once the landing is known.
@@ -390,7 +397,7 @@ inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
 void execute(const fast_list& f) {
   static void* const dispatch[] = {
       &&l_DONE,    &&l_GENERIC, &&l_STRIP, &&l_BLOCK, &&l_NEXT,  &&l_STORE,      &&l_PUSH_C, &&l_PUSH_K,
-      &&l_RAMP,    &&l_LOOKUP,  &&l_IF_ZERO, &&l_JUMP, &&l_AND, &&l_OR, &&l_GUARD, &&l_GUARD_ZERO,
+      &&l_RAMP,    &&l_LOOKUP,  &&l_HOLD,  &&l_IF_ZERO, &&l_JUMP, &&l_AND, &&l_OR, &&l_GUARD, &&l_GUARD_ZERO,
 #define FAST_ARITH_LABELS(name, sym)                                                                      \
   &&l_##name##_S, &&l_##name##_C, &&l_##name##_K, &&l_##name##_RC, &&l_##name##_RK, &&l_##name##_CC, \
       &&l_##name##_CK, &&l_##name##_KC,
@@ -460,6 +467,11 @@ l_RAMP: {
 }
 l_LOOKUP:
   acc = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + pc[1]), acc));
+  pc += 2;
+  NEXT;
+
+l_HOLD:
+  if (interp_services.flexitune_held && interp_services.flexitune_held(pc[1])) acc = F[pc[1]];
   pc += 2;
   NEXT;
 

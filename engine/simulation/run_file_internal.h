@@ -4,6 +4,7 @@
 // classes of value slots, the rule for wide counts, the time-major directory,
 // the writer's steps and the data of the run being written.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,12 @@ uint8_t run_slot_type(int32_t slot);
 struct gathered_points {
   size_t bitmap_bytes = 0;
   std::vector<uint8_t> bits;    // bitmap_bytes per position
-  std::vector<float> values;    // every position's values in turn
+  std::unique_ptr<float[]> values;  // every position's values in turn, each written once
   std::vector<size_t> first;    // where each position's values begin; one more at the end
 
   bool has(int32_t p) const { return p >= 0 && size_t(p) + 1 < first.size(); }
   const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
-  const float* values_of(size_t p) const { return values.data() + first[p]; }
+  const float* values_of(size_t p) const { return values.get() + first[p]; }
   size_t count_of(size_t p) const { return first[p + 1] - first[p]; }
   // One value per saved time for the first `times` times: a time without a
   // point repeats the one before (NA before the first point).

@@ -1,6 +1,7 @@
 // Writing a run in the column layout from the run store: the slot directory,
 // one series record per saved value, the data time axis and the data series.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,14 @@
 #include "engine/simulation/run_file_internal.h"
 
 namespace {
+
+// The number of set bits of each byte value (the build targets processors
+// without a population count instruction).
+constexpr auto bits_in_byte = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) table[size_t(b)] = uint8_t((b & 1) + table[size_t(b >> 1)]);
+  return table;
+}();
 
 void set_bit(std::vector<uint8_t>& bits, int64_t t) { bits[static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8)); }
 
@@ -129,6 +138,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
 gathered_points gather_points(const run_store_t* store, int64_t times) {
   // In one walk to count and one to copy (a series per position, grown
   // point by point, cost more in allocation than the writing of the file).
+  // A change map's byte holds the bits of eight consecutive saving times,
+  // the k-th time of a group under bit k: the byte of a position is its
+  // bitmap byte for the group as it stands, so the first walk copies and
+  // counts bytes, one a position and group. The first time always has a
+  // point (the store records changes against zero).
   gathered_points out;
   if (!store) return out;
   const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
@@ -136,26 +150,48 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
   out.bits.assign(count * out.bitmap_bytes, 0);
   out.first.assign(count + 1, 0);
   int64_t t = 0;
-  for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
-    auto mask = static_cast<uint8_t>(node->mask);
-    for (size_t p = 0; p < count; ++p)
-      if (t == 0 || (node->change_map[p] & mask)) ++out.first[p + 1];
+  for (const store_node* node = store->head; node && t < times;) {
+    const uint8_t* map = node->change_map;
+    const auto group = static_cast<size_t>(t / 8);
+    // The times of this group that the store holds and the file wants.
+    uint8_t present = 0;
+    for (; node && t < times && node->change_map == map; node = node->next, ++t)
+      present |= static_cast<uint8_t>(node->mask);
+    const uint8_t first_time = group == 0 ? 1 : 0;
+    for (size_t p = 0; p < count; ++p) {
+      const auto byte = static_cast<uint8_t>((map[p] & present) | first_time);
+      out.bits[p * out.bitmap_bytes + group] = byte;
+      out.first[p + 1] += bits_in_byte[byte];
+    }
   }
   for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
-  out.values.assign(out.first[count], 0.0f);
+  // Every point is written exactly once below: the room is not cleared.
+  out.values.reset(new float[std::max<size_t>(out.first[count], 1)]);
   std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
+  float* __restrict values = out.values.get();
+  size_t* __restrict at = next.data();
   t = 0;
   for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
-    auto mask = static_cast<uint8_t>(node->mask);
+    const auto mask = static_cast<uint8_t>(node->mask);
+    const uint8_t* __restrict map = node->change_map;
+    const float* __restrict changed = node->values;
+    const int32_t available = node->value_count;
     int32_t d = 0;
+    if (t == 0) {
+      // Every position has its first point: a change, or the zero the
+      // store compared with.
+      for (size_t p = 0; p < count; ++p) {
+        float value = 0.0f;
+        if (map[p] & mask) value = d < available ? changed[d++] : (++d, 0.0f);
+        values[at[p]++] = value;
+      }
+      continue;
+    }
     for (size_t p = 0; p < count; ++p) {
-      const bool changed = (node->change_map[p] & mask) != 0;
-      if (!changed && t != 0) continue;
-      float value = 0.0f;
-      if (changed) value = d < node->value_count ? node->values[d] : 0.0f;
-      if (changed) ++d;
-      out.bits[p * out.bitmap_bytes + static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8));
-      out.values[next[p]++] = value;
+      if (map[p] & mask) {
+        values[at[p]++] = d < available ? changed[d] : 0.0f;
+        ++d;
+      }
     }
   }
   return out;

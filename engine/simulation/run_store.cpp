@@ -93,19 +93,28 @@ int run_store_record() {
   // Changed values are gathered first, then copied into a pool array of
   // exactly their number. The gathering room is kept between saves, so a
   // run saving at every step allocates nothing a step once it has grown.
+  // The last saved values follow in the same walk: a value whose bits did
+  // not change needs no copy.
   static thread_kept<std::vector<float>> kept_changed;
   std::vector<float>& changed = kept_changed.get();
-  changed.clear();
+  if (changed.size() < size_t(count) + 1) changed.resize(size_t(count) + 1);
+  float* __restrict gathered = changed.data();
+  int32_t changes = 0;
   auto mask = static_cast<uint8_t>(node->mask);
+  uint8_t* __restrict map = node->change_map;
+  const int32_t* __restrict slots = s.saved_slots;
+  float* __restrict last = s.last_saved;
+  const float* __restrict live = sim_values;
   for (int32_t p = 0; p < count; ++p) {
-    int32_t slot = s.saved_slots[p];
-    float value = sim_values[slot];
-    if (!same_bits(value, s.last_saved[slot])) {
-      node->change_map[p] |= mask;
-      changed.push_back(value);
+    const int32_t slot = slots[p];
+    const float value = live[slot];
+    if (!same_bits(value, last[slot])) {
+      map[p] |= mask;
+      gathered[changes++] = value;
+      last[slot] = value;
     }
   }
-  if (changed.empty()) {
+  if (changes == 0) {
     // Nothing differs from the last saving time. The value of the first
     // saved slot is kept as a change of its own, so that bits and values
     // stay in step for readers. At the first saving time the values are
@@ -115,16 +124,16 @@ int run_store_record() {
     // last one means Time did not move.
     if (previous) report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
     if (count > 0) {
-      node->change_map[0] |= mask;
-      changed.push_back(sim_values[s.saved_slots[0]]);
+      map[0] |= mask;
+      gathered[changes++] = sim_values[slots[0]];
     } else {
-      changed.push_back(sim_time);
+      gathered[changes++] = sim_time;
     }
   }
-  node->values = static_cast<float*>(pool_alloc(s.pool, sizeof(float) * changed.size(), true));
+  node->values = static_cast<float*>(pool_alloc(s.pool, sizeof(float) * size_t(changes), true));
   if (!node->values) return fail_store();
-  std::memcpy(node->values, changed.data(), sizeof(float) * changed.size());
-  node->value_count = static_cast<int32_t>(changed.size());
+  std::memcpy(node->values, gathered, sizeof(float) * size_t(changes));
+  node->value_count = changes;
   node->next = nullptr;
   if (previous)
     previous->next = node;
@@ -132,7 +141,6 @@ int run_store_record() {
     s.head = node;
   s.tail = node;
   ++s.saved_time_count;
-  for (int32_t p = 0; p < count; ++p) s.last_saved[s.saved_slots[p]] = sim_values[s.saved_slots[p]];
   return 0;
 }
 

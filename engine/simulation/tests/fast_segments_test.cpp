@@ -6,12 +6,15 @@
 // lookups, time built-ins, offsets into subscripted cells) next to blocks
 // the derived form hands back (loops, control flow, delays); random models
 // cover the rest.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "engine/equations/interpreter.h"
+#include "engine/equations/run_arena.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/model_builder/model_fuzz.h"
@@ -284,6 +287,60 @@ TEST_F(FastSegmentsTest, RandomModelsRunEqually) {
     if (!write_random_model(seed, &path, &error)) continue;
     expect_equal_runs(path, "seed " + std::to_string(seed));
   }
+}
+
+// Flexitune's re-runs carry a hold at the end of every auxiliary: a cell
+// the selection holds keeps its value. Both ways run the first run and a
+// re-run after a slider move, with one auxiliary held (one that nothing
+// reads, so that its value, NA before the run, stops nothing), and must agree bit
+// for bit in the run file, the live series and the values at the end.
+struct tuned_values {
+  run_values run;
+  std::vector<std::vector<uint32_t>> live;
+};
+
+uint32_t held_cell = 0;
+int32_t held_slot = 0;
+
+TEST_F(FastSegmentsTest, FlexituneReRunsWithAHeldCellRunEqually) {
+  const std::string text = std::string(CASES[0].text) + "Watched = Pressure 1 * 2 + Flow 0 ~~|\n" + CONTROL;
+  const std::string path = write_model("tuned.qmf", settings_section(""), text.c_str());
+  auto tuned = [&](bool fast) {
+    tuned_values out;
+    fast_segment_runs = fast;
+    EXPECT_EQ(load(path), 1);
+    held_slot = resolve_reference_slot(current_model, "Watched").slot;
+    const std::string name = dir.file(fast ? "fast" : "base");
+    std::filesystem::remove(name + ".qdf");
+    EXPECT_EQ(run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1").c_str()), 1);
+    EXPECT_EQ(flexitune_state, 2);
+    // The run's services are linked by the first run; the selection holds
+    // from the re-runs on.
+    held_cell = interp_arena.value_vector + uint32_t(held_slot);
+    interp_services.flexitune_held = [](uint32_t cell) { return cell == held_cell; };
+    EXPECT_EQ(run_command_text("SIMULATE>SETVAL|Delay 0=2.5"), 1);
+    for (int32_t slot = 0; slot < sim_slot_count; ++slot) {
+      std::vector<float> series(64);
+      const int n = flexitune_series(slot, series.data(), int32_t(series.size()));
+      std::vector<uint32_t> bits;
+      for (int i = 0; i < n; ++i) bits.push_back(__builtin_bit_cast(uint32_t, series[size_t(i)]));
+      out.live.push_back(bits);
+    }
+    for (float v : model_parts_of(current_model)->values) out.run.last.push_back(__builtin_bit_cast(uint32_t, v));
+    out.run.series = saved_slot_bits(name);
+    end_interactive_run();
+    interp_services.flexitune_held = nullptr;
+    return out;
+  };
+  const tuned_values plain = tuned(false);
+  const tuned_values fast = tuned(true);
+  EXPECT_EQ(fast.run.last, plain.run.last);
+  EXPECT_EQ(fast.run.series, plain.run.series);
+  EXPECT_EQ(fast.live, plain.live);
+  // The hold acted: the held auxiliary kept one value through the re-run.
+  const std::vector<uint32_t>& held = plain.live[size_t(held_slot)];
+  ASSERT_GT(held.size(), 2u);
+  EXPECT_EQ(std::count(held.begin(), held.end(), held[0]), std::ptrdiff_t(held.size()));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The run store: change maps shared by eight saving times, changes recorded
 // against zero, and the values read back while the run goes on.
+#include <bit>
+
 #include "engine/simulation/tests/run_file_test_support.h"
 
 namespace {
@@ -100,6 +102,56 @@ TEST_F(RunStoreTest, FreeingTheStoreForgetsTheRun) {
   EXPECT_EQ(current_run_store, nullptr);
   float out[4];
   EXPECT_EQ(read_live_run_series(0, out, 4, 0), 0);
+}
+
+// The points a run file is written from, against the series read back from
+// the store: stores that end inside a group of eight saving times, on its
+// last time and one past it, with slots that change at some times only, one
+// that starts at zero and one that starts elsewhere, and a file that takes
+// fewer times than the store holds.
+TEST_F(RunStoreTest, GatheredPointsAreTheStoredSeries) {
+  struct gather_case {
+    int stored;
+    int written;
+  };
+  const gather_case CASES[] = {{1, 1}, {7, 7}, {8, 8}, {9, 9}, {17, 17}, {23, 12}, {16, 3}};
+  for (const gather_case& c : CASES) {
+    build();
+    for (int t = 0; t < c.stored; ++t) {
+      std::map<std::string, float> changes;
+      if (t % 3 == 1) changes["late"] = float(t);
+      if (t % 5 == 2) changes["stock"] = 2.5f * float(t);
+      if (t == 0) changes["flow"] = 4.0f;
+      save_at(float(t), changes);
+    }
+    const run_store_t* store = current_run_store;
+    ASSERT_NE(store, nullptr);
+    const gathered_points points = gather_points(store, c.written);
+    ASSERT_EQ(points.bitmap_bytes, run_bitmap_bytes(c.written));
+    for (int32_t p = 0; p < store->saved_slot_count; ++p) {
+      const int32_t s = store->saved_slots[p];
+      const std::string label = "stored " + std::to_string(c.stored) + " written " + std::to_string(c.written) +
+                                " slot " + std::to_string(s);
+      std::vector<float> live(size_t(c.stored));
+      ASSERT_EQ(read_live_run_series(s, live.data(), c.stored, 0), c.stored) << label;
+      live.resize(size_t(c.written));
+      ASSERT_TRUE(points.has(p)) << label;
+      std::vector<float> expanded(size_t(c.written));
+      points.expand(size_t(p), c.written, expanded.data());
+      EXPECT_EQ(expanded, live) << label;
+      // A point at the first time and at every change after it, no more.
+      size_t bits = 0;
+      for (uint32_t b = 0; b < points.bitmap_bytes; ++b) bits += size_t(std::popcount(points.bits_of(size_t(p))[b]));
+      EXPECT_EQ(bits, points.count_of(size_t(p))) << label;
+      size_t changes = 1;
+      for (int t = 1; t < c.written; ++t) changes += live[size_t(t)] != live[size_t(t - 1)];
+      EXPECT_EQ(points.count_of(size_t(p)), changes) << label;
+    }
+    free_run_store();
+    model_free(model);
+    model = 0;
+    saved.clear();
+  }
 }
 
 }  // namespace
