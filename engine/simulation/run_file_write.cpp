@@ -18,6 +18,8 @@ namespace {
 
 // The number of set bits of each byte value (the build targets processors
 // without a population count instruction).
+constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
+
 constexpr auto bits_in_byte = [] {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[size_t(b)] = uint8_t((b & 1) + table[size_t(b >> 1)]);
@@ -187,7 +189,28 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
       }
       continue;
     }
-    for (size_t p = 0; p < count; ++p) {
+    // Eight positions at a time: a run of eight changes with their values
+    // all there is copied without a test each.
+    const int shift = std::countr_zero(mask);
+    size_t p = 0;
+    for (; p + 8 <= count; p += 8) {
+      uint64_t word;
+      std::memcpy(&word, map + p, sizeof word);
+      const uint64_t bits = (word >> shift) & LOW_BITS;
+      if (bits == 0) continue;
+      if (bits == LOW_BITS && d + 8 <= available) {
+        for (size_t i = 0; i < 8; ++i) values[at[p + i]++] = changed[d + int32_t(i)];
+        d += 8;
+        continue;
+      }
+      for (size_t i = p; i < p + 8; ++i) {
+        if (map[i] & mask) {
+          values[at[i]++] = d < available ? changed[d] : 0.0f;
+          ++d;
+        }
+      }
+    }
+    for (; p < count; ++p) {
       if (map[p] & mask) {
         values[at[p]++] = d < available ? changed[d] : 0.0f;
         ++d;

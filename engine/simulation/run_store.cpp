@@ -53,6 +53,25 @@ bool create_store() {
   return true;
 }
 
+// The lowest bit of each byte of a word.
+constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
+
+// How many of the first `position` bytes of a change map have the bit of
+// `mask` set: eight bytes at a time, the bit of each moved to the byte's
+// lowest place and the bytes summed by a multiplication.
+int32_t changes_before(const uint8_t* map, int32_t position, uint8_t mask) {
+  const int shift = std::countr_zero(mask);
+  int32_t d = 0;
+  int32_t q = 0;
+  for (; q + 8 <= position; q += 8) {
+    uint64_t word;
+    std::memcpy(&word, map + q, sizeof word);
+    d += int32_t((((word >> shift) & LOW_BITS) * LOW_BITS) >> 56);
+  }
+  for (; q < position; ++q) d += (map[q] & mask) != 0;
+  return d;
+}
+
 int fail_store() {
   abandon_run_store();
   return -1;
@@ -105,7 +124,28 @@ int run_store_record() {
   const int32_t* __restrict slots = s.saved_slots;
   float* __restrict last = s.last_saved;
   const float* __restrict live = sim_values;
-  for (int32_t p = 0; p < count; ++p) {
+  // Without branches, eight positions at a time: every value is written to
+  // the gathering room and kept only when it changed; the last saved value
+  // takes the live one either way (equal bits when it did not change); the
+  // eight bits go into the map as one word.
+  int32_t p = 0;
+  for (; p + 8 <= count; p += 8) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      const int32_t slot = slots[p + i];
+      const float value = live[slot];
+      const uint64_t differs = !same_bits(value, last[slot]);
+      gathered[changes] = value;
+      changes += int32_t(differs);
+      last[slot] = value;
+      bits |= differs << (8 * i);
+    }
+    uint64_t word;
+    std::memcpy(&word, map + p, sizeof word);
+    word |= bits * mask;
+    std::memcpy(map + p, &word, sizeof word);
+  }
+  for (; p < count; ++p) {
     const int32_t slot = slots[p];
     const float value = live[slot];
     if (!same_bits(value, last[slot])) {
@@ -166,8 +206,7 @@ int32_t store_position_series(const run_store_t* store, int32_t position, float*
     if (node->change_map[position] & mask) {
       // The value's place among this time's changes: the saved slots before
       // it whose bit is set in the same map with the same mask.
-      int32_t d = 0;
-      for (int32_t q = 0; q < position; ++q) d += (node->change_map[q] & mask) != 0;
+      const int32_t d = changes_before(node->change_map, position, mask);
       if (d < node->value_count) current = node->values[d];
     }
     destination[written++] = current;

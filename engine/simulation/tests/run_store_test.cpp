@@ -115,13 +115,21 @@ TEST_F(RunStoreTest, GatheredPointsAreTheStoredSeries) {
     int written;
   };
   const gather_case CASES[] = {{1, 1}, {7, 7}, {8, 8}, {9, 9}, {17, 17}, {23, 12}, {16, 3}};
+  // More saved slots than a word of a change map holds bytes.
+  std::string text = RUN_MODEL_TEXT;
+  for (int i = 0; i < 19; ++i) text += "x" + std::to_string(i) + " = Time * " + std::to_string(i) + " ~~|\n";
   for (const gather_case& c : CASES) {
-    build();
+    build(text);
     for (int t = 0; t < c.stored; ++t) {
       std::map<std::string, float> changes;
       if (t % 3 == 1) changes["late"] = float(t);
       if (t % 5 == 2) changes["stock"] = 2.5f * float(t);
       if (t == 0) changes["flow"] = 4.0f;
+      // Some times change everything, others a few slots.
+      const bool all = t % 6 == 5;
+      for (int i = 0; i < 19; ++i)
+        if (all || (t + i) % 4 == 0) changes["x" + std::to_string(i)] = float(t * 100 + i);
+      if (all) changes.insert({{"late", -float(t)}, {"stock", float(t) / 3}, {"flow", float(t) + 0.5f}});
       save_at(float(t), changes);
     }
     const run_store_t* store = current_run_store;
