@@ -19,6 +19,7 @@ namespace {
 // The number of set bits of each byte value (the build targets processors
 // without a population count instruction).
 constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
+constexpr uint32_t RUN_WRITE_BUFFER_BYTES = 1u << 18;
 
 constexpr auto bits_in_byte = [] {
   std::array<uint8_t, 256> table{};
@@ -69,7 +70,9 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
     report_numbered(LEVEL_RECOVER, MSG_RUN_START_VECTOR);
     return false;
   }
-  run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), 4096u));
+  // A series record is a few kilobytes: a buffer of many records reaches
+  // the disk in a few large writes rather than one or two a record.
+  run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), RUN_WRITE_BUFFER_BYTES));
   record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
   const gathered_points points = gather_points(store, times);
   uint32_t bitmap_length = run_bitmap_bytes(times);

@@ -124,28 +124,7 @@ int run_store_record() {
   const int32_t* __restrict slots = s.saved_slots;
   float* __restrict last = s.last_saved;
   const float* __restrict live = sim_values;
-  // Without branches, eight positions at a time: every value is written to
-  // the gathering room and kept only when it changed; the last saved value
-  // takes the live one either way (equal bits when it did not change); the
-  // eight bits go into the map as one word.
-  int32_t p = 0;
-  for (; p + 8 <= count; p += 8) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
-      const int32_t slot = slots[p + i];
-      const float value = live[slot];
-      const uint64_t differs = !same_bits(value, last[slot]);
-      gathered[changes] = value;
-      changes += int32_t(differs);
-      last[slot] = value;
-      bits |= differs << (8 * i);
-    }
-    uint64_t word;
-    std::memcpy(&word, map + p, sizeof word);
-    word |= bits * mask;
-    std::memcpy(map + p, &word, sizeof word);
-  }
-  for (; p < count; ++p) {
+  for (int32_t p = 0; p < count; ++p) {
     const int32_t slot = slots[p];
     const float value = live[slot];
     if (!same_bits(value, last[slot])) {

@@ -19,6 +19,15 @@ struct face_entry {
 };
 // Sorted by face name (byte order), as the binary search needs.
 std::vector<face_entry> face_table;
+// The character sets found by asking the platform for faces the table does
+// not list, kept so that a face is asked for once, not at every font a
+// paint makes (sorted as the table; cleared with it).
+std::vector<face_entry> asked_faces;
+
+std::vector<face_entry>::iterator find_face(std::vector<face_entry>& faces, const char* face) {
+  return std::lower_bound(faces.begin(), faces.end(), face,
+                          [](const face_entry& e, const char* name) { return e.face < name; });
+}
 
 int first_family_charset(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
   *reinterpret_cast<int*>(data) = font->lfCharSet;
@@ -59,6 +68,7 @@ int font_callback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM p
 
 void enumerate_font_faces() {
   face_table.clear();
+  asked_faces.clear();
   // The printer's families first, so that a face only the printer offers
   // is known as a printer face; then every face of the screen.
   if (gfx_context* printer = open_printer_context(nullptr, nullptr, nullptr, HWND{}, true)) {
@@ -70,13 +80,18 @@ void enumerate_font_faces() {
   ReleaseDC(nullptr, dc);
 }
 
-void font_face_table_clear() { face_table.clear(); }
+void font_face_table_clear() {
+  face_table.clear();
+  asked_faces.clear();
+}
 
 BYTE font_charset(HDC dc, const char* face) {
   if (!face) return 0;
   auto at = std::lower_bound(face_table.begin(), face_table.end(), face,
                              [](const face_entry& e, const char* name) { return e.face < name; });
   if (at != face_table.end() && at->face == face) return at->charset;
+  auto asked = find_face(asked_faces, face);
+  if (asked != asked_faces.end() && asked->face == face) return asked->charset;
 
   // Without a context the main window's is used and given back afterwards.
   HWND released = nullptr;
@@ -90,6 +105,7 @@ BYTE font_charset(HDC dc, const char* face) {
   std::u16string wide = plat_utf8_to_utf16(face);
   EnumFontFamiliesW(dc, wide.c_str(), first_family_charset, reinterpret_cast<LPARAM>(&charset));
   if (taken) ReleaseDC(released, dc);
+  asked_faces.insert(asked, face_entry{face, static_cast<BYTE>(charset), 0});
   return static_cast<BYTE>(charset);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gdi/object_table.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -11,20 +12,37 @@ constexpr uint32_t index_mask = (1u << index_bits) - 1;
 constexpr uint32_t max_slots = index_mask;  // index + 1 must fit
 constexpr uint32_t generation_limit = 1u << 11;  // ids stay below 2^31
 
+// Every drawing call looks its handles up, many times a paint, while
+// objects are made and deleted far less often: a lookup takes no lock.
+// The slots live in blocks that never move once made, found through a
+// directory of fixed size; a slot's object and generation are atomic.
+// Inserting and erasing still take the lock among themselves. A lookup
+// racing with the erase of the same id may see the object or not, as it
+// could before with the lock (the pointer it returns was never guarded
+// beyond the call).
+constexpr uint32_t block_bits = 12;
+constexpr uint32_t block_slots = 1u << block_bits;
+constexpr uint32_t block_count = (max_slots + block_slots - 1) / block_slots;
+
 struct slot {
-  std::unique_ptr<object> obj;
-  uint32_t generation = 1;
+  std::atomic<object*> obj{nullptr};
+  std::atomic<uint32_t> generation{1};
 };
 
 struct table {
-  std::mutex lock;
-  std::vector<slot> slots;
+  std::mutex lock;  // taken by insert and erase
+  std::atomic<slot*> blocks[block_count] = {};
+  std::atomic<uint32_t> size{0};  // slots in use or freed, never shrinks
   std::vector<uint32_t> free;
 };
 
 table& the_table() {
   static table* t = new table;  // lives until exit: stock objects sit in it
   return *t;
+}
+
+slot& slot_at(table& t, uint32_t index) {
+  return t.blocks[index >> block_bits].load(std::memory_order_acquire)[index & (block_slots - 1)];
 }
 
 }  // namespace
@@ -38,13 +56,16 @@ uint32_t insert(std::unique_ptr<object> obj) {
     index = t.free.back();
     t.free.pop_back();
   } else {
-    if (t.slots.size() >= max_slots) return 0;
-    index = uint32_t(t.slots.size());
-    t.slots.emplace_back();
+    index = t.size.load(std::memory_order_relaxed);
+    if (index >= max_slots) return 0;
+    std::atomic<slot*>& block = t.blocks[index >> block_bits];
+    if (!block.load(std::memory_order_relaxed)) block.store(new slot[block_slots], std::memory_order_release);
+    t.size.store(index + 1, std::memory_order_release);
   }
-  slot& s = t.slots[index];
-  s.obj = std::move(obj);
-  return (s.generation << index_bits) | (index + 1);
+  slot& s = slot_at(t, index);
+  const uint32_t generation = s.generation.load(std::memory_order_relaxed);
+  s.obj.store(obj.release(), std::memory_order_release);
+  return (generation << index_bits) | (index + 1);
 }
 
 object* lookup(uint32_t id) {
@@ -52,11 +73,10 @@ object* lookup(uint32_t id) {
   if (index == 0) return nullptr;
   --index;
   table& t = the_table();
-  std::lock_guard guard(t.lock);
-  if (index >= t.slots.size()) return nullptr;
-  slot& s = t.slots[index];
-  if (!s.obj || s.generation != (id >> index_bits)) return nullptr;
-  return s.obj.get();
+  if (index >= t.size.load(std::memory_order_acquire)) return nullptr;
+  slot& s = slot_at(t, index);
+  if (s.generation.load(std::memory_order_acquire) != (id >> index_bits)) return nullptr;
+  return s.obj.load(std::memory_order_acquire);
 }
 
 bool erase(uint32_t id) {
@@ -67,11 +87,16 @@ bool erase(uint32_t id) {
     --index;
     table& t = the_table();
     std::lock_guard guard(t.lock);
-    if (index >= t.slots.size()) return false;
-    slot& s = t.slots[index];
-    if (!s.obj || s.generation != (id >> index_bits)) return false;
-    dead = std::move(s.obj);
-    s.generation = s.generation + 1 < generation_limit ? s.generation + 1 : 1;
+    if (index >= t.size.load(std::memory_order_relaxed)) return false;
+    slot& s = slot_at(t, index);
+    const uint32_t generation = s.generation.load(std::memory_order_relaxed);
+    object* live = s.obj.load(std::memory_order_relaxed);
+    if (!live || generation != (id >> index_bits)) return false;
+    // The generation moves on first, so that a lookup of the old id fails
+    // from here on; then the slot lets the object go.
+    s.generation.store(generation + 1 < generation_limit ? generation + 1 : 1, std::memory_order_release);
+    s.obj.store(nullptr, std::memory_order_release);
+    dead.reset(live);
     t.free.push_back(index);
   }
   return true;  // `dead` is destroyed outside the lock
