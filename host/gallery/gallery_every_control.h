@@ -18,7 +18,7 @@ constexpr int EVERY_CONTROL_HEIGHT = 480;
 
 // Adds the controls to `doc` (it owns them). The radio buttons set the
 // sample model's "birth rate" to 0.03, 0.04 and 0.05; the animation meter
-// follows "Population" scaled by 1/100; the tool view graphs "Population".
+// follows "births"; the tool view graphs "Population".
 void AddEveryControl(CScreenDoc* doc);
 // Where the radio buttons are (their top-left corners; each 150 x 20).
 struct every_control_radio {

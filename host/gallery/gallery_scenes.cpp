@@ -3,6 +3,7 @@
 #include "host/gallery/gallery_scenes.h"
 
 #include "host/gallery/gallery_buttons.h"
+#include "host/gallery/gallery_animations.h"
 #include "host/gallery/gallery_every_control.h"
 
 #include <cstdio>
@@ -162,6 +163,7 @@ bool gallery_write(const std::string& folder) {
                 {"common_controls.png", gallery_common_controls_image},
                 {"command_buttons.png", gallery_command_buttons_image},
                 {"every_control.png", gallery_every_control_image},
+                {"animations.png", gallery_animations_image},
                 {"engine_graph_window.png", gallery_engine_graph_image},
                 {"engine_text_output.png", gallery_engine_text_image},
                 {"engine_grid_output.png", gallery_engine_grid_image},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/gallery/gallery_buttons.h"
+#include "host/gallery/gallery_animations.h"
 #include "host/gallery/gallery_every_control.h"
 #include "host/gallery/gallery_scenes.h"
 #include "tests/support/golden_image.h"
@@ -45,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Gallery,
                                          scene{"gallery_common_controls", gallery_common_controls_image},
                                          scene{"gallery_command_buttons", gallery_command_buttons_image},
                                          scene{"gallery_every_control", gallery_every_control_image},
+                                         scene{"gallery_animations", gallery_animations_image},
                                          scene{"gallery_engine_graph_window", gallery_engine_graph_image},
                                          scene{"gallery_engine_text_output", gallery_engine_text_image},
                                          scene{"gallery_engine_grid_output", gallery_engine_grid_image},
