@@ -37,6 +37,11 @@ void* GetControlTypeProps() {
   return props ? props->pTypeData : nullptr;
 }
 
+PROP_SCREEN* GetTypedScreenProps() {
+  const int type = GetObjectType();
+  return type == 1 || type == 22 ? GetScreenProps() : nullptr;
+}
+
 int GetControlId() {
   CWnd* window = GetControlWindow();
   if (!window || !::IsWindow(window->GetSafeHwnd())) return -1;
@@ -70,7 +75,11 @@ void MarkScreenModified() {
 void NotifyScreen(int code) {
   CPropSheet* sheet = GetPropSheet();
   if (!sheet || !sheet->m_pScreenWnd || !::IsWindow(sheet->m_pScreenWnd->GetSafeHwnd())) return;
-  ::SendMessageW(sheet->m_pScreenWnd->GetSafeHwnd(), WM_PROP_EXCHANGE, WPARAM(code + 1), 0);
+  {
+    // What the screen shows while it reloads (a message) must not hide the sheet.
+    CKeepSheetShown keep;
+    ::SendMessageW(sheet->m_pScreenWnd->GetSafeHwnd(), WM_PROP_EXCHANGE, WPARAM(code + 1), 0);
+  }
   MarkScreenModified();
 }
 

@@ -27,6 +27,9 @@ template <class T>
 T* GetTypedProps(int type) {
   return GetObjectType() == type ? static_cast<T*>(GetControlTypeProps()) : nullptr;
 }
+// The screen's record when the selection is a screen or a mini screen
+// (types 1 and 22), else null: the screen pages' guard.
+PROP_SCREEN* GetTypedScreenProps();
 int GetControlId();
 CString GetControlIdText();
 

@@ -52,12 +52,21 @@ bool CPropSheet::AppearanceDisabled(int type) {
 }
 
 std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
+  if (type == 1 || type == 22) {
+    // A screen's pages follow where it is shown.
+    const int kind = m_pScreenProps ? m_pScreenProps->nScreenKind : -1;
+    if (kind == 0 || kind == 1)
+      return {&m_screenTemplate, &m_screenAdvanced, &m_screenFill, &m_screenImage,
+              &m_activation,     &m_deactivation,   &m_screenMenu, &m_screenLinks};
+    if (kind == 3) return {&m_screenFill, &m_screenImage, &m_activation, &m_deactivation};
+    return {};
+  }
   switch (type) {
     case 2: return {&m_checkBtn};
     case 3: return {&m_commands, &m_buttonAdvanced, &m_buttonBitmaps};
     case 8: return {&m_model};
     case 9: return {&m_radioBtn};
-    case 10: return {&m_slider, &m_sliderValue};
+    case 10: return {&m_slider, &m_sliderValue, &m_sliderLinks};
     case 12: return {&m_staticText};
     default: return {};
   }
@@ -65,6 +74,8 @@ std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
 
 void CPropSheet::SetObject(CWnd* object, UINT* type) {
   const int new_type = type ? int(*type) : 0;
+  // The menu being edited is written before another object is shown.
+  if (GetSafeHwnd() && GetActivePage() == &m_screenMenu) m_screenMenu.SaveIfChanged();
   if (new_type == 0 || new_type == 19) {
     m_pControlWnd = m_pScreenWnd = nullptr;
     m_pControlProps = nullptr;

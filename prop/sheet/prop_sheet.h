@@ -19,6 +19,10 @@
 #include "prop/pages/controls/prop_radio_btn.h"
 #include "prop/pages/controls/prop_slider.h"
 #include "prop/pages/controls/prop_static_text.h"
+#include "prop/pages/screen/prop_linked_controls.h"
+#include "prop/pages/screen/prop_screen_look.h"
+#include "prop/pages/screen/prop_screen_menu.h"
+#include "prop/pages/screen/prop_screen_settings.h"
 #include "prop/sheet/prop_tab_ctrl.h"
 
 class CBasePage;
@@ -84,4 +88,11 @@ class CPropSheet : public CPropertySheet {
   CPropSlider m_slider;
   CPropSliderValue m_sliderValue;
   CPropStaticText m_staticText;
+  CPropControlLink m_sliderLinks;
+  CPropScreenTemplate m_screenTemplate;
+  CPropScreenAdvanced m_screenAdvanced;
+  CPropScreenFill m_screenFill;
+  CPropScreenBmp m_screenImage;
+  CPropScreenMenu m_screenMenu;
+  CPropScreenLinkedCtrls m_screenLinks;
 };

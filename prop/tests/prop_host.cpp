@@ -21,6 +21,7 @@
 #include "ui/controls/model_view/model_view.h"
 #include "ui/controls/slider/slider.h"
 #include "ui/controls/static_text/static_text.h"
+#include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_doc.h"
 
 #include <cairo.h>
@@ -73,8 +74,14 @@ const std::vector<placed>& start_screen_controls() {
       {8, 400, 20, 140, 100},  // model view
       {10, 20, 130, 200, 30},  // slider
       {12, 250, 130, 150, 20}, // static text
+      {10, 20, 170, 200, 30},  // a second slider, for links between sliders
   };
   return controls;
+}
+
+const placed& drawn_shape() {
+  static const placed shape{0, 450, 200, 110, 80};
+  return shape;
 }
 
 const placed& place_of(int type) {
@@ -146,6 +153,12 @@ void PropHost::SetUp() {
         default: break;
       }
     }
+    auto* shape = new CDrawObj(CRect(drawn_shape().x, drawn_shape().y, drawn_shape().x + drawn_shape().width,
+                                     drawn_shape().y + drawn_shape().height));
+    shape->m_clrFill = RGB(255, 255, 255);
+    shape->m_clrPen = RGB(0, 0, 0);
+    shape->m_nPenWidth = 5;
+    doc.DrawObjects().Add(shape);
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
   lib = LoadLibraryW(u"DelvoU.dll");
@@ -244,6 +257,14 @@ void PropHost::click_tab(int index) {
   HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
   RECT r{};
   SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
+  RECT strip{};
+  GetClientRect(tabs, &strip);
+  if (r.right > strip.right || r.left < 0) {
+    // Scrolled out of the strip: chosen as the strip's arrows would.
+    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(index), 0);
+    pump();
+    return;
+  }
   click_at(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -334,6 +355,17 @@ cairo_surface_t* PropHost::view_image() {
   cairo_destroy(cr);
   cairo_surface_destroy(whole);
   return cut;
+}
+
+COLORREF PropHost::view_pixel(int x, int y) {
+  cairo_surface_t* image = view_image();
+  if (!image) return CLR_INVALID;
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const uint32_t rgb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  cairo_surface_destroy(image);
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 }  // namespace prop_test

@@ -28,6 +28,8 @@ struct placed {
 const std::vector<placed>& start_screen_controls();
 // The place of the first control of `type`.
 const placed& place_of(int type);
+// The filled rectangle drawn on the screen (type 0).
+const placed& drawn_shape();
 
 class PropHost : public ::testing::Test {
  protected:
@@ -72,6 +74,8 @@ class PropHost : public ::testing::Test {
   float value(const char16_t* name);
   // The screen view's client area as the user sees it (a new image).
   cairo_surface_t* view_image();
+  // One pixel of the view's client area as a COLORREF.
+  COLORREF view_pixel(int x, int y);
 
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};

@@ -20,7 +20,7 @@ namespace {
 TEST_F(PropHost, TheSliderPageSwitchesToTheSpecialTime) {
   open_designer();
   properties_of(10);
-  EXPECT_EQ(tab_captions().back(), u"Value");
+  EXPECT_EQ(tab_captions()[5], u"Value");
   click_tab(4);
   auto* record = static_cast<PROP_SLIDER*>(block(10)->pTypeData);
   click_item(1232);

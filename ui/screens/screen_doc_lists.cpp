@@ -39,7 +39,8 @@ int CScreenDoc::RunDeactivationCommands() {
 }
 
 void CScreenDoc::LoadTemplateSettings() {
-  if (m_bTemplateLoaded || m_settings.fUseTemplate == 0) return;
+  // A template switched on before one is chosen has nothing to load yet.
+  if (m_bTemplateLoaded || m_settings.fUseTemplate == 0 || m_settings.strTemplateScreen.IsEmpty()) return;
   m_bTemplateLoaded = 1;
   CScreenDoc temporary;
   if (temporary.OpenScreenByName(m_settings.strTemplateScreen, 0) != 1) return;

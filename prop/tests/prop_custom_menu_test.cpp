@@ -1,0 +1,206 @@
+// The screen's Menu page and "custom.menu": the file as the menu is stored
+// (version, build, eight menus of commands and texts), read back with its
+// items and commands, rewritten whole after each change and only then,
+// refused whole when its counts are absurd, never written while the
+// project runs from a package.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/responder/responder.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/window/pump.h"
+#include "prop/tests/prop_host.h"
+
+namespace prop_test {
+namespace {
+
+// The archive's forms, as the file holds them.
+struct menu_bytes {
+  std::string bytes;
+  menu_bytes& i32(int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes += char((uint32_t(v) >> (8 * k)) & 0xFF);
+    return *this;
+  }
+  menu_bytes& text(const std::u16string& s) {
+    bytes += char(0xFF);
+    bytes += char(0xFE);
+    bytes += char(0xFF);
+    bytes += char(s.size());
+    for (char16_t c : s) {
+      bytes += char(c & 0xFF);
+      bytes += char(c >> 8);
+    }
+    return *this;
+  }
+  // One menu: its items as (action, command text, type, item text).
+  struct item {
+    int action;
+    std::u16string command;
+    int type;
+    std::u16string text;
+  };
+  menu_bytes& menu(const std::u16string& title, const std::vector<item>& items) {
+    i32(int32_t(items.size())).text(title);
+    for (const item& it : items) i32(it.action).text(it.command).i32(it.type).text(it.text);
+    return *this;
+  }
+};
+
+const std::u16string titles[8] = {u"File", u"View", u"Custom1", u"Custom2", u"Custom3", u"Custom4", u"Custom5", u"Help"};
+
+class PropMenu : public PropHost {
+ protected:
+  std::string menu_path() { return project + "SCREENS/custom.menu"; }
+  bool menu_exists() { return std::filesystem::exists(menu_path()); }
+  std::string menu_file() {
+    std::ifstream in(menu_path(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void write_menu(const std::string& bytes) { std::ofstream(menu_path(), std::ios::binary) << bytes; }
+  void open_menu_page() {
+    open_designer();
+    properties_of_screen();
+    click_tab(7);
+    ASSERT_EQ(tab_captions()[7], u"Menu");
+  }
+  // "Use menu" ticked: the page's controls are enabled.
+  void use_menu() {
+    if (IsDlgButtonChecked(page(), 1182) != BST_CHECKED) click_item(1182);
+    ASSERT_EQ(command(104, 118, nullptr), 1);
+    ASSERT_TRUE(IsWindowEnabled(page_item(1187)));
+  }
+  void choose_category(int index) {
+    HWND list = page_item(1180);
+    SendMessageW(list, CB_SETCURSEL, WPARAM(index), 0);
+    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1180, CBN_SELENDOK), LPARAM(list));
+    pump();
+  }
+  std::vector<std::u16string> rows() {
+    std::vector<std::u16string> out;
+    HWND list = page_item(1183);
+    const int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char16_t text[300] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+      out.push_back(text);
+    }
+    return out;
+  }
+  void select_row(int row) {
+    HWND list = page_item(1183);
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+    click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    advance(1000);
+  }
+  static std::string empty_menus(int version, int build, int from = 0) {
+    menu_bytes b;
+    b.i32(version);
+    if (version > 4) b.i32(build);
+    for (int c = from; c < 8; ++c) b.menu(titles[c], {});
+    return b.bytes;
+  }
+};
+
+// Showing the page writes nothing; a new item writes the whole menu with
+// version 51 and build 468, the item's command not chosen yet.
+TEST_F(PropMenu, TheFirstChangeWritesTheWholeMenu) {
+  open_menu_page();
+  EXPECT_FALSE(menu_exists());
+  EXPECT_EQ(rows().size(), 0u);
+  EXPECT_EQ(item_text(page_item(1181)), u"File");
+  use_menu();
+  click_item(1187);
+  ASSERT_TRUE(menu_exists());
+  ASSERT_EQ(rows().size(), 1u);
+  menu_bytes expected;
+  expected.i32(51).i32(468).menu(u"File", {{0, u"", -1, rows()[0]}});
+  for (int c = 1; c < 8; ++c) expected.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), expected.bytes);
+  EXPECT_EQ(rows()[0].rfind(u"new command ", 0), 0u);
+}
+
+// A file of version 2 (no build) loads with its items and commands; a
+// change rewrites it in the current form, shortened to what it now holds,
+// with each command travelling with its item.
+TEST_F(PropMenu, AnOldFileLoadsAndIsRewrittenWhole) {
+  menu_bytes old;
+  old.i32(2).menu(u"File", {}).menu(u"Views", {{3, u"Overview.QNN", 2, u"Overview"},
+                                               {0, u"SIMULATE>RUNNAME|long run name of the old file", 5, u"Run"}});
+  for (int c = 2; c < 8; ++c) old.menu(titles[c], {});
+  write_menu(old.bytes);
+  open_menu_page();
+  use_menu();
+  choose_category(1);
+  EXPECT_EQ(item_text(page_item(1181)), u"Views");
+  ASSERT_EQ(rows(), (std::vector<std::u16string>{u"Overview", u"Run"}));
+  EXPECT_EQ(menu_file(), old.bytes);  // shown, not changed: not written
+  select_row(0);
+  click_item(1189);  // move down
+  EXPECT_EQ(rows(), (std::vector<std::u16string>{u"Run", u"Overview"}));
+  menu_bytes expected;
+  expected.i32(51).i32(468).menu(u"File", {}).menu(
+      u"Views", {{0, u"SIMULATE>RUNNAME|long run name of the old file", 5, u"Run"}, {3, u"Overview.QNN", 2, u"Overview"}});
+  for (int c = 2; c < 8; ++c) expected.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), expected.bytes);
+  // The last item moved down, or the first up, stays where it is.
+  click_item(1189);
+  select_row(0);
+  click_item(1188);
+  EXPECT_EQ(menu_file(), expected.bytes);
+  // An item renamed in place keeps its command.
+  HWND list = page_item(1183);
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, 0, LPARAM(&r));
+  double_click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  type_text(u"Run again");
+  press_key(VK_RETURN);
+  EXPECT_EQ(rows()[0], u"Run again");
+  menu_bytes renamed;
+  renamed.i32(51).i32(468).menu(u"File", {}).menu(
+      u"Views", {{0, u"SIMULATE>RUNNAME|long run name of the old file", 5, u"Run again"}, {3, u"Overview.QNN", 2, u"Overview"}});
+  for (int c = 2; c < 8; ++c) renamed.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), renamed.bytes);
+}
+
+// A file whose counts cannot be true is refused whole: the page shows the
+// empty menus and the file stays as it was.
+TEST_F(PropMenu, AFileWithAbsurdCountsIsRefused) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows_of[] = {
+      {"negative count", menu_bytes().i32(51).i32(468).i32(-1).text(u"File").bytes + empty_menus(51, 468).substr(8)},
+      {"huge count", menu_bytes().i32(51).i32(468).i32(0x7FFFFFFF).text(u"File").bytes},
+      {"more items than bytes", menu_bytes().i32(51).i32(468).i32(5).text(u"File").i32(0).text(u"").i32(7).text(u"A").bytes},
+  };
+  open_designer();
+  for (const auto& row : rows_of) {
+    SCOPED_TRACE(row.name);
+    write_menu(row.bytes);
+    properties_of(2);
+    properties_of_screen();
+    click_tab(7);
+    EXPECT_EQ(rows().size(), 0u);
+    EXPECT_EQ(item_text(page_item(1181)), u"File");
+    EXPECT_EQ(menu_file(), row.bytes);
+  }
+}
+
+// Inside a package nothing is written, whatever changes.
+TEST_F(PropMenu, NothingIsWrittenFromAPackage) {
+  open_menu_page();
+  use_menu();
+  command(104, 130, reinterpret_cast<void*>(intptr_t(1)));
+  click_item(1187);
+  EXPECT_EQ(rows().size(), 1u);
+  command(104, 130, reinterpret_cast<void*>(intptr_t(0)));
+  EXPECT_FALSE(menu_exists());
+}
+
+}  // namespace
+}  // namespace prop_test
