@@ -73,6 +73,12 @@ int control_services::ShowFailureMessage(const CString& caption, const CString& 
   return int(box.DoModal());
 }
 
+int control_services::ShowWarningWithCheck(const CString& caption, const CString& line1, const CString& line2,
+                                           const CString& line3, const CString& check_text) {
+  CDelvoMessageBox box(caption, line1, line2, line3, TRUE, check_text, TRUE, nullptr);
+  return box.DoModal() == IDOK ? box.GetCheckResult() : 0;
+}
+
 int control_services::SubscriptDialog(const CString& text, CControl* button) {
   CSubscriptDlg dialog(text, button, MainWindow());
   return int(dialog.DoModal());

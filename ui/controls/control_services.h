@@ -46,6 +46,11 @@ class control_services {
   // The three-line failure message of command lists.
   virtual int ShowFailureMessage(const CString& caption, const CString& line1, const CString& line2,
                                  const CString& line3);
+  // A warning with a "do not show again" check box, shown unticked without
+  // a parent and with Cancel disabled: 1 when the box was ticked and OK
+  // pressed, else 0.
+  virtual int ShowWarningWithCheck(const CString& caption, const CString& line1, const CString& line2,
+                                   const CString& line3, const CString& check_text);
   // The subscripted value editor for a command's variable text (the
   // button whose command opened it tells the other controls), and the
   // save-list editor with or without a file name: the dialog's result.

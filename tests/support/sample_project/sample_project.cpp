@@ -91,6 +91,9 @@ bool write_start_screen(const std::string& path, bool scripts) {
   screen_edit_box box;
   box.parameter = "birth rate";
   box.decimal_places = 3;
+  // The slider's range: a typed value outside it is limited and warned about.
+  box.min_value = 0.0f;
+  box.max_value = 0.1f;
   box.x = START_EDIT_BOX.x;
   box.y = START_EDIT_BOX.y;
   box.width = START_EDIT_BOX.width;

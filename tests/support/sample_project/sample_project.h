@@ -36,7 +36,7 @@ struct sample_button {
 const sample_button& sample_script_button();
 // "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
 // variable". Beside them a slider (0 to 0.1 in steps of 0.005) and an edit
-// box, both setting the birth rate.
+// box (limited to 0 to 0.1), both setting the birth rate.
 const sample_button* sample_start_buttons(int* count);
 
 // The start screen's slider and edit box, both bound to "birth rate": where

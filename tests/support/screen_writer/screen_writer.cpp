@@ -75,6 +75,8 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
     box->m_edit.strParameter = CString::FromUtf8(e.parameter);
     box->m_edit.nVarType = 2;
     box->m_edit.nDecimalPlaces = e.decimal_places;
+    box->m_edit.MinValue = e.min_value;
+    box->m_edit.MaxValue = e.max_value;
     doc.AddControl(box);
   }
   for (const screen_graph& g : spec.graphs) {

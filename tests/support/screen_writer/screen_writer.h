@@ -32,10 +32,12 @@ struct screen_slider {
   int tab_order = 1000;
 };
 
-// An edit box (kind 7, a floating-point value) bound to `parameter`.
+// An edit box (kind 7, a floating-point value) bound to `parameter`;
+// equal limits limit nothing.
 struct screen_edit_box {
   std::string parameter;
   int decimal_places = 2;
+  float min_value = 0, max_value = 0;
   int x = 0, y = 0, width = 80, height = 20;
   int tab_order = 1000;
 };

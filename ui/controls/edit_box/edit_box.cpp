@@ -208,11 +208,15 @@ float CEditBox::LimitValue(float value, BOOL warn) {
   if (value > m_edit.MaxValue) limited = m_edit.MaxValue;
   control_globals& g = ControlGlobals();
   if (limited != value && warn && !g.range_warning) {
-    CString text;
-    text.Format(u"Please enter a number between %.1f and %.1f.\nINFO: Variable to be changed : %s\n",
-                double(m_edit.MinValue), double(m_edit.MaxValue), m_edit.strParameter.GetString());
-    s.MessageBox(text, u"Number out of range", MB_OK);
+    CString limits;
+    limits.Format(u"Please enter a number between %.1f and %.1f.", double(m_edit.MinValue), double(m_edit.MaxValue));
+    CString variable;
+    variable.Format(u"INFO: Variable to be changed : %s", m_edit.strParameter.GetString());
+    const int never_again = s.ShowWarningWithCheck(u"Number out of range", limits, variable, CString(),
+                                                   u"Do not show this warning again");
     g.range_warning = 1;
+    // Ticked: no edit box limits or warns again while the library is loaded.
+    if (never_again == 1) EditBoxRangeCheck() = false;
   }
   return limited;
 }

@@ -34,6 +34,10 @@ class recording_services : public control_services {
   std::vector<std::string> shell;
   std::vector<std::string> failures;
   std::vector<std::string> boxes;
+  // Warnings with a check box, as "caption|line 1|line 2|line 3|check
+  // text"; `tick_warnings` answers them with the box ticked.
+  std::vector<std::string> warnings;
+  bool tick_warnings = false;
   std::vector<std::string> opened;
   int status = 0;
   int app_type = 2;
@@ -183,6 +187,11 @@ class recording_services : public control_services {
   int ShowFailureMessage(const CString& caption, const CString& l1, const CString& l2, const CString& l3) override {
     failures.push_back((caption + u"|" + l1 + u"|" + l2 + u"|" + l3).ToUtf8());
     return 1;
+  }
+  int ShowWarningWithCheck(const CString& caption, const CString& l1, const CString& l2, const CString& l3,
+                           const CString& check) override {
+    warnings.push_back((caption + u"|" + l1 + u"|" + l2 + u"|" + l3 + u"|" + check).ToUtf8());
+    return tick_warnings ? 1 : 0;
   }
   int GetAppType() override { return app_type; }
   HBITMAP LoadImage(const CString& file) override {

@@ -162,17 +162,34 @@ TEST_F(edit_box, enter_commits_in_an_editable_box_and_the_showing_kinds_take_not
 }
 
 TEST_F(edit_box, a_value_outside_the_limits_is_limited_and_warned_about_once) {
+  const std::string unticked = "|Do not show this warning again";
   struct row {
     float lo, hi;
     const char16_t* typed;
+    bool tick;
     float value;
-    size_t warnings;
+    std::vector<std::string> warnings;
   } rows[] = {
-      {0, 100, u"150", 100.0f, 1}, {0, 100, u"-5", 0.0f, 1}, {0, 100, u"50", 50.0f, 0}, {5, 5, u"150", 150.0f, 0},
+      {0, 100, u"150", false, 100.0f,
+       {"Number out of range|Please enter a number between 0.0 and 100.0.|INFO: Variable to be changed : rate|" +
+        unticked}},
+      {-2.25f, 7.5f, u"-5", false, -2.25f,
+       {"Number out of range|Please enter a number between -2.2 and 7.5.|INFO: Variable to be changed : rate|" +
+        unticked}},
+      {0, 100, u"50", false, 50.0f, {}},
+      {5, 5, u"150", false, 150.0f, {}},
+      // Ticked: this value is still limited, but no box limits or warns
+      // again.
+      {0, 100, u"150", true, 100.0f,
+       {"Number out of range|Please enter a number between 0.0 and 100.0.|INFO: Variable to be changed : rate|" +
+        unticked}},
   };
   for (const row& r : rows) {
+    SCOPED_TRACE(CString(r.typed).ToUtf8());
+    EditBoxRangeCheck() = true;
     screen.doc()->Controls().DeleteAll();
-    services.boxes.clear();
+    services.warnings.clear();
+    services.tick_warnings = r.tick;
     ControlGlobals().range_warning = 0;
     services.values[u"rate"] = 1.0f;
     CEditBox* e = Add();
@@ -181,8 +198,20 @@ TEST_F(edit_box, a_value_outside_the_limits_is_limited_and_warned_about_once) {
     Open();
     Retype(e, r.typed);
     Leave(e);
-    EXPECT_EQ(services.values[u"rate"], r.value) << CString(r.typed).ToUtf8();
-    EXPECT_EQ(services.boxes.size(), r.warnings) << CString(r.typed).ToUtf8();
+    EXPECT_EQ(services.values[u"rate"], r.value);
+    EXPECT_EQ(services.warnings, r.warnings);
+    EXPECT_TRUE(services.boxes.empty());
+    // A later pass (the flag of one pass cleared) limits and warns again
+    // unless the box was ticked.
+    ControlGlobals().range_warning = 0;
+    services.warnings.clear();
+    Retype(e, u"1000");
+    Leave(e);
+    EXPECT_EQ(EditBoxRangeCheck(), !r.tick);
+    if (r.tick) {
+      EXPECT_EQ(services.values[u"rate"], 1000.0f);
+      EXPECT_TRUE(services.warnings.empty());
+    }
   }
 }
 
@@ -193,10 +222,10 @@ TEST_F(edit_box, one_notification_pass_warns_once_for_all_its_boxes) {
     e->m_edit.MaxValue = 100;
   }
   Open();
-  services.boxes.clear();
+  services.warnings.clear();
   services.values[u"rate"] = 150.0f;
   NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, screen.doc(), screen.view);
-  EXPECT_EQ(services.boxes.size(), 1u);
+  EXPECT_EQ(services.warnings.size(), 1u);
   for (INT_PTR i = 0; i < screen.doc()->Controls().GetSize(); ++i)
     EXPECT_EQ(static_cast<CEditBox*>(screen.doc()->Controls()[i])->m_edit.value, 100.0f);
 }

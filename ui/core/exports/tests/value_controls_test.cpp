@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/trackbar.h"
 #include "platform/window/input_injection.h"
 #include "tests/support/platform_scope.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/temp_dir.h"
 
@@ -186,6 +188,68 @@ TEST_F(ValueControls, TheEditBoxTypedIntoAndLeftSetsTheValueOnce) {
   plat_inject_click(at(700, 500));
   pump();
   EXPECT_FLOAT_EQ(value(u"birth rate"), 0.03f);
+}
+
+TEST_F(ValueControls, AValueTypedOutsideTheLimitsIsWarnedAboutUntilTheWarningIsTurnedOff) {
+  const delvo_test::sample_place e = delvo_test::sample_start_edit_box();
+  HWND box = window_at(e.x + 2, e.y + 2);
+  ASSERT_TRUE(box);
+  auto type_and_leave = [&](const char16_t* text) {
+    plat_inject_click(at(e.x + e.width / 2, e.y + e.height / 2));
+    pump();
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    plat_inject_text(text);
+    pump();
+    plat_inject_click(at(700, 500));
+    pump();
+  };
+  struct seen {
+    std::vector<std::u16string> lines;
+    bool check_shown = false, check_ticked_at_first = true, cancel_enabled = true;
+  };
+  std::vector<seen> warnings;
+  // The first warning is answered with OK unticked, the second with the
+  // box ticked first.
+  std::vector<plat_ui_action> actions{delvo_test::run([&warnings](HWND d) {
+    seen s;
+    for (int id : {1173, 1174, 1175, 1138}) {
+      char16_t text[128] = {};
+      GetWindowTextW(GetDlgItem(d, id), text, 128);
+      s.lines.push_back(text);
+    }
+    s.check_shown = IsWindowVisible(GetDlgItem(d, 1138));
+    s.check_ticked_at_first = SendMessageW(GetDlgItem(d, 1138), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    s.cancel_enabled = IsWindowEnabled(GetDlgItem(d, IDCANCEL));
+    warnings.push_back(s);
+    if (warnings.size() == 2) SendMessageW(GetDlgItem(d, 1138), BM_SETCHECK, BST_CHECKED, 0);
+  })};
+  actions.push_back(delvo_test::act(plat_ui_action::press, IDOK));
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, actions, u"Number out of range"));
+  const std::vector<std::u16string> lines{u"Please enter a number between 0.0 and 0.1.",
+                                          u"INFO: Variable to be changed : birth rate", u"",
+                                          u"Do not show this warning again"};
+  struct step {
+    const char16_t* typed;
+    float value;  // the engine's birth rate afterwards
+    size_t warnings;
+  } steps[] = {
+      {u"0.5", 0.1f, 1},    // limited and warned about; OK unticked
+      {u"0.05", 0.05f, 1},  // inside: no warning
+      {u"-3", 0.0f, 2},     // warned again; this time the box is ticked
+      {u"0.7", 0.7f, 2},    // neither limited nor warned about any more
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(CString(s.typed).ToUtf8());
+    type_and_leave(s.typed);
+    EXPECT_FLOAT_EQ(value(u"birth rate"), s.value);
+    ASSERT_EQ(warnings.size(), s.warnings);
+  }
+  for (const seen& w : warnings) {
+    EXPECT_EQ(w.lines, lines);
+    EXPECT_TRUE(w.check_shown);
+    EXPECT_FALSE(w.check_ticked_at_first);
+    EXPECT_FALSE(w.cancel_enabled);
+  }
 }
 
 }  // namespace value_controls_test
