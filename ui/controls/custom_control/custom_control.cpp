@@ -166,8 +166,9 @@ void CCustomControl::Serialize(CArchive& ar) {
   if (m_prop.nFileVersion < 20) return;
   ar >> m_custom.strKind;
   RegisterInGroup();
+  // Saved where no object could be made: the new object keeps its defaults.
   if (GetObject()) {
-    GetObject()->Serialize(ar);
+    if (!SkipNoObjectMarker(ar)) GetObject()->Serialize(ar);
     return;
   }
   ReadNoObjectMarker(ar);

@@ -163,4 +163,60 @@ TEST_F(custom_library, the_objects_data_is_stored_copied_and_sized_with_the_cont
   EXPECT_EQ(static_cast<CCustomControl*>(again.get())->GetObject(), nullptr);
 }
 
+TEST_F(custom_library, a_control_saved_without_the_library_loads_with_the_objects_defaults_once_it_is_there) {
+  // Saved where the library was missing: the kind is kept, the object's
+  // data is the no-object marker.
+  UnloadCustomLibrary();
+  CCustomControl saved;
+  saved.PlaceAt(CPoint(5, 5));
+  saved.m_custom.strKind = u"Bar";
+  saved.RegisterInGroup();
+  ASSERT_EQ(saved.GetObject(), nullptr);
+  const std::vector<BYTE> without = Store(&saved);
+  HMODULE module = LoadLibraryW(CString((std::string(DELVO_FAKE_PLUGINS) + "/libCustextU.so").c_str()));
+  ASSERT_EQ(LoadCustomLibrary(module), 1);
+
+  bool thrown = true;
+  std::unique_ptr<CControl> loaded = LoadControl(without, &thrown);
+  EXPECT_FALSE(thrown);
+  auto* custom = dynamic_cast<CCustomControl*>(loaded.get());
+  ASSERT_NE(custom, nullptr);
+  ASSERT_NE(custom->GetObject(), nullptr);
+  EXPECT_EQ(custom->m_custom.strKind, CString(u"Bar"));
+  // The object has a fresh object's data, and the control now stores it.
+  CCustomControl fresh;
+  fresh.m_custom.strKind = u"Bar";
+  fresh.RegisterInGroup();
+  ASSERT_NE(fresh.GetObject(), nullptr);
+  EXPECT_EQ(ObjectBytes(custom->GetObject()), ObjectBytes(fresh.GetObject()));
+  std::unique_ptr<CControl> again = LoadControl(Store(custom));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ObjectBytes(static_cast<CCustomControl*>(again.get())->GetObject()), ObjectBytes(fresh.GetObject()));
+  // In a screen's list, what follows the control still reads.
+  auto* first = new CCustomControl;
+  first->m_custom.strKind = u"Bar";
+  UnloadCustomLibrary();
+  first->RegisterInGroup();
+  CControlsArray list;
+  list.Add(first);
+  auto* after = new CCustomControl;
+  after->m_custom.strKind = u"Dial";
+  after->nLeft = 77;
+  list.Add(after);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+  }
+  ASSERT_EQ(LoadCustomLibrary(module), 1);
+  file.SeekToBegin();
+  CScreenDoc doc;
+  CArchive in(&file, CArchive::load);
+  doc.SerializeControls(in);
+  ASSERT_EQ(doc.Controls().GetSize(), 2);
+  EXPECT_NE(static_cast<CCustomControl*>(doc.Controls()[0])->GetObject(), nullptr);
+  EXPECT_EQ(doc.Controls()[1]->nLeft, 77);
+}
+
 }  // namespace
