@@ -208,8 +208,11 @@ TEST_F(plugin_free_controls, a_media_player_keeps_its_record_and_xml_and_its_com
       {1, u"720,clip.avi", 0}, {2, u"720,", 0}, {3, u"720,", 0}, {4, u"720,", 0}, {5, u"720,", 0},
       {6, u"720,", 0},         {1, u"999,clip.avi", 0},
   };
+  // Run from a control of the same screen, the player control is found but
+  // has no player: every video action does nothing and answers 0, as for a
+  // missing control.
   for (const row& r : rows)
-    EXPECT_EQ(CCommandBtn::DoCommand(COMMAND{r.action, r.text, 3}, nullptr), r.result) << r.action;
+    EXPECT_EQ(CCommandBtn::DoCommand(COMMAND{r.action, r.text, 3}, shown), r.result) << r.action;
   // A changed kind cannot make a player: the message, and the kind shown stays.
   shown->m_nPlayerKind = 0;
   shown->ApplyStyles(TRUE);
