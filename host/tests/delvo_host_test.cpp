@@ -263,6 +263,60 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
   }
 }
 
+// The designer's host places the control types that stand on their own
+// libraries or ask first: a tab control, a table, and a graph of the newer
+// kind after "New graph type?" is answered Yes. A right click on the tab
+// control's strip opens the control's menu (once). The saved screen holds
+// the three at their places with their default sizes.
+TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRightClickOpensTheControlMenu) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  dir.write("rules.txt",
+            "when message box text \"New graph type?\" press IDYES\n"
+            "when menu menu 0\n");
+  const std::string designer =
+      " --design on"
+      " --command 32865 --click 320,140"  // a tab control
+      " --command 32896 --click 20,330"   // a table
+      " --command 32807 --click 540,360"  // a graph, of the newer kind
+      " --click 480,148 --rclick 480,148" // the tab control's strip, beside its tab
+      " --command 57603 --design off";
+  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                              "Sample.qnp\"" + designer + " > \"" + dir.file("out.txt") + "\" 2> \"" +
+                              dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  const std::string err = dir.read("err.txt");
+  EXPECT_NE(err.find("[message box] New graph type?"), std::string::npos) << err;
+  size_t menus = 0;
+  for (size_t at = err.find("[menu]"); at != std::string::npos; at = err.find("[menu]", at + 1)) ++menus;
+  EXPECT_EQ(menus, 1u) << err;
+  EXPECT_NE(err.find("[menu] Cu&t"), std::string::npos) << err;
+
+  CScreenDoc saved;
+  ASSERT_TRUE(saved.OpenDocumentFile(CString::FromUtf8(project + "SCREENS/Main.QNN"), 2));
+  struct placed {
+    int type;
+    CRect rect;
+  };
+  const placed expected[] = {
+      {CTL_TABCONTROL, CRect(CPoint(320, 140), CSize(250, 200))},
+      {CTL_TABLE, CRect(CPoint(20, 330), CSize(286, 225))},
+      {CTL_DELVOGRAPH, CRect(CPoint(540, 360), CSize(250, 200))},
+  };
+  CControlsArray& controls = saved.Controls();
+  ASSERT_GE(controls.GetSize(), INT_PTR(std::size(expected)));
+  const INT_PTR first = controls.GetSize() - INT_PTR(std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    CControl* c = controls[first + INT_PTR(i)];
+    EXPECT_EQ(c->GetControlType(), expected[i].type);
+    EXPECT_EQ(c->GetControlRect(), expected[i].rect);
+  }
+}
+
 // A screen of graph controls (line, bar, stacked area, pie) shows the run
 // after it; after a second run under another name every graph redraws with
 // both runs (the pie shows the first run's values only).

@@ -16,7 +16,7 @@ class CControl;
 struct insert_row {
   UINT command;          // the Insert menu's command
   const char16_t* text;  // its text in the host's menu
-  int type;              // the control type code
+  int type;              // the control type code (the graph row: the older kind)
   // A new control placed at the point, without a window; null makes
   // nothing.
   CControl* (*make)(CPoint at);

@@ -123,17 +123,22 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     UINT command;
     int type;
     CSize size;
+    int answer = IDOK;  // to the graph's question
   };
   const insert_case cases[] = {
-      {32801, CTL_COMMANDBTN, CSize(60, 25)},  {32802, CTL_CHECKBUTTON, CSize(95, 17)},
-      {32803, CTL_DROPLIST, CSize(60, 60)},    {32805, CTL_EDITBOX, CSize(60, 15)},
-      {32806, CTL_STATICFRAME, CSize(250, 200)}, {32808, CTL_GROUPBOX, CSize(200, 150)},
-      {32809, CTL_MODELVIEW, CSize(250, 200)}, {32810, CTL_RADIOBUTTON, CSize(90, 17)},
-      {32811, CTL_SLIDER, CSize(100, 30)},     {32813, CTL_TREVIKTOOL, CSize(250, 200)},
-      {32895, CTL_LISTBOX, CSize(90, 60)},
+      {32801, CTL_COMMANDBTN, CSize(60, 25)},    {32802, CTL_CHECKBUTTON, CSize(95, 17)},
+      {32803, CTL_DROPLIST, CSize(60, 60)},      {32805, CTL_EDITBOX, CSize(60, 15)},
+      {32806, CTL_STATICFRAME, CSize(250, 200)}, {32807, CTL_DELVOGRAPH, CSize(250, 200), IDYES},
+      {32807, CTL_GRAPH, CSize(250, 200), IDNO}, {32808, CTL_GROUPBOX, CSize(200, 150)},
+      {32809, CTL_MODELVIEW, CSize(250, 200)},   {32810, CTL_RADIOBUTTON, CSize(90, 17)},
+      {32811, CTL_SLIDER, CSize(100, 30)},       {32813, CTL_TREVIKTOOL, CSize(250, 200)},
+      {32865, CTL_TABCONTROL, CSize(250, 200)},  {32895, CTL_LISTBOX, CSize(90, 60)},
+      {32896, CTL_TABLE, CSize(286, 225)},
   };
   for (const insert_case& c : cases) {
     SCOPED_TRACE(c.command);
+    services.boxes.clear();
+    services.box_answer = c.answer;
     ASSERT_NE(FindInsertRow(c.command), nullptr);
     EXPECT_TRUE(enabled(c.command));
     doc()->SetModifiedFlag(FALSE);
@@ -150,6 +155,9 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     EXPECT_GE(placed->nControlID, 500);
     EXPECT_EQ(GetDesignState()->nPendingInsert, 0);
     EXPECT_TRUE(doc()->IsModified());
+    // Only the graph asks which kind to make.
+    EXPECT_EQ(services.boxes, c.command == 32807 ? std::vector<std::string>{"New graph type?"}
+                                                 : std::vector<std::string>{});
   }
   // Text: placed with the default caption at the point.
   ASSERT_TRUE(command(32812));

@@ -251,6 +251,35 @@ TEST_F(tab_control, clicks_and_keys_switch_pages_and_run_their_command_lists) {
   EXPECT_TRUE(services.commands.empty());
 }
 
+TEST_F(tab_control, a_right_click_on_the_strip_in_design_mode_opens_the_control_menu_once) {
+  // Shown first, then the screen switched into design mode, as a designer
+  // does it.
+  CreateDesignState();
+  CTabControl* tabs = Show(TabControl({u"One", u"Two"}));
+  ASSERT_NE(tabs->GetStrip(), nullptr);
+  ASSERT_EQ(main_view.SwitchDesignMode(TRUE), 1);
+  pump_until_idle();
+  // The menu is closed without a choice: nothing else happens.
+  plat_responder_add(delvo_test::rule(PLAT_UI_MENU, {delvo_test::act(plat_ui_action::choose_menu, 0)}));
+  plat_inject_click(TabPoint(tabs, 1), plat_mouse_button::right);
+  pump_until_idle();
+  std::vector<std::string> menus;
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MENU) menus.push_back(CString(e.text).ToUtf8());
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_NE(menus[0].find("Properties"), std::string::npos) << menus[0];
+  // It was the control's menu (the screen's own leaves the view focused).
+  EXPECT_EQ(::GetFocus(), tabs->GetSafeHwnd());
+  // The strip's tab did not change.
+  EXPECT_EQ(tabs->GetStrip()->GetCurSel(), 0);
+  // Outside design mode the same click opens nothing.
+  GetDesignState()->bDesignMode = 0;
+  plat_responder_clear_log();
+  plat_inject_click(TabPoint(tabs, 1), plat_mouse_button::right);
+  pump_until_idle();
+  for (const plat_ui_event& e : plat_responder_log()) EXPECT_NE(e.kind, PLAT_UI_MENU);
+}
+
 TEST_F(tab_control, the_verbs_select_disable_and_enable_tabs) {
   CTabControl* tabs = Show(TabControl({u"One", u"Two"}));
   auto verb = [&](const char16_t* name, const char16_t* arg) {
