@@ -5,8 +5,13 @@
 //
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
 //              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
-//              [--notices] [--png FILE] [--design on|off] [--command ID] [--drag PATH]
-//              [--rclick X,Y] [--key KEYS]
+//              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
+//              [--drag PATH] [--rclick X,Y] [--key KEYS]
+//
+// Designer hosts (types 2 and 11) show the library's "Files" and
+// "Properties" panes beside the screen (created from Dll_ViewOne and
+// Dll_ViewTwo); the browser plug-in hosts (3, 9, 10) may run without a
+// project, and then show the plug-in's banner.
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
 // 5), --click a left click at a point of the frame's client area (injected
@@ -15,7 +20,8 @@
 // variable of the project (code 104/93, printed the same way), --notices the number of
 // the engine's result notices the screen view has received so far (printed
 // as "engine notices", tab, number), --png the screen view as it shows the
-// current screen. The designer's actions: --design switches design mode,
+// current screen, --png-window the frame's client area with the panes. The
+// designer's actions: --design switches design mode,
 // --command sends a command of the host's menus (through Dll_OnCmdMsg, then
 // to the view when nothing took it), --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
@@ -50,21 +56,24 @@ using view_fn = CWnd* (*)();
 using filter_fn = int (*)(MSG*);
 using open_fn = int (*)(const char16_t*, int, int, int);
 using command_fn = int (*)(int, intptr_t, void*);
+using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key } kind;
+  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window } kind;
   std::string text;
 };
 
 const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
-    "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--design on|off] [--command ID]\n"
+    "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
+    "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
-    "and carries out the actions in the order given.\n"
+    "and carries out the actions in the order given. Designers (types 2 and 11) show the Files and\n"
+    "Properties panes beside the screen; the browser plug-in hosts (3, 9, 10) may run without PROJECT.\n"
     "\n"
     "  --type N          the application type passed to Dll_Init (default 5, runtime player)\n"
     "  --responder RULES answers the library's dialogs and message boxes by the rules in file RULES\n"
@@ -76,6 +85,7 @@ const char* const help_text =
     "  --notices         prints the engine's result notices the screen view has had, as \"engine notices\",\n"
     "                    tab, number\n"
     "  --png FILE        saves the screen view (the screen as it is shown) as a PNG picture\n"
+    "  --png-window FILE saves the frame's client area (the screen with the designer's panes) as a PNG picture\n"
     "  --design on|off   switches design mode (the designer hosts, --type 1, 2, 7 or 11)\n"
     "  --command ID      sends command ID of the host's menus to the library\n"
     "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
@@ -214,6 +224,7 @@ int main(int argc, char** argv) {
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
+    else if (arg == "--png-window" && (v = value())) actions.push_back({action::png_window, v});
     else if (arg == "--design" && (v = value())) actions.push_back({action::design, v});
     else if (arg == "--command" && (v = value())) actions.push_back({action::command, v});
     else if (arg == "--drag" && (v = value())) actions.push_back({action::drag, v});
@@ -221,14 +232,15 @@ int main(int argc, char** argv) {
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
-             arg == "--string" || arg == "--click" || arg == "--png" || arg == "--design" || arg == "--command" ||
-             arg == "--drag" ||
-             arg == "--rclick" || arg == "--key")
+             arg == "--string" || arg == "--click" || arg == "--png" || arg == "--png-window" || arg == "--design" ||
+             arg == "--command" || arg == "--drag" || arg == "--rclick" || arg == "--key")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
     else return usage("only one project, not also \"" + arg + "\"");
   }
-  if (project.empty()) return usage("no project given");
+  const bool plugin_host = type == 3 || type == 9 || type == 10;
+  const bool designer = type == 2 || type == 11;
+  if (project.empty() && !plugin_host) return usage("no project given");
 
   plat_responder_install();
   if (!rules.empty()) {
@@ -250,6 +262,8 @@ int main(int argc, char** argv) {
   auto open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
   auto command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
   auto route_command = reinterpret_cast<cmd_msg_fn>(GetProcAddress(lib, "Dll_OnCmdMsg"));
+  auto view_one = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewOne"));
+  auto view_two = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewTwo"));
   if (!init || !get_view || !filter || !open || !command || !route_command) {
     std::fprintf(stderr, "delvo-host: DelvoU.dll lacks an entry of the host interface\n");
     return 1;
@@ -259,25 +273,69 @@ int main(int argc, char** argv) {
   {
     host_app app;
     CWnd frame;
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                   nullptr);
+    // Designers get room for the two panes beside the screen, which keeps
+    // the size it has in every other host.
+    constexpr int files_width = 200, properties_width = 270;
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                   designer ? 800 + files_width + properties_width : 800, 600, nullptr, nullptr);
     app.m_pMainWnd = &frame;
     init(&app, type, 0);
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    // The least docking a designer needs: the screen where every host has
+    // it (clicks name the same points), the Files and then the Properties
+    // pane to its right.
+    RECT screen_area = r;
+    std::vector<CWnd*> panes;
+    if (designer && view_one && view_two) {
+      const int screen_right = r.right - files_width - properties_width;
+      const RECT files{screen_right, 0, screen_right + files_width, r.bottom};
+      const RECT properties{screen_right + files_width, 0, r.right, r.bottom};
+      screen_area = RECT{0, 0, screen_right, r.bottom};
+      int id = 0xE901;
+      for (auto [get_pane, place] : {std::pair{view_one, files}, std::pair{view_two, properties}}) {
+        CString title;
+        CRuntimeClass* kind = get_pane(&title);
+        CWnd* pane = kind ? dynamic_cast<CWnd*>(kind->CreateObject()) : nullptr;
+        if (pane && pane->Create(nullptr, title.GetString(), WS_CHILD | WS_VISIBLE | WS_BORDER, place, &frame, id++))
+          panes.push_back(pane);
+        else
+          delete pane;
+      }
+    }
     if (CWnd* view = get_view()) {
-      // The view fills the frame's client area, as a host places it.
-      RECT r{};
-      GetClientRect(frame.GetSafeHwnd(), &r);
-      view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+      // The view fills the frame's client area (between the panes), as a
+      // host places it.
+      view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, screen_area, &frame, 0xE900);
       g_view = view->GetSafeHwnd();
       // The view exists: it registers with the engine (and, for designers,
       // makes the design state).
       view->SendMessage(WM_USER + 21, 0, 0);
     }
+    // The panes fill themselves when they are made; a project opened later
+    // refreshes them.
     pump(filter);
 
     const std::u16string path = plat_utf8_to_utf16(project);
-    const int opened = open(path.c_str(), 0, 0, 0);
+    const int opened = project.empty() ? 1 : open(path.c_str(), 0, 0, 0);
     pump(filter);
+    if (panes.size() == 2) {
+      // Opening sizes the frame to the project's screen: the panes are
+      // docked beside that, to the right of the view.
+      RECT outer{}, client{}, view_rect{};
+      GetWindowRect(frame.GetSafeHwnd(), &outer);
+      GetClientRect(frame.GetSafeHwnd(), &client);
+      if (g_view) GetClientRect(g_view, &view_rect);
+      if (client.right < view_rect.right + files_width + properties_width) {
+        SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0,
+                     outer.right - outer.left + view_rect.right + files_width + properties_width - client.right,
+                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(frame.GetSafeHwnd(), &client);
+      }
+      panes[0]->MoveWindow(view_rect.right, 0, files_width, client.bottom, TRUE);
+      panes[1]->MoveWindow(view_rect.right + files_width, 0, properties_width, client.bottom, TRUE);
+      pump(filter);
+    }
     if (opened != 1) {
       std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
       status = 1;
@@ -396,6 +454,12 @@ int main(int argc, char** argv) {
           std::printf("%s\t%s\n", a.text.c_str(), text.ToUtf8().c_str());
           break;
         }
+        case action::png_window:
+          if (!write_png(frame.GetSafeHwnd(), frame.GetSafeHwnd(), a.text)) {
+            std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
+            status = 1;
+          }
+          break;
         case action::png:
           if (!write_png(frame.GetSafeHwnd(), g_view, a.text)) {
             std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
@@ -409,7 +473,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "[%s] %s\n", e.kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
+    // The panes go with the frame's window; their objects are the host's.
     frame.DestroyWindow();
+    for (CWnd* pane : panes) delete pane;
   }
   FreeLibrary(lib);
   return status;

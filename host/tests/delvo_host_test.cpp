@@ -365,4 +365,27 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
   }
 }
 
+// A designer host shows the Files and Properties panes beside the screen;
+// a plug-in host without a project shows the plug-in's banner.
+TEST_F(DelvoHostRun, ADesignerSeesThePanesAndAPluginItsBanner) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  const std::string designer = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --png-window \"" +
+                               dir.file("designer.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
+                               dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(designer.c_str()), 0) << dir.read("err.txt");
+  cairo_surface_t* window = cairo_image_surface_create_from_png(dir.file("designer.png").c_str());
+  EXPECT_TRUE(delvo_test::matches_golden(window, "delvo_host_designer_panes", {24, 40}));
+  cairo_surface_destroy(window);
+  const std::string plugin = "\"" + host + "\" --type 3 --png \"" + dir.file("banner.png") + "\" > \"" +
+                             dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(plugin.c_str()), 0) << dir.read("err.txt");
+  cairo_surface_t* banner = cairo_image_surface_create_from_png(dir.file("banner.png").c_str());
+  EXPECT_TRUE(delvo_test::matches_golden(banner, "delvo_host_plugin_banner", {24, 40}));
+  cairo_surface_destroy(banner);
+}
+
 }  // namespace

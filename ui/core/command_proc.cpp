@@ -11,6 +11,7 @@
 int (*DelvoFileOperation)(int, void*) = nullptr;
 int (*DelvoNetCommandProc)(int, intptr_t, void*) = nullptr;
 int (*DelvoWinHelp)(intptr_t, void*) = nullptr;
+int (*DelvoSubscriptMappingList)(CStringArray*) = nullptr;
 
 HWND DelvoHostWindow() {
   if (CDelvoBase* core = DelvoCore())
@@ -118,7 +119,11 @@ int DelvoCommandProc(int code, intptr_t sub, void* data) {
       if (DelvoWinHelp) DelvoWinHelp(sub, data);
       return 1;
     case 124: screens(124, sub, data); return 1;
-    case 125: return GetSubscriptMappingList(static_cast<CStringArray*>(data));
+    case 125:
+      // The model's elements with their mappings, when the library can
+      // list them; the project's own list otherwise.
+      if (DelvoSubscriptMappingList) return DelvoSubscriptMappingList(static_cast<CStringArray*>(data));
+      return GetSubscriptMappingList(static_cast<CStringArray*>(data));
     default: break;
   }
   CDelvoBase* core = DelvoCore();

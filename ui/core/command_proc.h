@@ -7,6 +7,8 @@
 
 #include "platform/win32/window.h"
 
+class CStringArray;
+
 // The request function plug-ins and outside libraries are given.
 using delvo_command_proc = int (*)(int code, intptr_t sub_code, void* data);
 
@@ -19,6 +21,9 @@ int DelvoCommandProc(int code, intptr_t sub_code, void* data);
 extern int (*DelvoFileOperation)(int sub_code, void* data);
 extern int (*DelvoNetCommandProc)(int code, intptr_t sub_code, void* data);
 extern int (*DelvoWinHelp)(intptr_t help_data, void* command);
+// Code 125: one line per element of every subscript range with its
+// mapping; the library fills it (null: the project's own mapping list).
+extern int (*DelvoSubscriptMappingList)(CStringArray* lines);
 
 // The host's main window (null: none) for requests to the host.
 HWND DelvoHostWindow();

@@ -18,45 +18,13 @@
 #include "ui/core/host_requests.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
+#include "ui/core/shell_file_ops.h"
 
 namespace {
 
 const CString& path_of(void* p) {
   static const CString none;
   return p ? *static_cast<const CString*>(p) : none;
-}
-
-// The shell's path lists: each path ends with a zero, the list with one more.
-std::u16string list_of(const CString& path) {
-  std::u16string list(path.GetString());
-  list.push_back(u'\0');
-  return list;
-}
-
-int shell(UINT function, const CString& from, const CString& to, FILEOP_FLAGS extra) {
-  if (from.IsEmpty()) return 0;
-  const std::u16string f = list_of(from), t = list_of(to);
-  SHFILEOPSTRUCTW op{};
-  op.wFunc = function;
-  op.pFrom = f.c_str();
-  op.pTo = to.IsEmpty() ? nullptr : t.c_str();
-  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR | extra;
-  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted ? 1 : 0;
-}
-
-// Moves the current folder up until it holds `path`, so that an operation
-// on `path` never runs inside the folder it removes.
-void leave_folder(const CString& path) {
-  char16_t here[1024] = {};
-  if (!GetCurrentDirectoryW(1024, here)) return;
-  CString target = path;
-  target.Replace(u'\\', u'/');
-  CString current(here);
-  while (current.GetLength() > 1 && target.Left(current.GetLength() + 1).CompareNoCase(current + u"/") == 0) {
-    const int cut = current.ReverseFind(u'/');
-    current = cut > 0 ? current.Left(cut) : CString(u"/");
-    SetCurrentDirectoryW(current);
-  }
 }
 
 int read_whole(const CString& name, GENERALCONTAINER* r) {
@@ -99,18 +67,14 @@ int FileOperation(int sub, GENERALCONTAINER* r) {
   if (!r) return 0;
   const CString& first = path_of(r->pData);
   switch (sub) {
-    case 1: return shell(FO_COPY, first, path_of(r->pName), FOF_FILESONLY);
-    case 2: return shell(FO_DELETE, first, CString(), FOF_FILESONLY);
-    case 3:
-      leave_folder(first);
-      return shell(FO_DELETE, first, CString(), 0);
+    case 1: return ShellCopyFiles(first, path_of(r->pName), 1);
+    case 2: return ShellDeleteFiles(first, 1);
+    case 3: return ShellDeleteFolder(first, 1);
     case 8: return CreateDirectoryW(first, nullptr);
-    case 9:
-      leave_folder(first);
-      return shell(FO_MOVE, first, path_of(r->pName), 0);
-    case 10: return shell(FO_RENAME, first, path_of(r->pName), FOF_FILESONLY);
+    case 9: return ShellMoveFolder(first, path_of(r->pName), 1);
+    case 10: return ShellRenameFiles(first, path_of(r->pName), 1);
     case 11: return RemoveDirectoryW(first);
-    case 13: return shell(FO_COPY, first, path_of(r->pName), 0);
+    case 13: return ShellCopy(first, path_of(r->pName), 1);
     case 14: return read_whole(first, r);
     default: return 0;
   }

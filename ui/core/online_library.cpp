@@ -203,10 +203,12 @@ CString PackageLibraryLocation() {
   CWinApp* app = AfxGetApp();
   if (!app) return CString();
   CString location = app->GetProfileString(u"Browser Plugin", u"Library Location", u"");
-  if (location.GetLength() <= 3 || !is_folder(location)) return CString();
+  if (!IsValidLibraryLocation(location)) return CString();
   if (location.Right(1) != u"\\" && location.Right(1) != u"/") location += u"\\";
   return location;
 }
+
+bool IsValidLibraryLocation(const CString& folder) { return folder.GetLength() > 3 && is_folder(folder); }
 
 CString InternetPackageFolder() {
   const std::string inner = internet_package_folder_path();

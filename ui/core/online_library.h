@@ -47,3 +47,6 @@ CString InternetPackageFolder();
 // The package library folder with its closing separator, or "" when it is
 // not set (too short, or not an existing folder).
 CString PackageLibraryLocation();
+// A library location is valid when longer than three characters and an
+// existing folder.
+bool IsValidLibraryLocation(const CString& folder);

@@ -140,6 +140,7 @@ class CProject {
   int SetFlagSaved(int& field, void* data);
 
   std::vector<std::unique_ptr<CExternalDll_impl>> m_links;
+  std::vector<CExternalDll*> m_linkTable;  // what sub-code 7 hands out
   CStringArray m_extracted;
 };
 

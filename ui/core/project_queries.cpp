@@ -138,7 +138,13 @@ int CProject::HandleQuery(int sub, void* data) {
       CExternalDll_impl* link = data ? FindExternalLink(text_in(data)) : nullptr;
       return link ? 1 : 0;
     }
-    case 7: return GetExternalLinkCount();
+    case 7: {
+      // The bindings' table (valid until the links change) through data.
+      m_linkTable.clear();
+      for (auto& link : m_links) m_linkTable.push_back(link.get());
+      if (data) *static_cast<CExternalDll***>(data) = m_linkTable.empty() ? nullptr : m_linkTable.data();
+      return GetExternalLinkCount();
+    }
     case 8: return get_text(strProjectFile, data);
     case 9: return get_text(strHelpFile, data);
     case 10: {

@@ -9,6 +9,7 @@
 #include "ui/controls/design_state.h"
 #include "ui/screens/draw_tools.h"
 #include "ui/screens/rect_item.h"
+#include "ui/projects/plugin_command.h"
 #include "ui/screens/screen_view.h"
 
 void (*CScreenView::s_drawItems)(CScreenView*, CDC*) = nullptr;
@@ -106,6 +107,8 @@ void CScreenView::OnPaint() {
   try {
     CRect client;
     GetClientRect(&client);
+    // A plug-in host without a project shows its banner instead.
+    if (CControlView::GetMainView() == this && DrawPluginBanner(&paint, client)) return;
     // Composed off screen, then copied in one step.
     CDC memory;
     CBitmap bitmap;

@@ -14,6 +14,7 @@
 #include "ui/controls/design_state.h"
 #include "ui/core/delvo_app.h"
 #include "ui/screens/draw_tools.h"
+#include "ui/projects/plugin_command.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_design.h"
@@ -582,10 +583,15 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_F5) Refresh();
       else if (OnDesignKey(message, UINT(wparam))) return 0;
       break;
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
       m_ptLastRightClick = CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       SetFocus();
+      // A plug-in host without a project offers its settings.
+      CPoint at = m_ptLastRightClick;
+      ClientToScreen(m_hWnd, &at);
+      if (CControlView::GetMainView() == this && TrackPluginMenu(this, at)) return 0;
       break;
+    }
     case WM_CONTROL_DESIGN_CLICK: {
       // A control clicked in design mode reports itself.
       auto* control = reinterpret_cast<CControl*>(wparam);

@@ -7,6 +7,8 @@
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view_base.h"
+#include "ui/projects/file_view.h"
+#include "ui/projects/properties_view.h"
 #include "ui/screens/screen_network.h"
 #include "ui/screens/screen_view.h"
 
@@ -89,6 +91,26 @@ DELVO_EXPORT int CommandProc(int code, intptr_t sub_code, void* data) {
 // The library's one screen view; the host creates its window.
 DELVO_EXPORT CWnd* Dll_GetView() {
   return guarded([&] { return static_cast<CWnd*>(DelvoScreenView()); }, static_cast<CWnd*>(nullptr));
+}
+
+// The panes a designer host shows beside the screen: their titles and the
+// run-time classes the host creates them from.
+DELVO_EXPORT CRuntimeClass* Dll_ViewOne(CString* title) {
+  return guarded(
+      [&] {
+        if (title) *title = u"Files";
+        return const_cast<CRuntimeClass*>(RUNTIME_CLASS(CFileView));
+      },
+      static_cast<CRuntimeClass*>(nullptr));
+}
+
+DELVO_EXPORT CRuntimeClass* Dll_ViewTwo(CString* title) {
+  return guarded(
+      [&] {
+        if (title) *title = u"Properties";
+        return const_cast<CRuntimeClass*>(RUNTIME_CLASS(CPropertiesView));
+      },
+      static_cast<CRuntimeClass*>(nullptr));
 }
 
 // Hands a message of the host's loop to the tooltips of the view and of

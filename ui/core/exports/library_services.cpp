@@ -15,7 +15,11 @@
 #include "ui/core/trevik_dll.h"
 #include "ui/core/value_manager.h"
 #include "ui/core/wave_box.h"
+#include "ui/core/command_proc.h"
+#include "ui/core/online_library.h"
 #include "ui/projects/dlg_pwd_set.h"
+#include "ui/projects/plugin_command.h"
+#include "ui/projects/subscript_name_map.h"
 #include "ui/projects/dlg_pwd_unprotect.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
@@ -172,4 +176,7 @@ void DelvoWireLibrary(CDelvoBase& core) {
     auto* screen = dynamic_cast<CScreenDoc*>(doc);
     return screen ? screen->SaveOuterDocument() : FALSE;
   };
+  // An Internet package without a package library asks for one.
+  DelvoPluginSetupHook = RunPluginSetup;
+  DelvoSubscriptMappingList = SubscriptMappingList;
 }

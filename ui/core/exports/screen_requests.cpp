@@ -12,6 +12,10 @@
 #include "ui/controls/control_view.h"
 #include "ui/controls/model_view/model_view.h"
 #include "ui/core/exports/library_wiring.h"
+#include "ui/projects/file_view.h"
+#include "ui/projects/plugin_command.h"
+#include "ui/projects/properties_view.h"
+#include "ui/projects/subscript_name_map.h"
 #include "ui/screens/mini_screen_manager.h"
 #include "ui/screens/screen_view.h"
 
@@ -86,7 +90,14 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
         case 104:
           if (CControlView* view = main_view()) view->CreateScreenControls(FALSE);
           return 1;
-        default: return 1;  // the project panes come with their views
+        case 0:  // the project's files changed
+          if (CFileView* files = CFileView::Current()) files->FillTree();
+          return 1;
+        case 1:  // a project opened (designers): both panes
+          if (CPropertiesView* properties = CPropertiesView::Current()) properties->UpdateFromProject();
+          if (CFileView* files = CFileView::Current()) files->FillTree();
+          return 1;
+        default: return 1;
       }
     case 112:  // the property editor's lists of the screens' controls
       if (CScreenView* view = screen_view())
@@ -104,6 +115,8 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
     case 120: return ControlLinkCommand(current_screen(), sub, static_cast<GENERALCONTAINER*>(data));
     case 128:  // a Table command addressed to a control
       return data ? ExecuteTableCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
-    default: return -1;  // 122 (the browser plug-in), 124
+    case 122: return PluginCommand(int(sub), static_cast<GENERALCONTAINER*>(data));
+    case 124: return RunSubscriptNameMap();
+    default: return -1;
   }
 }

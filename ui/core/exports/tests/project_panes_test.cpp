@@ -1,0 +1,231 @@
+// The designer's panes, subscript name mapping and the browser plug-in's
+// settings through libDelvoU.so as a host loads it, with the real engine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/win32/controls.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/tree_view.h"
+#include "ui/core/exports/tests/projects_fixture.h"
+
+namespace {
+
+using namespace projects_test;
+
+// The designer's panes made from the run-time classes the library gives, as
+// a host makes them: the Files pane lists the project's folders and files,
+// and a title typed into the Properties pane is in the project file once the
+// field is left.
+TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
+  using pane_fn = CRuntimeClass* (*)(CString*);
+  auto view_one = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewOne"));
+  auto view_two = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewTwo"));
+  ASSERT_TRUE(view_one && view_two);
+  start(2);
+  CString files_title, properties_title;
+  CRuntimeClass* files_class = view_one(&files_title);
+  CRuntimeClass* properties_class = view_two(&properties_title);
+  EXPECT_EQ(files_title, CString(u"Files"));
+  EXPECT_EQ(properties_title, CString(u"Properties"));
+  auto* files = dynamic_cast<CWnd*>(files_class->CreateObject());
+  auto* properties = dynamic_cast<CWnd*>(properties_class->CreateObject());
+  ASSERT_TRUE(files && properties);
+  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 400), &frame, 0xE901));
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(200, 0, 470, 400), &frame, 0xE902));
+  fs::create_directories(project + "Common");
+  { std::ofstream(project + "Common/shared.txt") << "x"; }
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+
+  // The tree: "Project" at the root, its folders below, the screens and
+  // the model's file listed.
+  HWND tree = files->GetSafeHwnd();
+  auto text_of = [&](HTREEITEM item) {
+    char16_t buffer[260] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buffer;
+    tv.cchTextMax = 260;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    return plat_utf16_to_utf8(buffer);
+  };
+  auto children = [&](HTREEITEM item) {
+    std::vector<std::string> out;
+    for (auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))); c;
+         c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c))))
+      out.push_back(text_of(c));
+    return out;
+  };
+  auto child = [&](HTREEITEM item, const std::string& text) -> HTREEITEM {
+    for (auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))); c;
+         c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c))))
+      if (text_of(c) == text) return c;
+    return nullptr;
+  };
+  auto root = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  EXPECT_EQ(text_of(root), "Project");
+  EXPECT_EQ(children(root), (std::vector<std::string>{"Common Files", "External Dlls", "Images", "Mini Screen Files",
+                                                      "Model Files", "Multimedia", "Screen Files", "Sub Projects",
+                                                      "Scripts"}));
+  EXPECT_EQ(children(child(root, "Screen Files")), (std::vector<std::string>{"Main.QNN"}));
+  EXPECT_EQ(children(child(root, "Model Files")), (std::vector<std::string>{"widgets.qpm"}));
+  EXPECT_EQ(children(child(root, "Common Files")), (std::vector<std::string>{"shared.txt"}));
+  // "ExtProg.QST" appears under the root once the file is there (F5).
+  { std::ofstream(project + "ExtProg.qst") << "x"; }
+  SendMessageW(tree, WM_KEYUP, VK_F5, 0);
+  EXPECT_NE(child(root, "ExtProg.QST"), nullptr);
+
+  // The properties pane shows the project's title; a new one typed in is
+  // saved when the field is left, and the host's frame shows it.
+  HWND form = properties->GetSafeHwnd();
+  HWND title = GetDlgItem(form, 1024);
+  ASSERT_TRUE(title != nullptr);
+  char16_t shown_title[256] = {};
+  GetWindowTextW(title, shown_title, 256);
+  EXPECT_EQ(std::u16string(shown_title), u"Sample project");
+  SetWindowTextW(title, u"Widgets \u00e0 la carte");
+  SendMessageW(form, WM_COMMAND, MAKEWPARAM(1024, EN_KILLFOCUS), reinterpret_cast<LPARAM>(title));
+  char16_t stored[256] = {};
+  GetPrivateProfileStringW(u"PROPERTIES", u"title", u"", stored, 256, u16(project + "Sample.qnp").c_str());
+  EXPECT_EQ(std::u16string(stored), u"Widgets \u00e0 la carte");
+  // A check box writes at once: "Disable Navigation" stores the opposite.
+  HWND navigation = GetDlgItem(form, 1112);
+  SendMessageW(navigation, BM_CLICK, 0, 0);
+  const bool disabled = SendMessageW(navigation, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  EXPECT_EQ(GetPrivateProfileIntW(u"PROPERTIES", u"use navigation", -1, u16(project + "Sample.qnp").c_str()),
+            disabled ? 0u : 1u);
+  properties->DestroyWindow();
+  files->DestroyWindow();
+  delete properties;
+  delete files;
+}
+
+// A model with a subscript range for the mapping dialog.
+constexpr char REGIONS[] =
+    "{UTF-8}\n"
+    "region : north, south, west ~ ~ |\n"
+    "area : north, west ~ ~ |\n"
+    "stock[region] = INTEG(1, 0) ~ widgets ~ |\n"
+    "level[area] = 2 ~ widgets ~ |\n"
+    "INITIAL TIME = 0 ~ Month ~ |\n"
+    "FINAL TIME = 10 ~ Month ~ |\n"
+    "TIME STEP = 1 ~ Month ~ |\n"
+    "SAVEPER = TIME STEP ~ Month ~ |\n";
+
+TEST_F(ProjectsLibrary, TheMappingDialogMergesIntoItsFile) {
+  const std::string builder = program_folder() + "model-builder";
+  dir.write("regions.mdl", REGIONS);
+  const std::string build = "\"" + builder + "\" \"" + dir.file("regions.mdl") + "\" \"" + dir.file("regions.qmf") +
+                            "\" > \"" + dir.file("builder2.txt") + "\" 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0) << dir.read("builder2.txt");
+  const std::string mapped = dir.file("mapped/");
+  delvo_test::sample_project spec;
+  spec.model_stem = "regions";
+  ASSERT_TRUE(delvo_test::write_sample_project(mapped, dir.file("regions.qmf"), spec));
+  // Mappings already there: one of an element the model does not have, one
+  // long value and one beyond Latin-1, as UTF-16 (the profile writer's
+  // own form).
+  const std::u16string long_value(100, u'v');
+  const std::u16string ini = u"\xFEFF[Subscript Mappings]\r\ngone=Gone away\r\ngone_ACTION=3\r\nsouth=" + long_value +
+                             u"\r\nsouth_ACTION=3\r\nwest=\u897f\r\n";
+  {
+    std::ofstream out(mapped + "MODEL/SubscriptMapping.ini", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(ini.data()), std::streamsize(ini.size() * 2));
+  }
+  start(2);
+  ASSERT_EQ(open_path(mapped + "Sample.qnp"), 1);
+
+  // The packed list: every element of every range, read from the file
+  // whole (a missing action reads as a constant).
+  CStringArray lines;
+  EXPECT_EQ(command(125, 0, &lines), 4);
+  std::vector<std::u16string> got;
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) got.emplace_back(lines[i].GetString());
+  // The model lists "area" (its elements a part of "region's") first.
+  EXPECT_EQ(got, (std::vector<std::u16string>{u"north:^:S:^:M:^:north:^:S:^:M:^:1",
+                                              u"west:^:S:^:M:^:\u897f:^:S:^:M:^:3",
+                                              u"north:^:S:^:M:^:north:^:S:^:M:^:1",
+                                              u"south:^:S:^:M:^:" + long_value + u":^:S:^:M:^:3",
+                                              u"west:^:S:^:M:^:\u897f:^:S:^:M:^:3"}));
+
+  // "north" of the first range mapped to a constant: it reaches the other
+  // range's "north" too, and the file keeps what the dialog did not touch.
+  plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
+    HWND ranges = GetDlgItem(d, 1352);
+    SendMessageW(ranges, CB_SETCURSEL, 0, 0);
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(1352, CBN_SELENDOK), reinterpret_cast<LPARAM>(ranges));
+    HWND elements = GetDlgItem(d, 1353);
+    SendMessageW(elements, LB_SETCURSEL, 0, 0);
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(1353, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
+    SendMessageW(GetDlgItem(d, 1359), BM_CLICK, 0, 0);
+    SetWindowTextW(GetDlgItem(d, 1355), u"Le Nord");
+    SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+  })});
+  r.template_id = 535;
+  plat_responder_add(r);
+  EXPECT_EQ(command(124, 0, nullptr), 1);
+  EXPECT_EQ(command(125, 0, &lines), 4);
+  got.clear();
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) got.emplace_back(lines[i].GetString());
+  EXPECT_EQ(got, (std::vector<std::u16string>{u"north:^:S:^:M:^:Le Nord:^:S:^:M:^:3",
+                                              u"west:^:S:^:M:^:\u897f:^:S:^:M:^:3",
+                                              u"north:^:S:^:M:^:Le Nord:^:S:^:M:^:3",
+                                              u"south:^:S:^:M:^:" + long_value + u":^:S:^:M:^:3",
+                                              u"west:^:S:^:M:^:\u897f:^:S:^:M:^:3"}));
+  const std::u16string file = u16(mapped + "MODEL/SubscriptMapping.ini");
+  char16_t value[256] = {};
+  GetPrivateProfileStringW(u"Subscript Mappings", u"gone", u"", value, 256, file.c_str());
+  EXPECT_EQ(std::u16string(value), u"Gone away");  // an element the model lacks keeps its mapping
+  GetPrivateProfileStringW(u"Subscript Mappings", u"north", u"", value, 256, file.c_str());
+  EXPECT_EQ(std::u16string(value), u"Le Nord");
+  GetPrivateProfileStringW(u"Subscript Mappings", u"west", u"", value, 256, file.c_str());
+  EXPECT_EQ(std::u16string(value), u"\u897f");
+}
+
+// The browser plug-in's settings: the library folder is stored, the
+// packages in it (and its sub-folders) are listed, and Delete deletes the
+// chosen one after the question.
+TEST_F(ProjectsLibrary, ThePluginSettingsListAndDeleteLibraryPackages) {
+  delvo_test::scoped_registry registry;
+  const std::string library = dir.file("library/");
+  fs::create_directories(library + "demo");
+  for (const char* name : {"first.dpk", "demo/second.DPK", "notes.txt"}) std::ofstream(library + name) << "x";
+  start(3);
+  plat_ui_rule set = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::set_text, 1155, u16(library)),
+                                                       delvo_test::act(plat_ui_action::press, IDOK)});
+  set.template_id = 189;
+  set.times = 1;
+  plat_responder_add(set);
+  EXPECT_EQ(command(122, 4, nullptr), 1);
+
+  std::vector<std::string> listed;
+  plat_ui_rule remove = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+    HWND list = GetDlgItem(d, 1157);
+    const int n = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char16_t text[512] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      listed.push_back(plat_utf16_to_utf8(text).substr(library.size()));
+    }
+    for (int i = 0; i < n; ++i) {
+      char16_t text[512] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      if (plat_utf16_to_utf8(text).find("first.dpk") != std::string::npos) SendMessageW(list, LB_SETCURSEL, WPARAM(i), 0);
+    }
+    SendMessageW(GetDlgItem(d, 1156), BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+  })});
+  remove.template_id = 189;
+  plat_responder_add(remove);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)},
+                                      u"", 1));
+  EXPECT_EQ(command(122, 4, nullptr), 0);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"demo/second.DPK", "first.dpk"}));
+  EXPECT_FALSE(fs::exists(library + "first.dpk"));
+  EXPECT_TRUE(fs::exists(library + "demo/second.DPK"));
+  EXPECT_TRUE(shown_text_starting(u"Do you really want to delete the following package?"));
+}
+
+}  // namespace
