@@ -75,8 +75,13 @@ object* lookup(uint32_t id) {
   table& t = the_table();
   if (index >= t.size.load(std::memory_order_acquire)) return nullptr;
   slot& s = slot_at(t, index);
-  if (s.generation.load(std::memory_order_acquire) != (id >> index_bits)) return nullptr;
-  return s.obj.load(std::memory_order_acquire);
+  const uint32_t generation = id >> index_bits;
+  if (s.generation.load(std::memory_order_acquire) != generation) return nullptr;
+  object* found = s.obj.load(std::memory_order_acquire);
+  // Erased and the slot given to a new object between the two loads: the
+  // object found is the new one, which this id never named.
+  if (s.generation.load(std::memory_order_acquire) != generation) return nullptr;
+  return found;
 }
 
 bool erase(uint32_t id) {
