@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
@@ -11,12 +12,47 @@
 
 namespace gdi {
 
-int font_instance::advance(char32_t c) const {
-  if (!fc.ft) return 0;
+namespace {
+
+// Text asks for the advances of the same few characters at the same few
+// sizes over and over (every label of a diagram): those of the ASCII
+// characters are kept per face and size, on each thread, for the last few
+// sizes. Faces stay open for the process, so a face's address names it.
+struct ascii_advances {
+  FT_Face face = nullptr;
+  double em = 0;
+  std::array<int, 128> advance;
+};
+constexpr size_t advance_sizes = 8;
+constexpr int UNMEASURED = std::numeric_limits<int>::min();
+thread_local std::array<ascii_advances, advance_sizes> advance_cache;
+thread_local size_t advance_next = 0;
+
+int measured_advance(const font_instance& f, char32_t c) {
   std::lock_guard guard(font_lock());
   FT_Fixed adv = 0;
-  if (FT_Get_Advance(fc.ft, glyph(c), FT_LOAD_NO_SCALE, &adv) != 0) return 0;
-  return int(std::lround(double(adv) * em / fc.ft->units_per_EM));
+  if (FT_Get_Advance(f.fc.ft, f.glyph(c), FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+  return int(std::lround(double(adv) * f.em / f.fc.ft->units_per_EM));
+}
+
+}  // namespace
+
+int font_instance::advance(char32_t c) const {
+  if (!fc.ft) return 0;
+  if (c >= 128) return measured_advance(*this, c);
+  ascii_advances* kept_sizes = nullptr;
+  for (ascii_advances& a : advance_cache)
+    if (a.face == fc.ft && a.em == em) kept_sizes = &a;
+  if (!kept_sizes) {
+    kept_sizes = &advance_cache[advance_next];
+    advance_next = (advance_next + 1) % advance_sizes;
+    kept_sizes->face = fc.ft;
+    kept_sizes->em = em;
+    kept_sizes->advance.fill(UNMEASURED);
+  }
+  int& kept_advance = kept_sizes->advance[c];
+  if (kept_advance == UNMEASURED) kept_advance = measured_advance(*this, c);
+  return kept_advance;
 }
 
 unsigned font_instance::glyph(char32_t c) const {

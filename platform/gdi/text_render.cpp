@@ -1,6 +1,8 @@
 #include "platform/gdi/text_render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <string>
 #include <unordered_map>
 
@@ -74,7 +76,23 @@ std::vector<uint8_t> rasterise(const font_instance& f, const text_run& run, int 
 // a diagram draws the same short labels thousands of times.
 struct kept_run {
   std::vector<uint8_t> coverage;
+  // Per row, the columns from the first to past the last covered pixel:
+  // the box has room around the glyphs that drawing need not walk.
+  std::vector<std::pair<int, int>> spans;
 };
+
+kept_run keep_run(std::vector<uint8_t> coverage, int w, int h) {
+  kept_run k{std::move(coverage), {}};
+  k.spans.assign(size_t(h), {0, 0});
+  for (int yy = 0; yy < h; ++yy) {
+    const uint8_t* line = k.coverage.data() + size_t(yy) * size_t(w);
+    int from = 0, to = w;
+    while (from < to && !line[from]) ++from;
+    while (to > from && !line[to - 1]) --to;
+    k.spans[size_t(yy)] = {from, to};
+  }
+  return k;
+}
 std::unordered_map<std::string, kept_run>& kept_runs() {
   static std::unordered_map<std::string, kept_run> runs;
   return runs;
@@ -126,6 +144,7 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
   std::vector<uint8_t> drawn;
   const uint8_t* a = nullptr;
   int stride = w;
+  const kept_run* kept = nullptr;
   const int whole_w = whole.right - whole.left, whole_h = whole.bottom - whole.top;
   if (f.escapement == 0 && int64_t(whole_w) * whole_h <= kept_run_pixels) {
     auto& runs = kept_runs();
@@ -135,9 +154,10 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
       if (runs.size() >= kept_run_limit) runs.clear();
       // Kept relative to the baseline start, so drawn at (0, 0).
       const RECT rel{whole.left - x, whole.top - y, whole.right - x, whole.bottom - y};
-      it = runs.emplace(key, kept_run{rasterise(f, run, 0, 0, angle, rel)}).first;
+      it = runs.emplace(key, keep_run(rasterise(f, run, 0, 0, angle, rel), whole_w, whole_h)).first;
     }
-    a = it->second.coverage.data() + size_t(box.top - whole.top) * size_t(whole_w) + size_t(box.left - whole.left);
+    kept = &it->second;
+    a = kept->coverage.data() + size_t(box.top - whole.top) * size_t(whole_w) + size_t(box.left - whole.left);
     stride = whole_w;
   } else {
     drawn = rasterise(f, run, x, y, angle, box);
@@ -163,7 +183,13 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
     const uint8_t* line = a + size_t(yy) * size_t(stride);
     const int sy = box.top + yy + oy;
     uint32_t* dst = nullptr;
-    for (int xx = x_from; xx < x_to; ++xx) {
+    int row_from = x_from, row_to = x_to;
+    if (kept) {
+      const std::pair<int, int>& span = kept->spans[size_t(yy + box.top - whole.top)];
+      row_from = std::max(row_from, span.first - (box.left - whole.left));
+      row_to = std::min(row_to, span.second - (box.left - whole.left));
+    }
+    for (int xx = row_from; xx < row_to; ++xx) {
       const unsigned cov = line[xx];
       if (!cov) continue;
       const int sx = box.left + xx + ox;
