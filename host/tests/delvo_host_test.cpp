@@ -13,7 +13,10 @@
 
 #include "engine/simulation/tests/command_test_support.h"
 #include "host/gallery/gallery_every_control.h"
+#include "ui/controls/check_button/check_button.h"
 #include "ui/controls/control.h"
+#include "ui/controls/drop_list/drop_list.h"
+#include "ui/controls/list_box/list_box.h"
 #include "ui/screens/draw_objects.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
@@ -314,6 +317,88 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
     CControl* c = controls[first + INT_PTR(i)];
     EXPECT_EQ(c->GetControlType(), expected[i].type);
     EXPECT_EQ(c->GetControlRect(), expected[i].rect);
+  }
+}
+
+// The choosing controls in the runtime player: a drop list and a list box
+// on the birth rate and a check button on the initial population, each
+// chosen with the mouse, set the engine's working copy to what their records
+// say (the list follows the drop list's choice); after a run, which goes back
+// to the model's constants, all three show what they showed before any
+// choice.
+TEST_F(DelvoHostRun, ChoicesOfCheckListAndDropListSetTheirValuesAndFollowTheNextRun) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  delvo_test::sample_project spec;
+  spec.start_screen = false;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+  const CRect check_at(10, 10, 160, 30), list_at(10, 50, 210, 114), drop_at(10, 130, 210, 152);
+  {
+    CScreenDoc doc;
+    int id = 500;
+    auto* check = new CCheckButton;
+    check->PlaceAt(check_at.TopLeft());
+    check->nWidth = check_at.Width();
+    check->nHeight = check_at.Height();
+    check->m_prop.strWindowText = u"One first settler";
+    check->m_check.strParameter = u"initial population";
+    const struct {
+      float value;
+      const char16_t* name;
+    } rates[] = {{0.03f, u"Low (3%)"}, {0.04f, u"Usual (4%)"}, {0.05f, u"High (5%)"}};
+    auto* list = new CDelvoListBox(list_at.TopLeft());
+    list->nWidth = list_at.Width();
+    list->nHeight = list_at.Height();
+    list->m_prop.dwStyle &= ~static_cast<DWORD>(LBS_MULTIPLESEL);
+    list->m_list.strParameter = u"birth rate";
+    auto* drop = new CDropList;
+    drop->PlaceAt(drop_at.TopLeft());
+    drop->nWidth = drop_at.Width();
+    drop->nHeight = 100;  // with its list dropped
+    drop->m_list.strParameter = u"birth rate";
+    for (const auto& r : rates) {
+      list->m_list.AddItem(r.value, r.name, new PROP_FONT);
+      drop->m_list.AddItem(r.value, r.name, new PROP_FONT);
+    }
+    for (CControl* c : std::initializer_list<CControl*>{check, list, drop}) {
+      c->SetControlId(id++);
+      doc.AddControl(c);
+    }
+    ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
+  }
+  dir.write("rules.txt", "when combo drop-down choose 0 2\n");  // "High (5%)"
+  const auto png = [&](const char* name) { return " --png \"" + dir.file(name) + "\""; };
+  const std::string actions = png("start.png") +
+                              " --click 100,140 --get \"birth rate\""  // the drop list's "High (5%)"
+                              " --click 60,54 --get \"birth rate\""                          // the list's first row
+                              " --click 20,20 --get \"initial population\"" +                 // the check button
+                              png("chosen.png") + " --run 2 --get \"birth rate\" --get \"initial population\"" +
+                              png("after.png");
+  const std::string command = "\"" + host + "\" --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                              "Sample.qnp\"" + actions + " > \"" + dir.file("out.txt") + "\" 2> \"" +
+                              dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt"),
+            "birth rate\t0.05\nbirth rate\t0.03\ninitial population\t1\nbirth rate\t0.04\ninitial population\t1000\n")
+      << dir.read("err.txt");
+  // The pixels of a control's rectangle in a picture.
+  const auto pixels = [&](const char* name, const CRect& r) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(name).c_str());
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::vector<uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    cairo_surface_destroy(image);
+    return out;
+  };
+  for (const CRect& r : {check_at, list_at, drop_at}) {
+    SCOPED_TRACE(r.top);
+    EXPECT_NE(pixels("chosen.png", r), pixels("start.png", r));
+    EXPECT_EQ(pixels("after.png", r), pixels("start.png", r));
   }
 }
 
