@@ -64,10 +64,18 @@ std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
   switch (type) {
     case 2: return {&m_checkBtn};
     case 3: return {&m_commands, &m_buttonAdvanced, &m_buttonBitmaps};
+    case 4: return {&m_dropList, &m_dropListAdvanced};
+    case 5: return {&m_editBox, &m_editBoxAdvanced};
     case 8: return {&m_model};
     case 9: return {&m_radioBtn};
     case 10: return {&m_slider, &m_sliderValue, &m_sliderLinks};
+    case 11: return {&m_staticFrame};
     case 12: return {&m_staticText};
+    case 14: return {&m_animation};
+    case 15: return {&m_custom};
+    case 16: return {&m_tabControl, &m_tabAdvanced, &m_tabDisabled};
+    case 17: return {&m_media};
+    case 18: return {&m_listBox};
     default: return {};
   }
 }

@@ -15,10 +15,15 @@
 #include "prop/pages/commands/prop_command_btn.h"
 #include "prop/pages/commands/prop_command_btn_look.h"
 #include "prop/pages/controls/prop_check_btn.h"
+#include "prop/pages/controls/prop_edit_box.h"
+#include "prop/pages/controls/prop_list_items.h"
 #include "prop/pages/controls/prop_model.h"
+#include "prop/pages/controls/prop_plugin_pages.h"
 #include "prop/pages/controls/prop_radio_btn.h"
 #include "prop/pages/controls/prop_slider.h"
+#include "prop/pages/controls/prop_static_frame.h"
 #include "prop/pages/controls/prop_static_text.h"
+#include "prop/pages/controls/prop_tab_control.h"
 #include "prop/pages/screen/prop_linked_controls.h"
 #include "prop/pages/screen/prop_screen_look.h"
 #include "prop/pages/screen/prop_screen_menu.h"
@@ -95,4 +100,16 @@ class CPropSheet : public CPropertySheet {
   CPropScreenBmp m_screenImage;
   CPropScreenMenu m_screenMenu;
   CPropScreenLinkedCtrls m_screenLinks;
+  CPropDropList m_dropList;
+  CPropDropList2 m_dropListAdvanced;
+  CPropListBox m_listBox;
+  CPropEditBox m_editBox;
+  CPropEditBoxAdv m_editBoxAdvanced;
+  CPropStaticFrame m_staticFrame;
+  CPropTabControl m_tabControl;
+  CPropTabAdvanced m_tabAdvanced;
+  CPropTabAdvanced02 m_tabDisabled;
+  CPropAnim m_animation;
+  CPropCustom m_custom;
+  CPropVideo m_media;
 };

@@ -13,14 +13,20 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
 #include "tests/support/sample_project/sample_project.h"
+#include "ui/controls/animation/animation.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/command_btn.h"
+#include "ui/controls/drop_list/drop_list.h"
 #include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/group_box/group_box.h"
 #include "ui/controls/group_box/radio_button.h"
+#include "ui/controls/list_box/list_box.h"
+#include "ui/controls/media_player/media_player.h"
 #include "ui/controls/model_view/model_view.h"
 #include "ui/controls/slider/slider.h"
+#include "ui/controls/static_frame/static_frame.h"
 #include "ui/controls/static_text/static_text.h"
+#include "ui/controls/tab_control/tab_control.h"
 #include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_doc.h"
 
@@ -62,6 +68,12 @@ constexpr char MODEL_TEXT[] =
     "TIME STEP = 1 ~ Year ~ |\n"
     "SAVEPER = TIME STEP ~ Year ~ |\n";
 
+void add_item(PROP_LIST& list, float value, const char16_t* name, COLORREF colour) {
+  auto* font = new PROP_FONT;
+  font->colour = colour;
+  list.AddItem(value, name, font);
+}
+
 }  // namespace
 
 const std::vector<placed>& start_screen_controls() {
@@ -75,6 +87,12 @@ const std::vector<placed>& start_screen_controls() {
       {10, 20, 130, 200, 30},  // slider
       {12, 250, 130, 150, 20}, // static text
       {10, 20, 170, 200, 30},  // a second slider, for links between sliders
+      {4, 20, 210, 150, 22},    // combo box
+      {18, 200, 210, 120, 60},  // list box
+      {11, 20, 290, 100, 60},   // static frame
+      {16, 140, 290, 250, 100}, // tab control
+      {17, 20, 400, 100, 50},   // media player
+      {14, 420, 300, 100, 80},  // animation
   };
   return controls;
 }
@@ -145,6 +163,33 @@ void PropHost::SetUp() {
           c->m_slider.fTickFreq = 0.01f;
           break;
         }
+        case 4: {
+          auto* c = new CDropList;
+          c->PlaceAt(CPoint(p.x, p.y));
+          place(&doc, c, p);
+          c->m_list.strParameter = u"birth rate";
+          add_item(c->m_list, 0.03f, u"Low", RGB(200, 0, 0));
+          add_item(c->m_list, 0.05f, u"High", RGB(0, 0, 200));
+          break;
+        }
+        case 18: {
+          auto* c = place(&doc, new CDelvoListBox(CPoint(p.x, p.y)), p);
+          c->m_list.strParameter = u"birth rate";
+          add_item(c->m_list, 0.03f, u"Low", RGB(200, 0, 0));
+          add_item(c->m_list, 0.05f, u"High", RGB(0, 0, 200));
+          break;
+        }
+        case 11: place(&doc, new CStaticFrame, p); break;
+        case 16: {
+          auto* c = place(&doc, new CTabControl(CPoint(p.x, p.y)), p);
+          for (const char16_t* name : {u"One", u"Two"}) {
+            c->m_tab.arrTabNames.Add(name);
+            c->m_tab.arrPages.Add(new CScreenDoc);
+          }
+          break;
+        }
+        case 17: place(&doc, new CVideoControl, p); break;
+        case 14: place(&doc, new CAnimControl, p); break;
         case 12: {
           auto* c = place(&doc, new CStaticText, p);
           c->m_prop.strWindowText = u"A text";

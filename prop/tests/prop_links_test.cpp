@@ -44,8 +44,12 @@ class PropLinks : public PropHost {
   }
   // The second slider's window (below the first).
   HWND second_slider() {
-    const placed& p = start_screen_controls().back();
-    POINT at{p.x + 2, p.y + 2};
+    const placed* p = nullptr;
+    int sliders = 0;
+    for (const placed& c : start_screen_controls())
+      if (c.type == 10 && ++sliders == 2) p = &c;
+    if (!p) return nullptr;
+    POINT at{p->x + 2, p->y + 2};
     return ChildWindowFromPoint(view->GetSafeHwnd(), at);
   }
 };

@@ -1,0 +1,254 @@
+// The pages of the combo box, list box, edit box, static frame, tab
+// control, media player and animation: the page set of each type, and
+// edits on each page landing in the control's own record.
+#include <gtest/gtest.h>
+
+#include "common/display_control_records.h"
+#include "common/tab_control_record.h"
+#include "common/value_control_records.h"
+#include "platform/responder/responder.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/window/pump.h"
+#include "prop/tests/prop_host.h"
+#include "tests/support/responder_rules.h"
+
+namespace prop_test {
+namespace {
+
+using captions = std::vector<std::u16string>;
+
+class PropControls : public PropHost {
+ protected:
+  template <class T>
+  T* record(int type) {
+    return static_cast<T*>(block(type)->pTypeData);
+  }
+  void press(int id) {
+    click_item(id);
+    advance(1000);  // the next press is no double click
+  }
+  // An entry of a page's combo box chosen as a click in its list does.
+  void choose(int id, int index) {
+    HWND combo = page_item(id);
+    SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
+    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(combo));
+    pump();
+  }
+  void select_row(int id, int row) {
+    HWND list = page_item(id);
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+    click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    advance(1000);
+  }
+  std::vector<std::u16string> names(const PROP_LIST& list) {
+    std::vector<std::u16string> out;
+    for (INT_PTR i = 0; i < list.GetCount(); ++i) out.emplace_back(list.arrItems[i]->strName.GetString());
+    return out;
+  }
+};
+
+// Each type's own pages after the common ones; frames, media players and
+// animations cannot be given a look of their own.
+TEST_F(PropControls, EachTypeShowsItsOwnPages) {
+  open_designer();
+  const struct {
+    int type;
+    captions own;
+    bool appearance;
+  } rows[] = {
+      {4, {u"Combo Box", u"Advanced"}, true},  {18, {u"List Box"}, true},  {5, {u"Edit Box", u"Advanced"}, true},
+      {11, {u"Static Frame"}, false},           {16, {u"Tabs", u"Advanced", u"Disabled"}, true},
+      {17, {u"Media"}, false},                  {14, {u"Animation"}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    properties_of(row.type);
+    captions expected = {u"_none_", u"General", u"Appearance", u"Extended Styles"};
+    expected.insert(expected.end(), row.own.begin(), row.own.end());
+    EXPECT_EQ(tab_captions(), expected);
+    click_tab(4);
+    EXPECT_EQ(tab_captions()[size_t(active_tab())], row.own[0]);
+    click_tab(2);
+    EXPECT_EQ(active_tab() == 2, row.appearance);
+  }
+}
+
+// A new item goes to the top with value 0; a value typed is the selected
+// item's once the box is left; an item moved from the top goes to the end
+// with its own look; a deleted item takes its look with it.
+TEST_F(PropControls, TheComboBoxPageEditsItsItems) {
+  open_designer();
+  properties_of(4);
+  click_tab(4);
+  auto* list = record<PROP_DROPLIST>(4);
+  ASSERT_EQ(names(*list), (std::vector<std::u16string>{u"Low", u"High"}));
+  press(1187);
+  ASSERT_EQ(names(*list), (std::vector<std::u16string>{u"new item", u"Low", u"High"}));
+  EXPECT_FLOAT_EQ(list->arrItems[0]->fValue, 0.0f);
+  EXPECT_EQ(list->arrFonts[0]->bDefaultFont, 1);
+  type_into(1037, u"2.5");
+  click_item(1225);  // leaving the value box
+  click_item(1225);
+  EXPECT_FLOAT_EQ(list->arrItems[0]->fValue, 2.5f);
+  // "Low" carries the red look: moving it from the top to the end keeps it.
+  select_row(1034, 1);
+  press(1188);
+  press(1188);
+  ASSERT_EQ(names(*list), (std::vector<std::u16string>{u"new item", u"High", u"Low"}));
+  EXPECT_EQ(list->arrFonts[2]->colour, RGB(200, 0, 0));
+  EXPECT_EQ(list->arrFonts[1]->colour, RGB(0, 0, 200));
+  press(1186);
+  EXPECT_EQ(names(*list), (std::vector<std::u16string>{u"new item", u"High"}));
+  EXPECT_EQ(list->arrFonts.GetSize(), 2);
+  // View mode: the value box holds the view's number.
+  click_item(1039);
+  EXPECT_EQ(list->bSelectView, 1);
+  EXPECT_EQ(item_text(page_item(1282)), u"View ID:");
+  EXPECT_FALSE(IsWindowEnabled(page_item(1034)));
+}
+
+// Switching the value's type relabels and swaps the boxes; the spin button
+// makes the value a whole number.
+TEST_F(PropControls, TheEditBoxPagesFollowTheValuesType) {
+  open_designer();
+  properties_of(5);
+  click_tab(4);
+  auto* edit = record<PROP_EDITBOX>(5);
+  choose(1453, 3);  // "Delvo String"
+  EXPECT_EQ(edit->nVarType, 4);
+  EXPECT_EQ(item_text(page_item(1083)), u"Max Len:");
+  EXPECT_TRUE(IsWindowVisible(page_item(1053)));
+  EXPECT_FALSE(IsWindowVisible(page_item(1046)));
+  EXPECT_TRUE(IsWindowVisible(page_item(1288)));
+  EXPECT_FALSE(IsWindowVisible(page_item(1285)));
+  choose(1453, 1);  // "Float"
+  EXPECT_EQ(item_text(page_item(1083)), u"Decimal places:");
+  // "QDF Value" resets a custom time.
+  edit->nTimeSource = 3;
+  edit->bUseSpecialTime = 1;
+  choose(1057, 8);
+  EXPECT_EQ(edit->nEditStyle, 15);
+  EXPECT_EQ(edit->nTimeSource, 0);
+  EXPECT_EQ(edit->bUseSpecialTime, 0);
+  click_tab(5);
+  click_item(1068);
+  EXPECT_EQ(edit->bUseSpin, 1);
+  EXPECT_EQ(edit->nVarType, 1);
+  type_into(1073, u"x");
+  click_item(1231);  // leaving the minimum box: not a number, nothing stored
+  EXPECT_FLOAT_EQ(edit->MinValue, 0.0f);
+  type_into(1073, u"-5");
+  click_item(1231);
+  EXPECT_FLOAT_EQ(edit->MinValue, -5.0f);
+}
+
+// The control inserts, deletes and renames its own tabs as the page tells
+// it; the last tab cannot go.
+TEST_F(PropControls, TheTabsPageTellsTheControl) {
+  open_designer();
+  properties_of(16);
+  click_tab(4);
+  auto* tabs = record<PROP_TABCONTROL>(16);
+  ASSERT_EQ(tabs->arrTabNames.GetSize(), 2);
+  press(1187);  // no selection: a new first tab
+  ASSERT_EQ(tabs->arrTabNames.GetSize(), 3);
+  EXPECT_EQ(tabs->arrTabNames[0], CString(u"New Tab"));
+  EXPECT_EQ(tabs->arrPages.GetSize(), 3);
+  // The third renamed in place.
+  select_row(1266, 2);
+  double_click_row(1266, 2);
+  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  type_text(u"Outputs");
+  press_key(VK_RETURN);
+  EXPECT_EQ(tabs->arrTabNames[2], CString(u"Outputs"));
+  // The second moved up becomes the first.
+  select_row(1266, 1);
+  press(1188);
+  EXPECT_EQ(tabs->arrTabNames[0], CString(u"One"));
+  EXPECT_EQ(tabs->arrTabNames[1], CString(u"New Tab"));
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}, u"", 1));
+  press(1186);
+  EXPECT_EQ(tabs->arrTabNames.GetSize(), 2);
+  EXPECT_EQ(tabs->arrTabNames[0], CString(u"New Tab"));
+  // Advanced: the start-up list offers one entry a tab.
+  // The deleted tab's screen went with its view: the sheet shows no object
+  // until the control is chosen again.
+  EXPECT_EQ(active_tab(), 0);
+  properties_of(16);
+  click_tab(5);
+  EXPECT_EQ(SendMessageW(page_item(1557), CB_GETCOUNT, 0, 0), 2);
+}
+
+// "Image" makes the frame a picture (the sunken bit cleared); "Frame"
+// forgets the picture and draws a frame again.
+TEST_F(PropControls, TheStaticFramePageSwitchesKinds) {
+  open_designer();
+  properties_of(11);
+  click_tab(4);
+  auto* frame = record<PROP_STATICFRAME>(11);
+  frame->dwStaticStyle |= 0x1000;  // sunken
+  choose(1177, 1);
+  EXPECT_EQ(frame->dwStaticStyle, 14u);
+  EXPECT_EQ(frame->nAdditionalFrameType, 1);
+  EXPECT_TRUE(IsWindowEnabled(page_item(1178)));
+  frame->strAdditionalInfo = u"picture.bmp";
+  choose(1177, 0);
+  EXPECT_EQ(frame->dwStaticStyle & 0xFF, 8u);
+  EXPECT_TRUE(frame->strAdditionalInfo.IsEmpty());
+  // "Sunken" sets and clears its bit.
+  const bool shown = IsDlgButtonChecked(page(), 1176) == BST_CHECKED;
+  click_item(1176);
+  EXPECT_EQ((frame->dwStaticStyle & 0x1000) != 0, !shown);
+  advance(1000);
+  click_item(1176);
+  EXPECT_EQ((frame->dwStaticStyle & 0x1000) != 0, shown);
+  click_item(1179);
+  EXPECT_EQ(frame->bFillFrame, 1);
+  EXPECT_TRUE(IsWindowEnabled(page_item(1479)));
+}
+
+// The media player offers its one kind; its settings open nothing.
+TEST_F(PropControls, TheMediaPageOffersItsOneKind) {
+  open_designer();
+  properties_of(17);
+  click_tab(4);
+  char16_t text[64] = {};
+  SendMessageW(page_item(1277), CB_GETLBTEXT, 0, LPARAM(text));
+  EXPECT_EQ(std::u16string(text), u"Windows Media Player");
+  EXPECT_EQ(SendMessageW(page_item(1277), CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(page_item(1276)));
+}
+
+// A page left open while another control is selected writes nothing when
+// it hears from one of its own controls.
+TEST_F(PropControls, APageIgnoresNotificationsForAnotherType) {
+  open_designer();
+  const struct {
+    int type, tab, button;
+    int (*field)(PROP_CONTROL*);  // the value the button would change
+  } rows[] = {
+      {4, 4, 1031, [](PROP_CONTROL* p) { return static_cast<PROP_DROPLIST*>(p->pTypeData)->bReadOnly; }},
+      {5, 5, 1068, [](PROP_CONTROL* p) { return static_cast<PROP_EDITBOX*>(p->pTypeData)->bUseSpin; }},
+      {11, 4, 1176, [](PROP_CONTROL* p) { return int(static_cast<PROP_STATICFRAME*>(p->pTypeData)->dwStaticStyle); }},
+      {16, 6, 1551, [](PROP_CONTROL* p) { return static_cast<PROP_TABCONTROL*>(p->pTypeData)->bDefaultDisabledFill; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    properties_of(row.type);
+    click_tab(row.tab);
+    HWND stale = page();
+    PROP_CONTROL* props = block(row.type);
+    const int before = row.field(props);
+    properties_of(2);
+    HWND button = GetDlgItem(stale, row.button);
+    SendMessageW(button, BM_SETCHECK, IsDlgButtonChecked(stale, row.button) ? BST_UNCHECKED : BST_CHECKED, 0);
+    SendMessageW(stale, WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), LPARAM(button));
+    pump();
+    EXPECT_EQ(row.field(props), before);
+  }
+}
+
+}  // namespace
+}  // namespace prop_test
