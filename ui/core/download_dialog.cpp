@@ -72,6 +72,24 @@ CString size_text(uint64_t bytes) {
   return FillText(125, s);
 }
 
+}  // namespace
+
+CString TransferRateText(uint64_t bytes, DWORD milliseconds) {
+  // Bytes a second: the bytes a millisecond times 1024 were shown as
+  // "Bytes/Sec" before, 2.4 % too many, and KB/Sec read 2.4 % too few.
+  const double per_second = milliseconds ? double(bytes) * 1000.0 / double(milliseconds) : 0.0;
+  CString r;
+  if (per_second < 1024) {
+    r.Format(u"%0.0f", per_second);
+    return FillText(128, r);
+  }
+  const double kilobytes = per_second / 1024.0;
+  r.Format(kilobytes < 10 ? u"%0.2f" : u"%0.0f", kilobytes);
+  return FillText(129, r);
+}
+
+namespace {
+
 // Seconds since 1970 as a file time (100 ns since 1601).
 FILETIME file_time_of(time_t t) {
   const uint64_t v = (uint64_t(t) + 11644473600ull) * 10000000ull;
@@ -463,15 +481,7 @@ void CDlgHttpDownload::ShowProgress(uint64_t bytes, uint64_t total, bool known, 
   }
   const DWORD now = GetTickCount();
   if (now - *last_tick > 1000) {
-    const double rate = double(bytes - *last_bytes) / double(now - *last_tick);
-    CString r;
-    if (rate < 1) {
-      r.Format(u"%0.0f", rate * 1024);
-      m_strNextRate = FillText(128, r);
-    } else {
-      r.Format(rate < 10 ? u"%0.2f" : u"%0.0f", rate);
-      m_strNextRate = FillText(129, r);
-    }
+    m_strNextRate = TransferRateText(bytes - *last_bytes, now - *last_tick);
     if (known && bytes) {
       const uint64_t seconds = uint64_t(double(now - started) / double(bytes) * double(total - bytes) / 1000.0);
       CString time_text;

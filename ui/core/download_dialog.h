@@ -36,6 +36,10 @@ struct download_address {
 };
 bool ParseDownloadAddress(const CString& address, download_address* out);
 
+// The transfer rate line for `bytes` received in `milliseconds`: bytes a
+// second below 1024, else kilobytes a second (two decimals below 10).
+CString TransferRateText(uint64_t bytes, DWORD milliseconds);
+
 class CDlgHttpDownload : public CDialog {
  public:
   enum { IDD = 205 };

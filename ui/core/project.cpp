@@ -9,6 +9,7 @@
 #include "common/grow_buffer.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
+#include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/files.h"
@@ -104,7 +105,9 @@ int ReadPackageProfileString(const char16_t* section, const char16_t* key, CStri
   value.Empty();
   CString text;
   if (!package_text(path, text)) return 0;
-  const CString k = key;
+  // The key as written, without blanks around it, compared whole.
+  CString k = key;
+  k.Trim();
   int result = 0;
   visit_package_section(text, section, [&](const CString& line) {
     if (line.GetLength() < k.GetLength() || line.Left(k.GetLength()).CompareNoCase(k) != 0) return true;
@@ -653,6 +656,38 @@ void CProject::ClearStringVars() {
   arrStringVarValues.RemoveAll();
 }
 
+namespace {
+
+// The real form of `file` (of its folder when the file is yet to be made).
+std::string real_file(const CString& file) {
+  const std::string native = plat_native_path(file.ToUtf8(), true);
+  if (native.empty()) return std::string();
+  if (const std::string real = plat_real_path(native); !real.empty()) return real;
+  const size_t cut = native.rfind('/');
+  if (cut == std::string::npos || cut + 1 >= native.size()) return std::string();
+  const std::string folder = plat_real_path(cut == 0 ? std::string("/") : native.substr(0, cut));
+  return folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/") + native.substr(cut + 1);
+}
+
+// A change file named in command text is read or written only inside the
+// project's folder or its model's: the name may be absolute or climb out
+// with "..", and the text can come from a screen's commands.
+bool in_project_folders(CProject& p, const CString& file) {
+  const std::string real = real_file(file);
+  if (real.empty()) return false;
+  CString project;
+  p.GetProjectFolder(project);
+  for (const CString& folder : {project, p.GetModelFolder()}) {
+    if (folder.IsEmpty()) continue;
+    const std::string native = plat_native_path(folder.ToUtf8());
+    const std::string root = native.empty() ? std::string() : plat_real_path(native);
+    if (!root.empty() && plat_path_inside(real, root)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int CProject::ReadStringsFromCin(const CString& command) {
   const int bar = command.Find(u'|');
   if (!bSaveStringsInCin || bar < 0) return 0;
@@ -661,11 +696,13 @@ int CProject::ReadStringsFromCin(const CString& command) {
   CSetCurDir here(folder.str());
   CString file = command.Mid(bar + 1);
   if (command.Find(u'\\') < 0) file = folder + u"model\\" + file;
+  if (!in_project_folders(*this, file)) return 0;
   TextFile in;
   if (in.Open(file.GetString(), 1, 0) != 0) return 0;
   char16_t* raw = nullptr;
   int used = 0;
-  while (in.ReadLine(&used, &raw) > 0 && raw) {
+  // 0 is a line read, -1 the end.
+  while (in.ReadLine(&used, &raw) == 0 && raw) {
     CString line = raw;
     line.TrimRight(u"\r\n");
     int start = -1;
@@ -681,6 +718,7 @@ int CProject::ReadStringsFromCin(const CString& command) {
     const CString rest = line.Mid(is + 7);
     SetStringVar(name, rest.GetLength() > 0 ? rest.Left(rest.GetLength() - 1) : rest);
   }
+  FreeGrowBuffer(raw);
   return 0;
 }
 
@@ -694,6 +732,7 @@ int CProject::WriteStringsToCin(const CString& command) {
   CSetCurDir here(folder.str());
   CString file = command.Mid(bar + 1);
   if (GetFileAttributesW(file.GetString()) == INVALID_FILE_ATTRIBUTES) file = folder + u"model\\" + file;
+  if (!in_project_folders(*this, file)) return 0;
   TextFile out;
   if (out.Open(file.GetString(), 3, 0) != 0) return 0;
   int used = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/grow_buffer.h"
 #include "common/text_file.h"
 #include "platform/win32/menus.h"
 #include "platform/win32/shell.h"
@@ -101,6 +102,7 @@ int PluginVersionCheck(CWnd* view) {
   char16_t* line = nullptr;
   if (file.ReadLine(nullptr, &line) == 0 && line) line1 = line;
   if (file.ReadLine(nullptr, &line) == 0 && line) line2 = line;
+  FreeGrowBuffer(line);
   file.Close();
   const int server_major = leading_number(line1), server_minor = leading_number(line2);
   const bool newer = server_major > DELVO_VERSION_MAJOR ||

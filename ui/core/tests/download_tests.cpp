@@ -382,3 +382,18 @@ TEST(DownloadAddresses, AreSplitIntoServerObjectAndPort) {
 }
 
 }  // namespace
+
+// The rate line reads in bytes and kilobytes a second.
+TEST(DownloadRates, AreShownPerSecond) {
+  const struct {
+    uint64_t bytes;
+    DWORD milliseconds;
+    const char16_t* shown;
+  } rates[] = {
+      {500, 1000, u"500 Bytes/Sec"},   {1023, 1000, u"1023 Bytes/Sec"}, {1024, 1000, u"1.00 KB/Sec"},
+      {5120, 2000, u"2.50 KB/Sec"},    {51200, 1000, u"50 KB/Sec"},     {100, 0, u"0 Bytes/Sec"},
+  };
+  for (const auto& r : rates)
+    EXPECT_EQ(std::u16string(TransferRateText(r.bytes, r.milliseconds).GetString()), r.shown)
+        << r.bytes << " in " << r.milliseconds << " ms";
+}

@@ -113,12 +113,14 @@ TEST_F(Packages, DamagedOrMissingPackagesDoNotMount) {
 
 // A key of a project file inside a package is read from its section only: a
 // value that holds a section's header text does not open that section, and
-// section names compare as settings files compare them, case ignored.
+// section names compare as settings files compare them, case ignored. Keys
+// compare whole (trimmed, case ignored).
 TEST_F(Packages, ProjectKeysAreReadFromTheirOwnSection) {
   ASSERT_NO_THROW(delvo_test::write_zip(dir.file("keys.dpk"),
                                         {{"keys.qpr",
                                           "[Other]\r\nNote=[Screens]\r\nStart=Wrong\r\n"
-                                          "[ SCREENS ]\r\nStart = Main\r\n[Last]\r\nStart=Later\r\n"}},
+                                          "[ SCREENS ]\r\nStart = Main\r\n[Last]\r\nStart=Later\r\n"
+                                          "[Props]\r\nTitleBar=Wrong\r\nSub Title=Wrong\r\nTitle = Right\r\n"}},
                                         true));
   ASSERT_TRUE(UCODE_PHYSFS_mount(w(dir.file("keys.dpk")).c_str(), nullptr, 1));
   const struct {
@@ -126,7 +128,9 @@ TEST_F(Packages, ProjectKeysAreReadFromTheirOwnSection) {
     const char16_t* key;
     const char16_t* value;
   } cases[] = {{u"Screens", u"Start", u"Main"}, {u"screens", u"start", u"Main"}, {u"Other", u"Note", u"[Screens]"},
-               {u"Last", u"Start", u"Later"},   {u"Missing", u"Start", u""},   {u"Screens", u"Note", u""}};
+               {u"Last", u"Start", u"Later"},   {u"Missing", u"Start", u""},   {u"Screens", u"Note", u""},
+               // the whole key, blanks around it ignored: no longer or shorter key matches
+               {u"Props", u"Title", u"Right"},  {u"Props", u" Title ", u"Right"}, {u"Props", u"Titl", u""}};
   for (const auto& c : cases) {
     SCOPED_TRACE((CString(c.section) + u"/" + c.key).ToUtf8());
     CString value;

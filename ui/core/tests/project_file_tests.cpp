@@ -281,4 +281,50 @@ TEST_F(ProjectFile, ASaveThatFailsOrIsKilledPartWayKeepsTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"Round Trip.qnp"});
 }
 
+// String variables go into and come from change files of the project only:
+// a name in the command text that is absolute or climbs out of the project
+// and model folders is refused, and nothing outside is written or read; a
+// file of the project is read line by line (it used to read nothing).
+TEST_F(ProjectFile, ChangeFilesNamedInCommandsStayInsideTheProject) {
+  std::filesystem::create_directories(dir.file("proj/model"));
+  project->strProjectFile = CString::FromUtf8(dir.file("proj/Sample.qnp"));
+  project->strModelDir = u"model";
+  project->bSaveStringsInCin = 1;
+  project->AddStringVar(u"Zone");
+  project->SetStringVar(u"Zone", u"North");
+  dir.write("outside.cin", ":C DELVOSTRING Zone :IS: 'South'\n");
+  const std::string outside_before = dir.read("outside.cin");
+  const std::string absolute = dir.file("absolute.cin");
+  struct row {
+    std::string name;          // after "|"
+    const char* written;       // the file it reaches, or null when refused
+  } writes[] = {
+      {"run.cin", "proj/model/run.cin"},
+      {"..\\outside.cin", nullptr},         // exists, named from the project folder
+      {"../../climbed.cin", nullptr},     // made in the model folder's grandparent
+      {absolute, nullptr},
+  };
+  for (const row& r : writes) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(project->WriteStringsToCin(CString::FromUtf8("SIMULATE>WRITECIN|" + r.name)), r.written ? 1 : 0);
+    if (r.written) {
+      EXPECT_NE(dir.read(r.written).find(":C DELVOSTRING Zone :IS: 'North'"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(dir.read("outside.cin"), outside_before);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("climbed.cin")));
+  EXPECT_FALSE(std::filesystem::exists(absolute));
+
+  // Reading: the file outside is not read; the project's own is.
+  CString zone;
+  project->ReadStringsFromCin(u"SIMULATE>READCIN|..\\outside.cin");
+  project->ReadStringsFromCin(CString::FromUtf8("SIMULATE>READCIN|" + dir.file("outside.cin")));
+  project->GetStringVar(u"Zone", zone);
+  EXPECT_EQ(zone, CString(u"North"));
+  dir.write("proj/model/in.cin", ":C DELVOSTRING Zone :IS: 'East'\n");
+  project->ReadStringsFromCin(u"SIMULATE>READCIN|in.cin");
+  project->GetStringVar(u"Zone", zone);
+  EXPECT_EQ(zone, CString(u"East"));
+}
+
 }  // namespace

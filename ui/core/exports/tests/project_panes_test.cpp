@@ -181,6 +181,25 @@ TEST_F(ProjectsLibrary, TheMappingDialogMergesIntoItsFile) {
   EXPECT_EQ(std::u16string(value), u"Le Nord");
   GetPrivateProfileStringW(u"Subscript Mappings", u"west", u"", value, 256, file.c_str());
   EXPECT_EQ(std::u16string(value), u"\u897f");
+
+  // A file beyond any project's size (a crafted one) is neither read nor
+  // rewritten: every element keeps its own name, and OK says so.
+  {
+    std::ofstream out(mapped + "MODEL/SubscriptMapping.ini", std::ios::binary);
+    out << "[Subscript Mappings]\r\nnorth=" << std::string(size_t(5) << 20, 'x') << "\r\nnorth_ACTION=3\r\n";
+  }
+  const auto huge_size = fs::file_size(mapped + "MODEL/SubscriptMapping.ini");
+  EXPECT_EQ(command(125, 0, &lines), 4);
+  EXPECT_EQ(lines[0], CString(u"north:^:S:^:M:^:north:^:S:^:M:^:1"));
+  plat_responder_clear_rules();
+  plat_responder_clear_log();
+  plat_ui_rule ok = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::press, IDOK)});
+  ok.template_id = 535;
+  ok.times = 1;
+  plat_responder_add(ok);
+  command(124, 0, nullptr);
+  EXPECT_TRUE(shown_text_starting(u"The subscript mapping file is too large"));
+  EXPECT_EQ(fs::file_size(mapped + "MODEL/SubscriptMapping.ini"), huge_size);
 }
 
 // The browser plug-in's settings: the library folder is stored, the
@@ -226,6 +245,110 @@ TEST_F(ProjectsLibrary, ThePluginSettingsListAndDeleteLibraryPackages) {
   EXPECT_FALSE(fs::exists(library + "first.dpk"));
   EXPECT_TRUE(fs::exists(library + "demo/second.DPK"));
   EXPECT_TRUE(shown_text_starting(u"Do you really want to delete the following package?"));
+}
+
+// The first window below `root` (at any depth) with control id `id`.
+HWND find_control(HWND root, int id) {
+  for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) == id) return c;
+    if (HWND below = find_control(c, id)) return below;
+  }
+  return nullptr;
+}
+
+// The advanced properties' "Screen Size" page: "Resize now" moves the
+// frame to the stored size only when there is one ("Not Set" is -1 x -1,
+// which used to become a frame of that size), the frame is not that wide
+// already and the desktop is wide enough; "Custom" stores the two numbers.
+TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
+  using pane_fn = CRuntimeClass* (*)(CString*);
+  auto view_two = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewTwo"));
+  ASSERT_TRUE(view_two);
+  start(2);
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  CString title;
+  auto* properties = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
+  ASSERT_TRUE(properties);
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(0, 0, 270, 400), &frame, 0xE902));
+  auto frame_rect = [&] {
+    RECT r{};
+    GetWindowRect(frame.GetSafeHwnd(), &r);
+    return r;
+  };
+  auto click_resize_now = [&] {
+    plat_responder_clear_rules();
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
+      SendMessageW(find_control(d, 1163), BM_CLICK, 0, 0);
+      SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+    })});
+    r.template_id = 206;
+    plat_responder_add(r);
+    SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+  };
+  const int desktop = GetSystemMetrics(SM_CXSCREEN);
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, 300, SWP_NOZORDER);
+  struct row {
+    int x, y;
+    bool moves;
+  } rows[] = {
+      {-1, -1, false},               // "Not Set"
+      {0, 480, false},               // no width
+      {500, 400, false},             // the frame has that width already
+      {desktop + 1, 400, false},     // wider than the desktop
+      {640, 480, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.x) + " x " + std::to_string(r.y));
+    SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, 300, SWP_NOZORDER);
+    command(104, 128, reinterpret_cast<void*>(intptr_t(r.x)));
+    command(104, 129, reinterpret_cast<void*>(intptr_t(r.y)));
+    click_resize_now();
+    const RECT after = frame_rect();
+    if (r.moves) {
+      EXPECT_EQ(after.left, 0);
+      EXPECT_EQ(after.top, 0);
+      EXPECT_EQ(after.right - after.left, r.x);
+      EXPECT_EQ(after.bottom - after.top, r.y);
+    } else {
+      EXPECT_EQ(after.left, 10);
+      EXPECT_EQ(after.right - after.left, 500);
+      EXPECT_EQ(after.bottom - after.top, 300);
+    }
+  }
+
+  // "Custom" with 1000 x 700 stores both; the page opened again shows
+  // "Custom" and the two numbers.
+  plat_responder_clear_rules();
+  plat_ui_rule custom = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
+    SetWindowTextW(find_control(d, 1158), u"1000");
+    SetWindowTextW(find_control(d, 1159), u"700");
+    HWND sizes = find_control(d, 1137);
+    SendMessageW(sizes, CB_SETCURSEL, 10, 0);
+    SendMessageW(GetParent(sizes), WM_COMMAND, MAKEWPARAM(1137, CBN_SELENDOK), reinterpret_cast<LPARAM>(sizes));
+    SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+  })});
+  custom.template_id = 206;
+  custom.times = 1;
+  plat_responder_add(custom);
+  SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+  EXPECT_EQ(command(104, 126, nullptr), 1000);
+  EXPECT_EQ(command(104, 127, nullptr), 700);
+  int shown_index = -1;
+  std::u16string shown_x;
+  plat_ui_rule look = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+    shown_index = int(SendMessageW(find_control(d, 1137), CB_GETCURSEL, 0, 0));
+    char16_t text[32] = {};
+    GetWindowTextW(find_control(d, 1158), text, 32);
+    shown_x = text;
+    SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+  })});
+  look.template_id = 206;
+  plat_responder_add(look);
+  SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+  EXPECT_EQ(shown_index, 10);
+  EXPECT_EQ(shown_x, u"1000");
+  properties->DestroyWindow();
+  delete properties;
 }
 
 }  // namespace
