@@ -1,17 +1,15 @@
 #include "host/gallery/gallery_animations.h"
+#include "host/gallery/gallery_every_control.h"
 
 #include <map>
 #include <string>
 
 #include "common/anim_base.h"
 #include "platform/framework/afxwin.h"
-#include "platform/win32/loader.h"
-#include "platform/window/pump.h"
-#include "platform/window/surface.h"
 #include "ui/controls/animation/animation.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/static_text/static_text.h"
-#include "ui/screens/screen_view.h"
+#include "ui/screens/screen_doc.h"
 
 namespace {
 
@@ -109,50 +107,17 @@ void SetUpTrigger(CAnimBase* anim) {
 cairo_surface_t* gallery_animations_image() {
   animation_services services;
   control_services* previous = SetControlServices(&services);
-  HMODULE plugin = LoadLibraryW(CString(DELVO_ANIMKIT_PLUGIN));
-  if (!plugin) {
-    SetControlServices(previous);
-    return nullptr;
-  }
-  LoadAnimationLibrary(plugin);
   const int height = 8 + int((sizeof k_kinds / sizeof k_kinds[0] + 1) / 2) * ROW_HEIGHT;
-  CWnd frame;
-  RECT outer{0, 0, WIDTH, height};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
-  cairo_surface_t* image = nullptr;
-  if (frame.CreateEx(0, AfxRegisterWndClass(0), u"Every animation kind at two values", style,
-                     CRect(40, 40, 40 + outer.right - outer.left, 40 + outer.bottom - outer.top), nullptr, 0)) {
-    auto* view = new CScreenView;
-    CControlView* main = CControlView::GetMainView();
-    CControlView::SetMainView(view);
-    view->CreateView(&frame, CRect(0, 0, WIDTH, height));
-    CScreenDoc* doc = view->GetScreenDoc();
-    doc->GetScreenSettings()->fDefaultClr = 0;
-    doc->GetScreenSettings()->FillColour = RGB(236, 233, 216);
-    AddAnimations(doc, &services);
-    view->CreateScreenControls(FALSE);
-    for (INT_PTR i = 0; i < doc->Controls().GetSize(); ++i) {
-      auto* control = dynamic_cast<CAnimControl*>(doc->Controls()[i]);
-      if (!control) continue;
-      if (control->m_anim.pAnimation && control->m_anim.strKind == CString(u"Graphic Triple Trigger"))
-        SetUpTrigger(control->m_anim.pAnimation);
-      control->UpdateOthers(102);
-    }
-    pump_until_idle();
-    view->Invalidate();
-    for (INT_PTR i = 0; i < doc->Controls().GetSize(); ++i)
-      if (doc->Controls()[i]->GetSafeHwnd()) doc->Controls()[i]->Invalidate();
-    pump_until_idle();
-    UpdateWindow(frame.GetSafeHwnd());
-    image = plat_window_image(frame.GetSafeHwnd());
-    CControlView::SetMainView(main);
-    view->DestroyWindow();
-    delete view;
-    frame.DestroyWindow();
-    pump_until_idle();
-  }
-  UnloadAnimationLibrary();
+  cairo_surface_t* image = gallery_screen_image(
+      u"Every animation kind at two values", WIDTH, height, [&](CScreenDoc* doc) { AddAnimations(doc, &services); },
+      [](CScreenDoc* doc) {
+        for (INT_PTR i = 0; i < doc->Controls().GetSize(); ++i) {
+          auto* control = dynamic_cast<CAnimControl*>(doc->Controls()[i]);
+          if (control && control->m_anim.pAnimation &&
+              control->m_anim.strKind == CString(u"Graphic Triple Trigger"))
+            SetUpTrigger(control->m_anim.pAnimation);
+        }
+      });
   SetControlServices(previous);
   return image;
 }

@@ -256,29 +256,29 @@ class every_control_services : public control_services {
 
 }  // namespace
 
-cairo_surface_t* gallery_every_control_image() {
-  every_control_services services;
-  control_services* previous = SetControlServices(&services);
+cairo_surface_t* gallery_screen_image(const char16_t* caption, int width, int height,
+                                      const std::function<void(CScreenDoc*)>& add,
+                                      const std::function<void(CScreenDoc*)>& ready) {
   HMODULE plugin = LoadLibraryW(CString(DELVO_ANIMKIT_PLUGIN));
   if (plugin) LoadAnimationLibrary(plugin);
-  CControl::ResetControlIdCounter(500);
   CWnd frame;
   const char16_t* cls = AfxRegisterWndClass(0);
-  RECT outer{0, 0, EVERY_CONTROL_WIDTH, EVERY_CONTROL_HEIGHT};
+  RECT outer{0, 0, width, height};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   AdjustWindowRectEx(&outer, style, FALSE, 0);
   cairo_surface_t* image = nullptr;
-  if (frame.CreateEx(0, cls, u"Every control", style,
+  if (frame.CreateEx(0, cls, caption, style,
                      CRect(40, 40, 40 + outer.right - outer.left, 40 + outer.bottom - outer.top), nullptr, 0)) {
     auto* view = new CScreenView;
     CControlView* main = CControlView::GetMainView();
     CControlView::SetMainView(view);
-    view->CreateView(&frame, CRect(0, 0, EVERY_CONTROL_WIDTH, EVERY_CONTROL_HEIGHT));
+    view->CreateView(&frame, CRect(0, 0, width, height));
     CScreenDoc* doc = view->GetScreenDoc();
     doc->GetScreenSettings()->fDefaultClr = 0;
     doc->GetScreenSettings()->FillColour = RGB(236, 233, 216);
-    AddEveryControl(doc);
+    add(doc);
     view->CreateScreenControls(FALSE);
+    if (ready) ready(doc);
     for (INT_PTR i = 0; i < doc->Controls().GetSize(); ++i) doc->Controls()[i]->UpdateOthers(102);
     pump_until_idle();
     view->Invalidate();
@@ -294,6 +294,15 @@ cairo_surface_t* gallery_every_control_image() {
     pump_until_idle();
   }
   if (plugin) UnloadAnimationLibrary();
+  return image;
+}
+
+cairo_surface_t* gallery_every_control_image() {
+  every_control_services services;
+  control_services* previous = SetControlServices(&services);
+  CControl::ResetControlIdCounter(500);
+  cairo_surface_t* image =
+      gallery_screen_image(u"Every control", EVERY_CONTROL_WIDTH, EVERY_CONTROL_HEIGHT, AddEveryControl);
   SetControlServices(previous);
   return image;
 }

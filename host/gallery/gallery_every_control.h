@@ -10,6 +10,8 @@
 // views.
 #include <cairo.h>
 
+#include <functional>
+
 class CScreenDoc;
 
 // The screen's size.
@@ -31,3 +33,12 @@ const every_control_radio* EveryControlRadios(int* count);
 // views stay empty; the animation meter comes from the stand-in animation
 // plug-in). A new image surface, or null.
 cairo_surface_t* gallery_every_control_image();
+
+// A screen of `width` x `height` in a window with `caption`, drawn headless
+// with the animation plug-in bound: `add` puts its controls on it, `ready`
+// (when given) runs once their windows exist; then every control takes its
+// value (from the control services in force) and the window is drawn. A new
+// image surface, or null.
+cairo_surface_t* gallery_screen_image(const char16_t* caption, int width, int height,
+                                      const std::function<void(CScreenDoc*)>& add,
+                                      const std::function<void(CScreenDoc*)>& ready = nullptr);
