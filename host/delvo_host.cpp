@@ -6,7 +6,7 @@
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
 //              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
-//              [--drag PATH] [--rclick X,Y] [--key KEYS]
+//              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]]
 //
 // Designer hosts (types 2 and 11) show the library's "Files" and
 // "Properties" panes beside the screen (created from Dll_ViewOne and
@@ -26,7 +26,9 @@
 // to the view when nothing took it), --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
-// "escape", "left"; modifiers held while the key goes down and up).
+// "escape", "left"; modifiers held while the key goes down and up);
+// --display shows the frame on an X display and lets the user work in it
+// until it is closed, then goes on with the actions after it.
 // Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
@@ -48,6 +50,7 @@
 #include "platform/win32/loader.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
+#include "host/display/display.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window } kind;
+  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window, display } kind;
   std::string text;
 };
 
@@ -68,7 +71,7 @@ const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
     "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
-    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS]\n";
+    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -93,6 +96,7 @@ const char* const help_text =
     "  --rclick X,Y      clicks the right button at X,Y\n"
     "  --key KEYS        presses keys: a name or letter with modifiers, as ctrl+c, shift+left, delete,\n"
     "                    escape; --click also takes shift+X,Y and ctrl+X,Y\n"
+    "  --display[=NAME]  shows the window on X display NAME (default $DISPLAY) until the user closes it\n"
     "  -h, --help        shows this help\n"
     "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
@@ -114,12 +118,20 @@ class host_app : public CWinApp {
 HWND g_view = nullptr;
 int g_notices = 0;
 
+filter_fn g_filter = nullptr;
+
+// Every message goes through the library's filter; the engine's notices to
+// the view are counted on the way.
+int host_filter(MSG* msg) {
+  if (msg->hwnd && msg->hwnd == g_view && msg->message == WM_USER && msg->wParam == 1) ++g_notices;
+  return g_filter(msg);
+}
+
 // The host's loop: every waiting message through the library's filter.
-void pump(filter_fn filter) {
+void pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.hwnd && msg.hwnd == g_view && msg.message == WM_USER && msg.wParam == 1) ++g_notices;
-    filter(&msg);
+    host_filter(&msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -204,7 +216,7 @@ UINT key_code(std::string name) {
 
 int main(int argc, char** argv) {
   int type = 5;
-  std::string rules, project;
+  std::string rules, project, display_name;
   std::vector<action> actions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -230,6 +242,7 @@ int main(int argc, char** argv) {
     else if (arg == "--drag" && (v = value())) actions.push_back({action::drag, v});
     else if (arg == "--rclick" && (v = value())) actions.push_back({action::rclick, v});
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
+    else if (host_display_option(arg, &display_name)) actions.push_back({action::display, display_name});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
              arg == "--string" || arg == "--click" || arg == "--png" || arg == "--png-window" || arg == "--design" ||
@@ -241,6 +254,14 @@ int main(int argc, char** argv) {
   const bool plugin_host = type == 3 || type == 9 || type == 10;
   const bool designer = type == 2 || type == 11;
   if (project.empty() && !plugin_host) return usage("no project given");
+  for (const action& a : actions) {
+    // The display first, so that every window the library makes shows.
+    std::string error;
+    if (a.kind == action::display && !host_display_open(a.text, &error)) {
+      std::fprintf(stderr, "delvo-host: %s\n", error.c_str());
+      return 1;
+    }
+  }
 
   plat_responder_install();
   if (!rules.empty()) {
@@ -269,6 +290,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  g_filter = filter;
   int status = 0;
   {
     host_app app;
@@ -314,11 +336,11 @@ int main(int argc, char** argv) {
     }
     // The panes fill themselves when they are made; a project opened later
     // refreshes them.
-    pump(filter);
+    pump();
 
     const std::u16string path = plat_utf8_to_utf16(project);
     const int opened = project.empty() ? 1 : open(path.c_str(), 0, 0, 0);
-    pump(filter);
+    pump();
     if (panes.size() == 2) {
       // Opening sizes the frame to the project's screen: the panes are
       // docked beside that, to the right of the view.
@@ -334,7 +356,7 @@ int main(int argc, char** argv) {
       }
       panes[0]->MoveWindow(view_rect.right, 0, files_width, client.bottom, TRUE);
       panes[1]->MoveWindow(view_rect.right + files_width, 0, properties_width, client.bottom, TRUE);
-      pump(filter);
+      pump();
     }
     if (opened != 1) {
       std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
@@ -430,6 +452,7 @@ int main(int argc, char** argv) {
           if (!route_command(UINT(id), 0, nullptr, nullptr) && g_view) SendMessageW(g_view, WM_COMMAND, WPARAM(id), 0);
           break;
         }
+        case action::display: host_display_run(frame.GetSafeHwnd(), host_filter); break;
         case action::notices: std::printf("engine notices\t%d\n", g_notices); break;
         case action::get: {
           DELVOVALUE record;
@@ -467,7 +490,7 @@ int main(int argc, char** argv) {
           }
           break;
       }
-      pump(filter);
+      pump();
     }
     for (const plat_ui_event& e : plat_responder_log())
       std::fprintf(stderr, "[%s] %s\n", e.kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
@@ -477,6 +500,7 @@ int main(int argc, char** argv) {
     frame.DestroyWindow();
     for (CWnd* pane : panes) delete pane;
   }
+  host_display_close();
   FreeLibrary(lib);
   return status;
 }

@@ -13,6 +13,8 @@ PACKAGES=(
   duktape-dev
   clang libclang-rt-dev
   python3-xlrd
+  libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev libxcb-xtest0-dev
+  xvfb xauth
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

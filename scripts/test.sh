@@ -2,7 +2,9 @@
 # Configures, builds and runs every test, in one build where the engine and
 # the readers of outside input carry the address and undefined-behaviour
 # sanitizers. With --sanitize: a separate build with everything instrumented,
-# running the tests of the engine and of those readers only.
+# running the tests of the engine and of those readers only. The tests
+# labelled x11 (windows on a display) run one after another on a virtual X
+# server of their own; every other test runs without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -20,4 +22,7 @@ else
   cmake -S . -B "$dir" -G Ninja -DDELVO_SANITIZE=PARTS -DDELVO_TESTS_PER_PROGRAM=ON >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE x11
+if ctest --test-dir "$dir" -N -L x11 | grep -q "Total Tests: [1-9]"; then
+  env -u DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -L x11
+fi

@@ -24,6 +24,7 @@
 #include "platform/responder/responder_internal.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/thread.h"
+#include "platform/window/presenter.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ plat_idle_answer press_default(plat_modal& loop, open_loop& o) {
 }
 
 plat_idle_answer unanswered(plat_modal& loop, open_loop& o) {
+  // Shown on a display, what no rule answers waits for the user.
+  if (plat_get_presenter()) return plat_idle_answer::wait;
   if (is_dialog_kind(loop.kind) && IsWindow(loop.window)) {
     if (plat_responder_strict()) {
       plat_responder_mark_unanswered(o.serial);

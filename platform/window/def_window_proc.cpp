@@ -14,6 +14,7 @@ using namespace plat_win;
 
 namespace plat_win {
 LRESULT default_text_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+void track_window_move(HWND hwnd, POINT start);
 }
 
 namespace {
@@ -133,6 +134,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_NCLBUTTONDOWN:
       if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+      if (wparam == WPARAM(HTCAPTION)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lparam);
       track_window_scroll_bar(hwnd, wparam, lparam);
       return 0;
     case WM_NCLBUTTONDBLCLK:
@@ -146,6 +148,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOVE:
+          // Dragged by the caption (the keyboard form, from the system menu, is not kept).
+          if ((wparam & 0x000F) == WPARAM(HTCAPTION))
+            track_window_move(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+          break;
         case SC_KEYMENU:
           if (lparam == ' ' && system_menu_tracker.load()) system_menu_tracker.load()(hwnd);
           break;

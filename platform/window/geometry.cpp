@@ -7,6 +7,7 @@
 
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
+#include "platform/window/presenter.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -108,6 +109,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   }
   bool now_visible = was_visible;
   bool restacked = false;
+  bool top_level = false;
   {
     auto lk = take();
     window* w = find(hwnd);
@@ -119,6 +121,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     now_visible = (w->style & WS_VISIBLE) != 0;
     bool top = is_top_level(*w);
+    top_level = top;
     if (top && sized) resize_surface_locked(*w);
     if (!(flags & SWP_NOREDRAW)) {
       bool shown = now_visible && !was_visible;
@@ -150,6 +153,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   wp.cy = new_rect.bottom - new_rect.top;
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;
+  if (plat_presenter* p = presenter(); p && top_level) {
+    if (moved || sized) p->moved(hwnd);
+    if (now_visible && !was_visible) p->shown(hwnd);
+    if (was_visible && !now_visible) p->hidden(hwnd);
+  }
   send(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
   if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)) activate_on_show(hwnd);
   if ((flags & SWP_HIDEWINDOW) && was_visible) {

@@ -11,6 +11,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/metrics.h"
 #include "platform/window/input_injection.h"
+#include "platform/window/presenter.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -263,10 +264,8 @@ plat_input_record plat_input_recorded() {
   return record;
 }
 
-namespace {
-
 // The character a key makes on a US keyboard, or 0.
-char16_t key_char(UINT vk, bool shift, bool ctrl, bool caps) {
+char16_t plat_key_char(UINT vk, bool shift, bool ctrl, bool caps) {
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl) return char16_t(vk - 'A' + 1);
     return (shift != caps) ? char16_t(vk) : char16_t(vk - 'A' + 'a');
@@ -296,8 +295,6 @@ char16_t key_char(UINT vk, bool shift, bool ctrl, bool caps) {
   return 0;
 }
 
-}  // namespace
-
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   char16_t ch;
@@ -306,7 +303,7 @@ BOOL TranslateMessage(const MSG* msg) {
   if (msg->wParam == VK_PACKET) {
     ch = char16_t(uintptr_t(msg->lParam) >> 16);
   } else {
-    ch = key_char(UINT(msg->wParam), down(sync_keys, VK_SHIFT), down(sync_keys, VK_CONTROL) && !down(sync_keys, VK_MENU),
+    ch = plat_key_char(UINT(msg->wParam), down(sync_keys, VK_SHIFT), down(sync_keys, VK_CONTROL) && !down(sync_keys, VK_MENU),
                   (sync_keys[VK_CAPITAL] & 1) != 0);
   }
   if (!ch) return FALSE;
@@ -367,6 +364,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
   auto lk = take();
   HCURSOR old = record.cursor;
   record.cursor = cursor;
+  if (plat_presenter* p = presenter(); p && old != cursor) p->cursor_changed(cursor);
   return old;
 }
 

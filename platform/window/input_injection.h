@@ -24,6 +24,9 @@ void plat_inject_keypress(UINT vk);
 // Characters as VK_PACKET key events, one per UTF-16 unit (a character
 // outside the BMP gives two WM_CHARs, its surrogates in order).
 void plat_inject_text(std::u16string_view text);
+// The character TranslateMessage makes of a key (a US keyboard), or 0: a
+// display whose keyboard makes another character injects it as text.
+char16_t plat_key_char(UINT vk, bool shift, bool ctrl, bool caps);
 // Forgets the tracked key and button state (between tests).
 void plat_reset_input_state();
 

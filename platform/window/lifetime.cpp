@@ -12,6 +12,7 @@
 #include "platform/win32/controls.h"
 #include "platform/window/create_hook.h"
 #include "platform/window/destroy_hook.h"
+#include "platform/window/presenter.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -22,6 +23,7 @@ namespace {
 void unlink_and_free(uint32_t id) {
   window* w = find(id);
   if (!w) return;
+  if (plat_presenter* p = presenter(); p && is_top_level(*w)) p->destroyed(hwnd_of(id));
   kill_window_timers_locked(id);
   drop_posted_locked(id);
   free_window_painting_locked(*w);

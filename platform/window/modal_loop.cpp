@@ -90,6 +90,9 @@ INT_PTR plat_modal_run(plat_modal& loop) {
       answer = plat_idle_answer::none;
     }
     if (loop.ended) break;
+    // On a display the user answers what nothing else did: the loop waits
+    // for input instead of ending.
+    if (answer == plat_idle_answer::none && plat_win::presenter()) answer = plat_idle_answer::wait;
     if (answer == plat_idle_answer::acted && ++idle_rounds < max_idle_rounds) continue;
     if (answer == plat_idle_answer::wait) {
       WaitMessage();

@@ -6,7 +6,8 @@
 // re-posts the quit), and may be ended before it starts (EndDialog from
 // WM_INITDIALOG). Headless, a loop whose queue runs empty asks its own idle
 // handler or else the installed responder; when neither acts, it ends with
-// its default result: it never spins.
+// its default result: it never spins. With a presenter installed (a real
+// display), a loop that nothing answers waits for the user's input instead.
 #include <functional>
 #include <string>
 

@@ -91,6 +91,11 @@ bool peek(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool allow_
 // installed clock is seen once that clock moves.
 void wait_locked(lock& lk) {
   thread_queue& q = my_queue();
+  if (q.poked) {
+    // The presenter has news for this thread: no wait, its idle runs next.
+    q.poked = false;
+    return;
+  }
   uint64_t due;
   if (next_timer_due_locked(q, &due)) {
     uint64_t now = GetTickCount64();
@@ -124,6 +129,15 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     auto lk = take();
     if (take_locked(msg, hwnd, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     if (!my_queue().sent.empty()) continue;
+    if (presenter()) {
+      // Before the thread blocks, a display shows what was drawn and hands
+      // over the input that came meanwhile.
+      lk.unlock();
+      if (presenter_idle()) continue;
+      lk.lock();
+      if (take_locked(msg, hwnd, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+      if (!my_queue().sent.empty()) continue;
+    }
     wait_locked(lk);
   }
 }
@@ -135,6 +149,13 @@ BOOL WaitMessage() {
     MSG m;
     if (take_locked(&m, nullptr, 0, 0, false, true)) return TRUE;
     if (!my_queue().sent.empty()) continue;
+    if (presenter()) {
+      lk.unlock();
+      if (presenter_idle()) return TRUE;
+      lk.lock();
+      if (take_locked(&m, nullptr, 0, 0, false, true)) return TRUE;
+      if (!my_queue().sent.empty()) continue;
+    }
     wait_locked(lk);
     return TRUE;
   }

@@ -5,6 +5,7 @@
 #include "platform/win32/error.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
+#include "platform/window/presenter.h"
 #include "platform/window/surface.h"
 #include "platform/window/window_state.h"
 
@@ -115,6 +116,7 @@ HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
   HDC dc = create_surface_dc(surface, POINT{p.area.left, p.area.top}, c);
   if (!dc) return nullptr;
   st().dcs[reinterpret_cast<uintptr_t>(dc)] = id;
+  if (p.top && presenter() && !rect_empty(c)) st().dc_damage[reinterpret_cast<uintptr_t>(dc)] = {p.top->id, c};
   if (w->region) {
     // The window region (window coordinates) clips what is drawn too.
     HRGN clip_region = CreateRectRgn(0, 0, 0, 0);
@@ -132,6 +134,14 @@ bool close_dc(HDC dc) {
   if (it == dcs.end()) return false;
   dcs.erase(it);
   release_surface_dc(dc);
+  auto& damage = st().dc_damage;
+  if (!damage.empty()) {
+    auto d = damage.find(reinterpret_cast<uintptr_t>(dc));
+    if (d != damage.end()) {
+      if (plat_presenter* p = presenter(); p && find(d->second.first)) p->damaged(hwnd_of(d->second.first), d->second.second);
+      damage.erase(d);
+    }
+  }
   return true;
 }
 

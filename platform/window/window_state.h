@@ -17,6 +17,8 @@
 #include "platform/time/clock.h"
 #include "platform/win32/window.h"
 
+class plat_presenter;
+
 namespace plat_win {
 
 struct window_class {
@@ -119,6 +121,7 @@ struct thread_queue {
   DWORD last_time = 0;
   POINT last_pos{};
   int in_send = 0;  // processing a message sent from another thread
+  bool poked = false;  // the presenter asked this thread to leave its wait
 };
 
 struct slot {
@@ -135,6 +138,9 @@ struct state {
   uint32_t desktop = 0;
   std::unordered_map<DWORD, std::shared_ptr<thread_queue>> queues;
   std::unordered_map<uintptr_t, uint32_t> dcs;  // open DCs -> window
+  // Open DCs on a top-level window's surface while a presenter is installed:
+  // the top-level window and the surface pixels the DC may draw.
+  std::unordered_map<uintptr_t, std::pair<uint32_t, RECT>> dc_damage;
   // Input state (one user, one keyboard).
   uint32_t focus = 0;
   uint32_t active = 0;
@@ -221,5 +227,9 @@ void activate_on_show(HWND hwnd);
 void activate(HWND top, WORD how);
 // Input: forgets mouse tracking and double-click state of a window.
 void input_forget_window_locked(uint32_t id);
+// The installed presenter (presenter.h), null when none; its idle call when
+// the calling thread is the presenter's (false otherwise), without the lock.
+plat_presenter* presenter();
+bool presenter_idle();
 
 }  // namespace plat_win

@@ -1,0 +1,49 @@
+#pragma once
+// The tests' own line to the X display, as a user's hands and eyes: XTest
+// moves, presses and types; windows are found and read back.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/window.h"
+
+class x11_display {
+ public:
+  // Connects to $DISPLAY; ok() says whether that worked (with XTest).
+  x11_display();
+  ~x11_display();
+  bool ok() const { return conn_ != nullptr; }
+  xcb_connection_t* connection() const { return conn_; }
+
+  void move_to(POINT screen);
+  void button(int number, bool down);
+  void click(POINT screen, int number = 1);
+  // Presses and releases the keys that type `text` (US keyboard: shift for
+  // capitals and the shifted symbols).
+  void type(const std::string& text);
+  // Asks window `xid` to close, as a window manager's close button does.
+  void close_window(xcb_window_t xid);
+  // Waits until the server handled everything sent so far.
+  void sync();
+
+  // The window's place on the screen and size; false when it is gone.
+  bool geometry(xcb_window_t xid, RECT* screen);
+  // The window's pixels as 0x00RRGGBB, row after row; empty when unreadable.
+  std::vector<uint32_t> pixels(xcb_window_t xid, int width, int height);
+  // A mapped top-level X window whose title is `title` (or, when `ending`,
+  // ends with it); 0 when none.
+  xcb_window_t find_titled(const std::string& title, bool ending = false);
+
+ private:
+  uint8_t keycode(uint32_t keysym);
+  xcb_connection_t* conn_ = nullptr;
+  xcb_window_t root_ = 0;
+};
+
+// Runs the calling thread's messages (the presenter shows and reads on its
+// idle calls) until `done` holds or `ms` milliseconds of real time have
+// passed; whether `done` held.
+bool run_until(const std::function<bool()>& done, int ms = 10000);

@@ -1,0 +1,158 @@
+// Windows on a real X display (run under Xvfb; skipped without a display):
+// what the X window shows is the platform window's picture, and a user's
+// clicks, keys and drags reach the platform as its own input does.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/display/display.h"
+#include "host/display/tests/x11_display.h"
+#include "host/display/x11_presenter.h"
+#include "platform/win32/controls.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/surface.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> commands;  // (control id, notification)
+
+LRESULT test_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND && lparam) commands.emplace_back(int(LOWORD(wparam)), int(HIWORD(wparam)));
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+constexpr int button_id = 101, edit_id = 102;
+
+class X11Presenter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
+    std::string error;
+    ASSERT_TRUE(host_display_open("", &error)) << error;
+    commands.clear();
+    plat_reset_input_state();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = test_window_proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = u"X11TestWindow";
+    RegisterClassW(&wc);
+    top = CreateWindowExW(0, u"X11TestWindow", u"Shown on X", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 320, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    button = CreateWindowExW(0, u"Button", u"Press me", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 120, 30, top,
+                             reinterpret_cast<HMENU>(button_id), nullptr, nullptr);
+    edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 70, 200, 24, top,
+                           reinterpret_cast<HMENU>(edit_id), nullptr, nullptr);
+    ASSERT_TRUE(run_until([&] { return shown(top); }));
+  }
+  void TearDown() override {
+    if (IsWindow(top)) DestroyWindow(top);
+    host_display_close();
+  }
+
+  bool shown(HWND h) {
+    x11_presenter* p = host_display_presenter();
+    return p && p->x_window(h) != 0 && x.find_titled("Shown on X") != 0;
+  }
+  POINT centre_of(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  bool clicked(int id) {
+    for (auto& c : commands)
+      if (c.first == id && c.second == BN_CLICKED) return true;
+    return false;
+  }
+  // The X window's pixels equal the platform's picture of the window.
+  bool x_shows_window(HWND h, int* differing) {
+    RECT r;
+    GetWindowRect(h, &r);
+    const int w = r.right - r.left, ht = r.bottom - r.top;
+    std::vector<uint32_t> shown_pixels = x.pixels(host_display_presenter()->x_window(h), w, ht);
+    cairo_surface_t* image = plat_window_image(h);
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    *differing = shown_pixels.empty() ? w * ht : 0;
+    for (int y = 0; y < ht && !shown_pixels.empty(); ++y)
+      for (int xx = 0; xx < w; ++xx)
+        if ((reinterpret_cast<const uint32_t*>(data + y * stride)[xx] & 0xFFFFFF) != shown_pixels[size_t(y * w + xx)])
+          ++*differing;
+    cairo_surface_destroy(image);
+    return *differing == 0;
+  }
+
+  // One line to the display for the whole program: a server left without
+  // clients resets itself, and refuses connections while it does.
+  static x11_display& shared() {
+    static x11_display* d = new x11_display;
+    return *d;
+  }
+  x11_display& x = shared();
+  HWND top = nullptr, button = nullptr, edit = nullptr;
+};
+
+TEST_F(X11Presenter, TheXWindowShowsThePlatformWindowsPixelsAtItsPlace) {
+  int differing = -1;
+  EXPECT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+  RECT platform, shown_rect;
+  GetWindowRect(top, &platform);
+  ASSERT_TRUE(x.geometry(host_display_presenter()->x_window(top), &shown_rect));
+  EXPECT_EQ(shown_rect.left, platform.left);
+  EXPECT_EQ(shown_rect.top, platform.top);
+  EXPECT_EQ(shown_rect.right, platform.right);
+  EXPECT_EQ(shown_rect.bottom, platform.bottom);
+  // A change drawn later reaches the display too.
+  SetWindowTextW(button, u"Changed");
+  InvalidateRect(button, nullptr, TRUE);
+  EXPECT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+}
+
+TEST_F(X11Presenter, AClickThroughXPressesAPushButton) {
+  x.click(centre_of(button));
+  EXPECT_TRUE(run_until([&] { return clicked(button_id); }));
+}
+
+TEST_F(X11Presenter, TypingThroughXFillsTheEditWithTheFocus) {
+  SetFocus(edit);
+  x.move_to(centre_of(edit));
+  x.type("Hi 5!");
+  std::u16string text;
+  EXPECT_TRUE(run_until([&] {
+    char16_t buffer[64] = {};
+    GetWindowTextW(edit, buffer, 64);
+    text = buffer;
+    return text == u"Hi 5!";
+  })) << std::string(text.begin(), text.end());
+}
+
+TEST_F(X11Presenter, DraggingTheCaptionMovesThePlatformWindowAndTheXWindow) {
+  RECT before;
+  GetWindowRect(top, &before);
+  const POINT grip{before.left + 60, before.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  ASSERT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), HTCAPTION);
+  x.move_to(grip);
+  x.button(1, true);
+  for (int step = 1; step <= 4; ++step) x.move_to(POINT{grip.x + 10 * step, grip.y + 6 * step});
+  x.button(1, false);
+  RECT after{}, shown_rect{};
+  EXPECT_TRUE(run_until([&] {
+    GetWindowRect(top, &after);
+    return after.left == before.left + 40 && after.top == before.top + 24 &&
+           x.geometry(host_display_presenter()->x_window(top), &shown_rect) && shown_rect.left == after.left &&
+           shown_rect.top == after.top;
+  })) << "platform at " << after.left << "," << after.top << "; X at " << shown_rect.left << "," << shown_rect.top;
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+TEST_F(X11Presenter, TheWindowManagersCloseClosesTheWindow) {
+  x.close_window(host_display_presenter()->x_window(top));
+  EXPECT_TRUE(run_until([&] { return !IsWindow(top); }));
+  EXPECT_TRUE(run_until([&] { return x.find_titled("Shown on X") == 0; }));
+}
+
+}  // namespace

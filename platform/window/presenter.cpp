@@ -1,0 +1,39 @@
+// The presenter hook (see presenter.h) and its wake-up.
+#include "platform/window/presenter.h"
+
+#include <atomic>
+
+#include "platform/window/window_state.h"
+
+namespace {
+std::atomic<plat_presenter*> installed{nullptr};
+std::atomic<DWORD> presenter_thread{0};
+}  // namespace
+
+namespace plat_win {
+
+plat_presenter* presenter() { return installed.load(std::memory_order_acquire); }
+
+bool presenter_idle() {
+  plat_presenter* p = presenter();
+  if (!p || presenter_thread.load() != current_thread()) return false;
+  return p->idle();
+}
+
+}  // namespace plat_win
+
+void plat_set_presenter(plat_presenter* presenter) {
+  presenter_thread.store(presenter ? plat_win::current_thread() : 0);
+  installed.store(presenter, std::memory_order_release);
+}
+
+plat_presenter* plat_get_presenter() { return plat_win::presenter(); }
+
+void plat_presenter_wake() {
+  DWORD thread = presenter_thread.load();
+  if (!thread) return;
+  auto lk = plat_win::take();
+  plat_win::thread_queue& q = plat_win::queue_of(thread);
+  q.poked = true;
+  q.wake.notify_all();
+}
