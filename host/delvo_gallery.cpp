@@ -1,18 +1,23 @@
 // delvo-gallery FOLDER: draws the gallery's windows headless and writes them
 // as PNG files into FOLDER (made when it is missing), for a person to look
-// at. Exit status 0 done, 1 when a picture could not be drawn or written, 2
-// for a wrong command line.
+// at; with --display they are then shown on the X display one after
+// another. Exit status 0 done, 1 when a picture could not be drawn or
+// written, 2 for a wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "host/display/display.h"
+#include "host/display/picture_viewer.h"
 #include "host/gallery/gallery_scenes.h"
 #include "platform/files/paths.h"
 
 namespace {
 
-const char* const usage_line = "usage: delvo-gallery FOLDER\n";
+const char* const usage_line = "usage: delvo-gallery [--display] FOLDER\n";
 
 const char* const help_text =
     "Draws the gallery of windows headless (the standard and common controls, charts, a grid,\n"
@@ -20,6 +25,8 @@ const char* const help_text =
     "sample model) and writes them as PNG pictures, with the engine's outputs printed into\n"
     "engine_outputs.pdf, into FOLDER. FOLDER is made when it does not exist.\n"
     "\n"
+    "  --display     then shows the pictures on the X display ($DISPLAY; --display=NAME another),\n"
+    "                one after another (Right, Space or a click: the next; Left: back; Esc: done)\n"
     "  -h, --help    shows this help\n"
     "\n"
     "Exit status: 0 done, 1 a picture could not be drawn or written, 2 wrong command line.\n";
@@ -27,6 +34,13 @@ const char* const help_text =
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool display = false;
+  std::string display_name;
+  if (argc == 3 && host_display_option(argv[1], &display_name)) {
+    display = true;
+    argv[1] = argv[2];
+    argc = 2;
+  }
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(usage_line, stdout);
     std::fputs(help_text, stdout);
@@ -46,5 +60,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "delvo-gallery: could not make the folder %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
-  return gallery_write(argv[1]) ? 0 : 1;
+  std::string error_text;
+  if (display && !host_display_open(display_name, &error_text)) {
+    std::fprintf(stderr, "delvo-gallery: %s\n", error_text.c_str());
+    return 1;
+  }
+  const bool written = gallery_write(argv[1]);
+  if (display) {
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1], error))
+      if (entry.path().extension() == ".png") pictures.push_back(entry.path().string());
+    std::sort(pictures.begin(), pictures.end());
+    host_show_pictures(pictures);
+    host_display_close();
+  }
+  return written ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 //                [--after TEXT]... [--menu NAME] [--out FILE] [--table] [--engine NAME]
 //                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...
 //                 [--live]]
-//                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]
+//                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -58,6 +58,7 @@
 
 #include "engine/simulation/interface_exports.h"
 #include "host/delvosim_run_sketch.h"
+#include "host/display/display.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
@@ -91,6 +92,9 @@ struct options {
   // With --tool the table is written only when asked for.
   bool table = false;
   bool help = false;
+  // --display: the tool's or sketch's window is shown on the X display.
+  bool display = false;
+  std::string display_name;
 };
 
 const char* const usage_line =
@@ -99,7 +103,7 @@ const char* const usage_line =
     "                    [--out FILE] [--table] [--engine NAME]\n"
     "                    [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE]\n"
     "                     [--with RUNFILE]... [--live]]\n"
-    "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE]\n";
+    "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]\n";
 
 const char* const help_text =
     "Loads MODEL.qmf into the simulation engine, simulates it and writes what the run saved as a\n"
@@ -128,6 +132,8 @@ const char* const help_text =
     "  --live               the graph definition follows the run as it goes (--tool CUSTOM:NAME)\n"
     "  --sketch VIEW        after the run, shows sketch view VIEW (number from 1, or name)\n"
     "  --sketch-cmd TEXT    sends a SKETCH command to the shown view (repeatable)\n"
+    "  --display            shows the tool's or the sketch's window on the X display ($DISPLAY;\n"
+    "                       --display=NAME another) until it is closed; --png is then not needed\n"
     "  -h, --help           shows this help\n"
     "\n"
     "Files given relative are taken relative to the current folder; run names (--run, --data,\n"
@@ -200,6 +206,8 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       if (!value(&o->engine)) return false;
     } else if (arg == "--table") {
       o->table = true;
+    } else if (host_display_option(arg, &o->display_name)) {
+      o->display = o->picture.display = o->sketch.display = true;
     } else if (arg == "--help" || arg == "-h") {
       o->help = true;
       return true;
@@ -410,6 +418,13 @@ int main(int argc, char** argv) {
     fputs(usage_line, stdout);
     fputs(help_text, stdout);
     return 0;
+  }
+  if (o.display) {
+    std::string error;
+    if (!host_display_open(o.display_name, &error)) {
+      fprintf(stderr, "delvosim-run: %s\n", error.c_str());
+      return 1;
+    }
   }
   // Files the runner writes are the user's, named from the current folder;
   // the engine would take a relative name against the model's folder.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/simulation/interface_exports.h"
+#include "host/display/display.h"
 #include "host/host_window.h"
 #include "platform/gdi/png.h"
 #include "platform/window/pump.h"
@@ -48,7 +49,7 @@ bool parse_sketch_option(int argc, char** argv, int* i, sketch_picture_request* 
 
 std::string sketch_request_problem(const sketch_picture_request& r, const std::string& png) {
   if (!r.wanted()) return r.commands.empty() ? "" : "--sketch-cmd goes with --sketch";
-  if (png.empty()) return "--sketch needs --png FILE";
+  if (png.empty() && !r.display) return "--sketch needs --png FILE (or --display)";
   long number = 0;
   if (!whole_number(r.view, &number) && !plain_text(r.view)) return "the view name holds \"|\" or \"&\"";
   return "";
@@ -77,11 +78,14 @@ std::string make_sketch_picture(HMODULE module, const sketch_picture_request& r,
       pump_until_idle();
     }
     pump_until_idle();
-    cairo_surface_t* image = plat_window_image(host);
-    if (!image || !save_png(image, png)) problem = "could not write \"" + png + "\"";
-    if (image) cairo_surface_destroy(image);
+    if (r.display) host_display_run(host);
+    if (!png.empty() && IsWindow(host)) {
+      cairo_surface_t* image = plat_window_image(host);
+      if (!image || !save_png(image, png)) problem = "could not write \"" + png + "\"";
+      if (image) cairo_surface_destroy(image);
+    }
   }
-  DestroyWindow(host);
+  if (IsWindow(host)) DestroyWindow(host);
   pump_until_idle();
   return problem;
 }

@@ -12,6 +12,7 @@
 struct sketch_picture_request {
   std::string view;  // "" when no sketch is wanted
   std::vector<std::string> commands;
+  bool display = false;  // shown on the display until closed (the picture only when --png is given)
   bool wanted() const { return !view.empty(); }
 };
 

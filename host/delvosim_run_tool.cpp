@@ -16,6 +16,7 @@
 #include "engine/simulation/interface_exports.h"
 #include "engine/foundation/output_commands.h"
 #include "host/host_window.h"
+#include "host/display/display.h"
 #include "platform/gdi/png.h"
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
@@ -147,9 +148,18 @@ std::string save_and_close(HMODULE module, HWND host, const tool_picture_request
                            std::string* notice) {
   const intptr_t window = engine_mask(intptr_t(handle_id(host)));
   std::string problem;
+  if (r.display && GetWindow(host, GW_CHILD)) {
+    host_display_run(host);
+    // Closed by the user: its outputs went with it.
+    if (!IsWindow(host)) {
+      pump_until_idle();
+      return "";
+    }
+  }
   if (!GetWindow(host, GW_CHILD)) {
     *notice = shown_messages(module);
     if (notice->empty()) problem = "the tool " + r.tool + " made no window";
+  } else if (r.png.empty() && r.out.empty()) {
   } else if (r.png.empty()) {
     problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
   } else {
@@ -207,7 +217,7 @@ std::string tool_request_problem(const tool_picture_request& r) {
                : "--var, --png, --pdf, --gtx, --with and --live go with --tool";
   if (r.live && (r.tool.rfind("CUSTOM:", 0) != 0 || r.png.empty()))
     return "--live shows a graph definition (--tool CUSTOM:NAME) and saves it with --png FILE";
-  if (r.png.empty() && r.out.empty()) return "--tool needs --png FILE or --out FILE";
+  if (r.png.empty() && r.out.empty() && !r.display) return "--tool needs --png FILE or --out FILE (or --display)";
   if (!plain(r.tool) || !plain(r.variable)) return "the tool or variable holds \"|\" or \"&\"";
   for (const std::string& run : r.with)
     if (!plain(run)) return "--with " + run + " holds \"|\" or \"&\"";

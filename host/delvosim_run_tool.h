@@ -24,6 +24,7 @@ struct tool_picture_request {
   std::string gtx;  // the window exported in the graphics transfer format
   std::vector<std::string> with;
   bool live = false;  // the window follows the run (a work-in-progress definition)
+  bool display = false;  // the window shown on the display until closed, before anything is saved
   bool wanted() const { return !tool.empty(); }
 };
 

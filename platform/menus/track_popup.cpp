@@ -2,10 +2,15 @@
 // "menu" that the responder answers with a command (`menu ID`); the loop's
 // text lists the items so that rules may match on it. The owner is told of
 // each pop-up menu the choice passes through (WM_INITMENUPOPUP), so that it
-// may update the items before the choice is checked against them.
+// may update the items before the choice is checked against them. On a
+// display (a presenter installed) the menu is a cascade of windows the user
+// drives (menu_window.h); rules still answer it first.
 #include <functional>
 
 #include "platform/menus/menu_store.h"
+#include "platform/menus/menu_window.h"
+#include "platform/win32/metrics.h"
+#include "platform/window/presenter.h"
 #include "platform/responder/responder_internal.h"
 #include "platform/win32/error.h"
 #include "platform/window/system_menu_hook.h"
@@ -44,7 +49,7 @@ std::u16string describe(HMENU menu, int depth) {
   return out;
 }
 
-UINT track(HMENU menu, HWND owner, bool system) {
+UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags) {
   bool is_system = system;
   {
     std::lock_guard g(menus::lock());
@@ -60,7 +65,9 @@ UINT track(HMENU menu, HWND owner, bool system) {
   loop.default_result = 0;
   loop.text = describe(menu, 0);
   plat_modal_enter(loop);
+  plat_menu_windows* shown = plat_get_presenter() ? plat_menu_windows_open(loop, menu, owner, at, flags, is_system) : nullptr;
   const INT_PTR chosen = plat_modal_run(loop);
+  plat_menu_windows_close(shown);
   plat_responder_loop_ended(loop);
   if (chosen <= 0 || chosen > 0xFFFF || !IsWindow(owner)) return 0;
   const UINT id = UINT(chosen);
@@ -82,7 +89,7 @@ UINT track(HMENU menu, HWND owner, bool system) {
 
 }  // namespace
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, const TPMPARAMS*) {
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*) {
   if (!IsWindow(owner)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -96,7 +103,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int, int, HWND owner, const TPMPAR
     std::lock_guard g(menus::lock());
     system = menus::find(menu)->system;
   }
-  const UINT id = track(menu, owner, false);
+  const UINT id = track(menu, owner, false, POINT{x, y}, flags);
   if (flags & TPM_RETURNCMD) return BOOL(id);
   if (id) PostMessageW(owner, system ? WM_SYSCOMMAND : WM_COMMAND, system ? WPARAM(id) : MAKEWPARAM(id, 0), 0);
   return TRUE;
@@ -109,7 +116,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 void plat_track_system_menu(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
   if (!menu) return;
-  const UINT id = track(menu, window, true);
+  // Under the caption's left end, where the system menu's icon is.
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int edge = GetSystemMetrics(SM_CXFRAME);
+  const UINT id = track(menu, window, true, POINT{r.left + edge, r.top + edge + GetSystemMetrics(SM_CYCAPTION)}, 0);
   if (id) PostMessageW(window, WM_SYSCOMMAND, WPARAM(id), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/msgbox/common_dialog_support.h"
+#include "platform/window/presenter.h"
 
 std::u16string plat_colour_dialog_text(COLORREF colour) {
   char hex[8];
@@ -25,7 +26,9 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
     plat_common_dialog_set_error(CDERR_INITIALIZATION);
     return FALSE;
   }
-  if (cc->Flags & (CC_ENABLEHOOK | CC_ENABLETEMPLATE | CC_ENABLETEMPLATEHANDLE)) return plat_colour_dialog_run(*cc);
+  // On a display the user picks in the window.
+  if ((cc->Flags & (CC_ENABLEHOOK | CC_ENABLETEMPLATE | CC_ENABLETEMPLATEHANDLE)) || plat_get_presenter())
+    return plat_colour_dialog_run(*cc);
   // The colour it opens with, as the responder's text.
   COLORREF initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0;
   plat_common_dialog_record record(PLAT_UI_COLOUR, cc->hwndOwner, u"Color", plat_colour_dialog_text(initial));

@@ -4,9 +4,14 @@
 // question), and a rejected one is followed by the rule's next pick. The
 // layer's current folder is never changed (OFN_NOCHANGEDIR or not), and
 // paths come back in native form. A pick whose `index` is set also chooses
-// that filter (1-based), as the user's choice in the type list.
+// that filter (1-based), as the user's choice in the type list. On a
+// display, a dialog no rule answered is a window the user works in
+// (file_dialog_window.h); what it takes is checked the same way.
 #include <cstddef>
 #include <cstring>
+
+#include "platform/msgbox/file_dialog_window.h"
+#include "platform/window/presenter.h"
 
 #include "platform/files/paths.h"
 #include "platform/msgbox/common_dialog_support.h"
@@ -193,6 +198,48 @@ outcome pick(const file_dialog& d, const std::u16string& text) {
   return pick_many(d, parts);
 }
 
+// The caller's filter pairs.
+std::vector<std::pair<std::u16string, std::u16string>> filter_pairs(LPCWSTR filter) {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  if (!filter) return out;
+  for (const char16_t* p = filter; *p;) {
+    std::u16string name(p);
+    p += name.size() + 1;
+    if (!*p) break;
+    std::u16string patterns(p);
+    p += patterns.size() + 1;
+    out.emplace_back(std::move(name), std::move(patterns));
+  }
+  return out;
+}
+
+// The dialog as a window; chosen or not.
+bool run_window(const file_dialog& d, bool* failed) {
+  OPENFILENAMEW* ofn = d.ofn;
+  plat_file_dialog_setup setup;
+  setup.owner = ofn->hwndOwner;
+  setup.caption = d.caption;
+  setup.save = d.save;
+  setup.filters = filter_pairs(ofn->lpstrFilter);
+  setup.filter_index = ofn->nFilterIndex ? int(ofn->nFilterIndex) : 1;
+  // The name the caller put in the buffer, and its folder.
+  std::string given = ofn->lpstrFile[0] ? plat_utf16_to_utf8(plat_wview(ofn->lpstrFile)) : std::string();
+  std::string native = given.empty() ? given : plat_full_path(given);
+  if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir) setup.folder = plat_utf16_to_utf8(plat_wview(ofn->lpstrInitialDir));
+  else if (!native.empty() && given.find_first_of("/\\") != std::string::npos) setup.folder = folder_of(native);
+  if (!given.empty()) setup.name = plat_utf8_to_utf16(name_of(native.empty() ? given : native));
+  setup.accept = [&](const std::u16string& path, int filter_index) {
+    ofn->nFilterIndex = DWORD(filter_index);
+    switch (pick_one(d, plat_utf16_to_utf8(path))) {
+      case outcome::chosen: return 1;
+      case outcome::failed: *failed = true; return -1;
+      case outcome::rejected: return 0;
+    }
+    return 0;
+  };
+  return plat_file_dialog_window(setup) == IDOK;
+}
+
 // The sizes callers use: today's record, and the one before pvReserved.
 bool size_ok(DWORD size) { return size == sizeof(OPENFILENAMEW) || size == offsetof(OPENFILENAMEW, pvReserved); }
 
@@ -226,6 +273,12 @@ BOOL run(OPENFILENAMEW* ofn, bool save) {
       case outcome::rejected:
         break;
     }
+  }
+  if (!picked && plat_get_presenter()) {
+    bool failed = false;
+    const bool chosen = run_window(d, &failed);
+    record.finish(chosen ? TRUE : FALSE, chosen || failed);
+    return chosen ? TRUE : FALSE;
   }
   record.finish(FALSE, picked);
   return FALSE;

@@ -7,7 +7,9 @@
 
 #include "platform/files/paths.h"
 #include "platform/msgbox/common_dialog_support.h"
+#include "platform/msgbox/file_dialog_window.h"
 #include "platform/msgbox/message_box_window.h"
+#include "platform/window/presenter.h"
 #include "platform/text/unicode.h"
 
 struct ITEMIDLIST {
@@ -43,15 +45,14 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
   std::u16string caption = bi->lpszTitle ? std::u16string(plat_wview(bi->lpszTitle)) : u"Browse For Folder";
   plat_common_dialog_record record(PLAT_UI_FOLDER, bi->hwndOwner, caption, {});
   record.run_calls();
-  bool picked = false;
-  for (const plat_ui_action& a : record.actions()) {
-    if (a.type != plat_ui_action::pick_path) continue;
-    picked = true;
-    std::string path = plat_full_path(plat_utf16_to_utf8(a.text));
+  // A folder the user (or a rule) named: its item list, or null when it is
+  // no folder (said in a box).
+  auto take = [&](const std::u16string& named) -> PIDLIST_ABSOLUTE {
+    std::string path = plat_full_path(plat_utf16_to_utf8(named));
     if (path.empty() || !plat_is_directory(path)) {
-      plat_message_box(bi->hwndOwner, a.text + u"\nThe folder does not exist.", u"Browse For Folder",
+      plat_message_box(bi->hwndOwner, named + u"\nThe folder does not exist.", u"Browse For Folder",
                        MB_OK | MB_ICONEXCLAMATION, PLAT_UI_MESSAGE_BOX);
-      continue;
+      return nullptr;
     }
     std::u16string wide = plat_utf8_to_utf16(path);
     if (bi->pszDisplayName) {
@@ -59,8 +60,30 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW bi) {
       std::string name = path == "/" ? "/" : path.substr(slash + 1);
       copy_cut(bi->pszDisplayName, plat_utf8_to_utf16(name), MAX_PATH);
     }
-    PIDLIST_ABSOLUTE list = make_list(wide);
-    record.finish(list != nullptr, true);
+    return make_list(wide);
+  };
+  bool picked = false;
+  for (const plat_ui_action& a : record.actions()) {
+    if (a.type != plat_ui_action::pick_path) continue;
+    picked = true;
+    if (PIDLIST_ABSOLUTE list = take(a.text)) {
+      record.finish(TRUE, true);
+      return list;
+    }
+  }
+  if (!picked && plat_get_presenter()) {
+    // On a display the user browses in a window.
+    PIDLIST_ABSOLUTE list = nullptr;
+    plat_file_dialog_setup setup;
+    setup.owner = bi->hwndOwner;
+    setup.caption = caption;
+    setup.folders = true;
+    setup.accept = [&](const std::u16string& path, int) {
+      list = take(path);
+      return list ? 1 : 0;
+    };
+    plat_file_dialog_window(setup);
+    record.finish(list != nullptr, list != nullptr);
     return list;
   }
   record.finish(FALSE, picked);

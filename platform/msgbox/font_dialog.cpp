@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/msgbox/common_dialog_support.h"
+#include "platform/window/presenter.h"
 
 // Tenths of a point for a LOGFONT height: the em in pixels, at 96 dpi.
 INT plat_font_point_size(const LOGFONTW& lf) {
@@ -64,7 +65,9 @@ BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   }
   LOGFONTW lf{};
   if (cf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *cf->lpLogFont;
-  if (cf->Flags & (CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_ENABLETEMPLATEHANDLE)) return plat_font_dialog_run(*cf, lf);
+  // On a display the user picks in the window.
+  if ((cf->Flags & (CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_ENABLETEMPLATEHANDLE)) || plat_get_presenter())
+    return plat_font_dialog_run(*cf, lf);
   std::u16string current(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
   plat_common_dialog_record record(PLAT_UI_FONT, cf->hwndOwner, u"Font", current);
   record.run_calls();

@@ -1,16 +1,23 @@
-// DocumentPropertiesW and PrintDlgW, answered by the responder.
+// DocumentPropertiesW and PrintDlgW, answered by the responder; on a display
+// an unanswered print dialog is a window the user works in.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/msgbox/common_dialog_support.h"
 #include "platform/printing/printer_dc.h"
+#include "platform/printing/print_dialog_window.h"
 #include "platform/printing/printers.h"
+#include "platform/window/presenter.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/printing.h"
 
 bool plat_printer_of_handle(HANDLE printer, plat_printer& out);
+
+namespace {
+BOOL finish_print_dialog(LPPRINTDLGW pd, const plat_printer& p);
+}
 
 namespace {
 
@@ -144,6 +151,34 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
     plat_common_dialog_record record(PLAT_UI_PRINT, pd->hwndOwner, u"Print", wide(p.name));
     record.run_calls();
     bool ok = false;
+    if (record.actions().empty() && plat_get_presenter()) {
+      plat_print_choice choice;
+      choice.printer = p.name;
+      choice.copies = std::max<int>(1, pd->nCopies);
+      ok = plat_print_dialog_window(pd->hwndOwner, &choice);
+      plat_printer named;
+      if (ok && plat_find_printer(choice.printer, named)) p = named;
+      record.finish(ok, ok);
+      if (!ok) return FALSE;
+      pd->nCopies = WORD(choice.copies);
+      DEVMODEW wanted{};
+      wanted.dmFields = DM_COPIES | DM_ORIENTATION;
+      wanted.dmCopies = short(choice.copies);
+      wanted.dmOrientation = choice.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      HGLOBAL old = pd->hDevMode;
+      DEVMODEW dm = defaults_of(p);
+      if (old && GlobalSize(old) >= sizeof(DEVMODEW)) {
+        merge(dm, *static_cast<const DEVMODEW*>(GlobalLock(old)));
+        GlobalUnlock(old);
+        GlobalFree(old);
+      }
+      merge(dm, wanted);
+      pd->hDevMode = block_of(&dm, sizeof dm);
+      // The device mode chosen is the one the rest of the call starts from.
+      if (pd->hDevNames) GlobalFree(pd->hDevNames);
+      pd->hDevNames = nullptr;
+      return finish_print_dialog(pd, p);
+    }
     for (const plat_ui_action& a : record.actions()) {
       if (a.type == plat_ui_action::answer) ok = a.id == IDOK;
       if (a.type == plat_ui_action::choose_item) {
@@ -160,6 +195,14 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
     record.finish(ok, ok);
     if (!ok) return FALSE;
   }
+  return finish_print_dialog(pd, p);
+}
+
+namespace {
+
+// The chosen printer's device mode (the caller's fields over its own) and
+// names into the record, and its context when asked for.
+BOOL finish_print_dialog(LPPRINTDLGW pd, const plat_printer& p) {
   DEVMODEW dm = defaults_of(p);
   if (pd->hDevMode && GlobalSize(pd->hDevMode) >= sizeof(DEVMODEW)) {
     merge(dm, *static_cast<const DEVMODEW*>(GlobalLock(pd->hDevMode)));
@@ -176,3 +219,5 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
   }
   return TRUE;
 }
+
+}  // namespace

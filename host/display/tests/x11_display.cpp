@@ -70,6 +70,9 @@ uint8_t x11_display::keycode(uint32_t keysym) {
 
 void x11_display::type(const std::string& text) {
   static const char* const shifted_digits = ")!@#$%^&*(";
+  // The other shifted symbols of a US keyboard, over their keys' symbols.
+  static const char* const shifted = "_+:\"<>?~{}|";
+  static const char* const unshifted = "-=;',./`[]\\";
   const uint8_t shift = keycode(0xFFE1);  // Shift_L
   for (char ch : text) {
     uint32_t sym = uint8_t(ch);
@@ -79,6 +82,9 @@ void x11_display::type(const std::string& text) {
       with_shift = true;
     } else if (const char* d = ch ? std::strchr(shifted_digits, ch) : nullptr) {
       sym = uint32_t('0' + (d - shifted_digits));
+      with_shift = true;
+    } else if (const char* s = ch ? std::strchr(shifted, ch) : nullptr) {
+      sym = uint8_t(unshifted[s - shifted]);
       with_shift = true;
     } else if (ch == '\n') {
       sym = 0xFF0D;  // Return
@@ -170,6 +176,25 @@ xcb_window_t x11_display::find_titled(const std::string& title, bool ending) {
                      : text == title))
       found = children[i];
     std::free(p);
+  }
+  std::free(tree);
+  return found;
+}
+
+xcb_window_t x11_display::find_at(const RECT& screen) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr);
+  if (!tree) return 0;
+  xcb_window_t found = 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, children[i]), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    RECT r{};
+    if (viewable && geometry(children[i], &r) && r.left == screen.left && r.top == screen.top &&
+        r.right == screen.right && r.bottom == screen.bottom)
+      found = children[i];
   }
   std::free(tree);
   return found;

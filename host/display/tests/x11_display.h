@@ -36,6 +36,8 @@ class x11_display {
   // A mapped top-level X window whose title is `title` (or, when `ending`,
   // ends with it); 0 when none.
   xcb_window_t find_titled(const std::string& title, bool ending = false);
+  // A mapped top-level X window exactly at `screen`; 0 when none.
+  xcb_window_t find_at(const RECT& screen);
 
  private:
   uint8_t keycode(uint32_t keysym);

@@ -5,14 +5,21 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "host/display/display.h"
 #include "host/display/tests/x11_display.h"
 #include "host/display/x11_presenter.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/menus.h"
+#include "tests/support/temp_dir.h"
 #include "platform/window/input_injection.h"
+#include "platform/text/unicode.h"
 #include "platform/window/surface.h"
 
 namespace {
@@ -20,7 +27,7 @@ namespace {
 std::vector<std::pair<int, int>> commands;  // (control id, notification)
 
 LRESULT test_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_COMMAND && lparam) commands.emplace_back(int(LOWORD(wparam)), int(HIWORD(wparam)));
+  if (message == WM_COMMAND) commands.emplace_back(int(LOWORD(wparam)), int(HIWORD(wparam)));
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -153,6 +160,74 @@ TEST_F(X11Presenter, TheWindowManagersCloseClosesTheWindow) {
   x.close_window(host_display_presenter()->x_window(top));
   EXPECT_TRUE(run_until([&] { return !IsWindow(top); }));
   EXPECT_TRUE(run_until([&] { return x.find_titled("Shown on X") == 0; }));
+}
+
+// Polls until `found` holds, at most 20 s (for the user's thread, which
+// waits for what the GUI thread shows).
+bool eventually(const std::function<bool()>& found) {
+  for (int i = 0; i < 1000; ++i) {
+    if (found()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST_F(X11Presenter, APopupMenuOpensOnTheDisplayAndAClickSendsItsCommand) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 201, u"First");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, 202, u"Second\tCtrl+S");
+  AppendMenuW(menu, MF_STRING | MF_GRAYED, 203, u"Third");
+  bool seen = false;
+  // The user, on a thread of their own: waits for the menu on the display
+  // and clicks its second command (under the separator).
+  std::thread user([&] {
+    HWND shown = nullptr;
+    RECT r{};
+    seen = eventually([&] {
+      shown = FindWindowW(u"#32768", nullptr);
+      return shown && GetWindowRect(shown, &r) && x.find_at(r) != 0;
+    });
+    if (!seen) return;
+    const int row = 20, border = 3, separator = 9;
+    x.click(POINT{r.left + 40, r.top + border + row + separator + row / 2});
+  });
+  const POINT at = centre_of(button);
+  EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN, at.x, at.y, 0, top, nullptr));
+  user.join();
+  EXPECT_TRUE(seen) << "no menu window on the display";
+  EXPECT_TRUE(run_until([&] {
+    for (auto& c : commands)
+      if (c.first == 202 && c.second == 0) return true;
+    return false;
+  }));
+  EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);  // closed after the choice
+  DestroyMenu(menu);
+}
+
+TEST_F(X11Presenter, TheFileOpenDialogOnTheDisplayTakesATypedPath) {
+  delvo_test::temp_dir dir;
+  dir.write("Data-1.txt", "1,2,3\n");
+  const std::string path = dir.file("Data-1.txt");
+  bool seen = false;
+  std::thread user([&] {
+    seen = eventually([&] { return x.find_titled("Open Data") != 0; });
+    if (seen) x.type(path + "\n");
+  });
+  char16_t buffer[512] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = top;
+  ofn.lpstrFilter = u"Text files (*.txt)\0*.txt\0All files\0*.*\0";
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = 512;
+  ofn.lpstrTitle = u"Open Data";
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  const BOOL chosen = GetOpenFileNameW(&ofn);
+  user.join();
+  EXPECT_TRUE(seen) << "no dialog on the display";
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(plat_utf16_to_utf8(buffer), path);
 }
 
 }  // namespace
