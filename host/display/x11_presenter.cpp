@@ -297,6 +297,8 @@ xcb_window_t x11_presenter::x_window(HWND hwnd) const {
 
 unsigned long x11_presenter::presses_handed() const { return d_->presses.load(); }
 
+void x11_presenter::sync() { std::free(xcb_get_input_focus_reply(d_->conn, xcb_get_input_focus(d_->conn), nullptr)); }
+
 void x11_presenter::shown(HWND top) { d_->note(top, [](pending_note& n) { n.changed = true; }); }
 void x11_presenter::hidden(HWND top) { d_->note(top, [](pending_note& n) { n.changed = true; }); }
 void x11_presenter::moved(HWND top) { d_->note(top, [](pending_note& n) { n.changed = true; }); }

@@ -22,8 +22,10 @@ class x11_presenter : public plat_presenter {
   // The X window showing top-level window `hwnd` (0 while it has none).
   // The GUI thread only.
   xcb_window_t x_window(HWND hwnd) const;
-  // Presses that reached the GUI thread so far (for the latency figure).
+  // Presses that reached the GUI thread so far.
   unsigned long presses_handed() const;
+  // Waits until the X server has handled everything sent so far.
+  void sync();
 
   void shown(HWND top) override;
   void hidden(HWND top) override;

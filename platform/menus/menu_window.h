@@ -18,3 +18,7 @@ plat_menu_windows* plat_menu_windows_open(plat_modal& loop, HMENU menu, HWND own
                                           bool system);
 // Closes every window of the cascade and frees it.
 void plat_menu_windows_close(plat_menu_windows* cascade);
+// Tracks `menu` for `owner` at screen point `at` as TrackPopupMenu does
+// (the responder's loop; windows on a display): the enabled command chosen,
+// or 0.
+UINT plat_menu_track(HMENU menu, HWND owner, POINT at, UINT flags);

@@ -53,9 +53,12 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
 }
 
 HMENU GetMenu(HWND window) {
+  // A top-level window's id is its menu (given at creation or by SetMenu).
+  const auto given = reinterpret_cast<HMENU>(GetWindowLongPtrW(window, GWLP_ID));
   std::lock_guard g(menus::lock());
   auto it = menu_bars().find(handle_id(window));
-  return it != menu_bars().end() && menus::find(it->second) ? it->second : nullptr;
+  if (it != menu_bars().end() && menus::find(it->second)) return it->second;
+  return !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD) && given && menus::find(given) ? given : nullptr;
 }
 
 BOOL SetMenu(HWND window, HMENU menu) {
@@ -63,12 +66,17 @@ BOOL SetMenu(HWND window, HMENU menu) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  std::lock_guard g(menus::lock());
-  if (menu && !menus::find(menu)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  {
+    std::lock_guard g(menus::lock());
+    if (menu && !menus::find(menu)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (menu) menu_bars()[handle_id(window)] = menu;
+    else menu_bars().erase(handle_id(window));
   }
-  if (menu) menu_bars()[handle_id(window)] = menu;
-  else menu_bars().erase(handle_id(window));
+  // The window's id is its menu, and its frame makes room for the bar.
+  SetWindowLongPtrW(window, GWLP_ID, reinterpret_cast<LONG_PTR>(menu));
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   return TRUE;
 }

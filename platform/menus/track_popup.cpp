@@ -113,6 +113,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
 
+UINT plat_menu_track(HMENU menu, HWND owner, POINT at, UINT flags) { return track(menu, owner, false, at, flags); }
+
 void plat_track_system_menu(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
   if (!menu) return;

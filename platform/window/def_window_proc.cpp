@@ -24,6 +24,18 @@ std::atomic<plat_system_menu_tracker> system_menu_tracker{nullptr};
 void plat_set_system_menu_tracker(plat_system_menu_tracker tracker) { system_menu_tracker = tracker; }
 
 namespace {
+std::atomic<void (*)(HWND, HDC, const RECT&)> menu_bar_paint{nullptr};
+std::atomic<void (*)(HWND, POINT)> menu_bar_track{nullptr};
+}  // namespace
+
+void plat_set_menu_bar_hooks(plat_menu_bar_hooks hooks) {
+  menu_bar_paint = hooks.paint;
+  menu_bar_track = hooks.track;
+}
+
+plat_menu_bar_hooks plat_menu_bar() { return plat_menu_bar_hooks{menu_bar_paint.load(), menu_bar_track.load()}; }
+
+namespace {
 
 // A class background is a brush, or a system colour index + 1.
 HBRUSH class_brush(HBRUSH background) {
@@ -135,6 +147,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NCLBUTTONDOWN:
       if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
       if (wparam == WPARAM(HTCAPTION)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lparam);
+      if (wparam == WPARAM(HTMENU) && menu_bar_track.load())
+        menu_bar_track.load()(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       track_window_scroll_bar(hwnd, wparam, lparam);
       return 0;
     case WM_NCLBUTTONDBLCLK:

@@ -9,6 +9,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
 #include "platform/win32/metrics.h"
+#include "platform/window/system_menu_hook.h"
 #include "platform/window/window_state.h"
 
 namespace {
@@ -107,8 +108,13 @@ void plat_paint_window_frame(HWND hwnd, bool active) {
     draw_caption(dc, hwnd, bar, style, ex_style, active);
     r.top += height;
   }
-  // Menu bars are drawn by the menu module; the edges lie inside them.
-  if (has_menu_bar(hwnd)) r.top += GetSystemMetrics(SM_CYMENU);
+  // Menu bars are drawn by the menu module on a display; the edges lie
+  // inside them.
+  if (has_menu_bar(hwnd)) {
+    RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYMENU)};
+    if (plat_win::presenter() && plat_menu_bar().paint) plat_menu_bar().paint(hwnd, dc, bar);
+    r.top = bar.bottom;
+  }
   if (client_edge) {
     RECT edge = r;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);

@@ -49,10 +49,12 @@ RECT default_client_rect(DWORD style, DWORD ex_style, bool menu, const RECT& r) 
 LRESULT default_hit_test(HWND hwnd, POINT p) {
   RECT wr, client;
   DWORD style, ex_style;
+  bool menu;
   {
     auto lk = take();
     window* w = find(hwnd);
     if (!w) return HTNOWHERE;
+    menu = !(w->style & WS_CHILD) && w->ctrl_id != 0;
     wr = screen_rect(w->id);
     POINT o = client_origin(w->id);
     client = rect_offset(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}, o.x, o.y);
@@ -78,6 +80,8 @@ LRESULT default_hit_test(HWND hwnd, POINT p) {
     if ((style & WS_SYSMENU) && p.x >= wr.right - f - GetSystemMetrics(SM_CXSIZE)) return HTCLOSE;
     return HTCAPTION;
   }
+  // The menu bar under the caption answers only on a display, where it is drawn.
+  if (menu && presenter() && p.y >= top + cap && p.y < top + cap + GetSystemMetrics(SM_CYMENU)) return HTMENU;
   if ((style & WS_VSCROLL) && p.x >= client.right && p.y >= client.top && p.y < client.bottom) return HTVSCROLL;
   if ((style & WS_HSCROLL) && p.y >= client.bottom && p.x >= client.left && p.x < client.right) return HTHSCROLL;
   // The square where both bars meet is a size box only on a window the user

@@ -6,3 +6,13 @@
 
 using plat_system_menu_tracker = void (*)(HWND window);
 void plat_set_system_menu_tracker(plat_system_menu_tracker tracker);
+
+// A window's menu bar on a display: the menu module draws it into the frame
+// (`bar` in window coordinates) and tracks a press on it (HTMENU). Headless
+// the bar's room stays empty, as before.
+struct plat_menu_bar_hooks {
+  void (*paint)(HWND window, HDC window_dc, const RECT& bar) = nullptr;
+  void (*track)(HWND window, POINT screen) = nullptr;
+};
+void plat_set_menu_bar_hooks(plat_menu_bar_hooks hooks);
+plat_menu_bar_hooks plat_menu_bar();

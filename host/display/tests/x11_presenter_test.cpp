@@ -17,6 +17,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/menus.h"
+#include "platform/win32/metrics.h"
 #include "tests/support/temp_dir.h"
 #include "platform/window/input_injection.h"
 #include "platform/text/unicode.h"
@@ -203,6 +204,42 @@ TEST_F(X11Presenter, APopupMenuOpensOnTheDisplayAndAClickSendsItsCommand) {
   }));
   EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);  // closed after the choice
   DestroyMenu(menu);
+}
+
+TEST_F(X11Presenter, AMenuBarOnTheDisplayOpensItsMenuAndAClickSendsTheCommand) {
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 301, u"&Open");
+  AppendMenuW(file, MF_STRING, 302, u"&Save");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+  AppendMenuW(bar, MF_STRING, 303, u"&Help");
+  ASSERT_TRUE(SetMenu(top, bar));
+  SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  int differing = -1;
+  ASSERT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  const POINT on_file{client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2};
+  ASSERT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(on_file.x, on_file.y)), HTMENU);
+  bool seen = false;
+  std::thread user([&] {
+    x.click(on_file);
+    HWND shown = nullptr;
+    RECT r{};
+    seen = eventually([&] {
+      shown = FindWindowW(u"#32768", nullptr);
+      return shown && GetWindowRect(shown, &r) && x.find_at(r) != 0;
+    });
+    if (seen) x.click(POINT{r.left + 30, r.top + 3 + 20 + 10});  // "Save"
+  });
+  EXPECT_TRUE(run_until([&] {
+    for (auto& c : commands)
+      if (c.first == 302) return true;
+    return false;
+  }));
+  user.join();
+  EXPECT_TRUE(seen) << "no menu under the bar";
+  SetMenu(top, nullptr);
+  DestroyMenu(bar);
 }
 
 TEST_F(X11Presenter, TheFileOpenDialogOnTheDisplayTakesATypedPath) {
