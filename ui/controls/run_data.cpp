@@ -18,6 +18,11 @@ struct element_answer {
 std::vector<element_answer> g_elementCache;
 }  // namespace
 
+CString RunFileName(const CString& run) {
+  if (run.GetLength() >= 4 && run.Right(4).CompareNoCase(u".qdf") == 0) return run;
+  return run + u".qdf";
+}
+
 int FetchTrevikData(CTrevikData* data) {
   if (!data || data->strRunFile.IsEmpty() || data->strVariable.IsEmpty()) return -1;
   if (data->nNoFetch != 0) return 0;

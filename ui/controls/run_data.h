@@ -24,6 +24,9 @@ int MapSubscriptList(CString* text, int form);
 int CollectMacroTokens(const CString& text, CStringArray* tokens);
 int ExpandFileMacro(CString* token, const char16_t* keyword, int operation, const char16_t* extension,
                     CString* macro);
+// The run file of a loaded run: its name with ".qdf" unless it already ends
+// in it (compared without regard to case), as the engine lists runs either way.
+CString RunFileName(const CString& run);
 // The series of a run through the engine binding: the number of points,
 // -1 for an empty run file or variable name.
 int FetchTrevikData(CTrevikData* data);

@@ -216,9 +216,7 @@ struct delvo_series_builder {
   }
 
   CTrevikData Fetch(const CString& run, const CString& variable, const CString& base) {
-    CString file = run;
-    if (file.GetLength() < 4 || file.Right(4).CompareNoCase(u".qdf") != 0) file += u".qdf";
-    CTrevikData d(-1, file, variable, base, 0, 0);
+    CTrevikData d(-1, RunFileName(run), variable, base, 0, 0);
     FetchTrevikData(&d);
     return d;
   }
@@ -567,9 +565,7 @@ struct delvo_series_builder {
 };
 
 float CDelvoGraph::ResolveDisplayTime(const CString& run, const CString& variable) {
-  CString file = run;
-  if (file.GetLength() < 4 || file.Right(4).CompareNoCase(u".qdf") != 0) file += u".qdf";
-  CTrevikData d(-1, file, variable, u"Time", 0, 0);
+  CTrevikData d(-1, RunFileName(run), variable, u"Time", 0, 0);
   FetchTrevikData(&d);
   float t = -1.0f;
   if (d.nPoints > 0) {

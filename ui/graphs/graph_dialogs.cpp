@@ -126,10 +126,7 @@ void CGraphTableDlg::FillTable() {
   source->ListTableVariables(names);
   GetRunList(&runs);
   if (runs.GetSize() == 0) return;
-  auto run_file = [](const CString& run) {
-    return run.GetLength() >= 4 && run.Right(4).CompareNoCase(u".qdf") == 0 ? run : run + u".qdf";
-  };
-  CTrevikData xs(-1, run_file(runs[0]), g.strTimeBase, u"TIME", 0, 0);
+  CTrevikData xs(-1, RunFileName(runs[0]), g.strTimeBase, u"TIME", 0, 0);
   FetchTrevikData(&xs);
   if (m_settings.bUseTimeRange) xs.KeepTimeRange(m_settings.fTimeFrom, m_settings.fTimeTo);
   const int nx = xs.nPoints > 0 ? xs.nPoints : 0;
@@ -147,14 +144,14 @@ void CGraphTableDlg::FillTable() {
       m_pGrid->SetItemText(line, x, text.GetString());
   };
   CStringArray x_texts;
-  if (!g.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&x_texts, run_file(runs[0]), nx, g.strCustomXTitle);
+  if (!g.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&x_texts, RunFileName(runs[0]), nx, g.strCustomXTitle);
   for (int k = 0; k < nx; ++k)
     cell(0, k + 1, k < x_texts.GetSize() ? x_texts[k] : format_number(m_settings.strNumberFormat, xs.GetTime(k)));
   int line = 0;
   CStringArray shown_files;
   for (INT_PTR r = 0; r < runs.GetSize(); ++r) {
     for (INT_PTR s = 0; s < names.GetSize(); ++s) {
-      CString file = run_file(runs[r]), variable = names[s];
+      CString file = RunFileName(runs[r]), variable = names[s];
       const int qdf = names[s].Find(u".qdf");
       if (qdf >= 0) {
         file = names[s].Left(qdf + 4);

@@ -16,12 +16,6 @@ namespace {
 
 bool is_na(float v) { return v == CONTROL_NA; }
 
-// The run file of a run's name.
-CString run_file(const CString& run) {
-  if (run.GetLength() >= 4 && run.Right(4).CompareNoCase(u".qdf") == 0) return run;
-  return run + u".qdf";
-}
-
 CString engine_text(int operation) {
   char16_t buffer[257] = {};
   ControlServices().EngineOperation(operation, buffer);
@@ -236,18 +230,18 @@ void CGraphObj::LoadLineSeries(const CString& variable, const CString& run, cons
   ApplyLineDetails(s, row);
   c.Clear(s);
   SetSeriesTitle(s, text, row);
-  CTrevikData data(-1, run_file(run), variable, settings.strTimeBase.IsEmpty() ? CString(u"Time") : settings.strTimeBase,
+  CTrevikData data(-1, RunFileName(run), variable, settings.strTimeBase.IsEmpty() ? CString(u"Time") : settings.strTimeBase,
                    0, 0);
   FetchTrevikData(&data);
   const int n = data.nPoints;
   CStringArray labels;
-  if (!settings.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&labels, run_file(run), n, settings.strCustomXTitle);
+  if (!settings.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&labels, RunFileName(run), n, settings.strCustomXTitle);
   c.Series(s).points.reserve(size_t(std::max(n, 0)) + 1);
   for (int i = 0; i < n; ++i)
     c.AddXY(s, XOf(data.GetTime(i)), data.GetValue(i), i < labels.GetSize() ? labels[i].str() : std::u16string());
   if (n == 1 && !no_final_point &&
       ControlServices().CommandProc(103, 7, const_cast<char16_t*>(variable.GetString())) == 1) {
-    CTrevikData final_time(-1, run_file(run), u"FINAL TIME", u"Time", 0, 0);
+    CTrevikData final_time(-1, RunFileName(run), u"FINAL TIME", u"Time", 0, 0);
     FetchTrevikData(&final_time);
     const float f = final_time.nPoints >= 2 ? final_time.GetValue(final_time.nPoints - 1) : final_time.GetValue(0);
     c.AddXY(s, XOf(f), data.GetValue(0), u"");
@@ -266,7 +260,7 @@ void CGraphObj::LoadBarSeries(const CString& variable, const CString& run, const
   if (!run.IsEmpty()) {
     CArray<float, float> values;
     CStringArray labels;
-    const int m = GetValuesAtTime(run_file(run), variable, values, labels, TRUE);
+    const int m = GetValuesAtTime(RunFileName(run), variable, values, labels, TRUE);
     c.Clear(s);
     if (!settings.bDefaultColours) c.Series(s).colour = SeriesColourAt(s);
     const CString pattern = RowTemplate(row);
@@ -304,7 +298,7 @@ void CGraphObj::LoadPieRadarSeries(const CString& variable, const CString& run, 
   if (run.IsEmpty()) return;
   CArray<float, float> values;
   CStringArray labels;
-  const int m = GetValuesAtTime(run_file(run), variable, values, labels, FALSE);
+  const int m = GetValuesAtTime(RunFileName(run), variable, values, labels, FALSE);
   if (settings.arrSeries.GetSize() > 0 && settings.arrSeries[0]->strYParameter.CompareNoCase(variable) == 0) {
     c.Clear(0);
     remembered = -1;
@@ -346,7 +340,7 @@ void CGraphObj::LoadGanttSeries(const CString& variable, const CString& run, con
   SetSeriesTitle(s, text, row);
   CString label;
   ExpandGraphSeriesText(variable, &label, RowTemplate(row), 4);
-  CTrevikData data(-1, run_file(run), variable, settings.strTimeBase.IsEmpty() ? CString(u"Time") : settings.strTimeBase,
+  CTrevikData data(-1, RunFileName(run), variable, settings.strTimeBase.IsEmpty() ? CString(u"Time") : settings.strTimeBase,
                    0, 0);
   FetchTrevikData(&data);
   const int n = data.nPoints;
@@ -374,7 +368,7 @@ void CGraphObj::LoadSensitivityBands(const CString& variable, const CString& run
                                      BOOL right_axis, int*, int) {
   chart::CChartCtrl& c = settings.pChart->Chart();
   c.RemoveAllSeries();
-  CTrevikData times(-1, run_file(run), u"TIME", u"Time", 0, 0);
+  CTrevikData times(-1, RunFileName(run), u"TIME", u"Time", 0, 0);
   FetchTrevikData(&times);
   const int n = times.nPoints;
   std::vector<float> percent;
@@ -400,10 +394,10 @@ void CGraphObj::LoadSensitivityBands(const CString& variable, const CString& run
   // B[j][e]: percentile j of the sensitivity runs at time point e.
   std::vector<std::vector<double>> band(size_t(2 * k), std::vector<double>(size_t(n), 0.0));
   for (int e = 0; e < n; ++e) {
-    const int m = SensitivityAtTime(run_file(run), variable, u"time", times.GetValue(e), nullptr, 0);
+    const int m = SensitivityAtTime(RunFileName(run), variable, u"time", times.GetValue(e), nullptr, 0);
     if (m <= 0) continue;
     std::vector<float> values(static_cast<size_t>(m));
-    SensitivityAtTime(run_file(run), variable, u"time", times.GetValue(e), values.data(), m);
+    SensitivityAtTime(RunFileName(run), variable, u"time", times.GetValue(e), values.data(), m);
     std::sort(values.begin(), values.end());
     for (int j = 0; j < 2 * k; ++j) {
       const int at = std::clamp(int(std::floor(q[size_t(j)] / 100.0 * (m - 1))), 0, m - 1);
@@ -411,7 +405,7 @@ void CGraphObj::LoadSensitivityBands(const CString& variable, const CString& run
     }
   }
   CStringArray labels;
-  if (!settings.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&labels, run_file(run), n, settings.strCustomXTitle);
+  if (!settings.strCustomXTitle.IsEmpty()) BuildTimeSeriesTexts(&labels, RunFileName(run), n, settings.strCustomXTitle);
   int made = 0, titled = 0;
   for (int j = 2 * k - 1; j >= 1; --j, ++made) {
     const int s = AddSetUpSeries(chart::class_high_low, right_axis, -1);
@@ -449,12 +443,12 @@ void CGraphObj::LoadSubscriptBarSeries(const CStringArray& runs) {
       series.marks_style = settings.nDataLabelStyle;
       series.marks_visible = settings.bShowDataLabels != 0;
       CString title;
-      title.Format(u"%s, %s.qdf", variable.GetString(), runs[r].GetString());
+      title.Format(u"%s, %s", variable.GetString(), RunFileName(runs[r]).GetString());
       SetSeriesTitle(s, title, -1);
       for (INT_PTR j = 0; j < elements.GetSize(); ++j) {
         CArray<float, float> values;
         CStringArray labels2;
-        if (GetValuesAtTime(run_file(runs[r]), elements[j], values, labels2, TRUE) <= 0) continue;
+        if (GetValuesAtTime(RunFileName(runs[r]), elements[j], values, labels2, TRUE) <= 0) continue;
         CString label = labels2.GetSize() ? labels2[0] : elements[j];
         const int bracket = label.Find(u'[');
         if (bracket >= 0) label = label.Mid(bracket);

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   }
   delvo_test::sample_project spec;
   spec.scripts = true;
+  spec.graphs_screen = true;
   return delvo_test::write_sample_project(argv[1], argv[2], spec) ? 0 : 1;
 }

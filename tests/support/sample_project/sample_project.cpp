@@ -18,7 +18,7 @@ std::string sample_project_text(const sample_project& spec) {
       << "initial screen=Main.QNN\r\n" << spec.extra_properties
       << "[IMAGES]\r\ndir=IMAGES\r\n"
       << "[MODEL]\r\ndir=MODEL\r\nmodel file=" << spec.model_stem << ".qpm\r\n"
-      << "[SCREENS]\r\ndir=SCREENS\r\n0=Main.QNN\r\n"
+      << "[SCREENS]\r\ndir=SCREENS\r\n0=Main.QNN\r\n" << (spec.graphs_screen ? "1=Graphs.QNN\r\n" : "")
       << "[MINI SCREENS]\r\ndir=MINI SCREENS\r\n";
   return out.str();
 }
@@ -34,13 +34,21 @@ const sample_button START_BUTTONS[] = {
 
 const sample_button SCRIPT_BUTTON{"Script functions", 40, 264, 220, 36};
 
+const sample_button GRAPHS_BUTTON{"Graphs and tables", 40, 320, 220, 36};
+
+const sample_button GRAPHS_SCREEN_BUTTONS[] = {
+    {"Back to the start", 10, 8, 160, 28},
+    {"Run", 180, 8, 120, 28},
+    {"Run \"policy\" at 6%", 310, 8, 200, 28},
+};
+
 const sample_place START_SLIDER{300, 40, 230, 36};
 const sample_place START_EDIT_BOX{300, 100, 90, 22};
 
 // The start screen: a gradient, three buttons that set the birth rate and
 // run the model to its end, and one that asks which variable to follow (the
 // engine then tells the screen through its call-back window).
-bool write_start_screen(const std::string& path, bool scripts) {
+bool write_start_screen(const std::string& path, bool scripts, bool graphs) {
   screen_spec screen;
   screen.title = "Population";
   screen.gradient_type = 1;
@@ -76,6 +84,17 @@ bool write_start_screen(const std::string& path, bool scripts) {
     b.commands.push_back({12, 0, "JScript.LongerLives()"});
     screen.buttons.push_back(b);
   }
+  if (graphs) {
+    screen_button b;
+    b.caption = GRAPHS_BUTTON.caption;
+    b.x = GRAPHS_BUTTON.x;
+    b.y = GRAPHS_BUTTON.y;
+    b.width = GRAPHS_BUTTON.width;
+    b.height = GRAPHS_BUTTON.height;
+    b.tab_order = 8;
+    b.commands.push_back({2, 0, "Graphs.QNN"});
+    screen.buttons.push_back(b);
+  }
   screen_slider slider;
   slider.parameter = "birth rate";
   slider.minimum = 0;
@@ -100,6 +119,48 @@ bool write_start_screen(const std::string& path, bool scripts) {
   box.height = START_EDIT_BOX.height;
   box.tab_order = 6;
   screen.edit_boxes.push_back(box);
+  return write_screen_file(path, screen);
+}
+
+// The graphs screen: three buttons above a line graph, a chart graph of
+// high-low bars and a table of the runs.
+bool write_graphs_screen(const std::string& path) {
+  screen_spec screen;
+  screen.title = "Graphs and tables";
+  screen.fill = 0xF8F4F0;  // RGB(240, 244, 248)
+  const std::vector<screen_command> commands[] = {
+      {{2, 0, "Main.QNN"}},
+      {{5, 2, ""}},
+      {{7, 0, "SIMULATE>RUNNAME|policy"}, {7, 0, "SIMULATE>SETVAL|birth rate=0.06"}, {5, 2, ""}},
+  };
+  for (int i = 0; i < 3; ++i) {
+    const sample_button& place = GRAPHS_SCREEN_BUTTONS[i];
+    screen_button b;
+    b.caption = place.caption;
+    b.x = place.x;
+    b.y = place.y;
+    b.width = place.width;
+    b.height = place.height;
+    b.tab_order = i + 1;
+    b.commands = commands[i];
+    screen.buttons.push_back(b);
+  }
+  screen_graph line;
+  line.type = 0;  // line
+  line.variables = {"Population"};
+  line.x = 10, line.y = 44, line.width = 385, line.height = 270;
+  screen.graphs.push_back(line);
+  screen_chart_graph chart;
+  chart.title = "Births over deaths";
+  chart.rows.push_back({32, "births", "deaths"});
+  chart.x = 405, chart.y = 44, chart.width = 385, chart.height = 270;
+  screen.chart_graphs.push_back(chart);
+  screen_table table;
+  table.transpose = true;
+  table.rows = {{"Time", "%.2f", true}, {"Population", "%THOU.0f", false}, {"births", "%.1f", false},
+                {"deaths", "%.1f", false}};
+  table.x = 10, table.y = 322, table.width = 780, table.height = 270;
+  screen.tables.push_back(table);
   return write_screen_file(path, screen);
 }
 
@@ -136,6 +197,12 @@ bool write_scripts(const std::filesystem::path& folder, bool vbscript) {
 }  // namespace
 
 const sample_button& sample_script_button() { return SCRIPT_BUTTON; }
+const sample_button& sample_graphs_button() { return GRAPHS_BUTTON; }
+
+const sample_button* sample_graphs_screen_buttons(int* count) {
+  if (count) *count = int(sizeof GRAPHS_SCREEN_BUTTONS / sizeof GRAPHS_SCREEN_BUTTONS[0]);
+  return GRAPHS_SCREEN_BUTTONS;
+}
 
 sample_place sample_start_slider() { return START_SLIDER; }
 sample_place sample_start_edit_box() { return START_EDIT_BOX; }
@@ -158,8 +225,10 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
   container.members.push_back({"readme.txt", "The sample model of the sample project."});
   container.members.push_back({spec.model_stem + ".qmf", bytes.str()});
   write_container((fs::path(folder) / "MODEL" / (spec.model_stem + ".qpm")).string(), container);
-  if (spec.start_screen && !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string(), spec.scripts))
+  if (spec.start_screen &&
+      !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string(), spec.scripts, spec.graphs_screen))
     return false;
+  if (spec.graphs_screen && !write_graphs_screen((fs::path(folder) / "SCREENS" / "Graphs.QNN").string())) return false;
   if (spec.scripts && !write_scripts(fs::path(folder) / "Scripts", spec.vbscript_file)) return false;
   std::ofstream project(fs::path(folder) / "Sample.qnp", std::ios::binary);
   project << sample_project_text(spec);

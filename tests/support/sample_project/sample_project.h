@@ -19,6 +19,9 @@ struct sample_project {
   // the activation function (see sample_script_texts).
   bool scripts = false;
   bool vbscript_file = false;  // also Scripts/Legacy.vbs, a language without an engine here
+  // SCREENS/Graphs.QNN, the screen of graphs and a table, and the start
+  // screen's button that opens it (see sample_graphs_button).
+  bool graphs_screen = false;
 };
 
 
@@ -34,6 +37,17 @@ struct sample_button {
 // through the application object); the activation function OnOpen() sets
 // the string variable "greeting" to "scripts loaded".
 const sample_button& sample_script_button();
+// With the graphs screen: the start screen's button "Graphs and tables",
+// which opens it.
+const sample_button& sample_graphs_button();
+// The graphs screen: "Back to the start" (the start screen again), "Run"
+// (a run at the current rate) and "Run \"policy\" at 6%" (a second run
+// named policy at a birth rate of 6%); above a line graph of Population (the
+// graph control), a chart graph of births over deaths as high-low bars, and
+// a table of Population, births and deaths at every saved time of every
+// run (one column per variable and run).
+const sample_button* sample_graphs_screen_buttons(int* count);
+
 // "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
 // variable". Beside them a slider (0 to 0.1 in steps of 0.005) and an edit
 // box (limited to 0 to 0.1), both setting the birth rate.

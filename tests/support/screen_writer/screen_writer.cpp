@@ -4,6 +4,8 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/slider/slider.h"
+#include "ui/controls/table/table.h"
+#include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 
@@ -94,6 +96,40 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
       graph->settings.arrSeries.Add(new PROP_GRAPH_ROW(text, right, 1));
     }
     doc.AddControl(graph);
+  }
+  for (const screen_chart_graph& g : spec.chart_graphs) {
+    auto* graph = new CDelvoGraph(CPoint(g.x, g.y));
+    graph->SetControlId(id++);
+    graph->nWidth = g.width;
+    graph->nHeight = g.height;
+    if (!g.title.empty()) graph->settings.arrTitleText.Add(CString::FromUtf8(g.title));
+    for (const screen_chart_row& r : g.rows) {
+      auto* row = new PROP_GRAPH_ROW(CString::FromUtf8(r.variable), 0, 1);
+      row->nSeriesType = r.kind;
+      row->strXParameter = u"Time";
+      if (!r.low.empty()) row->strYParameter2 = CString::FromUtf8(r.low);
+      graph->settings.arrSeries.Add(row);
+    }
+    doc.AddControl(graph);
+  }
+  for (const screen_table& t : spec.tables) {
+    auto* table = new CDelvoTableControl(CPoint(t.x, t.y));
+    table->SetControlId(id++);
+    table->nWidth = t.width;
+    table->nHeight = t.height;
+    table->m_table.bTranspose = t.transpose ? 1 : 0;
+    table->m_fill[0].clrFill = t.fill;
+    for (const screen_table_row& r : t.rows) {
+      auto* row = new PROP_DELVOTABLE_VALUES_ROW;
+      row->strVariable = CString::FromUtf8(r.variable);
+      row->bTimeRow = row->bFixed = r.time ? 1 : 0;
+      if (!r.format.empty()) {
+        row->bUseDefaultFormat = 0;
+        row->strNumberFormat = CString::FromUtf8(r.format);
+      }
+      table->m_table.arrRows.Add(row);
+    }
+    doc.AddControl(table);
   }
 }
 

@@ -52,6 +52,36 @@ struct screen_graph {
   int x = 0, y = 0, width = 250, height = 200;
 };
 
+// A chart graph: one row per entry, drawn from every loaded run. `kind` is
+// the chart series kind (0 line, 1 bar, 32 high-low: `variable` the high,
+// `low` the low variable); `title` one line of the chart's header (empty:
+// the new graph's own).
+struct screen_chart_row {
+  int kind = 0;
+  std::string variable;
+  std::string low;
+};
+struct screen_chart_graph {
+  std::vector<screen_chart_row> rows;
+  std::string title;
+  int x = 0, y = 0, width = 250, height = 200;
+};
+
+// A time-series table of every loaded run: one row definition per entry
+// ("Time" with `time` set gives the fixed time line), each in its own
+// number format (empty: the table's "%.2f"; "%THOU.0f" groups thousands).
+struct screen_table_row {
+  std::string variable;
+  std::string format;
+  bool time = false;
+};
+struct screen_table {
+  std::vector<screen_table_row> rows;
+  bool transpose = false;  // one column per row definition, one line per time
+  uint32_t fill = 0xFFFFFF;  // the cells' background (COLORREF)
+  int x = 0, y = 0, width = 286, height = 225;
+};
+
 struct screen_spec {
   bool default_fill = false;
   uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
@@ -62,6 +92,8 @@ struct screen_spec {
   std::vector<screen_slider> sliders;
   std::vector<screen_edit_box> edit_boxes;
   std::vector<screen_graph> graphs;
+  std::vector<screen_chart_graph> chart_graphs;
+  std::vector<screen_table> tables;
   // The buttons' tooltips, in the order of `buttons` (missing: none).
   std::vector<std::string> tooltips;
   std::vector<screen_command> activation, deactivation;

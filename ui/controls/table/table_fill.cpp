@@ -163,8 +163,7 @@ struct table_fill {
     }
     for (INT_PTR r = 0; r < runs.GetSize(); ++r) {
       if (def->bTimeRow && r > 0) break;
-      CString run_file;
-      run_file.Format(u"%s.qdf", runs[r].GetString());
+      const CString run_file = RunFileName(runs[r]);
       CTrevikData data(-1, run_file, l.name, u"Time", 0, 0);
       const int n = std::max(0, FetchTrevikData(&data));
       Grow(n + 1);
@@ -173,7 +172,7 @@ struct table_fill {
       if (def->bUseCustomSeries) BuildTimeSeriesTexts(&custom, runs[r], n, def->strCustomSeries);
       int row, col;
       at(index, 0, &row, &col);
-      const CString fallback = l.name + u", " + runs[r] + u".qdf";
+      const CString fallback = l.name + u", " + run_file;
       CString heading;
       ExpandGraphSeriesText(fallback, &heading, def->strCustomTitle, 6);
       Cell(row, col, heading, tr ? table.nFirstRowAlignment : table.nFirstColumnAlignment, def, true);

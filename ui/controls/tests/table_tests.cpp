@@ -318,10 +318,16 @@ TEST_F(table_control, a_time_series_table_shows_a_fixed_time_line_then_one_line_
   AddTableRow(table->m_table, u"population");
   AddTableRow(table->m_table, u"Population");  // the same variable again gives no line
   Show();
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"Time, base.qdf|0|1|2", "population, base.qdf|100.00|1234.50|1234567.00",
-                                               "population, policy.qdf|100.00|90.00|80.00"}));
+  const std::vector<std::string> lines{"Time, base.qdf|0|1|2", "population, base.qdf|100.00|1234.50|1234567.00",
+                                       "population, policy.qdf|100.00|90.00|80.00"};
+  EXPECT_EQ(Lines(), lines);
   EXPECT_EQ(table->GetGrid()->GetFixedRowCount(), 1);
   EXPECT_EQ(table->GetGrid()->GetFixedColumnCount(), 1);
+  // Runs the engine lists by their file names read the same files.
+  services.runs = {u"base.qdf", u"policy.qdf"};
+  table->Rebuild();
+  EXPECT_EQ(Lines(), lines);
+  services.runs = {u"base", u"policy"};
   // Transposed, the same lines run down the columns.
   table->m_table.bTranspose = 1;
   table->Rebuild();
