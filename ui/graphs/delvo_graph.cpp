@@ -434,7 +434,12 @@ int CDelvoGraph::ShowPrintPreview() {
 int CDelvoGraph::ShowExportDialog() {
   chart::CChartCtrl* ch = Chart();
   if (!ch) return 0;
-  ch->ExportDialog(GetSafeHwnd());
+  try {
+    // An export the chart cannot write (or draw) leaves the graph as it was.
+    ch->ExportDialog(GetSafeHwnd());
+  } catch (const chart::chart_error&) {
+    return 0;
+  }
   return 1;
 }
 

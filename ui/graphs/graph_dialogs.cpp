@@ -82,7 +82,7 @@ void GRAPH_TABLE_SETTINGS::Parse(const CString& text) {
   if (has(11)) bTranspose = to_int(11);
 }
 
-std::function<BOOL(CWnd*, float*, float*)> CGraphTableDlg::s_askExportRange;
+std::function<BOOL(CWnd*, float, float, float*, float*)> CGraphTableDlg::s_askExportRange;
 
 CGraphTableDlg::CGraphTableDlg(CObject* graph, const CString& settings, CWnd* parent)
     : CDialog(IDD, parent), m_pSource(graph) {
@@ -271,8 +271,9 @@ BOOL CGraphTableDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
         return v;
       };
       if (last >= 1) from = header(1), to = header(last);
+      const float lowest = from, highest = to;
       if (m_settings.bUseExportRange) from = m_settings.fExportFrom, to = m_settings.fExportTo;
-      if (s_askExportRange && !s_askExportRange(this, &from, &to)) return TRUE;
+      if (s_askExportRange && !s_askExportRange(this, lowest, highest, &from, &to)) return TRUE;
       CopyTextToClipboard(this, ExportRangeText(from, to));
       return TRUE;
     }

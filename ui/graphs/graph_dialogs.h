@@ -69,9 +69,10 @@ class CGraphTableDlg : public CDialog {
   CString ExportRangeText(float from, float to) const;
   void Layout(int cx, int cy);
 
-  // The export range dialog (start and end time, proposed in the two
-  // floats): FALSE on Cancel. Null copies the proposed range.
-  static std::function<BOOL(CWnd*, float*, float*)> s_askExportRange;
+  // The export range dialog: the start and end times, proposed in the two
+  // floats, between the lowest and highest allowed times (the table's first
+  // and last): FALSE on Cancel. Null copies the proposed range.
+  static std::function<BOOL(CWnd*, float lowest, float highest, float* from, float* to)> s_askExportRange;
 
   CGridCtrl* m_pGrid = nullptr;
   CObject* m_pSource;

@@ -16,3 +16,15 @@ void CExportRangeDialog::DoDataExchange(CDataExchange* dx) {
     DDV_MinMaxFloat(dx, m_fStart, m_fLowest, m_fEnd);
   }
 }
+
+BOOL AskExportRange(CWnd* parent, float lowest, float highest, float* from, float* to) {
+  CExportRangeDialog dialog(parent);
+  dialog.m_fLowest = lowest;
+  dialog.m_fHighest = highest;
+  dialog.m_fStart = *from;
+  dialog.m_fEnd = *to;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  *from = dialog.m_fStart;
+  *to = dialog.m_fEnd;
+  return TRUE;
+}

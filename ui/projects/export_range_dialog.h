@@ -15,3 +15,8 @@ class CExportRangeDialog : public CDialog {
 
   float m_fLowest = 0, m_fHighest = 0, m_fStart = 0, m_fEnd = 0;
 };
+
+// Runs the dialog over `parent` with the allowed times and the proposed
+// range in `from` and `to`, which take the chosen range on OK: FALSE on
+// Cancel (the two left alone).
+BOOL AskExportRange(CWnd* parent, float lowest, float highest, float* from, float* to);

@@ -21,6 +21,8 @@
 #include "ui/projects/plugin_command.h"
 #include "ui/projects/subscript_name_map.h"
 #include "ui/projects/dlg_pwd_unprotect.h"
+#include "ui/projects/export_range_dialog.h"
+#include "ui/graphs/graph_dialogs.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 #include "ui/screens/screen_view.h"
@@ -172,6 +174,7 @@ void DelvoWireLibrary(CDelvoBase& core) {
   CGraphObj::s_showPropertySheet = [](CControl* graph, int kind) {
     if (auto* view = dynamic_cast<CScreenView*>(CControlView::GetMainView())) view->ShowPropertySheet(graph, UINT(kind));
   };
+  CGraphTableDlg::s_askExportRange = AskExportRange;
   CGraphObj::s_saveScreen = [](CControlDocument* doc) {
     auto* screen = dynamic_cast<CScreenDoc*>(doc);
     return screen ? screen->SaveOuterDocument() : FALSE;

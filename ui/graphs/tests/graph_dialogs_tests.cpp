@@ -1,5 +1,8 @@
 // The values table of a graph and the data labels dialog.
+#include "platform/win32/clipboard.h"
+#include "platform/win32/memory.h"
 #include "ui/graphs/tests/graph_fixture.h"
+#include "ui/projects/export_range_dialog.h"
 
 namespace graph_test {
 
@@ -85,6 +88,55 @@ TEST_F(graph_dialogs, TheValuesTableHoldsEveryRunAndSeries) {
   ASSERT_TRUE(empty.Create(CGraphTableDlg::IDD, screen->view));
   EXPECT_EQ(empty.m_pGrid->GetRowCount(), 0);
   empty.DestroyWindow();
+}
+
+// "Export range" asks for the times between the table's first and last
+// (the library's own range dialog, as the main library wires it) and
+// copies the columns between them; Cancel copies nothing.
+TEST_F(graph_dialogs, TheValuesTableCopiesTheRangeTheDialogGives) {
+  CGraphTableDlg::s_askExportRange = AskExportRange;
+  Show(GRAPH_LINE, {u"Stock"});
+  CGraphTableDlg table(graph, u"%.1f", nullptr);
+  ASSERT_TRUE(table.Create(CGraphTableDlg::IDD, screen->view));
+  auto clipboard = [&] {
+    std::string text;
+    if (!OpenClipboard(table.GetSafeHwnd())) return text;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+      text = static_cast<const char*>(GlobalLock(block));
+      GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+  };
+  struct range_case {
+    bool ok;
+    std::string copied;
+  };
+  for (const range_case& c : {range_case{true, "Time\t1.0\nStock, base.qdf\t2.0\nStock, policy.qdf\t2.0"},
+                              range_case{false, "before"}}) {
+    SCOPED_TRACE(c.ok);
+    CopyTextToClipboard(&table, u"before");
+    std::u16string shown;
+    plat_ui_rule rule = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+                                           shown = u"";
+                                           for (int id : {CExportRangeDialog::IDC_START, CExportRangeDialog::IDC_END}) {
+                                             char16_t text[32] = {};
+                                             GetWindowTextW(GetDlgItem(d, id), text, 32);
+                                             shown += std::u16string(text) + u";";
+                                           }
+                                           SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_START), u"0.5");
+                                           SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_END), u"1.5");
+                                           SendMessageW(GetDlgItem(d, c.ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+                                         })},
+                                         {}, 1);
+    rule.template_id = CExportRangeDialog::IDD;
+    plat_responder_add(rule);
+    table.SendMessage(WM_COMMAND, CGraphTableDlg::IDC_EXPORT_RANGE, 0);
+    EXPECT_EQ(shown, u"0;2;");  // the table's first and last time proposed
+    EXPECT_EQ(clipboard(), c.copied);
+  }
+  table.DestroyWindow();
+  CGraphTableDlg::s_askExportRange = nullptr;
 }
 
 TEST_F(graph_dialogs, KeepingATimeRange) {

@@ -14,6 +14,8 @@
 #include "platform/responder/responder.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/table/table.h"
+#include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/rect_item.h"
 #include "ui/screens/screen_doc.h"
@@ -140,6 +142,45 @@ void write_seeds(const std::string& folder) {
       doc.AddControl(g);
     }
     write_seed(folder, "graphs", doc);
+  }
+  {
+    // A chart graph with a high-low row, title lines and the chart's bytes
+    // kept, beside a table with a blank row, substitutes and a formatting
+    // instruction.
+    CScreenDoc doc;
+    auto* chart = new CDelvoGraph(CPoint(10, 10));
+    chart->nControlID = 700;
+    auto* high_low = new PROP_GRAPH_ROW(u"births", 0, 1);
+    high_low->nSeriesType = GRAPH_SERIES_HIGH_LOW;
+    high_low->strYParameter2 = u"deaths";
+    chart->settings.arrSeries.Add(high_low);
+    chart->settings.arrSeries.Add(new PROP_GRAPH_ROW(u"Population[North]", 1, 2));
+    chart->settings.arrTitleText.Add(u"Births over deaths");
+    chart->settings.strAxisCaptionLeft = u"Person/Year";
+    chart->StoreTemplateData({9, 8, 7, 6, 5});
+    doc.AddControl(chart);
+    auto* table = new CDelvoTableControl(CPoint(10, 240));
+    table->nControlID = 701;
+    auto* time = new PROP_DELVOTABLE_VALUES_ROW;
+    time->strVariable = u"Time";
+    time->bTimeRow = time->bFixed = 1;
+    table->m_table.arrRows.Add(time);
+    auto* blank = new PROP_DELVOTABLE_VALUES_ROW;
+    blank->nRowKind = 1;
+    table->m_table.arrRows.Add(blank);
+    auto* population = new PROP_DELVOTABLE_VALUES_ROW;
+    population->strVariable = u"Population";
+    population->strNumberFormat = u"%THOU.0f";
+    population->substitutes.values.Add(0);
+    population->substitutes.texts.Add(u"none");
+    table->m_table.arrRows.Add(population);
+    auto* format = new PROP_DELVOTABLE_FORMAT;
+    format->nRow = 1;
+    format->substitutes.values.Add(1);
+    format->substitutes.texts.Add(u"one");
+    table->m_table.arrFormats.Add(format);
+    doc.AddControl(table);
+    write_seed(folder, "chart_graph_table", doc);
   }
 }
 
