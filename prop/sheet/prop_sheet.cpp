@@ -76,6 +76,9 @@ std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
     case 16: return {&m_tabControl, &m_tabAdvanced, &m_tabDisabled};
     case 17: return {&m_media};
     case 18: return {&m_listBox};
+    case 6:
+    case 20:
+    case 21: return m_graphPages.Pages(type);
     default: return {};
   }
 }

@@ -8,6 +8,7 @@
 #include "common/control_records.h"
 #include "common/screen_settings.h"
 #include "platform/framework/afx_propsheet.h"
+#include "prop/graphs/graph_pages.h"
 #include "prop/pages/common/prop_appearance.h"
 #include "prop/pages/common/prop_ex_style.h"
 #include "prop/pages/common/prop_general.h"
@@ -112,4 +113,5 @@ class CPropSheet : public CPropertySheet {
   CPropAnim m_animation;
   CPropCustom m_custom;
   CPropVideo m_media;
+  CGraphPageSet m_graphPages;  // graphs, chart graphs and tables
 };

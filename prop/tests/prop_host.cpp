@@ -27,6 +27,9 @@
 #include "ui/controls/static_frame/static_frame.h"
 #include "ui/controls/static_text/static_text.h"
 #include "ui/controls/tab_control/tab_control.h"
+#include "ui/controls/table/table.h"
+#include "ui/graphs/delvo_graph.h"
+#include "ui/graphs/graph_obj.h"
 #include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_doc.h"
 
@@ -94,7 +97,23 @@ const std::vector<placed>& start_screen_controls() {
       {17, 20, 400, 100, 50},   // media player
       {14, 420, 300, 100, 80},  // animation
   };
-  return controls;
+  // The graph and table tests' screen: the controls of the top rows, then a
+  // graph, a chart graph and a table below them.
+  static const std::vector<placed> with_graphs = [] {
+    std::vector<placed> all;
+    for (const placed& p : controls)
+      if (p.y + p.height <= 200) all.push_back(p);
+    all.push_back({6, 20, 300, 180, 120});
+    all.push_back({21, 210, 300, 200, 120});
+    all.push_back({20, 420, 300, 200, 120});
+    return all;
+  }();
+  return graph_controls_on_screen() ? with_graphs : controls;
+}
+
+bool& graph_controls_on_screen() {
+  static bool on = false;
+  return on;
 }
 
 const placed& drawn_shape() {
@@ -193,6 +212,27 @@ void PropHost::SetUp() {
         case 12: {
           auto* c = place(&doc, new CStaticText, p);
           c->m_prop.strWindowText = u"A text";
+          break;
+        }
+        case 6: {
+          auto* c = place(&doc, new CGraphObj, p);
+          c->settings.arrSeries.Add(new PROP_GRAPH_ROW(u"Population", 0, 1));
+          break;
+        }
+        case 21: {
+          auto* c = place(&doc, new CDelvoGraph, p);
+          auto* row = new PROP_GRAPH_ROW(u"Population", 0, 1);
+          row->strXParameter = u"Time";
+          c->settings.arrSeries.Add(row);
+          break;
+        }
+        case 20: {
+          auto* c = place(&doc, new CDelvoTableControl, p);
+          auto* row = new PROP_DELVOTABLE_VALUES_ROW;
+          row->strVariable = u"Population";
+          row->strNumberFormat = u"%.1f";
+          row->bUseDefaultFormat = 0;
+          c->m_table.arrRows.Add(row);
           break;
         }
         default: break;

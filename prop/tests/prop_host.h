@@ -26,6 +26,9 @@ struct placed {
 };
 // One control of each type, in the order they are placed.
 const std::vector<placed>& start_screen_controls();
+// Whether the start screen also holds a graph, a chart graph and a table
+// (set by the graph and table tests before SetUp).
+bool& graph_controls_on_screen();
 // The place of the first control of `type`.
 const placed& place_of(int type);
 // The filled rectangle drawn on the screen (type 0).

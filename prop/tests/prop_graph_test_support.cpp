@@ -1,0 +1,142 @@
+#include "prop/tests/prop_graph_test_support.h"
+
+#include "platform/grid/grid_ctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/tab_control.h"
+#include "platform/window/surface.h"
+
+namespace prop_test {
+
+namespace {
+
+HWND search(HWND root, int id, bool visible_only) {
+  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    // A hidden window hides everything inside it.
+    if (visible_only && !(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+    if (GetDlgCtrlID(child) == id) return child;
+    if (HWND found = search(child, id, visible_only)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HWND find_item(HWND root, int id) {
+  if (HWND found = search(root, id, true)) return found;
+  return search(root, id, false);
+}
+
+void set_item_text(HWND root, int id, const std::u16string& text) {
+  HWND item = find_item(root, id);
+  if (!item) return;
+  SetWindowTextW(item, text.c_str());
+}
+
+void choose_entry(HWND root, int id, int index) {
+  HWND item = find_item(root, id);
+  if (!item) return;
+  SendMessageW(item, CB_SETCURSEL, WPARAM(index), 0);
+  SendMessageW(GetParent(item), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(item));
+}
+
+void click_button(HWND root, int id) {
+  if (HWND item = find_item(root, id)) SendMessageW(item, BM_CLICK, 0, 0);
+}
+
+void select_tab(HWND root, int id, int index) {
+  HWND tab = find_item(root, id);
+  if (!tab) return;
+  SendMessageW(tab, TCM_SETCURSEL, WPARAM(index), 0);
+  NMHDR header{tab, UINT_PTR(id), TCN_SELCHANGE};
+  SendMessageW(GetParent(tab), WM_NOTIFY, WPARAM(id), LPARAM(&header));
+}
+
+std::u16string window_text(HWND window) {
+  char16_t text[512] = {};
+  GetWindowTextW(window, text, 511);
+  return text;
+}
+
+bool enabled(HWND root, int id) {
+  HWND item = find_item(root, id);
+  return item && IsWindowEnabled(item);
+}
+
+std::vector<std::u16string> tab_texts(HWND root, int id) {
+  std::vector<std::u16string> out;
+  HWND tab = find_item(root, id);
+  const int count = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char16_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 127;
+    SendMessageW(tab, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+    out.push_back(text);
+  }
+  return out;
+}
+
+void on_dialog(int template_id, std::function<void(HWND)> call, int result, int times) {
+  plat_ui_rule rule;
+  rule.kind = PLAT_UI_DIALOG;
+  rule.template_id = template_id;
+  rule.times = times;
+  plat_ui_action run;
+  run.type = plat_ui_action::run;
+  run.call = std::move(call);
+  rule.actions = {run};
+  if (result) {
+    plat_ui_action end;
+    end.type = plat_ui_action::answer;
+    end.id = result;
+    rule.actions.push_back(end);
+  }
+  plat_responder_add(rule);
+}
+
+bool message_shown(const std::u16string& text) {
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX && e.text == text) return true;
+  return false;
+}
+
+void on_palette(int entry, int times) {
+  plat_ui_rule rule;
+  rule.kind = PLAT_UI_DROPDOWN;
+  rule.times = times;
+  plat_ui_action choose;
+  choose.type = plat_ui_action::choose_item;
+  choose.index = entry;
+  rule.actions = {choose};
+  plat_responder_add(rule);
+}
+
+std::vector<std::u16string> table_lines(HWND table) {
+  std::vector<std::u16string> lines;
+  CGridCtrl* grid = CGridCtrl::FromHandle(GetDlgItem(table, 1035));
+  if (!grid) return lines;
+  for (int r = 0; r < grid->GetRowCount(); ++r) {
+    std::u16string line;
+    for (int c = 0; c < grid->GetColumnCount(); ++c) line += (c ? u"\t" : u"") + grid->GetItemText(r, c);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+cairo_surface_t* window_pixels(HWND window) { return plat_window_image(window); }
+
+int count_colour(cairo_surface_t* image, uint32_t rgb) {
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int n = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+    for (int x = 0; x < cairo_image_surface_get_width(image); ++x)
+      if ((*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == rgb) ++n;
+  return n;
+}
+
+}  // namespace prop_test
