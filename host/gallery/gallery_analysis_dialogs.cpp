@@ -32,7 +32,7 @@ bool ready() {
 // A file of the gallery's own in the system's temporary folder.
 std::string gallery_file(const char* name, const char* text) {
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(error) / "delvo-gallery-dialogs";
+  const std::filesystem::path folder = gallery_temp_folder("dialogs");
   std::filesystem::create_directories(folder, error);
   const std::string path = (folder / name).string();
   std::ofstream(path, std::ios::binary) << text;

@@ -85,7 +85,7 @@ bool run_sample_table(sample_table* out) {
   }
   if (!lang_file_loaded() && lang_file_load(0, nullptr) != 1) return false;
   std::error_code error;
-  std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-run").string();
+  std::string folder = gallery_sample_folder();
   std::filesystem::create_directories(folder, error);
   std::string run = folder + "/population";
   // The engine may write the model it loaded back to its file: it works on a
@@ -118,10 +118,7 @@ bool run_sample_table(sample_table* out) {
 
 }  // namespace
 
-std::string gallery_sample_folder() {
-  std::error_code error;
-  return (std::filesystem::temp_directory_path(error) / "delvo-gallery-run").string();
-}
+std::string gallery_sample_folder() { return gallery_temp_folder("run"); }
 
 namespace {
 
@@ -461,7 +458,7 @@ bool print_three_outputs(const std::string& folder, const char* printer, Print p
 
 std::string fresh_print_folder() {
   std::error_code error;
-  std::string folder = (std::filesystem::temp_directory_path(error) / "delvo-gallery-prints").string();
+  std::string folder = gallery_temp_folder("prints");
   std::filesystem::remove_all(folder, error);
   std::filesystem::create_directories(folder, error);
   return folder;

@@ -56,6 +56,10 @@ cairo_surface_t* gallery_print_options_image();
 cairo_surface_t* gallery_constant_change_image();
 cairo_surface_t* gallery_lookup_change_image();
 cairo_surface_t* gallery_run_selection_image();
+// A folder of this process's own under the system's temporary folder (not
+// made here), removed when the process ends: the gallery program and its
+// tests run side by side and must not clear each other's files.
+std::string gallery_temp_folder(const char* name);
 // The folder of the sample model's run file (gallery_sample_loaded).
 std::string gallery_sample_folder();
 

@@ -31,8 +31,10 @@ std::vector<std::string> split_commas(const std::string& s) {
   return out;
 }
 
+}  // namespace
+
 // Seeds the two printers, the PDF one as default, when nothing names any.
-void seed() {
+void plat_seed_printers() {
   static std::mutex mu;
   std::lock_guard<std::mutex> g(mu);
   if (!plat_profile_key_names(ini, "PrinterPorts").empty()) return;
@@ -41,6 +43,8 @@ void seed() {
   if (plat_profile_string(ini, "windows", "device").empty())
     plat_profile_write(ini, "windows", "device", std::string(PLAT_PDF_PRINTER) + "," + PLAT_PDF_DRIVER + ",FILE:");
 }
+
+namespace {
 
 std::atomic<bool> failing{false};
 
@@ -56,7 +60,7 @@ std::vector<std::string>& log_lines() {
 }  // namespace
 
 std::vector<plat_printer> plat_printers() {
-  seed();
+  plat_seed_printers();
   std::vector<plat_printer> out;
   for (const std::string& name : plat_profile_key_names(ini, "PrinterPorts")) {
     const std::vector<std::string> parts = split_commas(plat_profile_string(ini, "PrinterPorts", name));
@@ -66,7 +70,7 @@ std::vector<plat_printer> plat_printers() {
 }
 
 plat_printer plat_default_printer() {
-  seed();
+  plat_seed_printers();
   const std::vector<std::string> parts = split_commas(plat_profile_string(ini, "windows", "device"));
   plat_printer p;
   if (parts.empty() || parts[0].empty()) return p;

@@ -22,6 +22,9 @@ struct plat_printer {
 };
 
 std::vector<plat_printer> plat_printers();
+// Writes the two printers into win.ini when it names none yet: whoever reads
+// [PrinterPorts] or [windows] directly sees the printers the system has.
+void plat_seed_printers();
 // The default printer (empty name when there is none).
 plat_printer plat_default_printer();
 bool plat_find_printer(const std::string& name, plat_printer& out);

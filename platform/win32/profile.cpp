@@ -1,11 +1,14 @@
 // The UTF-16 profile functions over the common UTF-8 part.
 #include "platform/win32/profile.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/printing/printers.h"
 #include "platform/profile/profile_store.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
@@ -27,12 +30,22 @@ void set_write_error() {
   SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : plat_error_from_errno(errno));
 }
 
+// The printers' sections of win.ini are there before anyone reads them, as
+// the system keeps them.
+void seed_printers_for(const std::string& file, LPCWSTR section) {
+  if (!section || strcasecmp(file.c_str(), "win.ini") != 0) return;
+  const std::string name = utf8(section);
+  for (const char* printers : {"PrinterPorts", "windows", "devices"})
+    if (strcasecmp(name.c_str(), printers) == 0) plat_seed_printers();
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD size,
                                LPCWSTR file) {
   if (!out || size == 0) return 0;
   std::string name = utf8(file);
+  seed_printers_for(name, section);
   bool missing = false;
   DWORD result;
   if (!section) {

@@ -18,6 +18,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/printing.h"
+#include "platform/win32/profile.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 
@@ -95,6 +96,24 @@ TEST_F(Printing, PrintersComeFromTheProfileWithThePdfPrinterAsDefault) {
   EXPECT_TRUE(ClosePrinter(h));
   EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(u"Nobody's Printer")), &h, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+}
+
+// A program that reads win.ini itself before anything listed the printers
+// (a fresh home) finds them there: its first job goes to the printer it
+// names, not to the default.
+TEST(PrintingProfile, AFreshHomesWinIniNamesThePrintersToWhoeverReadsItFirst) {
+  delvo_test::scoped_registry root;
+  char16_t value[128] = {};
+  ASSERT_GT(GetPrivateProfileStringW(u"PrinterPorts", u"Recording Printer", u"", reinterpret_cast<LPWSTR>(value), 128,
+                                     u"WIN.INI"),
+            0u);
+  EXPECT_EQ(std::u16string(value), u"delvorec,FILE:,15,45");
+  ASSERT_GT(GetProfileStringW(u"windows", u"device", u"", reinterpret_cast<LPWSTR>(value), 128), 0u);
+  EXPECT_EQ(std::u16string(value), u"PDF Printer,delvopdf,FILE:");
+  // Other files and sections are read as they are.
+  EXPECT_EQ(GetPrivateProfileStringW(u"PrinterPorts", u"Recording Printer", u"", reinterpret_cast<LPWSTR>(value), 128,
+                                     u"other.ini"),
+            0u);
 }
 
 TEST_F(Printing, PrinterContextsAnswerWithThePage) {
