@@ -4,10 +4,9 @@
 // value). Dial and needle are drawn in two off-screen layers combined when
 // the window paints, so a new value redraws only the needle layer. The
 // range widens by itself when a value falls outside it.
-#include "anim/anim_draw.h"
-#include "common/anim_base.h"
+#include "anim/kinds/gauge.h"
 
-class CAnimMeter : public CAnimBase {
+class CAnimMeter : public CAnimGauge {
  public:
   CAnimMeter();
   ~CAnimMeter() override;
@@ -40,15 +39,6 @@ class CAnimMeter : public CAnimBase {
   struct geometry;
   geometry Geometry() const;
   CString Label(double x, int precision) const;
-  void DrawDial(HDC dc);
-  void DrawNeedle(HDC dc);
-
-  // Working state.
-  double m_dNeedleValue = 0.0;
-  CRect m_rcLayer;
-  CRect m_rcWindow;
-  int m_nLayerWidth = 0, m_nLayerHeight = 0;
-  bool m_bDialOutdated = true;
-  bool m_bLayered = false;
-  anim_layer m_dial, m_needle;
+  void DrawDial(HDC dc) override;
+  void DrawNeedle(HDC dc) override;
 };

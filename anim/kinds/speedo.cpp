@@ -172,32 +172,7 @@ void CAnimSpeedo::Draw(CDC* cdc, CWnd* host) {
   RECT client{};
   ::GetClientRect(host->GetSafeHwnd(), &client);
   const CRect rect(client);
-  const bool printing = AnimIsPrinting(dc);
-  if (rect != m_rcWindow || m_bDialOutdated || printing || (m_bLayered && !m_dial.Exists())) {
-    m_rcWindow = rect;
-    m_bDialOutdated = false;
-    m_dNeedleValue = m_fCurrent;
-    if (printing) {
-      m_rcLayer = rect;
-      m_nLayerWidth = rect.Width();
-      m_nLayerHeight = rect.Height();
-      m_dial.Free();
-      m_needle.Free();
-      m_bLayered = false;
-      DrawDial(dc);
-      DrawNeedle(dc);
-      return;
-    }
-    const int side = std::max(0, std::min(rect.Width(), rect.Height()));
-    m_rcLayer = CRect(0, 0, side, side);
-    m_nLayerWidth = m_nLayerHeight = side;
-    m_bLayered = m_dial.Make(dc, side, side) && m_needle.Make(dc, side, side);
-    if (!m_bLayered) return;
-    DrawDial(m_dial.dc);
-    DrawNeedle(m_needle.dc);
-  }
-  if (!m_bLayered) return;
-  AnimCombineLayers(dc, m_rcLayer.left, m_rcLayer.top, m_dial, m_needle);
+  if (!PaintLayers(dc, rect)) return;
   if (double(m_fCurrent) != m_dNeedleValue) {
     m_dNeedleValue = m_fCurrent;
     DrawNeedle(m_needle.dc);

@@ -2,10 +2,9 @@
 // "Speedo": a round speedometer, built like the Meter (two layers combined
 // by AND, the same needle and labels) on a full circle with four ticks; its
 // sweep is fixed at a whole turn, so both bounds lie at the bottom.
-#include "anim/anim_draw.h"
-#include "common/anim_base.h"
+#include "anim/kinds/gauge.h"
 
-class CAnimSpeedo : public CAnimBase {
+class CAnimSpeedo : public CAnimGauge {
  public:
   CAnimBase* Clone(CAnimBase* target) override;
   void Draw(CDC* dc, CWnd* host) override;
@@ -30,13 +29,6 @@ class CAnimSpeedo : public CAnimBase {
  private:
   struct geometry;
   geometry Geometry() const;
-  void DrawDial(HDC dc);
-  void DrawNeedle(HDC dc);
-
-  double m_dNeedleValue = 0.0;
-  CRect m_rcLayer, m_rcWindow;
-  int m_nLayerWidth = 0, m_nLayerHeight = 0;
-  bool m_bDialOutdated = true;
-  bool m_bLayered = false;
-  anim_layer m_dial, m_needle;
+  void DrawDial(HDC dc) override;
+  void DrawNeedle(HDC dc) override;
 };
