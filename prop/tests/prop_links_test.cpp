@@ -135,6 +135,22 @@ TEST_F(PropLinks, ASliderBecomesTheMasterOfAnother) {
   EXPECT_EQ(SendMessageW(page_item(1332), LB_GETCOUNT, 0, 0), 0);
   EXPECT_TRUE(IsWindowEnabled(page_item(1459)));
   EXPECT_FALSE(IsWindowEnabled(page_item(1332)));
+  // "Select Master": the sheet shows the first slider, whose page lists the
+  // linked one chosen, and what is typed there is the master's.
+  click_item(1459);
+  EXPECT_EQ(tab_captions()[size_t(active_tab())], u"Linked Controls");
+  ASSERT_EQ(SendMessageW(page_item(1332), LB_GETCOUNT, 0, 0), 1);
+  EXPECT_GT(SendMessageW(page_item(1332), LB_GETSEL, 0, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(page_item(1459)));
+  type_into(1333, u"0.25");
+  EXPECT_FLOAT_EQ(first->fSumLimit, 0.25f);
+  EXPECT_FLOAT_EQ(second->fSumLimit, 1.0f);
+  // Back to the linked slider to undo the link from its side.
+  SetFocus(second_slider());
+  view->SendMessage(WM_COMMAND, 32819, 0);
+  pump();
+  click_tab(6);
+  advance(1000);
   plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)},
                                       u"", 1));
   click_item(1458);

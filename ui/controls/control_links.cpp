@@ -53,6 +53,6 @@ int ControlLinkCommand(CControlDocument* doc, intptr_t sub, GENERALCONTAINER* re
     case 6: return control->SetControlProperty(request);
     case 7: return control->GetControlProperty(request);
     case 8: return 1;
-    default: return -1;  // 4, selecting it in the editor, belongs to the screen editor
+    default: return -1;  // 4, selecting it in the editor, is the screen editor's (screen_requests)
   }
 }

@@ -61,6 +61,16 @@ void CScreenView::ShowPropertySheet(CWnd* object, UINT kind) {
   }
 }
 
+int CScreenView::SelectControlById(int id) {
+  CControl* control = m_doc.FindControl(id);
+  if (!control) return 0;
+  // Chosen from the sheet, not by a press on the view: no tracking, or the
+  // tracker would follow a mouse that is over the sheet.
+  SelectControl(control, 0, FALSE);
+  ShowPropertySheet(control->IsTemporary() ? nullptr : control, UINT(control->GetControlType()));
+  return 1;
+}
+
 void CScreenView::SendToPropertyEditor(CWnd* object, UINT kind) {
   if (!DelvoHasPropertyEditor()) return;
   UINT type = kind;

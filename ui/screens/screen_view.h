@@ -111,6 +111,9 @@ class CScreenView : public CControlView {
   // `object` of type `kind`.
   void ShowPropertySheet(CWnd* object, UINT kind);
   void SendToPropertyEditor(CWnd* object, UINT kind);
+  // The control of `id` on this screen selected and shown in the sheet (a
+  // linked slider's "Select Master"): 1 when there is one.
+  int SelectControlById(int id);
   // The sheet lets go of the records of this screen's objects (they are
   // about to go): it shows "No selection".
   void ForgetPropertyObject();

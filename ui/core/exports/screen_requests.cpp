@@ -112,7 +112,16 @@ int DelvoScreenRequest(int code, intptr_t sub, void* data) {
       if (sub == 1)
         if (CScreenView* view = screen_view()) view->FitControlsToWindow();
       return 1;
-    case 120: return ControlLinkCommand(current_screen(), sub, static_cast<GENERALCONTAINER*>(data));
+    case 120:
+      if (sub == 4) {
+        // Selecting the control (a linked slider's master) belongs to the
+        // screen editor; the answer stays -1 as for the other screens' ids.
+        auto* request = static_cast<GENERALCONTAINER*>(data);
+        if (ControlLinkCommand(current_screen(), 8, request) != 1) return -1;
+        if (CScreenView* view = screen_view()) view->SelectControlById(int(request->nCode));
+        return -1;
+      }
+      return ControlLinkCommand(current_screen(), sub, static_cast<GENERALCONTAINER*>(data));
     case 128:  // a Table command addressed to a control
       return data ? ExecuteTableCommand(*static_cast<COMMAND*>(data), view_window(), FALSE, CString()) : -1;
     case 122: return PluginCommand(int(sub), static_cast<GENERALCONTAINER*>(data));
