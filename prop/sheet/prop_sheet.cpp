@@ -71,6 +71,7 @@ std::vector<CBasePage*> CPropSheet::OwnPages(int type) {
     case 10: return {&m_slider, &m_sliderValue, &m_sliderLinks};
     case 11: return {&m_staticFrame};
     case 12: return {&m_staticText};
+    case 13: return {&m_toolView};
     case 14: return {&m_animation};
     case 15: return {&m_custom};
     case 16: return {&m_tabControl, &m_tabAdvanced, &m_tabDisabled};

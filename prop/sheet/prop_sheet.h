@@ -25,6 +25,7 @@
 #include "prop/pages/controls/prop_static_frame.h"
 #include "prop/pages/controls/prop_static_text.h"
 #include "prop/pages/controls/prop_tab_control.h"
+#include "prop/pages/controls/prop_wb_graph.h"
 #include "prop/pages/screen/prop_linked_controls.h"
 #include "prop/pages/screen/prop_screen_look.h"
 #include "prop/pages/screen/prop_screen_menu.h"
@@ -113,5 +114,6 @@ class CPropSheet : public CPropertySheet {
   CPropAnim m_animation;
   CPropCustom m_custom;
   CPropVideo m_media;
+  CPropWBGraph m_toolView;
   CGraphPageSet m_graphPages;  // graphs, chart graphs and tables
 };

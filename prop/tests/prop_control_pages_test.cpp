@@ -49,8 +49,8 @@ class PropControls : public PropHost {
   }
 };
 
-// Each type's own pages after the common ones; frames, media players and
-// animations cannot be given a look of their own.
+// Each type's own pages after the common ones; frames, media players,
+// animations and tool views cannot be given a look of their own.
 TEST_F(PropControls, EachTypeShowsItsOwnPages) {
   open_designer();
   const struct {
@@ -61,6 +61,7 @@ TEST_F(PropControls, EachTypeShowsItsOwnPages) {
       {4, {u"Combo Box", u"Advanced"}, true},  {18, {u"List Box"}, true},  {5, {u"Edit Box", u"Advanced"}, true},
       {11, {u"Static Frame"}, false},           {16, {u"Tabs", u"Advanced", u"Disabled"}, true},
       {17, {u"Media"}, false},                  {14, {u"Animation"}, false},
+      {13, {u"Trevik Tool"}, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);
@@ -233,6 +234,8 @@ TEST_F(PropControls, APageIgnoresNotificationsForAnotherType) {
       {5, 5, 1068, [](PROP_CONTROL* p) { return static_cast<PROP_EDITBOX*>(p->pTypeData)->bUseSpin; }},
       {11, 4, 1176, [](PROP_CONTROL* p) { return int(static_cast<PROP_STATICFRAME*>(p->pTypeData)->dwStaticStyle); }},
       {16, 6, 1551, [](PROP_CONTROL* p) { return static_cast<PROP_TABCONTROL*>(p->pTypeData)->bDefaultDisabledFill; }},
+      {13, 4, 1167, [](PROP_CONTROL* p) { return static_cast<PROP_TOOLVIEW*>(p->pTypeData)->bUseWorkbenchVariable; }},
+      {13, 4, 1168, [](PROP_CONTROL* p) { return int(static_cast<PROP_TOOLVIEW*>(p->pTypeData)->strTool.GetLength()); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);

@@ -28,6 +28,7 @@
 #include "ui/controls/static_text/static_text.h"
 #include "ui/controls/tab_control/tab_control.h"
 #include "ui/controls/table/table.h"
+#include "ui/controls/tool_view/tool_view.h"
 #include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/draw_objects.h"
@@ -59,7 +60,8 @@ T* place(CScreenDoc* doc, T* control, const placed& at) {
   return control;
 }
 
-// A population model whose settable constants the parameter lists offer.
+// A population model whose settable constants the parameter lists offer,
+// with two custom graphs.
 constexpr char MODEL_TEXT[] =
     "{UTF-8}\n"
     "Population = INTEG(births, 1000) ~ people ~ |\n"
@@ -69,7 +71,13 @@ constexpr char MODEL_TEXT[] =
     "INITIAL TIME = 0 ~ Year ~ |\n"
     "FINAL TIME = 10 ~ Year ~ |\n"
     "TIME STEP = 1 ~ Year ~ |\n"
-    "SAVEPER = TIME STEP ~ Year ~ |\n";
+    "SAVEPER = TIME STEP ~ Year ~ |\n"
+    // Two custom graphs, for the engine tool view's page.
+    "///---\\\\\\\n"
+    ":GRAPH pop_graph\n"
+    ":VAR Population\n"
+    ":GRAPH births_graph\n"
+    ":VAR births\n";
 
 void add_item(PROP_LIST& list, float value, const char16_t* name, COLORREF colour) {
   auto* font = new PROP_FONT;
@@ -96,6 +104,7 @@ const std::vector<placed>& start_screen_controls() {
       {16, 140, 290, 250, 100}, // tab control
       {17, 20, 400, 100, 50},   // media player
       {14, 420, 300, 100, 80},  // animation
+      {13, 250, 160, 130, 35},  // engine tool view
   };
   // The graph and table tests' screen: the controls of the top rows, then a
   // graph, a chart graph and a table below them.
@@ -208,6 +217,7 @@ void PropHost::SetUp() {
           break;
         }
         case 17: place(&doc, new CVideoControl, p); break;
+        case 13: place(&doc, new CWBGraph, p); break;
         case 14: place(&doc, new CAnimControl, p); break;
         case 12: {
           auto* c = place(&doc, new CStaticText, p);
