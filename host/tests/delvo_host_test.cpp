@@ -477,7 +477,8 @@ TEST_F(DelvoHostRun, ADesignerSeesThePanesAndAPluginItsBanner) {
 // button: after a run its line graph, its chart graph of births over deaths
 // as high-low bars and its table show the run; after a second run named
 // policy (birth rate 6%) the graphs redraw with both runs and the table
-// gains a column per variable for the second run.
+// gains a column per variable for the second run; after a sensitivity run
+// the sensitivity graph shows its bands of Population.
 TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecond) {
   const std::string host = engine_folder() + "delvo-host";
   const std::string model = engine_folder() + "samples/population.qmf";
@@ -491,17 +492,18 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   };
   int count = 0;
   const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
-  ASSERT_EQ(count, 3);
+  ASSERT_EQ(count, 4);
   const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --click " +
                               centre(delvo_test::sample_graphs_button()) + " --click " + centre(buttons[1]) +
                               " --get Population --png \"" + dir.file("one.png") + "\" --click " + centre(buttons[2]) +
-                              " --get Population --png \"" + dir.file("two.png") + "\" --click " + centre(buttons[0]) +
+                              " --get Population --png \"" + dir.file("two.png") + "\" --click " + centre(buttons[3]) +
+                              " --png \"" + dir.file("three.png") + "\" --click " + centre(buttons[0]) +
                               " --png \"" + dir.file("back.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
   // The model's own 4% ends at 8330; the policy run at 6% ends higher.
   EXPECT_EQ(dir.read("out.txt"), "Population\t8330.12\nPopulation\t11068.8\n") << dir.read("err.txt");
-  for (const char* name : {"one", "two"}) {
+  for (const char* name : {"one", "two", "three"}) {
     SCOPED_TRACE(name);
     cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(std::string(name) + ".png").c_str());
     EXPECT_TRUE(delvo_test::matches_golden(image, std::string("delvo_host_sample_graphs_") + name, {24, 40}));

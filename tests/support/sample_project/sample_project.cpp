@@ -40,10 +40,13 @@ const sample_button GRAPHS_SCREEN_BUTTONS[] = {
     {"Back to the start", 10, 8, 160, 28},
     {"Run", 180, 8, 120, 28},
     {"Run \"policy\" at 6%", 310, 8, 200, 28},
+    {"Sensitivity of birth rate", 520, 8, 200, 28},
 };
 
 const sample_place START_SLIDER{300, 40, 230, 36};
 const sample_place START_EDIT_BOX{300, 100, 90, 22};
+// Above the bottom of an 800 by 600 frame's view, so that its time axis shows.
+const sample_place SENSITIVITY_GRAPH{405, 322, 385, 245};
 
 // The start screen: a gradient, three buttons that set the birth rate and
 // run the model to its end, and one that asks which variable to follow (the
@@ -122,8 +125,9 @@ bool write_start_screen(const std::string& path, bool scripts, bool graphs) {
   return write_screen_file(path, screen);
 }
 
-// The graphs screen: three buttons above a line graph, a chart graph of
-// high-low bars and a table of the runs.
+// The graphs screen: four buttons above two graph controls (a line graph
+// and a sensitivity graph), a chart graph of high-low bars and a table of
+// the runs.
 bool write_graphs_screen(const std::string& path) {
   screen_spec screen;
   screen.title = "Graphs and tables";
@@ -132,8 +136,12 @@ bool write_graphs_screen(const std::string& path) {
       {{2, 0, "Main.QNN"}},
       {{5, 2, ""}},
       {{7, 0, "SIMULATE>RUNNAME|policy"}, {7, 0, "SIMULATE>SETVAL|birth rate=0.06"}, {5, 2, ""}},
+      {{7, 0, "SIMULATE>SENSITIVITY|Sample.qsc"},
+       {7, 0, "SIMULATE>SENSSAVELIST|Sample.lst"},
+       {7, 0, "SIMULATE>RUNNAME|sensitivity"},
+       {7, 0, "MENU>RUN_SENSITIVITY"}},
   };
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const sample_button& place = GRAPHS_SCREEN_BUTTONS[i];
     screen_button b;
     b.caption = place.caption;
@@ -159,8 +167,16 @@ bool write_graphs_screen(const std::string& path) {
   table.transpose = true;
   table.rows = {{"Time", "%.2f", true}, {"Population", "%THOU.0f", false}, {"births", "%.1f", false},
                 {"deaths", "%.1f", false}};
-  table.x = 10, table.y = 322, table.width = 780, table.height = 270;
+  table.x = 10, table.y = 322, table.width = 385, table.height = 270;
   screen.tables.push_back(table);
+  screen_graph bands;
+  bands.type = 13;  // sensitivity
+  bands.variables = {"sensitivity.qdf,Population"};  // the sensitivity run's file
+  // Short legend entries ("Population 95%"), so that the bands keep room.
+  bands.series_title = "@PARAM@ @%.0f_BOUND@%";
+  bands.x = SENSITIVITY_GRAPH.x, bands.y = SENSITIVITY_GRAPH.y;
+  bands.width = SENSITIVITY_GRAPH.width, bands.height = SENSITIVITY_GRAPH.height;
+  screen.graphs.push_back(bands);
   return write_screen_file(path, screen);
 }
 
@@ -206,6 +222,7 @@ const sample_button* sample_graphs_screen_buttons(int* count) {
 
 sample_place sample_start_slider() { return START_SLIDER; }
 sample_place sample_start_edit_box() { return START_EDIT_BOX; }
+sample_place sample_graphs_sensitivity_graph() { return SENSITIVITY_GRAPH; }
 
 const sample_button* sample_start_buttons(int* count) {
   if (count) *count = int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]);
@@ -228,7 +245,16 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
   if (spec.start_screen &&
       !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string(), spec.scripts, spec.graphs_screen))
     return false;
-  if (spec.graphs_screen && !write_graphs_screen((fs::path(folder) / "SCREENS" / "Graphs.QNN").string())) return false;
+  if (spec.graphs_screen) {
+    if (!write_graphs_screen((fs::path(folder) / "SCREENS" / "Graphs.QNN").string())) return false;
+    // The sensitivity run's control file (50 runs, birth rates from 2% to
+    // 6% by Latin hypercube) and save list, beside the model.
+    std::ofstream control(fs::path(folder) / "MODEL" / "Sample.qsc", std::ios::binary);
+    control << "50,L,1234,,0\nbirth rate=RANDOM_UNIFORM(0.02,0.06)\n";
+    std::ofstream keep(fs::path(folder) / "MODEL" / "Sample.lst", std::ios::binary);
+    keep << "Population\n";
+    if (!control || !keep) return false;
+  }
   if (spec.scripts && !write_scripts(fs::path(folder) / "Scripts", spec.vbscript_file)) return false;
   std::ofstream project(fs::path(folder) / "Sample.qnp", std::ios::binary);
   project << sample_project_text(spec);

@@ -41,11 +41,15 @@ const sample_button& sample_script_button();
 // which opens it.
 const sample_button& sample_graphs_button();
 // The graphs screen: "Back to the start" (the start screen again), "Run"
-// (a run at the current rate) and "Run \"policy\" at 6%" (a second run
-// named policy at a birth rate of 6%); above a line graph of Population (the
-// graph control), a chart graph of births over deaths as high-low bars, and
-// a table of Population, births and deaths at every saved time of every
-// run (one column per variable and run).
+// (a run at the current rate), "Run \"policy\" at 6%" (a second run named
+// policy at a birth rate of 6%) and "Sensitivity of birth rate" (a
+// sensitivity run named sensitivity: 50 birth rates from 2% to 6%, keeping
+// Population; its control file and save list are MODEL/Sample.qsc and
+// MODEL/Sample.lst); above a line graph of Population (the graph control),
+// a chart graph of births over deaths as high-low bars, a table of
+// Population, births and deaths at every saved time of every run (one
+// column per variable and run) and a sensitivity graph of Population (its
+// bands from the sensitivity run).
 const sample_button* sample_graphs_screen_buttons(int* count);
 
 // "Run", "Birth rate 5% and run", "Birth rate 3% and run", "Follow a
@@ -60,6 +64,8 @@ struct sample_place {
 };
 sample_place sample_start_slider();
 sample_place sample_start_edit_box();
+// Where the graphs screen's sensitivity graph is.
+sample_place sample_graphs_sensitivity_graph();
 
 // The project file's text (plain ASCII, which the reader takes as code page 1252).
 std::string sample_project_text(const sample_project& spec);

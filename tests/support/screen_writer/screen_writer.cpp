@@ -89,6 +89,7 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
     graph->rectDesign = {g.x, g.y, g.width, g.height};
     graph->settings.nType = g.type;
     graph->settings.strTitleTemplate = CString::FromUtf8(g.title);
+    graph->settings.strCustomSeriesTitle = CString::FromUtf8(g.series_title);
     for (const std::string& v : g.variables) {
       CString text = CString::FromUtf8(v);
       int right = 0;

@@ -44,11 +44,14 @@ struct screen_edit_box {
 
 // A graph control of a graph type (0 Line, 1 Vertical Bar, 2 Pie, 9
 // Stacked Area, 13 Sensitivity ...) plotting `variables` (a trailing ",1"
-// puts one on the right axis) from every loaded run.
+// puts one on the right axis) from every loaded run. `series_title` is the
+// legend's pattern for every series ("@PARAM@", "@RUNNAME@", a band's
+// "@%.0f_BOUND@"...; empty: the series' own titles).
 struct screen_graph {
   int type = 0;
   std::vector<std::string> variables;
   std::string title;
+  std::string series_title;
   int x = 0, y = 0, width = 250, height = 200;
 };
 

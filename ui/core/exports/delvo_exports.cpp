@@ -46,10 +46,20 @@ R guarded(F&& body, R failed) {
 
 }  // namespace
 
-// Starts the library for a host of `app_type`; 1.
+// Starts the library for a host of `app_type`; 1. The seams are filled
+// again here: the wiring above runs while the library's statics are still
+// being made, and a seam held by a static of a file made after it (the
+// graphs' sensitivity reader, their export range question, the player's
+// save) was emptied again by its own initialiser. By the time a host calls
+// in, every static exists.
 DELVO_EXPORT int Dll_Init(CWinApp* host_app, int app_type, int reserved) {
   (void)reserved;
-  return guarded([&] { return theApp.AttachHost(host_app, app_type); }, 1);
+  return guarded(
+      [&] {
+        DelvoWireLibrary(theApp.Core());
+        return theApp.AttachHost(host_app, app_type);
+      },
+      1);
 }
 
 DELVO_EXPORT void Dll_SetDelvoType(int app_type) {

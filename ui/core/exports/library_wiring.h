@@ -1,8 +1,10 @@
 #pragma once
 // libDelvoU.so fills the seams the layers below it declare: the controls'
 // services, the core object's screen requests and text macros, the engine
-// binding's notice before a model load. The library's exports call it once,
-// right after the application object (and with it the core) exists.
+// binding's notice before a model load. The library's exports call it right
+// after the application object (and with it the core) exists, and again in
+// Dll_Init, once every static of the library exists: filling a seam twice
+// changes nothing.
 #include <cstdint>
 
 class CDelvoBase;

@@ -1,0 +1,190 @@
+// The sample project's sensitivity graph inside libDelvoU.so with the real
+// core and engine: its button runs a sensitivity run of the population model
+// (50 birth rates), and the graph's bands are the percentiles of the 50
+// simulations' values that the engine itself reports at each saved time.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/chart/chart_ctrl.h"
+#include "platform/framework/afxwin.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/loader.h"
+#include "platform/window/input_injection.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/sample_project/sample_project.h"
+#include "tests/support/temp_dir.h"
+
+// A namespace of its own: the program's test files are built as one unit.
+namespace sensitivity_graph_test {
+
+namespace fs = std::filesystem;
+
+using init_fn = int (*)(CWinApp*, int, int);
+using open_fn = int (*)(const char16_t*, int, int, int);
+using command_fn = int (*)(int, intptr_t, void*);
+using view_fn = CWnd* (*)();
+using filter_fn = int (*)(MSG*);
+// The engine's "values of a variable across a sensitivity run at one time".
+using sens_fn = int32_t (*)(intptr_t variable, intptr_t, intptr_t values, intptr_t run, intptr_t time,
+                            intptr_t maximum, intptr_t, intptr_t time_base);
+
+class sensitivity_host_app : public CWinApp {
+ public:
+  sensitivity_host_app() : CWinApp(u"sensitivity-graph-test") {}
+};
+
+std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+class SensitivityGraph : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_reset_input_state();
+    const std::string model = program_folder() + "samples/population.qmf";
+    if (!fs::exists(model)) GTEST_SKIP() << "the sample model is not built";
+    delvo_test::sample_project spec;
+    spec.graphs_screen = true;
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
+    lib = LoadLibraryW(u"DelvoU.dll");
+    ASSERT_TRUE(lib != nullptr);
+    auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
+    auto get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
+    auto open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
+    command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
+    filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
+    ASSERT_TRUE(init && get_view && open && command && filter);
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                   nullptr);
+    app.m_pMainWnd = &frame;
+    ASSERT_EQ(init(&app, 5, 0), 1);
+    CWnd* view = get_view();
+    ASSERT_TRUE(view != nullptr);
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+    view->SendMessage(WM_USER + 21, 0, 0);
+    pump();
+    ASSERT_EQ(open(plat_utf8_to_utf16(dir.file("project/Sample.qnp")).c_str(), 0, 0, 0), 1);
+    pump();
+  }
+
+  void TearDown() override {
+    if (command) command(101, 0, nullptr);
+    app.m_pMainWnd = nullptr;
+    if (frame.GetSafeHwnd()) frame.DestroyWindow();
+    if (lib) FreeLibrary(lib);
+  }
+
+  void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      filter(&msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  POINT at(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(frame.GetSafeHwnd(), &p);
+    return p;
+  }
+
+  void click(const delvo_test::sample_button& b) {
+    plat_inject_click(at(b.x + b.width / 2, b.y + b.height / 2));
+    pump();
+  }
+
+  // The sensitivity graph's chart, found by its window on the screen.
+  chart::CChartCtrl* bands_chart() {
+    const delvo_test::sample_place g = delvo_test::sample_graphs_sensitivity_graph();
+    return chart::CChartCtrl::FromHandle(WindowFromPoint(at(g.x + g.width / 2, g.y + g.height / 2)));
+  }
+
+  // The 50 simulations' Population at `time`, as the engine reports them,
+  // sorted.
+  std::vector<float> simulations_at(float time) {
+    void* engine = dlopen((program_folder() + "libdelvosim.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_TRUE(engine != nullptr) << "the library did not load the engine";
+    if (!engine) return {};
+    auto sens = reinterpret_cast<sens_fn>(dlsym(engine, "m3k1q9e4"));
+    dlclose(engine);
+    EXPECT_TRUE(sens != nullptr);
+    if (!sens) return {};
+    const std::string run = dir.file("project/MODEL/sensitivity.qdf");
+    std::vector<float> values(64);
+    const int32_t n = sens(intptr_t("Population"), 0, intptr_t(values.data()), intptr_t(run.c_str()),
+                           intptr_t(&time), intptr_t(values.size()), 0, intptr_t("Time"));
+    values.resize(size_t(std::max(n, 0)));
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+
+  delvo_test::temp_dir dir;
+  delvo_test::scoped_current_directory here{dir.path()};
+  HMODULE lib = nullptr;
+  command_fn command = nullptr;
+  filter_fn filter = nullptr;
+  sensitivity_host_app app;
+  CWnd frame;
+};
+
+TEST_F(SensitivityGraph, TheBandsArePercentilesOfTheSensitivityRunsValues) {
+  int count = 0;
+  const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
+  ASSERT_GE(count, 4);
+  click(delvo_test::sample_graphs_button());
+  chart::CChartCtrl* chart = bands_chart();
+  ASSERT_TRUE(chart != nullptr);
+  // No sensitivity run yet: no bands.
+  for (int s = 0; s < chart->SeriesCount(); ++s) EXPECT_TRUE(chart->Series(s).points.empty());
+
+  click(buttons[3]);  // "Sensitivity of birth rate"
+  ASSERT_TRUE(fs::exists(dir.file("project/MODEL/sensitivity.qdf")));
+  chart = bands_chart();
+  ASSERT_TRUE(chart != nullptr);
+  // Bands of 50, 75 and 95 percent: five bands between the percentiles
+  // 97.5, 87.5, 75, 25, 12.5 and 2.5, from the top down; of 50 sorted
+  // values percentile q is value number floor(q / 100 * 49).
+  ASSERT_EQ(chart->SeriesCount(), 5);
+  struct band {
+    size_t high, low;
+  };
+  const band bands[] = {{47, 42}, {42, 36}, {36, 12}, {12, 6}, {6, 1}};
+  // The run saves every quarter year from 0 to 100: 401 times.
+  struct moment {
+    size_t point;
+    float time;
+  };
+  const moment moments[] = {{0, 0.0f}, {100, 25.0f}, {200, 50.0f}, {400, 100.0f}};
+  for (const moment& m : moments) {
+    SCOPED_TRACE(m.time);
+    const std::vector<float> values = simulations_at(m.time);
+    ASSERT_EQ(values.size(), 50u);
+    for (int s = 0; s < 5; ++s) {
+      SCOPED_TRACE(s);
+      const chart::CChartSeries& series = chart->Series(s);
+      EXPECT_EQ(series.cls, chart::class_high_low);
+      ASSERT_EQ(series.points.size(), 401u);
+      const chart::chart_point& p = series.points[m.point];
+      EXPECT_DOUBLE_EQ(p.x, m.time);
+      EXPECT_FLOAT_EQ(float(p.y), values[bands[s].high]);
+      EXPECT_FLOAT_EQ(float(p.low), values[bands[s].low]);
+    }
+  }
+  // Every simulation starts from the same 1000 people; by the end the
+  // birth rates of 2% to 6% have spread them apart.
+  EXPECT_FLOAT_EQ(float(chart->Series(0).points[0].y), 1000.0f);
+  EXPECT_FLOAT_EQ(float(chart->Series(4).points[0].low), 1000.0f);
+  EXPECT_GT(chart->Series(0).points[400].y, 2 * chart->Series(4).points[400].low);
+}
+
+}  // namespace sensitivity_graph_test
