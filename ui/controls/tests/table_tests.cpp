@@ -479,6 +479,32 @@ TEST_F(table_control, commands_copy_and_the_csv_text_quote_what_needs_it) {
   EXPECT_EQ(written, csv);
 }
 
+// A field is quoted exactly when it holds the separator, a quote or a line
+// end, its quotes doubled, so that the file reads back cell for cell.
+TEST_F(table_control, exported_fields_are_quoted_when_they_hold_a_separator_a_quote_or_a_line_end) {
+  struct quote_case {
+    const char16_t* title;
+    const char* field;
+  };
+  const quote_case cases[] = {
+      {u"plain", "plain"},
+      {u"a,b", "\"a,b\""},
+      {u"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {u"two\nlines", "\"two\nlines\""},
+      {u"two\r\nlines", "\"two\r\nlines\""},
+      {u"semi;colon", "semi;colon"},
+      {u" spaced ", " spaced "},
+  };
+  PROP_DELVOTABLE_VALUES_ROW* row = AddTableRow(table->m_table, u"population");
+  for (const quote_case& c : cases) {
+    SCOPED_TRACE(CString(c.title).ToUtf8());
+    row->strCustomTitle = c.title;
+    Show();
+    const std::string expected = std::string(c.field) + ",100.00,";
+    EXPECT_EQ(table->CsvText().substr(0, expected.size()), expected);
+  }
+}
+
 TEST_F(table_control, prints_on_the_recording_printer_and_to_pdf) {
   // The printer settings go into a platform root of the test's own.
   delvo_test::scoped_registry registry;

@@ -170,6 +170,67 @@ TEST_F(chart_graph, its_record_comes_back_and_keeps_the_chart_bytes_without_a_ch
   }
 }
 
+// The chart graph's record as writers of each build laid it out by hand:
+// the chart's four title lists came at 392, the reserved integers at 393,
+// the legend's title at 397; a group longer than ours is read and dropped.
+TEST_F(chart_graph, records_of_every_build_load_from_hand_built_bytes) {
+  struct build_case {
+    int build;
+    bool titles, reserved, legend;
+  };
+  const build_case cases[] = {{391, false, false, false}, {392, true, false, false}, {393, true, true, false},
+                              {397, true, true, true}};
+  for (const build_case& c : cases) {
+    SCOPED_TRACE(c.build);
+    old_record r(51, c.build);
+    r.Base("CDelvoGraph");
+    r.ar << 1 << 0 << 1 << 0 << 3 << 2.5f << 0 << 2.0f << 10.0f << 1 << CString(u"chart.tee") << CString(u"Year")
+         << 1 << 4;
+    r.ar << 1;
+    PROP_GRAPH_ROW row(u"Births", 0, 2);
+    UINT major = 51, minor = UINT(c.build);
+    row.Serialize(r.ar, major, minor);
+    r.ar << CString(u"@RUNNAME@") << 1.5f << 2.5f << 1 << 3 << CString(u"X") << CString(u"Y") << 1 << 0;
+    for (int i = 0; i < 16; ++i) r.ar << DWORD(0x10 + i);
+    r.ar << 1 << 0 << 1 << 0;
+    r.ar << 2 << DWORD(0x111) << 50.0f << DWORD(0x222) << 90.0f;
+    r.ar << 1 << 0;
+    r.ar << 3 << BYTE(7) << BYTE(8) << BYTE(9);  // the chart's bytes
+    // Seven texts and an eighth we do not know; two options; one flag;
+    // four empty groups.
+    r.ar << 8 << CString(u"Title") << CString(u"Left") << CString(u"Right") << CString(u"Top") << CString(u"Bottom")
+         << CString(u"Depth right") << CString(u"Depth top") << CString(u"later");
+    r.ar << 2 << 1 << 1 << 1 << 1 << 0 << 0 << 0 << 0;
+    CStringArray lines;
+    lines.Add(u"Line");
+    if (c.titles)
+      for (int i = 0; i < 4; ++i) lines.Serialize(r.ar);
+    if (c.legend) lines.Serialize(r.ar);
+    if (c.reserved) r.ar << 5 << 6 << 7 << 8;
+    std::unique_ptr<CDelvoGraph> g = LoadEndingRecord<CDelvoGraph>(r);
+    ASSERT_NE(g, nullptr);
+    const GRAPH_SETTINGS& s = g->settings;
+    EXPECT_EQ(s.nDefaultLineWidth, 3);
+    EXPECT_EQ(s.strFilename, u"chart.tee");
+    EXPECT_EQ(s.strTimeBase, u"Year");
+    ASSERT_EQ(s.arrSeries.GetSize(), 1);
+    EXPECT_EQ(s.arrSeries[0]->strYParameter, u"Births");
+    EXPECT_EQ(s.strCustomSeriesTitle, u"@RUNNAME@");
+    EXPECT_EQ(s.arrSeriesColours[15], DWORD(0x1F));
+    EXPECT_EQ(s.bRadarOption, 0);  // never kept from a file
+    EXPECT_EQ(s.arrBandColours[1], DWORD(0x222));
+    EXPECT_EQ(s.arrBandPercent[1], 90.0f);
+    ASSERT_NE(g->TemplateData(), nullptr);
+    EXPECT_EQ(*g->TemplateData(), (std::vector<BYTE>{7, 8, 9}));
+    EXPECT_EQ(s.strAxisCaptionDepthTop, u"Depth top");
+    EXPECT_EQ(s.bChartOption2, 1);
+    EXPECT_EQ(s.arrTitleText.GetSize(), c.titles ? 1 : 0);
+    EXPECT_EQ(s.arrFooterText.GetSize(), c.titles ? 1 : 0);
+    EXPECT_EQ(s.arrLegendTitleText.GetSize(), c.legend ? 1 : 0);
+    EXPECT_EQ(g->nReservedInts[3], c.reserved ? 8 : 0);
+  }
+}
+
 TEST_F(chart_graph, a_legacy_record_of_version_two_becomes_a_graph_with_its_rows) {
   old_record r(2, 0);
   r.ar.WriteClass(RUNTIME_CLASS(CTGraph));

@@ -139,6 +139,34 @@ TEST_F(graph_dialogs, TheValuesTableCopiesTheRangeTheDialogGives) {
   CGraphTableDlg::s_askExportRange = nullptr;
 }
 
+// The values table's number format comes from a screen file or a command's
+// text: anything but one floating conversion shows the plain form, and no
+// conversion ever reads an argument that is not there.
+TEST_F(graph_dialogs, TheValuesTableFormatsOnlyWithAFormatItCanTrust) {
+  Show(GRAPH_LINE, {u"Stock"});
+  struct format_case {
+    const char16_t* format;
+    const char* second;  // the text of the value 2
+  };
+  const format_case cases[] = {
+      {u"%.1f", "2.0"},        {u"%THOU.3f", "2.000"}, {u"%s", "2.00"},      {u"%n", "2.00"},
+      {u"%.1f%s", "2.00"},     {u"%d", "2.00"},        {u"%%", "2.00"},      {u"%999999999.1f", "2.00"},
+      {u"%.1f%%", "2.0%"},     {u"x%.0fy", "x2y"},     {u"%*.1f", "2.00"},   {u"", "2.00"},
+  };
+  for (const format_case& c : cases) {
+    SCOPED_TRACE(CString(c.format).ToUtf8());
+    CGraphTableDlg table(graph, c.format, nullptr);
+    ASSERT_TRUE(table.Create(CGraphTableDlg::IDD, screen->view));
+    ASSERT_NE(table.m_pGrid, nullptr);
+    ASSERT_GE(table.m_pGrid->GetRowCount(), 2);
+    const std::vector<std::string> stock = Row(table, 1);
+    ASSERT_EQ(stock.size(), 4u);
+    EXPECT_EQ(stock[0], "Stock, base.qdf");
+    EXPECT_EQ(stock[2], c.second);
+    table.DestroyWindow();
+  }
+}
+
 TEST_F(graph_dialogs, KeepingATimeRange) {
   CTrevikData data(-1, u"base", u"Stock", u"Time", 0, 0);
   const float t[] = {0, 1, 2, 3}, v[] = {5, 6, 7, 8};
