@@ -89,7 +89,9 @@ TEST_F(graph_print, each_kind_prints_on_the_recording_printer_and_to_pdf_and_exp
     plat_clear_recording_printer_log();
     Print(k.index, u"Recording Printer");
     const std::vector<std::string> log = plat_recording_printer_log();
-    ASSERT_FALSE(log.empty());
+    // Should the job have gone elsewhere (to the PDF printer, the default),
+    // its file says so.
+    ASSERT_FALSE(log.empty()) << "printed instead: " << Newest(".pdf");
     EXPECT_EQ(log.front().rfind("StartDoc", 0), 0u);
     EXPECT_EQ(log.back(), "EndDoc");
 
