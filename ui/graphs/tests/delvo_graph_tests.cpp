@@ -170,6 +170,39 @@ TEST_F(chart_graph, its_record_comes_back_and_keeps_the_chart_bytes_without_a_ch
   }
 }
 
+// A chart graph's record after the base part as a writer of `build` laid
+// it out, with `pairs` band pairs and `template_count` as the count of the
+// chart's three bytes.
+void write_chart_record(old_record& r, int build, int pairs = 2, int template_count = 3) {
+  const struct {
+    bool titles, reserved, legend;
+  } c{build > 391, build > 392, build > 396};
+    r.ar << 1 << 0 << 1 << 0 << 3 << 2.5f << 0 << 2.0f << 10.0f << 1 << CString(u"chart.tee") << CString(u"Year")
+         << 1 << 4;
+    r.ar << 1;
+    PROP_GRAPH_ROW row(u"Births", 0, 2);
+    UINT major = 51, minor = UINT(build);
+    row.Serialize(r.ar, major, minor);
+    r.ar << CString(u"@RUNNAME@") << 1.5f << 2.5f << 1 << 3 << CString(u"X") << CString(u"Y") << 1 << 0;
+    for (int i = 0; i < 16; ++i) r.ar << DWORD(0x10 + i);
+    r.ar << 1 << 0 << 1 << 0;
+    r.ar << pairs;
+    for (int i = 0; i < std::min(pairs, 12); ++i) r.ar << DWORD(0x111 * (i + 1)) << float(50 + 40 * i);
+    r.ar << 1 << 0;
+    r.ar << template_count << BYTE(7) << BYTE(8) << BYTE(9);  // the chart's bytes
+    // Seven texts and an eighth we do not know; two options; one flag;
+    // four empty groups.
+    r.ar << 8 << CString(u"Title") << CString(u"Left") << CString(u"Right") << CString(u"Top") << CString(u"Bottom")
+         << CString(u"Depth right") << CString(u"Depth top") << CString(u"later");
+    r.ar << 2 << 1 << 1 << 1 << 1 << 0 << 0 << 0 << 0;
+    CStringArray lines;
+    lines.Add(u"Line");
+    if (c.titles)
+      for (int i = 0; i < 4; ++i) lines.Serialize(r.ar);
+    if (c.legend) lines.Serialize(r.ar);
+    if (c.reserved) r.ar << 5 << 6 << 7 << 8;
+}
+
 // The chart graph's record as writers of each build laid it out by hand:
 // the chart's four title lists came at 392, the reserved integers at 393,
 // the legend's title at 397; a group longer than ours is read and dropped.
@@ -184,29 +217,7 @@ TEST_F(chart_graph, records_of_every_build_load_from_hand_built_bytes) {
     SCOPED_TRACE(c.build);
     old_record r(51, c.build);
     r.Base("CDelvoGraph");
-    r.ar << 1 << 0 << 1 << 0 << 3 << 2.5f << 0 << 2.0f << 10.0f << 1 << CString(u"chart.tee") << CString(u"Year")
-         << 1 << 4;
-    r.ar << 1;
-    PROP_GRAPH_ROW row(u"Births", 0, 2);
-    UINT major = 51, minor = UINT(c.build);
-    row.Serialize(r.ar, major, minor);
-    r.ar << CString(u"@RUNNAME@") << 1.5f << 2.5f << 1 << 3 << CString(u"X") << CString(u"Y") << 1 << 0;
-    for (int i = 0; i < 16; ++i) r.ar << DWORD(0x10 + i);
-    r.ar << 1 << 0 << 1 << 0;
-    r.ar << 2 << DWORD(0x111) << 50.0f << DWORD(0x222) << 90.0f;
-    r.ar << 1 << 0;
-    r.ar << 3 << BYTE(7) << BYTE(8) << BYTE(9);  // the chart's bytes
-    // Seven texts and an eighth we do not know; two options; one flag;
-    // four empty groups.
-    r.ar << 8 << CString(u"Title") << CString(u"Left") << CString(u"Right") << CString(u"Top") << CString(u"Bottom")
-         << CString(u"Depth right") << CString(u"Depth top") << CString(u"later");
-    r.ar << 2 << 1 << 1 << 1 << 1 << 0 << 0 << 0 << 0;
-    CStringArray lines;
-    lines.Add(u"Line");
-    if (c.titles)
-      for (int i = 0; i < 4; ++i) lines.Serialize(r.ar);
-    if (c.legend) lines.Serialize(r.ar);
-    if (c.reserved) r.ar << 5 << 6 << 7 << 8;
+    write_chart_record(r, c.build);
     std::unique_ptr<CDelvoGraph> g = LoadEndingRecord<CDelvoGraph>(r);
     ASSERT_NE(g, nullptr);
     const GRAPH_SETTINGS& s = g->settings;
@@ -228,6 +239,36 @@ TEST_F(chart_graph, records_of_every_build_load_from_hand_built_bytes) {
     EXPECT_EQ(s.arrFooterText.GetSize(), c.titles ? 1 : 0);
     EXPECT_EQ(s.arrLegendTitleText.GetSize(), c.legend ? 1 : 0);
     EXPECT_EQ(g->nReservedInts[3], c.reserved ? 8 : 0);
+  }
+}
+
+// Band lists past the eight pairs there is room for are read and dropped;
+// counts past the bytes left raise the archive's exception.
+TEST_F(chart_graph, band_lists_and_template_counts_are_bounded) {
+  {
+    old_record r(51, 397);
+    r.Base("CDelvoGraph");
+    write_chart_record(r, 397, 12);
+    std::unique_ptr<CDelvoGraph> g = LoadEndingRecord<CDelvoGraph>(r);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->settings.arrBandColours[7], DWORD(0x111 * 8));
+    EXPECT_EQ(g->settings.arrBandPercent[7], 330.0f);
+    ASSERT_NE(g->TemplateData(), nullptr);
+    EXPECT_EQ(*g->TemplateData(), (std::vector<BYTE>{7, 8, 9}));
+  }
+  struct bad_case {
+    const char* what;
+    int pairs, template_count;
+  };
+  for (const bad_case& c : {bad_case{"pairs", 0x7FFFFFF0, 3}, bad_case{"negative pairs", -1, 3},
+                            bad_case{"template bytes", 2, 0x40000000}, bad_case{"negative template", 2, -5}}) {
+    SCOPED_TRACE(c.what);
+    old_record r(51, 397);
+    r.Base("CDelvoGraph");
+    write_chart_record(r, 397, c.pairs, c.template_count);
+    bool thrown = false;
+    EXPECT_EQ(LoadControl(r.Bytes(), &thrown), nullptr);
+    EXPECT_TRUE(thrown);
   }
 }
 
