@@ -291,4 +291,55 @@ TEST_F(chart_graph, a_legacy_record_of_version_two_becomes_a_graph_with_its_rows
   EXPECT_EQ(g->GetControlType(), CTL_GRAPH);
 }
 
+// The legacy chart graph's later records (versions 3 to 5): rows first,
+// then the settings; the x conversion came at 4, the line width at 5.
+TEST_F(chart_graph, legacy_records_of_versions_three_to_five_load_their_settings) {
+  struct version_case {
+    int version;
+    float convert;
+    int line_width;
+  };
+  const version_case cases[] = {{3, 1.0f, 1}, {4, 2.5f, 1}, {5, 2.5f, 3}};
+  for (const version_case& c : cases) {
+    SCOPED_TRACE(c.version);
+    old_record r(c.version, 0);
+    r.ar.WriteClass(RUNTIME_CLASS(CTGraph));
+    r.ar << static_cast<DWORD>(c.version);
+    r.ar << 2 << CString(u"Population") << CString(u"Births");
+    r.ar << 0 << 1;              // a dropped number, shown in the player
+    r.ar << 1 << 0 << 1 << 0;    // add, change, clone, delete
+    r.ar << CString(u"old.tee") << 3;  // file, type 3 (a bar graph)
+    r.ar << CString(u"Year") << 12.5f;
+    r.ar << 0 << 0 << CString(u"dropped") << 1900.0f;
+    if (c.version >= 4) r.ar << 2.5f;
+    r.ar << 10 << 20 << 260 << 220;  // left, top, right, bottom
+    r.ar << 42 << 640 << 0;          // help, id, dropped
+    if (c.version >= 5) r.ar << 3;
+    std::unique_ptr<CTGraph> g = LoadEndingRecord<CTGraph>(r);
+    ASSERT_NE(g, nullptr);
+    const GRAPH_SETTINGS& s = g->settings;
+    ASSERT_EQ(s.arrSeries.GetSize(), 2);
+    EXPECT_EQ(s.arrSeries[1]->strYParameter, u"Births");
+    EXPECT_EQ(s.bRTAdd, 1);
+    EXPECT_EQ(s.bRTChange, 0);
+    EXPECT_EQ(s.strFilename, u"old.tee");
+    EXPECT_EQ(s.nType, 2);
+    EXPECT_EQ(s.strTimeBase, u"Year");
+    EXPECT_EQ(s.fDisplayTime, 12.5f);
+    EXPECT_EQ(s.fXAxisOffset, 1900.0f);
+    EXPECT_EQ(s.fXAxisConvert, c.convert);
+    EXPECT_EQ(g->nWidth, 250);
+    EXPECT_EQ(g->nHeight, 200);
+    EXPECT_EQ(g->nControlID, 640);
+    EXPECT_EQ(s.nDefaultLineWidth, c.line_width);
+  }
+  // A row count the bytes cannot hold is refused before anything is read.
+  old_record r(5, 0);
+  r.ar.WriteClass(RUNTIME_CLASS(CTGraph));
+  r.ar << static_cast<DWORD>(5) << 0x7FFFFFF0 << CString(u"x");
+  bool thrown = false;
+  EXPECT_EQ(LoadControl(r.Bytes(), &thrown), nullptr);
+  EXPECT_TRUE(thrown);
+}
+
 }  // namespace
