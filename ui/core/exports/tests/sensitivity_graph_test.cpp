@@ -3,7 +3,6 @@
 // (50 birth rates), and the graph's bands are the percentiles of the 50
 // simulations' values that the engine itself reports at each saved time.
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,95 +11,24 @@
 #include <vector>
 
 #include "platform/chart/chart_ctrl.h"
-#include "platform/framework/afxwin.h"
-#include "platform/responder/responder.h"
-#include "platform/text/unicode.h"
-#include "platform/win32/loader.h"
-#include "platform/window/input_injection.h"
-#include "tests/support/platform_scope.h"
-#include "tests/support/sample_project/sample_project.h"
-#include "tests/support/temp_dir.h"
+#include "ui/core/exports/tests/sample_host_fixture.h"
 
 // A namespace of its own: the program's test files are built as one unit.
 namespace sensitivity_graph_test {
 
 namespace fs = std::filesystem;
+using sample_host::program_folder;
 
-using init_fn = int (*)(CWinApp*, int, int);
-using open_fn = int (*)(const char16_t*, int, int, int);
-using command_fn = int (*)(int, intptr_t, void*);
-using view_fn = CWnd* (*)();
-using filter_fn = int (*)(MSG*);
 // The engine's "values of a variable across a sensitivity run at one time".
 using sens_fn = int32_t (*)(intptr_t variable, intptr_t, intptr_t values, intptr_t run, intptr_t time,
                             intptr_t maximum, intptr_t, intptr_t time_base);
 
-class sensitivity_host_app : public CWinApp {
- public:
-  sensitivity_host_app() : CWinApp(u"sensitivity-graph-test") {}
-};
-
-std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
-
-class SensitivityGraph : public ::testing::Test {
+class SensitivityGraph : public sample_host::SampleLibraryHost {
  protected:
-  void SetUp() override {
-    plat_responder_install();
-    plat_responder_clear_rules();
-    plat_reset_input_state();
-    const std::string model = program_folder() + "samples/population.qmf";
-    if (!fs::exists(model)) GTEST_SKIP() << "the sample model is not built";
+  delvo_test::sample_project Project() const override {
     delvo_test::sample_project spec;
     spec.graphs_screen = true;
-    ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
-    lib = LoadLibraryW(u"DelvoU.dll");
-    ASSERT_TRUE(lib != nullptr);
-    auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
-    auto get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
-    auto open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
-    command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
-    filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
-    ASSERT_TRUE(init && get_view && open && command && filter);
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                   nullptr);
-    app.m_pMainWnd = &frame;
-    ASSERT_EQ(init(&app, 5, 0), 1);
-    CWnd* view = get_view();
-    ASSERT_TRUE(view != nullptr);
-    RECT r{};
-    GetClientRect(frame.GetSafeHwnd(), &r);
-    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
-    view->SendMessage(WM_USER + 21, 0, 0);
-    pump();
-    ASSERT_EQ(open(plat_utf8_to_utf16(dir.file("project/Sample.qnp")).c_str(), 0, 0, 0), 1);
-    pump();
-  }
-
-  void TearDown() override {
-    if (command) command(101, 0, nullptr);
-    app.m_pMainWnd = nullptr;
-    if (frame.GetSafeHwnd()) frame.DestroyWindow();
-    if (lib) FreeLibrary(lib);
-  }
-
-  void pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      filter(&msg);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
-  POINT at(int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(frame.GetSafeHwnd(), &p);
-    return p;
-  }
-
-  void click(const delvo_test::sample_button& b) {
-    plat_inject_click(at(b.x + b.width / 2, b.y + b.height / 2));
-    pump();
+    return spec;
   }
 
   // The sensitivity graph's chart, found by its window on the screen.
@@ -127,14 +55,6 @@ class SensitivityGraph : public ::testing::Test {
     std::sort(values.begin(), values.end());
     return values;
   }
-
-  delvo_test::temp_dir dir;
-  delvo_test::scoped_current_directory here{dir.path()};
-  HMODULE lib = nullptr;
-  command_fn command = nullptr;
-  filter_fn filter = nullptr;
-  sensitivity_host_app app;
-  CWnd frame;
 };
 
 TEST_F(SensitivityGraph, TheBandsArePercentilesOfTheSensitivityRunsValues) {

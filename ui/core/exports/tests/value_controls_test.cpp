@@ -3,107 +3,19 @@
 // user drives them: the dragged thumb sets the engine's working copy (and,
 // with Flexitune on, the run follows); the text typed into the edit box
 // goes to the engine once, when the box is left.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/general_container.h"
-#include "platform/framework/afxwin.h"
-#include "platform/responder/responder.h"
-#include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/loader.h"
 #include "platform/win32/trackbar.h"
-#include "platform/window/input_injection.h"
-#include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
-#include "tests/support/sample_project/sample_project.h"
-#include "tests/support/temp_dir.h"
+#include "ui/core/exports/tests/sample_host_fixture.h"
 
 // A namespace of its own: the program's test files are built as one unit.
 namespace value_controls_test {
 
-namespace fs = std::filesystem;
-
-using init_fn = int (*)(CWinApp*, int, int);
-using open_fn = int (*)(const char16_t*, int, int, int);
-using command_fn = int (*)(int, intptr_t, void*);
-using view_fn = CWnd* (*)();
-using filter_fn = int (*)(MSG*);
-
-class value_host_app : public CWinApp {
- public:
-  value_host_app() : CWinApp(u"value-controls-test") {}
-};
-
-std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
-
-class ValueControls : public ::testing::Test {
+class ValueControls : public sample_host::SampleLibraryHost {
  protected:
-  void SetUp() override {
-    plat_responder_install();
-    plat_responder_clear_rules();
-    plat_reset_input_state();
-    const std::string model = program_folder() + "samples/population.qmf";
-    if (!fs::exists(model)) GTEST_SKIP() << "the sample model is not built";
-    ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
-    lib = LoadLibraryW(u"DelvoU.dll");
-    ASSERT_TRUE(lib != nullptr);
-    auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
-    auto get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
-    open = reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile"));
-    command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
-    filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
-    ASSERT_TRUE(init && get_view && open && command && filter);
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                   nullptr);
-    app.m_pMainWnd = &frame;
-    ASSERT_EQ(init(&app, 5, 0), 1);
-    CWnd* view = get_view();
-    ASSERT_TRUE(view != nullptr);
-    RECT r{};
-    GetClientRect(frame.GetSafeHwnd(), &r);
-    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
-    view->SendMessage(WM_USER + 21, 0, 0);
-    pump();
-    ASSERT_EQ(open(plat_utf8_to_utf16(dir.file("project/Sample.qnp")).c_str(), 0, 0, 0), 1);
-    pump();
-  }
-
-  void TearDown() override {
-    if (command) command(101, 0, nullptr);
-    app.m_pMainWnd = nullptr;
-    if (frame.GetSafeHwnd()) frame.DestroyWindow();
-    if (lib) FreeLibrary(lib);
-  }
-
-  void pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      filter(&msg);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
-  float value(const char16_t* name) {
-    DELVOVALUE record;
-    record.strName = name;
-    EXPECT_EQ(command(107, reinterpret_cast<intptr_t>(&record), nullptr), 1) << CString(name).ToUtf8();
-    return record.fValue;
-  }
-
-  // A point of the frame's client area on the screen.
-  POINT at(int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(frame.GetSafeHwnd(), &p);
-    return p;
-  }
-
-  HWND window_at(int x, int y) { return WindowFromPoint(at(x, y)); }
-
   // Drags the slider's thumb to trackbar position `pos` with the mouse.
   void drag_thumb_to(int pos) {
     const delvo_test::sample_place s = delvo_test::sample_start_slider();
@@ -124,15 +36,6 @@ class ValueControls : public ::testing::Test {
     plat_inject_mouse_button(plat_mouse_button::left, false, at(x, y));
     pump();
   }
-
-  delvo_test::temp_dir dir;
-  delvo_test::scoped_current_directory here{dir.path()};
-  HMODULE lib = nullptr;
-  open_fn open = nullptr;
-  command_fn command = nullptr;
-  filter_fn filter = nullptr;
-  value_host_app app;
-  CWnd frame;
 };
 
 TEST_F(ValueControls, TheDraggedSliderSetsTheEnginesWorkingCopy) {
