@@ -2,8 +2,9 @@
 // The object that the customer's optional extension library makes by kind
 // name for a custom control: it paints the control, takes its mouse input,
 // filters its messages, stores its data in the screen file and receives the
-// values of the model variables it names. The virtual operations are in the
-// order the library implements them.
+// values of the model variables it names, and opens its own settings for the
+// property editor. The virtual operations are in the order the library
+// implements them.
 #include "platform/framework/afxwin.h"
 
 class CControl;
@@ -18,7 +19,9 @@ class CCustomBase {
   virtual void OnMouseMove(int x, int y) = 0;
   virtual void Serialize(CArchive& ar) = 0;
   virtual void GetSize(int* width, int* height) = 0;
-  virtual void Reserved() = 0;
+  // Opens the object's own settings over `parent` (the property editor's
+  // sheet); 1 when something changed. The control never calls it.
+  virtual int EditSettings(CWnd* parent) = 0;
   virtual void SetValue(float* value) = 0;
   // 1: the control handles the message as usual; anything else swallows it.
   virtual int FilterMessage(UINT message, WPARAM wparam, LPARAM lparam) = 0;

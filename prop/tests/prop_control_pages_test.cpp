@@ -3,6 +3,7 @@
 // edits on each page landing in the control's own record.
 #include <gtest/gtest.h>
 
+#include "common/custom_base.h"
 #include "common/display_control_records.h"
 #include "common/tab_control_record.h"
 #include "common/value_control_records.h"
@@ -61,7 +62,7 @@ TEST_F(PropControls, EachTypeShowsItsOwnPages) {
       {4, {u"Combo Box", u"Advanced"}, true},  {18, {u"List Box"}, true},  {5, {u"Edit Box", u"Advanced"}, true},
       {11, {u"Static Frame"}, false},           {16, {u"Tabs", u"Advanced", u"Disabled"}, true},
       {17, {u"Media"}, false},                  {14, {u"Animation"}, false},
-      {13, {u"Trevik Tool"}, false},
+      {13, {u"Trevik Tool"}, false},           {15, {u"Custom Control"}, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.type);
@@ -220,6 +221,56 @@ TEST_F(PropControls, TheMediaPageOffersItsOneKind) {
   EXPECT_EQ(std::u16string(text), u"Windows Media Player");
   EXPECT_EQ(SendMessageW(page_item(1277), CB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(IsWindowEnabled(page_item(1276)));
+}
+
+// The customer library's kinds to choose from; "Settings.." opens the
+// object's own settings over the sheet (the stand-in asks whether to show
+// its other variable); the kind already set keeps its object, another
+// kind replaces it.
+TEST_F(PropControls, TheCustomControlPageOpensTheObjectsSettings) {
+  open_designer();
+  properties_of(15);
+  click_tab(4);
+  HWND kinds = page_item(1184);
+  ASSERT_EQ(SendMessageW(kinds, CB_GETCOUNT, 0, 0), 2);
+  char16_t text[64] = {};
+  SendMessageW(kinds, CB_GETLBTEXT, WPARAM(SendMessageW(kinds, CB_GETCURSEL, 0, 0)), LPARAM(text));
+  EXPECT_EQ(std::u16string(text), u"Bar");
+  auto* custom = record<PROP_CUSTOM>(15);
+  auto* object = static_cast<CCustomBase*>(custom->pCustom);
+  ASSERT_NE(object, nullptr);
+  auto variable = [&] {
+    CStringArray names;
+    static_cast<CCustomBase*>(custom->pCustom)->ListVariables(&names);
+    return names.GetSize() ? std::u16string(names[0].GetString()) : std::u16string();
+  };
+  const struct {
+    int answer;
+    const char16_t* asked;
+    const char16_t* after;
+  } rows[] = {
+      {IDNO, u"Show \"Growth target\" instead of \"Birth rate\"?", u"Birth rate"},
+      {IDYES, u"Show \"Growth target\" instead of \"Birth rate\"?", u"Growth target"},
+      {IDYES, u"Show \"Birth rate\" instead of \"Growth target\"?", u"Birth rate"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.answer);
+    plat_responder_clear_log();
+    plat_responder_add(
+        delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, row.answer)}, u"", 1));
+    press(1185);
+    ASSERT_EQ(plat_responder_log().size(), 1u);
+    EXPECT_EQ(plat_responder_log()[0].text, row.asked);
+    EXPECT_EQ(plat_responder_log()[0].owner, sheet());
+    EXPECT_EQ(variable(), row.after);
+    EXPECT_TRUE(IsWindowVisible(sheet()));
+  }
+  choose(1184, 0);  // "Bar" again: the same object
+  EXPECT_EQ(custom->pCustom, object);
+  choose(1184, 1);
+  EXPECT_EQ(custom->strKind, CString(u"Sink"));
+  EXPECT_NE(custom->pCustom, nullptr);
+  EXPECT_EQ(variable(), u"Birth rate");  // a new object, with its defaults
 }
 
 // A page left open while another control is selected writes nothing when

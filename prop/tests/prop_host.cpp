@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "common/display_control_records.h"
 #include "common/general_container.h"
 #include "platform/responder/responder.h"
@@ -16,6 +18,7 @@
 #include "ui/controls/animation/animation.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/command_btn.h"
+#include "ui/controls/custom_control/custom_control.h"
 #include "ui/controls/drop_list/drop_list.h"
 #include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/group_box/group_box.h"
@@ -48,6 +51,47 @@ class host_app : public CWinApp {
 };
 
 std::string bin_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+// The library's folder as a designer installs it, with the customer
+// library's stand-in beside the property editor, made once per process
+// (the loader keeps the path a library was first loaded from) and removed
+// at its end. The main library and the animation plug-in are copies: each
+// finds the other, and its plug-ins, by its own file's real folder, which
+// a link would leave in the build's folder. The folder's name is lower
+// case, as the animation plug-in folds its folder's name.
+class library_folder_t {
+ public:
+  library_folder_t() {
+    path_ = (fs::temp_directory_path() / ("delvo-prop-libs-" + std::to_string(getpid()))).string() + "/";
+    std::error_code error;
+    fs::remove_all(path_, error);
+    fs::create_directories(path_);
+    const std::string bin = bin_folder();
+    for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
+      const std::string name = entry.path().filename().string();
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".so" && ext != ".sys" && ext != ".qrf")) continue;
+      if (name == "libDelvoU.so" || name == "libAnimkitU.so")
+        fs::copy_file(entry.path(), path_ + name);
+      else
+        fs::create_symlink(entry.path(), path_ + name);
+    }
+    fs::create_symlink(bin + "fake_plugins/libCustextU.so", path_ + "libCustextU.so");
+  }
+  ~library_folder_t() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& library_folder() {
+  static library_folder_t folder;
+  return folder.path();
+}
 
 template <class T>
 T* place(CScreenDoc* doc, T* control, const placed& at) {
@@ -105,6 +149,7 @@ const std::vector<placed>& start_screen_controls() {
       {17, 20, 400, 100, 50},   // media player
       {14, 420, 300, 100, 80},  // animation
       {13, 250, 160, 130, 35},  // engine tool view
+      {15, 140, 400, 150, 40},  // custom control (a "Bar")
   };
   // The graph and table tests' screen: the controls of the top rows, then a
   // graph, a chart graph and a table below them.
@@ -149,6 +194,7 @@ void PropHost::SetUp() {
   project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.start_screen = false;
+  spec.scripts = scripts_in_project;
   ASSERT_TRUE(delvo_test::write_sample_project(project, dir.file("population.qmf"), spec));
   {
     CControl::ResetControlIdCounter(500);
@@ -218,6 +264,7 @@ void PropHost::SetUp() {
         }
         case 17: place(&doc, new CVideoControl, p); break;
         case 13: place(&doc, new CWBGraph, p); break;
+        case 15: place(&doc, new CCustomControl, p); break;
         case 14: place(&doc, new CAnimControl, p); break;
         case 12: {
           auto* c = place(&doc, new CStaticText, p);
@@ -256,7 +303,7 @@ void PropHost::SetUp() {
     doc.DrawObjects().Add(shape);
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
-  lib = LoadLibraryW(u"DelvoU.dll");
+  lib = LoadLibraryW(plat_utf8_to_utf16(library_folder() + "DelvoU.dll").c_str());
   ASSERT_TRUE(lib != nullptr);
   auto init = reinterpret_cast<int (*)(CWinApp*, int, int)>(GetProcAddress(lib, "Dll_Init"));
   open = reinterpret_cast<int (*)(const char16_t*, int, int, int)>(GetProcAddress(lib, "Dll_OpenFile"));

@@ -1,10 +1,10 @@
 #pragma once
 // Test code: libDelvoU.so loaded as a designer host loads it (type 2), with
-// the real property editor beside it, the real engine and a project whose
-// start screen holds one control of each type the sheet's pages edit. The
-// sheet is reached as a user reaches it: the control focused, the
-// properties command sent to the view, the sheet's tabs and controls
-// clicked and typed into with injected input.
+// the real property editor beside it (and the customer library's stand-in),
+// the real engine and a project whose start screen holds one control of
+// each type the sheet's pages edit. The sheet is reached as a user reaches
+// it: the control focused, the properties command sent to the view, the
+// sheet's tabs and controls clicked and typed into with injected input.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -80,6 +80,8 @@ class PropHost : public ::testing::Test {
   // One pixel of the view's client area as a COLORREF.
   COLORREF view_pixel(int x, int y);
 
+  // Set by a fixture before SetUp: the project gets the sample scripts.
+  bool scripts_in_project = false;
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
   HMODULE lib = nullptr;

@@ -132,8 +132,13 @@ BOOL CPropCustom::OnControlCommand(int id, int code, HWND) {
     return TRUE;
   }
   if (id == custom_settings && code == BN_CLICKED) {
-    // The custom objects have no settings of their own to open.
-    CKeepSheetShown keep;
+    if (!record) return TRUE;
+    int changed = 0;
+    {
+      CKeepSheetShown keep;
+      if (record->pCustom) changed = static_cast<CCustomBase*>(record->pCustom)->EditSettings(GetPropSheet());
+    }
+    if (changed == 1) ApplyToControl();
     return TRUE;
   }
   return FALSE;

@@ -34,11 +34,21 @@ const char* const NAME = "Custext";
 
 using command_proc = int (*)(int, intptr_t, void*);
 
+// The request function the plug-in was given at its start.
+command_proc given_proc = nullptr;
+
 }  // namespace
+
+// A request through the function the plug-in was given, as the plug-in
+// would make it (-2 before its start).
+FAKE_EXPORT int Fake_CommandProc(int code, intptr_t sub_code, void* data) {
+  return given_proc ? given_proc(code, sub_code, data) : -2;
+}
 
 #if FAKE_PLUGIN == 3
 FAKE_EXPORT int NET_Dll_Init(command_proc proc, void*) {
   log_call(proc ? "NET_Dll_Init" : "NET_Dll_Init null");
+  given_proc = proc;
   return 1;
 }
 FAKE_EXPORT int NET_CommandProc(int, int, void*) { return 0; }
@@ -49,7 +59,8 @@ namespace {
 custom_value_callback value_callback = nullptr;
 
 // "Bar" shows one variable's value over 0..0.1 as a bar across a light face
-// and sets it from a click or a drag: a thousandth of the x position.
+// and sets it from a click or a drag: a thousandth of the x position; its
+// settings switch the variable.
 // "Sink" is the same but swallows the left button's press. Data: the
 // variable's name and the last value.
 class fake_bar : public CCustomBase {
@@ -89,7 +100,18 @@ class fake_bar : public CCustomBase {
     *width = 80;
     *height = 30;
   }
-  void Reserved() override {}
+  // The settings: asked whether to show the other variable ("Birth rate"
+  // and "Growth target" take turns); 1 when the answer is Yes.
+  int EditSettings(CWnd* parent) override {
+    log_call(parent ? "EditSettings" : "EditSettings null");
+    const CString other =
+        variable.CompareNoCase(u"Birth rate") == 0 ? CString(u"Growth target") : CString(u"Birth rate");
+    const CString question = u"Show \"" + other + u"\" instead of \"" + variable + u"\"?";
+    if (::MessageBoxW(parent ? parent->GetSafeHwnd() : nullptr, question.GetString(), u"Bar", MB_YESNO) != IDYES)
+      return 0;
+    variable = other;
+    return 1;
+  }
   void SetValue(float* v) override { value = *v; }
   int FilterMessage(UINT message, WPARAM, LPARAM) override { return sink && message == WM_LBUTTONDOWN ? 0 : 1; }
 
@@ -104,6 +126,7 @@ class fake_bar : public CCustomBase {
 
 FAKE_EXPORT void Dll_Init(command_proc proc, custom_value_callback callback) {
   log_call(proc ? "Dll_Init" : "Dll_Init null");
+  given_proc = proc;
   value_callback = callback;
 }
 FAKE_EXPORT CCustomBase* Dll_CreateCustom(const char16_t* kind, CControl* control) {
@@ -114,6 +137,6 @@ FAKE_EXPORT CCustomBase* Dll_CreateCustom(const char16_t* kind, CControl* contro
 FAKE_EXPORT int Dll_ListNames(CStringArray* names) {
   names->Add(u"Bar");
   names->Add(u"Sink");
-  return 1;
+  return 2;
 }
 #endif
