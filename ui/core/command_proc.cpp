@@ -77,6 +77,14 @@ int screens(int code, intptr_t sub, void* data) {
 
 }  // namespace
 
+int DelvoPluginCommandProc(int code, intptr_t sub, void* data) {
+  try {
+    return DelvoCommandProc(code, sub, data);
+  } catch (...) {
+    return -1;
+  }
+}
+
 int DelvoCommandProc(int code, intptr_t sub, void* data) {
   switch (code) {
     case 2:

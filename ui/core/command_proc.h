@@ -15,6 +15,10 @@ using delvo_command_proc = int (*)(int code, intptr_t sub_code, void* data);
 // The whole protocol. The core's exception for requests without a handler
 // travels out of it; the exported CommandProc turns it into -1.
 int DelvoCommandProc(int code, intptr_t sub_code, void* data);
+// What the plug-ins and the script host are given: the same protocol, with
+// a request that has no handler answered -1 (an exception must not cross
+// into another library).
+int DelvoPluginCommandProc(int code, intptr_t sub_code, void* data);
 
 // Handlers that other parts of the library fill in when they are there;
 // null answers -1.

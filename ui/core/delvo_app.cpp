@@ -129,7 +129,7 @@ void CDelvoDllApp::LoadAnimationLibrary() {
   m_hAnimation = LoadPlugin(u"AnimkitU.dll");
   if (!m_hAnimation) return;
   if (auto init = reinterpret_cast<void (*)(delvo_command_proc)>(GetProcAddress(m_hAnimation, "ANIM_Dll_Init")))
-    init(DelvoCommandProc);
+    init(DelvoPluginCommandProc);
 }
 
 void CDelvoDllApp::LoadNetworkLibrary() {
@@ -141,7 +141,7 @@ void CDelvoDllApp::LoadNetworkLibrary() {
   }
   m_pfnNetCommandProc = GetProcAddress(m_hNetwork, "NET_CommandProc");
   if (auto init = reinterpret_cast<int (*)(delvo_command_proc, HWND)>(GetProcAddress(m_hNetwork, "NET_Dll_Init")))
-    init(DelvoCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    init(DelvoPluginCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
 }
 
 void CDelvoDllApp::LoadPropertyEditor() {
@@ -158,13 +158,13 @@ void CDelvoDllApp::LoadPropertyEditor() {
   m_pfnPropShowProperties = GetProcAddress(m_hProp, "Dll_ShowProperties");
   m_pfnPropEditStringTable = GetProcAddress(m_hProp, "Dll_EditStringTable");
   if (auto init = reinterpret_cast<int (*)(delvo_command_proc, HWND, int)>(GetProcAddress(m_hProp, "Dll_Init")))
-    init(DelvoCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_nAppType);
+    init(DelvoPluginCommandProc, m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_nAppType);
 }
 
 int CDelvoDllApp::StartUp() {
   LoadAnimationLibrary();
   if (!m_hCustom) m_hCustom = LoadPlugin(u"CustextU.dll");  // optional
-  ScriptHost_Init(DelvoCommandProc);
+  ScriptHost_Init(DelvoPluginCommandProc);
   LoadNetworkLibrary();
   LoadPropertyEditor();
   m_core.CreateEngineWrapper();

@@ -29,7 +29,7 @@ int LoadCustomLibrary(HMODULE module) {
   custom_binding& b = CustomBinding();
   b.module = module;
   if (auto init = reinterpret_cast<custom_init_fn>(GetProcAddress(module, "Dll_Init")))
-    init(DelvoCommandProc, CustomValueCallback);
+    init(DelvoPluginCommandProc, CustomValueCallback);
   b.create = reinterpret_cast<void*>(GetProcAddress(module, "Dll_CreateCustom"));
   b.list_names = reinterpret_cast<void*>(GetProcAddress(module, "Dll_ListNames"));
   return 1;

@@ -15,9 +15,11 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
+#include "platform/win32/loader.h"
 #include "platform/win32/registry.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+#include "ui/core/command_proc.h"
 #include "ui/core/delvo_app.h"
 
 namespace {
@@ -88,6 +90,32 @@ TEST_F(DelvoApp, StartUpAndShutdownInOrder) {
   EXPECT_EQ(app.m_pfnPropSetDrawObj, nullptr);
   EXPECT_EQ(app.m_pfnPropEditStringTable, nullptr);
   EXPECT_EQ(app.m_pfnPropFilterMsg, nullptr);
+}
+
+// A plug-in's request that has no handler comes back to it as -1: the
+// core's exception never travels into the plug-in's own code.
+TEST_F(DelvoApp, PluginRequestsWithoutAHandlerAnswerMinusOne) {
+  provide({"DelvoNetU", "PropU"});
+  CDelvoDllApp app;
+  app.SetModuleFolder(plat_utf8_to_utf16(dir.path()));
+  ASSERT_EQ(app.AttachHost(nullptr, 11), 1);
+  HMODULE net = LoadLibraryW(plat_utf8_to_utf16(dir.file("libDelvoNetU.so")).c_str());
+  ASSERT_NE(net, nullptr);
+  auto request = reinterpret_cast<delvo_command_proc>(GetProcAddress(net, "Fake_CommandProc"));
+  ASSERT_NE(request, nullptr);
+  const struct {
+    int code;
+    intptr_t sub;
+  } rows[] = {{109, 45}, {5, 7}, {103, 15}};
+  for (const auto& r : rows) {
+    EXPECT_THROW(DelvoCommandProc(r.code, r.sub, nullptr), CDelvoBase::CDelvoException) << r.code << "/" << r.sub;
+    EXPECT_EQ(request(r.code, r.sub, nullptr), -1) << r.code << "/" << r.sub;
+  }
+  // Requests with a handler answer as before.
+  EXPECT_EQ(request(109, 14, nullptr), DelvoCommandProc(109, 14, nullptr));
+  FreeLibrary(net);
+  app.Shutdown();
+  calls();
 }
 
 TEST_F(DelvoApp, TheCoreIsClearedWithTheApplicationThatSetIt) {

@@ -45,7 +45,8 @@ TEST(ScriptSeam, TheManagerFromStartUpToShutdown) {
     CScriptManager* scripts = app.GetScriptManager();
     ASSERT_NE(scripts, nullptr);
     EXPECT_EQ(scripts, Dll_GetScriptManager());
-    EXPECT_EQ(scripts->GetCommandProc(), &DelvoCommandProc);
+    // The guarded request function: a request without a handler answers -1.
+    EXPECT_EQ(scripts->GetCommandProc(), &DelvoPluginCommandProc);
     // A manager without a project: no function to list, a check of another
     // kind refused, a close procedure that runs nothing.
     expect_results({{12, 1, &check, -1}, {102, 1, nullptr, 0}, {102, 2, nullptr, -1}, {106, 105, procedure, 1}},
