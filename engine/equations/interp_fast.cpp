@@ -16,6 +16,7 @@
 // The derived form is rebuilt when the lists (segment_lists_generation), the
 // arena or any verified code changed (verified_code_generation), so it never
 // outlives the code it was derived from.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,7 @@ enum fast_op : uint32_t {
   F_DONE,
   F_GENERIC,
   F_STRIP,
+  F_GROUP,
   F_BLOCK,
   F_NEXT,
   F_STORE,
@@ -339,6 +341,7 @@ void emit_node(const scalar_block& b, int at, std::vector<uint32_t>& code) {
 struct fast_list {
   std::vector<uint32_t> code;
   std::vector<strip_block_ptr> strips;  // STRIP n runs strips[n]
+  std::vector<strip_group_ptr> groups;  // GROUP n runs groups[n]
   const uint32_t* words = nullptr;
   uint32_t size = 0;
   uint64_t generation = ~uint64_t{0};
@@ -348,17 +351,70 @@ struct fast_list {
 
 fast_list fast_lists[SEG_COUNT];
 
+// Where the shapes of the blocks repeat with each period: ends[p - 1] is
+// the first position, from the one last asked about, whose block differs
+// from the block p places later (or cannot be grouped). Positions are asked
+// about in increasing order, so each is compared once a period.
+struct pattern_finder {
+  const std::vector<uint64_t>& shapes;
+  size_t ends[STRIP_GROUP_MAX_PERIOD] = {};
+
+  // The repetitions of the `period` blocks from `at`.
+  size_t repetitions(size_t at, uint32_t period) {
+    size_t& end = ends[period - 1];
+    if (end < at) end = at;
+    while (end + period < shapes.size() && shapes[end] && shapes[end] == shapes[end + period]) ++end;
+    return (end - at) / period + 1;
+  }
+};
+
+// The group that starts at `at`, if any: the pattern that covers the most
+// blocks (the shortest of equal cover).
+strip_group_ptr group_at(const run_arena& ar, const std::vector<uint32_t>& blocks, pattern_finder& patterns,
+                         size_t at, strip_group_marks& marks, size_t* covered) {
+  *covered = 0;
+  uint32_t best = 0;
+  size_t best_reps = 0;
+  for (uint32_t period = 1; period <= STRIP_GROUP_MAX_PERIOD; ++period) {
+    const size_t reps = patterns.repetitions(at, period);
+    if (reps >= STRIP_GROUP_MIN_REPS && reps * period > best_reps * best) {
+      best = period;
+      best_reps = reps;
+    }
+  }
+  if (!best) return nullptr;
+  size_t taken = 0;
+  strip_group_ptr g = prepare_strip_group(ar, blocks.data() + at, best_reps, best, marks, &taken);
+  if (g) *covered = taken * best;
+  return g;
+}
+
 void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
   const run_arena& ar = interp_arena;
   f.code.clear();
   f.strips.clear();
+  f.groups.clear();
   f.words = ar.words;
   f.size = ar.size;
   f.generation = verified_code_generation;
   f.lists_generation = segment_lists_generation;
+  std::vector<uint64_t> shapes(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) shapes[i] = scalar_block_shape(ar, blocks[i]);
+  pattern_finder patterns{shapes};
+  strip_group_marks marks;
   scalar_block tree;
   bool open = false;  // a scalar block's value waits to be stored
-  for (uint32_t block : blocks) {
+  for (size_t i = 0; i < blocks.size();) {
+    size_t covered = 0;
+    if (strip_group_ptr group = shapes[i] ? group_at(ar, blocks, patterns, i, marks, &covered) : nullptr) {
+      if (open) f.code.push_back(F_STORE);
+      open = false;
+      f.code.insert(f.code.end(), {F_GROUP, uint32_t(f.groups.size())});
+      f.groups.push_back(std::move(group));
+      i += covered;
+      continue;
+    }
+    const uint32_t block = blocks[i++];
     if (scalar_tree(ar, block, tree)) {
       f.code.insert(f.code.end(), {open ? uint32_t(F_NEXT) : uint32_t(F_BLOCK), tree.target, uint32_t(tree.element)});
       emit_node(tree, tree.root, f.code);
@@ -396,7 +452,7 @@ inline float bits_float(uint32_t w) { return __builtin_bit_cast(float, w); }
 
 void execute(const fast_list& f) {
   static void* const dispatch[] = {
-      &&l_DONE,    &&l_GENERIC, &&l_STRIP, &&l_BLOCK, &&l_NEXT,  &&l_STORE,      &&l_PUSH_C, &&l_PUSH_K,
+      &&l_DONE,    &&l_GENERIC, &&l_STRIP, &&l_GROUP, &&l_BLOCK, &&l_NEXT,  &&l_STORE,      &&l_PUSH_C, &&l_PUSH_K,
       &&l_RAMP,    &&l_LOOKUP,  &&l_HOLD,  &&l_IF_ZERO, &&l_JUMP, &&l_AND, &&l_OR, &&l_GUARD, &&l_GUARD_ZERO,
 #define FAST_ARITH_LABELS(name, sym)                                                                      \
   &&l_##name##_S, &&l_##name##_C, &&l_##name##_K, &&l_##name##_RC, &&l_##name##_RK, &&l_##name##_CC, \
@@ -427,6 +483,10 @@ l_GENERIC:
   NEXT;
 l_STRIP:
   run_strip_block(*f.strips[pc[1]]);
+  pc += 2;
+  NEXT;
+l_GROUP:
+  run_strip_group(*f.groups[pc[1]]);
   pc += 2;
   NEXT;
   // The open block's target and element offset are read from its BLOCK or

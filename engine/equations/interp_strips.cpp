@@ -91,8 +91,11 @@ int arity(uint32_t op) {
 // Walks the block's words for one element. The first walk builds the nodes
 // (`build`); every walk appends the element's addresses. False when a word
 // is not element-wise; *excluded when a mask leaves the element out.
+// A scalar block walked as one element of a group (`scalar`) takes no
+// lookup: the elements of a group would share its search place in another
+// order than the blocks one after another.
 bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* counters, uint32_t loops, bool build,
-                  strip_block& b, std::vector<int>& stack, bool* excluded) {
+                  bool scalar, strip_block& b, std::vector<int>& stack, bool* excluded) {
   const uint32_t* A = ar.words;
   int32_t off = 0;
   int next = 0;  // the node this element's walk has reached
@@ -119,14 +122,26 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
   choice open[MAX_CHOICES];
   int opened = 0;
   // The node the walk has reached: made on the first walk, the same one
-  // again on every later walk (straight-line code); null should they differ.
+  // again on every later walk (the same constant, its operands the same
+  // nodes); null should they differ. The elements of a loop walk the same
+  // words; those of a group walk blocks of one shape, which must agree.
   auto node = [&](strip_node::kind_t kind, uint32_t op, uint32_t constant) -> strip_node* {
     if (build)
       b.nodes.push_back(strip_node{kind, op, constant, {-1, -1, -1}, {}});
-    else if (next >= int(b.nodes.size()) || b.nodes[size_t(next)].kind != kind || b.nodes[size_t(next)].op != op)
+    else if (next >= int(b.nodes.size()) || b.nodes[size_t(next)].kind != kind || b.nodes[size_t(next)].op != op ||
+             b.nodes[size_t(next)].constant != constant)
       return nullptr;
     stack.push_back(next);
     return &b.nodes[size_t(next++)];
+  };
+  auto wire = [&](strip_node* n, int a0, int a1, int a2) {
+    if (build) {
+      n->args[0] = a0;
+      n->args[1] = a1;
+      n->args[2] = a2;
+      return true;
+    }
+    return n->args[0] == a0 && n->args[1] == a1 && n->args[2] == a2;
   };
   for (const uint32_t* pc = first;;) {
     while (opened > 0 && open[opened - 1].end_at == pc) {
@@ -136,13 +151,9 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
       stack.pop_back();
       strip_node* made = node(strip_node::OP, c.op, 0);
       if (!made) return false;
-      made->args[0] = c.condition;
-      if (c.then_value >= 0) {
-        made->args[1] = c.then_value;
-        made->args[2] = last_value;
-      } else {
-        made->args[1] = last_value;
-      }
+      const bool wired = c.then_value >= 0 ? wire(made, c.condition, c.then_value, last_value)
+                                           : wire(made, c.condition, last_value, -1);
+      if (!wired) return false;
     }
     // A then-part must end in the jump over its else-part.
     if (opened > 0 && !open[opened - 1].end_at && pc >= open[opened - 1].else_at) return false;
@@ -167,7 +178,7 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
         if (targeted) return false;
         if (reinterpret_cast<const uint8_t*>(A)[size_t(pc[1]) * 4 + size_t(off)]) {
           *excluded = true;
-          return true;
+          return !scalar;
         }
         pc += 2;
         continue;
@@ -221,12 +232,11 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
     } else if (op == OP_LOOKUP) {
       // A lookup keeps its search position: it is left to the elements
       // whose part takes it.
-      if (stack.empty() || opened > 0) return false;
+      if (stack.empty() || opened > 0 || scalar) return false;
       int arg = stack.back();
       stack.pop_back();
       strip_node* n = node(strip_node::LOOKUP, 0, 0);
-      if (!n) return false;
-      n->args[0] = arg;
+      if (!n || !wire(n, arg, -1, -1)) return false;
       n->at.push_back(ar.lookup_records + (pc[1] + uint32_t(off)) * LOOKUP_RECORD_WORDS);
       off = 0;
       pc += 2;
@@ -238,8 +248,7 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
         stack.pop_back();
       }
       strip_node* made = node(strip_node::OP, op, 0);
-      if (!made) return false;
-      std::copy(args, args + 3, made->args);
+      if (!made || !wire(made, args[0], args[1], args[2])) return false;
       pc += 1;
     } else {
       return false;
@@ -257,6 +266,39 @@ bool consecutive(const std::vector<uint32_t>& at) {
 
 bool uniform(const std::vector<uint32_t>& at) {
   return std::all_of(at.begin(), at.end(), [&](uint32_t cell) { return cell == at[0]; });
+}
+
+// The strips of a walked block: constants filled, cells read in place or
+// copied across found, the nodes each strip computes listed.
+void finish_strip(strip_block& b) {
+  b.values.assign(b.nodes.size() * STRIP, 0.0f);
+  b.inputs.assign(b.nodes.size(), nullptr);
+  for (size_t i = 0; i < b.nodes.size(); ++i) {
+    strip_node& n = b.nodes[i];
+    if (n.kind == strip_node::CONSTANT)
+      std::fill_n(b.values.begin() + ptrdiff_t(i * STRIP), STRIP, __builtin_bit_cast(float, n.constant));
+    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
+      n.consecutive = consecutive(n.at);
+      n.uniform = !n.consecutive;
+      n.first = n.at.front();
+      n.at.clear();
+      n.at.shrink_to_fit();
+    }
+  }
+  b.consecutive_targets = consecutive(b.targets);
+  for (size_t i = 0; i < b.nodes.size(); ++i) {
+    const strip_node& n = b.nodes[i];
+    if (n.kind == strip_node::CELL && n.consecutive)
+      b.moving.push_back(int(i));
+    else if (n.kind == strip_node::CELL && n.uniform)
+      b.uniforms.push_back(int(i));
+    else if (n.kind != strip_node::CONSTANT)
+      b.computed.push_back({n.kind == strip_node::CELL     ? STEP_GATHER
+                            : n.kind == strip_node::LOOKUP ? STEP_LOOKUP
+                                                           : n.op,
+                            int(i),
+                            {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)}});
+  }
 }
 
 }  // namespace
@@ -279,7 +321,7 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
   bool built = false;
   for (;;) {
     bool excluded = false;
-    if (!walk_element(ar, first, counters, loops, !built, *b, stack, &excluded)) return nullptr;
+    if (!walk_element(ar, first, counters, loops, !built, false, *b, stack, &excluded)) return nullptr;
     if (!excluded) {
       built = true;
       if (b->targets.size() * (b->nodes.size() + 1) > STRIP_ADDRESS_LIMIT) return nullptr;
@@ -300,34 +342,7 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
     if (n.kind == strip_node::CELL)
       for (uint32_t cell : n.at)
         if (cell >= *low && cell <= *high) return nullptr;
-  b->values.assign(b->nodes.size() * STRIP, 0.0f);
-  b->inputs.assign(b->nodes.size(), nullptr);
-  for (size_t i = 0; i < b->nodes.size(); ++i) {
-    strip_node& n = b->nodes[i];
-    if (n.kind == strip_node::CONSTANT)
-      std::fill_n(b->values.begin() + ptrdiff_t(i * STRIP), STRIP, __builtin_bit_cast(float, n.constant));
-    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
-      n.consecutive = consecutive(n.at);
-      n.uniform = !n.consecutive;
-      n.first = n.at.front();
-      n.at.clear();
-      n.at.shrink_to_fit();
-    }
-  }
-  b->consecutive_targets = consecutive(b->targets);
-  for (size_t i = 0; i < b->nodes.size(); ++i) {
-    const strip_node& n = b->nodes[i];
-    if (n.kind == strip_node::CELL && n.consecutive)
-      b->moving.push_back(int(i));
-    else if (n.kind == strip_node::CELL && n.uniform)
-      b->uniforms.push_back(int(i));
-    else if (n.kind != strip_node::CONSTANT)
-      b->computed.push_back({n.kind == strip_node::CELL     ? STEP_GATHER
-                             : n.kind == strip_node::LOOKUP ? STEP_LOOKUP
-                                                            : n.op,
-                             int(i),
-                             {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)}});
-  }
+  finish_strip(*b);
   return b;
 }
 
@@ -556,4 +571,172 @@ void run_strip_block(const strip_block& b) {
   }
   current_target = b.targets[count - 1];
   current_element = b.elements[count - 1];
+}
+
+struct strip_group {
+  std::vector<strip_block> columns;  // one per block of the pattern
+  std::vector<uint32_t> blocks;      // in the list's order: repetition after repetition
+  uint32_t period = 0;
+  size_t reps = 0;
+};
+
+void strip_group_deleter::operator()(strip_group* g) const { delete g; }
+
+uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
+  const uint32_t* A = ar.words;
+  if (block >= ar.size || A[block] != 0) return 0;
+  uint64_t key = 1469598103934665603ull;
+  auto mix = [&](uint32_t word) { key = (key ^ word) * 1099511628211ull; };
+  for (uint32_t at = block + 1; at < ar.size;) {
+    const uint32_t op = A[at];
+    mix(op);
+    switch (op) {
+      case OP_END:
+        return key | 1;
+      case OP_LOAD:
+      case OP_TARGET:
+      case OP_ADD_OFFSET:
+        at += 2;  // the cells and offsets differ from block to block
+        continue;
+      case OP_CONST:
+      case OP_IF:
+      case OP_AND:
+      case OP_OR:
+      case OP_DIV_GUARD:
+      case OP_DIV_OR_ZERO:
+      case OP_JUMP:
+        if (at + 1 >= ar.size) return 0;
+        mix(A[at + 1]);
+        at += 2;
+        continue;
+      default:
+        if (!arity(op)) return 0;
+        at += 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Checks the blocks of one repetition against what the group's earlier
+// blocks read and write, in the list's order, and marks them: a block may
+// read a cell of the group only once a block of an earlier column has
+// written it, and may write a cell nobody read or wrote before.
+bool repetition_fits(const run_arena& ar, std::vector<strip_block>& columns, size_t rep, strip_group_marks& marks) {
+  auto index = [&](uint32_t cell, uint32_t* at) {
+    if (cell < ar.cells_begin || cell >= ar.cells_end) return false;
+    *at = cell - ar.cells_begin;
+    return true;
+  };
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const strip_block& b = columns[c];
+    uint32_t at = 0;
+    for (const strip_node& n : b.nodes) {
+      if (n.kind != strip_node::CELL || !index(n.at[rep], &at)) continue;
+      if (marks.writer[at] >= int8_t(c)) return false;
+      if (!marks.read[at]) {
+        marks.read[at] = 1;
+        marks.touched.push_back(at);
+      }
+    }
+    if (!index(b.targets[rep], &at)) return false;
+    if (marks.writer[at] >= 0 || marks.read[at]) return false;
+    marks.writer[at] = int8_t(c);
+    marks.touched.push_back(at);
+  }
+  return true;
+}
+
+}  // namespace
+
+strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks, size_t reps, uint32_t period,
+                                    strip_group_marks& marks, size_t* taken) {
+  *taken = 0;
+  if (period == 0 || period > STRIP_GROUP_MAX_PERIOD || reps < STRIP_GROUP_MIN_REPS) return nullptr;
+  const uint32_t* A = ar.words;
+  const size_t cells = ar.cells_end > ar.cells_begin ? ar.cells_end - ar.cells_begin : 0;
+  if (marks.writer.size() < cells) {
+    marks.writer.assign(cells, -1);
+    marks.read.assign(cells, 0);
+  }
+  strip_group_ptr g(new strip_group);
+  g->columns.resize(period);
+  std::vector<int> stack;
+  size_t rep = 0;
+  for (; rep < reps; ++rep) {
+    bool walked = true;
+    for (uint32_t c = 0; c < period && walked; ++c) {
+      const uint32_t block = blocks[rep * period + c];
+      strip_block& b = g->columns[c];
+      bool excluded = false;
+      walked = block < ar.size && A[block] == 0 &&
+               walk_element(ar, A + block + 1, nullptr, 0, rep == 0, true, b, stack, &excluded) &&
+               (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
+    }
+    if (!walked || !repetition_fits(ar, g->columns, rep, marks)) break;
+  }
+  for (uint32_t at : marks.touched) {
+    marks.writer[at] = -1;
+    marks.read[at] = 0;
+  }
+  marks.touched.clear();
+  if (rep < STRIP_GROUP_MIN_REPS) return nullptr;
+  // A walk that stopped part way leaves addresses of the repetition it
+  // refused behind.
+  for (strip_block& b : g->columns) {
+    for (strip_node& n : b.nodes)
+      if (n.kind == strip_node::CELL || n.kind == strip_node::LOOKUP) n.at.resize(rep);
+    b.targets.resize(rep);
+    b.elements.resize(rep);
+    finish_strip(b);
+  }
+  g->blocks.assign(blocks, blocks + rep * period);
+  g->period = period;
+  g->reps = rep;
+  *taken = rep;
+  return g;
+}
+
+void run_strip_group(const strip_group& g) {
+  const run_arena& ar = interp_arena;
+  uint32_t* const A = ar.words;
+  float* const F = ar.cells();
+  for (const strip_block& b : g.columns)
+    for (size_t i = 0; i < b.nodes.size(); ++i) b.inputs[i] = b.values.data() + i * STRIP;
+  for (size_t start = 0; start < g.reps; start += STRIP) {
+    const bool full = g.reps - start >= STRIP;
+    const uint32_t n = full ? STRIP : uint32_t(g.reps - start);
+    bool stored = true;
+    for (const strip_block& b : g.columns) {
+      float* const values = b.values.data();
+      const float** const inputs = b.inputs.data();
+      // Filled at every strip: an earlier column may have written the cell.
+      for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
+      for (int i : b.moving) inputs[i] = F + b.nodes[size_t(i)].first + start;
+      if (full)
+        compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
+      else
+        compute_strip(b, values, inputs, start, n, A);
+      const float* result = inputs[b.root];
+      const bool finite =
+          full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
+      if (__builtin_expect(!finite, 0)) {
+        stored = false;
+        break;
+      }
+      if (b.consecutive_targets) {
+        std::copy_n(result, n, F + b.targets[0] + start);
+      } else {
+        const uint32_t* targets = b.targets.data() + start;
+        for (uint32_t k = 0; k < n; ++k) F[targets[k]] = result[k];
+      }
+    }
+    if (__builtin_expect(!stored, 0))
+      for (size_t k = start; k < start + n; ++k)
+        for (uint32_t c = 0; c < g.period; ++c) interpret_code_block(g.blocks[k * g.period + c]);
+  }
+  const strip_block& last = g.columns.back();
+  current_target = last.targets.back();
+  current_element = last.elements.back();
 }

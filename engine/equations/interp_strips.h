@@ -9,6 +9,7 @@
 // per-element path, so no element can see another's new value early.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/equations/run_arena.h"
 
@@ -27,3 +28,51 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block);
 // is reported as the block interpreter reports it, the elements before it
 // stored and those after it not.
 void run_strip_block(const strip_block& b);
+
+// Scalar blocks as strips. Scalar blocks of one shape (the same code but for
+// the cells they read and write) that the list runs one after another, or
+// in a pattern of a few shapes repeated (all the links of a chain of stocks:
+// the pressure, then the flow of each link), run as strips: each shape of the
+// pattern is a column whose elements are its blocks. A strip runs each
+// column in the pattern's order over up to 64 repetitions, so the group only
+// forms where that order gives every block the values it reads one after
+// another: a block reads a cell of the group only after the block writing
+// it, in an earlier column, and no cell is written twice. A strip with a
+// non-finite value runs its blocks again one after another through the
+// block interpreter, so the fault is reported where and as that reports it
+// (what the strip stored before is written again with the same values, as
+// nothing read it before it was written).
+struct strip_group;
+struct strip_group_deleter {
+  void operator()(strip_group* g) const;
+};
+using strip_group_ptr = std::unique_ptr<strip_group, strip_group_deleter>;
+
+// The marks of the arena's writable cells that preparing groups keeps
+// (sized to the arena by the first preparation that needs them).
+struct strip_group_marks {
+  std::vector<int8_t> writer;  // per cell: the column writing it, -1 none
+  std::vector<uint8_t> read;   // per cell: read by a block so far
+  std::vector<uint32_t> touched;
+};
+
+// Fewer repetitions than this stay in the scalar stream.
+constexpr size_t STRIP_GROUP_MIN_REPS = 8;
+// The longest pattern looked for.
+constexpr uint32_t STRIP_GROUP_MAX_PERIOD = 8;
+
+// A key of a scalar block's shape: blocks that differ only in the cells they
+// read and write, in the lookup they name and in element offsets have equal
+// keys; 0 for a block that can never be part of a group. Equal keys are
+// only a hint: the preparation compares the blocks in full.
+uint64_t scalar_block_shape(const run_arena& ar, uint32_t block);
+
+// The group of the first `reps` repetitions of `period` blocks from
+// `blocks` (whose shapes repeat that often) that can run as strips, or null
+// when fewer than STRIP_GROUP_MIN_REPS can; *taken says how many
+// repetitions it holds.
+strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks, size_t reps, uint32_t period,
+                                    strip_group_marks& marks, size_t* taken);
+
+// Runs every block of the group, as the blocks one after another would.
+void run_strip_group(const strip_group& g);

@@ -274,6 +274,49 @@ TEST_F(FastSegmentsTest, RandomStripModelsRunEqually) {
   }
 }
 
+// Chains of many links as the perf model writes them: same-shaped scalar
+// equations that the ordering places in turn (each link's pressure, then
+// its flow) and the levels' rates run as groups over more than one strip.
+// `link` writes one link's equations from its number and the name of its
+// inflow.
+struct chain_case {
+  const char* name;
+  int links;
+  std::string (*link)(const std::string& k, const std::string& inflow);
+  int method;
+};
+
+std::string plain_link(const std::string& k, const std::string& inflow) {
+  return "Stock " + k + " = INTEG(" + inflow + " - Flow " + k + ", " + std::to_string(1 + std::stoi(k) % 7) +
+         ") ~~|\nFlow " + k + " = Stock " + k + " / Delay " + k + " * (1 + 0.1 * Pressure " + k +
+         ") ~~|\nPressure " + k + " = Stock " + k + " / (1 + Stock " + k + ") - 0.5 ~~|\nDelay " + k + " = " +
+         std::to_string(2 + std::stoi(k) % 5) + " ~~|\n";
+}
+
+// Link 97's pressure divides by 0 at Time 4.
+std::string breaking_link(const std::string& k, const std::string& inflow) {
+  return "Stock " + k + " = INTEG(" + inflow + " - Flow " + k + ", 1) ~~|\nFlow " + k + " = Stock " + k +
+         " / Delay " + k + " * (1 + 0.1 * Pressure " + k + ") ~~|\nPressure " + k + " = Stock " + k +
+         " / (Time - Limit " + k + ") ~~|\nDelay " + k + " = 4 ~~|\nLimit " + k + " = " + (k == "97" ? "4" : "1e+006") +
+         " ~~|\n";
+}
+
+const chain_case CHAIN_CASES[] = {
+    {"LongChainEuler", 150, plain_link, METHOD_EULER},
+    {"LongChainRK4", 150, plain_link, METHOD_RK4_FIXED},
+    {"ChainBreakingInTheMiddle", 150, breaking_link, METHOD_EULER},
+    {"ShortChain", 7, plain_link, METHOD_EULER},
+};
+
+TEST_F(FastSegmentsTest, LongChainsRunEqually) {
+  for (const chain_case& c : CHAIN_CASES) {
+    std::string text = "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
+    for (int i = 0; i < c.links; ++i) text += c.link(std::to_string(i), i == 0 ? "Source Flow" : "Flow " + std::to_string(i - 1));
+    std::string path = write_model("fast.qmf", settings_section(""), (text + CONTROL).c_str());
+    expect_equal_runs(path, c.name, c.method);
+  }
+}
+
 TEST_F(FastSegmentsTest, NonFiniteValueStopsTheRunAtTheSameValue) {
   std::string path = write_model("fast.qmf", settings_section(""), (std::string(CASES[5].text) + CONTROL).c_str());
   run_values fast = run_model(path, true);
