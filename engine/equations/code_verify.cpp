@@ -79,7 +79,7 @@ class verifier {
     return base + st.off_lo >= lo && base + st.off_hi < hi;
   }
 
-  bool block_start_verified(uint32_t b) const { return b != 0 && check_.verified.count(b) != 0; }
+  bool block_start_verified(uint32_t b) const { return b != 0 && check_.verified.contains(b); }
 
   bool block_list_ok(uint32_t list) const {
     if (list == 0) return false;

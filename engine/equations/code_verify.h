@@ -7,19 +7,39 @@
 // starts of the same body, stack cells hold what their consumers expect, and
 // no body needs more than 99 stack cells. A refused block is reported (stack
 // depth: message 752; anything else is an internal fault at level 10).
+#include <algorithm>
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "engine/equations/run_arena.h"
 
 constexpr int MSG_STACK_TOO_DEEP = 752;
+
+// The starts of the blocks verified for a run, in order. Code generation
+// verifies blocks in the order it lays them out, so adding one is nearly
+// always an append (a tree node per block cost more than its check).
+class verified_blocks {
+ public:
+  void insert(uint32_t block) {
+    if (starts_.empty() || starts_.back() < block) {
+      starts_.push_back(block);
+      return;
+    }
+    auto at = std::lower_bound(starts_.begin(), starts_.end(), block);
+    if (*at != block) starts_.insert(at, block);
+  }
+  bool contains(uint32_t block) const { return std::binary_search(starts_.begin(), starts_.end(), block); }
+
+ private:
+  std::vector<uint32_t> starts_;
+};
 
 struct code_check {
   const run_arena* arena = &interp_arena;
   // Blocks already verified for this run; loop entries, simultaneous lists
   // and current-loop records may only name these, so verify the blocks they
   // name first.
-  std::set<uint32_t> verified;
+  verified_blocks verified;
   // The deepest stack the last verified block (or any of its vector bodies)
   // reaches.
   int max_depth = 0;

@@ -51,6 +51,26 @@ TEST(InterpVerifyTest, RefusesUnsoundCode) {
   }
 }
 
+// A simultaneous list may name only verified blocks, whatever the order
+// they were verified in: here the third block first, then the first and the
+// fourth, the second and the fifth never.
+TEST(InterpVerifyTest, ListsNameOnlyVerifiedBlocks) {
+  test_arena arena;
+  uint32_t blocks[5];
+  for (uint32_t i = 0; i < 5; ++i) blocks[i] = arena.add_block({}, "TARGET " + std::to_string(20 + i) + "; CONST 1");
+  for (uint32_t i : {2, 0, 3}) ASSERT_TRUE(arena.verify(blocks[i])) << i;
+  const struct {
+    uint32_t block;
+    bool accepted;
+  } cases[] = {{0, true}, {1, false}, {2, true}, {3, true}, {4, false}};
+  clear_shown_messages();
+  for (const auto& c : cases) {
+    uint32_t list = arena.add_data({blocks[c.block], 0});
+    uint32_t set = arena.add_block({}, "SIMULTANEOUS " + std::to_string(list));
+    EXPECT_EQ(arena.verify(set), c.accepted) << "block " << c.block;
+  }
+}
+
 TEST(InterpVerifyTest, StackDepthLimit) {
   test_arena arena;
   // 99 values at once fit; the 100th does not.
