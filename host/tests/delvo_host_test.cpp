@@ -211,6 +211,9 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
   EXPECT_NE(dir.read("err.txt").find("[message box] Are you sure you want to delete the selected item(s)?"),
             std::string::npos)
       << dir.read("err.txt");
+  // The designer host found its property editor (and every other plug-in it
+  // loads): no "Failed to load" box.
+  EXPECT_EQ(dir.read("err.txt").find("Failed to load"), std::string::npos) << dir.read("err.txt");
 
   CScreenDoc saved;
   ASSERT_TRUE(saved.OpenDocumentFile(CString::FromUtf8(project + "SCREENS/Main.QNN"), 2));
