@@ -1,13 +1,15 @@
 // A command of each kind the command list page offers, built on the page
 // (its text typed in place, or written by the dialog of its type), then
 // run by the button outside design mode: the engine's value changes, a
-// script runs, a tool view and a model view change, a screen opens.
+// script runs, a tool view and a model view change, a document goes to the
+// desktop, a screen opens.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "common/display_control_records.h"
 #include "platform/responder/responder.h"
+#include "platform/shell/shell_execute.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
 #include "platform/window/pump.h"
@@ -131,6 +133,14 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
        [&] { EXPECT_EQ(tool()->strTool, CString(u"Table")); }},
       {"View", 10, u"", &view_cmd, 9, 4, [&] { EXPECT_EQ(model()->nZoom, 75); },
        [&] { EXPECT_GT(model()->nZoom, 75); }},
+      // The document handed to the desktop (recorded, not opened).
+      {"Process", 4, u"notes.txt", nullptr, 4, 0, [&] { plat_shell_record(true); },
+       [&] {
+         const std::vector<plat_shell_execute_call> calls = plat_shell_recorded();
+         plat_shell_record(false);
+         ASSERT_EQ(calls.size(), 1u);
+         EXPECT_EQ(calls[0].file, u"notes.txt");
+       }},
       // Last: the screen it opens has no button to go on with.
       {"Link", 2, u"", &link, 2, 0, [&] { EXPECT_EQ(control_window(3) != view->GetSafeHwnd(), true); },
        [&] { EXPECT_EQ(control_window(3), view->GetSafeHwnd()); }},
