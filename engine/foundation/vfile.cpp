@@ -14,6 +14,7 @@ int vfile_open(const char* path, int mode) { return vfile_open_ex(path, mode, 0)
 
 int vfile_open_ex(const char* path, int mode, int direct) {
   if (!path || !*path) return -1;
+  wait_for_background_write();
   std::string canonical = canonical_string(nullptr, path);
   if (direct) return disk_open(canonical, mode, 1);
   bool found;
@@ -30,6 +31,7 @@ int vfile_open_ex(const char* path, int mode, int direct) {
 
 int vfile_create(const char* path, int memory) {
   if (!path || !*path) return -1;
+  wait_for_background_write();
   std::string canonical = canonical_string(nullptr, path);
   bool in_memory = memory_file_mode != 0 || memory != 0;
   if (in_memory) {
@@ -61,7 +63,7 @@ int32_t vfile_read(int index, void* buffer, int32_t count) {
   if (!s || !buffer || count <= 0) return 0;
   switch (s->kind) {
     case VF_KIND_DISK:
-      return disk_read(*s, buffer, count);
+      return s->held ? held_read(*s, buffer, count) : disk_read(*s, buffer, count);
     case VF_KIND_MEMBER:
       return member_read(*s, buffer, count);
     case VF_KIND_MEMORY:
@@ -76,7 +78,7 @@ int32_t vfile_write(int index, const void* buffer, int32_t count) {
   if (!s || !buffer || count <= 0) return 0;
   switch (s->kind) {
     case VF_KIND_DISK:
-      return disk_write(*s, buffer, count);
+      return s->held ? held_write(*s, buffer, count) : disk_write(*s, buffer, count);
     case VF_KIND_MEMORY:
       return memory_write(*s, buffer, count);
     default:
@@ -89,6 +91,7 @@ int64_t vfile_seek(int index, int64_t offset, int origin) {
   if (!s) return -1;
   switch (s->kind) {
     case VF_KIND_DISK:
+      if (s->held) return held_seek(*s, offset, origin);
       return lseek(s->fd, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
     case VF_KIND_MEMBER:
       return member_seek(*s, offset, origin);
@@ -102,6 +105,7 @@ int64_t vfile_seek(int index, int64_t offset, int origin) {
 int vfile_set_size(int index, int64_t size) {
   slot* s = slot_get(index);
   if (!s || s->kind != VF_KIND_DISK || size < 0) return -1;
+  if (s->held) return held_set_size(*s, size);
   return ftruncate(s->fd, size) == 0 ? 0 : -1;
 }
 
@@ -110,7 +114,7 @@ int vfile_close(int index) {
   if (!s) return 0;
   bool ok = true;
   if (s->kind == VF_KIND_DISK)
-    ok = disk_close(*s);
+    ok = s->held ? held_close(*s) : disk_close(*s);
   else if (s->kind == VF_KIND_MEMORY)
     memory_close(*s);
   slot_free(index);
@@ -127,6 +131,7 @@ int vfile_discard(int index) {
 }
 
 void vfile_close_all() {
+  vfile_wait_background(0);
   table* t = table_if_exists();
   if (!t) return;
   for (slot& s : t->slots)
@@ -139,6 +144,7 @@ void vfile_close_all() {
 
 int vfile_exists(const char* path, int disk_only) {
   if (!path || !*path) return VF_ABSENT;
+  wait_for_background_write();
   std::string canonical = canonical_string(nullptr, path);
   if (!disk_only) {
     bool found;

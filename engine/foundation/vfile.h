@@ -86,6 +86,32 @@ void vfile_close_all();
 // VF_ABSENT, VF_ON_DISK, or (unless disk_only) VF_IN_MEMORY, VF_IN_CONTAINER.
 int vfile_exists(const char* path, int disk_only);
 
+// ---- files finished in the background ----
+// While a holder lives on the engine's thread, a disk file that vfile_create
+// makes keeps its bytes in memory, and vfile_close hands them, with the
+// temporary file, to a writer thread that writes them and renames the file
+// over the old one; the close returns at once with 1. Every function of the
+// layer that takes a path (opening, creating, probing, removing, renaming,
+// committing) first waits for that writer, so nothing the engine does sees a
+// file half-written, and a later file of the same name is written after it.
+class vfile_background_writes {
+ public:
+  vfile_background_writes();
+  ~vfile_background_writes();
+  vfile_background_writes(const vfile_background_writes&) = delete;
+  vfile_background_writes& operator=(const vfile_background_writes&) = delete;
+};
+// Waits for the file being finished in the background, if any. 1 when there
+// was none or it was written; 0 when it failed (the old file of its name
+// stays as it was). `keep_room` 0 also frees the room kept for the next one.
+int vfile_wait_background(int keep_room);
+// Without waiting: 0 when a file finished in the background since the last
+// call (or vfile_wait_background) failed, else 1.
+int vfile_background_outcome();
+// Called on the writer thread before it writes (null: nothing); tests make
+// the disk slow with it.
+extern void (*vfile_background_writer_starts)();
+
 // ---- memory files ----
 // Writes the memory file of `path` to disk (ask: -1 no questions, keep an
 // identical disk file and back a different one up; 0 keep an existing disk

@@ -219,6 +219,7 @@ int vfile_unmount_container() {
 }
 
 const char* vfile_mount_container(const char* path, const char* password) {
+  wait_for_background_write();
   vfile_unmount_container();
   table& t = table_get();
   if (!path || !*path) return nullptr;

@@ -56,6 +56,11 @@ int disk_create(const std::string& canonical) {
   s->writable = true;
   s->temp_path = temp;
   s->target_path = replacement_target(native);
+  if (holding_writes()) {
+    s->held = true;
+    s->held_bytes = take_held_room();
+    s->position = 0;
+  }
   return index;
 }
 

@@ -49,6 +49,11 @@ struct slot {
   // vfile_close renames to `target_path`.
   std::string temp_path;
   std::string target_path;
+  // A disk file made while writes go to the background (vfile_background_writes):
+  // its bytes gather here, `position` is where the next write goes, and
+  // closing hands them to the background writer.
+  bool held = false;
+  std::vector<uint8_t> held_bytes;
 };
 
 struct table {
@@ -99,6 +104,25 @@ int slot_take_for_entry(uint32_t item, int kind);
 void slot_free(int index);
 // Detaches every open slot of an entry.
 void slots_detach_entry(uint32_t item);
+
+// ---- files written in the background (vfile_background.cpp) ----
+// Whether a file made now is held in memory, and the room its bytes gather in.
+bool holding_writes();
+std::vector<uint8_t> take_held_room();
+int32_t held_read(slot& s, void* buffer, int32_t count);
+int32_t held_write(slot& s, const void* buffer, int32_t count);
+int64_t held_seek(slot& s, int64_t offset, int origin);
+int held_set_size(slot& s, int64_t size);
+// Hands the slot's bytes, descriptor and names to the background writer (the
+// slot keeps none of them). True; a writer that cannot be started writes
+// them at once, and the result is that write's.
+bool held_close(slot& s);
+// Waits for the background writer when one runs.
+extern bool background_write_running;
+void join_background_writer();
+inline void wait_for_background_write() {
+  if (background_write_running) join_background_writer();
+}
 
 // ---- paths ----
 std::string canonical_string(const char* base, const char* name);

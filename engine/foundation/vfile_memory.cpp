@@ -155,6 +155,7 @@ void memory_close(slot& s) {
 using namespace vfile_detail;
 
 const char* vfile_commit(const char* path, int ask) {
+  wait_for_background_write();
   if (!path) return nullptr;
   std::string canonical = canonical_string(nullptr, path);
   bool found;
@@ -234,6 +235,7 @@ const char* vfile_commit(const char* path, int ask) {
 }
 
 const char* vfile_disk_path(const char* path, int commit) {
+  wait_for_background_write();
   if (!path) return nullptr;
   std::string canonical = canonical_string(nullptr, path);
   if (commit) {
@@ -247,6 +249,7 @@ const char* vfile_disk_path(const char* path, int commit) {
 }
 
 int vfile_flush_memory_files(int which) {
+  wait_for_background_write();
   table* t = table_if_exists();
   if (!t) return -1;
   std::vector<int> positions;
@@ -286,6 +289,7 @@ int vfile_flush_memory_files(int which) {
 }
 
 int vfile_copy(const char* source, const char* target, int target_slot) {
+  wait_for_background_write();
   if (!source) return 0;
   std::string from = canonical_string(nullptr, source);
   std::string to = target ? canonical_string(nullptr, target) : std::string();
@@ -322,6 +326,7 @@ int vfile_copy(const char* source, const char* target, int target_slot) {
 }
 
 int vfile_same_as_disk(const char* path) {
+  wait_for_background_write();
   if (!path) return 0;
   std::string canonical = canonical_string(nullptr, path);
   int virtual_file = vfile_open(canonical.c_str(), VF_RDONLY | VF_BINARY);

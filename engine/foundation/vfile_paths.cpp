@@ -155,6 +155,7 @@ std::string canonical_path(const char* path) {
 }
 
 FILE* text_file_open(const char* path, const char* mode) {
+  wait_for_background_write();
   if (!path || !mode) return nullptr;
   std::string canonical = canonical_string(nullptr, path);
   if (mode[0] != 'w') {
@@ -198,6 +199,7 @@ int text_file_close(FILE* stream) {
 }
 
 int utf8_access(const char* path, int how) {
+  wait_for_background_write();
   if (!path || !*path) return -1;
   std::string native = plat_native_path(path);
   if (native.empty()) return -1;
@@ -208,11 +210,13 @@ int utf8_access(const char* path, int how) {
 }
 
 int utf8_remove_file(const char* path) {
+  wait_for_background_write();
   if (!path || !*path) return -1;
   return plat_remove_file(path) ? 0 : -1;
 }
 
 int utf8_rename_file(const char* old_path, const char* new_path) {
+  wait_for_background_write();
   if (!old_path || !*old_path || !new_path || !*new_path) return 0;
   std::string source = plat_native_path(old_path);
   if (source.empty()) return 0;

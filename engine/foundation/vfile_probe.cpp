@@ -72,6 +72,7 @@ void close_loaded_run_of(const std::string& canonical) {
 }
 
 int prepare_file_for_write(const char* path, int ask) {
+  wait_for_background_write();
   if (!path) return 0;
   std::string canonical = canonical_string(nullptr, path);
   if (file_type_of(canonical, -1) == FILE_TYPE_RUN) {
@@ -96,6 +97,7 @@ int prepare_file_for_write(const char* path, int ask) {
 }
 
 int ensure_file_writable(const char* path) {
+  wait_for_background_write();
   if (!path) return 0;
   std::string canonical = canonical_string(nullptr, path);
   bool found;
@@ -118,6 +120,7 @@ int ensure_file_writable(const char* path) {
 }
 
 int choose_writable_run_file(std::string& name, int quiet) {
+  wait_for_background_write();
   name = with_run_extension(name);
   int exists = vfile_exists(name.c_str(), 0);
   if (exists == VF_IN_MEMORY) return 0;
@@ -145,6 +148,7 @@ int choose_writable_run_file(std::string& name, int quiet) {
 }
 
 int make_backup_file(const char* path) {
+  wait_for_background_write();
   if (!path) return 0;
   std::string canonical = canonical_string(nullptr, path);
   // Nothing to back up: an old backup stays as it is.

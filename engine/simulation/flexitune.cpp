@@ -11,7 +11,9 @@
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/run_file_format.h"
 #include "engine/foundation/text_names.h"
+#include "engine/foundation/vfile.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
@@ -94,8 +96,22 @@ int rerun(int write) {
   reset_random_streams(0);
   run_phase = PHASE_BETWEEN_RERUNS;
   if (write != 0 && (r >= 0 || write == -1)) {
-    if (write_run_file(rerun_name.c_str(), current_run_store, 0) >= 0)
-      add_displayed_run((rerun_name + ".qdf").c_str(), 0, 1);
+    // The file is finished on the layer's writer thread while the host
+    // draws the re-run from memory; whatever opens it waits for it, and
+    // the run list takes the run's times from memory rather than from it.
+    int written;
+    {
+      vfile_background_writes in_background;
+      written = write_run_file(rerun_name.c_str(), current_run_store, 0);
+    }
+    // The end waits for its file; a move learns of the last one's failure.
+    if (write == -1) vfile_wait_background(0);
+    if (!vfile_background_outcome()) report_numbered(LEVEL_ERROR, MSG_RUN_WRITE_SHORT);
+    if (written >= 0) {
+      displayed_run_times times;
+      const bool known = live_run_times(&times);
+      add_displayed_run((rerun_name + ".qdf").c_str(), 0, 1, known ? &times : nullptr);
+    }
   }
   have_series = r >= 0 && current_run_store != nullptr;
   if (have_series && sim_output_links.interactive_rerun_done) sim_output_links.interactive_rerun_done();
@@ -234,6 +250,7 @@ int end_interactive_run() {
 }
 
 void abandon_interactive_run() {
+  vfile_wait_background(0);
   if (flexitune_state == 0) return;
   flexitune_state = 0;
   have_series = false;

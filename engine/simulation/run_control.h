@@ -35,8 +35,10 @@ constexpr int MAX_DISPLAYED_RUNS = 16;
 const std::vector<std::string>& displayed_runs();
 // Adds a run file to the list: placement above 0 first, 0 after the kept
 // runs, -2 at the end. A run of the same name moves. 0 when the list is full
-// (message 2022, unless quiet).
-int add_displayed_run(const char* run_file, int placement, int quiet);
+// (message 2022, unless quiet). The run's times are read from its file,
+// unless `known` gives them.
+struct displayed_run_times;
+int add_displayed_run(const char* run_file, int placement, int quiet, const displayed_run_times* known = nullptr);
 void clear_displayed_runs();
 
 // The times of a displayed run: its first and last saved Time, INITIAL and
@@ -45,6 +47,10 @@ void clear_displayed_runs();
 struct displayed_run_times {
   float first_saved = 0, start = 0, last_saved = 0, end = 0, interval = 1;
 };
+// The times the run file of the run just made (the live values and the run
+// store) will show, read from memory; false when the live run cannot tell
+// them as its file would (no store, Time not saved), and the file is read.
+bool live_run_times(displayed_run_times* out);
 // The list's overall bounds: the smallest start and first saved times, the
 // largest end and last saved times, the first run's interval; 0 to 100 (and
 // 1) when the runs span no time.
@@ -55,7 +61,8 @@ displayed_run_times displayed_run_times_of(const std::string& run_file);
 displayed_run_bounds displayed_runs_bounds();
 // Records the times of a run just listed and keeps the time axis inside the
 // bounds (the first run of a list puts it on them).
-void note_displayed_run(const std::string& run_file, int quiet, bool first_run);
+void note_displayed_run(const std::string& run_file, int quiet, bool first_run,
+                        const displayed_run_times* known = nullptr);
 void forget_displayed_run_times();
 // The leading selected runs of the list.
 int32_t displayed_selected_count();

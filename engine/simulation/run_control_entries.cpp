@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/na_value.h"
@@ -14,6 +15,8 @@
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_store.h"
 
 namespace {
 
@@ -124,9 +127,14 @@ void keep_time_axis_inside(bool first_run) {
 
 }  // namespace
 
-void note_displayed_run(const std::string& name, int quiet, bool first_run) {
+void note_displayed_run(const std::string& name, int quiet, bool first_run, const displayed_run_times* known) {
   list_state& st = state();
   if (first_run) st = list_state{};
+  if (known) {
+    st.times[key_of(name)] = *known;
+    keep_time_axis_inside(first_run);
+    return;
+  }
   int run = find_loaded_run(name.c_str());
   const bool opened = run < 0;
   if (opened) run = open_run_file(name.c_str());
@@ -250,4 +258,40 @@ int collect_selected_runs(std::vector<std::string>* run_names, std::vector<char>
     }
   }
   return int32_t(list->size());
+}
+
+bool live_run_times(displayed_run_times* out) {
+  // What times_of_run reads back from the file, taken where the writer
+  // takes it: Time's saved series from the run store, the single values
+  // from the live values of the run's model.
+  const run_store_t* store = current_run_store;
+  if (!out || !store || !sim_model || !sim_values || store->saved_time_count <= 0 || store->slot_count <= 0 ||
+      store->position_of[0] < 0 || run_slot_use_of(run_slot_type(0)) != SLOT_SERIES)
+    return false;
+  const int32_t times = store->saved_time_count;
+  std::vector<float> saved(static_cast<size_t>(times));
+  if (store_position_series(store, store->position_of[0], saved.data(), times) != times) return false;
+  const auto slots = static_cast<uint32_t>(model_word_of(sim_model, MDB_LEVEL_SLOTS) +
+                                           model_word_of(sim_model, MDB_OTHER_SLOTS));
+  auto single = [&](const char* name, float fallback) {
+    int32_t v = symtab_lookup(sim_model, name);
+    if (v <= 0 || !model_valid_index(sim_model, v)) return fallback;
+    uint32_t slot = var_record(sim_model, v)[VR_SLOT];
+    if (slot >= slots) return fallback;
+    return slot < static_cast<uint32_t>(sim_slot_count) ? sim_values[slot] : 0.0f;
+  };
+  displayed_run_times t;
+  t.first_saved = saved.front();
+  t.last_saved = saved.back();
+  t.start = single(NAME_INITIAL_TIME, t.first_saved);
+  t.end = single(NAME_FINAL_TIME, t.last_saved);
+  const float saveper = single(NAME_SAVEPER, 0.0f);
+  if (saveper > 0)
+    t.interval = saveper;
+  else if (saved.size() > 1 && t.last_saved > t.first_saved)
+    t.interval = (t.last_saved - t.first_saved) / float(saved.size() - 1);
+  else
+    t.interval = 1;
+  *out = t;
+  return true;
 }

@@ -46,7 +46,7 @@ void show_displayed_runs() {
   if (displayed_runs_shown) displayed_runs_shown(runs(), displayed_selected_count());
 }
 
-int add_displayed_run(const char* run_file, int placement, int quiet) {
+int add_displayed_run(const char* run_file, int placement, int quiet, const displayed_run_times* known) {
   auto& list = runs();
   std::string name = run_file ? run_file : "";
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n')) name.pop_back();
@@ -70,7 +70,7 @@ int add_displayed_run(const char* run_file, int placement, int quiet) {
     at = list.size();
   const bool first_run = list.empty();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), name);
-  note_displayed_run(name, quiet, first_run);
+  note_displayed_run(name, quiet, first_run, known);
   show_displayed_runs();
   // Advised DDE clients hear of the new run's values.
   if (displayed_runs_changed) displayed_runs_changed();

@@ -13,9 +13,16 @@
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/run_control.h"
+#include "engine/simulation/run_store.h"
+#include "engine/foundation/vfile.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
+
+// The run file writer (run_file.h, whose run summary variable clashes with
+// run control's accessor of the same name).
+int write_run_file(const char* file_name, const run_store_t* store, int keep_open);
 
 namespace {
 
@@ -189,6 +196,45 @@ TEST_F(FlexituneTest, AnotherModelEndsFlexitune) {
   EXPECT_EQ(run_phase, 0);
   EXPECT_EQ(final_stock("flexi"), 40.0f) << "the last re-run is written";
   EXPECT_FALSE(run_changes_exist());
+}
+
+// A move's run file is finished in the background while the host draws the
+// re-run from memory: the file holds the bytes a direct write of that run
+// gives, and the run list knows the times that file shows without reading
+// it.
+TEST_F(FlexituneTest, AMoveFinishesItsRunFileInTheBackground) {
+  struct tuned_case {
+    const char* what;
+    const char* times;
+  };
+  const std::vector<tuned_case> cases = {
+      {"every step saved from 0", "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n"},
+      {"a later start, a coarser saving", "FINAL TIME = 11 ~~|\nINITIAL TIME = 3 ~~|\nSAVEPER = 2 ~~|\nTIME STEP = 0.5 ~~|\n"},
+      {"a start between the saving times", "FINAL TIME = 9.5 ~~|\nINITIAL TIME = -1.25 ~~|\nSAVEPER = 0.75 ~~|\nTIME STEP = 0.25 ~~|\n"},
+  };
+  int n = 0;
+  for (const tuned_case& c : cases) {
+    const std::string model = "{UTF-8}\nstock = INTEG(rate, 0) ~~|\nrate = 1 ~~|\n" + std::string(c.times);
+    ASSERT_EQ(load(write_model("tuned" + std::to_string(n++) + ".qmf", settings_section(""), model.c_str())), 1) << c.what;
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"), 1) << c.what;
+    ASSERT_EQ(send("SIMULATE>SETVAL|rate=2"), 1) << c.what;
+    const std::string listed = dir.file("flexi") + ".qdf";
+    const displayed_run_times remembered = displayed_run_times_of(listed);
+
+    ASSERT_EQ(vfile_wait_background(1), 1) << c.what;
+    const std::string finished = file_text(dir.file("flexi.qdf"));
+    ASSERT_EQ(write_run_file(dir.file("flexi").c_str(), current_run_store, 0), 0) << c.what;
+    EXPECT_EQ(finished, file_text(dir.file("flexi.qdf"))) << c.what;
+
+    ASSERT_EQ(add_displayed_run(listed.c_str(), 0, 1), 1) << c.what;
+    const displayed_run_times read = displayed_run_times_of(listed);
+    EXPECT_EQ(remembered.first_saved, read.first_saved) << c.what;
+    EXPECT_EQ(remembered.last_saved, read.last_saved) << c.what;
+    EXPECT_EQ(remembered.start, read.start) << c.what;
+    EXPECT_EQ(remembered.end, read.end) << c.what;
+    EXPECT_EQ(remembered.interval, read.interval) << c.what;
+    ASSERT_EQ(send("SPECIAL>STOPSIM"), 1) << c.what;
+  }
 }
 
 TEST_F(FlexituneTest, RequestsNeedFlexituneOn) {

@@ -1,0 +1,162 @@
+// Files finished in the background: the bytes a held file gathers are those a
+// file written straight to disk gets, and whatever the layer is asked about
+// the file's name waits until it is in place.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/foundation/tests/vfile_test_support.h"
+
+namespace {
+
+using vfile_test::vfile_fixture;
+using VfileBackgroundTest = vfile_fixture;
+
+// One step of a writer: a write, a seek (origin 0, 1, 2), a new size or a
+// read of `n` bytes, whose result is recorded.
+struct step {
+  char op;  // 'w' write text, 's' seek, 'z' set size, 'r' read
+  std::string text;
+  int64_t offset = 0;
+  int origin = 0;
+};
+
+struct writer_case {
+  const char* what;
+  std::vector<step> steps;
+};
+
+// The results of the steps and the file's bytes once closed.
+std::string run_steps(const std::string& file, const std::vector<step>& steps) {
+  std::string results;
+  int slot = vfile_create(file.c_str(), 0);
+  if (slot < 0) return "<cannot create>";
+  for (const step& s : steps) {
+    switch (s.op) {
+      case 'w':
+        results += std::to_string(vfile_write(slot, s.text.data(), static_cast<int32_t>(s.text.size()))) + ";";
+        break;
+      case 's':
+        results += std::to_string(vfile_seek(slot, s.offset, s.origin)) + ";";
+        break;
+      case 'z':
+        results += std::to_string(vfile_set_size(slot, s.offset)) + ";";
+        break;
+      case 'r': {
+        std::string buffer(static_cast<size_t>(s.offset), '?');
+        int32_t n = vfile_read(slot, buffer.data(), static_cast<int32_t>(buffer.size()));
+        results += buffer.substr(0, static_cast<size_t>(std::max(n, 0))) + ";";
+        break;
+      }
+    }
+  }
+  results += "close " + std::to_string(vfile_close(slot));
+  return results;
+}
+
+TEST_F(VfileBackgroundTest, AHeldFileGetsTheBytesOfAFileWrittenToDisk) {
+  const std::vector<writer_case> cases = {
+      {"writes in turn", {{'w', "abc"}, {'w', "def"}}},
+      {"a header written last", {{'w', "....body"}, {'s', "", 0, 0}, {'w', "HEAD"}, {'s', "", 0, 2}, {'w', "!"}}},
+      {"a seek past the end leaves zeros", {{'w', "ab"}, {'s', "", 5, 1}, {'w', "cd"}}},
+      {"from the end and from here", {{'w', "0123456789"}, {'s', "", -3, 2}, {'w', "x"}, {'s', "", -5, 1}, {'w', "y"}}},
+      {"cut, then written at the end", {{'w', "0123456789"}, {'z', "", 4}, {'s', "", 0, 2}, {'w', "z"}}},
+      {"made longer with zeros", {{'w', "ab"}, {'z', "", 6}, {'s', "", 0, 2}, {'w', "e"}}},
+      {"read back what was written", {{'w', "hello world"}, {'s', "", 6, 0}, {'r', "", 20}, {'s', "", 0, 0}, {'r', "", 5}}},
+      {"a seek before the start fails", {{'w', "ab"}, {'s', "", -9, 1}, {'w', "c"}}},
+      {"nothing written", {}},
+  };
+  for (const writer_case& c : cases) {
+    dir.write("plain.bin", "old plain");
+    dir.write("held.bin", "old held");
+    const std::string plain = run_steps("plain.bin", c.steps);
+    std::string held;
+    {
+      vfile_background_writes in_background;
+      held = run_steps("held.bin", c.steps);
+    }
+    EXPECT_EQ(held, plain) << c.what;
+    EXPECT_EQ(read_file("held.bin"), read_file("plain.bin")) << c.what;
+    EXPECT_EQ(vfile_wait_background(1), 1) << c.what;
+  }
+  EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// The writer thread is made slow: whatever comes after the close and names
+// the file must find it whole, never the old file or a part of the new one.
+void slow_disk() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
+TEST_F(VfileBackgroundTest, WhatNamesTheFileWaitsForIt) {
+  const std::string big(3 << 20, 'n');
+  struct probe {
+    const char* what;
+    std::string (*look)(const std::string& file);
+  };
+  const std::vector<probe> probes = {
+      {"opening it", [](const std::string& file) { return read_file(file); }},
+      {"asking whether it exists",
+       [](const std::string& file) {
+         std::filesystem::remove(file);
+         return std::to_string(vfile_exists(file.c_str(), 1));
+       }},
+      {"removing it",
+       [](const std::string& file) {
+         const int removed = utf8_remove_file(file.c_str());
+         return std::to_string(removed) + " " + std::to_string(std::filesystem::exists(file));
+       }},
+      {"writing it again",
+       [](const std::string& file) {
+         int slot = vfile_create(file.c_str(), 0);
+         vfile_write(slot, "again", 5);
+         vfile_close(slot);
+         return read_file(file);
+       }},
+  };
+  const std::vector<std::string> expected = {big, "1", "0 0", "again"};
+  for (size_t i = 0; i < probes.size(); ++i) {
+    dir.write("run.qdf", "old");
+    vfile_background_writer_starts = slow_disk;
+    {
+      vfile_background_writes in_background;
+      int slot = vfile_create(path("run.qdf").c_str(), 0);
+      ASSERT_GE(slot, 0);
+      ASSERT_EQ(vfile_write(slot, big.data(), static_cast<int32_t>(big.size())), static_cast<int32_t>(big.size()));
+      EXPECT_EQ(vfile_close(slot), 1);
+    }
+    EXPECT_EQ(probes[i].look(path("run.qdf")), expected[i]) << probes[i].what;
+    vfile_background_writer_starts = nullptr;
+    EXPECT_EQ(vfile_wait_background(0), 1);
+  }
+  EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// A file that cannot be put in place (its folder went away meanwhile) is
+// reported by the next wait, and the next files are not taken for failed.
+TEST_F(VfileBackgroundTest, AFailedFileIsToldOnce) {
+  std::filesystem::create_directory(path("gone"));
+  {
+    vfile_background_writes in_background;
+    int slot = vfile_create(path("gone/run.qdf").c_str(), 0);
+    ASSERT_GE(slot, 0);
+    std::filesystem::remove_all(path("gone"));
+    EXPECT_EQ(vfile_write(slot, "run", 3), 3);
+    EXPECT_EQ(vfile_close(slot), 1) << "the close does not wait";
+  }
+  EXPECT_EQ(vfile_wait_background(1), 0);
+  EXPECT_EQ(vfile_background_outcome(), 1) << "told once";
+  {
+    vfile_background_writes in_background;
+    int slot = vfile_create(path("next.qdf").c_str(), 0);
+    vfile_write(slot, "next", 4);
+    vfile_close(slot);
+  }
+  EXPECT_EQ(vfile_wait_background(0), 1);
+  EXPECT_EQ(dir.read("next.qdf"), "next");
+  EXPECT_FALSE(std::filesystem::exists(path("gone")));
+}
+
+}  // namespace
