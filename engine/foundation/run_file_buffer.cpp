@@ -3,6 +3,7 @@
 // name, seeks and end of a run file being written.
 #include "engine/foundation/run_file_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -97,6 +98,17 @@ int32_t run_write_count(bool wide, int handle, int64_t value) {
 }
 
 int32_t run_write_floats(int handle, const float* values, int64_t count) {
+  if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+    // The file's byte order is the machine's: the values go as they are.
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t piece = std::min<int64_t>(count - done, int64_t{1} << 28);
+      const auto bytes = static_cast<int32_t>(piece * 4);
+      if (run_write_buffered(handle, values + done, bytes) != bytes) return 0;
+      done += piece;
+    }
+    return static_cast<int32_t>(count * 4);
+  }
   uint8_t chunk[4096];
   int64_t done = 0;
   int32_t written = 0;

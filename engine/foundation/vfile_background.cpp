@@ -90,10 +90,18 @@ int32_t held_read(slot& s, void* buffer, int32_t count) {
 }
 
 int32_t held_write(slot& s, const void* buffer, int32_t count) {
-  const auto end = static_cast<size_t>(s.position) + static_cast<size_t>(count);
-  // Bytes skipped by a seek past the end read as zero, as on disk.
-  if (end > s.held_bytes.size()) s.held_bytes.resize(end);
-  std::memcpy(s.held_bytes.data() + s.position, buffer, static_cast<size_t>(count));
+  const auto at = static_cast<size_t>(s.position);
+  const auto end = at + static_cast<size_t>(count);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  std::vector<uint8_t>& held = s.held_bytes;
+  if (at == held.size()) {
+    // Appending, the writer's usual step: copied once, not cleared first.
+    held.insert(held.end(), bytes, bytes + count);
+  } else {
+    // Bytes skipped by a seek past the end read as zero, as on disk.
+    if (end > held.size()) held.resize(end);
+    std::memcpy(held.data() + at, bytes, static_cast<size_t>(count));
+  }
   s.position = static_cast<int64_t>(end);
   return count;
 }

@@ -89,6 +89,18 @@ void stroke(target& t, const std::vector<POINT>& in, bool closed) {
   };
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     const int64_t major = std::max(std::llabs(int64_t(pts[i + 1].x) - pts[i].x), std::llabs(int64_t(pts[i + 1].y) - pts[i].y));
+    const POINT a = pts[i], b = pts[i + 1];
+    if (dashes.empty() && major <= (1 << 16) && (a.y == b.y || a.x == b.x)) {
+      // A solid level or upright line (boxes, most of a diagram): the
+      // pixels the walk below would give, from a up to b left out, as runs.
+      if (a.y == b.y) {
+        if (a.x != b.x) on.span(a.y, a.x < b.x ? a.x : b.x + 1, a.x < b.x ? b.x : a.x + 1);
+      } else {
+        const int step_y = a.y < b.y ? 1 : -1;
+        for (int y = a.y; y != b.y; y += step_y) on.span(y, a.x, a.x + 1);
+      }
+      continue;
+    }
     if (major <= (1 << 16)) {
       // Walked whole, as line_pixels_within does, without the indirect call.
       walk_line(pts[i], pts[i + 1], step);

@@ -165,6 +165,8 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
   }
 
   const uint32_t fg = to_pixel(colour);
+  // The text colour's red and blue in two 16-bit lanes, its green alone.
+  const uint32_t fg_rb = fg & 0x00FF00FFu, fg_g = (fg >> 8) & 0xFFu;
   const int ox = t.context().origin.x, oy = t.context().origin.y;
   // A clip of one rectangle (the usual case) cuts the loops instead of
   // being tested at every pixel.
@@ -206,14 +208,14 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
         continue;
       }
       // Each channel (f * cov + d * (255 - cov) + 127) / 255, the division
-      // done by shifts (exact for values up to 255 * 255).
+      // done by shifts (exact for values up to 255 * 255). Red and blue go
+      // together in two 16-bit lanes: no lane's sum reaches 65536, so none
+      // carries into the other.
       const unsigned inv = 255 - cov, was = d;
-      auto mix = [cov, inv](unsigned f, unsigned b) {
-        const unsigned n = f * cov + b * inv + 127;
-        return (n + 1 + (n >> 8)) >> 8;
-      };
-      d = 0xFF000000 | mix(fg & 0xFF, was & 0xFF) | mix((fg >> 8) & 0xFF, (was >> 8) & 0xFF) << 8 |
-          mix((fg >> 16) & 0xFF, (was >> 16) & 0xFF) << 16;
+      uint32_t rb = fg_rb * cov + (was & 0x00FF00FFu) * inv + 0x007F007Fu;
+      rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      const unsigned g = fg_g * cov + ((was >> 8) & 0xFFu) * inv + 127;
+      d = 0xFF000000u | rb | ((g + 1 + (g >> 8)) >> 8) << 8;
     }
   }
 }

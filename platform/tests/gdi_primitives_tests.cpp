@@ -1,6 +1,8 @@
 // Pixel tables of the drawing primitives on small bitmaps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/tests/gdi_canvas.h"
 
 using gdi_test::canvas;
@@ -93,6 +95,32 @@ TEST(GdiPrimitives, LineToLeavesOutTheEndPixelAndMovesThePosition) {
                                         "....#...",
                                         "........",
                                     }));
+}
+
+// Level and upright lines are laid down as runs, not walked pixel by pixel:
+// each way round they still leave out their end pixel, and a polyline that
+// doubles back or stands still draws what the walk draws.
+TEST(GdiPrimitives, LevelAndUprightLinesEachWayLeaveOutTheirEnd) {
+  struct line_case {
+    const char* what;
+    std::vector<POINT> points;
+    picture expected;
+  };
+  const std::vector<line_case> cases = {
+      {"rightward", {{1, 2}, {5, 2}}, {"......", "......", ".####.", "......"}},
+      {"leftward", {{5, 2}, {1, 2}}, {"......", "......", "..####", "......"}},
+      {"downward", {{2, 0}, {2, 3}}, {"..#...", "..#...", "..#...", "......"}},
+      {"upward", {{2, 3}, {2, 0}}, {"......", "..#...", "..#...", "..#..."}},
+      {"no length", {{3, 1}, {3, 1}}, {"......", "......", "......", "......"}},
+      {"doubling back", {{0, 1}, {4, 1}, {2, 1}, {2, 3}}, {"......", "#####.", "..#...", "......"}},
+      {"a box drawn anticlockwise", {{4, 0}, {1, 0}, {1, 3}, {4, 3}, {4, 0}}, {".####.", ".#..#.", ".#..#.", ".####."}},
+      {"off the bitmap's edge", {{-3, 1}, {9, 1}, {9, 2}, {-2, 2}}, {"......", "######", "######", "......"}},
+  };
+  for (const line_case& k : cases) {
+    canvas c(6, 4);
+    ASSERT_TRUE(Polyline(c.dc(), k.points.data(), int(k.points.size())) || k.points.size() < 2) << k.what;
+    EXPECT_EQ(c.picture(), k.expected) << k.what;
+  }
 }
 
 TEST(GdiPrimitives, EllipseTouchesEveryEdgeOfItsBoxAndNoMore) {

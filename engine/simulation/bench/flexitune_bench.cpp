@@ -1,8 +1,10 @@
 // Flexitune latency: a generated model of 1,000 variables (stocks, flows and
 // auxiliaries) over 1,000 time steps, every step saved. One slider move is
-// timed from the SETVAL sent through the command export until the re-run's
-// series are complete; 100 moves give the median and the worst. With the run
-// file written at every move (automatic re-runs) and without it (FLEXITUNE>GO|0).
+// timed from the SETVAL sent through the command export until a graph of
+// 16 variables has read their new series (and the time axis) through the
+// export a host draws from; 100 moves give the median and the worst. With the
+// run file written at every move (automatic re-runs; its writing may go on
+// behind) and without it (FLEXITUNE>GO|0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int GROUPS = 333;  // a stock, its flow and an auxiliary each
 constexpr int MOVES = 100;
+constexpr int GRAPHED = 16;
 
 std::string& folder() {
   static std::string path = [] {
@@ -98,6 +101,16 @@ void moves(benchmark::State& state, bool write_file) {
       std::string move = "SIMULATE>SETVAL|gain=" + std::to_string(0.001 + 0.00001 * i);
       auto t0 = std::chrono::steady_clock::now();
       int ok = send(move) && (write_file || send("FLEXITUNE>GO|0"));
+      float drawn = 0;
+      for (int slot = 1; ok && slot <= GRAPHED; ++slot) {
+        const float* times = nullptr;
+        const float* values = nullptr;
+        const int n = int(l3n4u8r9(reinterpret_cast<intptr_t>(&times), 0, slot * 20 + 2,
+                                   reinterpret_cast<intptr_t>(&values)));
+        if (n < 1000) ok = 0;
+        else drawn += values[n - 1] + times[n - 1];
+      }
+      benchmark::DoNotOptimize(drawn);
       auto t1 = std::chrono::steady_clock::now();
       if (!ok || flexitune_series(1, nullptr, 0) < 1000) {
         state.SkipWithError("a re-run failed");
