@@ -123,8 +123,12 @@ BOOL CDialog::Create(const char16_t* template_name, CWnd* parent) {
   HWND dialog;
   {
     creation_hook hook(this);
-    dialog = plat_create_dialog_indirect(instance, bytes->data(), bytes->size(), m_pParentWnd ? owner_window() : nullptr,
-                                         &AfxDlgProc, 0, template_number(m_lpszTemplateName));
+    // The window given: a child dialog (a page, a pane) lies inside it, and
+    // the dialog manager makes a pop-up one owned by its top-level window.
+    HWND parent_or_owner = nullptr;
+    if (m_pParentWnd) parent_or_owner = ::IsWindow(m_pParentWnd->m_hWnd) ? m_pParentWnd->m_hWnd : owner_window();
+    dialog = plat_create_dialog_indirect(instance, bytes->data(), bytes->size(), parent_or_owner, &AfxDlgProc, 0,
+                                         template_number(m_lpszTemplateName));
   }
   if (!dialog) {
     if (m_hWnd && !::IsWindow(m_hWnd)) Detach();

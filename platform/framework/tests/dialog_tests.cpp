@@ -347,6 +347,27 @@ TEST_F(Dialogs, CentredOnTheOwnerUnlessPlacedByThemselves) {
   DestroyWindow(owner);
 }
 
+// A child dialog (a page inside a pane) lies inside the window it is given;
+// a pop-up one made from the same window is owned by its top-level window.
+TEST_F(Dialogs, AChildDialogLiesInsideTheWindowGivenAndAPopUpIsOwnedByItsTopLevel) {
+  HWND top = CreateWindowExW(0, u"Static", u"Top", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND pane = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 50, 40, 400, 300, top, nullptr, nullptr,
+                              nullptr);
+  ASSERT_TRUE(top && pane);
+  CWnd pane_wnd(pane);
+  CDialog page(210);
+  ASSERT_TRUE(page.Create(210, &pane_wnd));
+  EXPECT_EQ(::GetParent(page.m_hWnd), pane);
+  CFieldsDlg popup;
+  ASSERT_TRUE(popup.Create(200, &pane_wnd));
+  EXPECT_EQ(::GetWindow(popup.m_hWnd, GW_OWNER), top);
+  popup.DestroyWindow();
+  page.DestroyWindow();
+  pane_wnd.Detach();
+  DestroyWindow(top);
+}
+
 // A damaged entry list ends the dialog at once with -1, and a missing
 // template makes no dialog.
 TEST_F(Dialogs, DamagedOrMissingTemplatesAreRefused) {
