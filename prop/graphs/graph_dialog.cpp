@@ -1,5 +1,6 @@
 #include "prop/graphs/graph_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/win32/controls.h"
@@ -43,7 +44,14 @@ BOOL CDelvoGraphDialog::CreatePage(CWnd* parent, const CRect& rect) {
   // hiding a nested set hides its pages too.
   if (parent && parent->GetSafeHwnd() && ::GetParent(m_hWnd) != parent->GetSafeHwnd())
     ::SetParent(m_hWnd, parent->GetSafeHwnd());
-  ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER);
+  // The place is given in pixels for the usual dialog font; where the
+  // font's dialog units come out wider, the page keeps its own size rather
+  // than losing its right-hand controls.
+  RECT own{};
+  ::GetWindowRect(m_hWnd, &own);
+  const int width = std::max(int(rect.Width()), int(own.right - own.left));
+  const int height = std::max(int(rect.Height()), int(own.bottom - own.top));
+  ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, width, height, SWP_NOZORDER);
   ::ShowWindow(m_hWnd, SW_HIDE);
   return TRUE;
 }
@@ -271,6 +279,16 @@ int SplitQuoted(const CString& text, char16_t separator, CStringArray& pieces) {
   }
   pieces.Add(piece);
   return int(pieces.GetSize());
+}
+
+CString ListBoxText(HWND list, int index) {
+  const int length = int(::SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
+  CString text;
+  if (length > 0) {
+    ::SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.GetBuffer(length + 1)));
+    text.ReleaseBuffer();
+  }
+  return text;
 }
 
 CString FontPointSize(const LOGFONTW& font) {

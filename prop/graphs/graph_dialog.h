@@ -115,5 +115,8 @@ void AppendComboWords(CWnd* page, int id, const word_list& words);
 // row, give an empty piece (an empty text gives one empty piece).
 int SplitQuoted(const CString& text, char16_t separator, CStringArray& pieces);
 
+// The text of entry `index` of a list box (empty when there is none).
+CString ListBoxText(HWND list, int index);
+
 // The point size of a font height on the screen ("%d").
 CString FontPointSize(const LOGFONTW& font);

@@ -35,16 +35,6 @@ const PROP_FONT* first_look_font() {
   return looks ? looks[0].pFont : nullptr;
 }
 
-CString list_text(HWND list, int index) {
-  const int length = int(::SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
-  CString text;
-  if (length > 0) {
-    ::SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.GetBuffer(length + 1)));
-    text.ReleaseBuffer();
-  }
-  return text;
-}
-
 template <class Array>
 void move_item(Array& array, int from, int to) {
   auto* item = array[from];
@@ -90,9 +80,10 @@ void CPropGraph::LoadFromRecord() {
   const int type = GetObjectType();
   if (!m_hWnd || !GetControlTypeProps() || (type != 6 && type != 20 && type != 21)) return;
   const bool checks = type == 6;
-  ShowDlgItem(this, 1137, checks ? SW_SHOW : SW_HIDE);
-  ShowDlgItem(this, 1356, checks ? SW_HIDE : SW_SHOW);
-  for (int id : {1156, 1220, 1352}) ShowDlgItem(this, id, type == 6 ? SW_SHOW : SW_HIDE);
+  // (ShowDlgItem takes 1 for shown, 0 for hidden.)
+  ShowDlgItem(this, 1137, checks ? 1 : 0);
+  ShowDlgItem(this, 1356, checks ? 0 : 1);
+  for (int id : {1156, 1220, 1352}) ShowDlgItem(this, id, type == 6 ? 1 : 0);
   HWND list = ::GetDlgItem(m_hWnd, CurrentList());
   ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
   if (type == 20) {
@@ -258,7 +249,7 @@ void CPropGraph::OnMove(bool up) {
     return;
   }
   const int target = up ? (i == 0 ? count - 1 : i - 1) : (i == count - 1 ? 0 : i + 1);
-  const CString text = list_text(list, i);
+  const CString text = ListBoxText(list, i);
   int right_axis = 0;
   if (PROP_DELVOTABLE* t = table()) {
     if (m_nMode == 2) move_item(t->arrFormats, i, target);

@@ -2,6 +2,7 @@
 // sixteen colours of its sub-series.
 #include "prop/graphs/chart_element_editors.h"
 #include "prop/graphs/format_pages.h"
+#include "prop/graphs/graph_settings_dlg.h"
 
 using namespace graph_words;
 
@@ -202,17 +203,7 @@ CDlgGraphSeriesPoint::CDlgGraphSeriesPoint(PROP_GRAPH_SERIES_POINT* p, CWnd* par
   Check(1679, &p->bRandom);
 }
 
-CString CDlgGraphSeriesPoint::PageCaption() {
-  switch (m_p->nSeriesKind) {
-    case 0:
-    case 3:
-    case 1000: return u"Point";
-    case 4:
-    case 9: return u"Format";
-    case 8: return u"Gantt";
-    default: return u"UNSUPPORTED";
-  }
-}
+CString CDlgGraphSeriesPoint::PageCaption() { return PointPageCaption(m_p->nSeriesKind); }
 
 void CDlgGraphSeriesPoint::UpdateControlStates() {
   const int t = m_p->nSeriesKind;

@@ -459,15 +459,7 @@ void CDlgTableCellSubstitutes::Select(int row) {
   ++m_nFilling;
   ::SendDlgItemMessageW(m_hWnd, 1515, LB_SETCURSEL, WPARAM(row), 0);
   ::SendDlgItemMessageW(m_hWnd, 1514, LB_SETCURSEL, WPARAM(row), 0);
-  auto text_of = [&](int list) {
-    const int length = int(::SendDlgItemMessageW(m_hWnd, list, LB_GETTEXTLEN, WPARAM(row), 0));
-    CString text;
-    if (length > 0) {
-      ::SendDlgItemMessageW(m_hWnd, list, LB_GETTEXT, WPARAM(row), LPARAM(text.GetBuffer(length + 1)));
-      text.ReleaseBuffer();
-    }
-    return text;
-  };
+  auto text_of = [&](int list) { return ListBoxText(::GetDlgItem(m_hWnd, list), row); };
   if (row >= 0) {
     ::SetDlgItemTextW(m_hWnd, 1516, text_of(1515));
     ::SetDlgItemTextW(m_hWnd, 1483, text_of(1514));
@@ -519,15 +511,7 @@ void CDlgTableCellSubstitutes::OnOK() {
   CStringArray texts;
   const int count = int(::SendDlgItemMessageW(m_hWnd, 1515, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    auto text_of = [&](int list) {
-      const int length = int(::SendDlgItemMessageW(m_hWnd, list, LB_GETTEXTLEN, WPARAM(i), 0));
-      CString text;
-      if (length > 0) {
-        ::SendDlgItemMessageW(m_hWnd, list, LB_GETTEXT, WPARAM(i), LPARAM(text.GetBuffer(length + 1)));
-        text.ReleaseBuffer();
-      }
-      return text;
-    };
+    auto text_of = [&](int list) { return ListBoxText(::GetDlgItem(m_hWnd, list), i); };
     // Read at double precision: the values are doubles, and a value read
     // back at single precision would drift on every OK.
     double value = 0;

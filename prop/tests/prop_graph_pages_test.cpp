@@ -6,13 +6,16 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/general_container.h"
 #include "common/graph_settings.h"
 #include "platform/colour_picker/colour_picker.h"
+#include "platform/window/surface.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/golden_image.h"
 
 namespace prop_test {
 namespace {
@@ -26,18 +29,20 @@ class GraphPages : public PropHost {
     PropHost::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     open_designer();
-    auto menu = reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(lib, "Dll_DoMenuCommand"));
-    ASSERT_TRUE(menu);
-    COMMAND c;
-    c.Type = 7;
-    c.nSubType = 0;
-    c.strCmd = u"MENU>RUN";
-    ASSERT_EQ(menu(&c), 1);
+    ASSERT_TRUE(run_model(lib));
     pump();
   }
   void TearDown() override {
     PropHost::TearDown();
     graph_controls_on_screen() = false;
+  }
+  // The sheet's tab with `caption` shown.
+  void show_tab(const std::u16string& caption) {
+    const auto captions = tab_captions();
+    const auto at = std::find(captions.begin(), captions.end(), caption);
+    ASSERT_NE(at, captions.end()) << plat_utf16_to_utf8(caption);
+    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(at - captions.begin()), 0);
+    pump();
   }
   GRAPH_SETTINGS* record(int type = 21) { return static_cast<GRAPH_SETTINGS*>(block(type)->pTypeData); }
   PROP_GRAPH_ROW& row() { return *record()->arrSeries[0]; }
@@ -102,9 +107,18 @@ class GraphPages : public PropHost {
 TEST_F(GraphPages, TheTabsFollowTheSeriesType) {
   open_parameters();
   EXPECT_EQ(tab_captions().back(), u"Graph");
+  // The chart graph's series list has no check boxes and no graph type.
+  EXPECT_TRUE(IsWindowVisible(page_item(1356)));
+  EXPECT_FALSE(IsWindowVisible(page_item(1137)));
+  EXPECT_FALSE(IsWindowVisible(page_item(1156)));
   edit_series([](HWND d) {
     EXPECT_EQ(tab_texts(d, 1576), (std::vector<std::u16string>{u"General", u"Extra", u"Colour sequence", u"Format",
                                                                u"Point", u"General", u"Marks", u"Bounds"}));
+    select_tab(d, 1576, 3);
+    cairo_surface_t* image = plat_window_image(d);
+    EXPECT_TRUE(delvo_test::matches_golden(image, "prop_graph_settings_line", {24, 40}));
+    cairo_surface_destroy(image);
+    select_tab(d, 1576, 0);
     choose_entry(d, 1543, 5);  // Pie
     EXPECT_EQ(tab_texts(d, 1576),
               (std::vector<std::u16string>{u"General", u"Extra", u"Format", u"General", u"Marks"}));
@@ -140,8 +154,7 @@ TEST_F(GraphPages, CancelLeavesTheSeries) {
   EXPECT_EQ(row().strXOffset, offset);
 }
 
-// The line format page's colour: the series is drawn in it; the marks
-// shown from the nested marks pages are drawn at its points.
+// The line format page's colour: the series is drawn in it.
 TEST_F(GraphPages, TheLineColourIsDrawn) {
   open_parameters();
   const int entry = unused_entry();
@@ -157,17 +170,31 @@ TEST_F(GraphPages, TheLineColourIsDrawn) {
   EXPECT_EQ(row().line.bUseDefaultFill, 0);
   EXPECT_EQ(row().line.clrColour, colour);
   EXPECT_GT(chart_pixels(colour), 0);
-  // The marks of the series' points, shown from the marks' Style page.
+}
+
+// The marks of the series' points, switched on from the nested marks'
+// Style page, are drawn at the points; switched off, the chart is drawn
+// as it was before, pixel for pixel.
+TEST_F(GraphPages, TheMarksComeAndGo) {
+  open_parameters();
   cairo_surface_t* unmarked = chart_image();
-  edit_series([](HWND d) {
-    select_tab(d, 1576, 6);
-    select_tab(d, 1688, 0);
-    click_button(d, 1679);  // marks visible
-    choose_entry(d, 1690, 1);  // percents
-  });
+  auto marks = [&](bool on) {
+    edit_series([on](HWND d) {
+      select_tab(d, 1576, 6);
+      select_tab(d, 1688, 0);
+      if ((SendMessageW(find_item(d, 1679), BM_GETCHECK, 0, 0) == BST_CHECKED) != on) click_button(d, 1679);
+      if (on) choose_entry(d, 1690, 1);  // percents
+    });
+  };
+  marks(true);
   EXPECT_EQ(row().marks.style.bVisible, 1);
   EXPECT_EQ(row().marks.style.nStyle, 1);
-  EXPECT_TRUE(differ(unmarked, chart_image()));
+  cairo_surface_t* marked = chart_image();
+  EXPECT_TRUE(differ(cairo_surface_reference(unmarked), cairo_surface_reference(marked)));
+  marks(false);
+  EXPECT_EQ(row().marks.style.bVisible, 0);
+  EXPECT_FALSE(differ(unmarked, chart_image()));
+  cairo_surface_destroy(marked);
 }
 
 // The Border Editor on the line's pens (the outline shown, the border's
@@ -198,6 +225,9 @@ TEST_F(GraphPages, TheBorderEditorWidensTheLine) {
     on_dialog(
         195,
         [](HWND b) {
+          cairo_surface_t* image = plat_window_image(b);
+          EXPECT_TRUE(delvo_test::matches_golden(image, "prop_border_editor", {24, 40}));
+          cairo_surface_destroy(image);
           click_button(b, 1579);
           EXPECT_FALSE(enabled(b, 1588));
           EXPECT_FALSE(enabled(b, 1587));
@@ -301,6 +331,232 @@ TEST_F(GraphPages, TheGradientEditorChangesTheBars) {
   });
   EXPECT_EQ(row().bar.gradient.bVisible, 1);
   EXPECT_TRUE(differ(before, chart_image()));
+}
+
+// "Copy label to" writes the graph's own titles (not the dialog's copy of
+// the row): a label of two lines fills the title's list with two lines, a
+// quoted line break staying inside its piece; an empty line is kept.
+TEST_F(GraphPages, CopyLabelFillsTheTitle) {
+  open_parameters();
+  on_dialog(
+      220,
+      [](HWND c) {
+        EXPECT_EQ(SendMessageW(find_item(c, 1790), CB_GETCURSEL, 0, 0), 8);
+        set_item_text(c, 1791, u"\"first\r\nhalf\"\r\n\r\nsecond");
+        choose_entry(c, 1790, 6);
+        click_button(c, 1793);
+        click_button(c, IDOK);
+      },
+      0);
+  edit_series([](HWND d) { click_button(d, 1789); }, IDCANCEL);
+  const CStringArray& title = record()->arrTitleText;
+  ASSERT_EQ(title.GetSize(), 3);
+  EXPECT_EQ(title[0], CString(u"\"first\r\nhalf\""));
+  EXPECT_EQ(title[1], CString());
+  EXPECT_EQ(title[2], CString(u"second"));
+}
+
+// What one of the graph control's page edits is given, and the prompt
+// that refuses it.
+struct refused_entry {
+  const char16_t* tab;
+  int edit;
+  const char16_t* typed;
+  const char16_t* prompt;
+};
+
+// The graph control's own pages: a value out of range, text where a number
+// belongs and an empty field are refused with the framework's prompt when
+// the edit is left, and the record keeps every value it had; the value
+// typed back is taken.
+TEST_F(GraphPages, TheGraphPagesRefuseBadValues) {
+  properties_of(6);
+  GRAPH_SETTINGS* g = record(6);
+  g->nType = 13;  // the bounds are usable for a sensitivity graph only
+  auto fields = [g] {
+    std::vector<double> v{double(g->nDefaultLineWidth), g->fXAxisConvert, g->fXAxisOffset,
+                          double(g->bShowBandLines)};
+    for (float bound : g->arrBandPercent) v.push_back(bound);
+    for (COLORREF c : g->arrBandColours) v.push_back(double(c));
+    return v;
+  };
+  // Leaving an edit: a click on a neighbouring edit of the same page.
+  auto neighbour = [](int edit) {
+    switch (edit) {
+      case 1144: return 1151;
+      case 1151: return 1146;
+      case 1146: return 1144;
+      case 1415: return 1428;
+      default: return 1415;
+    }
+  };
+  const refused_entry cases[] = {
+      {u"Advanced 1", 1144, u"30", u"Enter a whole number from 1 to 20."},
+      {u"Advanced 1", 1144, u"0", u"Enter a whole number from 1 to 20."},
+      {u"Advanced 1", 1144, u"three", u"Enter a whole number."},
+      {u"Advanced 1", 1144, u"", u"Enter a whole number."},
+      {u"Advanced 1", 1146, u"", u"Enter a number."},
+      {u"Advanced 1", 1146, u"1..5", u"Enter a number."},
+      {u"Advanced 1", 1151, u"ten", u"Enter a number."},
+      {u"Sensitivity", 1415, u"150", u"Enter a number from 0 to 100."},
+      {u"Sensitivity", 1434, u"-1", u"Enter a number from 0 to 100."},
+      {u"Sensitivity", 1415, u"fifty", u"Enter a number."},
+      {u"Sensitivity", 1428, u"", u"Enter a number."},
+  };
+  for (const refused_entry& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.edit << " \"" << plat_utf16_to_utf8(c.typed) << "\"");
+    // The prompt takes the activation from the sheet, which hides as it
+    // does for any window that takes it: the properties are opened again.
+    properties_of(6);
+    show_tab(c.tab);
+    ASSERT_TRUE(IsWindowEnabled(page_item(c.edit)));
+    const std::u16string before = item_text(page_item(c.edit));
+    const std::vector<double> kept = fields();
+    plat_responder_clear_log();
+    type_into(c.edit, c.typed);
+    if (!*c.typed) press_key(VK_DELETE);
+    click_item(neighbour(c.edit));
+    EXPECT_TRUE(message_shown(c.prompt));
+    EXPECT_EQ(fields(), kept);
+    // The old value typed back is taken without a word.
+    properties_of(6);
+    show_tab(c.tab);
+    plat_responder_clear_log();
+    type_into(c.edit, before);
+    click_item(neighbour(c.edit));
+    EXPECT_TRUE(plat_responder_log().empty());
+    EXPECT_EQ(fields(), kept);
+  }
+  // Good values reach the record.
+  properties_of(6);
+  show_tab(u"Advanced 1");
+  type_into(1144, u"3");
+  click_item(1151);
+  type_into(1146, u"2.5");
+  click_item(1144);
+  EXPECT_EQ(g->nDefaultLineWidth, 3);
+  EXPECT_EQ(g->fXAxisOffset, 2.5f);
+  show_tab(u"Sensitivity");
+  type_into(1415, u"60");
+  click_item(1428);
+  EXPECT_EQ(g->arrBandPercent[0], 60.0f);
+}
+
+// The graph control's series: its settings dialog has only "General"; the
+// check box of a row is its right-hand axis.
+TEST_F(GraphPages, TheGraphSeriesAndTheirAxis) {
+  properties_of(6);
+  show_tab(u"Parameters");
+  edit_series([](HWND d) {
+    EXPECT_EQ(tab_texts(d, 1576), std::vector<std::u16string>{u"General"});
+  });
+  HWND list = page_item(1137);
+  ASSERT_TRUE(IsWindowVisible(list));
+  EXPECT_FALSE(IsWindowVisible(page_item(1356)));
+  EXPECT_TRUE(IsWindowVisible(page_item(1156)));
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, 0, LPARAM(&r));
+  click_at(list, r.left + 6, (r.top + r.bottom) / 2);
+  EXPECT_EQ(record(6)->arrSeries[0]->bRightAxis, 1);
+}
+
+// A series field of the settings dialog's pages, what is typed into it and
+// the field of the row it edits.
+struct refused_series_entry {
+  int series_type;  // chosen on the General page first
+  std::vector<std::pair<int, int>> tabs;  // (tab control, tab) from the outside in
+  int edit;
+  const char16_t* typed;
+  const char16_t* prompt;
+  double (*field)(const PROP_GRAPH_ROW&);
+};
+
+// The series pages take every keystroke: a number field cleared or given
+// text is refused with the framework's prompt and the row keeps the field's
+// last value, through OK as well.
+TEST_F(GraphPages, TheSeriesPagesRefuseTextInNumberFields) {
+  open_parameters();
+  const refused_series_entry cases[] = {
+      {0, {{1576, 3}}, 1147, u"", u"Enter a whole number.",
+       [](const PROP_GRAPH_ROW& r) { return double(r.line.nTransparency); }},
+      {0, {{1576, 3}}, 1152, u"high", u"Enter a whole number.",
+       [](const PROP_GRAPH_ROW& r) { return double(r.line.nHeight3D); }},
+      {5, {{1576, 2}, {1688, 0}}, 1481, u"half", u"Enter a whole number.",
+       [](const PROP_GRAPH_ROW& r) { return double(r.pie.nTotalAngle); }},
+      {5, {{1576, 2}, {1688, 2}}, 1783, u"", u"Enter a number.",
+       [](const PROP_GRAPH_ROW& r) { return double(r.pie.fGroupValue); }},
+      {1, {{1576, 3}}, 1759, u"deep", u"Enter a whole number.",
+       [](const PROP_GRAPH_ROW& r) { return double(r.bar.nBarDepthPercent); }},
+  };
+  for (const refused_series_entry& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.edit << " \"" << plat_utf16_to_utf8(c.typed) << "\"");
+    if (row().nSeriesType != c.series_type) edit_series([&c](HWND d) { choose_entry(d, 1543, c.series_type); });
+    ASSERT_EQ(row().nSeriesType, c.series_type);
+    const double kept = c.field(row());
+    plat_responder_clear_log();
+    edit_series([&c](HWND d) {
+      for (const auto& [tabs, tab] : c.tabs) select_tab(d, tabs, tab);
+      ASSERT_TRUE(enabled(d, c.edit));
+      set_item_text(d, c.edit, c.typed);
+    });
+    EXPECT_TRUE(message_shown(c.prompt));
+    EXPECT_EQ(c.field(row()), kept);
+  }
+}
+
+// What the pages wrote survives the screen file: the chart graph's series
+// (colour, marks, border width) and the graph control's settings are
+// edited through the pages, the screen is saved and opened again, and the
+// new controls read back the same settings and draw the same chart.
+TEST_F(GraphPages, TheSettingsSurviveSavingTheScreen) {
+  open_parameters();
+  const int entry = unused_entry();
+  ASSERT_GE(entry, 0);
+  const COLORREF colour = CColourPicker::palette[entry];
+  on_palette(entry);
+  edit_series([](HWND d) {
+    select_tab(d, 1576, 3);
+    click_button(d, 1527);
+    click_button(d, 1672);
+    on_dialog(
+        195,
+        [](HWND b) {
+          set_item_text(b, 1588, u"4");
+          click_button(b, IDOK);
+        },
+        0);
+    click_button(d, 1578);
+    select_tab(d, 1576, 6);
+    select_tab(d, 1688, 0);
+    click_button(d, 1679);
+    choose_entry(d, 1690, 1);
+  });
+  properties_of(6);
+  show_tab(u"Advanced 1");
+  type_into(1144, u"3");
+  click_item(1151);
+  click_item(1160);  // show one run
+  show_tab(u"Titles");
+  type_into(1526, u"Births");
+  show_tab(u"Parameters");
+  SendMessageW(page_item(1156), CB_SETCURSEL, 4, 0);  // Point
+  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1156, CBN_SELCHANGE), LPARAM(page_item(1156)));
+  pump();
+  cairo_surface_t* drawn = chart_image();
+
+  ASSERT_TRUE(save_and_reopen_screen());
+  const PROP_GRAPH_ROW& r = row();
+  EXPECT_EQ(r.line.bUseDefaultFill, 0);
+  EXPECT_EQ(r.line.clrColour, colour);
+  EXPECT_EQ(r.line.penBorder.nWidth, 4);
+  EXPECT_EQ(r.marks.style.bVisible, 1);
+  EXPECT_EQ(r.marks.style.nStyle, 1);
+  const GRAPH_SETTINGS* g = record(6);
+  EXPECT_EQ(g->nDefaultLineWidth, 3);
+  EXPECT_EQ(g->bShowOneRun, 1);
+  EXPECT_EQ(g->strTitleTemplate, CString(u"Births"));
+  EXPECT_EQ(g->nType, 4);
+  EXPECT_FALSE(differ(drawn, chart_image()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "prop/tests/prop_graph_test_support.h"
 
+#include "common/general_container.h"
 #include "platform/grid/grid_ctrl.h"
+#include "platform/win32/loader.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/tab_control.h"
@@ -112,6 +114,16 @@ void on_palette(int entry, int times) {
   choose.index = entry;
   rule.actions = {choose};
   plat_responder_add(rule);
+}
+
+bool run_model(HMODULE library) {
+  auto menu = reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(library, "Dll_DoMenuCommand"));
+  if (!menu) return false;
+  COMMAND c;
+  c.Type = 7;
+  c.nSubType = 0;
+  c.strCmd = u"MENU>RUN";
+  return menu(&c) == 1;
 }
 
 std::vector<std::u16string> table_lines(HWND table) {

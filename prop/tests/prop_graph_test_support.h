@@ -37,6 +37,10 @@ bool message_shown(const std::u16string& text);
 // A rule for the colour-picker drop-down: chooses palette entry `entry`.
 void on_palette(int entry, int times = 1);
 
+// The model run once through the library's menu command (the graphs and
+// tables show the loaded run); false when the library refused.
+bool run_model(HMODULE library);
+
 // The grid cells of a table control's window, row by row (tab-separated).
 std::vector<std::u16string> table_lines(HWND table);
 // The colours of a window's pixels as the screen shows them.

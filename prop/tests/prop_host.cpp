@@ -339,6 +339,20 @@ void PropHost::open_designer() {
   pump();
 }
 
+bool PropHost::save_and_reopen_screen() {
+  const std::string screen = project + "SCREENS/Main.QNN";
+  view->SendMessage(WM_COMMAND, 57603, 0);  // File Save
+  pump();
+  // Saved, the screen has no changes left to ask about: a "Save changes"
+  // prompt would save it itself and hide a save that did nothing.
+  plat_responder_clear_log();
+  const int opened = open(plat_utf8_to_utf16(screen).c_str(), 0, 0, 0);
+  pump();
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX) return false;
+  return opened == 1;
+}
+
 void PropHost::pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -79,6 +79,10 @@ class PropHost : public ::testing::Test {
   cairo_surface_t* view_image();
   // One pixel of the view's client area as a COLORREF.
   COLORREF view_pixel(int x, int y);
+  // The screen saved by the view's Save command, then opened again from
+  // its file by the library: the controls are new ones, read from what was
+  // written. False when either step failed.
+  bool save_and_reopen_screen();
 
   // Set by a fixture before SetUp: the project gets the sample scripts.
   bool scripts_in_project = false;

@@ -5,8 +5,10 @@
 
 #include "common/general_container.h"
 #include "common/table_records.h"
+#include "platform/window/surface.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/golden_image.h"
 
 namespace prop_test {
 namespace {
@@ -21,20 +23,10 @@ class TablePages : public PropHost {
     PropHost::TearDown();
     graph_controls_on_screen() = false;
   }
-  // The model run once: the table shows the loaded run.
-  void run_model() {
-    auto menu = reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(lib, "Dll_DoMenuCommand"));
-    ASSERT_TRUE(menu);
-    COMMAND c;
-    c.Type = 7;
-    c.nSubType = 0;
-    c.strCmd = u"MENU>RUN";
-    ASSERT_EQ(menu(&c), 1);
-    pump();
-  }
   void open_table(int tab) {
     open_designer();
-    run_model();
+    ASSERT_TRUE(run_model(lib));
+    pump();
     properties_of(20);
     const auto captions = tab_captions();
     ASSERT_GE(captions.size(), 7u);
@@ -107,6 +99,9 @@ TEST_F(TablePages, AFormatEntryDisablesACell) {
         EXPECT_EQ(window_text(find_item(d, 1502)), u"Column width:");
         click_button(d, 1566);
         choose_entry(d, 1500, 9);
+        cairo_surface_t* image = plat_window_image(d);
+        EXPECT_TRUE(delvo_test::matches_golden(image, "prop_table_format_dialog", {24, 40}));
+        cairo_surface_destroy(image);
         EXPECT_FALSE(enabled(d, 1503));
         EXPECT_EQ(SendMessageW(find_item(d, 1566), BM_GETCHECK, 0, 0), BST_UNCHECKED);
         EXPECT_TRUE(enabled(d, 1836));
@@ -203,6 +198,69 @@ TEST_F(TablePages, CancelLeavesTheRowAlone) {
   open_row(1356, 0);
   EXPECT_EQ(record()->arrRows[0]->strNumberFormat, CString(u"%.1f"));
   EXPECT_EQ(lines(), std::vector<std::u16string>{first_line});
+}
+
+// What the table's pages wrote survives the screen file: transposed, a
+// row's number format and substitute, a disabled cell; saved and opened
+// again, the new table reads back the settings and shows the same text.
+TEST_F(TablePages, TheSettingsSurviveSavingTheScreen) {
+  open_table(4);
+  click_item(1486);  // transposed
+  SendMessageW(sheet(), PSM_SETCURSEL, 5, 0);
+  pump();
+  on_dialog(
+      192,
+      [](HWND d) {
+        click_button(d, 1512);
+        set_item_text(d, 1516, u"1040");
+        set_item_text(d, 1483, u"forty");
+        click_button(d, IDOK);
+      },
+      0);
+  on_dialog(
+      194,
+      [](HWND d) {
+        select_tab(d, 1576, 1);
+        set_item_text(d, 1328, u"%.2f");
+        click_button(d, 1511);
+        click_button(d, 1510);
+        click_button(d, IDOK);
+      },
+      0);
+  open_row(1356, 0);
+  SendMessageW(sheet(), PSM_SETCURSEL, 6, 0);
+  pump();
+  on_dialog(
+      191,
+      [](HWND d) {
+        choose_entry(d, 1500, 9);
+        set_item_text(d, 1497, u"Third");
+        set_item_text(d, 1505, u"3");
+        set_item_text(d, 1507, u"0");
+        set_item_text(d, 1836, u"n/a");
+        click_button(d, IDOK);
+      },
+      0);
+  press(1187);
+  const auto shown = lines();
+  ASSERT_EQ(shown.size(), 12u);
+  EXPECT_EQ(shown[2], u"forty");
+  EXPECT_EQ(shown[3], u"n/a");
+
+  ASSERT_TRUE(save_and_reopen_screen());
+  const PROP_DELVOTABLE* t = record();
+  EXPECT_EQ(t->bTranspose, 1);
+  ASSERT_EQ(t->arrRows.GetSize(), 1);
+  const PROP_DELVOTABLE_VALUES_ROW& row = *t->arrRows[0];
+  EXPECT_EQ(row.strNumberFormat, CString(u"%.2f"));
+  ASSERT_EQ(row.substitutes.values.GetSize(), 1);
+  EXPECT_EQ(row.substitutes.values[0], 1040.0);
+  EXPECT_EQ(row.substitutes.texts[0], CString(u"forty"));
+  ASSERT_EQ(t->arrFormats.GetSize(), 1);
+  EXPECT_EQ(t->arrFormats[0]->strDescription, CString(u"Third"));
+  EXPECT_EQ(t->arrFormats[0]->nFormatType, 9);
+  EXPECT_EQ(t->arrFormats[0]->strDisabledText, CString(u"n/a"));
+  EXPECT_EQ(lines(), shown);
 }
 
 }  // namespace
