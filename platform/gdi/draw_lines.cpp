@@ -83,7 +83,8 @@ BOOL fill_rings(HDC h, const POINT* pts, const std::vector<int>& counts) {
   // each pixel is written once under any ROP2.
   mask line(fill.bounds);
   const pen* pn = get<pen>(d->st.pen);
-  if (pn && pn->style != PS_NULL && pen_width(t) <= 1) {
+  const bool thin = pn && pn->style != PS_NULL && pen_width(t) <= 1;
+  if (thin) {
     pixel_runs edge(line);
     size_t at = 0;
     for (int n : counts) {
@@ -103,10 +104,17 @@ BOOL fill_rings(HDC h, const POINT* pts, const std::vector<int>& counts) {
     fill.subtract(line);
   }
   t.fill_mask(fill, t.brush_paint(d->st.brush), d->st.rop2);
-  size_t at = 0;
-  for (int n : counts) {
-    stroke(t, std::vector<POINT>(dev.begin() + long(at), dev.begin() + long(at + size_t(n))), true);
-    at += size_t(n);
+  if (thin && counts.size() == 1 && dash_table(pn->style).empty()) {
+    // A solid thin outline of one ring is the edge walked above: every
+    // pixel of it lies within the ring's bounds, and painted from one mask
+    // each is painted once, as a stroke of the ring paints it.
+    stroke_mask(t, line);
+  } else {
+    size_t at = 0;
+    for (int n : counts) {
+      stroke(t, std::vector<POINT>(dev.begin() + long(at), dev.begin() + long(at + size_t(n))), true);
+      at += size_t(n);
+    }
   }
   if (d->rec) {
     if (counts.size() == 1)

@@ -107,6 +107,27 @@ mask boundary(const mask& m) {
   for (int y = m.bounds.top; y < m.bounds.bottom; ++y) {
     const mask::row_runs& here = m.runs(y);
     if (here.empty()) continue;
+    const mask::row_runs& above = m.runs(y - 1);
+    const mask::row_runs& below = m.runs(y + 1);
+    if (here.size() == 1 && above.size() <= 1 && below.size() <= 1) {
+      // One run between rows of at most one (every row of an ellipse or a
+      // rounded box): the inner part is one interval, worked out directly.
+      const mask::run k = here[0];
+      int i0 = k.x0 + 1, i1 = k.x1 - 1;
+      if (k.x1 - k.x0 > 2 && !above.empty() && !below.empty()) {
+        i0 = std::max({i0, above[0].x0, below[0].x0});
+        i1 = std::min({i1, above[0].x1, below[0].x1});
+      } else {
+        i1 = i0;
+      }
+      if (i0 >= i1) {
+        out.span(y, k.x0, k.x1);
+      } else {
+        out.span(y, k.x0, i0);
+        out.span(y, i1, k.x1);
+      }
+      continue;
+    }
     eroded.clear();
     for (const mask::run& k : here)
       if (k.x1 - k.x0 > 2) eroded.push_back(mask::run{k.x0 + 1, k.x1 - 1});

@@ -123,6 +123,38 @@ TEST(GdiPrimitives, LevelAndUprightLinesEachWayLeaveOutTheirEnd) {
   }
 }
 
+// A thin pen's outline lies over the polygon's fill: every edge pixel from
+// each corner up to the next, in the pen's colour, and nothing else.
+TEST(GdiPrimitives, APolygonsThinOutlineLiesOverItsFill) {
+  struct polygon_case {
+    const char* what;
+    std::vector<POINT> points;
+    std::vector<std::string> outline;
+    POINT inside;
+  };
+  const std::vector<polygon_case> cases = {
+      {"a triangle", {{1, 1}, {7, 1}, {1, 7}},
+       {".........", ".#######.", ".#....#..", ".#...#...", ".#..#....", ".#.#.....", ".##......", ".#.......",
+        "........."},
+       {3, 3}},
+      {"a box drawn backwards", {{7, 6}, {2, 6}, {2, 2}, {7, 2}},
+       {".........", ".........", "..######.", "..#....#.", "..#....#.", "..#....#.", "..######.", ".........",
+        "........."},
+       {4, 4}},
+  };
+  for (const polygon_case& k : cases) {
+    canvas c(9, 9);
+    selected b(c.dc(), red_brush());
+    ASSERT_TRUE(Polygon(c.dc(), k.points.data(), int(k.points.size()))) << k.what;
+    picture outline = c.picture();
+    for (std::string& row : outline)
+      for (char& px : row)
+        if (px != '#') px = '.';
+    EXPECT_EQ(outline, k.outline) << k.what;
+    EXPECT_EQ(c.at(k.inside.x, k.inside.y), RGB(255, 0, 0)) << k.what << ": the inside is filled";
+  }
+}
+
 TEST(GdiPrimitives, EllipseTouchesEveryEdgeOfItsBoxAndNoMore) {
   for (const RECT box : {RECT{0, 0, 10, 6}, RECT{3, 2, 14, 15}, RECT{1, 1, 5, 5}}) {
     canvas c;
