@@ -31,7 +31,17 @@ struct background_job {
 
 int holders = 0;
 background_job job;
-std::thread writer;
+// A program that ends while a file is being written waits for it: the file
+// is then whole and in place, and a joinable thread is not destroyed (which
+// would abort the program). Made after `job`, so it is destroyed first.
+struct joining_thread {
+  std::thread thread;
+  ~joining_thread() {
+    if (thread.joinable()) thread.join();
+  }
+};
+joining_thread writer_holder;
+std::thread& writer = writer_holder.thread;
 // The outcome of the last file, until vfile_wait_background tells it.
 bool last_written = true;
 // The bytes of the last file, kept for the next one: a run file of a few

@@ -134,6 +134,28 @@ TEST_F(VfileBackgroundTest, WhatNamesTheFileWaitsForIt) {
   EXPECT_TRUE(leftover_temporaries().empty());
 }
 
+// A program that ends while the last file is still being written (a host
+// that exits right after a move) ends normally, with the file in place.
+TEST_F(VfileBackgroundTest, AProgramEndingDuringTheWriteEndsNormallyWithTheFileWhole) {
+  const std::string big(1 << 20, 'e');
+  dir.write("run.qdf", "old");
+  const std::string file = path("run.qdf");
+  EXPECT_EXIT(
+      {
+        vfile_background_writer_starts = slow_disk;
+        {
+          vfile_background_writes in_background;
+          int slot = vfile_create(file.c_str(), 0);
+          vfile_write(slot, big.data(), static_cast<int32_t>(big.size()));
+          vfile_close(slot);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file(file), big);
+  EXPECT_TRUE(leftover_temporaries().empty());
+}
+
 // A file that cannot be put in place (its folder went away meanwhile) is
 // reported by the next wait, and the next files are not taken for failed.
 TEST_F(VfileBackgroundTest, AFailedFileIsToldOnce) {
