@@ -12,6 +12,7 @@
 #include "ui/controls/editor_dialogs/subscript_dialog.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_app.h"
+#include "ui/core/delvo_resources.h"
 
 int control_services::CommandProc(int code, intptr_t sub_code, void* data) { return DelvoCommandProc(code, sub_code, data); }
 
@@ -69,22 +70,26 @@ int control_services::MessageBox(const CString& text, const CString& caption, UI
 
 int control_services::ShowFailureMessage(const CString& caption, const CString& line1, const CString& line2,
                                          const CString& line3) {
+  CDelvoResourceScope resources;
   CDelvoMessageBox box(caption, line1, line2, line3, FALSE, CString(), TRUE, MainWindow());
   return int(box.DoModal());
 }
 
 int control_services::ShowWarningWithCheck(const CString& caption, const CString& line1, const CString& line2,
                                            const CString& line3, const CString& check_text) {
+  CDelvoResourceScope resources;
   CDelvoMessageBox box(caption, line1, line2, line3, TRUE, check_text, TRUE, nullptr);
   return box.DoModal() == IDOK ? box.GetCheckResult() : 0;
 }
 
 int control_services::SubscriptDialog(const CString& text, CControl* button) {
+  CDelvoResourceScope resources;
   CSubscriptDlg dialog(text, button, MainWindow());
   return int(dialog.DoModal());
 }
 
 int control_services::SaveListDialog(const CString* file) {
+  CDelvoResourceScope resources;
   if (file) {
     CSaveListEditorDlg dialog(*file, MainWindow());
     return int(dialog.DoModal());

@@ -1,6 +1,7 @@
 #include "ui/core/delvo_resources.h"
 
 #include "platform/loader/loader.h"
+#include "platform/framework/afx_module_state.h"
 #include "platform/win32/resources.h"
 
 // The table's own address names its module; referring to it links the
@@ -14,3 +15,9 @@ CString DelvoResourceString(UINT id) {
   const int length = LoadStringW(DelvoResourceModule(), id, buffer, 1024);
   return length > 0 ? CString(buffer, length) : CString();
 }
+
+CDelvoResourceScope::CDelvoResourceScope() : m_hOld(AfxGetResourceHandle()) {
+  AfxSetResourceHandle(DelvoResourceModule());
+}
+
+CDelvoResourceScope::~CDelvoResourceScope() { AfxSetResourceHandle(m_hOld); }

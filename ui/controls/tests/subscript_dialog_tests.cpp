@@ -5,6 +5,7 @@
 // first, and the least size it keeps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/editor_dialogs/subscript_dialog.h"
 #include "ui/controls/tests/control_fixture.h"
+#include "platform/framework/afx_module_state.h"
+#include "platform/loader/loader.h"
+#include "ui/core/delvo_resources.h"
 #include "ui/core/parameters.h"
 
 namespace {
@@ -201,6 +205,41 @@ TEST_F(subscript_dialog, sizing_keeps_at_least_200_by_145) {
       {act(plat_ui_action::press, IDCANCEL)});
   EXPECT_EQ(sized.right - sized.left, 200);
   EXPECT_EQ(sized.bottom - sized.top, 145);
+}
+
+// A click on a control runs under the host's module state, whose table has
+// none of our dialogs: the editors' dialogs still come from our own table.
+TEST_F(subscript_dialog, the_services_dialogs_come_from_our_table_under_another_module) {
+  CString file = u"runs.lst";
+  const struct {
+    const char* name;
+    int template_id;
+    std::function<void()> show;
+  } cases[] = {
+      {"failure message", 194, [&] { services.control_services::ShowFailureMessage(u"Delvo", u"one", u"two", u"three"); }},
+      {"warning with check", 194, [&] { services.control_services::ShowWarningWithCheck(u"Delvo", u"one", u"", u"", u"Again"); }},
+      {"subscript grid", 147, [&] { services.control_services::SubscriptDialog(u"Price[Region]", nullptr); }},
+      {"save list", 164, [&] { services.control_services::SaveListDialog(&file); }},
+  };
+  const HINSTANCE ours = AfxGetResourceHandle();
+  // The platform's library: a module whose table has none of them. The
+  // library's own services are called, not the recording ones.
+  const HINSTANCE host = plat_module_of_address(reinterpret_cast<const void*>(&plat_responder_log));
+  ASSERT_NE(host, DelvoResourceModule());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
+    plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, IDCANCEL)}));
+    AfxSetResourceHandle(host);
+    c.show();
+    EXPECT_EQ(AfxGetResourceHandle(), host);  // and put back after
+    AfxSetResourceHandle(ours);
+    const std::vector<plat_ui_event> shown = plat_responder_log();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].template_id, c.template_id);
+    EXPECT_TRUE(shown[0].answered);
+  }
 }
 
 }  // namespace
