@@ -91,6 +91,7 @@ struct x11_presenter::impl {
   std::unordered_map<HWND, shown_window> windows;
   std::unordered_map<xcb_window_t, HWND> by_xid;
   HWND focused = nullptr;
+  xcb_window_t grabbed = 0;  // the X window holding the pointer grab
   std::unordered_map<HCURSOR, xcb_cursor_t> cursors;
   std::atomic<unsigned long> presses{0};
 
@@ -321,6 +322,7 @@ void drop_window(x11_presenter::impl& d, HWND h) {
   cairo_surface_destroy(it->second.target);
   xcb_destroy_window(d.conn, it->second.xid);
   d.by_xid.erase(it->second.xid);
+  if (d.grabbed == it->second.xid) d.grabbed = 0;  // a grab ends with its window
   d.windows.erase(it);
   if (d.focused == h) d.focused = nullptr;
 }
@@ -390,6 +392,7 @@ void sync_window(x11_presenter::impl& d, HWND h, const pending_note& n) {
     if (it != d.windows.end() && it->second.mapped) {
       xcb_unmap_window(d.conn, it->second.xid);
       it->second.mapped = false;
+      if (d.grabbed == it->second.xid) d.grabbed = 0;
     }
     return;
   }
@@ -505,6 +508,33 @@ bool deliver(x11_presenter::impl& d, const input_event& e) {
   return false;
 }
 
+// While a platform window holds the mouse capture (an open menu, a drag),
+// the pointer is grabbed, so that a press outside every window of ours
+// still reaches it (and closes the menu) instead of going to another
+// client.
+void grab_for_capture(x11_presenter::impl& d) {
+  xcb_window_t want = 0;
+  if (HWND capture = GetCapture()) {
+    auto it = d.windows.find(GetAncestor(capture, GA_ROOT));
+    if (it != d.windows.end() && it->second.mapped) want = it->second.xid;
+  }
+  if (want == d.grabbed) return;
+  if (!want) {
+    xcb_ungrab_pointer(d.conn, XCB_CURRENT_TIME);
+    d.grabbed = 0;
+    return;
+  }
+  const uint16_t mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+  xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(
+      d.conn,
+      xcb_grab_pointer(d.conn, 1, want, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                       XCB_CURRENT_TIME),
+      nullptr);
+  // Another client's grab: tried again at the next idle.
+  if (r && r->status == XCB_GRAB_STATUS_SUCCESS) d.grabbed = want;
+  std::free(r);
+}
+
 }  // namespace
 
 bool x11_presenter::idle() {
@@ -531,9 +561,13 @@ bool x11_presenter::idle() {
   for (HWND h : order) sync_window(d, h, notes[h]);
   bool acted = false;
   for (size_t i = 0; i < events.size(); ++i) {
-    if (events[i].kind == input_event::close && acted) {
-      // A close waits until the input before it has been handled (a click's
-      // work ends before its window goes): it comes back at the next idle.
+    // A close waits until the input before it has been handled (a click's
+    // work ends before its window goes); and the platform routes a button
+    // when it is injected, so the input after a button waits until the
+    // button's work is done (a press that closes a menu frees the capture
+    // before the release is routed). Both come back at the next idle.
+    const bool after_button = i > 0 && events[i - 1].kind == input_event::press;
+    if ((events[i].kind == input_event::close && acted) || after_button) {
       std::lock_guard<std::mutex> g(d.mu);
       d.input.insert(d.input.begin(), events.begin() + long(i), events.end());
       break;
@@ -551,6 +585,7 @@ bool x11_presenter::idle() {
     }
   }
   if (cursor_changed) apply_cursor(d, cursor);
+  grab_for_capture(d);
   xcb_flush(d.conn);
   return acted;
 }

@@ -3,7 +3,9 @@
 // the capture, so every mouse message comes to the loop's filter, which
 // finds the level and item under the pointer from the message's screen
 // point. Commands are chosen on the button's release; a press outside every
-// level closes the menu; Esc closes the innermost level.
+// level closes the menu and is made again once the capture is gone (the
+// click reaches what it was on); Esc closes the innermost level; a key
+// that is an item's mnemonic chooses it.
 #include "platform/menus/menu_window.h"
 
 #include <algorithm>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "platform/menus/menu_store.h"
+#include "platform/text/casefold.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/input.h"
 #include "platform/win32/metrics.h"
+#include "platform/window/input_injection.h"
 
 namespace {
 
@@ -75,11 +79,28 @@ ATOM menu_class() {
 
 }  // namespace
 
+char16_t plat_menu_text_mnemonic(const std::u16string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return char16_t(plat_fold_case(text[i + 1]));
+  }
+  return 0;
+}
+
 struct plat_menu_windows {
   plat_modal* loop = nullptr;
   HWND owner = nullptr;
   bool system = false;
+  plat_menu_from_bar* bar = nullptr;
   std::vector<std::unique_ptr<level>> levels;
+  // The press outside the menu that closed it, made again after the close.
+  bool press_again = false;
+  plat_mouse_button again_button = plat_mouse_button::left;
+  POINT again_at{};
 
   // The items of `menu`, laid out; the window's size.
   SIZE lay_out(level& l) {
@@ -194,6 +215,26 @@ struct plat_menu_windows {
     plat_modal_end(*loop, INT_PTR(i.id));
   }
 
+  void leave_to_bar(plat_menu_exit how) {
+    bar->exit = how;
+    plat_modal_end(*loop, 0);
+  }
+
+  // A character typed: the innermost level's item with that mnemonic.
+  void mnemonic(char16_t c) {
+    const char16_t key = char16_t(plat_fold_case(c));
+    level& l = *levels.back();
+    for (size_t k = 0; k < l.items.size(); ++k) {
+      if (!key || plat_menu_text_mnemonic(label_of(l.items[k].text)) != key) continue;
+      set_hot(l, int(k));
+      const size_t depth = levels.size() - 1;
+      choose(depth, int(k));
+      if (levels.size() > depth + 1) step(*levels.back(), 1);
+      return;
+    }
+    MessageBeep(0);
+  }
+
   void step(level& l, int direction) {
     const int n = int(l.items.size());
     for (int tries = 0, k = l.hot; tries < n; ++tries) {
@@ -223,10 +264,20 @@ struct plat_menu_windows {
       }
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN: {
+      case WM_MBUTTONDOWN:
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN: {
         size_t d;
         int k;
-        if (!hit(msg.pt, &d, &k)) plat_modal_end(*loop, 0);  // a press elsewhere closes the menu
+        if (!hit(msg.pt, &d, &k)) {
+          // A press elsewhere closes the menu, and then reaches what it is on.
+          press_again = true;
+          again_at = msg.pt;
+          again_button = (msg.message == WM_RBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN) ? plat_mouse_button::right
+                         : msg.message == WM_MBUTTONDOWN                                     ? plat_mouse_button::middle
+                                                                                             : plat_mouse_button::left;
+          plat_modal_end(*loop, 0);
+        }
         return true;
       }
       case WM_LBUTTONUP:
@@ -246,10 +297,13 @@ struct plat_menu_windows {
             if (l.hot >= 0 && (l.items[size_t(l.hot)].flags & MF_POPUP)) {
               open_popup(levels.size() - 1, l.hot);
               if (levels.back()->menu != l.menu) step(*levels.back(), 1);
+            } else if (bar) {
+              leave_to_bar(plat_menu_exit::right);  // the bar's next menu
             }
             break;
           case VK_LEFT:
             if (levels.size() > 1) close_from(levels.size() - 1);
+            else if (bar) leave_to_bar(plat_menu_exit::left);
             break;
           case VK_RETURN:
             if (l.hot >= 0) {
@@ -260,15 +314,21 @@ struct plat_menu_windows {
             break;
           case VK_ESCAPE:
             if (levels.size() > 1) close_from(levels.size() - 1);
+            else if (bar) leave_to_bar(plat_menu_exit::escape);
             else plat_modal_end(*loop, 0);
             break;
+          case VK_MENU:
+          case VK_F10: plat_modal_end(*loop, 0); break;
+          default: TranslateMessage(&msg);  // a mnemonic comes as a character
         }
         return true;
       }
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
       case WM_CHAR:
       case WM_SYSCHAR:
+        mnemonic(char16_t(msg.wParam));
+        return true;
+      case WM_KEYUP:
+      case WM_SYSKEYUP:
       case WM_LBUTTONDBLCLK:
       case WM_RBUTTONDBLCLK:
       case WM_MBUTTONUP:
@@ -353,13 +413,15 @@ LRESULT menu_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) 
 }  // namespace
 
 plat_menu_windows* plat_menu_windows_open(plat_modal& loop, HMENU menu, HWND owner, POINT at, UINT flags,
-                                          bool system) {
+                                          bool system, plat_menu_from_bar* bar) {
   auto cascade = std::make_unique<plat_menu_windows>();
   cascade->loop = &loop;
   cascade->owner = owner;
   cascade->system = system;
+  cascade->bar = bar;
   level* first = cascade->open(menu, at, flags, nullptr);
   if (!first) return nullptr;
+  if (bar && bar->keyboard) cascade->step(*first, 1);
   loop.window = first->window;
   SetCapture(first->window);
   plat_menu_windows* raw = cascade.get();
@@ -371,5 +433,6 @@ void plat_menu_windows_close(plat_menu_windows* cascade) {
   if (!cascade) return;
   if (!cascade->levels.empty() && GetCapture() == cascade->levels.front()->window) ReleaseCapture();
   cascade->close_from(0);
+  if (cascade->press_again) plat_inject_mouse_button(cascade->again_button, true, cascade->again_at);
   delete cascade;
 }

@@ -49,7 +49,7 @@ std::u16string describe(HMENU menu, int depth) {
   return out;
 }
 
-UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags) {
+UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags, plat_menu_from_bar* bar = nullptr) {
   bool is_system = system;
   {
     std::lock_guard g(menus::lock());
@@ -65,7 +65,8 @@ UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags) {
   loop.default_result = 0;
   loop.text = describe(menu, 0);
   plat_modal_enter(loop);
-  plat_menu_windows* shown = plat_get_presenter() ? plat_menu_windows_open(loop, menu, owner, at, flags, is_system) : nullptr;
+  plat_menu_windows* shown =
+      plat_get_presenter() ? plat_menu_windows_open(loop, menu, owner, at, flags, is_system, bar) : nullptr;
   const INT_PTR chosen = plat_modal_run(loop);
   plat_menu_windows_close(shown);
   plat_responder_loop_ended(loop);
@@ -114,6 +115,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 }
 
 UINT plat_menu_track(HMENU menu, HWND owner, POINT at, UINT flags) { return track(menu, owner, false, at, flags); }
+
+UINT plat_menu_track_from_bar(HMENU menu, HWND owner, POINT at, plat_menu_from_bar* bar) {
+  return track(menu, owner, false, at, 0, bar);
+}
 
 void plat_track_system_menu(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);

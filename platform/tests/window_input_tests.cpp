@@ -220,3 +220,116 @@ TEST_F(WindowInput, MouseLeaveWhenTracked) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowSizing : public fixture {
+ protected:
+  void SetUp() override {
+    fixture::SetUp();
+    top = make("sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    pump_until_idle();
+    clear();
+    // The rest of a drag is injected once the loop holds the capture, as a
+    // user's hand goes on moving (input is routed when it is injected).
+    hook() = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+      if (m == WM_ENTERSIZEMOVE && rest) {
+        auto go = std::move(rest);
+        rest = nullptr;
+        go();
+      }
+      return window_answer ? window_answer(h, m, w, l) : std::nullopt;
+    };
+  }
+  // Presses at `grip` (screen), moves by `by` in two steps and releases
+  // (or, with `escape`, presses Esc before the release).
+  void drag(POINT grip, POINT by, bool escape = false) {
+    plat_inject_mouse_move(grip);
+    plat_inject_mouse_button(plat_mouse_button::left, true, grip);
+    rest = [=] {
+      plat_inject_mouse_move(POINT{grip.x + by.x / 2, grip.y + by.y / 2});
+      plat_inject_mouse_move(POINT{grip.x + by.x, grip.y + by.y});
+      if (escape) plat_inject_keypress(VK_ESCAPE);
+      plat_inject_mouse_button(plat_mouse_button::left, false, POINT{grip.x + by.x, grip.y + by.y});
+    };
+    pump_until_idle();
+  }
+  std::function<void()> rest;
+  handler window_answer;
+  RECT rect() {
+    RECT r{};
+    GetWindowRect(top, &r);
+    return r;
+  }
+  HWND top{};
+};
+
+TEST_F(WindowSizing, DraggingABorderOrCornerSizesTheWindowFromThatSide) {
+  // The frame is 4 pixels wide: a grip 2 pixels in from an edge is on it.
+  struct size_case {
+    const char* what;
+    POINT grip;
+    LRESULT hit;
+    POINT by;
+    RECT expected;
+  };
+  const size_case cases[] = {
+      {"left", {102, 200}, HTLEFT, {-30, 7}, {70, 100, 400, 300}},
+      {"right", {397, 200}, HTRIGHT, {25, -9}, {100, 100, 425, 300}},
+      {"top", {250, 102}, HTTOP, {11, -20}, {100, 80, 400, 300}},
+      {"bottom", {250, 297}, HTBOTTOM, {-5, 40}, {100, 100, 400, 340}},
+      {"top-left corner", {101, 101}, HTTOPLEFT, {10, 20}, {110, 120, 400, 300}},
+      {"top-right corner", {398, 101}, HTTOPRIGHT, {-10, -20}, {100, 80, 390, 300}},
+      {"bottom-left corner", {101, 298}, HTBOTTOMLEFT, {-10, 20}, {90, 100, 400, 320}},
+      {"bottom-right corner", {398, 298}, HTBOTTOMRIGHT, {30, 30}, {100, 100, 430, 330}},
+      // The smallest tracking size stops the dragged edge; the other stays.
+      {"left past the smallest width", {102, 200}, HTLEFT, {250, 0}, {400 - 112, 100, 400, 300}},
+      {"top past the smallest height", {250, 102}, HTTOP, {0, 250}, {100, 300 - 27, 400, 300}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetWindowPos(top, nullptr, 100, 100, 300, 200, SWP_NOZORDER));
+    ASSERT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(c.grip.x, c.grip.y)), c.hit);
+    clear();
+    drag(c.grip, c.by);
+    const RECT r = rect();
+    EXPECT_EQ(r.left, c.expected.left);
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+    EXPECT_EQ(trace({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+              (std::vector<std::string>{"sized:WM_ENTERSIZEMOVE", "sized:WM_EXITSIZEMOVE"}));
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+TEST_F(WindowSizing, TheWindowsOwnLimitsAndAdjustmentsHoldAndEscPutsItBack) {
+  // The window asks for at least 200 x 150 and keeps its width a multiple of 10.
+  window_answer = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_GETMINMAXINFO) {
+      reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{200, 150};
+      return 0;
+    }
+    if (m == WM_SIZING) {
+      RECT* r = reinterpret_cast<RECT*>(l);
+      r->right = r->left + (r->right - r->left) / 10 * 10;
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  drag(POINT{398, 298}, POINT{-200, -200});
+  RECT r = rect();
+  EXPECT_EQ(r.right - r.left, 200);
+  EXPECT_EQ(r.bottom - r.top, 150);
+  drag(POINT{100 + 198, 100 + 148}, POINT{37, 10});
+  r = rect();
+  EXPECT_EQ(r.right - r.left, 230);  // 237 cut to a multiple of 10
+  EXPECT_EQ(r.bottom - r.top, 160);
+  // Esc before the release: the window goes back to where the drag began.
+  drag(POINT{102, 170}, POINT{-60, 0}, true);
+  r = rect();
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.right - r.left, 230);
+}
+
+}  // namespace

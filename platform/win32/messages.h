@@ -225,6 +225,7 @@
   X(WM_PARENTNOTIFY, 0x0210, "child created, destroyed or clicked")                           \
   X(WM_ENTERMENULOOP, 0x0211, "menu loop entered")                                            \
   X(WM_EXITMENULOOP, 0x0212, "menu loop left")                                                \
+  X(WM_SIZING, 0x0214, "being sized; wParam WMSZ_* edge, lParam RECT* to adjust")           \
   X(WM_CAPTURECHANGED, 0x0215, "capture lost; lParam the new capture window")                 \
   X(WM_MOVING, 0x0216, "being moved")                                                         \
   X(WM_ENTERSIZEMOVE, 0x0231, "move or size loop entered")                                    \

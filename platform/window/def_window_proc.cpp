@@ -6,6 +6,7 @@
 #include "platform/win32/input.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 #include "platform/window/frame_paint.h"
 #include "platform/window/system_menu_hook.h"
 #include "platform/window/window_state.h"
@@ -15,6 +16,7 @@ using namespace plat_win;
 namespace plat_win {
 LRESULT default_text_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 void track_window_move(HWND hwnd, POINT start);
+void track_window_size(HWND hwnd, POINT start, WPARAM wmsz);
 }
 
 namespace {
@@ -26,14 +28,21 @@ void plat_set_system_menu_tracker(plat_system_menu_tracker tracker) { system_men
 namespace {
 std::atomic<void (*)(HWND, HDC, const RECT&)> menu_bar_paint{nullptr};
 std::atomic<void (*)(HWND, POINT)> menu_bar_track{nullptr};
+std::atomic<void (*)(HWND, char16_t)> menu_bar_keys{nullptr};
+// The key (Alt or F10) pressed with no other key since: its release selects
+// the menu bar.
+thread_local WPARAM lone_menu_key = 0;
 }  // namespace
 
 void plat_set_menu_bar_hooks(plat_menu_bar_hooks hooks) {
   menu_bar_paint = hooks.paint;
   menu_bar_track = hooks.track;
+  menu_bar_keys = hooks.keys;
 }
 
-plat_menu_bar_hooks plat_menu_bar() { return plat_menu_bar_hooks{menu_bar_paint.load(), menu_bar_track.load()}; }
+plat_menu_bar_hooks plat_menu_bar() {
+  return plat_menu_bar_hooks{menu_bar_paint.load(), menu_bar_track.load(), menu_bar_keys.load()};
+}
 
 namespace {
 
@@ -147,6 +156,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_NCLBUTTONDOWN:
       if (wparam == WPARAM(HTCLOSE)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
       if (wparam == WPARAM(HTCAPTION)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lparam);
+      // A border or corner sizes the window (SC_SIZE with the WMSZ_* code of
+      // that edge; the size box is the bottom-right corner).
+      if (wparam >= WPARAM(HTLEFT) && wparam <= WPARAM(HTBOTTOMRIGHT))
+        SendMessageW(hwnd, WM_SYSCOMMAND, SC_SIZE | (wparam - HTLEFT + WMSZ_LEFT), lparam);
+      if (wparam == WPARAM(HTGROWBOX)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, lparam);
       if (wparam == WPARAM(HTMENU) && menu_bar_track.load())
         menu_bar_track.load()(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
       track_window_scroll_bar(hwnd, wparam, lparam);
@@ -167,8 +181,20 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
           if ((wparam & 0x000F) == WPARAM(HTCAPTION))
             track_window_move(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
           break;
+        case SC_SIZE:
+          // Dragged by a border (the keyboard form, without an edge, is not kept).
+          if ((wparam & 0x000F) >= WMSZ_LEFT && (wparam & 0x000F) <= WMSZ_BOTTOMRIGHT)
+            track_window_size(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, wparam & 0x000F);
+          break;
         case SC_KEYMENU:
-          if (lparam == ' ' && system_menu_tracker.load()) system_menu_tracker.load()(hwnd);
+          if (lparam == ' ') {
+            if (system_menu_tracker.load()) system_menu_tracker.load()(hwnd);
+          } else if (presenter() && GetWindowLongPtrW(hwnd, GWLP_ID) && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) &&
+                     menu_bar_keys.load()) {
+            // (A top-level window's id is its menu.)
+            // The menu bar is drawn, and used, only on a display.
+            menu_bar_keys.load()(hwnd, char16_t(lparam));
+          }
           break;
       }
       return 0;
@@ -176,8 +202,29 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYDOWN:
       if (wparam == VK_F4 && (lparam & (LPARAM(1) << 29)))
         SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (!(lparam & (LPARAM(1) << 30)))
+        lone_menu_key = ((wparam == VK_MENU && GetKeyState(VK_CONTROL) >= 0) ||
+                         (wparam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0))
+                            ? wparam
+                            : 0;
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 pressed and released alone selects the menu bar (on a
+      // display, where there is one to see).
+      if (wparam == lone_menu_key && presenter()) {
+        lone_menu_key = 0;
+        SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      lone_menu_key = 0;
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a character: the menu bar's mnemonic (Alt+Space: the
+      // system menu), on a display.
+      if (presenter() && (lparam & (LPARAM(1) << 29)) && wparam != u'\t' && wparam != 0x1B)
+        SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wparam));
       return 0;
     case WM_KEYDOWN:
+      lone_menu_key = 0;
       // F1 asks for help about the window that has the focus.
       if (wparam == VK_F1 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
         HELPINFO info{};
@@ -204,6 +251,18 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
         return TRUE;
       }
+      // The sizing borders show which way they size.
+      static const struct {
+        LRESULT hit;
+        LPCWSTR cursor;
+      } sizing[] = {{HTLEFT, IDC_SIZEWE},        {HTRIGHT, IDC_SIZEWE},      {HTTOP, IDC_SIZENS},
+                    {HTBOTTOM, IDC_SIZENS},      {HTTOPLEFT, IDC_SIZENWSE},  {HTBOTTOMRIGHT, IDC_SIZENWSE},
+                    {HTGROWBOX, IDC_SIZENWSE},   {HTTOPRIGHT, IDC_SIZENESW}, {HTBOTTOMLEFT, IDC_SIZENESW}};
+      for (const auto& s : sizing)
+        if (s.hit == hit) {
+          SetCursor(LoadCursorW(nullptr, s.cursor));
+          return TRUE;
+        }
       if (hit == HTCLIENT) {
         HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(hwnd, GCLP_HCURSOR));
         if (cursor) {

@@ -99,6 +99,12 @@ void x11_display::type(const std::string& text) {
   sync();
 }
 
+void x11_display::key(uint32_t keysym, bool down) {
+  if (const uint8_t code = keycode(keysym))
+    xcb_test_fake_input(conn_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+  sync();
+}
+
 namespace {
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);

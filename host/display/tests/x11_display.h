@@ -24,6 +24,8 @@ class x11_display {
   // Presses and releases the keys that type `text` (US keyboard: shift for
   // capitals and the shifted symbols).
   void type(const std::string& text);
+  // Presses (or releases) the key of X key symbol `keysym`.
+  void key(uint32_t keysym, bool down);
   // Asks window `xid` to close, as a window manager's close button does.
   void close_window(xcb_window_t xid);
   // Waits until the server handled everything sent so far.

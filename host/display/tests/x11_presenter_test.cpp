@@ -157,6 +157,42 @@ TEST_F(X11Presenter, DraggingTheCaptionMovesThePlatformWindowAndTheXWindow) {
   EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
+TEST_F(X11Presenter, DraggingABorderSizesThePlatformWindowAndTheXWindow) {
+  struct size_case {
+    const char* what;
+    LRESULT hit;
+    POINT by;
+    RECT change;  // added to each edge
+  };
+  const size_case cases[] = {
+      {"bottom-right corner", HTBOTTOMRIGHT, {30, 20}, {0, 0, 30, 20}},
+      {"left border", HTLEFT, {-25, 0}, {-25, 0, 0, 0}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RECT before;
+    GetWindowRect(top, &before);
+    const POINT grip = c.hit == HTLEFT ? POINT{before.left + 1, (before.top + before.bottom) / 2}
+                                       : POINT{before.right - 2, before.bottom - 2};
+    ASSERT_EQ(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), c.hit);
+    x.move_to(grip);
+    x.button(1, true);
+    for (int step = 1; step <= 3; ++step) x.move_to(POINT{grip.x + c.by.x * step / 3, grip.y + c.by.y * step / 3});
+    x.button(1, false);
+    const RECT want{before.left + c.change.left, before.top + c.change.top, before.right + c.change.right,
+                    before.bottom + c.change.bottom};
+    RECT after{}, shown_rect{};
+    EXPECT_TRUE(run_until([&] {
+      GetWindowRect(top, &after);
+      return EqualRect(&after, &want) && x.geometry(host_display_presenter()->x_window(top), &shown_rect) &&
+             EqualRect(&shown_rect, &want);
+    })) << "platform " << after.left << "," << after.top << "-" << after.right << "," << after.bottom << "; X "
+        << shown_rect.left << "," << shown_rect.top << "-" << shown_rect.right << "," << shown_rect.bottom;
+    int differing = -1;
+    EXPECT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+  }
+}
+
 TEST_F(X11Presenter, TheWindowManagersCloseClosesTheWindow) {
   x.close_window(host_display_presenter()->x_window(top));
   EXPECT_TRUE(run_until([&] { return !IsWindow(top); }));
@@ -206,6 +242,47 @@ TEST_F(X11Presenter, APopupMenuOpensOnTheDisplayAndAClickSendsItsCommand) {
   DestroyMenu(menu);
 }
 
+TEST_F(X11Presenter, APressOutsideAnOpenMenuClosesItAndStillReachesWhatItWasOn) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 201, u"First");
+  struct outside_case {
+    const char* what;
+    bool on_button;  // else the bare screen, outside every window of ours
+  };
+  const outside_case cases[] = {{"on the window's push button", true}, {"on the bare screen", false}};
+  for (const outside_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    commands.clear();
+    const POINT target = c.on_button ? centre_of(button) : POINT{1200, 980};
+    bool seen = false, closed = false;
+    std::thread user([&] {
+      seen = eventually([&] {
+        HWND shown = FindWindowW(u"#32768", nullptr);
+        RECT r{};
+        return shown && GetWindowRect(shown, &r) && x.find_at(r) != 0;
+      });
+      if (seen) x.click(target);
+      closed = eventually([&] { return FindWindowW(u"#32768", nullptr) == nullptr; });
+      if (!closed) {  // not to hang: Esc closes it
+        x.key(0xFF1B, true);
+        x.key(0xFF1B, false);
+      }
+    });
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN, r.left + 180, r.top + 40, 0, top, nullptr));
+    user.join();
+    EXPECT_TRUE(seen) << "no menu on the display";
+    EXPECT_TRUE(closed) << "the press did not close the menu";
+    if (c.on_button) {
+      EXPECT_TRUE(run_until([&] { return clicked(button_id); })) << "the click was lost";
+    }
+    run_until([] { return false; }, 100);
+    for (auto& cmd : commands) EXPECT_NE(cmd.first, 201) << "the menu's command was sent";
+  }
+  DestroyMenu(menu);
+}
+
 TEST_F(X11Presenter, AMenuBarOnTheDisplayOpensItsMenuAndAClickSendsTheCommand) {
   HMENU bar = CreateMenu(), file = CreatePopupMenu();
   AppendMenuW(file, MF_STRING, 301, u"&Open");
@@ -238,6 +315,61 @@ TEST_F(X11Presenter, AMenuBarOnTheDisplayOpensItsMenuAndAClickSendsTheCommand) {
   }));
   user.join();
   EXPECT_TRUE(seen) << "no menu under the bar";
+  SetMenu(top, nullptr);
+  DestroyMenu(bar);
+}
+
+TEST_F(X11Presenter, TheMenuBarWorksFromTheKeyboard) {
+  HMENU bar = CreateMenu(), file = CreatePopupMenu(), edit = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 301, u"&Open");
+  AppendMenuW(file, MF_STRING, 302, u"&Save");
+  AppendMenuW(edit, MF_STRING, 311, u"&Copy");
+  AppendMenuW(edit, MF_STRING, 312, u"&Paste");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), u"&File");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), u"&Edit");
+  AppendMenuW(bar, MF_STRING, 303, u"&Help");
+  ASSERT_TRUE(SetMenu(top, bar));
+  SetFocus(top);
+  // X key symbols by name; "Alt+x" holds Alt over x.
+  const std::pair<const char*, uint32_t> names[] = {{"Alt", 0xFFE9},  {"F10", 0xFFC7},    {"Return", 0xFF0D},
+                                                     {"Escape", 0xFF1B}, {"Left", 0xFF51},  {"Up", 0xFF52},
+                                                     {"Right", 0xFF53}, {"Down", 0xFF54}};
+  auto keysym = [&](const std::string& name) -> uint32_t {
+    for (auto& [n, sym] : names)
+      if (name == n) return sym;
+    return uint32_t(uint8_t(name[0]));  // a letter
+  };
+  struct key_case {
+    const char* what;
+    std::vector<std::string> keys;
+    int command;
+  };
+  const key_case cases[] = {
+      {"Alt selects the bar, Enter opens File, Down and Enter choose Save", {"Alt", "Return", "Down", "Return"}, 302},
+      {"F10, Right to Edit, Down opens it at Copy", {"F10", "Right", "Down", "Return"}, 311},
+      {"Alt and a mnemonic open File, a mnemonic in it chooses Save", {"Alt+f", "s"}, 302},
+      {"Left from Edit's menu opens File's at Open", {"Alt+e", "Left", "Return"}, 301},
+      {"Right past the last item of Edit wraps to Help", {"Alt+e", "Down", "Right", "Return"}, 303},
+      {"Up moves from the first item to the last", {"Alt+e", "Up", "Return"}, 312},
+      {"Esc closes the menu, Esc leaves the bar, nothing chosen", {"Alt+f", "Escape", "Escape", "Alt+h"}, 303},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    commands.clear();
+    for (const std::string& k : c.keys) {
+      const bool alt = k.rfind("Alt+", 0) == 0;
+      if (alt) x.key(0xFFE9, true);
+      const uint32_t sym = keysym(alt ? k.substr(4) : k);
+      x.key(sym, true);
+      x.key(sym, false);
+      if (alt) x.key(0xFFE9, false);
+    }
+    EXPECT_TRUE(run_until([&] { return !commands.empty(); }));
+    run_until([] { return false; }, 100);  // nothing else follows
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].first, c.command);
+    EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+  }
   SetMenu(top, nullptr);
   DestroyMenu(bar);
 }
