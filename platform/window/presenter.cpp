@@ -29,6 +29,20 @@ void plat_set_presenter(plat_presenter* presenter) {
 
 plat_presenter* plat_get_presenter() { return plat_win::presenter(); }
 
+void plat_present_now() {
+  plat_presenter* p = plat_win::presenter();
+  if (!p || presenter_thread.load() != plat_win::current_thread()) return;
+  EnumThreadWindows(
+      plat_win::current_thread(),
+      [](HWND top, LPARAM) -> BOOL {
+        if (IsWindowVisible(top)) RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return TRUE;
+      },
+      0);
+  // The input that came meanwhile is queued, and handled after the work.
+  p->idle();
+}
+
 void plat_presenter_wake() {
   DWORD thread = presenter_thread.load();
   if (!thread) return;

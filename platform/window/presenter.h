@@ -38,6 +38,11 @@ class plat_presenter {
 // caller keeps ownership and removes it before destroying it.
 void plat_set_presenter(plat_presenter* presenter);
 plat_presenter* plat_get_presenter();
+// On the presenter's thread, in the middle of work that does not let the
+// thread go idle (a run that updates a screen at every step): paints what
+// is invalid in the thread's windows and has the presenter show it now.
+// Nothing else happens without a presenter.
+void plat_present_now();
 // From any thread: wakes the presenter's thread from its wait for messages,
 // so that it calls `idle` soon (input arrived, a window was exposed).
 void plat_presenter_wake();

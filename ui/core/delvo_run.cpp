@@ -6,6 +6,7 @@
 #include "engine/foundation/na_value.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/message_box.h"
+#include "platform/window/presenter.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/project.h"
@@ -58,7 +59,11 @@ int CDelvoBase::SaveStep() {
 }
 
 void CDelvoBase::NotifyControlsDuringRun(int force) {
-  if (force || (m_pProject && m_pProject->bWipState == 1)) DelvoCommandProc(106, 2, nullptr);
+  if (!force && !(m_pProject && m_pProject->bWipState == 1)) return;
+  DelvoCommandProc(106, 2, nullptr);
+  // On a display the user sees each step, though the run keeps the thread
+  // busy until its end.
+  plat_present_now();
 }
 
 int CDelvoBase::RunSimulation(int kind) {

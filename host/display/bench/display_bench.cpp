@@ -1,42 +1,50 @@
 // Benchmarks of windows on an X display, run by hand under Xvfb
 // (xvfb-run -a -s "-screen 0 1280x1024x24" bin/host_display_bench):
-// frames per second of a screen of 200 controls whose values change at
-// every step of a run, each frame painted and copied to the X server; and
-// the time from an X button press (XTest) to the push button's BN_CLICKED.
+// frames per second of a run shown on a screen of 200 controls bound to
+// the model through the real libDelvoU.so, core and engine, each step of
+// the run changing what every control shows, painted and copied to the X
+// server; and the time from an X button press (XTest) to the push button's
+// BN_CLICKED. With DELVO_BENCH_SHOT set, the screen as the X server shows
+// it is written there as a PNG.
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <string>
+#include <cairo.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/general_container.h"
 #include "host/display/display.h"
 #include "host/display/tests/x11_display.h"
 #include "host/display/x11_presenter.h"
-#include "platform/framework/afx_view.h"
+#include "platform/framework/afxwin.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/loader.h"
 #include "platform/window/pump.h"
+#include "platform/window/surface.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/sample_project/sample_project.h"
+#include "tests/support/screen_writer/screen_writer.h"
 #include "tests/support/temp_dir.h"
-#include "ui/controls/command_btn.h"
-#include "ui/controls/control_services.h"
-#include "ui/screens/screen_view.h"
 
 namespace {
 
-// The core object as far as a screen asks: values from a table, no engine.
-class table_services : public control_services {
+namespace fs = std::filesystem;
+
+using init_fn = int (*)(CWinApp*, int, int);
+using open_fn = int (*)(const char16_t*, int, int, int);
+using command_fn = int (*)(int, intptr_t, void*);
+using view_fn = CWnd* (*)();
+using filter_fn = int (*)(MSG*);
+
+class bench_app : public CWinApp {
  public:
-  std::map<std::u16string, float> values;
-  int CommandProc(int, intptr_t, void*) override { return 0; }
-  int GetValue(const CString& name, float* value) override {
-    auto it = values.find(name.str());
-    if (it == values.end()) return 0;
-    *value = it->second;
-    return 1;
-  }
-  int GetValueByName(const CString& name, float* value) override { return GetValue(name, value); }
-  int EngineOperation(int, void*) override { return 0; }
-  int GetAppType() override { return 5; }
-  int MessageBox(const CString&, const CString&, UINT) override { return IDOK; }
-  int ProfileInt(const char16_t*, const char16_t*, int fallback) override { return fallback; }
+  bench_app() : CWinApp(u"display-bench") {}
 };
 
 bool display_open(benchmark::State& state) {
@@ -46,56 +54,240 @@ bool display_open(benchmark::State& state) {
   return false;
 }
 
-// A step of a run: the value every control shows changes, the screen is
-// told, paints, and the display shows the frame (the X server has it).
-void BM_ScreenOfTwoHundredControlsFramesOnTheDisplay(benchmark::State& state) {
-  if (!display_open(state)) return;
-  table_services services;
-  SetControlServices(&services);
-  services.values[u"Population"] = 1.0f;
-  delvo_test::temp_dir dir;
-  {
-    CScreenDoc doc;
-    for (int i = 0; i < 200; ++i) {
-      auto* b = new CCommandBtn;
-      b->nControlID = 500 + i;
-      b->nLeft = 48 * (i % 20);
-      b->nTop = 30 * (i / 20);
-      b->nWidth = 46;
-      b->nHeight = 28;
-      b->m_prop.strWindowText = u"@Population@";
-      doc.AddControl(b);
+// One line to the X server for the whole program (a server left without
+// clients resets itself).
+x11_display& shared_display() {
+  static x11_display* d = new x11_display;
+  return *d;
+}
+
+// The start screen: 20 rows of 5 sliders and 5 edit boxes, 200 controls,
+// each bound to a variable of the sample model that changes at every step.
+delvo_test::screen_spec two_hundred_controls() {
+  struct bound {
+    const char* variable;
+    float maximum;
+  };
+  static const bound variables[] = {{"Population", 6000}, {"births", 300}, {"deaths", 300}, {"life expectancy", 80}};
+  delvo_test::screen_spec spec;
+  spec.title = "Two hundred controls";
+  for (int row = 0; row < 20; ++row)
+    for (int column = 0; column < 5; ++column) {
+      const bound& b = variables[size_t(row * 5 + column) % 4];
+      delvo_test::screen_slider slider;
+      slider.parameter = b.variable;
+      slider.maximum = b.maximum;
+      slider.tick = b.maximum / 10;
+      slider.show_ticks = false;
+      slider.x = 4 + 160 * column;
+      slider.y = 4 + 29 * row;
+      slider.width = 96;
+      slider.height = 26;
+      spec.sliders.push_back(slider);
+      delvo_test::screen_edit_box edit;
+      edit.parameter = b.variable;
+      edit.decimal_places = 2;
+      edit.x = slider.x + 100;
+      edit.y = slider.y + 3;
+      edit.width = 56;
+      spec.edit_boxes.push_back(edit);
     }
-    doc.OnSaveDocument(CString(dir.file("Two hundred.qnn").c_str()));
+  return spec;
+}
+
+// The sample project with that start screen, in libDelvoU.so as a host
+// loads it, its view in a frame shown on the display.
+struct screen_host {
+  delvo_test::temp_dir dir;
+  std::unique_ptr<delvo_test::scoped_current_directory> here;
+  HMODULE lib = nullptr;
+  command_fn command = nullptr;
+  filter_fn filter = nullptr;
+  bench_app app;
+  CWnd frame;
+  CWnd* view = nullptr;
+  std::string error;
+
+  bool start() {
+    const std::string model = fs::read_symlink("/proc/self/exe").parent_path().string() + "/samples/population.qmf";
+    const std::string project = dir.file("project/");
+    if (!delvo_test::write_sample_project(project, model) ||
+        !delvo_test::write_screen_file(project + "SCREENS/Main.QNN", two_hundred_controls())) {
+      error = "the sample project could not be written (is " + model + " built?)";
+      return false;
+    }
+    here = std::make_unique<delvo_test::scoped_current_directory>(dir.path());
+    lib = LoadLibraryW(u"DelvoU.dll");
+    auto init = lib ? reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init")) : nullptr;
+    auto get_view = lib ? reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView")) : nullptr;
+    auto open = lib ? reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile")) : nullptr;
+    command = lib ? reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc")) : nullptr;
+    filter = lib ? reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg")) : nullptr;
+    if (!init || !get_view || !open || !command || !filter) {
+      error = "libDelvoU.so is missing or incomplete";
+      return false;
+    }
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 830, 660, nullptr,
+                   nullptr);
+    app.m_pMainWnd = &frame;
+    if (init(&app, 5, 0) != 1 || !(view = get_view())) {
+      error = "the library did not start";
+      return false;
+    }
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
+    view->SendMessage(WM_USER + 21, 0, 0);
+    pump();
+    if (open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0) != 1) {
+      error = "the project did not open";
+      return false;
+    }
+    // One step of the run (a quarter of a year) each time it goes on.
+    const std::u16string one_step = u"GAME>GAMEINTERVAL|0.25";
+    command(7, 0, const_cast<char16_t*>(one_step.c_str()));
+    pump();
+    return true;
   }
-  CFrameWnd frame;
-  CScreenView view;
-  frame.Create(nullptr, u"Two hundred controls", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 360));
-  frame.ShowWindow(SW_SHOW);
-  view.CreateView(&frame, CRect(0, 0, 980, 310));
-  CControlView::SetMainView(&view);
-  view.GetScreenDoc()->OpenDocumentFile(CString(dir.file("Two hundred.qnn").c_str()), 2);
-  view.CreateScreenControls(FALSE);
-  x11_presenter* presenter = host_display_presenter();
-  pump_until_idle();
-  presenter->idle();
-  float value = 1.0f;
+
+  void stop() {
+    if (command) command(101, 0, nullptr);
+    app.m_pMainWnd = nullptr;
+    if (frame.GetSafeHwnd()) frame.DestroyWindow();
+    if (lib) FreeLibrary(lib);
+  }
+
+  // The messages the steps left (painting first of all) and then what the
+  // display shows: the frame reaches the X server.
+  void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      filter(&msg);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    host_display_presenter()->idle();
+    host_display_presenter()->sync();
+  }
+
+  float value(const char16_t* name) {
+    DELVOVALUE record;
+    record.strName = name;
+    command(107, reinterpret_cast<intptr_t>(&record), nullptr);
+    return record.fValue;
+  }
+};
+
+// What the X server shows of the screen: every visible control window has
+// more than one colour there (it is drawn), and the X window's pixels are
+// the platform window's. Writes the picture to DELVO_BENCH_SHOT when set.
+void check_shown(benchmark::State& state, screen_host& host) {
+  x11_display& x = shared_display();
+  HWND top = host.frame.GetSafeHwnd();
+  const xcb_window_t xid = host_display_presenter()->x_window(top);
+  RECT wr{};
+  GetWindowRect(top, &wr);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  std::vector<uint32_t> shown = x.ok() && xid ? x.pixels(xid, w, h) : std::vector<uint32_t>();
+  if (shown.empty()) {
+    state.SkipWithError("the screen cannot be read back from the X server");
+    return;
+  }
+  int visible = 0, drawn = 0;
+  for (HWND c = GetWindow(host.view->GetSafeHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c)) continue;
+    ++visible;
+    RECT r{};
+    GetWindowRect(c, &r);
+    bool varied = false;
+    const uint32_t first = shown[size_t((r.top - wr.top) * w + (r.left - wr.left))];
+    for (int y = r.top; y < r.bottom && !varied; ++y)
+      for (int xx = r.left; xx < r.right && !varied; ++xx)
+        varied = shown[size_t((y - wr.top) * w + (xx - wr.left))] != first;
+    if (varied) ++drawn;
+  }
+  cairo_surface_t* image = plat_window_image(top);
+  cairo_surface_flush(image);
+  int differing = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                        y * cairo_image_surface_get_stride(image));
+    for (int xx = 0; xx < w; ++xx) differing += (row[xx] & 0xFFFFFF) != shown[size_t(y * w + xx)];
+  }
+  cairo_surface_destroy(image);
+  state.counters["controls shown"] = visible;
+  state.counters["controls drawn on X"] = drawn;
+  state.counters["pixels unlike the window"] = differing;
+  if (const char* path = std::getenv("DELVO_BENCH_SHOT")) {
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
+      for (int xx = 0; xx < w; ++xx) row[xx] = shown[size_t(y * w + xx)];
+    }
+    cairo_surface_mark_dirty(png);
+    cairo_surface_write_to_png(png, path);
+    cairo_surface_destroy(png);
+  }
+}
+
+// A step of a run: the engine goes on by one time step, the library tells
+// every control, each shows its variable's new value (sliders move, edit
+// boxes change their text), the screen paints and the X server has the
+// frame. Stepped runs are begun again before they reach their end.
+void BM_RunShownOnAScreenOfTwoHundredControls(benchmark::State& state) {
+  if (!display_open(state)) return;
+  plat_responder_install();
+  screen_host host;
+  if (!host.start()) {
+    state.SkipWithError(host.error.c_str());
+    host.stop();
+    host_display_close();
+    return;
+  }
+  int steps = 0;
+  const float first = host.value(u"Population");
   for (auto _ : state) {
-    services.values[u"Population"] = value += 1.0f;
-    view.OnEngineNotify();
-    pump_until_idle();
-    presenter->idle();
-    presenter->sync();
+    if (++steps % 300 == 0) {
+      state.PauseTiming();
+      host.command(5, 3, nullptr);  // the stepped run ends; the next step begins another
+      host.pump();
+      state.ResumeTiming();
+    }
+    host.command(5, 4, nullptr);
+    host.pump();
   }
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  view.GetScreenDoc()->RemoveAllContents();
-  view.DestroyWindow();
-  CControlView::SetMainView(nullptr);
-  frame.DestroyWindow();
-  SetControlServices(nullptr);
+  state.counters["Population moved"] = host.value(u"Population") != first;
+  check_shown(state, host);
+  host.stop();
   host_display_close();
 }
-BENCHMARK(BM_ScreenOfTwoHundredControlsFramesOnTheDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunShownOnAScreenOfTwoHundredControls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole run of 400 steps at one go, as the Run button starts it: the
+// thread is busy until the end, and the screen is shown at every step.
+void BM_WholeRunShownStepByStep(benchmark::State& state) {
+  if (!display_open(state)) return;
+  plat_responder_install();
+  screen_host host;
+  if (!host.start()) {
+    state.SkipWithError(host.error.c_str());
+    host.stop();
+    host_display_close();
+    return;
+  }
+  constexpr int steps_per_run = 400;  // 100 years by a quarter
+  for (auto _ : state) {
+    host.command(5, 2, nullptr);
+    host.pump();
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(double(state.iterations()) * steps_per_run, benchmark::Counter::kIsRate);
+  check_shown(state, host);
+  host.stop();
+  host_display_close();
+}
+BENCHMARK(BM_WholeRunShownStepByStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool clicked = false;
 LRESULT bench_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -105,7 +297,7 @@ LRESULT bench_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 // A press and release through XTest until the button's notification.
 void BM_XButtonPressToNotification(benchmark::State& state) {
-  static x11_display x;
+  x11_display& x = shared_display();
   if (!x.ok()) {
     state.SkipWithError("no X display with XTest");
     return;
