@@ -92,6 +92,9 @@ struct x11_presenter::impl {
   std::unordered_map<xcb_window_t, HWND> by_xid;
   HWND focused = nullptr;
   xcb_window_t grabbed = 0;  // the X window holding the pointer grab
+  // Cairo's device for the connection: finished before the connection
+  // closes, or Cairo keeps it for the next connection at the same address.
+  cairo_device_t* device = nullptr;
   std::unordered_map<HCURSOR, xcb_cursor_t> cursors;
   std::atomic<unsigned long> presses{0};
 
@@ -288,6 +291,10 @@ x11_presenter::~x11_presenter() {
   xkb_state_unref(d_->keys);
   xkb_keymap_unref(d_->keymap);
   xkb_context_unref(d_->xkb);
+  if (d_->device) {
+    cairo_device_finish(d_->device);
+    cairo_device_destroy(d_->device);
+  }
   xcb_disconnect(d_->conn);
 }
 
@@ -377,6 +384,7 @@ shown_window& create_window(x11_presenter::impl& d, HWND h, const RECT& r) {
   }
   set_title(d, h, w.xid);
   w.target = cairo_xcb_surface_create(d.conn, w.xid, d.visual, width, height);
+  if (!d.device) d.device = cairo_device_reference(cairo_surface_get_device(w.target));
   w.rect = r;
   d.by_xid[w.xid] = h;
   return d.windows.emplace(h, w).first->second;
