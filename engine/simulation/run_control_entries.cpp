@@ -24,6 +24,25 @@ constexpr int MSG_TIME_BASE_NOT_IN_MODEL = 2028;
 constexpr float EMPTY_START = 0.0f;
 constexpr float EMPTY_END = 100.0f;
 
+// A run's times from its saved Time series and its single values (`single`:
+// a name and the value when there is none): the start and end where the
+// model says, else the first and last saved; the save interval where it is
+// set, else the mean step between saves.
+template <class Single>
+void times_from_saved(const std::vector<float>& saved, Single single, displayed_run_times* t) {
+  t->first_saved = saved.empty() ? 0.0f : saved.front();
+  t->last_saved = saved.empty() ? 0.0f : saved.back();
+  t->start = single(NAME_INITIAL_TIME, t->first_saved);
+  t->end = single(NAME_FINAL_TIME, t->last_saved);
+  const float saveper = single(NAME_SAVEPER, 0.0f);
+  if (saveper > 0)
+    t->interval = saveper;
+  else if (saved.size() > 1 && t->last_saved > t->first_saved)
+    t->interval = (t->last_saved - t->first_saved) / float(saved.size() - 1);
+  else
+    t->interval = 1;
+}
+
 // What the list of one model keeps beside its names.
 struct list_state {
   std::map<std::string, displayed_run_times> times;  // by lower-case name
@@ -94,17 +113,8 @@ displayed_run_times times_of_run(int run, int quiet) {
   std::vector<float> singles(size_t(std::max(r->slot_count, 0)), 0.0f);
   if (!singles.empty() && read_run_single_values(run, singles.data(), r->slot_count) <= 0) singles.clear();
   const std::vector<float>& saved = r->axes.empty() ? std::vector<float>() : r->axes[0].values;
-  t.first_saved = saved.empty() ? 0.0f : saved.front();
-  t.last_saved = saved.empty() ? 0.0f : saved.back();
-  t.start = run_single_value(r, singles, NAME_INITIAL_TIME, t.first_saved);
-  t.end = run_single_value(r, singles, NAME_FINAL_TIME, t.last_saved);
-  const float saveper = run_single_value(r, singles, NAME_SAVEPER, 0.0f);
-  if (saveper > 0)
-    t.interval = saveper;
-  else if (saved.size() > 1 && t.last_saved > t.first_saved)
-    t.interval = (t.last_saved - t.first_saved) / float(saved.size() - 1);
-  else
-    t.interval = 1;
+  times_from_saved(saved, [&](const char* name, float fallback) { return run_single_value(r, singles, name, fallback); },
+                   &t);
   return t;
 }
 
@@ -281,17 +291,7 @@ bool live_run_times(displayed_run_times* out) {
     return slot < static_cast<uint32_t>(sim_slot_count) ? sim_values[slot] : 0.0f;
   };
   displayed_run_times t;
-  t.first_saved = saved.front();
-  t.last_saved = saved.back();
-  t.start = single(NAME_INITIAL_TIME, t.first_saved);
-  t.end = single(NAME_FINAL_TIME, t.last_saved);
-  const float saveper = single(NAME_SAVEPER, 0.0f);
-  if (saveper > 0)
-    t.interval = saveper;
-  else if (saved.size() > 1 && t.last_saved > t.first_saved)
-    t.interval = (t.last_saved - t.first_saved) / float(saved.size() - 1);
-  else
-    t.interval = 1;
+  times_from_saved(saved, single, &t);
   *out = t;
   return true;
 }
