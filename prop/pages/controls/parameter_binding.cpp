@@ -57,3 +57,14 @@ CString CParameterBinding::ComboText(CWnd* page, int code) {
 bool CParameterBinding::StoresName(int id, int code) {
   return id == combo_id && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE);
 }
+
+int CParameterBinding::OnCommand(CWnd* page, int id, int code, CString* simulation, CString* game) {
+  if (id == simulation_id || id == game_id) {
+    if (code == BN_CLICKED && simulation && game) OnRadio(page, *simulation, *game);
+    return 1;
+  }
+  if (!StoresName(id, code)) return 0;
+  if (!simulation || !game) return 1;
+  *Field(page, simulation, game) = ComboText(page, code);
+  return 2;
+}

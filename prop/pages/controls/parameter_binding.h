@@ -22,4 +22,8 @@ class CParameterBinding {
   static CString ComboText(CWnd* page, int code);
   // True for the combo's notifications that store a name.
   static bool StoresName(int id, int code);
+  // A page's notification for the radios or the combo, with the record's
+  // two fields (null without a record): 0 when it is not theirs, 1 when it
+  // was handled, 2 when a name was stored.
+  static int OnCommand(CWnd* page, int id, int code, CString* simulation, CString* game);
 };

@@ -34,16 +34,9 @@ void CPropCheckBtn::UpdateEnabling() {
 
 BOOL CPropCheckBtn::OnControlCommand(int id, int code, HWND) {
   PROP_CHECKBUTTON* record = Record();
-  if (id == CParameterBinding::simulation_id || id == CParameterBinding::game_id) {
-    if (code == BN_CLICKED && record)
-      CParameterBinding::OnRadio(this, record->strParameter, record->strGameParameter);
-    return TRUE;
-  }
-  if (CParameterBinding::StoresName(id, code)) {
-    if (!record) return TRUE;
-    *CParameterBinding::Field(this, &record->strParameter, &record->strGameParameter) =
-        CParameterBinding::ComboText(this, code);
-    ApplyToControl();
+  if (const int stored = CParameterBinding::OnCommand(this, id, code, record ? &record->strParameter : nullptr,
+                                                     record ? &record->strGameParameter : nullptr)) {
+    if (stored == 2) ApplyToControl();
     return TRUE;
   }
   if (id == 1256 && code == BN_CLICKED) {

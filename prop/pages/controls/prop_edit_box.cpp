@@ -197,16 +197,9 @@ void CPropEditBox::FormChanged() {
 BOOL CPropEditBox::OnControlCommand(int id, int code, HWND) {
   PROP_EDITBOX* record = Record();
   PROP_CONTROL* props = GetControlProps();
-  if (id == CParameterBinding::simulation_id || id == CParameterBinding::game_id) {
-    if (code == BN_CLICKED && record)
-      CParameterBinding::OnRadio(this, record->strParameter, record->strGameParameter);
-    return TRUE;
-  }
-  if (CParameterBinding::StoresName(id, code)) {
-    if (!record) return TRUE;
-    *CParameterBinding::Field(this, &record->strParameter, &record->strGameParameter) =
-        CParameterBinding::ComboText(this, code);
-    if (code == CBN_SELCHANGE) ApplyToControl();
+  if (const int stored = CParameterBinding::OnCommand(this, id, code, record ? &record->strParameter : nullptr,
+                                                     record ? &record->strGameParameter : nullptr)) {
+    if (stored == 2 && code == CBN_SELCHANGE) ApplyToControl();
     return TRUE;
   }
   const bool chosen = code == CBN_SELCHANGE;

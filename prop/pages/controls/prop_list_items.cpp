@@ -262,17 +262,10 @@ BOOL CPropListItems::OnCommand(WPARAM wparam, LPARAM lparam) {
 
 BOOL CPropListItems::OnControlCommand(int id, int code, HWND) {
   PROP_DROPLIST* record = Record();
-  if (id == CParameterBinding::simulation_id || id == CParameterBinding::game_id) {
-    if (code == BN_CLICKED && record)
-      CParameterBinding::OnRadio(this, record->strParameter, record->strGameParameter);
-    return TRUE;
-  }
-  if (CParameterBinding::StoresName(id, code)) {
-    if (!record) return TRUE;
-    *CParameterBinding::Field(this, &record->strParameter, &record->strGameParameter) =
-        CParameterBinding::ComboText(this, code);
+  if (const int stored = CParameterBinding::OnCommand(this, id, code, record ? &record->strParameter : nullptr,
+                                                     record ? &record->strGameParameter : nullptr)) {
     // Typing is stored as it comes; a choice is applied at once.
-    if (code == CBN_SELCHANGE) ApplyToControl();
+    if (stored == 2 && code == CBN_SELCHANGE) ApplyToControl();
     return TRUE;
   }
   if (id == item_list && code == LBN_SELCHANGE) {
