@@ -1,20 +1,28 @@
 // A command of each kind the command list page offers, built on the page
 // (its text typed in place, or written by the dialog of its type), then
 // run by the button outside design mode: the engine's value changes, a
-// script runs, a tool view and a model view change, a document goes to the
-// desktop, a screen opens.
+// script runs, a tool view and a model view change, a graph takes a series,
+// a table goes to the clipboard, a sound of the project plays, a document
+// goes to the desktop, a screen opens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "common/display_control_records.h"
+#include "common/graph_settings.h"
+#include "platform/clipboard/clipboard.h"
 #include "platform/responder/responder.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
+#include "platform/wave/wave_out.h"
 #include "platform/window/pump.h"
+#include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/wav_bytes.h"
 #include "ui/controls/static_text/static_text.h"
 #include "ui/screens/screen_doc.h"
 
@@ -39,8 +47,14 @@ class PropCommandTypes : public PropHost {
  protected:
   PropCommandTypes() { scripts_in_project = true; }
   void SetUp() override {
+    // The screen with a graph and a table for their commands to address.
+    graph_controls_on_screen() = true;
+    // An output device for the sound the Multimedia command plays.
+    plat_wave_set_sink(sound);
     PropHost::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    std::filesystem::create_directories(project + "MultiMedia");
+    dir.write("project/MultiMedia/chirp.wav", delvo_test::wav_bytes(chirp));
     // A second screen for the Link command to open.
     CScreenDoc other;
     auto* text = new CStaticText;
@@ -51,6 +65,11 @@ class PropCommandTypes : public PropHost {
     text->m_prop.strWindowText = u"Another screen";
     other.AddControl(text);
     ASSERT_TRUE(other.OnSaveDocument(CString((project + "SCREENS/Other.QNN").c_str())));
+  }
+  void TearDown() override {
+    PropHost::TearDown();
+    plat_wave_set_sink(nullptr);
+    graph_controls_on_screen() = false;
   }
   PROP_COMMANDBTN* commands() { return static_cast<PROP_COMMANDBTN*>(block(3)->pTypeData); }
   int id_of(int type) { return GetDlgCtrlID(control_window(type)); }
@@ -98,7 +117,35 @@ class PropCommandTypes : public PropHost {
   }
   PROP_TOOLVIEW* tool() { return static_cast<PROP_TOOLVIEW*>(block(13)->pTypeData); }
   PROP_MODELVIEW* model() { return static_cast<PROP_MODELVIEW*>(block(8)->pTypeData); }
+  GRAPH_SETTINGS* graph() { return static_cast<GRAPH_SETTINGS*>(block(6)->pTypeData); }
+  bool graph_shows(const char16_t* variable, int right_axis) {
+    for (INT_PTR i = 0; i < graph()->arrSeries.GetSize(); ++i)
+      if (graph()->arrSeries[i]->strYParameter == variable && graph()->arrSeries[i]->bRightAxis == right_axis)
+        return true;
+    return false;
+  }
+
+  const std::string chirp = std::string(400, '\x30') + std::string(400, '\xD0');
+  std::shared_ptr<plat_wave_recording_sink> sound = std::make_shared<plat_wave_recording_sink>();
 };
+
+// The control chooser of the command dialogs: the entry of control `id`
+// (its text ends with its number) when the list holds it, else the first.
+plat_ui_rule chooser(int id) {
+  return dialog(182, {delvo_test::run([id](HWND h) {
+                        HWND list = GetDlgItem(h, 1243);
+                        const std::u16string end = u", " + number(id);
+                        const int count = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
+                        for (int i = 0; i < count; ++i) {
+                          char16_t text[128] = {};
+                          SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+                          const std::u16string entry = text;
+                          if (entry.size() >= end.size() && entry.compare(entry.size() - end.size(), end.size(), end) == 0)
+                            SendMessageW(list, CB_SETCURSEL, WPARAM(i), 0);
+                        }
+                      }),
+                      act(plat_ui_action::press, IDOK)});
+}
 
 TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
   open_designer();
@@ -111,6 +158,19 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
   const plat_ui_rule view_cmd =
       dialog(169, {act(plat_ui_action::choose_item, 1172, u"Zoom in"),
                    act(plat_ui_action::set_text, 1173, number(model_id)), act(plat_ui_action::press, IDOK)});
+  // The graph and the table are chosen in the control chooser ("...").
+  plat_ui_rule choose = chooser(id_of(6));
+  choose.times = -1;
+  plat_responder_add(choose);
+  const plat_ui_rule graph_cmd =
+      dialog(167, {act(plat_ui_action::choose_item, 1212, u"Parameter - add"),
+                   act(plat_ui_action::choose_item, 1125, u"births"), act(plat_ui_action::press, 1457),
+                   act(plat_ui_action::press, 1239), act(plat_ui_action::press, IDOK)});
+  const plat_ui_rule table_cmd = dialog(223, {act(plat_ui_action::choose_item, 1829, u"Copy to clipboard"),
+                                              act(plat_ui_action::press, 1239), act(plat_ui_action::press, IDOK)});
+  const plat_ui_rule sound_cmd = dialog(529, {act(plat_ui_action::choose_item, 1272, u"Sound : Play Sound"),
+                                              act(plat_ui_action::choose_item, 1273, u"chirp.wav"),
+                                              act(plat_ui_action::press, IDOK)});
   const plat_ui_rule link = dialog(165, {act(plat_ui_action::choose_item, 1205, u"Other.QNN"),
                                          act(plat_ui_action::press, IDOK)});
   const struct {
@@ -140,6 +200,22 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
          plat_shell_record(false);
          ASSERT_EQ(calls.size(), 1u);
          EXPECT_EQ(calls[0].file, u"notes.txt");
+       }},
+      {"Graph", 1, u"", &graph_cmd, 1, 7, [&] { EXPECT_FALSE(graph_shows(u"births", 1)); },
+       [&] { EXPECT_TRUE(graph_shows(u"births", 1)); }},
+      // After the run: the table holds its values.
+      {"Table", 7, u"", &table_cmd, 128, 1, [&] { plat_clipboard_clear(); },
+       [&] {
+         EXPECT_TRUE(message_shown(u"Table contents copied to clipboard."));
+         EXPECT_NE(plat_clipboard_text().find(u"Population"), std::u16string::npos) << plat_utf16_to_utf8(plat_clipboard_text());
+         EXPECT_NE(plat_clipboard_text().find(u"1000.0"), std::u16string::npos);
+       }},
+      // The project's sound, found in its multimedia folder, plays.
+      {"Multimedia", 3, u"", &sound_cmd, 3, 0, [&] { EXPECT_TRUE(sound->records().empty()); },
+       [&] {
+         ASSERT_TRUE(sound->wait_for_starts(1, 10000));
+         const auto played = sound->records();
+         EXPECT_EQ(played[0].bytes, std::vector<uint8_t>(chirp.begin(), chirp.end()));
        }},
       // Last: the screen it opens has no button to go on with.
       {"Link", 2, u"", &link, 2, 0, [&] { EXPECT_EQ(control_window(3) != view->GetSafeHwnd(), true); },

@@ -14,6 +14,7 @@
 #include "platform/win32/memory.h"
 #include "tests/support/workbook_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav_bytes.h"
 #include "ui/core/file_operation.h"
 #include "ui/core/host_requests.h"
 #include "ui/core/package_files.h"
@@ -84,28 +85,6 @@ std::string tiny_bmp() {
   return b;
 }
 
-std::string wav(const std::string& samples) {
-  std::string out = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-  };
-  u32(uint32_t(36 + samples.size()));
-  out += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(8000);
-  u32(8000);
-  u16(1);
-  u16(8);
-  out += "data";
-  u32(uint32_t(samples.size()));
-  return out + samples;
-}
 
 class ProjectFiles : public ::testing::Test {
  protected:
@@ -121,12 +100,12 @@ class ProjectFiles : public ::testing::Test {
     project.texts[66] = cs(dir.file("proj/MultiMedia/"));
     project.texts[23] = cs(dir.file("proj/Screens/"));
     dir.write("proj/Images/flag.bmp", tiny_bmp());
-    dir.write("proj/MultiMedia/ding.wav", wav(std::string(400, '\x40')));
+    dir.write("proj/MultiMedia/ding.wav", delvo_test::wav_bytes(std::string(400, '\x40')));
     dir.write("proj/Screens/Main.QNN", "screen");
     ASSERT_NO_THROW(delvo_test::write_zip(dir.file("pack.dpk"), {{"Pack/Images/flag.ico.bmp", tiny_bmp()},
                                                      {"Pack/Texts/notes.txt", "\xEF\xBB\xBFH\xC3\xA9llo"},
                                                      {"Pack/Texts/plain.txt", std::string("ab\0cd", 5)},
-                                                     {"Pack/Sounds/ding.wav", wav(std::string(300, '\x20'))},
+                                                     {"Pack/Sounds/ding.wav", delvo_test::wav_bytes(std::string(300, '\x20'))},
                                                      {"Pack/Screens/Main.QNN", "packed screen"},
                                                      {"Pack/Screens/empty.QNN", ""}}, true));
     ASSERT_TRUE(UCODE_PHYSFS_mount(cs(dir.file("pack.dpk")), u"", 1));

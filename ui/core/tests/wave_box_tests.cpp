@@ -11,45 +11,14 @@
 #include "platform/wave/wave_out.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav_bytes.h"
 #include "ui/core/wave_box.h"
 #include "ui/core/tests/cstring_text.h"
 
 namespace {
 
-void put16(std::string& out, uint32_t v) {
-  out += char(v & 0xFF);
-  out += char((v >> 8) & 0xFF);
-}
-void put32(std::string& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-struct wav_form {
-  uint32_t fmt_length = 16;
-  uint16_t tag = 1;
-  uint16_t channels = 1;
-  uint32_t rate = 8000;
-  uint16_t bits = 8;
-  const char* data_id = "data";
-  int64_t claimed = -1;  // the data length the header claims; -1: the true one
-};
-
-std::string wav(const std::string& samples, const wav_form& f = {}) {
-  std::string out = "RIFF";
-  put32(out, uint32_t(36 + samples.size()));
-  out += "WAVEfmt ";
-  put32(out, f.fmt_length);
-  put16(out, f.tag);
-  put16(out, f.channels);
-  put32(out, f.rate);
-  put32(out, f.rate * f.channels * f.bits / 8);
-  put16(out, f.channels * f.bits / 8);
-  put16(out, f.bits);
-  out += f.data_id;
-  put32(out, uint32_t(f.claimed >= 0 ? f.claimed : int64_t(samples.size())));
-  return out + samples;
-}
+using delvo_test::wav_bytes;
+using delvo_test::wav_form;
 
 class Sounds : public ::testing::Test {
  protected:
@@ -67,7 +36,7 @@ class Sounds : public ::testing::Test {
 
 TEST_F(Sounds, LoadsOncePerNameAndRefusesWhatIsNotPlainPcm) {
   CWaveBox box;
-  const CString path = file("beep.wav", wav(std::string(800, '\x40')));
+  const CString path = file("beep.wav", wav_bytes(std::string(800, '\x40')));
   EXPECT_EQ(box.LoadWave(path, u"Beep.wav", 0), 0);
   std::filesystem::remove(dir.file("beep.wav"));
   EXPECT_EQ(box.LoadWave(path, u"BEEP.WAV", 0), 0) << "a known name is not read again";
@@ -83,11 +52,11 @@ TEST_F(Sounds, LoadsOncePerNameAndRefusesWhatIsNotPlainPcm) {
   wav_form floats;
   floats.tag = 3;
   const refused cases[] = {
-      {"extensible format chunk", wav("abcd", extensible)},
-      {"float samples", wav("abcd", floats)},
-      {"not RIFF", "RIFX" + wav("abcd").substr(4)},
-      {"shorter than a header", wav("abcd").substr(0, 43)},
-      {"header without samples", wav("")},
+      {"extensible format chunk", wav_bytes("abcd", extensible)},
+      {"float samples", wav_bytes("abcd", floats)},
+      {"not RIFF", "RIFX" + wav_bytes("abcd").substr(4)},
+      {"shorter than a header", wav_bytes("abcd").substr(0, 43)},
+      {"header without samples", wav_bytes("")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(box.LoadWave(file("bad.wav", c.bytes), cs(c.what), 0), -1) << c.what;
@@ -99,11 +68,11 @@ TEST_F(Sounds, AHeaderClaimingMoreThanTheFileHoldsKeepsWhatIsThere) {
   CWaveBox box;
   wav_form lying;
   lying.claimed = 0x7FFFFFF0;
-  const int sound = box.LoadWave(file("lie.wav", wav(std::string(100, '\x11'), lying)), u"lie", 0);
+  const int sound = box.LoadWave(file("lie.wav", wav_bytes(std::string(100, '\x11'), lying)), u"lie", 0);
   ASSERT_EQ(sound, 0);
   wav_form listed;
   listed.data_id = "LIST";  // no data chunk where expected: RIFF length + 16
-  ASSERT_EQ(box.LoadWave(file("list.wav", wav(std::string(60, '\x22'), listed)), u"list", 0), 1);
+  ASSERT_EQ(box.LoadWave(file("list.wav", wav_bytes(std::string(60, '\x22'), listed)), u"list", 0), 1);
   EXPECT_EQ(box.QueuePlay(0, 0xFFFFFFFF, 0), 1);
   EXPECT_EQ(box.QueuePlay(1, 0xFFFFFFFF, 0), 1);
   box.WaitForWorkerPass();
@@ -117,12 +86,12 @@ TEST_F(Sounds, WithoutAnOutputDeviceNothingLoads) {
   plat_wave_set_sink(nullptr);
   delvo_test::scoped_env no_files("DELVO_WAVE_DIR", std::nullopt);
   CWaveBox box;
-  EXPECT_EQ(box.LoadWave(file("beep.wav", wav("abcd")), u"beep", 0), -1);
+  EXPECT_EQ(box.LoadWave(file("beep.wav", wav_bytes("abcd")), u"beep", 0), -1);
 }
 
 TEST_F(Sounds, ThirtyPlayAtOnceAndTheThirtyFirstIsDropped) {
   CWaveBox box;
-  const CString path = file("tone.wav", wav(std::string(8000, '\x30')));
+  const CString path = file("tone.wav", wav_bytes(std::string(8000, '\x30')));
   for (int i = 0; i < 32; ++i) ASSERT_EQ(box.LoadWave(path, cs("tone" + std::to_string(i)), 0), i);
   for (int i = 0; i < 31; ++i) ASSERT_EQ(box.QueuePlay(i, 0xFFFFFFFF, 0), 1);
   box.WaitForWorkerPass();
@@ -151,7 +120,7 @@ TEST_F(Sounds, ThirtyPlayAtOnceAndTheThirtyFirstIsDropped) {
 
 TEST_F(Sounds, ADelayedSoundStartsWhenTheClockReachesIt) {
   CWaveBox box;
-  ASSERT_EQ(box.LoadWave(file("beep.wav", wav("abcd")), u"beep", 0), 0);
+  ASSERT_EQ(box.LoadWave(file("beep.wav", wav_bytes("abcd")), u"beep", 0), 0);
   clock.clock().advance(1000);
   EXPECT_EQ(box.QueuePlay(0, 0xFFFFFFFF, 500), 1);
   EXPECT_EQ(box.QueuePlay(0, 0xFFFFFFFF, 500), 0) << "the same request waits once";
@@ -171,12 +140,12 @@ TEST_F(Sounds, FormatsAreSharedAndAThirtyFirstIsRefused) {
   for (uint32_t i = 0; i < 30; ++i) {
     wav_form f;
     f.rate = 8000 + i;
-    ASSERT_EQ(box.LoadWave(file("f.wav", wav("abcd", f)), cs("f" + std::to_string(i)), 0), int(i));
+    ASSERT_EQ(box.LoadWave(file("f.wav", wav_bytes("abcd", f)), cs("f" + std::to_string(i)), 0), int(i));
   }
-  EXPECT_EQ(box.LoadWave(file("same.wav", wav("efgh")), u"same rate as the first", 0), 30);
+  EXPECT_EQ(box.LoadWave(file("same.wav", wav_bytes("efgh")), u"same rate as the first", 0), 30);
   wav_form extra;
   extra.rate = 44100;
-  EXPECT_EQ(box.LoadWave(file("new.wav", wav("abcd", extra)), u"a new format", 0), -1);
+  EXPECT_EQ(box.LoadWave(file("new.wav", wav_bytes("abcd", extra)), u"a new format", 0), -1);
 }
 
 TEST(SoundFiles, TheFileSinkWritesWavFilesThePlayerReadsAgain) {
@@ -185,7 +154,7 @@ TEST(SoundFiles, TheFileSinkWritesWavFilesThePlayerReadsAgain) {
   plat_wave_set_sink(files);
   {
     CWaveBox box;
-    dir.write("in.wav", wav("samples!"));
+    dir.write("in.wav", wav_bytes("samples!"));
     ASSERT_EQ(box.LoadWave(cs(dir.file("in.wav")), u"in", 0), 0);
     ASSERT_EQ(box.QueuePlay(0, 0xFFFFFFFF, 0), 1);
     box.WaitForWorkerPass();
@@ -193,7 +162,7 @@ TEST(SoundFiles, TheFileSinkWritesWavFilesThePlayerReadsAgain) {
     EXPECT_EQ(box.LoadWave(cs(dir.file("sound-001.wav")), u"again", 0), 1);
   }
   plat_wave_set_sink(nullptr);
-  EXPECT_EQ(dir.read("sound-001.wav"), wav("samples!"));
+  EXPECT_EQ(dir.read("sound-001.wav"), wav_bytes("samples!"));
 }
 
 }  // namespace
