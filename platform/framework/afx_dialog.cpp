@@ -70,6 +70,17 @@ CDialog::~CDialog() {
 bool CDialog::find_template(const char16_t* name, HINSTANCE* instance, plat_resource_bytes* bytes) const {
   *instance = AfxGetResourceHandle();
   *bytes = name ? plat_resource_find(*instance, MAKEINTRESOURCEW(PLAT_RT_DIALOG), name) : nullptr;
+  if (!*bytes && name) {
+    // A library's dialog opened while another module's state is current (a
+    // message from the host's window to one of the library's controls, a
+    // command routed from the host's frame to the library's view) reads the
+    // library's own table: the module that holds the dialog's class.
+    HMODULE own = plat_module_of_address(*reinterpret_cast<const void* const*>(this));
+    if (own && own != *instance) {
+      *bytes = plat_resource_find(own, MAKEINTRESOURCEW(PLAT_RT_DIALOG), name);
+      if (*bytes) *instance = own;
+    }
+  }
   if (!*bytes) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return *bytes != nullptr;
 }
@@ -91,6 +102,7 @@ INT_PTR CDialog::DoModal() {
   HINSTANCE instance = nullptr;
   plat_resource_bytes bytes;
   if (!find_template(m_lpszTemplateName, &instance, &bytes)) return -1;
+  m_hTemplateModule = instance;
   plat_dialog_run_as as;
   as.template_id = template_number(m_lpszTemplateName);
   as.pretranslate = [this](MSG& msg) { return m_hWnd && CWnd::WalkPreTranslateTree(m_hWnd, &msg); };
@@ -120,6 +132,7 @@ BOOL CDialog::Create(const char16_t* template_name, CWnd* parent) {
   HINSTANCE instance = nullptr;
   plat_resource_bytes bytes;
   if (!find_template(m_lpszTemplateName, &instance, &bytes)) return FALSE;
+  m_hTemplateModule = instance;
   HWND dialog;
   {
     creation_hook hook(this);

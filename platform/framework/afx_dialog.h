@@ -58,8 +58,9 @@ class CDialog : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   // Fills the dialog's combo and list boxes from its DLGINIT resource (the
-  // template's name in the current module's resources); FALSE when the
-  // resource is damaged. A missing resource is nothing to do.
+  // template's name in the module its template came from, else the current
+  // one); FALSE when the resource is damaged. A missing resource is nothing
+  // to do.
   BOOL ExecuteDlgInit(const char16_t* template_name);
   // WM_HELPHITTEST: the dialog's help context (its template number above
   // HID_BASE_RESOURCE), 0 without one.
@@ -70,13 +71,16 @@ class CDialog : public CWnd {
   CWnd* m_pParentWnd = nullptr;
   BOOL m_bModal = FALSE;  // while DoModal runs
   CString m_strTemplateName;  // the name m_lpszTemplateName points to, when it is one
+  HINSTANCE m_hTemplateModule = nullptr;  // where the window's template was found
+
+  // The template's bytes: in the current resource module, else in the
+  // module that holds the dialog's class; false (last error set) when
+  // neither has it.
+  bool find_template(const char16_t* name, HINSTANCE* instance, plat_resource_bytes* bytes) const;
 
   DECLARE_MESSAGE_MAP()
 
  private:
-  // The template's bytes in the current resource module; false (last error
-  // set) when there are none.
-  bool find_template(const char16_t* name, HINSTANCE* instance, plat_resource_bytes* bytes) const;
   HWND owner_window() const;
   friend INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
 };

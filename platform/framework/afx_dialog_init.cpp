@@ -24,7 +24,8 @@ DWORD dword_at(const uint8_t* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD
 BOOL CDialog::ExecuteDlgInit(const char16_t* template_name) {
   if (!template_name || !m_hWnd) return TRUE;
   plat_resource_bytes bytes =
-      plat_resource_find(AfxGetResourceHandle(), MAKEINTRESOURCEW(PLAT_RT_DLGINIT), template_name);
+      plat_resource_find(m_hTemplateModule ? m_hTemplateModule : AfxGetResourceHandle(), MAKEINTRESOURCEW(PLAT_RT_DLGINIT),
+                         template_name);
   if (!bytes) return TRUE;
   const uint8_t* p = bytes->data();
   size_t left = bytes->size();

@@ -39,9 +39,6 @@ bool child_template(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
   return true;
 }
 
-plat_resource_bytes page_template(const char16_t* name) {
-  return name ? plat_resource_find(AfxGetResourceHandle(), MAKEINTRESOURCEW(PLAT_RT_DIALOG), name) : nullptr;
-}
 
 }  // namespace
 
@@ -91,8 +88,16 @@ BOOL CPropertyPage::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
 // The sheet does the keys of its pages (Tab across pages, Enter, Esc).
 BOOL CPropertyPage::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
 
+plat_resource_bytes CPropertyPage::Template(HINSTANCE* module) const {
+  HINSTANCE found = nullptr;
+  plat_resource_bytes bytes;
+  if (!find_template(m_lpszTemplateName, &found, &bytes)) return nullptr;
+  if (module) *module = found;
+  return bytes;
+}
+
 CString CPropertyPage::TemplateCaption() const {
-  plat_resource_bytes bytes = page_template(m_lpszTemplateName);
+  plat_resource_bytes bytes = Template();
   plat_dialog_template parsed;
   std::string error;
   if (!bytes || !plat_dialog_parse(bytes->data(), bytes->size(), &parsed, &error)) return CString();
@@ -100,7 +105,7 @@ CString CPropertyPage::TemplateCaption() const {
 }
 
 BOOL CPropertyPage::CreatePage(CPropertySheet* sheet) {
-  plat_resource_bytes bytes = page_template(m_lpszTemplateName);
+  plat_resource_bytes bytes = Template(&m_hTemplateModule);
   std::vector<uint8_t> child;
   if (!bytes || !child_template(bytes->data(), bytes->size(), &child)) return FALSE;
   m_pParentWnd = sheet;
@@ -236,7 +241,7 @@ void CPropertySheet::Layout() {
   // are placed around it, and the sheet takes the size they need.
   SIZE page{0, 0};
   for (CPropertyPage* p : pages_) {
-    plat_resource_bytes bytes = page_template(p->m_lpszTemplateName);
+    plat_resource_bytes bytes = p->Template();
     plat_dialog_template parsed;
     std::string error;
     if (!bytes || !plat_dialog_parse(bytes->data(), bytes->size(), &parsed, &error)) continue;

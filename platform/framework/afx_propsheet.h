@@ -75,6 +75,8 @@ class CPropertyPage : public CDialog {
   friend class CPropertySheet;
   BOOL CreatePage(CPropertySheet* sheet);
   CString TemplateCaption() const;
+  // The page's template and the module it was found in.
+  plat_resource_bytes Template(HINSTANCE* module = nullptr) const;
 };
 
 class CPropertySheet : public CDialog {

@@ -81,6 +81,22 @@ TEST(ModuleState, EachLibraryHasItsApplicationAndCaption) {
   EXPECT_EQ(log[0].icon, MB_ICONEXCLAMATION);  // the framework's default icon
 }
 
+TEST(ModuleState, ALibrarysDialogOpenedUnderTheProgramsStateReadsTheLibrarysTable) {
+  library a(u"FwModuleA.dll");
+  using dialog_fn = int (*)(char16_t*, int);
+  auto dialog = reinterpret_cast<dialog_fn>(GetProcAddress(a.module, "module_lib_dialog_unguarded"));
+  ASSERT_TRUE(dialog) << plat_load_error();
+  plat_responder_clear_rules();
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::press, IDOK)}, u"Dialog of A"));
+  char16_t first[64] = {};
+  // The program's table has no dialog 300: the template, and the entries of
+  // its list, come from the library that holds the dialog's class.
+  EXPECT_EQ(dialog(first, 64), IDOK);
+  EXPECT_EQ(std::u16string(first), u"First of A");
+  EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleW(nullptr));
+  plat_responder_clear_rules();
+}
+
 TEST(ModuleState, MessageBoxByIdWithoutAnApplication) {
   plat_responder_clear_log();
   EXPECT_EQ(AfxMessageBox(2), IDOK);  // unanswered: the default button

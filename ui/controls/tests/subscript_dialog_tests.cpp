@@ -15,7 +15,9 @@
 #include "platform/win32/controls.h"
 #include "tests/support/responder_rules.h"
 #include "ui/controls/command_btn.h"
+#include "ui/controls/editor_dialogs/find_replace.h"
 #include "ui/controls/editor_dialogs/subscript_dialog.h"
+#include "ui/controls/editor_dialogs/tab_order_dialog.h"
 #include "ui/controls/tests/control_fixture.h"
 #include "platform/framework/afx_module_state.h"
 #include "platform/loader/loader.h"
@@ -220,6 +222,10 @@ TEST_F(subscript_dialog, the_services_dialogs_come_from_our_table_under_another_
       {"warning with check", 194, [&] { services.control_services::ShowWarningWithCheck(u"Delvo", u"one", u"", u"", u"Again"); }},
       {"subscript grid", 147, [&] { services.control_services::SubscriptDialog(u"Price[Region]", nullptr); }},
       {"save list", 164, [&] { services.control_services::SaveListDialog(&file); }},
+      // The screen editor's dialogs, opened by a command the host's frame
+      // routes to the view: found through the module of their class.
+      {"replace", 160, [&] { CFindReplace(nullptr).DoModal(); }},
+      {"tab order", 169, [&] { CDlgSelectTabOrder(nullptr).DoModal(); }},
   };
   const HINSTANCE ours = AfxGetResourceHandle();
   // The platform's library: a module whose table has none of them. The

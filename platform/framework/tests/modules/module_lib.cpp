@@ -17,9 +17,34 @@ int copy_out(const CString& text, char16_t* out, int size) {
   return n;
 }
 
+// A dialog class of the library's own; its template is in the library's table.
+class CLibraryDialog : public CDialog {
+ public:
+  CLibraryDialog() : CDialog(300) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    char16_t text[64] = {};
+    if (::SendMessageW(::GetDlgItem(m_hWnd, 1005), CB_GETCOUNT, 0, 0) > 0)
+      ::SendMessageW(::GetDlgItem(m_hWnd, 1005), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    m_first = text;
+    return TRUE;
+  }
+  CString m_first;
+};
+
 }  // namespace
 
 extern "C" {
+
+// The library's dialog opened without the guard, as a message from the
+// program's window to one of the library's would open it; its list's first
+// entry is copied out.
+__attribute__((visibility("default"))) int module_lib_dialog_unguarded(char16_t* out, int size) {
+  CLibraryDialog dialog;
+  const INT_PTR result = dialog.DoModal();
+  copy_out(dialog.m_first, out, size);
+  return int(result);
+}
 
 // String `id` of the library's own table, through the current module.
 __attribute__((visibility("default"))) int module_lib_string(UINT id, char16_t* out, int size) {
