@@ -2,7 +2,8 @@
 // (its text typed in place, or written by the dialog of its type), then
 // run by the button outside design mode: the engine's value changes, a
 // script runs, a tool view and a model view change, a graph takes a series,
-// a table goes to the clipboard, a sound of the project plays, a document
+// a table goes to the clipboard, a sound of the project plays, the external
+// function library and the network library hear their commands, a document
 // goes to the desktop, a screen opens.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "common/display_control_records.h"
 #include "common/graph_settings.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/shell/shell_execute.h"
 #include "platform/text/unicode.h"
@@ -21,6 +23,7 @@
 #include "platform/window/pump.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/wav_bytes.h"
 #include "ui/controls/static_text/static_text.h"
@@ -43,9 +46,26 @@ plat_ui_rule dialog(int template_id, std::vector<plat_ui_action> actions) {
 
 std::u16string number(int value) { return plat_utf8_to_utf16(std::to_string(value)); }
 
+// What a stand-in library that the main library loaded has logged.
+std::string logged(const char* module, const char* entry) {
+  HMODULE m = plat_find_module(module);
+  auto log = m ? reinterpret_cast<const char* (*)()>(plat_get_proc_address(m, entry)) : nullptr;
+  return log ? log() : "";
+}
+bool external_heard(const std::string& line) {
+  return logged("ExternalFunctionsTest", "ext_requests").find(line + "\n") != std::string::npos;
+}
+bool network_heard(const std::string& line) {
+  return logged("DelvoNetU.dll", "FakeNetLog").find(line + "\n") != std::string::npos;
+}
+
 class PropCommandTypes : public PropHost {
  protected:
-  PropCommandTypes() { scripts_in_project = true; }
+  PropCommandTypes() {
+    scripts_in_project = true;
+    // A designer that also uses the network library, for Network commands.
+    host_type = 11;
+  }
   void SetUp() override {
     // The screen with a graph and a table for their commands to address.
     graph_controls_on_screen() = true;
@@ -55,6 +75,10 @@ class PropCommandTypes : public PropHost {
     if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::create_directories(project + "MultiMedia");
     dir.write("project/MultiMedia/chirp.wav", delvo_test::wav_bytes(chirp));
+    // The engine's settings name the external function library (one of the
+    // build's, where the engine's folder trusts it); Delvo binds its entry.
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    dir.write("project/MODEL/trevik.ini", "[trevik]\r\nExternalFunctionLibrary=" + bin + "ExternalFunctionsTest.dll\r\n");
     // A second screen for the Link command to open.
     CScreenDoc other;
     auto* text = new CStaticText;
@@ -125,6 +149,8 @@ class PropCommandTypes : public PropHost {
     return false;
   }
 
+  // The pauses between the steps move the layer's clock, not the world's.
+  delvo_test::scoped_manual_clock clock;
   const std::string chirp = std::string(400, '\x30') + std::string(400, '\xD0');
   std::shared_ptr<plat_wave_recording_sink> sound = std::make_shared<plat_wave_recording_sink>();
 };
@@ -171,6 +197,10 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
   const plat_ui_rule sound_cmd = dialog(529, {act(plat_ui_action::choose_item, 1272, u"Sound : Play Sound"),
                                               act(plat_ui_action::choose_item, 1273, u"chirp.wav"),
                                               act(plat_ui_action::press, IDOK)});
+  const plat_ui_rule external = dialog(171, {act(plat_ui_action::choose_item, 1207, u"Display External Function Version"),
+                                             act(plat_ui_action::press, IDOK)});
+  const plat_ui_rule network = dialog(189, {act(plat_ui_action::choose_item, 1460, u"Start network server"),
+                                            act(plat_ui_action::press, IDOK)});
   const plat_ui_rule link = dialog(165, {act(plat_ui_action::choose_item, 1205, u"Other.QNN"),
                                          act(plat_ui_action::press, IDOK)});
   const struct {
@@ -184,8 +214,18 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
       {"Trvapp", 8, u"SIMULATE>SETVAL|growth target=3", nullptr, 7, 0,
        [&] { EXPECT_FLOAT_EQ(value(u"growth target"), 2.0f); },
        [&] { EXPECT_FLOAT_EQ(value(u"growth target"), 3.0f); }},
-      {"Simulation", 5, u"", &simulation, 5, 2, [&] { EXPECT_LT(value(u"Population"), 1400.0f); },
-       [&] { EXPECT_GT(value(u"Population"), 1400.0f); }},
+      // The external function library hears of the run before and after it.
+      {"Simulation", 5, u"", &simulation, 5, 2,
+       [&] {
+         EXPECT_LT(value(u"Population"), 1400.0f);
+         EXPECT_TRUE(external_heard("DELVOPROCADDRESS"));
+         EXPECT_FALSE(external_heard("1029 Before Simulation Procedure"));
+       },
+       [&] {
+         EXPECT_GT(value(u"Population"), 1400.0f);
+         EXPECT_TRUE(external_heard("1029 Before Simulation Procedure"));
+         EXPECT_TRUE(external_heard("1029 After Simulation Procedure"));
+       }},
       {"XCommand", 11, u"Execute Script:SlowerGrowth()", nullptr, 10, 0,
        [&] { EXPECT_FLOAT_EQ(value(u"birth rate"), 0.04f); },
        [&] { EXPECT_FLOAT_EQ(value(u"birth rate"), 0.02f); }},
@@ -217,6 +257,11 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
          const auto played = sound->records();
          EXPECT_EQ(played[0].bytes, std::vector<uint8_t>(chirp.begin(), chirp.end()));
        }},
+      {"External", 0, u"", &external, 0, 0,
+       [&] { EXPECT_FALSE(external_heard("1029 Display External Function Version")); },
+       [&] { EXPECT_TRUE(external_heard("1029 Display External Function Version")); }},
+      {"Network", 12, u"", &network, 121, 2, [&] { EXPECT_FALSE(network_heard("121/2 Start network server")); },
+       [&] { EXPECT_TRUE(network_heard("121/2 Start network server")); }},
       // Last: the screen it opens has no button to go on with.
       {"Link", 2, u"", &link, 2, 0, [&] { EXPECT_EQ(control_window(3) != view->GetSafeHwnd(), true); },
        [&] { EXPECT_EQ(control_window(3), view->GetSafeHwnd()); }},

@@ -52,8 +52,9 @@ class host_app : public CWinApp {
 
 std::string bin_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
-// The library's folder as a designer installs it, with the customer
-// library's stand-in beside the property editor, made once per process
+// The library's folder as a designer installs it, with the stand-ins of the
+// customer library and the network library beside the property editor (a
+// type-2 host never loads the latter), made once per process
 // (the loader keeps the path a library was first loaded from) and removed
 // at its end. The main library and the animation plug-in are copies: each
 // finds the other, and its plug-ins, by its own file's real folder, which
@@ -77,6 +78,7 @@ class library_folder_t {
         fs::create_symlink(entry.path(), path_ + name);
     }
     fs::create_symlink(bin + "fake_plugins/libCustextU.so", path_ + "libCustextU.so");
+    fs::copy_file(bin + "fake_net/libFakeNetU.so", path_ + "libDelvoNetU.so");
   }
   ~library_folder_t() {
     std::error_code error;
@@ -314,7 +316,7 @@ void PropHost::SetUp() {
   app = new host_app;
   frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
   app->m_pMainWnd = &frame;
-  ASSERT_EQ(init(app, 2, 0), 1);
+  ASSERT_EQ(init(app, host_type, 0), 1);
   view = get_view();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Test code: libDelvoU.so loaded as a designer host loads it (type 2), with
-// the real property editor beside it (and the customer library's stand-in),
+// Test code: libDelvoU.so loaded as a designer host loads it (type 2, or 11
+// with the network library), with the real property editor beside it (and
+// the stand-ins of the customer library and the network library),
 // the real engine and a project whose start screen holds one control of
 // each type the sheet's pages edit. The sheet is reached as a user reaches
 // it: the control focused, the properties command sent to the view, the
@@ -86,6 +87,8 @@ class PropHost : public ::testing::Test {
 
   // Set by a fixture before SetUp: the project gets the sample scripts.
   bool scripts_in_project = false;
+  // Set by a fixture before SetUp: the host type given to Dll_Init.
+  int host_type = 2;
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
   HMODULE lib = nullptr;

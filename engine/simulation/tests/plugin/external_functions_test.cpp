@@ -14,6 +14,8 @@
 //     100 k + t, the lookup 1 + 2 x;
 //   11 a constants request whose first argument is "matrix": 1, 2, 3 ...
 // Every other function declines, so the engine reports the call as failed.
+// Its request entry EXTDLL_FUNC, which Delvo binds, keeps each request as a
+// line for the tests (ext_requests).
 // Built three times: EXT_NO_USER_DEFINITION and EXT_NO_COMPUTE leave out an
 // entry. DELVO_TEST_EXT_VERSION replaces the version it answers, and
 // DELVO_TEST_EXT_REFUSE_BLOCK makes set_gv refuse the block.
@@ -70,6 +72,35 @@ EXPORTED int32_t simulation_setup(int32_t) { return ++setups; }
 EXPORTED int32_t simulation_shutdown(int32_t) { return ++shutdowns; }
 EXPORTED int32_t test_setup_calls() { return setups; }
 EXPORTED int32_t test_shutdown_calls() { return shutdowns; }
+
+namespace {
+std::string requests;
+}  // namespace
+
+// Delvo's requests: first the text "DELVOPROCADDRESS" in the first place
+// (with Delvo's callback in the second), then request 1029 with a text in
+// the second place: an External command's (UTF-16) or a simulation
+// procedure's (8-bit). Lines "DELVOPROCADDRESS" and "1029 <text>".
+EXPORTED int32_t EXTDLL_FUNC(intptr_t request, intptr_t second, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                             intptr_t, intptr_t, intptr_t) {
+  if (request > 0xFFFF) {
+    if (std::string(reinterpret_cast<const char*>(request)) != "DELVOPROCADDRESS" || !second) return 0;
+    requests += "DELVOPROCADDRESS\n";
+    return 1;
+  }
+  if (request != 1029 || !second) return 0;
+  const char* bytes = reinterpret_cast<const char*>(second);
+  std::string text;
+  if (bytes[0] && !bytes[1]) {
+    // UTF-16: the high byte of a plain letter is zero.
+    for (const char16_t* c = reinterpret_cast<const char16_t*>(second); *c; ++c) text += char(*c);
+  } else {
+    text = bytes;
+  }
+  requests += "1029 " + text + "\n";
+  return 1;
+}
+EXPORTED const char* ext_requests() { return requests.c_str(); }
 
 #ifndef EXT_NO_USER_DEFINITION
 EXPORTED int32_t user_definition() { return 0; }

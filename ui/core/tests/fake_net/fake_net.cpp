@@ -1,6 +1,6 @@
 // A stand-in network library: NET_CommandProc hands out the messages the
 // test queued (sub-code 12) and the screen files it was given (sub-code 11),
-// and logs every request.
+// and logs every request (a button's Network command with its text).
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -58,6 +58,10 @@ EXPORT int NET_CommandProc(int code, intptr_t sub, void* data) {
     r->pName = reinterpret_cast<void*>(uintptr_t(it->second.size()));
     r->pData = it->second.data();
     return 1;
+  }
+  if (sub >= 0 && sub <= 8 && data) {
+    // The Network commands of buttons come with their text.
+    log_text += " " + plat_utf16_to_utf8(static_cast<CString*>(data)->GetString());
   }
   log_text += "\n";
   return 0;
