@@ -13,94 +13,12 @@
 #include "common/graph_settings.h"
 #include "platform/colour_picker/colour_picker.h"
 #include "platform/window/surface.h"
+#include "prop/tests/prop_graph_fixture.h"
 #include "prop/tests/prop_graph_test_support.h"
-#include "prop/tests/prop_host.h"
 #include "tests/support/golden_image.h"
 
 namespace prop_test {
 namespace {
-
-uint32_t pixel_of(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-class GraphPages : public PropHost {
- protected:
-  void SetUp() override {
-    graph_controls_on_screen() = true;
-    PropHost::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    open_designer();
-    ASSERT_TRUE(run_model(lib));
-    pump();
-  }
-  void TearDown() override {
-    PropHost::TearDown();
-    graph_controls_on_screen() = false;
-  }
-  // The sheet's tab with `caption` shown.
-  void show_tab(const std::u16string& caption) {
-    const auto captions = tab_captions();
-    const auto at = std::find(captions.begin(), captions.end(), caption);
-    ASSERT_NE(at, captions.end()) << plat_utf16_to_utf8(caption);
-    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(at - captions.begin()), 0);
-    pump();
-  }
-  GRAPH_SETTINGS* record(int type = 21) { return static_cast<GRAPH_SETTINGS*>(block(type)->pTypeData); }
-  PROP_GRAPH_ROW& row() { return *record()->arrSeries[0]; }
-  // The sheet on the chart graph's "Parameters" page.
-  void open_parameters(int type = 21) {
-    properties_of(type);
-    SendMessageW(sheet(), PSM_SETCURSEL, 4, 0);
-    pump();
-  }
-  // The series row opened in the settings dialog, `call` run inside it.
-  void edit_series(std::function<void(HWND)> call, int result = IDOK) {
-    on_dialog(194, std::move(call), result);
-    HWND list = page_item(GetDlgItem(page(), 1137) && IsWindowVisible(GetDlgItem(page(), 1137)) ? 1137 : 1356);
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK), LPARAM(list));
-    pump();
-  }
-  // The chart graph's part of the screen as the user sees it.
-  cairo_surface_t* chart_image() {
-    cairo_surface_t* whole = view_image();
-    const placed& p = place_of(21);
-    cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, p.width, p.height);
-    cairo_t* cr = cairo_create(cut);
-    cairo_set_source_surface(cr, whole, -p.x, -p.y);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(whole);
-    return cut;
-  }
-  // A palette entry whose colour the chart does not show now.
-  int unused_entry() {
-    cairo_surface_t* image = chart_image();
-    int chosen = -1;
-    for (int i = 1; i < CColourPicker::palette_size - 1 && chosen < 0; ++i) {
-      const COLORREF c = CColourPicker::palette[i];
-      if (GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c)) continue;  // greys
-      if (count_colour(image, pixel_of(c)) == 0) chosen = i;
-    }
-    cairo_surface_destroy(image);
-    return chosen;
-  }
-  // Whether two pictures of the chart differ.
-  static bool differ(cairo_surface_t* a, cairo_surface_t* b) {
-    cairo_surface_flush(a);
-    cairo_surface_flush(b);
-    const size_t bytes = size_t(cairo_image_surface_get_stride(a)) * size_t(cairo_image_surface_get_height(a));
-    const bool result = std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b), bytes) != 0;
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(b);
-    return result;
-  }
-  int chart_pixels(COLORREF c) {
-    cairo_surface_t* image = chart_image();
-    const int n = count_colour(image, pixel_of(c));
-    cairo_surface_destroy(image);
-    return n;
-  }
-};
 
 // The tabs of each series type, the nested sets inside them, and the series
 // type chosen on the General page rebuilding them.

@@ -54,6 +54,20 @@ void select_tab(HWND root, int id, int index) {
   SendMessageW(GetParent(tab), WM_NOTIFY, WPARAM(id), LPARAM(&header));
 }
 
+HWND select_path(HWND root, const std::vector<std::pair<int, int>>& path) {
+  for (const auto& [id, index] : path) {
+    HWND tab = find_item(root, id);
+    if (!tab) return nullptr;
+    select_tab(root, id, index);
+    HWND shown = nullptr;
+    for (HWND page = GetWindow(tab, GW_CHILD); page && !shown; page = GetWindow(page, GW_HWNDNEXT))
+      if (GetWindowLongW(page, GWL_STYLE) & WS_VISIBLE) shown = page;
+    if (!shown) return nullptr;
+    root = shown;
+  }
+  return root;
+}
+
 std::u16string window_text(HWND window) {
   char16_t text[512] = {};
   GetWindowTextW(window, text, 511);

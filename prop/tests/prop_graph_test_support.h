@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/framework/afxwin.h"
@@ -23,6 +24,11 @@ void choose_entry(HWND root, int id, int index);
 void click_button(HWND root, int id);
 // Selects tab `index` of the tab control `id` inside `root`, as a click does.
 void select_tab(HWND root, int id, int index);
+// Selects the tabs of `path` ((tab control, tab) pairs, from the outside
+// in), each tab control looked for inside the page the one before it
+// shows; answers the page shown last (`root` for an empty path). Nested
+// page sets reuse their tab control's id, so each is looked for where it is.
+HWND select_path(HWND root, const std::vector<std::pair<int, int>>& path);
 std::u16string window_text(HWND window);
 bool enabled(HWND root, int id);
 // The captions of the tab control `id` inside `root`.
