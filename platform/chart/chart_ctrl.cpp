@@ -19,15 +19,47 @@ constexpr char16_t chart_class[] = u"DelvoChart";
 // The palettes the graphs choose by number: 0 the chart's own, 1 pastel,
 // 2 grey scale. Colours of the first are distinct on screen and in print.
 const std::vector<COLORREF>& palette_by_number(int n) {
-  static const std::vector<COLORREF> palettes[3] = {
-      {RGB(255, 0, 0), RGB(0, 128, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 128, 0), RGB(128, 128, 128),
-       RGB(255, 0, 255), RGB(0, 128, 128), RGB(0, 0, 128), RGB(128, 0, 0), RGB(0, 255, 0), RGB(128, 128, 0),
-       RGB(128, 0, 128), RGB(192, 192, 192), RGB(0, 255, 255), RGB(0, 0, 0)},
+  // In the order the pie pages list them: TeeChart, Excel, Victorian,
+  // Pastel, Solid, Classic, Web, Modern, Rainbow, WindowsXP, Default,
+  // MacOS, WinVista, Opera, Warm, Cool, BlackIsBack.
+  static const std::vector<COLORREF> standard = {
+      RGB(255, 0, 0),   RGB(0, 128, 0),   RGB(255, 255, 0), RGB(0, 0, 255),   RGB(255, 128, 0), RGB(128, 128, 128),
+      RGB(255, 0, 255), RGB(0, 128, 128), RGB(0, 0, 128),   RGB(128, 0, 0),   RGB(0, 255, 0),   RGB(128, 128, 0),
+      RGB(128, 0, 128), RGB(192, 192, 192), RGB(0, 255, 255), RGB(0, 0, 0)};
+  static const std::vector<COLORREF> palettes[17] = {
+      standard,
       {RGB(255, 179, 186), RGB(255, 223, 186), RGB(255, 255, 186), RGB(186, 255, 201), RGB(186, 225, 255),
        RGB(218, 186, 255), RGB(255, 186, 243), RGB(200, 200, 200)},
       {RGB(32, 32, 32), RGB(80, 80, 80), RGB(128, 128, 128), RGB(176, 176, 176), RGB(224, 224, 224)},
+      {RGB(250, 200, 210), RGB(250, 225, 175), RGB(245, 245, 200), RGB(200, 240, 200), RGB(200, 225, 250),
+       RGB(225, 205, 245), RGB(250, 205, 230), RGB(220, 220, 220)},
+      {RGB(230, 0, 0), RGB(0, 0, 230), RGB(0, 150, 0), RGB(250, 190, 0), RGB(150, 0, 150), RGB(0, 150, 150),
+       RGB(250, 100, 0), RGB(90, 90, 90)},
+      {RGB(128, 0, 0), RGB(0, 0, 128), RGB(0, 128, 0), RGB(128, 128, 0), RGB(128, 0, 128), RGB(0, 128, 128),
+       RGB(192, 192, 192), RGB(64, 64, 64)},
+      {RGB(0, 100, 200), RGB(250, 150, 0), RGB(50, 150, 50), RGB(200, 0, 50), RGB(150, 100, 200), RGB(0, 150, 150),
+       RGB(250, 200, 0), RGB(100, 100, 100)},
+      {RGB(70, 130, 180), RGB(230, 150, 120), RGB(140, 190, 140), RGB(220, 165, 30), RGB(145, 110, 220),
+       RGB(95, 160, 160), RGB(205, 90, 90), RGB(120, 135, 150)},
+      {RGB(255, 0, 0), RGB(255, 128, 0), RGB(255, 230, 0), RGB(0, 200, 0), RGB(0, 160, 255), RGB(0, 0, 255),
+       RGB(140, 0, 210)},
+      {RGB(0, 85, 225), RGB(60, 150, 250), RGB(250, 150, 0), RGB(50, 165, 50), RGB(215, 40, 40), RGB(160, 160, 160),
+       RGB(250, 220, 90), RGB(120, 80, 170)},
+      standard,
+      {RGB(0, 120, 250), RGB(250, 150, 0), RGB(50, 200, 90), RGB(250, 60, 50), RGB(175, 80, 220), RGB(90, 200, 250),
+       RGB(250, 205, 0), RGB(140, 140, 145)},
+      {RGB(30, 75, 125), RGB(80, 130, 190), RGB(190, 80, 75), RGB(155, 185, 90), RGB(130, 100, 160),
+       RGB(75, 170, 200), RGB(245, 150, 70), RGB(125, 125, 125)},
+      {RGB(200, 0, 0), RGB(250, 100, 100), RGB(150, 0, 0), RGB(250, 200, 200), RGB(100, 0, 0), RGB(250, 150, 150),
+       RGB(50, 50, 50), RGB(200, 200, 200)},
+      {RGB(250, 0, 0), RGB(250, 80, 0), RGB(250, 160, 0), RGB(250, 210, 0), RGB(200, 60, 40), RGB(230, 120, 60),
+       RGB(180, 30, 30), RGB(250, 230, 120)},
+      {RGB(0, 0, 250), RGB(0, 130, 250), RGB(0, 200, 250), RGB(0, 160, 160), RGB(0, 100, 180), RGB(100, 150, 250),
+       RGB(0, 64, 128), RGB(140, 200, 250)},
+      {RGB(0, 0, 0), RGB(64, 64, 64), RGB(255, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192), RGB(32, 32, 32),
+       RGB(224, 224, 224), RGB(96, 96, 96)},
   };
-  return palettes[n >= 0 && n < 3 ? n : 0];
+  return palettes[n >= 0 && n < 17 ? n : 0];
 }
 
 // The cursors a series may ask for over its points, by their numbers in the

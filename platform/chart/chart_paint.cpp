@@ -85,7 +85,7 @@ struct painter {
   COLORREF point_colour(const CChartSeries& s, int i) const {
     const chart_point& p = s.points[size_t(i)];
     if (p.colour != default_colour) return p.colour;
-    if (s.colour_each || s.cls == class_pie) return c.auto_colour(i);
+    if (s.colour_each) return c.auto_colour(i);
     return s.shown_colour;
   }
   bool in_page(int i) const { return i >= first && i < last; }
@@ -145,9 +145,11 @@ struct painter {
     return true;
   }
   // The series' shapes: its fill colour and outline.
+  // The series' pen outlines its shapes (slices, bars, bubbles, areas,
+  // Gantt bars): black where it leaves the colour to the chart.
   outline border(const CChartSeries& s, bool visible = true) const {
-    (void)s;
-    return outline{PS_SOLID, 1, RGB(0, 0, 0), visible};
+    const COLORREF colour = s.pen.colour == default_colour ? RGB(0, 0, 0) : s.pen.colour;
+    return outline{s.pen.style, std::max(s.pen.width, 1), colour, visible && s.pen.visible};
   }
   // Lines drawn as steps: across then up (down), or inverted.
   static std::vector<POINT> as_stairs(const std::vector<POINT>& pts, bool inverted) {
@@ -546,26 +548,39 @@ void painter::draw_series(int index) {
     }
     case class_pie: {
       double total = 0;
-      for (int i = from; i < to; ++i)
-        if (!is_missing(s.points[size_t(i)].y) && s.points[size_t(i)].y > 0) total += s.points[size_t(i)].y;
+      int biggest = -1;
+      for (int i = from; i < to; ++i) {
+        const double y = s.points[size_t(i)].y;
+        if (is_missing(y) || y <= 0) continue;
+        total += y;
+        if (biggest < 0 || y > s.points[size_t(biggest)].y) biggest = i;
+      }
       if (total <= 0) break;
       // A round pie, or (not circled) an ellipse filling the plot; in 3-D
-      // it is tilted and stands on an edge of its depth.
+      // it is tilted and stands on an edge of its depth. An exploded
+      // slice stands out from the centre, so the pie is smaller to leave
+      // it room.
       const bool tilted = c.view_3d || s.pie_3d;
-      const int half_w = std::max(2, (plot.right - plot.left) / 2 - 4), half_h = std::max(2, (plot.bottom - plot.top) / 2 - 4);
+      const int explode = std::clamp(s.pie_explode_biggest, 0, 500);
+      const int half_w = std::max(2, ((plot.right - plot.left) / 2 - 4) * 100 / (100 + explode)),
+                half_h = std::max(2, ((plot.bottom - plot.top) / 2 - 4) * 100 / (100 + explode));
       int rx = s.pie_circled ? std::min(half_w, half_h) : half_w, ry = s.pie_circled ? std::min(half_w, half_h) : half_h;
       const int thickness = tilted ? std::max(2, int(std::lround(rx * std::clamp(c.depth_percent, 0, 100) / 100.0))) : 0;
       if (tilted) ry = std::max(2, std::min(ry, int(std::lround(rx * 0.6))) - thickness / 2);
       const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2 - thickness / 2;
-      const RECT box{cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1};
       const double start = s.pie_rotation * M_PI / 180;
-      const auto slice_call = [=](double from_angle, double to_angle, bool whole) -> shape_call {
-        if (whole) return [=](HDC d, int dx, int dy) { Ellipse(d, cx - rx + dx, cy - ry + dy, cx + rx + dx, cy + ry + dy); };
-        const int x1 = int(std::lround(rx * std::cos(from_angle))), y1 = -int(std::lround(ry * std::sin(from_angle)));
-        const int x2 = int(std::lround(rx * std::cos(to_angle))), y2 = -int(std::lround(ry * std::sin(to_angle)));
-        return [=](HDC d, int dx, int dy) {
-          Pie(d, cx - rx + dx, cy - ry + dy, cx + rx + dx, cy + ry + dy, cx + x1 + dx, cy + y1 + dy, cx + x2 + dx, cy + y2 + dy);
-        };
+      const double sweep = std::clamp(s.pie_total_angle, 0, 360) * M_PI / 180;
+      // The slice from `from_angle` to `to_angle`, its centre moved by
+      // (sx, sy); the whole ellipse when it goes all round.
+      const auto slice_call = [=](double from_angle, double to_angle, int sx, int sy) -> shape_call {
+        const int l = cx - rx + sx, t = cy - ry + sy, r = cx + rx + sx, b = cy + ry + sy;
+        if (to_angle - from_angle >= 2 * M_PI - 1e-9)
+          return [=](HDC d, int dx, int dy) { Ellipse(d, l + dx, t + dy, r + dx, b + dy); };
+        const int x1 = cx + sx + int(std::lround(rx * std::cos(from_angle))),
+                  y1 = cy + sy - int(std::lround(ry * std::sin(from_angle)));
+        const int x2 = cx + sx + int(std::lround(rx * std::cos(to_angle))),
+                  y2 = cy + sy - int(std::lround(ry * std::sin(to_angle)));
+        return [=](HDC d, int dx, int dy) { Pie(d, l + dx, t + dy, r + dx, b + dy, x1 + dx, y1 + dy, x2 + dx, y2 + dy); };
       };
       for (const bool edge : {true, false}) {
         if (edge && thickness == 0) continue;
@@ -573,12 +588,21 @@ void painter::draw_series(int index) {
         for (int i = from; i < to; ++i) {
           const double y = s.points[size_t(i)].y;
           if (is_missing(y) || y <= 0) continue;
-          const double next = angle + y / total * 2 * M_PI;
-          const shape_call slice = slice_call(angle, next, to - from == 1 || y >= total);
-          if (edge)
-            paint_depth(dc, slice, thickness, 0, 1, darker(point_colour(s, i), 70));
-          else
-            paint_shape(dc, box, slice, point_colour(s, i), s.body, border(s));
+          const double next = angle + y / total * sweep;
+          int sx = 0, sy = 0;
+          if (i == biggest && explode > 0) {
+            const double middle = (angle + next) / 2;
+            sx = int(std::lround(rx * explode / 100.0 * std::cos(middle)));
+            sy = -int(std::lround(ry * explode / 100.0 * std::sin(middle)));
+          }
+          if (next > angle) {
+            const shape_call slice = slice_call(angle, next, sx, sy);
+            const RECT box{cx - rx - 1 + sx, cy - ry - 1 + sy, cx + rx + 1 + sx, cy + ry + 1 + sy};
+            if (edge)
+              paint_depth(dc, slice, thickness, 0, 1, darker(point_colour(s, i), 70));
+            else
+              paint_shape(dc, box, slice, point_colour(s, i), s.body, border(s));
+          }
           angle = next;
         }
       }

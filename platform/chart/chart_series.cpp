@@ -45,6 +45,9 @@ CChartSeries::CChartSeries(int32_t c) : cls(c) {
   object(14).bind(50, &pie_circled);
   object(14).bind(51, &pie_rotation);
   object(14).bind(52, &pie_3d);
+  object(14).bind(53, &pie_total_angle);
+  object(14).bind(54, &pie_explode_biggest);
+  colour_each = c == class_pie;
   object(71).object(40).bind(1, &radar_circle);
   object(11).object(1).bind(4, &gantt_height);
   object(97).object(2).bind(2, &band_brush_high);

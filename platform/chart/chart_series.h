@@ -49,6 +49,8 @@ class CChartSeries : public chart_object {
   int32_t cls;
   std::u16string title;
   COLORREF colour = default_colour;
+  // Each point in the next colour of the palette (a new pie's own choice);
+  // else the series' colour.
   bool colour_each = false;
   std::vector<chart_point> points;
   bool marks_visible = false;
@@ -75,6 +77,8 @@ class CChartSeries : public chart_object {
   bool pie_circled = true;       // pie object 50: round, else the pie fills the plot as an ellipse
   int32_t pie_rotation = 0;      // 51: degrees anticlockwise where the first slice starts
   bool pie_3d = false;           // 52: drawn tilted with an edge even when the chart is flat
+  int32_t pie_total_angle = 360;   // 53: degrees the slices share between them
+  int32_t pie_explode_biggest = 0;  // 54: percent of the radius the biggest slice stands out
   bool radar_circle = false;
   int32_t gantt_height = 10;     // pixels
   chart_pen high_pen, low_pen;

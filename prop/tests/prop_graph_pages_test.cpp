@@ -220,6 +220,41 @@ TEST_F(GraphPages, ThePiePagesAndTheMarksChangeThePie) {
   EXPECT_TRUE(differ(ellipse, chart_image()));
 }
 
+// Each pie setting the chart draws, changed in turn on the pie's pages as
+// a user changes it: the chart draws the pie differently after every one.
+TEST_F(GraphPages, EachDrawnPieSettingChangesThePie) {
+  edit_and_confirm([](HWND d) { choose_entry(d, 1543, 5); });
+  ASSERT_EQ(row().nSeriesType, 5);
+  struct drawn_setting {
+    const char* name;
+    std::vector<page_edit> edits;
+  };
+  const drawn_setting cases[] = {
+      {"rotation", {{CIRCLED_OPTIONS, {how::type, 1786, u"45"}}}},
+      {"circled", {{CIRCLED_OPTIONS, {how::click, 1679}}}},
+      {"tilted", {{CIRCLED_OPTIONS, {how::click, 1680}}}},
+      {"total angle", {{PIE_OPTIONS, {how::type, 1481, u"200"}}}},
+      {"biggest slice exploded", {{PIE_OPTIONS, {how::type, 1779, u"30"}}}},
+      {"border width", {{PIE_OPTIONS, {how::click, 1777}, PEN, {how::type, 1588, u"4"}}}},
+      {"gradient", {{PIE_OPTIONS, {how::gradient, 1597}}}},
+      {"palette", {{PIE_COLOURS, {how::choose, 1774, nullptr, 3}}}},
+      // One colour for every slice: the series' own colour.
+      {"one colour",
+       {{PIE_COLOURS, {how::click, 1775}}, {PIE_COLOURS, {how::click, 1773}},
+        {PIE_COLOURS, {how::palette, 1776, nullptr, 9}}}},
+  };
+  for (const drawn_setting& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* before = chart_image();
+    edit_and_confirm([&c](HWND d) {
+      for (const page_edit& e : c.edits) make_edit(d, e);
+    });
+    EXPECT_TRUE(differ(before, chart_image()));
+  }
+  // One colour: every slice in it, none in the palette's colours.
+  EXPECT_GT(chart_pixels(CColourPicker::palette[9]), 0);
+}
+
 // The gradient editor, answered through the responder, on a bar series:
 // the bars are drawn with the gradient instead of their plain colour.
 TEST_F(GraphPages, TheGradientEditorChangesTheBars) {

@@ -179,6 +179,8 @@ void ApplyPie(chart::CChartCtrl& ch, chart::CChartSeries& s, const PROP_GRAPH_SE
   s.pie_circled = c.bCircled != 0;
   s.pie_rotation = c.nRotation;
   s.pie_3d = c.b3D != 0;
+  s.pie_total_angle = p.nTotalAngle;
+  s.pie_explode_biggest = p.nExplodeBiggest;
 }
 
 }  // namespace
