@@ -89,6 +89,9 @@ class PropHost : public ::testing::Test {
   bool scripts_in_project = false;
   // Set by a fixture before SetUp: the host type given to Dll_Init.
   int host_type = 2;
+  // The pauses between clicks (no double click) move the layer's clock,
+  // not the world's.
+  delvo_test::scoped_manual_clock clock;
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
   HMODULE lib = nullptr;
