@@ -44,6 +44,13 @@ constexpr int PEN = 195, PATTERN = 561, SHADOW = 555, POINTER = 563;
 
 using tabs = std::vector<std::pair<int, int>>;
 
+// The pages of a line series' "Marks" tab: Style, Arrows, Symbol (itself
+// Format and Border), Margins, Box format, Border, Text (itself Text).
+inline const tabs MARKS_STYLE{{1576, 6}, {1688, 0}}, MARKS_ARROWS{{1576, 6}, {1688, 1}},
+    SYMBOL_FORMAT{{1576, 6}, {1688, 2}, {1688, 0}}, SYMBOL_BORDER{{1576, 6}, {1688, 2}, {1688, 1}},
+    MARGINS{{1576, 6}, {1688, 3}}, BOX{{1576, 6}, {1688, 4}}, MARKS_BORDER{{1576, 6}, {1688, 5}},
+    MARKS_TEXT{{1576, 6}, {1688, 6}, {1688, 0}};
+
 // The pages of a pie series' "Format" tab: Options, Circled (itself
 // Options and Radius), Group Slices, Colours, Marks.
 inline const tabs PIE_OPTIONS{{1576, 2}, {1688, 0}}, CIRCLED_OPTIONS{{1576, 2}, {1688, 1}, {1688, 0}},

@@ -255,6 +255,41 @@ TEST_F(GraphPages, EachDrawnPieSettingChangesThePie) {
   EXPECT_GT(chart_pixels(CColourPicker::palette[9]), 0);
 }
 
+// Each marks setting the chart draws, changed in turn on the marks' pages
+// of a line series whose marks are shown: every change is seen.
+TEST_F(GraphPages, EachDrawnMarksSettingChangesTheMarks) {
+  edit_and_confirm([](HWND d) {
+    make_edit(d, {MARKS_STYLE, {how::click, 1679}});
+    make_edit(d, {{{1576, 5}}, {how::click, 1642}});  // out of the legend: the plot takes the chart's width
+  });
+  ASSERT_EQ(row().marks.style.bVisible, 1);
+  struct drawn_setting {
+    const char* name;
+    page_edit edit;
+  };
+  const drawn_setting cases[] = {
+      {"style", {MARKS_STYLE, {how::choose, 1690, nullptr, 1}}},
+      {"every other point", {MARKS_STYLE, {how::type, 1697, u"2"}}},
+      {"text in the series' colour", {MARKS_STYLE, {how::click, 1708}}},
+      {"shadow", {MARKS_STYLE, {how::click, 1597}, SHADOW, {how::click, 1579}}},
+      {"callout length", {MARKS_ARROWS, {how::type, 1715, u"20"}}},
+      {"callout head", {MARKS_ARROWS, {how::choose, 1710, nullptr, 2}}},
+      {"callout width", {MARKS_ARROWS, {how::click, 1709}, PEN, {how::type, 1588, u"3"}}},
+      {"symbol", {SYMBOL_FORMAT, {how::click, 1679}}},
+      {"symbol frame", {SYMBOL_BORDER, {how::click, 1725}, PEN, {how::type, 1588, u"2"}}},
+      {"margins", {MARGINS, {how::type, 1721, u"60"}}},
+      {"frame hidden", {MARKS_BORDER, {how::click, 1725}, PEN, {how::click, 1579}}},
+      {"font", {MARKS_TEXT, {how::font, 1738}}},
+      {"box transparent", {BOX, {how::click, 1680}}},
+  };
+  for (const drawn_setting& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* before = chart_image();
+    edit_and_confirm([&c](HWND d) { make_edit(d, c.edit); });
+    EXPECT_TRUE(differ(before, chart_image()));
+  }
+}
+
 // The gradient editor, answered through the responder, on a bar series:
 // the bars are drawn with the gradient instead of their plain colour.
 TEST_F(GraphPages, TheGradientEditorChangesTheBars) {

@@ -79,8 +79,39 @@ void ApplyGeneral(chart::CChartSeries& s, const PROP_GRAPH_SERIES_GENERAL& g) {
   s.x_order = g.nSort;
 }
 
+// The marks' style, callout, symbol, margins, box, frame, text and shadow.
 void ApplyMarks(chart::CChartSeries& s, const PROP_GRAPH_MARKS& m) {
-  if (m.style.bVisible) s.marks_style = m.style.nStyle;
+  chart::marks_format& f = s.marks;
+  if (m.style.bVisible) {
+    s.marks_style = m.style.nStyle;
+    f.draw_every = m.style.nDrawEvery;
+    f.font_series_colour = m.style.bFontSeriesColour != 0;
+  }
+  f.arrow_length = m.arrows.nLength;
+  f.arrow_head = m.arrows.nArrowHead;
+  ApplyPen(f.arrow_pen, m.arrows.pen);
+  if (m.symbol.bVisible) {
+    f.symbol.transparent = m.symbol.bTransparent != 0;
+    f.symbol.transparency = m.symbol.nTransparency;
+    ApplyPattern(f.symbol.fill, m.symbol.brush);
+    ApplyPen(f.symbol.frame, m.symbol.border.penFrame);
+  }
+  f.symbol.visible = m.symbol.bVisible != 0;
+  f.margin_units = m.margins.nUnits;
+  f.margin_left = m.margins.nLeft, f.margin_right = m.margins.nRight;
+  f.margin_top = m.margins.nTop, f.margin_bottom = m.margins.nBottom;
+  if (!m.box.bDefaultColour) f.box_colour = m.box.clrColour;
+  f.box_transparent = m.box.bTransparent != 0;
+  f.box_transparency = m.box.nTransparency;
+  if (m.border.penFrame.bVisible && !m.border.penFrame.bDefaultColour) f.frame_colour = m.border.penFrame.clrColour;
+  f.frame_visible = m.border.penFrame.bVisible != 0;
+  const LOGFONTW& font = m.text.font;
+  if (font.lfFaceName[0]) f.font_face = font.lfFaceName;
+  if (font.lfHeight) f.font_height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  f.font_bold = font.lfWeight >= FW_BOLD;
+  f.font_italic = font.lfItalic != 0;
+  f.font_colour = m.text.clrFont;
+  ApplyShadow(f.shadow, m.shadow);
   s.marks_visible = m.style.bVisible != 0;
 }
 
