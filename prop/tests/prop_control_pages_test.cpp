@@ -147,7 +147,7 @@ TEST_F(PropControls, TheEditBoxPagesFollowTheValuesType) {
 }
 
 // The control inserts, deletes and renames its own tabs as the page tells
-// it; the last tab cannot go.
+// it, and stays in the sheet when a tab's page goes; the last tab cannot go.
 TEST_F(PropControls, TheTabsPageTellsTheControl) {
   open_designer();
   properties_of(16);
@@ -174,13 +174,16 @@ TEST_F(PropControls, TheTabsPageTellsTheControl) {
   press(1186);
   EXPECT_EQ(tabs->arrTabNames.GetSize(), 2);
   EXPECT_EQ(tabs->arrTabNames[0], CString(u"New Tab"));
+  // The deleted tab's view went, the control stays in the sheet.
+  EXPECT_EQ(active_tab(), 4);
+  EXPECT_EQ(SendMessageW(page_item(1266), LB_GETCOUNT, 0, 0), 2);
   // Advanced: the start-up list offers one entry a tab.
-  // The deleted tab's screen went with its view: the sheet shows no object
-  // until the control is chosen again.
-  EXPECT_EQ(active_tab(), 0);
-  properties_of(16);
   click_tab(5);
   EXPECT_EQ(SendMessageW(page_item(1557), CB_GETCOUNT, 0, 0), 2);
+  // The screen read again: its old controls go, and the sheet lets go of
+  // the one it showed.
+  ASSERT_TRUE(save_and_reopen_screen());
+  EXPECT_EQ(tab_captions().size(), 1u);
 }
 
 // "Image" makes the frame a picture (the sunken bit cleared); "Frame"

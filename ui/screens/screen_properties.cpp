@@ -22,6 +22,10 @@ CControl* control_of(CControlDocument* doc, HWND window) {
   return nullptr;
 }
 
+// The window of the object the sheet was last given (one sheet a process):
+// its window, not its address, which may be freed before it is asked about.
+HWND shown_object = nullptr;
+
 }  // namespace
 
 void CScreenView::OnEditProperties() {
@@ -75,9 +79,15 @@ void CScreenView::SendToPropertyEditor(CWnd* object, UINT kind) {
   if (!DelvoHasPropertyEditor()) return;
   UINT type = kind;
   DelvoSetProperties(object, &type);
+  shown_object = object && type != 0 ? object->GetSafeHwnd() : nullptr;
 }
 
 void CScreenView::ForgetPropertyObject() {
+  // An object still alive outside this view keeps its record: only what
+  // goes with this view (itself, its controls) or is already gone is let go.
+  HWND own = GetSafeHwnd();
+  if (shown_object && ::IsWindow(shown_object) && own && shown_object != own && !::IsChild(own, shown_object)) return;
   UINT none = 0;
   DelvoSetProperties(this, &none);
+  shown_object = nullptr;
 }

@@ -115,7 +115,8 @@ class CScreenView : public CControlView {
   // linked slider's "Select Master"): 1 when there is one.
   int SelectControlById(int id);
   // The sheet lets go of the records of this screen's objects (they are
-  // about to go): it shows "No selection".
+  // about to go): it shows "No selection", unless what it shows lies
+  // outside this view and lives on (a tab control whose page view goes).
   void ForgetPropertyObject();
 
   // --- scaling
