@@ -23,7 +23,6 @@
 #include "platform/window/pump.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
-#include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/wav_bytes.h"
 #include "ui/controls/static_text/static_text.h"
@@ -149,8 +148,6 @@ class PropCommandTypes : public PropHost {
     return false;
   }
 
-  // The pauses between the steps move the layer's clock, not the world's.
-  delvo_test::scoped_manual_clock clock;
   const std::string chirp = std::string(400, '\x30') + std::string(400, '\xD0');
   std::shared_ptr<plat_wave_recording_sink> sound = std::make_shared<plat_wave_recording_sink>();
 };
