@@ -31,9 +31,11 @@ int vfile_open_ex(const char* path, int mode, int direct) {
 
 int vfile_create(const char* path, int memory) {
   if (!path || !*path) return -1;
-  wait_for_background_write();
-  std::string canonical = canonical_string(nullptr, path);
   bool in_memory = memory_file_mode != 0 || memory != 0;
+  // A file finished in the background goes out after those handed over
+  // before it, so making one need not wait for them.
+  if (in_memory || !holding_writes()) wait_for_background_write();
+  std::string canonical = canonical_string(nullptr, path);
   if (in_memory) {
     // A memory file with content is reused: opened read-write, emptied.
     bool found;
@@ -124,7 +126,7 @@ int vfile_close(int index) {
 int vfile_discard(int index) {
   slot* s = slot_get(index);
   if (!s) return 0;
-  if (s->kind != VF_KIND_DISK || s->temp_path.empty()) return vfile_close(index);
+  if (s->kind != VF_KIND_DISK || (s->temp_path.empty() && !s->held)) return vfile_close(index);
   disk_abandon(*s);
   slot_free(index);
   return 1;

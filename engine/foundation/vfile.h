@@ -88,12 +88,18 @@ int vfile_exists(const char* path, int disk_only);
 
 // ---- files finished in the background ----
 // While a holder lives on the engine's thread, a disk file that vfile_create
-// makes keeps its bytes in memory, and vfile_close hands them, with the
-// temporary file, to a writer thread that writes them and renames the file
-// over the old one; the close returns at once with 1. Every function of the
-// layer that takes a path (opening, creating, probing, removing, renaming,
-// committing) first waits for that writer, so nothing the engine does sees a
-// file half-written, and a later file of the same name is written after it.
+// makes keeps its bytes in memory, and vfile_close hands them to a writer
+// thread that writes them to a temporary file and renames it over the old
+// one; the close returns at once with 1 (a failure is told later). Making
+// such a file does not wait for the writer: the files go out in the order
+// they were closed, and one that waits its turn while a newer file of its
+// name is closed is dropped for it (what lies under the name is whole
+// either way).
+// Every other function of the layer that takes a path (opening, creating a
+// file written at once, probing, removing, renaming, committing) first waits
+// until every file handed over is in place, so nothing the engine does sees
+// a file half-written or an older version, and a later file of the same
+// name is written after them.
 class vfile_background_writes {
  public:
   vfile_background_writes();
@@ -101,16 +107,19 @@ class vfile_background_writes {
   vfile_background_writes(const vfile_background_writes&) = delete;
   vfile_background_writes& operator=(const vfile_background_writes&) = delete;
 };
-// Waits for the file being finished in the background, if any. 1 when there
-// was none or it was written; 0 when it failed (the old file of its name
-// stays as it was). `keep_room` 0 also frees the room kept for the next one.
+// Whether a file vfile_create makes now is finished in the background.
+int vfile_holding_writes();
+// Waits for the files being finished in the background, if any. 1 when there
+// were none or they were written; 0 when one failed since the last telling
+// (the old file of its name stays as it was). `keep_room` 0 also frees the
+// room kept for the next one.
 int vfile_wait_background(int keep_room);
 // Without waiting: 0 when a file finished in the background since the last
 // call (or vfile_wait_background) failed, else 1.
 int vfile_background_outcome();
-// Called on the writer thread before it writes (null: nothing); tests make
-// the disk slow with it.
-extern void (*vfile_background_writer_starts)();
+// Called on the writer thread before it writes a file, with the name it goes
+// to (null: nothing); tests make the disk slow with it.
+extern void (*vfile_background_writer_starts)(const char* target);
 
 // ---- memory files ----
 // Writes the memory file of `path` to disk (ask: -1 no questions, keep an

@@ -1,52 +1,138 @@
 // Disk files finished on a writer thread: the bytes gather in memory while
 // the engine writes the file, and the close hands them over, so the engine
-// goes on while the kernel copies them and the file is renamed into place.
+// goes on while the writer makes the temporary file, the kernel copies the
+// bytes and the file is renamed into place. The engine's thread does nothing
+// in the file's folder meanwhile: on a busy disk a rename holds the folder
+// for longer than a re-run takes.
+//
+// The writer takes the files in the order they were closed. A file closed
+// while an earlier file of the same name still waits its turn is written
+// instead of it: only the newest version is worth the disk's time, and what
+// lies under the name is whole either way (each version is written under a
+// temporary name and renamed over it). So a re-run that follows another
+// never waits for the disk to take the one before.
+//
+// The bytes gather in rooms the layer keeps: a run file of a few megabytes
+// gathered in fresh memory is faulted in page by page, which costs a re-run
+// more than the whole file's writing. One file is gathered while the one
+// before is written and another waits, so three rooms go round; the writer
+// makes them, between files, once it knows how large a file is.
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <thread>
 
 #include "engine/foundation/vfile_internal.h"
 
-void (*vfile_background_writer_starts)() = nullptr;
+void (*vfile_background_writer_starts)(const char* target) = nullptr;
 
 namespace vfile_detail {
+
+namespace {
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+}
+
+void* room_allocate(size_t bytes) {
+  if (bytes >= HUGE_PAGE) {
+    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (void* p = std::aligned_alloc(HUGE_PAGE, rounded)) {
+      madvise(p, rounded, MADV_HUGEPAGE);  // a request: refused, the pages stay small
+      return p;
+    }
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void room_free(void* block) noexcept { std::free(block); }
 
 bool background_write_running = false;
 
 namespace {
 
-// One file at a time: the next close (and every path the layer is given)
-// waits for the one before.
+constexpr size_t ROOMS_GOING_ROUND = 3;
+// Larger files gather in memory of their own: their run takes far longer
+// than the faults, and three spare copies would be too much to keep.
+constexpr size_t LARGEST_ROOM_MADE = size_t(64) << 20;
+
 struct background_job {
-  int fd = -1;
-  std::string temp_path;
+  std::string temp_beside;  // the temporary file is made beside this name
   std::string target_path;
-  std::vector<uint8_t> bytes;
-  bool written = false;
+  room_bytes bytes;
 };
 
-int holders = 0;
-background_job job;
-// A program that ends while a file is being written waits for it: the file
-// is then whole and in place, and a joinable thread is not destroyed (which
-// would abort the program). Made after `job`, so it is destroyed first.
-struct joining_thread {
+// What the engine's thread and the writer share, under `lock`. The writer
+// lives from the first file handed over until vfile_wait_background(0), the
+// end of the program or the library's unloading; a program that ends while
+// files wait lets it write them all first, so the newest file of each name
+// is whole and in place, and no joinable thread is destroyed (which would
+// abort). It is stopped and joined in the destructor's body, before any
+// member it uses goes.
+struct writer_state {
+  std::mutex lock;
+  std::condition_variable work;  // the writer waits on it
+  std::condition_variable idle;  // the engine waits on it for the files
+  std::deque<background_job> waiting;
+  bool writing = false;   // a file is in the writer's hands
+  bool running = false;   // the thread exists
+  bool stopping = false;
+  // False once a file failed, until vfile_wait_background or
+  // vfile_background_outcome tells it.
+  bool all_written = true;
+  // Spare rooms, rooms lent to files being gathered, and the size a room is
+  // made with (the largest file handed over, and some over; 0: none made).
+  std::vector<room_bytes> rooms;
+  size_t lent = 0;
+  size_t room_size = 0;
   std::thread thread;
-  ~joining_thread() {
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> held(lock);
+      stopping = true;
+    }
+    work.notify_all();
     if (thread.joinable()) thread.join();
+    std::lock_guard<std::mutex> held(lock);
+    running = stopping = false;
   }
+  ~writer_state() { stop(); }
 };
-joining_thread writer_holder;
-std::thread& writer = writer_holder.thread;
-// The outcome of the last file, until vfile_wait_background tells it.
-bool last_written = true;
-// The bytes of the last file, kept for the next one: a run file of a few
-// megabytes would otherwise be faulted in page by page at every write.
-std::vector<uint8_t> room;
+writer_state writer;
+int holders = 0;
+
+// Under the lock: the rooms there are, spare, lent or holding a file the
+// writer has yet to write.
+size_t rooms_there_are() {
+  return writer.rooms.size() + writer.lent + writer.waiting.size() + (writer.writing ? 1 : 0);
+}
+
+// Under the lock: keeps a file's bytes as a spare room while fewer than
+// enough go round, or in place of a smaller spare; what is not kept is
+// handed back in `bytes`, to be freed once the lock is let go.
+void keep_room(room_bytes& bytes) {
+  if (bytes.capacity() == 0) return;
+  bytes.clear();
+  if (rooms_there_are() < ROOMS_GOING_ROUND) {
+    writer.rooms.push_back(std::move(bytes));
+    bytes = {};
+    return;
+  }
+  auto smallest = std::min_element(writer.rooms.begin(), writer.rooms.end(),
+                                   [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+  if (smallest != writer.rooms.end() && bytes.capacity() > smallest->capacity()) smallest->swap(bytes);
+}
 
 bool write_all(int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
@@ -59,35 +145,113 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
-// On the writer thread: touches nothing but the job.
-void finish(background_job& j) {
-  if (vfile_background_writer_starts) vfile_background_writer_starts();
-  bool ok = write_all(j.fd, j.bytes.data(), j.bytes.size());
-  if (close(j.fd) != 0) ok = false;
-  j.fd = -1;
-  if (ok) ok = rename(j.temp_path.c_str(), j.target_path.c_str()) == 0;
-  if (!ok) unlink(j.temp_path.c_str());
-  j.written = ok;
+// Touches nothing but the job. True when it was written.
+bool finish(background_job& j) {
+  if (vfile_background_writer_starts) vfile_background_writer_starts(j.target_path.c_str());
+  std::string temp;
+  const int fd = temp_file_beside(j.temp_beside, temp);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, j.bytes.data(), j.bytes.size());
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temp.c_str(), j.target_path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+// With the lock held: writes the first waiting file, the lock let go
+// meanwhile.
+void write_next(std::unique_lock<std::mutex>& held) {
+  background_job job = std::move(writer.waiting.front());
+  writer.waiting.pop_front();
+  writer.writing = true;
+  held.unlock();
+  const bool ok = finish(job);
+  held.lock();
+  writer.writing = false;
+  if (!ok) writer.all_written = false;
+  keep_room(job.bytes);
+  if (writer.waiting.empty()) writer.idle.notify_all();
+  held.unlock();
+  job = background_job{};
+  held.lock();
+}
+
+// The writer's loop: every waiting file in turn; between files, the rooms
+// still missing; until it is stopped with nothing waiting.
+void writer_loop() {
+  std::unique_lock<std::mutex> held(writer.lock);
+  for (;;) {
+    if (!writer.waiting.empty()) {
+      write_next(held);
+    } else if (writer.stopping) {
+      return;
+    } else if (writer.room_size > 0 && rooms_there_are() < ROOMS_GOING_ROUND) {
+      const size_t size = writer.room_size;
+      held.unlock();
+      room_bytes room(size);  // every page touched here, not by the engine
+      room.clear();
+      held.lock();
+      keep_room(room);
+      held.unlock();
+      room = {};
+      held.lock();
+    } else {
+      writer.work.wait(held);
+    }
+  }
+}
+
+// A forked child has no writer thread (the lock may have been the writer's
+// when the process forked), and the files waiting are the parent's to write:
+// the child starts with none.
+void forget_writer_in_child() {
+  new (&writer.lock) std::mutex();
+  new (&writer.work) std::condition_variable();
+  new (&writer.idle) std::condition_variable();
+  new (&writer.thread) std::thread();
+  writer.waiting.clear();
+  writer.rooms.clear();
+  writer.writing = writer.running = writer.stopping = false;
+  writer.all_written = true;
+  writer.lent = 0;
+  background_write_running = false;
 }
 
 }  // namespace
 
 void join_background_writer() {
-  if (writer.joinable()) writer.join();
+  {
+    std::unique_lock<std::mutex> held(writer.lock);
+    writer.idle.wait(held, [] { return writer.waiting.empty() && !writer.writing; });
+  }
   background_write_running = false;
-  last_written = last_written && job.written;
-  room = std::move(job.bytes);
-  room.clear();
-  job = background_job{};
 }
 
 bool holding_writes() { return holders > 0; }
 
-std::vector<uint8_t> take_held_room() {
-  std::vector<uint8_t> taken = std::move(room);
-  room = {};
-  taken.clear();
+room_bytes take_held_room() {
+  std::lock_guard<std::mutex> held(writer.lock);
+  ++writer.lent;
+  if (writer.rooms.empty()) {
+    // None spare yet: fresh memory, at least not grown (and copied) step
+    // by step.
+    room_bytes fresh;
+    fresh.reserve(writer.room_size);
+    return fresh;
+  }
+  auto largest = std::max_element(writer.rooms.begin(), writer.rooms.end(),
+                                  [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+  room_bytes taken = std::move(*largest);
+  writer.rooms.erase(largest);
   return taken;
+}
+
+void held_forget(slot& s) {
+  room_bytes bytes = std::move(s.held_bytes);
+  s.held = false;
+  std::lock_guard<std::mutex> held(writer.lock);
+  if (writer.lent > 0) --writer.lent;
+  keep_room(bytes);
 }
 
 int32_t held_read(slot& s, void* buffer, int32_t count) {
@@ -103,7 +267,7 @@ int32_t held_write(slot& s, const void* buffer, int32_t count) {
   const auto at = static_cast<size_t>(s.position);
   const auto end = at + static_cast<size_t>(count);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
-  std::vector<uint8_t>& held = s.held_bytes;
+  room_bytes& held = s.held_bytes;
   if (at == held.size()) {
     // Appending, the writer's usual step: copied once, not cleared first.
     held.insert(held.end(), bytes, bytes + count);
@@ -129,27 +293,51 @@ int held_set_size(slot& s, int64_t size) {
 }
 
 bool held_close(slot& s) {
-  wait_for_background_write();
   background_job next;
-  next.fd = s.fd;
-  next.temp_path = std::move(s.temp_path);
+  next.temp_beside = std::move(s.temp_beside);
   next.target_path = std::move(s.target_path);
   next.bytes = std::move(s.held_bytes);
-  s.fd = -1;
-  s.temp_path.clear();
   s.held = false;
-  job = std::move(next);
+  room_bytes spare;
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> held(writer.lock);
+    if (writer.lent > 0) --writer.lent;
+    const size_t wanted = next.bytes.size() + next.bytes.size() / 8;
+    if (wanted > writer.room_size) writer.room_size = wanted <= LARGEST_ROOM_MADE ? wanted : 0;
+    // The version of this name still waiting is never written: its bytes
+    // become a room for the next one.
+    auto same = std::find_if(writer.waiting.begin(), writer.waiting.end(),
+                             [&](const background_job& job) { return job.target_path == next.target_path; });
+    if (same != writer.waiting.end()) {
+      spare = std::move(same->bytes);
+      writer.waiting.erase(same);
+      keep_room(spare);
+    }
+    writer.waiting.push_back(std::move(next));
+    if (!writer.running) start = writer.running = true;
+  }
+  background_write_running = true;
+  if (!start) {
+    writer.work.notify_one();
+    return true;
+  }
+  static const bool forgets_in_child = pthread_atfork(nullptr, nullptr, forget_writer_in_child) == 0;
+  (void)forgets_in_child;
   try {
-    writer = std::thread([] { finish(job); });
-    background_write_running = true;
+    writer.thread = std::thread(writer_loop);
     return true;
   } catch (...) {
-    // No thread to be had: the file is finished here.
-    finish(job);
-    const bool ok = job.written;
-    room = std::move(job.bytes);
-    room.clear();
-    job = background_job{};
+    // No thread to be had: the file is finished here (nothing else waits,
+    // there was no writer), and the close's result is its own.
+    std::unique_lock<std::mutex> held(writer.lock);
+    writer.running = false;
+    const bool earlier = writer.all_written;
+    writer.all_written = true;
+    while (!writer.waiting.empty()) write_next(held);
+    background_write_running = false;
+    const bool ok = writer.all_written;
+    writer.all_written = earlier;
     return ok;
   }
 }
@@ -162,16 +350,28 @@ vfile_background_writes::vfile_background_writes() { ++holders; }
 
 vfile_background_writes::~vfile_background_writes() { --holders; }
 
+int vfile_holding_writes() { return holding_writes() ? 1 : 0; }
+
 int vfile_wait_background(int keep_room) {
   wait_for_background_write();
-  const bool ok = last_written;
-  last_written = true;
-  if (!keep_room) std::vector<uint8_t>().swap(room);
+  std::vector<room_bytes> freed;
+  if (!keep_room) {
+    // Done with files in the background for now: the writer ends and the
+    // rooms go.
+    writer.stop();
+    std::lock_guard<std::mutex> held(writer.lock);
+    freed.swap(writer.rooms);
+    writer.room_size = 0;
+  }
+  std::lock_guard<std::mutex> held(writer.lock);
+  const bool ok = writer.all_written;
+  writer.all_written = true;
   return ok ? 1 : 0;
 }
 
 int vfile_background_outcome() {
-  const bool ok = last_written;
-  last_written = true;
+  std::lock_guard<std::mutex> held(writer.lock);
+  const bool ok = writer.all_written;
+  writer.all_written = true;
   return ok ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -46,6 +47,25 @@ int disk_create(const std::string& canonical) {
   std::string native = plat_native_path(canonical, true);
   struct stat st;
   if (native.empty() || (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return -1;
+  if (holding_writes()) {
+    // The temporary file is made by the writer thread: making it here
+    // would wait for the folder while the writer renames the file before
+    // into it, which on a busy disk takes longer than a re-run. A folder
+    // that takes no new files is still refused at once.
+    size_t cut = native.find_last_of('/');
+    std::string folder = cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : native.substr(0, cut);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return -1;
+    int index = slot_take();
+    slot* s = slot_get(index);
+    s->kind = VF_KIND_DISK;
+    s->writable = true;
+    s->held = true;
+    s->held_bytes = take_held_room();
+    s->position = 0;
+    s->temp_beside = native;
+    s->target_path = replacement_target(native);
+    return index;
+  }
   std::string temp;
   int fd = temp_file_beside(native, temp);
   if (fd < 0) return -1;
@@ -56,11 +76,6 @@ int disk_create(const std::string& canonical) {
   s->writable = true;
   s->temp_path = temp;
   s->target_path = replacement_target(native);
-  if (holding_writes()) {
-    s->held = true;
-    s->held_bytes = take_held_room();
-    s->position = 0;
-  }
   return index;
 }
 
@@ -98,6 +113,7 @@ bool disk_close(slot& s) {
 }
 
 void disk_abandon(slot& s) {
+  if (s.held) held_forget(s);
   if (s.fd >= 0) close(s.fd);
   s.fd = -1;
   if (!s.temp_path.empty()) unlink(s.temp_path.c_str());
@@ -120,7 +136,8 @@ bool may_replace_disk_file(const std::string& native, int ask) {
 }
 
 int temp_file_beside(const std::string& native_target, std::string& temp_path) {
-  static unsigned counter = 0;
+  // The writer thread of the background files makes them too.
+  static std::atomic<unsigned> counter{0};
   size_t cut = native_target.find_last_of('/');
   std::string folder = cut == std::string::npos ? std::string() : native_target.substr(0, cut + 1);
   std::string base = cut == std::string::npos ? native_target : native_target.substr(cut + 1);

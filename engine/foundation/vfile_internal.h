@@ -10,6 +10,25 @@
 
 namespace vfile_detail {
 
+// The memory a held file's bytes gather in (see vfile_background.cpp): a
+// large block is backed by huge pages where the system gives them, so that
+// touching it first costs one fault for every 2 MB instead of one for every
+// 4 KB page (on a busy machine hundreds of those cost more than a re-run).
+void* room_allocate(size_t bytes);
+void room_free(void* block) noexcept;
+template <class T>
+struct room_allocator {
+  using value_type = T;
+  room_allocator() = default;
+  template <class U>
+  room_allocator(const room_allocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(room_allocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t) noexcept { room_free(p); }
+  template <class U>
+  bool operator==(const room_allocator<U>&) const { return true; }
+};
+using room_bytes = std::vector<uint8_t, room_allocator<uint8_t>>;
+
 // A directory entry, as loaded from (and stored to) its item of the directory
 // handle block. The item holds these fields followed by the NUL-terminated
 // canonical path.
@@ -51,9 +70,11 @@ struct slot {
   std::string target_path;
   // A disk file made while writes go to the background (vfile_background_writes):
   // its bytes gather here, `position` is where the next write goes, and
-  // closing hands them to the background writer.
+  // closing hands them to the background writer, which makes the temporary
+  // file beside `temp_beside` (no descriptor is open meanwhile).
   bool held = false;
-  std::vector<uint8_t> held_bytes;
+  room_bytes held_bytes;
+  std::string temp_beside;
 };
 
 struct table {
@@ -108,16 +129,19 @@ void slots_detach_entry(uint32_t item);
 // ---- files written in the background (vfile_background.cpp) ----
 // Whether a file made now is held in memory, and the room its bytes gather in.
 bool holding_writes();
-std::vector<uint8_t> take_held_room();
+room_bytes take_held_room();
 int32_t held_read(slot& s, void* buffer, int32_t count);
 int32_t held_write(slot& s, const void* buffer, int32_t count);
 int64_t held_seek(slot& s, int64_t offset, int origin);
 int held_set_size(slot& s, int64_t size);
+// A held file abandoned: its bytes go back to the layer's rooms.
+void held_forget(slot& s);
 // Hands the slot's bytes, descriptor and names to the background writer (the
-// slot keeps none of them). True; a writer that cannot be started writes
-// them at once, and the result is that write's.
+// slot keeps none of them), in place of a version of the same name still
+// waiting its turn. True; a writer that cannot be started writes them at
+// once, and the result is that write's.
 bool held_close(slot& s);
-// Waits for the background writer when one runs.
+// Waits until every file handed to the background writer is in place.
 extern bool background_write_running;
 void join_background_writer();
 inline void wait_for_background_write() {

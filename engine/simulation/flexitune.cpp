@@ -31,6 +31,7 @@ uint8_t flexitune_change_waiting = 0;
 // The run file writer (run_file.h, whose run summary variable clashes with
 // run control's accessor of the same name).
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open);
+void release_run_file_rooms();
 
 namespace {
 
@@ -104,8 +105,12 @@ int rerun(int write) {
       vfile_background_writes in_background;
       written = write_run_file(rerun_name.c_str(), current_run_store, 0);
     }
-    // The end waits for its file; a move learns of the last one's failure.
-    if (write == -1) vfile_wait_background(0);
+    // The end waits for its file and lets go of the memory the re-runs'
+    // files were gathered in; a move learns of the last one's failure.
+    if (write == -1) {
+      vfile_wait_background(0);
+      release_run_file_rooms();
+    }
     if (!vfile_background_outcome()) report_numbered(LEVEL_ERROR, MSG_RUN_WRITE_SHORT);
     if (written >= 0) {
       displayed_run_times times;
@@ -251,6 +256,7 @@ int end_interactive_run() {
 
 void abandon_interactive_run() {
   vfile_wait_background(0);
+  release_run_file_rooms();
   if (flexitune_state == 0) return;
   flexitune_state = 0;
   have_series = false;

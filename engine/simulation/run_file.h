@@ -26,6 +26,9 @@
 // behind the run data) until close_kept_run_file, or until the next run file
 // is written; a continuation of that file writes through it.
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open);
+// A run file written to the background (vfile_background_writes) keeps the
+// memory it gathered its points in for the next one; this frees it.
+void release_run_file_rooms();
 
 // How the next write_run_file writes its run, set by the game before its
 // runs and put back to 0 by every write:

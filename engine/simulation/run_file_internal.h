@@ -76,6 +76,7 @@ struct gathered_points {
   size_t bitmap_bytes = 0;
   std::vector<uint8_t> bits;    // bitmap_bytes per position
   std::unique_ptr<float[]> values;  // every position's values in turn, each written once
+  size_t values_room = 0;           // how many `values` has room for
   std::vector<size_t> first;    // where each position's values begin; one more at the end
 
   bool has(int32_t p) const { return p >= 0 && size_t(p) + 1 < first.size(); }
@@ -86,6 +87,9 @@ struct gathered_points {
   // point repeats the one before (NA before the first point).
   void expand(size_t p, int64_t times, float* out) const;
 };
+// Gathers the first `times` saved times of the store into `out`, in the
+// rooms it has when they are large enough.
+void gather_points(const run_store_t* store, int64_t times, gathered_points& out);
 gathered_points gather_points(const run_store_t* store, int64_t times);
 
 // ---- stepped runs (run_output_mode 1 and 2) ----

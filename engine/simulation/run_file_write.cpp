@@ -49,6 +49,10 @@ bool write_full_record(record_writer& w, int64_t count, const std::vector<uint8_
   return w.count(count) && w.bytes(ones.data(), static_cast<int64_t>(ones.size())) && w.floats(values.data(), capacity);
 }
 
+// The points gathered for the last run file written to the background, whose
+// rooms the next one reuses (release_run_file_rooms frees them).
+gathered_points kept_gathering;
+
 // The run in the column layout; `capacity` above 0 writes it in the
 // full-length form of a stepped run with room for that many saved times.
 bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capacity, bool keep_open) {
@@ -74,7 +78,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
   // the disk in a few large writes rather than one or two a record.
   run_buffer_create(handle, std::max<uint32_t>(4u * static_cast<uint32_t>(n), RUN_WRITE_BUFFER_BYTES));
   record_writer w{handle, out.wide, directory_at + static_cast<int64_t>(directory.size())};
-  const gathered_points points = gather_points(store, times);
+  // Re-runs written again and again (to the background) gather in the
+  // rooms of the one before: fresh ones would be faulted in page by page.
+  gathered_points fresh;
+  gathered_points& points = vfile_holding_writes() ? kept_gathering : fresh;
+  gather_points(store, times, points);
   uint32_t bitmap_length = run_bitmap_bytes(times);
   const std::vector<uint8_t> ones = stepped ? run_bitmap_all_ones(capacity) : std::vector<uint8_t>();
   std::vector<float> full(static_cast<size_t>(stepped ? capacity : 0));
@@ -141,6 +149,12 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
 }  // namespace
 
 gathered_points gather_points(const run_store_t* store, int64_t times) {
+  gathered_points out;
+  gather_points(store, times, out);
+  return out;
+}
+
+void gather_points(const run_store_t* store, int64_t times, gathered_points& out) {
   // In one walk to count and one to copy (a series per position, grown
   // point by point, cost more in allocation than the writing of the file).
   // A change map's byte holds the bits of eight consecutive saving times,
@@ -148,8 +162,10 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
   // bitmap byte for the group as it stands, so the first walk copies and
   // counts bytes, one a position and group. The first time always has a
   // point (the store records changes against zero).
-  gathered_points out;
-  if (!store) return out;
+  out.bitmap_bytes = 0;
+  out.bits.clear();
+  out.first.clear();
+  if (!store) return;
   const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
   out.bitmap_bytes = run_bitmap_bytes(times);
   out.bits.assign(count * out.bitmap_bytes, 0);
@@ -171,7 +187,14 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
   }
   for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
   // Every point is written exactly once below: the room is not cleared.
-  out.values.reset(new float[std::max<size_t>(out.first[count], 1)]);
+  // A room grown for more points has some over: the next re-run's changes
+  // differ a little, and a fresh room costs more than the gathering.
+  const size_t points = std::max<size_t>(out.first[count], 1);
+  if (points > out.values_room) {
+    const size_t most = std::max<size_t>(count * static_cast<size_t>(std::max<int64_t>(times, 1)), points);
+    out.values_room = std::min(points + points / 8, most);
+    out.values.reset(new float[out.values_room]);
+  }
   std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
   float* __restrict values = out.values.get();
   size_t* __restrict at = next.data();
@@ -220,7 +243,6 @@ gathered_points gather_points(const run_store_t* store, int64_t times) {
       }
     }
   }
-  return out;
 }
 
 void gathered_points::expand(size_t p, int64_t times, float* out) const {
@@ -243,6 +265,8 @@ std::vector<uint8_t> run_bitmap_all_ones(int64_t points) {
 
 uint8_t run_output_mode = 0;
 run_file_out kept_run_file;
+
+void release_run_file_rooms() { kept_gathering = gathered_points{}; }
 
 void close_kept_run_file() {
   if (kept_run_file.handle < 0) return;

@@ -1,6 +1,7 @@
 // Files finished in the background: the bytes a held file gathers are those a
-// file written straight to disk gets, and whatever the layer is asked about
-// the file's name waits until it is in place.
+// file written straight to disk gets, a newer file of a name takes the place
+// of one still waiting its turn, and whatever the layer is asked about the
+// file's name waits until its newest version is in place.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/foundation/tests/held_background_writer.h"
 #include "engine/foundation/tests/vfile_test_support.h"
 
 namespace {
@@ -87,73 +89,120 @@ TEST_F(VfileBackgroundTest, AHeldFileGetsTheBytesOfAFileWrittenToDisk) {
 }
 
 // The writer thread is made slow: whatever comes after the close and names
-// the file must find it whole, never the old file or a part of the new one.
-void slow_disk() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+// the file must find it whole and newest, never the old file, a part of the
+// new one or a version that came before it.
+void slow_disk(const char*) { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
-TEST_F(VfileBackgroundTest, WhatNamesTheFileWaitsForIt) {
-  const std::string big(3 << 20, 'n');
+// A file's bytes told short: their count and their one repeated byte.
+std::string told(const std::string& bytes) {
+  if (bytes.empty()) return "empty";
+  const bool one = bytes.find_first_not_of(bytes[0]) == std::string::npos;
+  return std::to_string(bytes.size()) + (one ? std::string(" of ") + bytes[0] : std::string(" mixed"));
+}
+
+// Writes `versions` files of one name in turn, each held and handed to the
+// writer; the last one's bytes.
+std::string write_versions(const std::string& file, int versions, size_t size) {
+  std::string bytes;
+  for (int v = 0; v < versions; ++v) {
+    bytes.assign(size, static_cast<char>('a' + v));
+    vfile_background_writes in_background;
+    int slot = vfile_create(file.c_str(), 0);
+    EXPECT_GE(slot, 0);
+    EXPECT_EQ(vfile_write(slot, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(vfile_close(slot), 1);
+  }
+  return bytes;
+}
+
+TEST_F(VfileBackgroundTest, WhatNamesTheFileWaitsForItsNewestVersion) {
   struct probe {
     const char* what;
     std::string (*look)(const std::string& file);
+    const char* expected;  // null: the newest version's bytes
   };
   const std::vector<probe> probes = {
-      {"opening it", [](const std::string& file) { return read_file(file); }},
+      {"opening it", [](const std::string& file) { return told(read_file(file)); }, nullptr},
       {"asking whether it exists",
        [](const std::string& file) {
          std::filesystem::remove(file);
          return std::to_string(vfile_exists(file.c_str(), 1));
-       }},
+       },
+       "1"},
       {"removing it",
        [](const std::string& file) {
          const int removed = utf8_remove_file(file.c_str());
          return std::to_string(removed) + " " + std::to_string(std::filesystem::exists(file));
-       }},
+       },
+       "0 0"},
       {"writing it again",
        [](const std::string& file) {
          int slot = vfile_create(file.c_str(), 0);
          vfile_write(slot, "again", 5);
          vfile_close(slot);
          return read_file(file);
-       }},
+       },
+       "again"},
   };
-  const std::vector<std::string> expected = {big, "1", "0 0", "again"};
-  for (size_t i = 0; i < probes.size(); ++i) {
-    dir.write("run.qdf", "old");
-    vfile_background_writer_starts = slow_disk;
-    {
-      vfile_background_writes in_background;
-      int slot = vfile_create(path("run.qdf").c_str(), 0);
-      ASSERT_GE(slot, 0);
-      ASSERT_EQ(vfile_write(slot, big.data(), static_cast<int32_t>(big.size())), static_cast<int32_t>(big.size()));
-      EXPECT_EQ(vfile_close(slot), 1);
+  for (const probe& p : probes)
+    for (int versions : {1, 3}) {
+      dir.write("run.qdf", "old");
+      vfile_background_writer_starts = slow_disk;
+      const std::string newest = write_versions(path("run.qdf"), versions, 3 << 20);
+      EXPECT_EQ(p.look(path("run.qdf")), p.expected ? p.expected : told(newest)) << p.what << ", versions " << versions;
+      vfile_background_writer_starts = nullptr;
+      EXPECT_EQ(vfile_wait_background(0), 1);
     }
-    EXPECT_EQ(probes[i].look(path("run.qdf")), expected[i]) << probes[i].what;
-    vfile_background_writer_starts = nullptr;
-    EXPECT_EQ(vfile_wait_background(0), 1);
-  }
   EXPECT_TRUE(leftover_temporaries().empty());
 }
 
-// A program that ends while the last file is still being written (a host
-// that exits right after a move) ends normally, with the file in place.
-TEST_F(VfileBackgroundTest, AProgramEndingDuringTheWriteEndsNormallyWithTheFileWhole) {
-  const std::string big(1 << 20, 'e');
+// Versions of a file closed while the disk is busy with an earlier one do
+// not wait for it: only the newest still waiting is written after it, and
+// files of other names keep their turn.
+TEST_F(VfileBackgroundTest, ANewerFileTakesThePlaceOfOneStillWaiting) {
   dir.write("run.qdf", "old");
-  const std::string file = path("run.qdf");
-  EXPECT_EXIT(
-      {
-        vfile_background_writer_starts = slow_disk;
-        {
-          vfile_background_writes in_background;
-          int slot = vfile_create(file.c_str(), 0);
-          vfile_write(slot, big.data(), static_cast<int32_t>(big.size()));
-          vfile_close(slot);
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(file), big);
+  vfile_test::held_background_writer writer;
+  auto write = [&](const char* name, const std::string& text) {
+    vfile_background_writes in_background;
+    int slot = vfile_create(path(name).c_str(), 0);
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(vfile_write(slot, text.data(), static_cast<int32_t>(text.size())), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(vfile_close(slot), 1) << text;
+  };
+  write("run.qdf", "first");
+  writer.wait_until_holding();
+  write("run.qdf", "second");
+  write("other.qdf", "other");
+  write("run.qdf", "third");
+  write("run.qdf", "fourth");
+  writer.let_go();
+  EXPECT_EQ(vfile_wait_background(1), 1);
+  EXPECT_FALSE(writer.went_on_by_itself()) << "a close waited for the file before it";
+  EXPECT_EQ(writer.written(), (std::vector<std::string>{"run.qdf", "other.qdf", "run.qdf"}));
+  EXPECT_EQ(dir.read("run.qdf"), "fourth");
+  EXPECT_EQ(dir.read("other.qdf"), "other");
   EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// A program that ends while files are still being written (a host that
+// exits right after a move, or after several) ends normally, with the newest
+// file whole in place.
+TEST_F(VfileBackgroundTest, AProgramEndingDuringTheWriteEndsNormallyWithTheNewestFileWhole) {
+  for (int versions : {1, 3}) {
+    dir.write("run.qdf", "old");
+    const std::string file = path("run.qdf");
+    const std::string newest(1 << 20, static_cast<char>('a' + versions - 1));
+    EXPECT_EXIT(
+        {
+          vfile_background_writer_starts = slow_disk;
+          write_versions(file, versions, newest.size());
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "versions " << versions;
+    EXPECT_EQ(told(read_file(file)), told(newest)) << "versions " << versions;
+    EXPECT_TRUE(leftover_temporaries().empty()) << "versions " << versions;
+  }
 }
 
 // A file that cannot be put in place (its folder went away meanwhile) is

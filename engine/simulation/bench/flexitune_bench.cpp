@@ -2,16 +2,21 @@
 // auxiliaries) over 1,000 time steps, every step saved. One slider move is
 // timed from the SETVAL sent through the command export until a graph of
 // 16 variables has read their new series (and the time axis) through the
-// export a host draws from; 100 moves give the median and the worst. With the
-// run file written at every move (automatic re-runs; its writing may go on
-// behind) and without it (FLEXITUNE>GO|0).
+// export a host draws from; the moves give the median, the 90th and 99th
+// percentiles and the worst, of the wall clock, of the engine thread's own
+// processor time and of its page faults. With the run file written at every
+// move (automatic re-runs; its writing may go on behind) and without it
+// (FLEXITUNE>GO|0).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/equations/run_arena.h"
@@ -25,7 +30,7 @@
 namespace {
 
 constexpr int GROUPS = 333;  // a stock, its flow and an auxiliary each
-constexpr int MOVES = 100;
+constexpr int MOVES = 400;
 constexpr int GRAPHED = 16;
 
 std::string& folder() {
@@ -87,18 +92,66 @@ bool start(benchmark::State& state, bool automatic) {
   return true;
 }
 
-void report(benchmark::State& state, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["worst_ms"] = ms.back();
+// What the engine's thread spent and met during one move: its own processor
+// time, page faults, and the times it waited (for the disk, a lock) or was
+// put aside for another program. A worst move with little processor time of
+// its own waited.
+struct thread_use {
+  double cpu_ms = 0;
+  long faults = 0, waits = 0, put_aside = 0;
+  static thread_use now() {
+    thread_use u;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    u.cpu_ms = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    u.faults = r.ru_minflt + r.ru_majflt;
+    u.waits = r.ru_nvcsw;
+    u.put_aside = r.ru_nivcsw;
+    return u;
+  }
+};
+
+void distribution(benchmark::State& state, const std::string& name, std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto at = [&](double fraction) {
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+  };
+  state.counters[name + "_p50"] = at(0.5);
+  state.counters[name + "_p90"] = at(0.9);
+  state.counters[name + "_p99"] = at(0.99);
+  state.counters[name + "_max"] = values.back();
 }
 
+// The move the wall clock found worst, and what its thread did meanwhile.
+void report(benchmark::State& state, const std::vector<double>& ms, const std::vector<thread_use>& use) {
+  distribution(state, "ms", ms);
+  std::vector<double> cpu, faults;
+  for (const thread_use& u : use) {
+    cpu.push_back(u.cpu_ms);
+    faults.push_back(double(u.faults));
+  }
+  distribution(state, "cpu_ms", cpu);
+  distribution(state, "faults", faults);
+  const size_t worst = size_t(std::max_element(ms.begin(), ms.end()) - ms.begin());
+  state.counters["worst_cpu_ms"] = use[worst].cpu_ms;
+  state.counters["worst_waits"] = double(use[worst].waits);
+  state.counters["worst_put_aside"] = double(use[worst].put_aside);
+}
+
+// The argument is the pause in milliseconds between Flexitune's start and
+// the first move (a user reaching for the slider): 0 puts the first moves
+// against the start's own file and the rooms still being made for the next.
 void moves(benchmark::State& state, bool write_file) {
   if (!start(state, write_file)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
   std::vector<double> ms;
+  std::vector<thread_use> use;
   for (auto _ : state) {
     for (int i = 0; i < MOVES; ++i) {
       std::string move = "SIMULATE>SETVAL|gain=" + std::to_string(0.001 + 0.00001 * i);
+      const thread_use u0 = thread_use::now();
       auto t0 = std::chrono::steady_clock::now();
       int ok = send(move) && (write_file || send("FLEXITUNE>GO|0"));
       float drawn = 0;
@@ -112,21 +165,23 @@ void moves(benchmark::State& state, bool write_file) {
       }
       benchmark::DoNotOptimize(drawn);
       auto t1 = std::chrono::steady_clock::now();
+      const thread_use u1 = thread_use::now();
       if (!ok || flexitune_series(1, nullptr, 0) < 1000) {
         state.SkipWithError("a re-run failed");
         break;
       }
       ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      use.push_back({u1.cpu_ms - u0.cpu_ms, u1.faults - u0.faults, u1.waits - u0.waits, u1.put_aside - u0.put_aside});
     }
   }
   send("SPECIAL>STOPSIM");
-  if (!ms.empty()) report(state, ms);
+  if (!ms.empty()) report(state, ms, use);
 }
 
 void BM_FlexituneMoveWritingTheRunFile(benchmark::State& state) { moves(state, true); }
 void BM_FlexituneMoveWithoutRunFile(benchmark::State& state) { moves(state, false); }
 
-BENCHMARK(BM_FlexituneMoveWritingTheRunFile)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlexituneMoveWithoutRunFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlexituneMoveWritingTheRunFile)->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlexituneMoveWithoutRunFile)->Arg(0)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_store.h"
+#include "engine/foundation/tests/held_background_writer.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tests/command_test_support.h"
@@ -235,6 +236,35 @@ TEST_F(FlexituneTest, AMoveFinishesItsRunFileInTheBackground) {
     EXPECT_EQ(remembered.interval, read.interval) << c.what;
     ASSERT_EQ(send("SPECIAL>STOPSIM"), 1) << c.what;
   }
+}
+
+// Slider moves made while the disk still takes an earlier move's run file
+// do not wait for it; whatever reads the file through the engine right
+// after finds the last move's run, with the bytes a direct write of that
+// run gives. The start's run changes nothing after its first time (rate 0),
+// so the moves' files gather more points than the memory kept from it holds.
+TEST_F(FlexituneTest, MovesDoNotWaitForTheDiskAndTheFileEndsWithTheLastMove) {
+  ASSERT_EQ(send("SIMULATE>SETVAL|rate=0&SIMULATE>RUNNAME|" + dir.file("flexi") +
+                 "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"),
+            1);
+  ASSERT_EQ(series_end(), 0.0f);
+  ASSERT_EQ(vfile_wait_background(1), 1);
+  {
+    vfile_test::held_background_writer writer;
+    ASSERT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
+    writer.wait_until_holding();
+    for (int rate = 3; rate <= 5; ++rate) {
+      ASSERT_EQ(send("SIMULATE>SETVAL|rate=" + std::to_string(rate)), 1);
+      EXPECT_EQ(series_end(), 10.0f * float(rate)) << "the host draws the move at once";
+    }
+    writer.let_go();
+    EXPECT_EQ(final_stock("flexi"), 50.0f);
+    EXPECT_FALSE(writer.went_on_by_itself()) << "a move waited for the file before it";
+    EXPECT_EQ(writer.written(), (std::vector<std::string>{"flexi.qdf", "flexi.qdf"}));
+  }
+  const std::string finished = file_text(dir.file("flexi.qdf"));
+  ASSERT_EQ(write_run_file(dir.file("flexi").c_str(), current_run_store, 0), 0);
+  EXPECT_EQ(finished, file_text(dir.file("flexi.qdf")));
 }
 
 TEST_F(FlexituneTest, RequestsNeedFlexituneOn) {
