@@ -17,10 +17,15 @@ constexpr RECT everything{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
 region* get_region(HRGN h) { return get<region>(handle_id(h)); }
 
 // What drawing can reach: the context's surface area (device coordinates)
-// cut by its clip region.
+// less what other windows cover, cut by its clip region.
 region_value visible(const dc& d) {
   const RECT& sc = d.surface_clip;
   region_value v(RECT{sc.left - d.origin.x, sc.top - d.origin.y, sc.right - d.origin.x, sc.bottom - d.origin.y});
+  if (d.surface_region) {
+    region_value covered = *d.surface_region;
+    covered.translate(-d.origin.x, -d.origin.y);
+    pixman_region32_intersect(v.get(), v.get(), covered.get());
+  }
   if (d.st.clip) pixman_region32_intersect(v.get(), v.get(), const_cast<pixman_region32_t*>(d.st.clip->get()));
   return v;
 }

@@ -41,6 +41,9 @@ struct dc : object {
   cairo_surface_t* surface = nullptr;  // one reference held
   POINT origin{0, 0};                  // surface pixel of device (0, 0)
   RECT surface_clip{0, 0, 0, 0};       // surface pixels
+  // Window contexts: the parts of surface_clip that other windows cover
+  // (clipped children and siblings) are left out; surface pixels.
+  std::optional<region_value> surface_region;
   bool memory = false;
   bool window_surface = false;  // made by create_surface_dc
   uint32_t bitmap = 0;          // memory contexts: the selected bitmap

@@ -57,6 +57,14 @@ void set_surface_dc_clip(HDC h, RECT clip) {
   if (c.bottom < c.top) c.bottom = c.top;
 }
 
+void cut_surface_dc(HDC h, RECT area) {
+  dc* d = get_dc(h);
+  if (!d || !d->window_surface || area.right <= area.left || area.bottom <= area.top) return;
+  if (!d->surface_region) d->surface_region = region_value(d->surface_clip);
+  region_value cut(area);
+  pixman_region32_subtract(d->surface_region->get(), d->surface_region->get(), cut.get());
+}
+
 void release_surface_dc(HDC h) {
   dc* d = get_dc(h);
   if (d && d->window_surface) erase(handle_id(h));

@@ -149,6 +149,7 @@ target::target(dc& d) : dc_(d) {
   area.right = std::min<LONG>(area.right, w_);
   area.bottom = std::min<LONG>(area.bottom, h_);
   clip_ = region_value(area);
+  if (d.surface_region) pixman_region32_intersect(clip_.get(), clip_.get(), const_cast<pixman_region32_t*>(d.surface_region->get()));
   if (d.st.clip) {
     region_value c = *d.st.clip;
     c.translate(d.origin.x, d.origin.y);

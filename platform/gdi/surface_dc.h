@@ -14,5 +14,8 @@ HDC create_surface_dc(cairo_surface_t* surface, POINT origin, RECT clip);
 // Narrows the clip of a surface context further (the update region of a
 // paint); `clip` in surface pixels.
 void set_surface_dc_clip(HDC dc, RECT clip);
+// Leaves `area` (surface pixels) out of what a surface context can reach:
+// a window above, or a child that clips out of its parent's drawing.
+void cut_surface_dc(HDC dc, RECT area);
 // Frees a context made by create_surface_dc.
 void release_surface_dc(HDC dc);

@@ -132,8 +132,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       if (!top && (hidden || ((moved || sized) && was_visible))) {
         window* p = find(w->parent);
         if (p) {
-          RECT area = rect_offset(old_rect, -p->client.left, -p->client.top);
-          invalidate_locked(p->id, &area, true, false, 0);
+          // The window's rectangle is in the parent's client coordinates already.
+          invalidate_locked(p->id, &old_rect, true, false, 0);
           // The siblings that were under the window.
           for (uint32_t s : p->children) {
             window* sw = find(s);

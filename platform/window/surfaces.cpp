@@ -67,6 +67,27 @@ placement place(uint32_t id, bool whole_window) {
   return p;
 }
 
+// Leaves out of a context on `w` the siblings above it, at each level
+// where the window (or an ancestor) has WS_CLIPSIBLINGS. A transparent
+// window covers nothing: what lies under it shows through, so it is drawn
+// over and paints after. (WS_CLIPCHILDREN cuts nothing: parents paint
+// before their children, and controls that draw nothing of their own
+// background rely on what their parent painted there.)
+void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen) {
+  for (const window* a = &w; a->parent != desktop_id();) {
+    const window* parent = find(a->parent);
+    if (!parent) break;
+    if (a->style & WS_CLIPSIBLINGS)
+      for (uint32_t s : parent->children) {
+        if (s == a->id) break;  // the rest lie below
+        const window* c = find(s);
+        if (!c || !(c->style & WS_VISIBLE) || (c->ex_style & WS_EX_TRANSPARENT)) continue;
+        cut_surface_dc(dc, rect_offset(screen_rect(s), -top_screen.left, -top_screen.top));
+      }
+    a = parent;
+  }
+}
+
 }  // namespace
 
 namespace plat_win {
@@ -115,6 +136,7 @@ HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
   if (clip) c = rect_intersect(c, rect_offset(*clip, p.area.left, p.area.top));
   HDC dc = create_surface_dc(surface, POINT{p.area.left, p.area.top}, c);
   if (!dc) return nullptr;
+  if (p.top && id != desktop_id()) cut_covering_siblings(dc, *w, screen_rect(p.top->id));
   st().dcs[reinterpret_cast<uintptr_t>(dc)] = id;
   if (p.top && presenter() && !rect_empty(c)) st().dc_damage[reinterpret_cast<uintptr_t>(dc)] = {p.top->id, c};
   if (w->region) {

@@ -27,12 +27,17 @@ namespace {
 
 std::vector<std::pair<int, int>> commands;  // (control id, notification)
 
+constexpr int button_id = 101, edit_id = 102, shown_value_id = 103;
+
 LRESULT test_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) commands.emplace_back(int(LOWORD(wparam)), int(HIWORD(wparam)));
+  // The value box draws on the window's own background, as the screens'
+  // edit boxes do.
+  if ((message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) &&
+      GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == shown_value_id)
+    return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
-
-constexpr int button_id = 101, edit_id = 102;
 
 class X11Presenter : public ::testing::Test {
  protected:
@@ -54,6 +59,8 @@ class X11Presenter : public ::testing::Test {
                              reinterpret_cast<HMENU>(button_id), nullptr, nullptr);
     edit = CreateWindowExW(WS_EX_CLIENTEDGE, u"Edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 70, 200, 24, top,
                            reinterpret_cast<HMENU>(edit_id), nullptr, nullptr);
+    shown_value = CreateWindowExW(WS_EX_TRANSPARENT, u"Edit", u"1,024.00", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY,
+                                  160, 20, 100, 22, top, reinterpret_cast<HMENU>(shown_value_id), nullptr, nullptr);
     ASSERT_TRUE(run_until([&] { return shown(top); }));
   }
   void TearDown() override {
@@ -101,7 +108,27 @@ class X11Presenter : public ::testing::Test {
     return *d;
   }
   x11_display& x = shared();
-  HWND top = nullptr, button = nullptr, edit = nullptr;
+  // The X window's pixels as they are, and a fresh full paint of the
+  // platform window (which repaints it: compare once, after reading X).
+  std::vector<uint32_t> x_pixels(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return x.pixels(host_display_presenter()->x_window(h), r.right - r.left, r.bottom - r.top);
+  }
+  static std::vector<uint32_t> full_paint(HWND h) {
+    cairo_surface_t* image = plat_window_image(h);
+    cairo_surface_flush(image);
+    const int w = cairo_image_surface_get_width(image), ht = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::vector<uint32_t> out(size_t(w) * size_t(ht));
+    for (int y = 0; y < ht; ++y)
+      for (int xx = 0; xx < w; ++xx)
+        out[size_t(y * w + xx)] =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) + y * stride)[xx] & 0xFFFFFF;
+    cairo_surface_destroy(image);
+    return out;
+  }
+  HWND top = nullptr, button = nullptr, edit = nullptr, shown_value = nullptr;
 };
 
 TEST_F(X11Presenter, TheXWindowShowsThePlatformWindowsPixelsAtItsPlace) {
@@ -118,6 +145,35 @@ TEST_F(X11Presenter, TheXWindowShowsThePlatformWindowsPixelsAtItsPlace) {
   SetWindowTextW(button, u"Changed");
   InvalidateRect(button, nullptr, TRUE);
   EXPECT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+}
+
+// A value box that draws on its parent's background changes its value
+// while the window is shown (as during a run: redrawn at once, then shown
+// by the presenter's copy of what was painted): the display shows the new
+// value alone, pixel for pixel a full paint of the window, not the new
+// text over the old.
+TEST_F(X11Presenter, AChangedValueBoxOnTheDisplayLooksAsAFullPaint) {
+  int differing = -1;
+  ASSERT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+  std::vector<uint32_t> before = x_pixels(top);
+  for (const char16_t* value : {u"88,888.88", u"-7.50"}) {
+    SetWindowTextW(shown_value, value);
+    RedrawWindow(shown_value, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // Until the display has taken the change and holds still.
+    std::vector<uint32_t> shown_pixels, last;
+    run_until([&] {
+      shown_pixels = x_pixels(top);
+      const bool still = !shown_pixels.empty() && shown_pixels != before && shown_pixels == last;
+      last = shown_pixels;
+      return still;
+    });
+    const std::vector<uint32_t> fresh = full_paint(top);
+    ASSERT_EQ(shown_pixels.size(), fresh.size());
+    int unlike = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) unlike += shown_pixels[i] != fresh[i];
+    EXPECT_EQ(unlike, 0) << "after showing " << std::string(value, value + std::char_traits<char16_t>::length(value));
+    before = fresh;
+  }
 }
 
 TEST_F(X11Presenter, AClickThroughXPressesAPushButton) {

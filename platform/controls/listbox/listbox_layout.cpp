@@ -134,8 +134,9 @@ void lb_update_scroll_bars(listbox_state& s) {
     if (style & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(s.hwnd, SB_VERT, &si, TRUE);
   }
-  if (s.horizontal_bar && s.horizontal_extent > 0) {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, s.horizontal_extent - 1, UINT(client_width(s)),
+  if (s.horizontal_bar) {
+    // Without a horizontal extent the bar has nothing to scroll and hides.
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s.horizontal_extent - 1), UINT(client_width(s)),
                   s.horizontal_offset, 0};
     if (style & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
     SetScrollInfo(s.hwnd, SB_HORZ, &si, TRUE);

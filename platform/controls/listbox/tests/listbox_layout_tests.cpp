@@ -151,11 +151,13 @@ TEST_F(ListBoxLayout, TheScrollBarsFollowTheItemsThePageAndTheTop) {
 
 TEST_F(ListBoxLayout, AShortListHidesItsBarUnlessDisableNoScroll) {
   for (DWORD keep : {DWORD(0), LBS_DISABLENOSCROLL}) {
-    HWND lb = list("lb", WS_VSCROLL | keep | LBS_NOINTEGRALHEIGHT, RECT{10, 10, 150, 150}, {u"one", u"two"});
+    // No horizontal extent: nothing to scroll sideways either.
+    HWND lb = list("lb", WS_VSCROLL | WS_HSCROLL | keep | LBS_NOINTEGRALHEIGHT, RECT{10, 10, 150, 150}, {u"one", u"two"});
     pump_until_idle();
     RECT r{};
     GetClientRect(lb, &r);
     EXPECT_EQ(r.right, keep ? 140 - GetSystemMetrics(SM_CXVSCROLL) : 140) << "keep " << keep;
+    EXPECT_EQ(r.bottom, keep ? 140 - GetSystemMetrics(SM_CYHSCROLL) : 140) << "keep " << keep;
     DestroyWindow(lb);
   }
 }

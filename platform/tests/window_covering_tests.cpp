@@ -1,0 +1,208 @@
+// What a window paints over and what paints over it in the shared surface:
+// a repaint of one window (as a display shows it, without the whole window
+// drawn again) leaves the same pixels as a fresh full paint; frames of
+// children come back after their parent paints over them; WS_CLIPSIBLINGS
+// keeps a window off the siblings above it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/tests/window_test_log.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
+#include "platform/window/surface.h"
+
+using namespace window_test;
+
+namespace {
+
+using WindowCovering = fixture;
+
+// The top-level window's surface as it stands now (what a display shows).
+std::vector<uint32_t> surface_pixels(HWND top) {
+  cairo_surface_t* s = plat_window_surface(top, nullptr);
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  std::vector<uint32_t> out(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out[size_t(y * w + x)] =
+          reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] & 0xFFFFFF;
+  return out;
+}
+
+// How many pixels of the surface differ from a fresh paint of everything.
+int unlike_a_full_paint(HWND top) {
+  const std::vector<uint32_t> shown = surface_pixels(top);
+  cairo_surface_destroy(plat_window_image(top));
+  const std::vector<uint32_t> fresh = surface_pixels(top);
+  int n = 0;
+  for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != fresh[i];
+  return n;
+}
+
+COLORREF pixel(HWND h, int x, int y) {
+  HDC dc = GetDC(h);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+COLORREF frame_pixel(HWND h, int x, int y) {
+  HDC dc = GetWindowDC(h);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+void fill(HWND h, RECT r, COLORREF colour) {
+  HDC dc = GetDC(h);
+  HBRUSH b = CreateSolidBrush(colour);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  ReleaseDC(h, dc);
+}
+
+// Transparent edits (a hollow brush from the parent, WS_EX_TRANSPARENT, as
+// the screens' edit boxes are) whose text changes, on a parent with a
+// background and, beside them, an opaque child the parent's repaint
+// passes over. After the pump, or after a redraw at once, the pixels are
+// those of a full paint: the old text is gone, nothing else is lost.
+TEST_F(WindowCovering, ATransparentChildRepaintedAloneLooksAsAFullPaint) {
+  register_class(u"FaceWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  static HWND opaque = nullptr;
+  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_CTLCOLOREDIT) return LRESULT(GetStockObject(HOLLOW_BRUSH));
+    if (m == WM_PAINT && h == opaque) {  // a picture of its own, all over
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      HBRUSH b = CreateSolidBrush(RGB(0, 0, 200));
+      RECT all{0, 0, 40, 26};
+      FillRect(dc, &all, b);
+      DeleteObject(b);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  struct change_case {
+    const char* what;
+    DWORD parent_style;
+    bool at_once;  // RedrawWindow with RDW_UPDATENOW on each edit
+  };
+  const change_case cases[] = {
+      {"painted by the pump", 0, false},
+      {"painted by the pump, parent with WS_CLIPCHILDREN", WS_CLIPCHILDREN, false},
+      {"redrawn at once", 0, true},
+      {"redrawn at once, parent with WS_CLIPCHILDREN", WS_CLIPCHILDREN, true},
+  };
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND p = make("p", WS_POPUP | WS_VISIBLE | c.parent_style, RECT{0, 0, 120, 70}, nullptr, 0, 0, u"FaceWnd");
+    HWND first = CreateWindowExW(WS_EX_TRANSPARENT, u"Edit", u"1234", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 4, 50, 20,
+                                 p, nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(WS_EX_TRANSPARENT, u"Edit", u"55", WS_CHILD | WS_VISIBLE | WS_BORDER, 60, 40, 50, 20,
+                                  p, nullptr, nullptr, nullptr);
+    // Between the two edits: the parent's one update rectangle covers it.
+    opaque = make("opaque", WS_CHILD | WS_VISIBLE, RECT{60, 4, 100, 30}, p, 1);
+    pump_until_idle();
+    cairo_surface_destroy(plat_window_image(p));
+    SetWindowTextW(first, u"8888");
+    SetWindowTextW(second, u"-1");
+    if (c.at_once)
+      for (HWND e : {first, second}) RedrawWindow(e, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    pump_until_idle();
+    EXPECT_EQ(unlike_a_full_paint(p), 0);
+    EXPECT_EQ(pixel(opaque, 20, 13), RGB(0, 0, 200));
+    DestroyWindow(p);
+  }
+  opaque = nullptr;
+}
+
+// A parent that paints over its children's frames has them drawn again:
+// a border under a parent repainted alone, and one two levels down under a
+// borderless middle window when the whole window is drawn.
+TEST_F(WindowCovering, ChildFramesComeBackAfterTheParentPaintsOverThem) {
+  register_class(u"FaceWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  HWND top = make("top", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 80}, nullptr, 0, 0, u"FaceWnd");
+  HWND middle = make("middle", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 100, 80}, top, 1, 0, u"FaceWnd");
+  HWND boxed = make("boxed", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 40, 30}, middle, 2, 0, u"FaceWnd");
+  HWND plain_parent = make("plain", WS_POPUP | WS_VISIBLE, RECT{200, 0, 300, 80}, nullptr, 0, 0, u"FaceWnd");
+  HWND under_plain = make("under", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 40, 30}, plain_parent, 3, 0,
+                          u"FaceWnd");
+  pump_until_idle();
+  const COLORREF black = RGB(0, 0, 0);
+
+  cairo_surface_destroy(plat_window_image(top));
+  EXPECT_EQ(frame_pixel(boxed, 0, 0), black) << "through a borderless middle window";
+
+  InvalidateRect(plain_parent, nullptr, TRUE);
+  pump_until_idle();
+  EXPECT_EQ(frame_pixel(under_plain, 0, 0), black) << "after the parent painted alone";
+  EXPECT_EQ(frame_pixel(under_plain, 29, 19), black);
+}
+
+// Two overlapping siblings, the first created above the second. With
+// WS_CLIPSIBLINGS the lower one's drawing stops at the one above (unless
+// that one is transparent: it shows what lies under it); without, it
+// paints over it.
+TEST_F(WindowCovering, ClipSiblingsKeepsAWindowOffTheSiblingsAboveIt) {
+  struct sibling_case {
+    const char* what;
+    DWORD lower_style, upper_ex;
+    COLORREF in_overlap;
+  };
+  const COLORREF upper_colour = RGB(0, 160, 0), lower_colour = RGB(200, 0, 0);
+  const sibling_case cases[] = {
+      {"lower with WS_CLIPSIBLINGS", WS_CLIPSIBLINGS, 0, upper_colour},
+      {"lower without it", 0, 0, lower_colour},
+      {"upper transparent", WS_CLIPSIBLINGS, WS_EX_TRANSPARENT, lower_colour},
+  };
+  for (const sibling_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 60});
+    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, p, 1, c.upper_ex);
+    HWND lower = make("lower", WS_CHILD | WS_VISIBLE | c.lower_style, RECT{20, 20, 50, 50}, p, 2);
+    ASSERT_EQ(GetWindow(p, GW_CHILD), upper);
+    pump_until_idle();
+    fill(upper, RECT{0, 0, 30, 30}, upper_colour);
+    fill(lower, RECT{0, 0, 30, 30}, lower_colour);
+    EXPECT_EQ(pixel(p, 30, 30), c.in_overlap);
+    EXPECT_EQ(pixel(p, 45, 45), lower_colour) << "outside the overlap";
+    EXPECT_EQ(pixel(p, 15, 15), upper_colour);
+    // The cut-away part is not visible to the context either.
+    HDC dc = GetDC(lower);
+    EXPECT_EQ(PtVisible(dc, 5, 5), c.in_overlap == lower_colour ? TRUE : FALSE);
+    ReleaseDC(lower, dc);
+    DestroyWindow(p);
+  }
+}
+
+// A child hidden or moved shows its parent again where it stood.
+TEST_F(WindowCovering, AHiddenOrMovedChildShowsItsParentWhereItStood) {
+  register_class(u"FaceWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  struct away_case {
+    const char* what;
+    void (*act)(HWND);
+  };
+  const away_case cases[] = {
+      {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }},
+      {"moved", [](HWND c) { SetWindowPos(c, nullptr, 5, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+  };
+  for (const away_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A frame and caption put the client away from the window's corner.
+    HWND p = make("p", WS_POPUP | WS_VISIBLE | WS_CAPTION, RECT{100, 100, 220, 200}, nullptr, 0, 0, u"FaceWnd");
+    HWND child = make("child", WS_CHILD | WS_VISIBLE, RECT{30, 5, 60, 25}, p, 1);
+    pump_until_idle();
+    fill(child, RECT{0, 0, 30, 20}, RGB(200, 0, 0));
+    c.act(child);
+    pump_until_idle();
+    EXPECT_EQ(pixel(p, 45, 15), GetSysColor(COLOR_BTNFACE));
+    DestroyWindow(p);
+  }
+}
+
+}  // namespace
