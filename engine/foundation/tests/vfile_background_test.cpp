@@ -205,6 +205,20 @@ TEST_F(VfileBackgroundTest, AProgramEndingDuringTheWriteEndsNormallyWithTheNewes
   }
 }
 
+// A file whose folder is missing is refused when it is made, held or not,
+// as a file written at once is: the caller reports it then, not at a later
+// move.
+TEST_F(VfileBackgroundTest, AFileInAMissingFolderIsRefusedWhenMade) {
+  const std::string file = path("missing/run.qdf");
+  EXPECT_EQ(vfile_create(file.c_str(), 0), -1) << "written at once";
+  {
+    vfile_background_writes in_background;
+    EXPECT_EQ(vfile_create(file.c_str(), 0), -1) << "held";
+  }
+  EXPECT_EQ(vfile_wait_background(1), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
 // A file that cannot be put in place (its folder went away meanwhile) is
 // reported by the next wait, and the next files are not taken for failed.
 TEST_F(VfileBackgroundTest, AFailedFileIsToldOnce) {
