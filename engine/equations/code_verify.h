@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+#include <utility>
 
 #include "engine/equations/run_arena.h"
 
@@ -29,6 +30,10 @@ class verified_blocks {
     if (*at != block) starts_.insert(at, block);
   }
   bool contains(uint32_t block) const { return std::binary_search(starts_.begin(), starts_.end(), block); }
+  // The starts in order, and the same handed back (a record of code
+  // verified before; the caller keeps them sorted).
+  const std::vector<uint32_t>& starts() const { return starts_; }
+  void assign(std::vector<uint32_t> starts) { starts_ = std::move(starts); }
 
  private:
   std::vector<uint32_t> starts_;

@@ -28,6 +28,8 @@ struct code_pool {
   std::vector<uint32_t> range_maps;  // per range slot: offset of its element map (0 none)
   std::map<uint32_t, uint32_t> masks;  // mask descriptor -> offset of its byte mask
   uint32_t descriptors_used = 0;
+  // Words of the layout before the element maps (start_code_layout).
+  uint32_t prefix_words = 0;
   code_check check;
 
   // The arena as the verifier and the interpreters read it.
@@ -57,6 +59,12 @@ struct equation_code {
 // The rate cell of level slot s is rate_vector + s (cell 0 unused), so rate
 // and value cells of a level share their slot number.
 void begin_code_generation(model_db model, code_pool& pool);
+// The first part of it: the arena laid out (up to the element maps) and the
+// generation state reset, no element maps yet.
+void start_code_layout(model_db model, code_pool& pool);
+// Files `filed` as the records of a generation (code taken from a record of
+// an earlier one).
+void adopt_generated_equations(std::vector<equation_code> filed);
 // The element maps of every range and mapping (called by
 // begin_code_generation; again after ranges change).
 void build_subscript_maps(model_db model);

@@ -1,6 +1,7 @@
 // The arena of a run while its code is generated: its layout, the element
 // maps of the subscript ranges and the byte masks of ":EXCEPT:" lists.
 #include <cstring>
+#include <utility>
 
 #include "engine/equations/builtins.h"
 #include "engine/equations/codegen_internal.h"
@@ -173,16 +174,23 @@ void build_subscript_maps(model_db model) {
   pool.view();
 }
 
-void begin_code_generation(model_db model, code_pool& pool) {
+void start_code_layout(model_db model, code_pool& pool) {
   cg = codegen_state{};
   cg.model = model;
   cg.pool = &pool;
   lay_out_arena(model, pool);
-  build_subscript_maps(model);
+  pool.prefix_words = static_cast<uint32_t>(pool.words.size());
   next_state_index = 0;
 }
 
+void begin_code_generation(model_db model, code_pool& pool) {
+  start_code_layout(model, pool);
+  build_subscript_maps(model);
+}
+
 const std::vector<equation_code>& generated_equations() { return cg.filed; }
+
+void adopt_generated_equations(std::vector<equation_code> filed) { cg.filed = std::move(filed); }
 
 uint32_t value_cell_of(int32_t variable) {
   return cg.pool->arena.value_vector + var_record(cg.model, variable)[VR_SLOT];

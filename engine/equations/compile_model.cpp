@@ -12,6 +12,7 @@
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/report.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/setup_cache.h"
 
 void (*compile_ordering_hook)(model_db model) = compile_ordering_sweeps;
 void (*close_spreadsheet_links_hook)(int all) = nullptr;
@@ -43,6 +44,8 @@ void replace_block(model_db model, uint32_t word, handle_block block) {
 // Step 1: forget what the last pass made (the descriptors' counts apart).
 void start_pass(model_db model) {
   model_parts* parts = model_parts_of(model);
+  // The model is no longer the file's as it was read.
+  forget_stored_model_file(model);
   parts->slot_kinds.clear();
   parts->values.clear();
   parts->lookup_records.clear();

@@ -9,6 +9,7 @@
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/constraint_checks.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/setup_cache.h"
 #include "engine/foundation/report.h"
 
 namespace {
@@ -86,6 +87,10 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   clear_constraint_violations();
   ordering_phase = 0;
   cache_special_variables(model);
+  // A stored model's code as an earlier set-up of the same file left it.
+  code_from_record = take_kept_code(model, run_mode, pool);
+  if (code_from_record) return 1;
+  kept_code_watch watch(model, run_mode);
   begin_code_generation(model, pool);
   for_each_variable(model, [&](int32_t v) {
     if (generated_kind(var_kind_of(model, v), run_mode)) generate_variable_code(model, v);
@@ -93,5 +98,7 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   if (error_count() != 0) return 0;
   build_execution_lists(model, run_mode);
   place_execution_lists(pool);
-  return error_count() == 0 ? 1 : 0;
+  if (error_count() != 0) return 0;
+  watch.keep(pool);
+  return 1;
 }

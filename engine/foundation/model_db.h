@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/keyed_hash.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/run_options.h"
@@ -207,6 +208,14 @@ struct model_parts {
   run_options run;
   // The working settings stored with the model (its settings lines).
   model_settings settings;
+  // The keyed digest of the file a model stored compiled was loaded from,
+  // with the expression store's generation then (engine/equations/
+  // setup_cache.h); not known for any other model.
+  struct {
+    bool known = false;
+    keyed_digest digest;
+    uint32_t store_generation = 0;
+  } stored_file;
   // Header words (bit n: word n) whose handle this model owns and frees.
   // model_create owns the stores it makes; a block read from a file owns a
   // store only once it is set with model_set_block, so a half-loaded model

@@ -4,6 +4,7 @@
 
 #include "engine/equations/compile_model.h"
 #include "engine/equations/reference_resolve.h"
+#include "engine/equations/setup_cache.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/extension_table.h"
@@ -122,8 +123,14 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // lookups and texts read from its equations, so that runs see the same
   // model a compile in place would give them. One that does not hold what
   // its pass derived is compiled whole; one stored uncompiled stays so.
-  if (model_byte_of(model, MDB_BYTE_COMPILED) == 1 && !(load_stored_compile && compile_stored_model(model)))
-    compile_model(model, 1, 0);
+  // Taken as stored, its run code may come from the record an earlier
+  // set-up of the same bytes kept.
+  if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) {
+    if (!(load_stored_compile && compile_stored_model(model)))
+      compile_model(model, 1, 0);
+    else if (type != FT_QPM && type != FT_QPA)
+      note_stored_model_file(model, model_path);
+  }
   leave_model(current_model, current_model_status);
   give_graph_set(model);
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());

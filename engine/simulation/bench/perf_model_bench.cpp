@@ -13,7 +13,8 @@
 //                            file as a host loads it (what the load does to
 //                            a model stored compiled included) per equation;
 //                            S 0 compiles the loaded model whole, 1 takes it
-//                            as stored (the load's way)
+//                            as stored (the load's way), its run code from
+//                            the record a first untimed set-up kept
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
 //   BM_PerfLoopSaved/N/method the time loop with SAVEPER = TIME STEP: every
@@ -51,6 +52,7 @@
 #include "engine/simulation/command.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_run.h"
+#include "engine/equations/setup_cache.h"
 #include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
@@ -313,6 +315,21 @@ BENCHMARK(BM_PerfSetUp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Set-up as a host meets it: the stored model file is loaded (and made
 // current) as the load command does, then a one-step run is prepared.
+bool load_and_set_up(const std::string& path) {
+  clear_shown_messages();
+  model_db model = load_current_model(path.c_str(), nullptr);
+  if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) return false;
+  run_options& run = model_parts_of(model)->run;
+  run.run_name = "";  // no run file
+  if (simulate_setup_and_run(run, 0, 1) != 1) return false;
+  end_run();
+  return true;
+}
+
+// The timed iterations (callgrind counts inside this one only, with
+// --toggle-collect=*timed_load_and_set_up*).
+__attribute__((noinline)) bool timed_load_and_set_up(const std::string& path) { return load_and_set_up(path); }
+
 void BM_PerfLoadSetUp(benchmark::State& state) {
   const int n = int(state.range(0));
   if (!engine_ready()) {
@@ -334,22 +351,19 @@ void BM_PerfLoadSetUp(benchmark::State& state) {
   }
   const bool saved_way = load_stored_compile;
   load_stored_compile = state.range(1) != 0;
+  // The record of the run code goes to a folder of the benchmark's own; the
+  // first set-up (untimed) writes it, as a user's first run of the file does.
+  const std::string saved_folder = setup_cache_folder_override;
+  setup_cache_folder_override = std::string(folder) + "/cache/";
+  if (!load_and_set_up(path)) state.SkipWithError("the model did not load or set up");
   for (auto _ : state) {
-    clear_shown_messages();
-    model_db model = load_current_model(path.c_str(), nullptr);
-    if (!model || model_byte_of(model, MDB_BYTE_COMPILED) != 1) {
-      state.SkipWithError("the model did not load");
+    if (!timed_load_and_set_up(path)) {
+      state.SkipWithError("the model did not load or set up");
       break;
     }
-    run_options& run = model_parts_of(model)->run;
-    run.run_name = "";  // no run file
-    if (simulate_setup_and_run(run, 0, 1) != 1) {
-      state.SkipWithError("the set-up failed");
-      break;
-    }
-    end_run();
   }
   load_stored_compile = saved_way;
+  setup_cache_folder_override = saved_folder;
   reset_current_model(0);
   std::remove(path.c_str());
   state.counters["us/equation"] = benchmark::Counter(double(state.iterations()) * double(3 * n + 1) / 1e6,
@@ -361,6 +375,7 @@ BENCHMARK(BM_PerfLoadSetUp)
     ->Args({1000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,15 +9,27 @@
 // without the whole pass and of the model compiled in place must then be
 // equal bit for bit, every saved value and every value at the end (cells
 // that hold places in the run's arena included).
+//
+// A stored model's run code is kept in a record after its first set-up and
+// taken from there by the next: that code, its lists and what the ordering
+// marked must be what generation gives, and a record that is damaged, cut
+// short, another model's or made before the model changed is never taken.
 #include <bit>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/equations/compile_model.h"
+#include "engine/equations/codegen.h"
+#include "engine/equations/ordering.h"
+#include "engine/equations/setup_cache.h"
+#include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_run.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/model_file.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/foundation/expr.h"
+#include "tests/support/raw_file_writer.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
@@ -113,6 +125,30 @@ model_record record_of(model_db model) {
   return r;
 }
 
+// What a run's set-up made: the arena, the lists, the filed equations, the
+// ordering's marks on the variables.
+struct code_record {
+  int result = 0;
+  bool from_record = false;
+  std::vector<uint32_t> words, layout, range_maps, masks, filed, flags;
+  std::vector<std::vector<uint32_t>> lists;
+  int32_t state_index = 0;
+  std::string messages;
+};
+
+void expect_same_code(const code_record& got, const code_record& want, const std::string& label) {
+  EXPECT_EQ(got.result, want.result) << label;
+  EXPECT_EQ(got.words, want.words) << label;
+  EXPECT_EQ(got.layout, want.layout) << label;
+  EXPECT_EQ(got.range_maps, want.range_maps) << label;
+  EXPECT_EQ(got.masks, want.masks) << label;
+  EXPECT_EQ(got.filed, want.filed) << label;
+  EXPECT_EQ(got.flags, want.flags) << label;
+  EXPECT_EQ(got.lists, want.lists) << label;
+  EXPECT_EQ(got.state_index, want.state_index) << label;
+  EXPECT_EQ(got.messages, want.messages) << label;
+}
+
 struct run_record {
   int result = 0;
   std::string errors;
@@ -122,9 +158,47 @@ struct run_record {
 
 class StoredCompileTest : public CommandTest {
  protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    setup_cache_folder_override = dir.file("setup-cache/");
+  }
   void TearDown() override {
     load_stored_compile = true;
+    setup_cache_enabled = true;
+    setup_cache_folder_override.clear();
     CommandTest::TearDown();
+  }
+
+  // Loads the model the load's way and prepares a one-step run of it.
+  code_record set_up_code(const std::string& path) {
+    code_record out;
+    load_way(path, true);
+    run_options& run = model_parts_of(current_model)->run;
+    run.run_name = "";
+    clear_shown_messages();
+    code_from_record = false;
+    out.result = simulate_setup_and_run(run, 0, 1);
+    out.from_record = code_from_record;
+    code_pool& pool = sim_run_code();
+    const run_arena& a = pool.view();
+    out.words = pool.words;
+    out.layout = {a.size,         a.cells_begin,    a.cells_end,     a.value_vector,   a.rate_vector,
+                  a.vector_results, a.constraint_cell, a.settle_begin, a.settle_end,   a.lookup_records,
+                  a.lookup_count, a.text_slots,     a.text_slot_count, a.descriptors,  a.descriptor_count,
+                  a.state_count,  pool.descriptors_used};
+    out.range_maps = pool.range_maps;
+    for (const auto& [descriptor, at] : pool.masks) out.masks.insert(out.masks.end(), {descriptor, at});
+    for (const equation_code& c : generated_equations())
+      out.filed.insert(out.filed.end(), {uint32_t(c.variable), c.record, c.root, c.block, c.init_block,
+                                         uint32_t(c.two_part)});
+    for (int32_t i = 0; i < variable_count(current_model); ++i)
+      out.flags.push_back(var_flags_of(current_model, variable_list(current_model)[i]));
+    for (const std::vector<uint32_t>& list : segment_lists) out.lists.push_back(list);
+    out.state_index = next_state_index;
+    out.messages = delvo_test::shown_errors_text(0);
+    // A run that failed (a fault at the initial time) was ended.
+    if (out.result == 1) end_run();
+    return out;
   }
 
   model_record load_way(const std::string& path, bool stored) {
@@ -178,11 +252,30 @@ class StoredCompileTest : public CommandTest {
     EXPECT_EQ(stored.messages, whole.messages) << label;
 
     run_record in_place_run = run_way(path, text.c_str(), model_name);
-    run_record stored_run = run_way(path, nullptr);
-    EXPECT_EQ(stored_run.result, in_place_run.result) << label;
-    EXPECT_EQ(stored_run.errors, in_place_run.errors) << label;
-    EXPECT_EQ(stored_run.last, in_place_run.last) << label;
-    EXPECT_EQ(stored_run.series, in_place_run.series) << label;
+    // The second run of the stored file takes its code from the record the
+    // first one kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      run_record stored_run = run_way(path, nullptr);
+      EXPECT_EQ(stored_run.result, in_place_run.result) << label;
+      EXPECT_EQ(stored_run.errors, in_place_run.errors) << label;
+      EXPECT_EQ(stored_run.last, in_place_run.last) << label;
+      EXPECT_EQ(stored_run.series, in_place_run.series) << label;
+    }
+  }
+
+  // The code generated (no record), then kept by a first set-up and taken
+  // back by the second: the same code.
+  void expect_record_gives_generated_code(const std::string& path, const std::string& label) {
+    setup_cache_enabled = false;
+    code_record generated = set_up_code(path);
+    setup_cache_enabled = true;
+    code_record first = set_up_code(path);
+    code_record second = set_up_code(path);
+    EXPECT_FALSE(generated.from_record) << label;
+    EXPECT_FALSE(first.from_record) << label;
+    EXPECT_TRUE(second.from_record) << label;
+    expect_same_code(first, generated, label);
+    expect_same_code(second, generated, label);
   }
 };
 
@@ -205,6 +298,80 @@ TEST_F(StoredCompileTest, RandomModelsLoadAsTheWholePassGivesThem) {
     ++compared;
   }
   EXPECT_GT(compared, 0) << "no random model compiled";
+}
+
+TEST_F(StoredCompileTest, RunCodeTakenFromItsRecordIsTheCodeGenerated) {
+  for (const stored_case& c : CASES) {
+    std::string text = std::string(c.text) + CONTROL;
+    expect_record_gives_generated_code(
+        write_model(std::string(c.name) + ".qmf", settings_section(""), text.c_str()), c.name);
+  }
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    std::string path, error;
+    if (write_random_model(seed, &path, &error))
+      expect_record_gives_generated_code(path, "seed " + std::to_string(seed));
+  }
+}
+
+// A record that does not pass is left alone: the code is generated as
+// before, nothing is said, and the record is written anew.
+TEST_F(StoredCompileTest, ARecordThatDoesNotPassIsNeverTaken) {
+  const std::string text = std::string(CASES[1].text) + CONTROL;
+  const std::string path = write_model("m.qmf", settings_section(""), text.c_str());
+  const std::string other = write_model("other.qmf", settings_section(""), (std::string(CASES[0].text) + CONTROL).c_str());
+  struct damage {
+    const char* name;
+    void (*apply)(std::string& record, const std::string& others);
+  };
+  const damage damages[] = {
+      {"first byte flipped", [](std::string& r, const std::string&) { r[0] ^= 1; }},
+      {"a byte of the code flipped", [](std::string& r, const std::string&) { r[r.size() / 2] ^= 0x40; }},
+      {"a byte of the keyed hash flipped", [](std::string& r, const std::string&) { r.back() ^= 0x80; }},
+      {"cut short by a word", [](std::string& r, const std::string&) { r.resize(r.size() - 4); }},
+      {"cut to half", [](std::string& r, const std::string&) { r.resize(r.size() / 2); }},
+      {"a word added", [](std::string& r, const std::string&) { r.append(4, '\0'); }},
+      {"empty", [](std::string& r, const std::string&) { r.clear(); }},
+      {"another model's", [](std::string& r, const std::string& others) { r = others; }},
+  };
+  setup_cache_enabled = false;
+  const code_record generated = set_up_code(path);
+  setup_cache_enabled = true;
+  set_up_code(other);
+  const std::string others = delvo_test::read_file_bytes(kept_code_file(current_model, 0));
+  ASSERT_FALSE(others.empty());
+  for (const damage& d : damages) {
+    set_up_code(path);
+    const std::string record = kept_code_file(current_model, 0);
+    std::string bytes = delvo_test::read_file_bytes(record);
+    ASSERT_FALSE(bytes.empty()) << d.name;
+    d.apply(bytes, others);
+    delvo_test::write_file_bytes(record, bytes);
+    code_record taken = set_up_code(path);
+    EXPECT_FALSE(taken.from_record) << d.name;
+    expect_same_code(taken, generated, d.name);
+    EXPECT_TRUE(set_up_code(path).from_record) << d.name << ": written anew";
+  }
+}
+
+// A model changed after its load is no longer the file's: its code is
+// generated.
+TEST_F(StoredCompileTest, AModelChangedAfterItsLoadHasItsCodeGenerated) {
+  const std::string path = write_model("m.qmf", settings_section(""), (std::string(CASES[0].text) + CONTROL).c_str());
+  struct change {
+    const char* name;
+    void (*apply)(model_db model);
+  };
+  const change changes[] = {
+      {"compiled again", [](model_db model) { compile_model(model, 1, 0); }},
+      {"records rewritten", [](model_db) { expr_store_changed(); }},
+      {"stored uncompiled", [](model_db model) { model_byte_of(model, MDB_BYTE_COMPILED) = 0; }},
+  };
+  for (const change& c : changes) {
+    load_way(path, true);
+    ASSERT_FALSE(kept_code_file(current_model, 0).empty()) << "as loaded";
+    c.apply(current_model);
+    EXPECT_TRUE(kept_code_file(current_model, 0).empty()) << c.name;
+  }
 }
 
 // Under the partial-run tolerance the whole pass classifies otherwise than

@@ -1,0 +1,494 @@
+// The record of a stored model's run code in the user's cache folder: how it
+// is named, keyed, written, checked and taken back.
+#include "engine/equations/setup_cache.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "engine/equations/codegen.h"
+#include "engine/equations/compile_model.h"
+#include "engine/equations/ordering.h"
+#include "engine/foundation/expr.h"
+#include "engine/foundation/report.h"
+#include "engine/foundation/wide_hash.h"
+#include "platform/files/file_io.h"
+#include "platform/files/special_folders.h"
+
+bool setup_cache_enabled = true;
+bool code_from_record = false;
+std::string setup_cache_folder_override;
+
+namespace {
+
+constexpr uint32_t RECORD_MAGIC = 0x43564c44;  // "DLVC"
+constexpr uint32_t RECORD_VERSION = 1;
+// The ordering's marks, the only variable flags that code generation sets.
+constexpr uint16_t MARK_BITS = OF_DONE_RATE | OF_DONE_OTHER | OF_IN_PROGRESS | OF_NEEDED_INITIAL;
+
+// ---- the engine's build ----
+
+// The GNU build id of the object this code was linked into: every build of
+// the engine has its own, so a record never outlives the code that made it.
+int build_id_anchor = 0;
+
+std::string engine_build_id() {
+  struct search {
+    uintptr_t anchor;
+    std::string id;
+  } s{reinterpret_cast<uintptr_t>(&build_id_anchor), {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto* s = static_cast<search*>(data);
+        bool ours = false;
+        for (int i = 0; i < info->dlpi_phnum && !ours; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+          ours = ph.p_type == PT_LOAD && s->anchor >= from && s->anchor - from < ph.p_memsz;
+        }
+        if (!ours) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const auto* at = reinterpret_cast<const uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+          size_t left = ph.p_memsz;
+          while (left >= sizeof(ElfW(Nhdr))) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, at, sizeof note);
+            size_t name = (size_t{note.n_namesz} + 3) & ~size_t{3};
+            size_t desc = (size_t{note.n_descsz} + 3) & ~size_t{3};
+            size_t whole = sizeof note + name + desc;
+            if (whole > left) break;
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                std::memcmp(at + sizeof note, "GNU", 4) == 0 && note.n_descsz > 0) {
+              s->id.assign(reinterpret_cast<const char*>(at + sizeof note + name), note.n_descsz);
+              return 1;
+            }
+            at += whole;
+            left -= whole;
+          }
+        }
+        return 1;
+      },
+      &s);
+  return s.id;
+}
+
+const std::string& build_id() {
+  static const std::string id = engine_build_id();
+  return id;
+}
+
+// ---- the folder and its key ----
+
+bool folder_is_ours(const std::string& folder) {
+  struct stat st;
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 022) == 0;
+}
+
+// The key of the folder's records: read from its key file (ours, a regular
+// file no one else may read, 16 bytes), or made anew when there is none or
+// it is not sound (the records it keyed then simply no longer pass).
+bool folder_key(const std::string& folder, hash_key* key) {
+  static std::string known_folder;
+  static hash_key known_key;
+  if (!known_folder.empty() && known_folder == folder) {
+    *key = known_key;
+    return true;
+  }
+  if (!plat_make_folders(folder, 0700) || !folder_is_ours(folder)) return false;
+  const std::string path = folder + "key";
+  bool read = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+           st.st_size == sizeof key->bytes && ::read(fd, key->bytes, sizeof key->bytes) == ssize_t(sizeof key->bytes);
+    ::close(fd);
+  }
+  if (!read) {
+    if (::getrandom(key->bytes, sizeof key->bytes, 0) != ssize_t(sizeof key->bytes)) return false;
+    if (!plat_write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(key->bytes), sizeof key->bytes),
+                                   0600))
+      return false;
+  }
+  known_folder = folder;
+  known_key = *key;
+  return true;
+}
+
+// A regular file read whole (nothing when it cannot be). Read, not mapped:
+// a file cut short by someone else while it is read must not fault. The
+// room is not cleared first, it is all read into.
+class whole_file {
+ public:
+  whole_file(const std::string& path, bool follow_links) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const size_t size = size_t(st.st_size);
+      // Words, so that a record is read as words in place.
+      words_.reset(new uint32_t[(size + 3) / 4]);
+      auto* at = reinterpret_cast<char*>(words_.get());
+      size_t got = 0;
+      while (got < size) {
+        ssize_t n = ::read(fd, at + got, size - got);
+        if (n <= 0) break;
+        got += size_t(n);
+      }
+      if (got == size) size_ = size;
+    }
+    ::close(fd);
+  }
+  const uint8_t* data() const { return size_ ? reinterpret_cast<const uint8_t*>(words_.get()) : nullptr; }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint32_t[]> words_;
+  size_t size_ = 0;
+};
+
+// ---- what names a record ----
+
+uint32_t run_key(int run_mode) {
+  return uint32_t(run_mode & 0xff) | (game_state != 0 ? 0x100u : 0u) | (flexitune_state != 0 ? 0x200u : 0u);
+}
+
+uint32_t bound_families() {
+  uint32_t mask = 0;
+  for (int f = 0; f < FAM_COUNT && f < 32; ++f)
+    if (interp_services.family[f]) mask |= 1u << f;
+  return mask;
+}
+
+// Whether the model's code may come from a record, and the record's name
+// and identity words when it may.
+struct record_identity {
+  hash_key key;
+  std::string path;
+  uint32_t words[9];  // file digest, build digest, run key
+};
+
+bool identify(model_db model, int run_mode, record_identity* out) {
+  keyed_digest file;
+  if (!setup_cache_enabled || build_id().empty() || run_mode < 0 || run_mode > RUN_MODE_CONSTRAINTS ||
+      ordering_partial_list || partial_run_tolerance || !stored_model_digest(model, &file))
+    return false;
+  const std::string folder = setup_cache_folder();
+  if (folder.empty() || !folder_key(folder, &out->key)) return false;
+  keyed_digest build = keyed_hash(out->key, build_id().data(), build_id().size());
+  const uint64_t halves[4] = {file.lo, file.hi, build.lo, build.hi};
+  std::memcpy(out->words, halves, sizeof halves);
+  out->words[8] = run_key(run_mode);
+  keyed_digest name = keyed_hash(out->key, out->words, sizeof out->words);
+  char hex[33];
+  std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(name.hi),
+                static_cast<unsigned long long>(name.lo));
+  out->path = folder + hex + ".code";
+  return true;
+}
+
+// The arena's layout fields as words (its words and size left out).
+constexpr size_t LAYOUT_WORDS = 15;
+void layout_words(const run_arena& a, uint32_t* out) {
+  const uint32_t words[LAYOUT_WORDS] = {a.cells_begin,    a.cells_end,       a.value_vector,     a.rate_vector,
+                                        a.vector_results, a.constraint_cell, a.settle_begin,     a.settle_end,
+                                        a.lookup_records, a.lookup_count,    a.text_slots,       a.text_slot_count,
+                                        a.descriptors,    a.descriptor_count, a.state_count};
+  std::memcpy(out, words, sizeof words);
+}
+
+// ---- reading a record ----
+
+struct reader {
+  const uint32_t* at;
+  const uint32_t* end;
+  bool ok = true;
+  uint32_t word() {
+    if (at == end) {
+      ok = false;
+      return 0;
+    }
+    return *at++;
+  }
+  // `count` words, or null when fewer are left.
+  const uint32_t* words(uint64_t count) {
+    if (uint64_t(end - at) < count) {
+      ok = false;
+      return nullptr;
+    }
+    const uint32_t* from = at;
+    at += count;
+    return from;
+  }
+};
+
+}  // namespace
+
+std::string setup_cache_folder() {
+  if (!setup_cache_folder_override.empty()) {
+    std::string folder = setup_cache_folder_override;
+    if (folder.back() != '/') folder += '/';
+    return folder;
+  }
+  const char* root = std::getenv("DELVO_PLATFORM_ROOT");
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if ((!root || !*root) && cache && *cache == '/') return std::string(cache) + "/delvo/setup/";
+  std::string base = plat_platform_root();
+  if (base.empty() || base == "/tmp/") return {};
+  return base + ".cache/delvo/setup/";
+}
+
+void note_stored_model_file(model_db model, const std::string& native_path) {
+  model_parts* parts = model_parts_of(model);
+  if (!parts) return;
+  parts->stored_file = {};
+  if (!setup_cache_enabled || build_id().empty()) return;
+  const std::string folder = setup_cache_folder();
+  hash_key key;
+  if (folder.empty() || !folder_key(folder, &key)) return;
+  whole_file file(native_path, true);
+  if (!file.data()) return;
+  parts->stored_file.digest = keyed_wide_hash(key, file.data(), file.size());
+  parts->stored_file.store_generation = expr_store_generation();
+  parts->stored_file.known = true;
+}
+
+bool stored_model_digest(model_db model, keyed_digest* out) {
+  const model_parts* parts = model_parts_of(model);
+  if (!parts || !parts->stored_file.known || parts->stored_file.store_generation != expr_store_generation() ||
+      model_byte_of(model, MDB_BYTE_COMPILED) != 1)
+    return false;
+  *out = parts->stored_file.digest;
+  return true;
+}
+
+void forget_stored_model_file(model_db model) {
+  if (model_parts* parts = model_parts_of(model)) parts->stored_file = {};
+}
+
+std::string kept_code_file(model_db model, int run_mode) {
+  record_identity id;
+  return identify(model, run_mode, &id) ? id.path : std::string();
+}
+
+namespace {
+
+uint64_t messages_said() {
+  uint64_t said = 0;
+  for (uint32_t count : message_level_counts) said += count;
+  return said;
+}
+
+// The variable flags but the ordering's marks, in variable-list order.
+std::vector<uint16_t> unmarked_flags(model_db model) {
+  const int32_t* list = variable_list(model);
+  const int32_t count = variable_count(model);
+  std::vector<uint16_t> flags(size_t(count), 0);
+  uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i)
+    if (model_record_at(w, list[i])) flags[size_t(i)] = var_flags_of(model, list[i]) & ~MARK_BITS;
+  return flags;
+}
+
+void write_record(model_db model, const record_identity& id, const code_pool& pool) {
+  const run_arena& a = pool.arena;
+  const std::vector<equation_code>& filed = generated_equations();
+  std::vector<uint32_t> out;
+  out.reserve(pool.words.size() + filed.size() * 6 + 64);
+  auto put = [&](uint32_t w) { out.push_back(w); };
+  auto put_list = [&](const std::vector<uint32_t>& list) {
+    put(uint32_t(list.size()));
+    out.insert(out.end(), list.begin(), list.end());
+  };
+  put(RECORD_MAGIC);
+  put(RECORD_VERSION);
+  out.insert(out.end(), id.words, id.words + 9);
+  // The families bound when the code was verified: the code may call them.
+  put(bound_families());
+  uint32_t layout[LAYOUT_WORDS];
+  layout_words(a, layout);
+  out.insert(out.end(), layout, layout + LAYOUT_WORDS);
+  // The fresh layout ends where the element maps begin: the first word that
+  // generation added.
+  put(pool.prefix_words);
+  put(uint32_t(pool.words.size()));
+  put(pool.descriptors_used);
+  put(uint32_t(next_state_index));
+  put(ordered_lists.delay_present ? 1 : 0);
+  put_list(pool.range_maps);
+  put(uint32_t(pool.masks.size()));
+  for (const auto& [descriptor, at] : pool.masks) {
+    put(descriptor);
+    put(at);
+  }
+  put(uint32_t(filed.size()));
+  for (const equation_code& c : filed) {
+    put(uint32_t(c.variable));
+    put(c.record);
+    put(c.root);
+    put(c.block);
+    put(c.init_block);
+    put(c.two_part ? 1 : 0);
+  }
+  for (int seg = 0; seg < SEG_COUNT; ++seg) put_list(segment_lists[seg]);
+  put_list(pool.check.verified.starts());
+  const int32_t* list = variable_list(model);
+  const int32_t count = variable_count(model);
+  put(uint32_t(count));
+  uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i) put(model_record_at(w, list[i]) ? var_flags_of(model, list[i]) & MARK_BITS : 0);
+  out.insert(out.end(), pool.words.begin() + a.descriptors,
+             pool.words.begin() + a.descriptors + size_t{a.descriptor_count} * 4);
+  out.insert(out.end(), pool.words.begin() + pool.prefix_words, pool.words.end());
+  keyed_digest mac = keyed_wide_hash(id.key, out.data(), out.size() * 4);
+  const uint64_t halves[2] = {mac.lo, mac.hi};
+  const auto* tail = reinterpret_cast<const uint32_t*>(halves);
+  out.insert(out.end(), tail, tail + 4);
+  plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size() * 4),
+                            0600);
+}
+
+}  // namespace
+
+kept_code_watch::kept_code_watch(model_db model, int run_mode) : model_(model), run_mode_(run_mode) {
+  record_identity id;
+  wanted_ = identify(model, run_mode, &id);
+  if (!wanted_) return;
+  said_ = messages_said();
+  flags_ = unmarked_flags(model);
+}
+
+void kept_code_watch::keep(const code_pool& pool) {
+  record_identity id;
+  if (!wanted_ || messages_said() != said_ || unmarked_flags(model_) != flags_ || !identify(model_, run_mode_, &id))
+    return;
+  write_record(model_, id, pool);
+}
+
+bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
+  record_identity id;
+  if (!identify(model, run_mode, &id)) return false;
+
+  whole_file file(id.path, false);
+  if (!file.data() || file.size() % 4 != 0 || file.size() < 64) return false;
+  const auto* words = reinterpret_cast<const uint32_t*>(file.data());
+  const size_t body = file.size() / 4 - 4;
+  keyed_digest mac = keyed_wide_hash(id.key, words, body * 4);
+  const uint64_t halves[2] = {mac.lo, mac.hi};
+  if (std::memcmp(halves, words + body, sizeof halves) != 0) return false;
+
+  reader r{words, words + body};
+  if (r.word() != RECORD_MAGIC || r.word() != RECORD_VERSION) return false;
+  const uint32_t* identity = r.words(9);
+  if (!identity || std::memcmp(identity, id.words, sizeof id.words) != 0) return false;
+  // Generation does not depend on which families are bound, only the
+  // verifier does: every family the record's code was verified with must
+  // be bound now.
+  const uint32_t families = r.word();
+  if ((families & ~bound_families()) != 0) return false;
+  const uint32_t* layout = r.words(LAYOUT_WORDS);
+
+  // The arena laid out afresh from the model (and the run's working copies)
+  // must be the one the record's code was made for.
+  start_code_layout(model, pool);
+  const run_arena& a = pool.arena;
+  uint32_t fresh[LAYOUT_WORDS];
+  layout_words(a, fresh);
+  const uint32_t prefix = r.word(), total = r.word(), descriptors_used = r.word(), state_index = r.word(),
+                 delay_present = r.word();
+  if (!r.ok || std::memcmp(layout, fresh, sizeof fresh) != 0 || prefix != pool.words.size() || total < prefix ||
+      descriptors_used > a.descriptor_count || uint64_t{a.descriptors} + uint64_t{a.descriptor_count} * 4 > prefix ||
+      int32_t(state_index) < 0 || delay_present > 1)
+    return false;
+  auto in_arena = [&](uint32_t at) { return at < total; };
+
+  std::vector<uint32_t> range_maps(r.word());
+  const uint32_t* maps = r.words(range_maps.size());
+  if (!maps) return false;
+  for (size_t i = 0; i < range_maps.size(); ++i)
+    if (!in_arena(range_maps[i] = maps[i])) return false;
+  std::map<uint32_t, uint32_t> masks;
+  const uint32_t mask_count = r.word();
+  const uint32_t* mask_words = r.words(uint64_t{mask_count} * 2);
+  if (!mask_words) return false;
+  for (uint32_t i = 0; i < mask_count; ++i)
+    if (!in_arena(mask_words[2 * i + 1]) || !masks.emplace(mask_words[2 * i], mask_words[2 * i + 1]).second)
+      return false;
+  const uint32_t filed_count = r.word();
+  const uint32_t* filed_words = r.words(uint64_t{filed_count} * 6);
+  if (!filed_words) return false;
+  std::vector<equation_code> filed(filed_count);
+  for (uint32_t i = 0; i < filed_count; ++i) {
+    const uint32_t* w = filed_words + 6 * size_t{i};
+    equation_code& c = filed[i];
+    c.variable = int32_t(w[0]);
+    c.record = w[1];
+    c.root = uint16_t(w[2]);
+    c.block = w[3];
+    c.init_block = w[4];
+    c.two_part = w[5] != 0;
+    if (w[2] > 0xffff || w[5] > 1 || !in_arena(c.block) || !in_arena(c.init_block) ||
+        !model_valid_index(model, c.variable))
+      return false;
+  }
+  std::vector<uint32_t> lists[SEG_COUNT];
+  for (std::vector<uint32_t>& list : lists) {
+    list.resize(r.word());
+    const uint32_t* blocks = r.words(list.size());
+    if (!blocks) return false;
+    for (size_t i = 0; i < list.size(); ++i)
+      if ((list[i] = blocks[i]) < prefix || !in_arena(list[i])) return false;
+  }
+  std::vector<uint32_t> verified(r.word());
+  const uint32_t* starts = r.words(verified.size());
+  if (!starts) return false;
+  for (size_t i = 0; i < verified.size(); ++i)
+    if (!in_arena(verified[i] = starts[i]) || (i && verified[i] <= verified[i - 1])) return false;
+  const int32_t* list = variable_list(model);
+  const int32_t count = variable_count(model);
+  if (r.word() != uint32_t(count)) return false;
+  const uint32_t* marks = r.words(uint32_t(count));
+  if (!marks) return false;
+  for (int32_t i = 0; i < count; ++i)
+    if (marks[i] & ~uint32_t{MARK_BITS}) return false;
+  const uint32_t* descriptor_words = r.words(uint64_t{a.descriptor_count} * 4);
+  const uint32_t* tail = r.words(total - prefix);
+  if (!descriptor_words || !tail || r.at != r.end) return false;
+
+  // Sound: the pool, the lists and the marks become what generation and
+  // ordering left.
+  std::memcpy(pool.words.data() + a.descriptors, descriptor_words, size_t{a.descriptor_count} * 4 * 4);
+  pool.words.insert(pool.words.end(), tail, tail + (total - prefix));
+  pool.range_maps = std::move(range_maps);
+  pool.masks = std::move(masks);
+  pool.descriptors_used = descriptors_used;
+  pool.check.verified.assign(std::move(verified));
+  pool.view();
+  adopt_generated_equations(std::move(filed));
+  next_state_index = int32_t(state_index);
+  ordered_lists = execution_lists{};
+  ordered_lists.delay_present = delay_present != 0;
+  for (int seg = 0; seg < SEG_COUNT; ++seg) segment_lists[seg] = std::move(lists[seg]);
+  segment_lists_changed();
+  ++verified_code_generation;
+  uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!model_record_at(w, list[i])) continue;
+    uint16_t& flags = var_flags_of(model, list[i]);
+    flags = uint16_t((flags & ~MARK_BITS) | marks[i]);
+  }
+  return true;
+}
