@@ -9,12 +9,13 @@
 //                            arithmetic, in this process: the limit
 //   BM_PerfSetUp/N           set-up (code generation, ordering, initial
 //                            values) per equation
-//   BM_PerfLoadSetUp/N/S     the same with the model read from its stored
+//   BM_PerfLoadSetUp/N/S/R    the same with the model read from its stored
 //                            file as a host loads it (what the load does to
 //                            a model stored compiled included) per equation;
 //                            S 0 compiles the loaded model whole, 1 takes it
-//                            as stored (the load's way), its run code from
-//                            the record a first untimed set-up kept
+//                            as stored (the load's way); R 1 takes its run
+//                            code from the record a first untimed set-up
+//                            kept, R 0 generates it at every set-up
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
 //   BM_PerfLoopSaved/N/method the time loop with SAVEPER = TIME STEP: every
@@ -355,6 +356,7 @@ void BM_PerfLoadSetUp(benchmark::State& state) {
   // first set-up (untimed) writes it, as a user's first run of the file does.
   const std::string saved_folder = setup_cache_folder_override;
   setup_cache_folder_override = std::string(folder) + "/cache/";
+  setup_cache_enabled = state.range(2) != 0;
   if (!load_and_set_up(path)) state.SkipWithError("the model did not load or set up");
   for (auto _ : state) {
     if (!timed_load_and_set_up(path)) {
@@ -364,18 +366,22 @@ void BM_PerfLoadSetUp(benchmark::State& state) {
   }
   load_stored_compile = saved_way;
   setup_cache_folder_override = saved_folder;
+  setup_cache_enabled = true;
   reset_current_model(0);
   std::remove(path.c_str());
   state.counters["us/equation"] = benchmark::Counter(double(state.iterations()) * double(3 * n + 1) / 1e6,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PerfLoadSetUp)
-    ->ArgNames({"N", "stored"})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Args({100000, 1})
+    ->ArgNames({"N", "stored", "record"})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 1, 1})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
