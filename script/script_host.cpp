@@ -6,9 +6,18 @@
 
 namespace {
 
+// Set once the manager is destroyed (the process is ending): a call that
+// comes later finds it so and leaves it alone.
+bool manager_gone = false;
+
+struct manager_holder {
+  CProjectScriptManager manager;
+  ~manager_holder() { manager_gone = true; }
+};
+
 CProjectScriptManager& manager() {
-  static CProjectScriptManager the_manager;
-  return the_manager;
+  static manager_holder holder;
+  return holder.manager;
 }
 
 // Delvo's export that opens a file inside the open package: a file object
@@ -36,15 +45,17 @@ void bind_delvo(CProjectScriptManager& m) {
 
 }  // namespace
 
-CScriptManager* Dll_GetScriptManager() { return &manager(); }
+CScriptManager* Dll_GetScriptManager() { return manager_gone ? nullptr : &manager(); }
 
 int ScriptHost_Init(script_command_proc command_proc) {
+  if (manager_gone) return 0;
   manager().SetCommandProc(command_proc);
   bind_delvo(manager());
   return 1;
 }
 
 void ScriptHost_DeInit() {
+  if (manager_gone) return;
   CProjectScriptManager& m = manager();
   m.DeleteIdleControls();
   m.SetCommandProc(nullptr);

@@ -10,7 +10,13 @@
 
 namespace {
 CAnimkitApp theApp;  // the plug-in's application object
-}
+// Set once the plug-in's statics are being destroyed (the process is ending
+// with the plug-in loaded): a late ANIM_Dll_DeInit then touches none of them.
+bool statics_gone = false;
+struct statics_watch {
+  ~statics_watch() { statics_gone = true; }
+} watch;  // made after theApp, so destroyed before it
+}  // namespace
 
 ANIM_EXPORT void ANIM_Dll_Init(anim_command_proc command_proc) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
@@ -40,6 +46,7 @@ ANIM_EXPORT CAnimBase* ANIM_Dll_CreateAnimation(const char16_t* kind) {
 }
 
 ANIM_EXPORT void ANIM_Dll_DeInit() {
+  if (statics_gone) return;
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   try {
     UnbindMainLibrary();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -182,6 +183,15 @@ std::vector<plat_module_unload_hook>& unload_hooks() {
   return *hooks;
 }
 
+std::atomic<bool> exiting{false};
+
+void mark_exiting() { exiting = true; }
+
+// Handlers run at exit in the reverse order of their registration, so one
+// registered after each first load runs before the destructors of that
+// library's statics (made while it loaded).
+void watch_for_exit() { std::atexit(mark_exiting); }
+
 void run_exit(plat_module* module) {
   if (auto done = reinterpret_cast<exit_fn>(dlsym(module->dl, "DelvoModuleExit"))) done(module);
 }
@@ -207,6 +217,7 @@ HMODULE adopt(void* dl, unsigned flags) {
     last_load_error = "the library refused to load: " + module->path;
     return nullptr;
   }
+  watch_for_exit();
   return module;
 }
 
@@ -344,6 +355,8 @@ bool plat_free_library(HMODULE module) {
 }
 
 HMODULE plat_program_module() { return program_record(); }
+
+bool plat_process_exiting() { return exiting; }
 
 namespace {
 

@@ -24,6 +24,12 @@
 //   extern "C" const plat_ordinal_name DelvoOrdinalNames[];  // ends with {0, nullptr}
 // and an ordinal asked of it is looked up there.
 //
+// When the process ends with libraries still loaded, their static objects go
+// with it, and those of a library loaded later (or made later) go first. A
+// library's exit path asks plat_process_exiting() and, once it is true, calls
+// into no other library and frees none (as a Windows library's detach at
+// process exit must not).
+//
 // A module handle stays the same for one library file for the whole run (a
 // library unloaded and loaded again gets its old handle back), so tables keyed
 // by handle never meet a stranger's handle.
@@ -85,6 +91,9 @@ HMODULE plat_module_of_address(const void* address);
 bool plat_module_holds(HMODULE module, const void* address);
 // The program's own module.
 HMODULE plat_program_module();
+// True once the process has begun to end (exit, or main returned): set before
+// the static objects of every library loaded so far are destroyed.
+bool plat_process_exiting();
 // Full native path of the library or program that holds `address` (nullptr:
 // the program). Empty when no loaded object holds it.
 std::string plat_module_path_of(const void* address);

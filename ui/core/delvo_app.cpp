@@ -176,6 +176,10 @@ int CDelvoDllApp::StartUp() {
 }
 
 void CDelvoDllApp::Shutdown() {
+  if (plat_process_exiting()) {
+    ForgetAtExit();
+    return;
+  }
   m_core.Close();
   DelvoInternet().FreeWininet();
   if (m_hNetwork) {
@@ -212,6 +216,22 @@ void CDelvoDllApp::Shutdown() {
     UCODE_PHYSFS_deinit();
     m_bPhysfsStarted = false;
   }
+}
+
+void CDelvoDllApp::ForgetAtExit() {
+  // The statics of everything loaded after this library (the plug-ins, the
+  // script manager, the engine) are destroyed before this object: nothing of
+  // theirs may be called now, and a library freed now could take this
+  // library's last hold with it while its code runs. The process's end
+  // releases them all.
+  m_core.AbandonEngine();
+  m_hNetwork = m_hAnimation = m_hCustom = m_hProp = nullptr;
+  m_pfnNetCommandProc = nullptr;
+  m_pfnPropSetProperties = m_pfnPropShowProperties = nullptr;
+  m_pfnPropFilterMsg = m_pfnPropSetDrawObj = m_pfnPropEditStringTable = nullptr;
+  m_pScriptManager = nullptr;
+  m_core.script_manager = nullptr;
+  m_bPhysfsStarted = false;
 }
 
 CString DelvoVersionText(int app_type) {

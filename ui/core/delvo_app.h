@@ -43,7 +43,8 @@ class CDelvoDllApp : public CWinApp {
   int StartUp();
   // Releases what StartUp made, in the fixed order: the project, network
   // library, animation plug-in and customer controls, scripting library,
-  // property editor, sound player, package layer.
+  // property editor, sound player, package layer. Once the process is
+  // ending it only forgets them (see ForgetAtExit).
   void Shutdown();
 
   // The folder the library's plug-ins are looked for in first (its own
@@ -80,6 +81,7 @@ class CDelvoDllApp : public CWinApp {
   void LoadPropertyEditor();
   HMODULE LoadPlugin(const char16_t* name);
   void ShowLoadFailure(const char16_t* format);
+  void ForgetAtExit();
 
   int m_nAppType = 5;
   bool m_bHelpRequest = false;  // WinHelp is answering CommandProc code 123

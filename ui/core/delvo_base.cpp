@@ -135,6 +135,11 @@ int CDelvoBase::Close() {
   return 1;
 }
 
+void CDelvoBase::AbandonEngine() {
+  if (m_pEngine) m_pEngine->Abandon();
+  m_pEngine.reset();
+}
+
 CString CDelvoBase::GetModelFolder() { return m_pProject ? m_pProject->GetModelFolder() : CString(); }
 
 int CDelvoBase::GetProjectFolder(CString& out) { return m_pProject ? m_pProject->GetProjectFolder(out) : 0; }

@@ -44,6 +44,8 @@ class CDelvoBase {
   int ShellOpenFile(const char16_t* path);
   int SendValueToExternalLinks(int sub, DELVOVALUE* value);
   int Close();
+  // At process exit: drops the engine wrapper without calling the engine.
+  void AbandonEngine();
   CString GetModelFolder();
   int GetProjectFolder(CString& out);
   int ShowMessageBox(const char16_t* text, UINT style);

@@ -131,6 +131,12 @@ int CTrevikDll::Unload() {
   return 1;
 }
 
+void CTrevikDll::Abandon() {
+  m_hLibrary = nullptr;
+  m_parentValues[0] = m_parentValues[1] = -1;
+  ForgetEntries();
+}
+
 HMODULE CTrevikDll::LoadFrom(const std::u16string& name) { return LoadLibraryW(name.c_str()); }
 
 // An engine beside a project runs code of whoever could put it there: it

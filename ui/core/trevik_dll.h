@@ -55,6 +55,9 @@ class CTrevikDll {
   // -1 when nothing is bound; else frees the library and forgets every
   // entry; 1.
   int Unload();
+  // Forgets the library and every entry without calling or freeing it: the
+  // process is ending, and the engine's statics may be gone already.
+  void Abandon();
   bool IsBound() const { return m_hLibrary != nullptr; }
   int IsPublicEngine() const { return m_bPublicNames; }
 

@@ -2,6 +2,7 @@
 // one selects the library's own module state for its duration and never
 // lets an exception reach the host: the core's exception for a request
 // without a handler, like any other, becomes the export's failure answer.
+#include "platform/loader/loader.h"
 #include "ui/core/delvo_app.h"
 #include "ui/core/exports/library_wiring.h"
 #include "ui/core/network_messages.h"
@@ -29,7 +30,10 @@ struct screen_view_installer {
   ~screen_view_installer() {
     RemoveScreenNetworkActions();
     SetDelvoScreenView(nullptr);
-    CScreenView::DeleteMain();
+    // At process exit the view and its windows stay: their controls hold
+    // objects of plug-ins whose statics are gone, and the window layer's
+    // per-thread state went with the thread.
+    if (!plat_process_exiting()) CScreenView::DeleteMain();
   }
 } installScreenView;
 
