@@ -3,8 +3,9 @@
 // run by the button outside design mode: the engine's value changes, a
 // script runs, a tool view and a model view change, a graph takes a series,
 // a table goes to the clipboard, a sound of the project plays, the external
-// function library and the network library hear their commands, a document
-// goes to the desktop, a screen opens.
+// function library and the network library hear their commands, a subscript
+// grid edits a subscripted constant, a document goes to the desktop, a
+// screen opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "common/display_control_records.h"
 #include "common/graph_settings.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/grid/grid_ctrl.h"
 #include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/shell/shell_execute.h"
@@ -64,6 +66,10 @@ class PropCommandTypes : public PropHost {
     scripts_in_project = true;
     // A designer that also uses the network library, for Network commands.
     host_type = 11;
+    // A subscripted constant for the Subscript grid command.
+    extra_equations =
+        "region : north, south ~~|\n"
+        "price[region] = 3 ~ dollars ~ |\n";
   }
   void SetUp() override {
     // The screen with a graph and a table for their commands to address.
@@ -198,6 +204,29 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
                                              act(plat_ui_action::press, IDOK)});
   const plat_ui_rule network = dialog(189, {act(plat_ui_action::choose_item, 1460, u"Start network server"),
                                             act(plat_ui_action::press, IDOK)});
+  const plat_ui_rule subscript =
+      dialog(168, {act(plat_ui_action::set_text, 1125, u"price[region]"), act(plat_ui_action::set_text, 1171, u"300"),
+                   act(plat_ui_action::set_text, 1170, u"200"), act(plat_ui_action::set_text, 1169, u"1"),
+                   act(plat_ui_action::press, IDOK)});
+  // The main library's grid: what it shows, then south's price typed in.
+  std::u16string grid_caption;
+  std::vector<std::u16string> grid_cells;
+  plat_ui_rule grid;
+  grid.kind = PLAT_UI_DIALOG;
+  grid.template_id = 147;
+  grid.module = "DelvoU";
+  grid.times = 1;
+  grid.actions = {delvo_test::run([&](HWND h) {
+                    char16_t title[128] = {};
+                    GetWindowTextW(h, title, 128);
+                    grid_caption = title;
+                    CGridCtrl* cells = CGridCtrl::FromHandle(GetDlgItem(h, 1035));
+                    ASSERT_NE(cells, nullptr);
+                    for (int r = 0; r < cells->GetRowCount(); ++r)
+                      for (int c = 0; c < cells->GetColumnCount(); ++c) grid_cells.push_back(cells->GetItemText(r, c));
+                    cells->SetItemText(2, 1, u"7");
+                  }),
+                  act(plat_ui_action::press, IDOK)};
   const plat_ui_rule link = dialog(165, {act(plat_ui_action::choose_item, 1205, u"Other.QNN"),
                                          act(plat_ui_action::press, IDOK)});
   const struct {
@@ -230,6 +259,19 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
        [&] { EXPECT_EQ(tool()->strTool, CString(u"Table")); }},
       {"View", 10, u"", &view_cmd, 9, 4, [&] { EXPECT_EQ(model()->nZoom, 75); },
        [&] { EXPECT_GT(model()->nZoom, 75); }},
+      {"Subscript grid", 6, u"", &subscript, 6, 0,
+       [&] {
+         EXPECT_FLOAT_EQ(value(u"price[south]"), 3.0f);
+         plat_responder_add(grid);
+       },
+       [&] {
+         EXPECT_EQ(commands()->commands[0].strCmd, CString(u"price[region]<300,200,%.1f>"));
+         EXPECT_EQ(grid_caption, u"price[region]");
+         const std::vector<std::u16string> shown = {u"", u"region", u"north", u"3.0", u"south", u"3.0"};
+         EXPECT_EQ(grid_cells, shown);
+         EXPECT_FLOAT_EQ(value(u"price[south]"), 7.0f);
+         EXPECT_FLOAT_EQ(value(u"price[north]"), 3.0f);
+       }},
       // The document handed to the desktop (recorded, not opened).
       {"Process", 4, u"notes.txt", nullptr, 4, 0, [&] { plat_shell_record(true); },
        [&] {

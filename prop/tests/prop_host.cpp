@@ -117,8 +117,9 @@ constexpr char MODEL_TEXT[] =
     "INITIAL TIME = 0 ~ Year ~ |\n"
     "FINAL TIME = 10 ~ Year ~ |\n"
     "TIME STEP = 1 ~ Year ~ |\n"
-    "SAVEPER = TIME STEP ~ Year ~ |\n"
-    // Two custom graphs, for the engine tool view's page.
+    "SAVEPER = TIME STEP ~ Year ~ |\n";
+// Two custom graphs, for the engine tool view's page.
+constexpr char SKETCH_TEXT[] =
     "///---\\\\\\\n"
     ":GRAPH pop_graph\n"
     ":VAR Population\n"
@@ -189,7 +190,7 @@ void PropHost::SetUp() {
   plat_responder_clear_log();
   const std::string builder = bin_folder() + "model-builder";
   if (!fs::exists(builder)) GTEST_SKIP() << "the model builder is not built";
-  dir.write("population.mdl", MODEL_TEXT);
+  dir.write("population.mdl", std::string(MODEL_TEXT) + extra_equations + SKETCH_TEXT);
   const std::string build = "\"" + builder + "\" \"" + dir.file("population.mdl") + "\" \"" +
                             dir.file("population.qmf") + "\" > \"" + dir.file("builder.txt") + "\" 2>&1";
   ASSERT_EQ(std::system(build.c_str()), 0) << dir.read("builder.txt");

@@ -92,6 +92,8 @@ class PropHost : public ::testing::Test {
   // The pauses between clicks (no double click) move the layer's clock,
   // not the world's.
   delvo_test::scoped_manual_clock clock;
+  // Equations a fixture adds to the test model.
+  std::string extra_equations;
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
   HMODULE lib = nullptr;
