@@ -18,19 +18,22 @@ struct plat_wave_device {
 
 namespace {
 
+// The table outlives the program's static objects: a library that is
+// unloaded only at exit closes its devices from its own statics'
+// destructors, which may run after this file's would have.
 std::mutex& table_mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::shared_ptr<plat_wave_sink>& installed_sink() {
-  static std::shared_ptr<plat_wave_sink> sink;
-  return sink;
+  static auto* sink = new std::shared_ptr<plat_wave_sink>;
+  return *sink;
 }
 
 std::list<plat_wave_device*>& devices() {
-  static std::list<plat_wave_device*> list;
-  return list;
+  static auto* list = new std::list<plat_wave_device*>;
+  return *list;
 }
 
 // Under the table's lock.
