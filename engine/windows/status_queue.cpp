@@ -60,6 +60,10 @@ struct wip_window {
   int mode = 0;
   HWND stop_button = nullptr;
   bool stop_shown = false;
+  // Where the keyboard was before the window took it; it goes back there
+  // when the window goes, whatever window the system would activate next
+  // (the engine's own main window, the window's owner, is often hidden).
+  HWND focus_before = nullptr;
   int width = 0, height = 0;
   // The lines the window paints (copies taken when a request is processed).
   std::string line1, line2;
@@ -206,14 +210,28 @@ void create_progress_window() {
   wip.stop_shown = false;
 }
 
+// Gives the keyboard back once the window is gone or hidden, unless
+// something else took it meanwhile.
+void give_focus_back() {
+  HWND before = std::exchange(wip.focus_before, nullptr);
+  if (!before || !IsWindow(before) || !IsWindowVisible(before) || !IsWindowEnabled(before)) return;
+  HWND now = GetFocus();
+  if (!now || (wip.window && (now == wip.window || IsChild(wip.window, now)))) SetFocus(before);
+}
+
 void hide_window() {
-  if (wip.window) ShowWindow(wip.window, SW_HIDE);
+  if (wip.window) {
+    ShowWindow(wip.window, SW_HIDE);
+    give_focus_back();
+  }
   wip.mode = 0;
 }
 
 void destroy_window() {
-  if (wip.window) DestroyWindow(wip.window);
-  wip.window = nullptr;
+  if (HWND window = std::exchange(wip.window, nullptr)) {
+    DestroyWindow(window);
+    give_focus_back();
+  }
   wip.stop_button = nullptr;
   wip.stop_shown = false;
   wip.mode = 0;
@@ -334,7 +352,11 @@ void process_status_request() {
   }
   if (!IsWindowVisible(wip.window)) ShowWindow(wip.window, SW_SHOWNA);
   SetWindowPos(wip.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (GetKeyState(VK_LBUTTON) >= 0) SetFocus(wip.window);
+  if (GetKeyState(VK_LBUTTON) >= 0 && GetFocus() != wip.window) {
+    HWND before = GetFocus();
+    SetFocus(wip.window);
+    if (before && before != wip.window && !IsChild(wip.window, before)) wip.focus_before = before;
+  }
   const bool stop = code < 0;
   if (wip.stop_button && stop != wip.stop_shown) {
     ShowWindow(wip.stop_button, stop ? SW_SHOWNA : SW_HIDE);

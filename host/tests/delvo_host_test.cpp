@@ -509,11 +509,7 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   for (const char* name : {"one", "two", "three"}) {
     SCOPED_TRACE(name);
     cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(std::string(name) + ".png").c_str());
-    // The sensitivity button keeps or loses its focus frame depending on when
-    // the run's progress hands the focus back: up to its outline may differ.
-    const bool focus_may_differ = std::string(name) == "three";
-    EXPECT_TRUE(delvo_test::matches_golden(image, std::string("delvo_host_sample_graphs_") + name,
-                                           {24, focus_may_differ ? 2000 : 40}));
+    EXPECT_TRUE(delvo_test::matches_golden(image, std::string("delvo_host_sample_graphs_") + name, {24, 40}));
     cairo_surface_destroy(image);
   }
   // "Back to the start" shows the start screen again.

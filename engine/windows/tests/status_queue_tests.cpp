@@ -206,4 +206,46 @@ TEST_F(status_queue_test, ctrl_c_and_the_stop_button_ask_the_run_to_stop) {
   EXPECT_EQ(stops, 1);
 }
 
+// The window takes the keyboard while it shows a run's progress; when it is
+// cleared or destroyed the keyboard goes back to the control that had it,
+// even though the engine's main window, its owner, is not shown. A control
+// chosen meanwhile keeps it.
+TEST_F(status_queue_test, the_keyboard_goes_back_where_it_was_when_the_window_goes) {
+  HWND frame = CreateWindowExW(0, u"STATIC", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"BUTTON", u"Run", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 20, frame,
+                                nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, u"BUTTON", u"Other", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 80, 10, 60, 20, frame,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  struct way_out {
+    const char* name;
+    bool destroy;
+    bool focus_moved_meanwhile;
+    HWND expected;
+  };
+  const way_out cases[] = {
+      {"cleared", false, false, button},
+      {"destroyed", true, false, button},
+      {"cleared after another control was chosen", false, true, other},
+  };
+  for (const way_out& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(button);
+    progress_status(STATUS_STOPPABLE, "running");
+    HWND wip = status_display_now().window;
+    ASSERT_EQ(GetFocus(), wip);
+    if (c.focus_moved_meanwhile) SetFocus(other);
+    clock.advance(200);
+    progress_status(STATUS_STOPPABLE, "still running");
+    if (c.destroy)
+      reset_status_display();
+    else
+      progress_status(STATUS_CLEAR, "");
+    EXPECT_EQ(GetFocus(), c.expected);
+    reset_status_display();
+  }
+  DestroyWindow(frame);
+}
+
 }  // namespace
