@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
@@ -20,18 +21,7 @@ namespace {
 using WindowCovering = fixture;
 
 // The top-level window's surface as it stands now (what a display shows).
-std::vector<uint32_t> surface_pixels(HWND top) {
-  cairo_surface_t* s = plat_window_surface(top, nullptr);
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  std::vector<uint32_t> out(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      out[size_t(y * w + x)] =
-          reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] & 0xFFFFFF;
-  return out;
-}
+std::vector<uint32_t> surface_pixels(HWND top) { return surface_rgb(plat_window_surface(top, nullptr)); }
 
 // How many pixels of the surface differ from a fresh paint of everything.
 int unlike_a_full_paint(HWND top) {
@@ -41,28 +31,6 @@ int unlike_a_full_paint(HWND top) {
   int n = 0;
   for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != fresh[i];
   return n;
-}
-
-COLORREF pixel(HWND h, int x, int y) {
-  HDC dc = GetDC(h);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
-
-COLORREF frame_pixel(HWND h, int x, int y) {
-  HDC dc = GetWindowDC(h);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
-
-void fill(HWND h, RECT r, COLORREF colour) {
-  HDC dc = GetDC(h);
-  HBRUSH b = CreateSolidBrush(colour);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-  ReleaseDC(h, dc);
 }
 
 // Transparent edits (a hollow brush from the parent, WS_EX_TRANSPARENT, as
@@ -115,7 +83,7 @@ TEST_F(WindowCovering, ATransparentChildRepaintedAloneLooksAsAFullPaint) {
       for (HWND e : {first, second}) RedrawWindow(e, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     pump_until_idle();
     EXPECT_EQ(unlike_a_full_paint(p), 0);
-    EXPECT_EQ(pixel(opaque, 20, 13), RGB(0, 0, 200));
+    EXPECT_EQ(client_pixel(opaque, 20, 13), RGB(0, 0, 200));
     DestroyWindow(p);
   }
   opaque = nullptr;
@@ -167,11 +135,11 @@ TEST_F(WindowCovering, ClipSiblingsKeepsAWindowOffTheSiblingsAboveIt) {
     HWND lower = make("lower", WS_CHILD | WS_VISIBLE | c.lower_style, RECT{20, 20, 50, 50}, p, 2);
     ASSERT_EQ(GetWindow(p, GW_CHILD), upper);
     pump_until_idle();
-    fill(upper, RECT{0, 0, 30, 30}, upper_colour);
-    fill(lower, RECT{0, 0, 30, 30}, lower_colour);
-    EXPECT_EQ(pixel(p, 30, 30), c.in_overlap);
-    EXPECT_EQ(pixel(p, 45, 45), lower_colour) << "outside the overlap";
-    EXPECT_EQ(pixel(p, 15, 15), upper_colour);
+    fill_client(upper, RECT{0, 0, 30, 30}, upper_colour);
+    fill_client(lower, RECT{0, 0, 30, 30}, lower_colour);
+    EXPECT_EQ(client_pixel(p, 30, 30), c.in_overlap);
+    EXPECT_EQ(client_pixel(p, 45, 45), lower_colour) << "outside the overlap";
+    EXPECT_EQ(client_pixel(p, 15, 15), upper_colour);
     // The cut-away part is not visible to the context either.
     HDC dc = GetDC(lower);
     EXPECT_EQ(PtVisible(dc, 5, 5), c.in_overlap == lower_colour ? TRUE : FALSE);
@@ -197,10 +165,10 @@ TEST_F(WindowCovering, AHiddenOrMovedChildShowsItsParentWhereItStood) {
     HWND p = make("p", WS_POPUP | WS_VISIBLE | WS_CAPTION, RECT{100, 100, 220, 200}, nullptr, 0, 0, u"FaceWnd");
     HWND child = make("child", WS_CHILD | WS_VISIBLE, RECT{30, 5, 60, 25}, p, 1);
     pump_until_idle();
-    fill(child, RECT{0, 0, 30, 20}, RGB(200, 0, 0));
+    fill_client(child, RECT{0, 0, 30, 20}, RGB(200, 0, 0));
     c.act(child);
     pump_until_idle();
-    EXPECT_EQ(pixel(p, 45, 15), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(client_pixel(p, 45, 15), GetSysColor(COLOR_BTNFACE));
     DestroyWindow(p);
   }
 }

@@ -2,6 +2,7 @@
 // scrolling and PNG output.
 #include <gtest/gtest.h>
 
+#include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/window/surface.h"
 #include "tests/support/temp_dir.h"
@@ -11,21 +12,6 @@ using namespace window_test;
 namespace {
 
 using WindowPaint = fixture;
-
-COLORREF pixel(HWND h, int x, int y) {
-  HDC dc = GetDC(h);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
-
-void fill(HWND h, RECT r, COLORREF colour) {
-  HDC dc = GetDC(h);
-  HBRUSH b = CreateSolidBrush(colour);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-  ReleaseDC(h, dc);
-}
 
 TEST_F(WindowPaint, EraseFlagIsKeptPerWindow) {
   struct erase_case {
@@ -110,15 +96,15 @@ TEST_F(WindowPaint, EraseFillsWithTheClassBackground) {
   register_class(u"FaceWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
   HWND h = make("h", WS_POPUP | WS_VISIBLE, RECT{0, 0, 20, 20}, nullptr, 0, 0, u"FaceWnd");
   pump_until_idle();
-  EXPECT_EQ(pixel(h, 5, 5), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(client_pixel(h, 5, 5), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(WindowPaint, AChildReadsWhatItsParentPainted) {
   HWND p = make("p", WS_POPUP | WS_VISIBLE | WS_BORDER, RECT{0, 0, 60, 60});
   HWND c = make("c", WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, p, 1);
   pump_until_idle();
-  fill(p, RECT{0, 0, 58, 58}, RGB(200, 0, 0));
-  fill(p, RECT{11, 11, 12, 12}, RGB(0, 0, 255));  // the pixel under the child's (1, 1)
+  fill_client(p, RECT{0, 0, 58, 58}, RGB(200, 0, 0));
+  fill_client(p, RECT{11, 11, 12, 12}, RGB(0, 0, 255));  // the pixel under the child's (1, 1)
   // Copy the parent's pixels behind the child into a memory bitmap, as
   // transparent controls do.
   HDC parent_dc = GetDC(p);
@@ -139,7 +125,7 @@ TEST_F(WindowPaint, AChildReadsWhatItsParentPainted) {
   ReleaseDC(nullptr, screen);
   ReleaseDC(p, parent_dc);
   // The child's own context sees the same pixels (one surface).
-  EXPECT_EQ(pixel(c, 1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(client_pixel(c, 1, 1), RGB(0, 0, 255));
 }
 
 TEST_F(WindowPaint, ScrollWindowMovesPixelsAndInvalidatesTheStrip) {
@@ -159,10 +145,10 @@ TEST_F(WindowPaint, ScrollWindowMovesPixelsAndInvalidatesTheStrip) {
   for (const scroll_case& c : cases) {
     SCOPED_TRACE(c.what);
     pump_until_idle();
-    fill(h, RECT{0, 0, 20, 20}, RGB(255, 255, 255));
-    fill(h, RECT{c.from.x, c.from.y, c.from.x + 1, c.from.y + 1}, RGB(0, 128, 0));
+    fill_client(h, RECT{0, 0, 20, 20}, RGB(255, 255, 255));
+    fill_client(h, RECT{c.from.x, c.from.y, c.from.x + 1, c.from.y + 1}, RGB(0, 128, 0));
     ASSERT_TRUE(ScrollWindow(h, c.dx, c.dy, nullptr, nullptr));
-    EXPECT_EQ(pixel(h, c.to.x, c.to.y), RGB(0, 128, 0));
+    EXPECT_EQ(client_pixel(h, c.to.x, c.to.y), RGB(0, 128, 0));
     RECT u;
     EXPECT_TRUE(GetUpdateRect(h, &u, FALSE));
     EXPECT_EQ(u.left, c.strip.left);
@@ -186,7 +172,7 @@ TEST_F(WindowPaint, AnyWindowSavesAsPng) {
   HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 30, 20});
   HWND c = make("c", WS_CHILD | WS_VISIBLE, RECT{5, 5, 15, 12}, p, 1);
   pump_until_idle();
-  fill(c, RECT{0, 0, 10, 7}, RGB(0, 0, 255));
+  fill_client(c, RECT{0, 0, 10, 7}, RGB(0, 0, 255));
   ASSERT_TRUE(plat_save_window_png(c, dir.file("child.png")));
   cairo_surface_t* s = cairo_image_surface_create_from_png(dir.file("child.png").c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
@@ -202,11 +188,11 @@ TEST_F(WindowPaint, AWindowRegionClipsDrawing) {
   HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 60});
   HWND round = make("round", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 50, 50}, p, 1);
   pump_until_idle();
-  fill(p, RECT{0, 0, 60, 60}, RGB(255, 255, 255));
+  fill_client(p, RECT{0, 0, 60, 60}, RGB(255, 255, 255));
   SetWindowRgn(round, CreateEllipticRgn(0, 0, 40, 40), FALSE);
-  fill(round, RECT{-5, -5, 50, 50}, RGB(255, 0, 0));
-  EXPECT_EQ(pixel(p, 30, 30), RGB(255, 0, 0));    // the middle of the ellipse
-  EXPECT_EQ(pixel(p, 12, 12), RGB(255, 255, 255));  // its corner stays as it was
+  fill_client(round, RECT{-5, -5, 50, 50}, RGB(255, 0, 0));
+  EXPECT_EQ(client_pixel(p, 30, 30), RGB(255, 0, 0));    // the middle of the ellipse
+  EXPECT_EQ(client_pixel(p, 12, 12), RGB(255, 255, 255));  // its corner stays as it was
 }
 
 TEST_F(WindowPaint, AHugeWindowKeepsWorking) {
@@ -216,21 +202,14 @@ TEST_F(WindowPaint, AHugeWindowKeepsWorking) {
   GetClientRect(h, &r);
   EXPECT_EQ(r.right, 1000000);
   EXPECT_TRUE(ScrollWindow(h, 0, 5, nullptr, nullptr));
-  fill(h, RECT{0, 0, 10, 10}, RGB(1, 2, 3));
-  EXPECT_EQ(pixel(h, 5, 5), RGB(1, 2, 3));
+  fill_client(h, RECT{0, 0, 10, 10}, RGB(1, 2, 3));
+  EXPECT_EQ(client_pixel(h, 5, 5), RGB(1, 2, 3));
   EXPECT_TRUE(pump_until_idle());
 }
 
 }  // namespace
 
 namespace {
-
-COLORREF frame_pixel(HWND h, int x, int y) {
-  HDC dc = GetWindowDC(h);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
 
 // The default frame painting, pixel by pixel at the frame's corners: black
 // borders, raised dialog frames, sunken client edges, the caption in the

@@ -14,6 +14,7 @@
 #include "host/display/display.h"
 #include "host/display/tests/x11_display.h"
 #include "host/display/x11_presenter.h"
+#include "platform/tests/window_pixels.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/menus.h"
@@ -117,14 +118,7 @@ class X11Presenter : public ::testing::Test {
   }
   static std::vector<uint32_t> full_paint(HWND h) {
     cairo_surface_t* image = plat_window_image(h);
-    cairo_surface_flush(image);
-    const int w = cairo_image_surface_get_width(image), ht = cairo_image_surface_get_height(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    std::vector<uint32_t> out(size_t(w) * size_t(ht));
-    for (int y = 0; y < ht; ++y)
-      for (int xx = 0; xx < w; ++xx)
-        out[size_t(y * w + xx)] =
-            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) + y * stride)[xx] & 0xFFFFFF;
+    std::vector<uint32_t> out = surface_rgb(image);
     cairo_surface_destroy(image);
     return out;
   }

@@ -3,7 +3,7 @@
 // nothing to scroll; the bars are drawn in the window's frame.
 #include <gtest/gtest.h>
 
-#include "platform/controls/scrollbar/tests/window_pixel.h"
+#include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/window/surface.h"
@@ -80,17 +80,17 @@ TEST_F(window_bars, bars_draw_in_the_frame_and_follow_the_position) {
   HWND w = make("w", WS_POPUP | WS_VISIBLE | WS_VSCROLL, RECT{0, 0, 100, 100}, nullptr, 0, 0, u"WhiteWnd");
   pump_until_idle();
   // Drawn with the frame: the up arrow's face, and its black glyph.
-  EXPECT_EQ(pixel(w, 86, 12), GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(pixel(w, 92, 7), RGB(0, 0, 0));
+  EXPECT_EQ(surface_pixel(w, 86, 12), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(surface_pixel(w, 92, 7), RGB(0, 0, 0));
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 34, 0, 0};
   SetScrollInfo(w, SB_VERT, &si, TRUE);
   pump_until_idle();
   // Thumb: 68 * 34 / 100 = 23 pixels at the top of the shaft (16..39); its
   // face is the button face.
-  EXPECT_EQ(pixel(w, 92, 30), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(surface_pixel(w, 92, 30), GetSysColor(COLOR_BTNFACE));
   SetScrollPos(w, SB_VERT, 66, TRUE);  // the bottom: thumb at 61..84
-  EXPECT_NE(pixel(w, 92, 30), GetSysColor(COLOR_BTNFACE)) << "shaft where the thumb was";
-  EXPECT_EQ(pixel(w, 92, 70), GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(surface_pixel(w, 92, 30), GetSysColor(COLOR_BTNFACE)) << "shaft where the thumb was";
+  EXPECT_EQ(surface_pixel(w, 92, 70), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(window_bars, golden_bars_and_controls) {
@@ -185,7 +185,7 @@ TEST_F(window_bars, control_shaft_takes_the_parents_brush) {
   names()[c] = "c";
   SetScrollRange(c, SB_CTL, 0, 10, TRUE);
   pump_until_idle();
-  EXPECT_EQ(pixel(w, 70, 8), RGB(255, 0, 0)) << "the shaft right of the thumb";
+  EXPECT_EQ(surface_pixel(w, 70, 8), RGB(255, 0, 0)) << "the shaft right of the thumb";
   hook() = nullptr;
   DestroyWindow(c);
   DeleteObject(red);

@@ -3,7 +3,7 @@
 // can size.
 #include <gtest/gtest.h>
 
-#include "platform/controls/scrollbar/tests/window_pixel.h"
+#include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/window/surface.h"
@@ -55,14 +55,14 @@ TEST_F(window_corner, the_corner_follows_the_bars) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   for (POINT p : {POINT{180, 130}, POINT{195, 130}, POINT{180, 145}, POINT{195, 145}, POINT{188, 138}}) {
     SCOPED_TRACE(p.x * 1000 + p.y);
-    EXPECT_EQ(pixel(w, p.x, p.y), face);
+    EXPECT_EQ(surface_pixel(w, p.x, p.y), face);
   }
   // Without the horizontal bar the vertical one runs down over the square
   // and its down arrow's edge takes the corner's last pixel; there is no
   // corner to hit either.
   ShowScrollBar(w, SB_HORZ, FALSE);
   pump_until_idle();
-  EXPECT_NE(pixel(w, 195, 145), face);
+  EXPECT_NE(surface_pixel(w, 195, 145), face);
   EXPECT_EQ(hit(w, 188, 138), HTVSCROLL);
 }
 

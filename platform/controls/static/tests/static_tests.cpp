@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
@@ -33,16 +34,6 @@ class statics : public fixture {
     return h;
   }
 };
-
-// Reads one pixel of a window's client area.
-COLORREF pixel(HWND h, int x, int y) {
-  POINT o{};
-  cairo_surface_t* s = plat_window_surface(h, &o);
-  cairo_surface_flush(s);
-  auto* row = cairo_image_surface_get_data(s) + (o.y + y) * cairo_image_surface_get_stride(s);
-  uint32_t v = reinterpret_cast<uint32_t*>(row)[o.x + x];
-  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-}
 
 TEST_F(statics, clicks_pass_through_unless_notify) {
   struct click_case {
@@ -120,8 +111,8 @@ TEST_F(statics, images_follow_the_style) {
   EXPECT_EQ(r.right, 90) << "SS_CENTERIMAGE keeps the control's size";
   pump_until_idle();
   // The (black) bitmap is drawn centred, the rest is the background.
-  EXPECT_EQ(pixel(centred, 45, 45), RGB(0, 0, 0));
-  EXPECT_NE(pixel(centred, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(client_surface_pixel(centred, 45, 45), RGB(0, 0, 0));
+  EXPECT_NE(client_surface_pixel(centred, 5, 5), RGB(0, 0, 0));
   DestroyWindow(bm);
   DestroyWindow(centred);
   DeleteObject(bitmap);
@@ -175,7 +166,7 @@ TEST_F(statics, parent_chooses_colours_and_draws_owner_drawn) {
   HWND label = make_static(SS_LEFT, u"", RECT{10, 10, 60, 30});
   HWND owner = make_static(SS_OWNERDRAW, nullptr, RECT{10, 40, 60, 60}, 77);
   pump_until_idle();
-  EXPECT_EQ(pixel(label, 25, 10), RGB(255, 0, 0)) << "the parent's brush";
+  EXPECT_EQ(client_surface_pixel(label, 25, 10), RGB(255, 0, 0)) << "the parent's brush";
 
   struct draw_case {
     bool enabled;
