@@ -69,6 +69,22 @@ struct page_edit {
 };
 
 // One step on `page` (or on an editor).
+// The next "Gradient Editor" shown gets its gradient made visible and OK.
+inline void answer_gradient_editor() {
+  plat_ui_rule rule;
+  rule.kind = PLAT_UI_DIALOG;
+  rule.caption = u"Gradient Editor";
+  rule.times = 1;
+  plat_ui_action visible;
+  visible.type = plat_ui_action::press;
+  visible.id = 1201;
+  plat_ui_action ok;
+  ok.type = plat_ui_action::press;
+  ok.id = IDOK;
+  rule.actions = {visible, ok};
+  plat_responder_add(rule);
+}
+
 inline void apply(HWND page, const step& s) {
   switch (s.what) {
     case how::click: click_button(page, s.id); break;
@@ -78,22 +94,10 @@ inline void apply(HWND page, const step& s) {
       on_palette(s.index);
       click_button(page, s.id);
       break;
-    case how::gradient: {
-      plat_ui_rule rule;
-      rule.kind = PLAT_UI_DIALOG;
-      rule.caption = u"Gradient Editor";
-      rule.times = 1;
-      plat_ui_action visible;
-      visible.type = plat_ui_action::press;
-      visible.id = 1201;
-      plat_ui_action ok;
-      ok.type = plat_ui_action::press;
-      ok.id = IDOK;
-      rule.actions = {visible, ok};
-      plat_responder_add(rule);
+    case how::gradient:
+      answer_gradient_editor();
       click_button(page, s.id);
       break;
-    }
     case how::font: {
       plat_ui_rule rule;
       rule.kind = PLAT_UI_FONT;

@@ -301,18 +301,7 @@ TEST_F(GraphPages, TheGradientEditorChangesTheBars) {
   });
   ASSERT_EQ(row().nSeriesType, 1);
   cairo_surface_t* before = chart_image();
-  plat_ui_rule rule;
-  rule.kind = PLAT_UI_DIALOG;
-  rule.caption = u"Gradient Editor";
-  rule.times = 1;
-  plat_ui_action tick;
-  tick.type = plat_ui_action::press;
-  tick.id = 1201;
-  plat_ui_action ok;
-  ok.type = plat_ui_action::press;
-  ok.id = IDOK;
-  rule.actions = {tick, ok};
-  plat_responder_add(rule);
+  answer_gradient_editor();
   edit_series([](HWND d) {
     select_tab(d, 1576, 2);
     click_button(d, 1753);
