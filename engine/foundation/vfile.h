@@ -58,6 +58,15 @@ extern int memory_file_mode;
 // file's bare descriptor is returned instead, without a slot.
 int vfile_open(const char* path, int mode);
 int vfile_open_ex(const char* path, int mode, int direct);
+// A disk file opened for reading with all its bytes read at once: reads and
+// seeks are served from those bytes, which vfile_whole_bytes hands out, so
+// that what a reader parses is the very bytes it may digest. -1 when the
+// path names a memory file or a member (those are not disk files), or the
+// file cannot be opened or read whole.
+int vfile_open_whole(const char* path);
+// The bytes of a slot vfile_open_whole made (valid until it closes); false
+// for any other slot.
+bool vfile_whole_bytes(int slot, const uint8_t** bytes, size_t* size);
 // Creates or truncates for writing: a memory file when memory_file_mode is set
 // or `memory` is non-zero, else a disk file (written under a temporary name
 // that vfile_close renames over the old file). -1 on failure.

@@ -2,6 +2,7 @@
 // Inside the virtual file layer: the table, the member directory and the
 // helpers that the layer's files share. Not for use outside vfile*.cpp.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct slot {
   bool held = false;
   room_bytes held_bytes;
   std::string temp_beside;
+  // A disk file read whole when it was opened (vfile_open_whole): no
+  // descriptor stays open, reads and seeks go to these bytes.
+  std::unique_ptr<uint8_t[]> whole;
+  int64_t whole_size = 0;
 };
 
 struct table {
@@ -161,6 +166,10 @@ std::string with_run_extension(const std::string& name);
 
 // ---- disk files ----
 int disk_open(const std::string& canonical, int mode, int direct);
+// A read-only slot holding the disk file's bytes (vfile_open_whole).
+int disk_open_whole(const std::string& canonical);
+int32_t whole_read(slot& s, void* buffer, int32_t count);
+int64_t whole_seek(slot& s, int64_t offset, int origin);
 // A new disk file slot for `canonical` under a temporary name. -1 on failure.
 int disk_create(const std::string& canonical);
 int32_t disk_read(slot& s, void* buffer, int32_t count);
