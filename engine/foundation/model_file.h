@@ -41,6 +41,23 @@ enum model_load_mode : int {
 // the whole-model modes the binary model extension is added to a path that
 // has none.
 model_db load_binary_model(const char* path, int mode);
+// A whole-model load that reads a disk file's bytes at once and parses them
+// from memory (a memory file or a member standing for the path is read as
+// load_binary_model reads it). `known_sound`, when set, is told those bytes
+// before they are parsed: true says these very bytes passed the checks of
+// what is read (every index a record holds naming an item of its store) in
+// this engine build, and they are not checked again. The reader who owns
+// the proof hashes the bytes it is told, never the file afresh: a file
+// changed meanwhile is other bytes.
+struct model_bytes_reading {
+  bool (*known_sound)(const uint8_t* bytes, size_t size, void* context) = nullptr;
+  void* context = nullptr;
+  // What the load did: the model came from the bytes told; their checks
+  // were run (they passed when a model came back).
+  bool from_bytes = false;
+  bool checked = false;
+};
+model_db load_binary_model(const char* path, int mode, model_bytes_reading& reading);
 
 // Writer types.
 enum model_file_type : int {

@@ -41,6 +41,8 @@ struct model_load {
   model_db model = 0;
   // The database words as the file held them: non-zero marks a section present.
   uint32_t present[MDB_FIRST_RECORD] = {};
+  // The bytes being read are known to pass check_model_contents.
+  bool contents_known_sound = false;
 };
 
 bool load_fails(int message);                   // reports at level 5; false

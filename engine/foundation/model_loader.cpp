@@ -230,18 +230,59 @@ bool load_model_sections(model_load& load) {
   bool early_end = kind_ends_model_early(load.header);
   if (reads_whole_model(load) && !early_end && !load_equations(load)) return false;
   if (load.mode != LOAD_SYMBOLS_KEEP_OPEN && !early_end && !load_values_and_lookups(load)) return false;
-  if (!check_model_contents(load)) return false;
+  // Bytes known to pass are not checked again, unless a store is missing:
+  // the check also clears the references into a store that was not read.
+  bool known = load.contents_known_sound && model_word_of(model, MDB_EQUATIONS) && model_word_of(model, MDB_TOKENS);
+  if (!known && !check_model_contents(load)) return false;
   drop_lost_comments(model);
   return true;
 }
 
-model_db load_binary_model(const char* path, int mode) {
+namespace {
+
+// The slot of the model file read whole, when its bytes are in this
+// engine's own byte order (a file of the other order is converted on disk
+// by the ordinary open): -1 for the ordinary open.
+int whole_file_slot(const char* name, model_bytes_reading& reading) {
+  int slot = vfile_open_whole(name);
+  if (slot < 0) return -1;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!vfile_whole_bytes(slot, &bytes, &size) || size < CHUNK_FILE_HEADER_BYTES ||
+      get_le16(bytes + CFH_FORMAT) != CHUNK_FORMAT_ID) {
+    vfile_close(slot);
+    return -1;
+  }
+  reading.from_bytes = true;
+  return slot;
+}
+
+model_db load_model_file(const char* path, int mode, model_bytes_reading* reading) {
   if (!path || mode < LOAD_SYMBOLS_KEEP_OPEN || mode > LOAD_WHOLE_3) return 0;
   const char* name = whole_model_mode(mode) ? add_standard_extension(path, FT_QMF, 0) : path;
   model_load load;
   load.mode = mode;
   load.path = name;
-  load.slot = open_chunk_file(name, load.header, 0, -1);
+  int whole = reading && whole_model_mode(mode) ? whole_file_slot(name, *reading) : -1;
+  if (whole >= 0) {
+    load.slot = open_chunk_file(nullptr, load.header, 0, whole);
+    if (load.slot < 0) vfile_close(whole);
+  }
+  if (load.slot >= 0) {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    vfile_whole_bytes(load.slot, &bytes, &size);
+    load.contents_known_sound = reading->known_sound && reading->known_sound(bytes, size, reading->context);
+    reading->checked = !load.contents_known_sound;
+  } else {
+    // Not a chunk file, or none to read whole: the ordinary open, with its
+    // messages.
+    if (reading) {
+      reading->from_bytes = false;
+      reading->checked = true;
+    }
+    load.slot = open_chunk_file(name, load.header, 0, -1);
+  }
   if (load.slot < 0) return 0;
   auto give_up = [&]() -> model_db {
     if (load.model) model_free(load.model);
@@ -283,4 +324,14 @@ model_db load_binary_model(const char* path, int mode) {
   }
   symtab_rehash(model);
   return model;
+}
+
+}  // namespace
+
+model_db load_binary_model(const char* path, int mode) { return load_model_file(path, mode, nullptr); }
+
+model_db load_binary_model(const char* path, int mode, model_bytes_reading& reading) {
+  reading.from_bytes = false;
+  reading.checked = false;
+  return load_model_file(path, mode, &reading);
 }
