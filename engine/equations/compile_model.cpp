@@ -250,13 +250,17 @@ void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_
 // that the pass which stored it derived and a file keeps: every chain sound,
 // no step of the analysing part that would change a record when run again
 // (a range definition to drop, an unused variable to delete), no spreadsheet
-// data to read, and slot kinds for every value slot.
-bool stored_results_complete(model_db model) {
+// data to read, and slot kinds for every value slot. With `chains_known`,
+// the model's bytes are known to have passed the walk over every variable
+// (its chain, its kind and flags) in this engine build: the walk is left
+// out, and each chain is checked when a later step first asks for it.
+bool stored_results_complete(model_db model, bool chains_known) {
   model_parts* parts = model_parts_of(model);
   if (model_byte_of(model, MDB_BYTE_COMPILED) != 1 || model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 1) return false;
   if (partial_run_tolerance || parts->compile.mode != 0) return false;
   uint64_t slots = uint64_t{model_word_of(model, MDB_LEVEL_SLOTS)} + model_word_of(model, MDB_OTHER_SLOTS);
   if (parts->slot_kinds.size() != slots || !stored_uses_fit(model)) return false;
+  if (chains_known) return true;
   bool complete = true;
   int32_t time = special_vars.time;
   for_each_variable(model, [&](int32_t v) {
@@ -274,14 +278,18 @@ bool stored_results_complete(model_db model) {
 
 }  // namespace
 
-int compile_stored_model(model_db model) {
+int compile_stored_model(model_db model, const stored_pass_facts* known, stored_pass_facts* found) {
   model_parts* parts = model_parts_of(model);
   if (!parts) return 0;
   pass_frame frame(model);
-  if (!stored_results_complete(model)) return 0;
+  if (!stored_results_complete(model, known != nullptr)) return 0;
   std::vector<uint8_t> kinds = parts->slot_kinds;
   start_pass(model);
-  count_stored_slots(model);
+  if (known)
+    set_stored_slot_counts(model, *known);
+  else
+    count_stored_slots(model);
+  if (found) *found = stored_slot_counts(model);
   build_subscript_range_table(model, 0);
   take_stored_uses(model);
   if (error_count() == 0) allocate_and_fill(model, 0, &kinds);

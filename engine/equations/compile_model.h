@@ -51,7 +51,22 @@ void compile_model(model_db model, int allocate, int interactive);
 // model untouched, when the model does not hold all of that (every chain
 // sound, compiled byte and state 1, nothing the analysing steps would
 // change); the caller then runs the whole pass.
-int compile_stored_model(model_db model);
+//
+// What the pass finds by walking the stored equations, kept beside a model
+// file's bytes (model_file_proof.h) so that a load of the same bytes in the
+// same engine build need not walk them again: the walk over every chain
+// passed, and the slot counts it derived.
+struct stored_pass_facts {
+  int32_t special_slots = 0;
+  uint32_t text_slots = 0;
+  int32_t range_slots = 0;
+  bool sampled_levels = false;
+  bool operator==(const stored_pass_facts&) const = default;
+};
+// `known`: the facts of these very bytes, taken instead of the walk and the
+// counts. `found`: filled with the facts when the pass took the model.
+int compile_stored_model(model_db model, const stored_pass_facts* known = nullptr,
+                         stored_pass_facts* found = nullptr);
 
 // The model being compiled (0 outside the pass).
 model_db compiling_model();
@@ -77,6 +92,9 @@ void assign_value_slots(model_db model);
 // The counts of assign_value_slots that no file keeps (state, text and range
 // slots, sampled levels), from the kinds and slots a stored pass left.
 void count_stored_slots(model_db model);
+// The counts as count_stored_slots left them, and set from kept facts.
+stored_pass_facts stored_slot_counts(model_db model);
+void set_stored_slot_counts(model_db model, const stored_pass_facts& facts);
 // Whether every users word of the model names an entry inside its uses table.
 bool stored_uses_fit(model_db model);
 // The uses table a stored pass left, as build_uses_table leaves it: without

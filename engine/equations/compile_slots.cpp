@@ -143,6 +143,20 @@ void count_stored_slots(model_db model) {
   set_slot_counts(model, special, texts, ranges, sampled);
 }
 
+stored_pass_facts stored_slot_counts(model_db model) {
+  const model_compile_fields& cf = model_parts_of(model)->compile;
+  stored_pass_facts facts;
+  facts.special_slots = cf.special_slot_count;
+  facts.text_slots = cf.text_slot_count;
+  facts.range_slots = cf.range_slot_count;
+  facts.sampled_levels = cf.sampled_levels;
+  return facts;
+}
+
+void set_stored_slot_counts(model_db model, const stored_pass_facts& facts) {
+  set_slot_counts(model, facts.special_slots, facts.text_slots, facts.range_slots, facts.sampled_levels);
+}
+
 void store_text_constants(model_db model) {
   model_compile_fields& cf = model_parts_of(model)->compile;
   handle_block store = model_word_of(model, MDB_TEXT_VALUES);

@@ -19,6 +19,7 @@
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_model.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/setup_cache_internal.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/wide_hash.h"
@@ -35,6 +36,12 @@ constexpr uint32_t RECORD_MAGIC = 0x43564c44;  // "DLVC"
 constexpr uint32_t RECORD_VERSION = 1;
 // The ordering's marks, the only variable flags that code generation sets.
 constexpr uint16_t MARK_BITS = OF_DONE_RATE | OF_DONE_OTHER | OF_IN_PROGRESS | OF_NEEDED_INITIAL;
+
+}  // namespace
+
+namespace setup_cache_detail {
+
+namespace {
 
 // ---- the engine's build ----
 
@@ -84,18 +91,20 @@ std::string engine_build_id() {
   return s.id;
 }
 
+bool folder_is_ours(const std::string& folder) {
+  struct stat st;
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 022) == 0;
+}
+
+}  // namespace
+
 const std::string& build_id() {
   static const std::string id = engine_build_id();
   return id;
 }
 
 // ---- the folder and its key ----
-
-bool folder_is_ours(const std::string& folder) {
-  struct stat st;
-  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 022) == 0;
-}
 
 // The key of the folder's records: read from its key file (ours, a regular
 // file no one else may read, 16 bytes), or made anew when there is none or
@@ -128,37 +137,11 @@ bool folder_key(const std::string& folder, hash_key* key) {
   return true;
 }
 
-// A regular file read whole (nothing when it cannot be). Read, not mapped:
-// a file cut short by someone else while it is read must not fault. The
-// room is not cleared first, it is all read into.
-class whole_file {
- public:
-  whole_file(const std::string& path, bool follow_links) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
-    if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      const size_t size = size_t(st.st_size);
-      // Words, so that a record is read as words in place.
-      words_.reset(new uint32_t[(size + 3) / 4]);
-      auto* at = reinterpret_cast<char*>(words_.get());
-      size_t got = 0;
-      while (got < size) {
-        ssize_t n = ::read(fd, at + got, size - got);
-        if (n <= 0) break;
-        got += size_t(n);
-      }
-      if (got == size) size_ = size;
-    }
-    ::close(fd);
-  }
-  const uint8_t* data() const { return size_ ? reinterpret_cast<const uint8_t*>(words_.get()) : nullptr; }
-  size_t size() const { return size_; }
+}  // namespace setup_cache_detail
 
- private:
-  std::unique_ptr<uint32_t[]> words_;
-  size_t size_ = 0;
-};
+using namespace setup_cache_detail;
+
+namespace {
 
 // ---- what names a record ----
 
@@ -251,17 +234,11 @@ std::string setup_cache_folder() {
   return base + ".cache/delvo/setup/";
 }
 
-void note_stored_model_file(model_db model, const std::string& native_path) {
+void note_stored_model_digest(model_db model, const keyed_digest& digest) {
   model_parts* parts = model_parts_of(model);
   if (!parts) return;
   parts->stored_file = {};
-  if (!setup_cache_enabled || build_id().empty()) return;
-  const std::string folder = setup_cache_folder();
-  hash_key key;
-  if (folder.empty() || !folder_key(folder, &key)) return;
-  whole_file file(native_path, true);
-  if (!file.data()) return;
-  parts->stored_file.digest = keyed_wide_hash(key, file.data(), file.size());
+  parts->stored_file.digest = digest;
   parts->stored_file.store_generation = expr_store_generation();
   parts->stored_file.known = true;
 }

@@ -29,11 +29,11 @@ extern bool setup_cache_enabled;
 extern std::string setup_cache_folder_override;
 std::string setup_cache_folder();
 
-// Notes the bytes of the file a model was just loaded from (stored compiled
-// and taken as stored), so that its set-ups may use the record of its code.
-// Anything done to the model's records afterwards, or a compile pass, makes
-// the note void.
-void note_stored_model_file(model_db model, const std::string& native_path);
+// Notes the digest of the very bytes a model was just parsed from (stored
+// compiled and taken as stored; keyed with the cache folder's key), so that
+// its set-ups may use the record of its code. Anything done to the model's
+// records afterwards, or a compile pass, makes the note void.
+void note_stored_model_digest(model_db model, const keyed_digest& digest);
 // The note's digest when it still holds for the model as it is now.
 bool stored_model_digest(model_db model, keyed_digest* out);
 // Drops the note (a compile pass of the model).

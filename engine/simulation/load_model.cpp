@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/equations/compile_model.h"
+#include "engine/equations/model_file_proof.h"
 #include "engine/equations/reference_resolve.h"
 #include "engine/equations/setup_cache.h"
 #include "engine/foundation/current_model.h"
@@ -100,7 +101,13 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   }
   // The model's text section brings its definitions into a set of its own.
   install_graph_set_loaders();
-  model_db model = load_binary_model(model_path.c_str(), LOAD_WHOLE);
+  // A disk file is read whole and parsed from memory: the digest of those
+  // bytes names the proof of their checks and the record of their run code.
+  // A package's member is read as it always was.
+  const bool packaged = type == FT_QPM || type == FT_QPA;
+  stored_model_reading bytes;
+  model_db model = packaged ? load_binary_model(model_path.c_str(), LOAD_WHOLE)
+                            : load_binary_model(model_path.c_str(), LOAD_WHOLE, bytes.reading());
   if (!model) {
     // The previous model stays current: a damaged file never costs the user
     // the model being worked on.
@@ -125,11 +132,14 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   // its pass derived is compiled whole; one stored uncompiled stays so.
   // Taken as stored, its run code may come from the record an earlier
   // set-up of the same bytes kept.
+  // Bytes whose checks passed before need not pass them again, nor have
+  // their chains walked and their slots counted.
   if (model_byte_of(model, MDB_BYTE_COMPILED) == 1) {
-    if (!(load_stored_compile && compile_stored_model(model)))
+    stored_pass_facts found;
+    if (!(load_stored_compile && compile_stored_model(model, bytes.known(), &found)))
       compile_model(model, 1, 0);
-    else if (type != FT_QPM && type != FT_QPA)
-      note_stored_model_file(model, model_path);
+    else if (!packaged)
+      bytes.taken_as_stored(model, found);
   }
   leave_model(current_model, current_model_status);
   give_graph_set(model);

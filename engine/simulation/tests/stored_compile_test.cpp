@@ -14,11 +14,14 @@
 // taken from there by the next: that code, its lists and what the ordering
 // marked must be what generation gives, and a record that is damaged, cut
 // short, another model's or made before the model changed is never taken.
+// A load of bytes whose checks passed before takes them from their proof:
+// the model it gives, and the code set up from it, must be the same.
 #include <bit>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/equations/compile_model.h"
+#include "engine/equations/model_file_proof.h"
 #include "engine/equations/codegen.h"
 #include "engine/equations/ordering.h"
 #include "engine/equations/setup_cache.h"
@@ -130,6 +133,7 @@ model_record record_of(model_db model) {
 struct code_record {
   int result = 0;
   bool from_record = false;
+  bool from_proof = false;
   std::vector<uint32_t> words, layout, range_maps, masks, filed, flags;
   std::vector<std::vector<uint32_t>> lists;
   int32_t state_index = 0;
@@ -146,6 +150,20 @@ void expect_same_code(const code_record& got, const code_record& want, const std
   EXPECT_EQ(got.flags, want.flags) << label;
   EXPECT_EQ(got.lists, want.lists) << label;
   EXPECT_EQ(got.state_index, want.state_index) << label;
+  EXPECT_EQ(got.messages, want.messages) << label;
+}
+
+void expect_same_model(const model_record& got, const model_record& want, const std::string& label) {
+  EXPECT_EQ(got.block, want.block) << label;
+  EXPECT_EQ(got.stores, want.stores) << label;
+  EXPECT_EQ(got.descriptors, want.descriptors) << label;
+  EXPECT_EQ(got.values, want.values) << label;
+  EXPECT_EQ(got.slot_kinds, want.slot_kinds) << label;
+  EXPECT_EQ(got.lookup_records, want.lookup_records) << label;
+  EXPECT_EQ(got.variable_list, want.variable_list) << label;
+  EXPECT_EQ(got.ranges, want.ranges) << label;
+  EXPECT_EQ(got.counts, want.counts) << label;
+  EXPECT_EQ(got.text_slots, want.text_slots) << label;
   EXPECT_EQ(got.messages, want.messages) << label;
 }
 
@@ -173,6 +191,7 @@ class StoredCompileTest : public CommandTest {
   code_record set_up_code(const std::string& path) {
     code_record out;
     load_way(path, true);
+    out.from_proof = checks_from_proof;
     run_options& run = model_parts_of(current_model)->run;
     run.run_name = "";
     clear_shown_messages();
@@ -238,18 +257,15 @@ class StoredCompileTest : public CommandTest {
   void expect_same_both_ways(const std::string& path, const std::string& text, const std::string& model_name,
                              const std::string& label) {
     model_record whole = load_way(path, false);
+    EXPECT_FALSE(checks_from_proof) << label;
     model_record stored = load_way(path, true);
-    EXPECT_EQ(stored.block, whole.block) << label;
-    EXPECT_EQ(stored.stores, whole.stores) << label;
-    EXPECT_EQ(stored.descriptors, whole.descriptors) << label;
-    EXPECT_EQ(stored.values, whole.values) << label;
-    EXPECT_EQ(stored.slot_kinds, whole.slot_kinds) << label;
-    EXPECT_EQ(stored.lookup_records, whole.lookup_records) << label;
-    EXPECT_EQ(stored.variable_list, whole.variable_list) << label;
-    EXPECT_EQ(stored.ranges, whole.ranges) << label;
-    EXPECT_EQ(stored.counts, whole.counts) << label;
-    EXPECT_EQ(stored.text_slots, whole.text_slots) << label;
-    EXPECT_EQ(stored.messages, whole.messages) << label;
+    EXPECT_FALSE(checks_from_proof) << label << ": no proof before the first load taken as stored";
+    expect_same_model(stored, whole, label);
+    // The first load taken as stored left the proof of its checks: the next
+    // one takes it, and must give the same model.
+    model_record proven = load_way(path, true);
+    EXPECT_TRUE(checks_from_proof) << label;
+    expect_same_model(proven, whole, label + ", checks from their proof");
 
     run_record in_place_run = run_way(path, text.c_str(), model_name);
     // The second run of the stored file takes its code from the record the
@@ -274,6 +290,9 @@ class StoredCompileTest : public CommandTest {
     EXPECT_FALSE(generated.from_record) << label;
     EXPECT_FALSE(first.from_record) << label;
     EXPECT_TRUE(second.from_record) << label;
+    EXPECT_FALSE(generated.from_proof) << label;
+    EXPECT_FALSE(first.from_proof) << label;
+    EXPECT_TRUE(second.from_proof) << label;
     expect_same_code(first, generated, label);
     expect_same_code(second, generated, label);
   }

@@ -1,0 +1,231 @@
+// The proof that a model file's bytes passed the load's checks: a load of
+// the very bytes that were checked takes it and gives the same model; a
+// file damaged or written anew after its proof was made is checked again
+// and refused exactly as without a proof; a proof that is damaged or made
+// for other bytes is never taken; and a memory file standing for the disk
+// file is neither proved nor given the disk file's run code.
+#include <bit>
+
+#include "engine/equations/codegen.h"
+#include "engine/equations/model_file_proof.h"
+#include "engine/equations/setup_cache.h"
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/model_file.h"
+#include "engine/foundation/vfile.h"
+#include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_run.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "tests/support/raw_file_writer.h"
+#include "tests/support/shown_errors.h"
+
+namespace {
+
+const char* const CONTROL =
+    "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 0.5 ~~|\n";
+const char* const MODEL_A =
+    "Stock = INTEG(Inflow - Outflow, 10) ~~|\nInflow = 2 + Time ~~|\nOutflow = Stock / Delay ~~|\nDelay = 3 ~~|\n";
+// The same names and layout as A, another equation: only its code differs.
+const char* const MODEL_B =
+    "Stock = INTEG(Inflow - Outflow, 10) ~~|\nInflow = 2 * Time ~~|\nOutflow = Stock / Delay ~~|\nDelay = 3 ~~|\n";
+
+// What a load gave: its result, its messages, and the model's database
+// block, equations and values (when a model came back).
+struct load_outcome {
+  int result = 0;
+  std::string messages;
+  std::vector<uint32_t> block, equations, values;
+  bool operator==(const load_outcome&) const = default;
+};
+
+std::vector<uint32_t> used_words(handle_block block) {
+  const uint32_t* w = block ? hblock_words(block) : nullptr;
+  return w ? std::vector<uint32_t>(w + 3, w + w[3]) : std::vector<uint32_t>();
+}
+
+class ModelFileProofTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    setup_cache_folder_override = dir.file("setup-cache/");
+  }
+  void TearDown() override {
+    setup_cache_enabled = true;
+    setup_cache_folder_override.clear();
+    CommandTest::TearDown();
+  }
+
+  std::string write_text_model(const std::string& name, const char* text) {
+    return write_model(name, settings_section(""), (std::string(text) + CONTROL).c_str());
+  }
+
+  load_outcome load_file(const std::string& path) {
+    load_outcome out;
+    reset_current_model(0);
+    clear_shown_messages();
+    out.result = load(path);
+    out.messages = delvo_test::shown_errors_text(0);
+    if (out.result == 1 && current_model) {
+      out.block = used_words(current_model);
+      // The number of the model's definition set counts the loads.
+      out.block[MDB_BYTE_GRAPH_SET / 4 - 3] &= ~(0xFFu << (8 * (MDB_BYTE_GRAPH_SET % 4)));
+      out.equations = used_words(model_word_of(current_model, MDB_EQUATIONS));
+      for (float v : model_parts_of(current_model)->values) out.values.push_back(std::bit_cast<uint32_t>(v));
+    }
+    return out;
+  }
+
+  // The load with no proof to take and none kept.
+  load_outcome load_without_proofs(const std::string& path) {
+    setup_cache_enabled = false;
+    load_outcome out = load_file(path);
+    EXPECT_FALSE(checks_from_proof);
+    setup_cache_enabled = true;
+    return out;
+  }
+
+  // Loads the file until its checks come from its proof.
+  void prove(const std::string& path) {
+    load_file(path);
+    load_file(path);
+    ASSERT_TRUE(checks_from_proof) << path;
+  }
+
+  // A one-step set-up of the current model; whether its code came from a
+  // record, and the arena's words.
+  std::vector<uint32_t> set_up(bool* from_record) {
+    run_options& run = model_parts_of(current_model)->run;
+    run.run_name = "";
+    code_from_record = false;
+    EXPECT_EQ(simulate_setup_and_run(run, 0, 1), 1);
+    *from_record = code_from_record;
+    std::vector<uint32_t> words = sim_run_code().words;
+    end_run();
+    return words;
+  }
+};
+
+// Patches that only the check of what was read finds (the chunks stay
+// sound), each made to the variable named first in the file's list.
+struct file_damage {
+  const char* name;
+  uint32_t word;
+  uint32_t value;
+};
+const file_damage FILE_DAMAGES[] = {
+    {"name index beyond the name store", VR_NAME, 0x7FFFFF},
+    {"equation index that is no record", VR_EQUATION, 3},
+    {"token index beyond the store", VR_TOKENS, 0x7FFFFF},
+    {"group that is no record", VR_GROUP, 45},
+};
+
+TEST_F(ModelFileProofTest, AFileDamagedAfterItsProofIsRefusedAsWithoutOne) {
+  const std::string path = write_text_model("m.qmf", MODEL_A);
+  const std::string good = delvo_test::read_file_bytes(path);
+  prove(path);
+  const int32_t first = variable_list(current_model)[0];
+  const uint64_t database = delvo_test::find_section(delvo_test::map_model_file(good), "database").offset;
+  const std::string good_proof = delvo_test::read_file_bytes(model_file_proof_path(good));
+  ASSERT_FALSE(good_proof.empty());
+  for (const file_damage& d : FILE_DAMAGES) {
+    SCOPED_TRACE(d.name);
+    std::string damaged = good;
+    delvo_test::put_bytes_u32(damaged, database + 4ull * (uint32_t(first) + d.word), d.value);
+    delvo_test::write_file_bytes(path, damaged);
+    const load_outcome refused = load_without_proofs(path);
+    ASSERT_NE(refused.result, 1) << "the damage is found";
+    ASSERT_FALSE(refused.messages.empty());
+
+    delvo_test::write_file_bytes(path, good);
+    prove(path);
+    delvo_test::write_file_bytes(path, damaged);
+    EXPECT_EQ(load_file(path), refused) << "the good bytes' proof";
+    EXPECT_FALSE(checks_from_proof);
+    // The good bytes' proof put where the damaged bytes' would be: it names
+    // other bytes, and is not taken.
+    delvo_test::write_file_bytes(model_file_proof_path(damaged), good_proof);
+    EXPECT_EQ(load_file(path), refused) << "another file's proof in its place";
+    EXPECT_FALSE(checks_from_proof);
+  }
+}
+
+TEST_F(ModelFileProofTest, AFileWrittenAnewIsCheckedAgain) {
+  const std::string path = write_text_model("m.qmf", MODEL_A);
+  const std::string path_b = write_text_model("b.qmf", MODEL_B);
+  const std::string bytes_b = delvo_test::read_file_bytes(path_b);
+  const load_outcome b = load_without_proofs(path_b);
+  ASSERT_EQ(b.result, 1);
+  prove(path);
+  delvo_test::write_file_bytes(path, bytes_b);
+  EXPECT_EQ(load_file(path), b);
+  EXPECT_FALSE(checks_from_proof) << "other bytes under the same name";
+  EXPECT_EQ(load_file(path), b);
+  EXPECT_TRUE(checks_from_proof) << "the new bytes' own proof";
+}
+
+// A proof that does not pass is left alone: the file is checked, the model
+// is the same, and the proof is written anew.
+TEST_F(ModelFileProofTest, AProofThatDoesNotPassIsNeverTaken) {
+  const std::string path = write_text_model("m.qmf", MODEL_A);
+  const std::string other_path = write_text_model("other.qmf", MODEL_B);
+  prove(other_path);
+  const std::string others = delvo_test::read_file_bytes(model_file_proof_path(delvo_test::read_file_bytes(other_path)));
+  ASSERT_FALSE(others.empty());
+  const load_outcome checked = load_without_proofs(path);
+  ASSERT_EQ(checked.result, 1);
+  struct damage {
+    const char* name;
+    void (*apply)(std::string& proof, const std::string& others);
+  };
+  const damage damages[] = {
+      {"first byte flipped", [](std::string& p, const std::string&) { p[0] ^= 1; }},
+      {"a byte of the digest flipped", [](std::string& p, const std::string&) { p[12] ^= 0x10; }},
+      {"a byte of the seal flipped", [](std::string& p, const std::string&) { p.back() ^= 0x80; }},
+      {"cut short by a word", [](std::string& p, const std::string&) { p.resize(p.size() - 4); }},
+      {"a word added", [](std::string& p, const std::string&) { p.append(4, '\0'); }},
+      {"empty", [](std::string& p, const std::string&) { p.clear(); }},
+      {"another file's", [](std::string& p, const std::string& o) { p = o; }},
+  };
+  const std::string proof = model_file_proof_path(delvo_test::read_file_bytes(path));
+  for (const damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    prove(path);
+    std::string bytes = delvo_test::read_file_bytes(proof);
+    ASSERT_FALSE(bytes.empty());
+    d.apply(bytes, others);
+    delvo_test::write_file_bytes(proof, bytes);
+    EXPECT_EQ(load_file(path), checked);
+    EXPECT_FALSE(checks_from_proof);
+    EXPECT_EQ(load_file(path), checked);
+    EXPECT_TRUE(checks_from_proof) << "written anew";
+  }
+}
+
+// The loader reads a memory file standing for a path, not the disk file:
+// the disk file's proof and run code are not the memory file's.
+TEST_F(ModelFileProofTest, AMemoryFileIsNeverTakenForTheDiskFile) {
+  const std::string path = write_text_model("m.qmf", MODEL_A);
+  const std::string bytes_b = delvo_test::read_file_bytes(write_text_model("b.qmf", MODEL_B));
+  setup_cache_enabled = false;
+  load_file(dir.file("b.qmf"));
+  bool from_record = true;
+  const std::vector<uint32_t> code_b = set_up(&from_record);
+  setup_cache_enabled = true;
+  prove(path);
+  set_up(&from_record);
+  set_up(&from_record);
+  ASSERT_TRUE(from_record) << "the disk file's code is kept";
+
+  int slot = vfile_create(path.c_str(), 1);
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(vfile_write(slot, bytes_b.data(), int32_t(bytes_b.size())), int32_t(bytes_b.size()));
+  ASSERT_EQ(vfile_close(slot), 1);
+  ASSERT_EQ(vfile_exists(path.c_str(), 0), VF_IN_MEMORY);
+  EXPECT_EQ(load_file(path).result, 1);
+  EXPECT_FALSE(checks_from_proof);
+  EXPECT_TRUE(kept_code_file(current_model, 0).empty()) << "no note of the disk file's bytes";
+  EXPECT_EQ(set_up(&from_record), code_b);
+  EXPECT_FALSE(from_record);
+  vfile_flush_memory_files(-2);
+}
+
+}  // namespace
