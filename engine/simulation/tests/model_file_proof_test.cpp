@@ -34,8 +34,15 @@ struct load_outcome {
   int result = 0;
   std::string messages;
   std::vector<uint32_t> block, equations, values;
-  bool operator==(const load_outcome&) const = default;
 };
+
+void expect_same_load(const load_outcome& got, const load_outcome& want, const std::string& label) {
+  EXPECT_EQ(got.result, want.result) << label;
+  EXPECT_EQ(got.messages, want.messages) << label;
+  EXPECT_EQ(got.block, want.block) << label;
+  EXPECT_EQ(got.equations, want.equations) << label;
+  EXPECT_EQ(got.values, want.values) << label;
+}
 
 std::vector<uint32_t> used_words(handle_block block) {
   const uint32_t* w = block ? hblock_words(block) : nullptr;
@@ -138,12 +145,12 @@ TEST_F(ModelFileProofTest, AFileDamagedAfterItsProofIsRefusedAsWithoutOne) {
     delvo_test::write_file_bytes(path, good);
     prove(path);
     delvo_test::write_file_bytes(path, damaged);
-    EXPECT_EQ(load_file(path), refused) << "the good bytes' proof";
+    expect_same_load(load_file(path), refused, "the good bytes' proof");
     EXPECT_FALSE(checks_from_proof);
     // The good bytes' proof put where the damaged bytes' would be: it names
     // other bytes, and is not taken.
     delvo_test::write_file_bytes(model_file_proof_path(damaged), good_proof);
-    EXPECT_EQ(load_file(path), refused) << "another file's proof in its place";
+    expect_same_load(load_file(path), refused, "another file's proof in its place");
     EXPECT_FALSE(checks_from_proof);
   }
 }
@@ -156,9 +163,9 @@ TEST_F(ModelFileProofTest, AFileWrittenAnewIsCheckedAgain) {
   ASSERT_EQ(b.result, 1);
   prove(path);
   delvo_test::write_file_bytes(path, bytes_b);
-  EXPECT_EQ(load_file(path), b);
+  expect_same_load(load_file(path), b, "written anew");
   EXPECT_FALSE(checks_from_proof) << "other bytes under the same name";
-  EXPECT_EQ(load_file(path), b);
+  expect_same_load(load_file(path), b, "loaded again");
   EXPECT_TRUE(checks_from_proof) << "the new bytes' own proof";
 }
 
@@ -193,9 +200,9 @@ TEST_F(ModelFileProofTest, AProofThatDoesNotPassIsNeverTaken) {
     ASSERT_FALSE(bytes.empty());
     d.apply(bytes, others);
     delvo_test::write_file_bytes(proof, bytes);
-    EXPECT_EQ(load_file(path), checked);
+    expect_same_load(load_file(path), checked, "checked");
     EXPECT_FALSE(checks_from_proof);
-    EXPECT_EQ(load_file(path), checked);
+    expect_same_load(load_file(path), checked, "the proof written anew");
     EXPECT_TRUE(checks_from_proof) << "written anew";
   }
 }
