@@ -88,14 +88,15 @@ bool proof_holds(const hash_key& key, const proof_identity& id, stored_pass_fact
 stored_model_reading::stored_model_reading() {
   checks_from_proof = false;
   if (!setup_cache_enabled || build_id().empty()) return;
-  folder_ = setup_cache_folder();
-  if (folder_.empty() || !folder_key(folder_, &key_)) return;
   reading_.known_sound = known_sound;
   reading_.context = this;
 }
 
 bool stored_model_reading::known_sound(const uint8_t* bytes, size_t size, void* context) {
   auto* self = static_cast<stored_model_reading*>(context);
+  // The folder and its key only once a disk file was read whole.
+  self->folder_ = setup_cache_folder();
+  if (self->folder_.empty() || !folder_key(self->folder_, &self->key_)) return false;
   self->digest_ = keyed_wide_hash(self->key_, bytes, size);
   self->digested_ = true;
   self->proven_ = proof_holds(self->key_, identify(self->key_, self->folder_, self->digest_), &self->facts_);

@@ -25,7 +25,8 @@
 class stored_model_reading {
  public:
   // Ready for load_binary_model(path, mode, reading()); without a cache
-  // folder (or with the records off) nothing is digested.
+  // folder (or with the records off) nothing is digested. The folder and
+  // its key are made only when a disk file's bytes are told.
   stored_model_reading();
   // The load calls back into this object: it stays where it was made.
   stored_model_reading(const stored_model_reading&) = delete;
