@@ -15,7 +15,9 @@
 //                            S 0 compiles the loaded model whole, 1 takes it
 //                            as stored (the load's way); R 1 takes its run
 //                            code from the record a first untimed set-up
-//                            kept, R 0 generates it at every set-up
+//                            kept and the load its checks from the proof
+//                            the first load kept, R 0 generates the code and
+//                            checks the file at every set-up
 //   BM_PerfSubscripted       the model over one range of 100,000 elements
 //
 //   BM_PerfLoopSaved/N/method the time loop with SAVEPER = TIME STEP: every
