@@ -99,7 +99,9 @@ bool stored_model_reading::known_sound(const uint8_t* bytes, size_t size, void* 
   if (self->folder_.empty() || !folder_key(self->folder_, &self->key_)) return false;
   self->digest_ = keyed_wide_hash(self->key_, bytes, size);
   self->digested_ = true;
-  self->proven_ = proof_holds(self->key_, identify(self->key_, self->folder_, self->digest_), &self->facts_);
+  const proof_identity id = identify(self->key_, self->folder_, self->digest_);
+  self->proven_ = proof_holds(self->key_, id, &self->facts_);
+  if (self->proven_) mark_kept_file_used(id.path);
   checks_from_proof = self->proven_;
   return self->proven_;
 }
@@ -112,7 +114,8 @@ void stored_model_reading::taken_as_stored(model_db model, const stored_pass_fac
   const proof_identity id = identify(key_, folder_, digest_);
   uint32_t words[PROOF_WORDS];
   proof_words(key_, id, found, words);
-  plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(words), sizeof words), 0600);
+  if (plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(words), sizeof words), 0600))
+    trim_kept_files(folder_, id.path);
 }
 
 std::string model_file_proof_path(const std::string& bytes) {

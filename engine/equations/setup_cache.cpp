@@ -334,8 +334,9 @@ void write_record(model_db model, const record_identity& id, const code_pool& po
   const uint64_t halves[2] = {mac.lo, mac.hi};
   const auto* tail = reinterpret_cast<const uint32_t*>(halves);
   out.insert(out.end(), tail, tail + 4);
-  plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size() * 4),
-                            0600);
+  if (plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size() * 4),
+                                0600))
+    trim_kept_files(id.path.substr(0, id.path.rfind('/') + 1), id.path);
 }
 
 }  // namespace
@@ -467,5 +468,6 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
     uint16_t& flags = var_flags_of(model, list[i]);
     flags = uint16_t((flags & ~MARK_BITS) | marks[i]);
   }
+  mark_kept_file_used(id.path);
   return true;
 }

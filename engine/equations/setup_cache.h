@@ -28,6 +28,9 @@ extern bool setup_cache_enabled;
 // ~/.cache/delvo/setup/), under the platform root when one is set.
 extern std::string setup_cache_folder_override;
 std::string setup_cache_folder();
+// The bytes the folder's records and proofs may take together (256 MiB);
+// past it the least recently used go.
+extern uint64_t setup_cache_room;
 
 // Notes the digest of the very bytes a model was just parsed from (stored
 // compiled and taken as stored; keyed with the cache folder's key), so that

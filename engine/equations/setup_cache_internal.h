@@ -22,6 +22,13 @@ const std::string& build_id();
 // unsound); false when the folder is not the user's alone.
 bool folder_key(const std::string& folder, hash_key* key);
 
+// After a record or proof was written: removes the oldest records and
+// proofs of the folder (never `just_written`) while they hold more than
+// `setup_cache_room` bytes, down to three quarters of it.
+void trim_kept_files(const std::string& folder, const std::string& just_written);
+// Marks a record or proof as used now (the trim removes the oldest first).
+void mark_kept_file_used(const std::string& path);
+
 // A regular file read whole (nothing when it cannot be). Read, not mapped:
 // a file cut short by someone else while it is read must not fault. The
 // room is not cleared first, it is all read into.

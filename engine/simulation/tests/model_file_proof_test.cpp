@@ -56,6 +56,7 @@ class ModelFileProofTest : public CommandTest {
     setup_cache_folder_override = dir.file("setup-cache/");
   }
   void TearDown() override {
+    setup_cache_room = uint64_t{256} << 20;
     setup_cache_enabled = true;
     setup_cache_folder_override.clear();
     CommandTest::TearDown();
@@ -233,6 +234,28 @@ TEST_F(ModelFileProofTest, AMemoryFileIsNeverTakenForTheDiskFile) {
   EXPECT_EQ(set_up(&from_record), code_b);
   EXPECT_FALSE(from_record);
   vfile_flush_memory_files(-2);
+}
+
+// The records and proofs of set-ups keep within the folder's room: the
+// other model's, not used since, make way; the model in use keeps its own.
+TEST_F(ModelFileProofTest, TheCacheFolderKeepsWithinItsRoomLeastRecentlyUsedFirst) {
+  const std::string a = write_text_model("a.qmf", MODEL_A);
+  const std::string b = write_text_model("b.qmf", MODEL_B);
+  bool from_record = false;
+  prove(b);
+  set_up(&from_record);
+  const std::string record_b = kept_code_file(current_model, 0);
+  const std::string proof_b = model_file_proof_path(delvo_test::read_file_bytes(b));
+  ASSERT_FALSE(delvo_test::read_file_bytes(record_b).empty());
+  // Room for one model's record and proof, not two.
+  setup_cache_room = delvo_test::read_file_bytes(record_b).size() + delvo_test::read_file_bytes(proof_b).size() + 64;
+  prove(a);
+  set_up(&from_record);
+  set_up(&from_record);
+  EXPECT_TRUE(from_record) << "a's record was kept";
+  EXPECT_TRUE(delvo_test::read_file_bytes(record_b).empty()) << "b's record made way";
+  EXPECT_TRUE(delvo_test::read_file_bytes(proof_b).empty()) << "b's proof made way";
+  EXPECT_FALSE(delvo_test::read_file_bytes(setup_cache_folder_override + "key").empty()) << "the key stays";
 }
 
 }  // namespace
