@@ -21,14 +21,7 @@ TEST_F(VfileDiskTest, ReadsSeeksAndWritesADiskFile) {
   vfile_slot_info info;
   ASSERT_TRUE(vfile_inspect_slot(slot, &info));
   EXPECT_EQ(info.kind, VF_KIND_DISK);
-  char buffer[4];
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 4);
-  EXPECT_EQ(std::string(buffer, 4), "0123");
-  EXPECT_EQ(vfile_seek(slot, 2, 1), 6);
-  EXPECT_EQ(vfile_seek(slot, -1, 2), 9);
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 1);
-  EXPECT_EQ(buffer[0], '9');
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 0) << "at the end";
+  vfile_test::expect_reads_and_seeks_of_digits(slot);
   EXPECT_EQ(vfile_write(slot, "x", 1), 0) << "opened for reading";
   EXPECT_EQ(vfile_set_size(slot, 3), -1) << "a descriptor opened for reading cannot be cut";
   EXPECT_EQ(vfile_close(slot), 1);

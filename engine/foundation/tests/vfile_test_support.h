@@ -103,4 +103,17 @@ class vfile_fixture : public testing::Test {
   delvo_test::scoped_current_directory cwd{dir.path()};
 };
 
+// Reads and seeks on a slot open at the start of "0123456789", as every
+// readable file serves them; the slot is left at its end.
+inline void expect_reads_and_seeks_of_digits(int slot) {
+  char buffer[4];
+  EXPECT_EQ(vfile_read(slot, buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(vfile_seek(slot, 2, 1), 6);
+  EXPECT_EQ(vfile_seek(slot, -1, 2), 9);
+  EXPECT_EQ(vfile_read(slot, buffer, 4), 1);
+  EXPECT_EQ(buffer[0], '9');
+  EXPECT_EQ(vfile_read(slot, buffer, 4), 0) << "at the end";
+}
+
 }  // namespace vfile_test

@@ -19,14 +19,8 @@ TEST_F(VfileWholeTest, ServesTheBytesReadAtTheOpen) {
   size_t size = 0;
   ASSERT_TRUE(vfile_whole_bytes(slot, &bytes, &size));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size), "0123456789");
+  vfile_test::expect_reads_and_seeks_of_digits(slot);
   char buffer[4];
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 4);
-  EXPECT_EQ(std::string(buffer, 4), "0123");
-  EXPECT_EQ(vfile_seek(slot, 2, 1), 6);
-  EXPECT_EQ(vfile_seek(slot, -1, 2), 9);
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 1);
-  EXPECT_EQ(buffer[0], '9');
-  EXPECT_EQ(vfile_read(slot, buffer, 4), 0) << "at the end";
   EXPECT_EQ(vfile_seek(slot, 20, 0), 20);
   EXPECT_EQ(vfile_read(slot, buffer, 4), 0) << "past the end";
   EXPECT_EQ(vfile_seek(slot, -1, 0), -1);
