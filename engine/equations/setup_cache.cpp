@@ -123,7 +123,7 @@ bool folder_key(const std::string& folder, hash_key* key) {
   if (fd >= 0) {
     struct stat st;
     read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-           st.st_size == sizeof key->bytes && ::read(fd, key->bytes, sizeof key->bytes) == ssize_t(sizeof key->bytes);
+           st.st_size == sizeof key->bytes && plat_read_exactly(fd, key->bytes, sizeof key->bytes);
     ::close(fd);
   }
   if (!read) {

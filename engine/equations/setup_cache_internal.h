@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/foundation/keyed_hash.h"
+#include "platform/files/file_io.h"
 
 namespace setup_cache_detail {
 
@@ -42,14 +43,7 @@ class whole_file {
       const size_t size = size_t(st.st_size);
       // Words, so that a record is read as words in place.
       words_.reset(new uint32_t[(size + 3) / 4]);
-      auto* at = reinterpret_cast<char*>(words_.get());
-      size_t got = 0;
-      while (got < size) {
-        ssize_t n = ::read(fd, at + got, size - got);
-        if (n <= 0) break;
-        got += size_t(n);
-      }
-      if (got == size) size_ = size;
+      if (plat_read_exactly(fd, words_.get(), size)) size_ = size;
     }
     ::close(fd);
   }

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "engine/foundation/vfile_internal.h"
+#include "platform/files/file_io.h"
 #include "platform/files/paths.h"
 
 namespace vfile_detail {
@@ -25,16 +25,9 @@ int disk_open_whole(const std::string& canonical) {
     const auto want = static_cast<size_t>(st.st_size);
     // Not cleared first: every byte is read into.
     bytes.reset(new uint8_t[want ? want : 1]);
-    size_t got = 0;
-    while (got < want) {
-      ssize_t n = read(fd, bytes.get() + got, want - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
     // A file cut short while it was read is not taken; one that grew is
     // taken as it was when its size was asked (what was read is what counts).
-    if (got == want) size = static_cast<int64_t>(want);
+    if (plat_read_exactly(fd, bytes.get(), want)) size = static_cast<int64_t>(want);
   }
   close(fd);
   if (size < 0) return -1;

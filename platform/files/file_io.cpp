@@ -43,6 +43,18 @@ bool plat_read_file(const std::string& native_path, std::string& bytes) {
   return true;
 }
 
+bool plat_read_exactly(int fd, void* buffer, size_t size) {
+  auto* at = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = read(fd, at + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 namespace {
 
 // The process id of a temporary's name past its prefix: "PID-N" with decimal

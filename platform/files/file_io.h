@@ -2,12 +2,16 @@
 // Whole-file reading, and replacing a file safely: the new contents go to a
 // temporary name in the same folder, which is then renamed over the old one,
 // so a crash never leaves a half-written file in its place.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Reads a native path: a regular file only. False (errno set) when it
 // cannot be read, and for a FIFO, device or folder (without waiting on it).
 bool plat_read_file(const std::string& native_path, std::string& bytes);
+// Reads exactly `size` bytes from an open descriptor into `buffer`, going on
+// after reads a signal interrupted; false when the file ends or fails first.
+bool plat_read_exactly(int fd, void* buffer, size_t size);
 // Writes `bytes` to a native path through a temporary file and rename. A new
 // file gets `mode` (less the umask); a replaced file keeps its own mode.
 bool plat_write_file_replacing(const std::string& native_path, std::string_view bytes,
