@@ -6,7 +6,7 @@
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
 //              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
-//              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]]
+//              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]
 //
 // Designer hosts (types 2 and 11) show the library's "Files" and
 // "Properties" panes beside the screen (created from Dll_ViewOne and
@@ -22,13 +22,15 @@
 // as "engine notices", tab, number), --png the screen view as it shows the
 // current screen, --png-window the frame's client area with the panes. The
 // designer's actions: --design switches design mode,
-// --command sends a command of the host's menus (through Dll_OnCmdMsg, then
-// to the view when nothing took it), --drag presses the left button at the
+// --command chooses an item of the host's menus by path ("File/Save") or
+// number (through Dll_OnCmdMsg, then to the view when nothing took it),
+// refused when the library greys it, --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
 // "escape", "left"; modifiers held while the key goes down and up);
-// --display shows the frame on an X display and lets the user work in it
-// until it is closed, then goes on with the actions after it.
+// --display shows the frame on an X display (a designer's with its menu
+// bar) and lets the user work in it until it is closed (the frame is then
+// hidden, not destroyed), then goes on with the actions after it.
 // Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
@@ -51,6 +53,8 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
 #include "host/display/display.h"
+#include "host/host_frame.h"
+#include "host/host_menus.h"
 
 namespace {
 
@@ -63,7 +67,7 @@ using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window, display } kind;
+  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window, display, windows } kind;
   std::string text;
 };
 
@@ -71,7 +75,7 @@ const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
     "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
-    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]]\n";
+    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -90,7 +94,8 @@ const char* const help_text =
     "  --png FILE        saves the screen view (the screen as it is shown) as a PNG picture\n"
     "  --png-window FILE saves the frame's client area (the screen with the designer's panes) as a PNG picture\n"
     "  --design on|off   switches design mode (the designer hosts, --type 1, 2, 7 or 11)\n"
-    "  --command ID      sends command ID of the host's menus to the library\n"
+    "  --command ID      chooses an item of the designers' menus by path (File/Save) or number; a greyed\n"
+    "                    item is refused\n"
     "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
     "                    it at the last (the whole gesture is queued before it is handled)\n"
     "  --rclick X,Y      clicks the right button at X,Y\n"
@@ -98,6 +103,8 @@ const char* const help_text =
     "                    escape; --click also takes shift+X,Y and ctrl+X,Y\n"
     "  --display         shows the window on the X display ($DISPLAY; --display=NAME another) until the user\n"
     "                    closes it, then goes on with the actions after it\n"
+    "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
+    "                    \"window\", tab, caption\n"
     "  -h, --help        shows this help\n"
     "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
@@ -121,18 +128,21 @@ int g_notices = 0;
 
 filter_fn g_filter = nullptr;
 
-// Every message goes through the library's filter; the engine's notices to
-// the view are counted on the way.
+// Every message goes through the menus' accelerators (nonzero: one took
+// it) and then the library's filter; the engine's notices to the view are
+// counted on the way.
 int host_filter(MSG* msg) {
   if (msg->hwnd && msg->hwnd == g_view && msg->message == WM_USER && msg->wParam == 1) ++g_notices;
-  return g_filter(msg);
+  if (host_menu_accelerator(*msg)) return 1;
+  g_filter(msg);
+  return 0;
 }
 
 // The host's loop: every waiting message through the library's filter.
 void pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    host_filter(&msg);
+    if (host_filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -164,6 +174,9 @@ bool write_png(HWND frame, HWND part, const std::string& path) {
 
 
 // "X1,Y1,X2,Y2,...": the points (an even count, at least one pair).
+// The designer hosts (Dll_Init's application types 1, 2, 7 and 11).
+bool IsDesignerType(int type) { return type == 1 || type == 2 || type == 7 || type == 11; }
+
 bool parse_points(const std::string& text, std::vector<POINT>* out) {
   std::vector<int> numbers;
   const char* p = text.c_str();
@@ -224,6 +237,8 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage_line, stdout);
       std::fputs(help_text, stdout);
+      std::printf("\nThe designers' menus (--command takes a path, as File/Save, or a number):\n%s",
+                  host_menu_listing().c_str());
       return 0;
     }
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -236,6 +251,7 @@ int main(int argc, char** argv) {
     else if (arg == "--string" && (v = value())) actions.push_back({action::string, v});
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
+    else if (arg == "--windows") actions.push_back({action::windows, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
     else if (arg == "--png-window" && (v = value())) actions.push_back({action::png_window, v});
     else if (arg == "--design" && (v = value())) actions.push_back({action::design, v});
@@ -295,7 +311,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     host_app app;
-    CWnd frame;
+    host_frame frame;
     // Designers get room for the two panes beside the screen, which keeps
     // the size it has in every other host.
     constexpr int files_width = 200, properties_width = 270;
@@ -335,6 +351,8 @@ int main(int argc, char** argv) {
       // makes the design state).
       view->SendMessage(WM_USER + 21, 0, 0);
     }
+    host_menus_set_route({reinterpret_cast<int (*)(UINT, int, void*, void*)>(route_command), g_view,
+                          frame.GetSafeHwnd()});
     // The panes fill themselves when they are made; a project opened later
     // refreshes them.
     pump();
@@ -441,20 +459,57 @@ int main(int argc, char** argv) {
           break;
         }
         case action::command: {
-          char* end = nullptr;
-          const unsigned long id = std::strtoul(a.text.c_str(), &end, 10);
-          if (!end || *end || id == 0 || id > 0xFFFF) {
-            std::fprintf(stderr, "delvo-host: --command takes a command number, not \"%s\"\n", a.text.c_str());
+          UINT id = 0;
+          bool in_menus = false;
+          if (!host_menu_command(a.text, &id, &in_menus)) {
+            std::fprintf(stderr, "delvo-host: --command takes a menu path or a command number, not \"%s\"\n",
+                         a.text.c_str());
             status = 1;
             break;
           }
-          // As the host's frame routes a menu command: the library first,
-          // then the view's own handling.
-          if (!route_command(UINT(id), 0, nullptr, nullptr) && g_view) SendMessageW(g_view, WM_COMMAND, WPARAM(id), 0);
+          // An item of the menus is chosen as a user chooses it: only when
+          // it is not greyed.
+          if (in_menus && !host_command_state_of(id).enabled) {
+            std::fprintf(stderr, "delvo-host: %s (%u) is greyed: not done\n", host_menu_path(id).c_str(), id);
+            status = 1;
+            break;
+          }
+          host_command_run(id);
           break;
         }
-        case action::display: host_display_run(frame.GetSafeHwnd(), host_filter); break;
+        case action::display:
+          // On the display the designers have their menu bar.
+          if (IsDesignerType(type) && !GetMenu(frame.GetSafeHwnd())) {
+            RECT before{}, outer{};
+            GetClientRect(frame.GetSafeHwnd(), &before);
+            SetMenu(frame.GetSafeHwnd(), host_menu_bar_create());
+            RECT after{};
+            GetClientRect(frame.GetSafeHwnd(), &after);
+            GetWindowRect(frame.GetSafeHwnd(), &outer);
+            SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, outer.right - outer.left,
+                         outer.bottom - outer.top + before.bottom - after.bottom, SWP_NOMOVE | SWP_NOZORDER);
+          }
+          if (!IsWindowVisible(frame.GetSafeHwnd())) frame.ShowWindow(SW_SHOW);
+          host_display_run(frame.GetSafeHwnd(), host_filter);
+          break;
         case action::notices: std::printf("engine notices\t%d\n", g_notices); break;
+        case action::windows: {
+          // The top-level windows a user sees besides the frame, top first.
+          std::vector<HWND> shown;
+          EnumWindows(
+              [](HWND h, LPARAM list) -> BOOL {
+                if (IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(h);
+                return TRUE;
+              },
+              LPARAM(&shown));
+          for (HWND h : shown) {
+            if (h == frame.GetSafeHwnd()) continue;
+            char16_t caption[256] = {};
+            GetWindowTextW(h, caption, 256);
+            std::printf("window\t%s\n", plat_utf16_to_utf8(caption).c_str());
+          }
+          break;
+        }
         case action::get: {
           DELVOVALUE record;
           record.strName = CString::FromUtf8(a.text);
@@ -493,8 +548,13 @@ int main(int argc, char** argv) {
       }
       pump();
     }
-    for (const plat_ui_event& e : plat_responder_log())
-      std::fprintf(stderr, "[%s] %s\n", e.kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
+    for (const plat_ui_event& e : plat_responder_log()) {
+      // A menu says which menu it is.
+      const std::string kind = e.kind == PLAT_UI_MENU && e.template_id ? e.kind + " " + std::to_string(e.template_id)
+                                                                        : e.kind;
+      std::fprintf(stderr, "[%s] %s\n", kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
+    }
+
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
     // The panes go with the frame's window; their objects are the host's.

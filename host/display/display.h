@@ -20,7 +20,7 @@ bool host_display_open(const std::string& name, std::string* error);
 // Removes the presenter and closes the display (its windows vanish).
 void host_display_close();
 // Runs the calling thread's messages as the user works, until `window` is
-// gone (closed) or a WM_QUIT comes; the quit's code, else 0. `filter` (may
-// be null) sees every message before it is dispatched, as a library's
-// message filter does.
+// gone or hidden (closed) or a WM_QUIT comes; the quit's code, else 0.
+// `filter` (may be null) sees every message before it is dispatched, as a
+// library's message filter does; a nonzero answer takes the message.
 int host_display_run(HWND window, int (*filter)(MSG*) = nullptr);

@@ -3,11 +3,12 @@
 
 int host_display_run(HWND window, int (*filter)(MSG*)) {
   MSG msg;
-  while (IsWindow(window)) {
+  // Closed is gone or hidden: a host may keep its frame for what follows.
+  while (IsWindow(window) && IsWindowVisible(window)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return int(msg.wParam);
     if (got < 0) return 1;
-    if (filter) filter(&msg);
+    if (filter && filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

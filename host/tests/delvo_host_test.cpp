@@ -297,9 +297,9 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
   const std::string err = dir.read("err.txt");
   EXPECT_NE(err.find("[message box] New graph type?"), std::string::npos) << err;
   size_t menus = 0;
-  for (size_t at = err.find("[menu]"); at != std::string::npos; at = err.find("[menu]", at + 1)) ++menus;
+  for (size_t at = err.find("[menu"); at != std::string::npos; at = err.find("[menu", at + 1)) ++menus;
   EXPECT_EQ(menus, 1u) << err;
-  EXPECT_NE(err.find("[menu] Cu&t"), std::string::npos) << err;
+  EXPECT_NE(err.find("[menu 130] Cu&t"), std::string::npos) << err;
 
   CScreenDoc saved;
   ASSERT_TRUE(saved.OpenDocumentFile(CString::FromUtf8(project + "SCREENS/Main.QNN"), 2));

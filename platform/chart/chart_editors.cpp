@@ -149,18 +149,18 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
 int CChartEditor::ShowModal(HWND owner) {
   if (!chart_) throw chart_error("the chart editor has no chart");
   plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 260, 176, u"Chart Editor");
-  t.item(DLG_CLASS_BUTTON, BS_GROUPBOX, 4, 2, 252, 104, editor_series_group, u"Series");
-  t.item(DLG_CLASS_LISTBOX, WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 14, 120, 86, editor_series_list);
-  t.item(DLG_CLASS_COMBOBOX, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 136, 14, 60, 100, editor_class);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 200, 14, 50, 14, editor_add, u"&Add");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 200, 32, 50, 14, editor_delete, u"&Delete");
-  t.item(DLG_CLASS_EDIT, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 136, 52, 114, 12, editor_title);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 200, 68, 50, 14, editor_change, u"C&hange");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 200, 86, 50, 14, editor_clone, u"C&lone");
-  t.item(DLG_CLASS_BUTTON, BS_GROUPBOX, 4, 110, 252, 44, editor_chart_group, u"Chart");
-  t.item(DLG_CLASS_EDIT, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 10, 122, 240, 12, editor_header);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 10, 138, 100, 10, editor_legend, u"Show &legend");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_DEFPUSHBUTTON, 206, 158, 50, 14, IDOK, u"Close");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | BS_GROUPBOX, 4, 2, 252, 104, editor_series_group, u"Series");
+  t.item(DLG_CLASS_LISTBOX, WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 14, 120, 86, editor_series_list);
+  t.item(DLG_CLASS_COMBOBOX, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 136, 14, 60, 100, editor_class);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 200, 14, 50, 14, editor_add, u"&Add");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 200, 32, 50, 14, editor_delete, u"&Delete");
+  t.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 136, 52, 114, 12, editor_title);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 200, 68, 50, 14, editor_change, u"C&hange");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 200, 86, 50, 14, editor_clone, u"C&lone");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | BS_GROUPBOX, 4, 110, 252, 44, editor_chart_group, u"Chart");
+  t.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 10, 122, 240, 12, editor_header);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 138, 100, 10, editor_legend, u"Show &legend");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 206, 158, 50, 14, IDOK, u"Close");
   DialogBoxIndirectParamW(HINSTANCE{}, reinterpret_cast<LPCDLGTEMPLATEW>(t.bytes()), owner, chart_editor_proc,
                           reinterpret_cast<LPARAM>(this));
   return IDOK;
@@ -271,21 +271,21 @@ BOOL EditGradient(HWND owner, chart_object& gradient) {
   e.sub_visible = sub && as_number(sub->get(4)) != 0;
   plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 220, 150,
                                 u"Gradient Editor");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 8, 8, 80, 10, gradient_visible, u"&Visible");
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 8, 24, 50, 10, -1, u"Direction:");
-  t.item(DLG_CLASS_COMBOBOX, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 60, 22, 80, 80, gradient_direction);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 8, 40, 50, 14, gradient_start, u"&Start...");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 62, 40, 50, 14, gradient_middle, u"&Middle...");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 116, 40, 50, 14, gradient_end, u"&End...");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 8, 60, 100, 10, gradient_use_middle, u"&Use middle colour");
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 8, 76, 50, 10, -1, u"Balance:");
-  t.item(DLG_CLASS_EDIT, WS_TABSTOP | WS_BORDER | ES_NUMBER, 60, 74, 30, 12, gradient_balance);
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 100, 76, 56, 10, -1, u"Transparency:");
-  t.item(DLG_CLASS_EDIT, WS_TABSTOP | WS_BORDER | ES_NUMBER, 160, 74, 30, 12, gradient_transparency);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_AUTOCHECKBOX, 8, 92, 100, 10, gradient_sub_visible, u"Su&b-gradient");
-  t.item(DLG_CLASS_STATIC, SS_OWNERDRAW, 150, 8, 62, 60, gradient_sample);
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_DEFPUSHBUTTON, 108, 130, 50, 14, IDOK, u"OK");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 164, 130, 50, 14, IDCANCEL, u"Cancel");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 8, 80, 10, gradient_visible, u"&Visible");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 8, 24, 50, 10, -1, u"Direction:");
+  t.item(DLG_CLASS_COMBOBOX, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 60, 22, 80, 80, gradient_direction);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 40, 50, 14, gradient_start, u"&Start...");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 62, 40, 50, 14, gradient_middle, u"&Middle...");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 116, 40, 50, 14, gradient_end, u"&End...");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 60, 100, 10, gradient_use_middle, u"&Use middle colour");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 8, 76, 50, 10, -1, u"Balance:");
+  t.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 60, 74, 30, 12, gradient_balance);
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 100, 76, 56, 10, -1, u"Transparency:");
+  t.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 160, 74, 30, 12, gradient_transparency);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 92, 100, 10, gradient_sub_visible, u"Su&b-gradient");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_OWNERDRAW, 150, 8, 62, 60, gradient_sample);
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 108, 130, 50, 14, IDOK, u"OK");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 164, 130, 50, 14, IDCANCEL, u"Cancel");
   const INT_PTR r = DialogBoxIndirectParamW(HINSTANCE{}, reinterpret_cast<LPCDLGTEMPLATEW>(t.bytes()), owner,
                                             gradient_editor_proc, reinterpret_cast<LPARAM>(&e));
   if (r != IDOK) return FALSE;

@@ -129,12 +129,12 @@ int CChartPreviewer::ShowModal(HWND owner) {
   page_ = std::clamp(chart_->current_page, 1, std::max(chart_->PageCount(), 1));
   plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 300, 260,
                                 u"Print Preview");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_DEFPUSHBUTTON, 4, 4, 50, 14, preview_print, u"&Print...");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 58, 4, 50, 14, preview_previous, u"Pre&vious");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 112, 4, 50, 14, preview_next, u"&Next");
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 168, 7, 70, 10, preview_page_text, u"");
-  t.item(DLG_CLASS_BUTTON, WS_TABSTOP | BS_PUSHBUTTON, 246, 4, 50, 14, preview_close, u"&Close");
-  t.item(DLG_CLASS_STATIC, SS_OWNERDRAW, 4, 22, 292, 234, preview_pane, u"");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 4, 4, 50, 14, preview_print, u"&Print...");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 58, 4, 50, 14, preview_previous, u"Pre&vious");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 112, 4, 50, 14, preview_next, u"&Next");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 168, 7, 70, 10, preview_page_text, u"");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 246, 4, 50, 14, preview_close, u"&Close");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_OWNERDRAW, 4, 22, 292, 234, preview_pane, u"");
   const INT_PTR r = DialogBoxIndirectParamW(HINSTANCE{}, reinterpret_cast<LPCDLGTEMPLATEW>(t.bytes()), owner,
                                             preview_dialog_proc, reinterpret_cast<LPARAM>(this));
   return r == IDOK ? IDOK : IDCANCEL;

@@ -3,6 +3,7 @@
 // pop-up's items follow it; MF_END marks the last item of each level. Every
 // read is checked against the template's size.
 #include <functional>
+#include <vector>
 
 #include "platform/menus/menu_store.h"
 #include "platform/resources/resource_table.h"
@@ -83,7 +84,22 @@ HMENU LoadMenuW(HINSTANCE module, LPCWSTR name) {
     return nullptr;
   }
   HMENU menu = template_reader(view.data, view.size).read();
-  if (!menu) SetLastError(ERROR_INVALID_DATA);
+  if (!menu) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  // The resource's number goes with the menu and its pop-ups, so that a
+  // tracked pop-up says which menu it is (the responder's rules name it).
+  if ((reinterpret_cast<uintptr_t>(name) >> 16) == 0) {
+    std::lock_guard g(menus::lock());
+    std::vector<HMENU> todo{menu};
+    for (size_t k = 0; k < todo.size() && k < 4096; ++k)
+      if (menus::menu* m = menus::find(todo[k])) {
+        m->resource_id = int(reinterpret_cast<uintptr_t>(name));
+        for (const menus::item& i : m->items)
+          if (i.flags & MF_POPUP) todo.push_back(i.popup);
+      }
+  }
   return menu;
 }
 

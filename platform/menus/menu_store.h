@@ -21,6 +21,7 @@ struct item {
 struct menu {
   bool is_popup = false;
   bool system = false;  // a window's system menu
+  int resource_id = 0;  // the menu resource it was loaded from (its pop-ups too), else 0
   std::vector<item> items;
 };
 

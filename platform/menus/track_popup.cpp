@@ -51,11 +51,13 @@ std::u16string describe(HMENU menu, int depth) {
 
 UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags, plat_menu_from_bar* bar = nullptr) {
   bool is_system = system;
+  int resource_id = 0;
   {
     std::lock_guard g(menus::lock());
     menus::menu* m = menus::find(menu);
     if (!m) return 0;
     is_system = is_system || m->system;
+    resource_id = m->resource_id;
   }
   plat_responder_ensure_installed();
   SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(handle_id(menu)), MAKELPARAM(0, is_system ? 1 : 0));
@@ -64,9 +66,18 @@ UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags, plat_menu_
   loop.kind = PLAT_UI_MENU;
   loop.default_result = 0;
   loop.text = describe(menu, 0);
+  loop.template_id = resource_id;
   plat_modal_enter(loop);
   plat_menu_windows* shown =
       plat_get_presenter() ? plat_menu_windows_open(loop, menu, owner, at, flags, is_system, bar) : nullptr;
+  // The menu has the mouse while it is open: the release of the press that
+  // opened it is the menu's, so it never reaches the window beneath (where
+  // it would ask for another context menu).
+  if (!shown)
+    loop.filter = [](MSG& msg) {
+      return msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP || msg.message == WM_MBUTTONUP ||
+             msg.message == WM_NCLBUTTONUP || msg.message == WM_NCRBUTTONUP;
+    };
   const INT_PTR chosen = plat_modal_run(loop);
   plat_menu_windows_close(shown);
   plat_responder_loop_ended(loop);

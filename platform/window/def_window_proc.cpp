@@ -202,6 +202,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYDOWN:
       if (wparam == VK_F4 && (lparam & (LPARAM(1) << 29)))
         SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Shift+F10 asks for the context menu from the keyboard: no point.
+      if (wparam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && !(lparam & (LPARAM(1) << 30)))
+        SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), LPARAM(-1));
       if (!(lparam & (LPARAM(1) << 30)))
         lone_menu_key = ((wparam == VK_MENU && GetKeyState(VK_CONTROL) >= 0) ||
                          (wparam == VK_F10 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0))
@@ -235,6 +238,22 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         GetCursorPos(&info.MousePos);
         SendMessageW(hwnd, WM_HELP, 0, LPARAM(&info));
       }
+      return 0;
+    case WM_KEYUP:
+      // The menu key, released, asks for the context menu from the keyboard.
+      if (wparam == VK_APPS) SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), LPARAM(-1));
+      return 0;
+    case WM_RBUTTONUP: {
+      // A right click's release is the context menu's request, at the
+      // pointer's screen point; the window (or, by default, its parents)
+      // decides what to show.
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      ClientToScreen(hwnd, &at);
+      SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(at.x, at.y));
+      return 0;
+    }
+    case WM_NCRBUTTONUP:
+      SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), lparam);
       return 0;
     case WM_HELP:
     case WM_CONTEXTMENU:

@@ -396,8 +396,14 @@ LRESULT CControl::HandleMouse(UINT message, WPARAM wparam, LPARAM lparam, bool* 
       return 0;
     case WM_CONTEXTMENU:
       if (design) {
-        ShowControlMenu(CPoint(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF)),
-                        this);
+        CPoint at(static_cast<short>(lparam & 0xFFFF), static_cast<short>((lparam >> 16) & 0xFFFF));
+        // From the keyboard (no point): at the control's top-left corner.
+        if (at.x == -1 && at.y == -1) {
+          POINT corner{0, 0};
+          ::ClientToScreen(m_hWnd, &corner);
+          at = CPoint(corner.x, corner.y);
+        }
+        ShowControlMenu(at, this);
         *handled = true;
       }
       return 0;

@@ -132,9 +132,12 @@ void ShowControlMenu(CPoint point, CWnd* window) {
   HWND owner = main ? main->GetSafeHwnd() : (view ? view->GetSafeHwnd() : nullptr);
   const UINT command = static_cast<UINT>(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x,
                                                         point.y, 0, owner, nullptr));
+  DestroyMenu(menu);
+  // The focus goes back before the command runs: a command that shows a
+  // window (the property sheet) must keep it, and the commands act on the
+  // control that has the focus.
+  if (window && window->GetSafeHwnd()) window->SetFocus();
   // The owner would get the choice as a posted command; the view that
   // carries the menu's commands out gets it directly.
   if (command && view && view->GetSafeHwnd()) view->SendMessage(WM_COMMAND, command, 0);
-  if (window && window->GetSafeHwnd()) window->SetFocus();
-  DestroyMenu(menu);
 }

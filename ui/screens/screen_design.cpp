@@ -252,22 +252,32 @@ void CScreenView::OnDesignDoubleClick(UINT flags, CPoint point) {
 }
 
 BOOL CScreenView::OnDesignContextMenu(CWnd*, CPoint screen_point) {
+  // From the keyboard (no point) the menu is for what is selected, at the
+  // view's top-left corner.
+  const bool keyboard = screen_point.x == -1 && screen_point.y == -1;
+  if (keyboard) {
+    POINT corner{0, 0};
+    ::ClientToScreen(GetSafeHwnd(), &corner);
+    screen_point = CPoint(corner.x, corner.y);
+  }
   POINT client{screen_point.x, screen_point.y};
   ::ScreenToClient(GetSafeHwnd(), &client);
-  if (HWND child = ::ChildWindowFromPoint(GetSafeHwnd(), client); child && child != GetSafeHwnd()) {
+  if (HWND child = keyboard ? nullptr : ::ChildWindowFromPoint(GetSafeHwnd(), client); child && child != GetSafeHwnd()) {
     if (CControl* control = ControlOfWindow(child)) {
-      control->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(child), MAKELPARAM(screen_point.x, screen_point.y));
+      // The control has the focus before its menu's command runs.
       control->SetFocus();
+      control->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(child), MAKELPARAM(screen_point.x, screen_point.y));
       return TRUE;
     }
   }
   const CPoint point(client.x, client.y);
-  if (CDrawTool* select = CDrawTool::FindTool(TOOL_SELECT)) {
-    select->OnLButtonDown(this, 0, point);
-    select->OnLButtonUp(this, 0, point);
-  }
+  if (!keyboard)
+    if (CDrawTool* select = CDrawTool::FindTool(TOOL_SELECT)) {
+      select->OnLButtonDown(this, 0, point);
+      select->OnLButtonUp(this, 0, point);
+    }
   CDrawObj* shape = DrawEditState().selected;
-  if (!shape) SelectItemAt(point);
+  if (!shape && !keyboard) SelectItemAt(point);
   int menu_id = 0;
   if (shape && !shape->m_bFromTemplate) menu_id = 131;
   else if (m_pSelectedItem) menu_id = 133;
@@ -283,8 +293,10 @@ BOOL CScreenView::OnDesignContextMenu(CWnd*, CPoint screen_point) {
   const UINT command = static_cast<UINT>(
       TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, screen_point.x, screen_point.y, 0, owner, nullptr));
   DestroyMenu(menu);
-  if (command) SendMessage(WM_COMMAND, command, 0);
+  // The view takes the focus back before the command runs, so that a window
+  // the command shows (the property sheet) keeps it.
   if (screen_menu && GetSafeHwnd()) SetFocus();
+  if (command && GetSafeHwnd()) SendMessage(WM_COMMAND, command, 0);
   return TRUE;
 }
 

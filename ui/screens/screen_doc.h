@@ -62,7 +62,13 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   BOOL LoadScreenFromMemory(const void* bytes, size_t size);
   // The file's major version; 1 when it is not a readable screen file.
   static uint32_t ReadFileVersion(const CString& path);
+  // Refuses (after saying so) while no screen is open: the project's screens
+  // were closed, which emptied the document but left its path.
   BOOL OnSaveDocument(const char16_t* path) override;
+  // Whether the document holds a screen: false from the closing of the
+  // project's screens until a screen is read again.
+  BOOL HoldsScreen() const { return !m_bClosed; }
+  void MarkClosed() { m_bClosed = TRUE; }
   // Saves (the outer document's when there is one; Save As without a
   // path): TRUE when saved.
   BOOL SaveOuterDocument();
@@ -133,6 +139,7 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   CRect m_rectPlayerWindow{100, 100, 400, 300};
   BOOL m_fAskInPlayer = 0;
   BOOL m_bOpened = 0;
+  BOOL m_bClosed = 0;
   // The document a tab page's screen belongs to; marks and saves go there.
   CScreenDoc* m_pOuterDocument = nullptr;
   CRectTracker* m_pItemTracker = nullptr;

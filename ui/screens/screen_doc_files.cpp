@@ -202,6 +202,12 @@ uint32_t CScreenDoc::ReadFileVersion(const CString& path) {
 
 BOOL CScreenDoc::OnSaveDocument(const char16_t* path) {
   if (m_pOuterDocument) return FALSE;
+  // An emptied document is no screen: saving it would put an empty screen
+  // over the file it came from.
+  if (m_bClosed) {
+    ControlServices().MessageBox(u"No screen is open: nothing was saved.", u"", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   if (HasBlankItems() &&
       ControlServices().MessageBox(u"Document is incomplete, save anyway?", u"", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return FALSE;

@@ -71,8 +71,12 @@ void read_reserved_ints(CArchive& ar, int* known[], int known_count) {
 }  // namespace
 
 void CScreenDoc::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) SerializeStore(ar);
-  else SerializeLoad(ar);
+  if (ar.IsStoring()) {
+    SerializeStore(ar);
+  } else {
+    m_bClosed = FALSE;
+    SerializeLoad(ar);
+  }
   // The embedded items follow the record.
   COleDocument::Serialize(ar);
 }

@@ -486,6 +486,7 @@ LRESULT CScreenView::OnCloseProjectScreens() {
   ControlServices().CommandProc(104, 91, nullptr);
   m_doc.RemoveAllContents();
   m_doc.SetTitle(u"");
+  m_doc.MarkClosed();
   if (IsDesignerHost(ControlServices().GetAppType())) {
     DelvoShowProperties(nullptr, 0, 0);
     DeleteDesignState();
@@ -517,8 +518,45 @@ int CScreenView::Save(UINT command) {
   return 1;
 }
 
+namespace {
+
+// The states, for the host's menus, of the commands `view` carries out
+// itself (most from WM_COMMAND); FALSE for the others.
+BOOL ViewCommandUI(CScreenView* view, CScreenDoc& m_doc, UINT id, CCmdUI* ui) {
+  CDesignState* state = GetDesignState();
+  const bool design = state && state->bDesignMode;
+  const bool main = CControlView::GetMainView() == view;
+  switch (id) {
+    case 57603:
+    case 57604:
+    case 32868: ui->Enable(m_doc.HoldsScreen()); return TRUE;
+    case 32915:
+      if (!main) return FALSE;
+      ui->Enable(m_doc.HoldsScreen());
+      return TRUE;
+    case 32815:
+      if (!state) return FALSE;
+      ui->Enable(TRUE);
+      ui->SetCheck(design ? 1 : 0);
+      return TRUE;
+    case 32778:
+      ui->Enable(design);
+      ui->SetCheck(design && state->bGrid ? 1 : 0);
+      return TRUE;
+    case 32771:
+    case 32819: ui->Enable(design); return TRUE;
+    case 32776:
+    case 57607:
+    case 57609: ui->Enable(TRUE); return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
 BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (code == 0 && !extra && (id == 57603 || id == 57604)) return Save(id);
+  if (code == CN_UPDATE_COMMAND_UI && extra && ViewCommandUI(this, m_doc, id, static_cast<CCmdUI*>(extra))) return TRUE;
   // The screen editor's commands and their menu states.
   if (code == CN_UPDATE_COMMAND_UI && extra && OnDesignCommandUI(id, static_cast<CCmdUI*>(extra))) return TRUE;
   if (code == 0 && !extra && OnDesignCommand(id)) return TRUE;
@@ -566,6 +604,7 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       CloseExternalLinkScreen();
       if (CControlView::GetMainView() == this) CloseMiniScreens();
       m_doc.RemoveAllContents();
+      m_doc.MarkClosed();
       ResetView();
       break;
     case WM_SIZE: {

@@ -97,6 +97,19 @@ class design_editing : public screens_test {
       pump_until_idle();
     }
   }
+  // A right click, as a user's: the press records the point, the release
+  // asks for the context menu.
+  void right_click(POINT p) {
+    plat_inject_click(screen(p), plat_mouse_button::right);
+    pump_until_idle();
+  }
+  // A key pressed and released where the focus is (the view's, unless a
+  // control has it).
+  void key(UINT vk) {
+    if (::GetFocus() != view->GetSafeHwnd() && !::IsChild(view->GetSafeHwnd(), ::GetFocus())) view->SetFocus();
+    plat_inject_keypress(vk);
+    pump_until_idle();
+  }
   BOOL command(UINT id) { return view->OnCmdMsg(id, 0, nullptr, nullptr); }
   BOOL enabled(UINT id) {
     CCmdUI ui;
@@ -146,7 +159,7 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     EXPECT_EQ(GetDesignState()->nPendingInsert, int(c.command));
     EXPECT_TRUE(view->OnDesignSetCursor());  // the cross while it is pending
     const INT_PTR before = doc()->Controls().GetSize();
-    view->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(40, 60));
+    click({40, 60});
     ASSERT_EQ(doc()->Controls().GetSize(), before + 1);
     CControl* placed = doc()->Controls()[before];
     EXPECT_EQ(placed->GetControlType(), c.type);
@@ -161,7 +174,7 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
   }
   // Text: placed with the default caption at the point.
   ASSERT_TRUE(command(32812));
-  view->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(300, 20));
+  click({300, 20});
   EXPECT_EQ(doc()->Controls()[doc()->Controls().GetSize() - 1]->GetControlType(), CTL_STATICTEXT);
   EXPECT_EQ(doc()->Controls()[doc()->Controls().GetSize() - 1]->GetControlRect().TopLeft(), CPoint(300, 20));
   // Without their libraries the animation and the customer control are
@@ -318,8 +331,7 @@ TEST_F(design_editing, copies_paste_at_the_last_right_click_inside_the_view_and_
   };
   for (const paste_case& c : cases) {
     SCOPED_TRACE(c.right_click.x);
-    if (c.right_click.x >= 0)
-      view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.right_click.x, c.right_click.y));
+    if (c.right_click.x >= 0) right_click(c.right_click);
     const INT_PTR before = doc()->Controls().GetSize();
     ASSERT_TRUE(command(57637));
     ASSERT_EQ(doc()->Controls().GetSize(), before + 2);
@@ -355,7 +367,7 @@ TEST_F(design_editing, delete_asks_first_from_the_menu_and_not_from_the_keys) {
   EXPECT_TRUE(tracker()->IsEmpty());
   // The Delete key cuts without asking.
   view->SelectControl(b, 0, FALSE);
-  view->SendMessage(WM_KEYUP, VK_DELETE, 0);
+  key(VK_DELETE);
   EXPECT_EQ(services.boxes.size(), 2u);
   EXPECT_EQ(doc()->Controls().GetSize(), 0);
   EXPECT_EQ(GetDesignState()->clipboard.GetSize(), 1);
@@ -364,7 +376,7 @@ TEST_F(design_editing, delete_asks_first_from_the_menu_and_not_from_the_keys) {
   auto* shape = new CDrawObj(CRect(10, 10, 60, 60));
   doc()->AddDrawObject(shape);
   DrawEditState().selected = shape;
-  view->SendMessage(WM_KEYUP, VK_DELETE, 0);
+  key(VK_DELETE);
   EXPECT_EQ(services.boxes.size(), 3u);
   EXPECT_EQ(doc()->DrawObjects().GetSize(), 0);
   EXPECT_EQ(DrawEditState().selected, nullptr);
@@ -380,7 +392,7 @@ TEST_F(design_editing, arrow_keys_move_the_selection_one_pixel_without_the_grid)
     CPoint a;
   } keys[] = {{VK_RIGHT, {32, 32}}, {VK_DOWN, {32, 33}}, {VK_LEFT, {31, 33}}, {VK_UP, {31, 32}}};
   for (const auto& k : keys) {
-    view->SendMessage(WM_KEYDOWN, k.key, 0);
+    key(k.key);
     EXPECT_EQ(a->GetControlRect().TopLeft(), k.a);
     EXPECT_EQ(b->GetControlRect().TopLeft(), k.a + CSize(120, 30));
   }
@@ -476,11 +488,10 @@ TEST_F(design_editing, the_screens_context_menus_offer_their_items_and_carry_the
   ASSERT_TRUE(command(57634));
   // The screen's own menu: Paste places the copy where the menu was opened.
   plat_responder_add(rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 57637)}, {}, 1));
-  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 200));
-  POINT at = screen({300, 200});
-  view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+  right_click({300, 200});
   auto log = plat_responder_log();
   ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().template_id, 130);
   EXPECT_EQ(CString(log.back().text).ToUtf8(), "Cu&t\n&Copy\n&Paste\nSize to Content\n&Properties...");
   ASSERT_EQ(doc()->Controls().GetSize(), 2);
   EXPECT_EQ(doc()->Controls()[1]->GetControlRect().TopLeft(), CPoint(300, 200));
@@ -489,9 +500,9 @@ TEST_F(design_editing, the_screens_context_menus_offer_their_items_and_carry_the
   doc()->AddDrawObject(shape);
   services.box_answer = IDYES;
   plat_responder_add(rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 32820)}, {}, 1));
-  at = screen({150, 270});
-  view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+  right_click({150, 270});
   log = plat_responder_log();
+  EXPECT_EQ(log.back().template_id, 131);
   EXPECT_EQ(CString(log.back().text).ToUtf8(), "Cu&t\n&Copy\n&Delete\n&Properties...");
   EXPECT_EQ(doc()->DrawObjects().GetSize(), 0);
 }

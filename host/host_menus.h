@@ -1,0 +1,45 @@
+#pragma once
+// delvo-host's menus: the designer's menu bar (File, Edit, View, Insert,
+// Layout, Tools, Help) with the texts and accelerators of its commands.
+// Every item's state comes from the library through its update route
+// (Dll_OnCmdMsg with CN_UPDATE_COMMAND_UI, else whether it has a handler);
+// an item nothing handles is greyed. Items are named by path ("File/Save",
+// "Layout/Align/Left": the texts without '&', '...' and the accelerator,
+// without regard to case).
+#include <string>
+
+#include "platform/framework/afxwin.h"
+
+// The library's command route (Dll_OnCmdMsg) and the screen view, which
+// carries out what the route does not take.
+struct host_command_route {
+  int (*route)(UINT id, int code, void* extra, void* info) = nullptr;
+  HWND view = nullptr;
+  HWND frame = nullptr;
+};
+void host_menus_set_route(const host_command_route& route);
+
+// The menu bar, made anew (the caller gives it to the frame).
+HMENU host_menu_bar_create();
+// The command a path or a number names: true with its id; a number outside
+// the menus is taken as it is (`in_menus` false).
+bool host_menu_command(const std::string& text, UINT* id, bool* in_menus);
+// The path of a command of the menus ("File/Save"), else its number.
+std::string host_menu_path(UINT id);
+// Every menu and its items, one a line, indented by level, with the
+// command number and accelerator (for --help).
+std::string host_menu_listing();
+
+struct host_command_state {
+  bool enabled = false;
+  bool checked = false;
+};
+host_command_state host_command_state_of(UINT id);
+// Runs a command as the menu item would (the host's own Exit and Design
+// Mode, else the library's route, else the view).
+void host_command_run(UINT id);
+// WM_INITMENUPOPUP: the pop-up's items take their states.
+void host_menu_update(HMENU popup);
+// A key message that is one of the menus' accelerators for an enabled
+// command: runs it and answers true (the key's release is then taken too).
+bool host_menu_accelerator(const MSG& msg);
