@@ -237,7 +237,8 @@ struct plat_menu_windows {
 
   void step(level& l, int direction) {
     const int n = int(l.items.size());
-    for (int tries = 0, k = l.hot; tries < n; ++tries) {
+    // From no selection, Up starts at the last item and Down at the first.
+    for (int tries = 0, k = (l.hot < 0 && direction < 0) ? n : l.hot; tries < n; ++tries) {
       k = (k + direction + n) % n;
       if (k < 0) k = n - 1;
       if (!(l.items[size_t(k)].flags & MF_SEPARATOR)) {

@@ -148,8 +148,11 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
       {32865, CTL_TABCONTROL, CSize(250, 200)},  {32895, CTL_LISTBOX, CSize(90, 60)},
       {32896, CTL_TABLE, CSize(286, 225)},
   };
+  int n = 0;
   for (const insert_case& c : cases) {
     SCOPED_TRACE(c.command);
+    // Two clicks at one point would be a double click.
+    const CPoint at(40 + 8 * (n++ % 2), 60);
     services.boxes.clear();
     services.box_answer = c.answer;
     ASSERT_NE(FindInsertRow(c.command), nullptr);
@@ -159,11 +162,11 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     EXPECT_EQ(GetDesignState()->nPendingInsert, int(c.command));
     EXPECT_TRUE(view->OnDesignSetCursor());  // the cross while it is pending
     const INT_PTR before = doc()->Controls().GetSize();
-    click({40, 60});
+    click({at.x, at.y});
     ASSERT_EQ(doc()->Controls().GetSize(), before + 1);
     CControl* placed = doc()->Controls()[before];
     EXPECT_EQ(placed->GetControlType(), c.type);
-    EXPECT_EQ(placed->GetControlRect(), CRect(CPoint(40, 60), c.size));
+    EXPECT_EQ(placed->GetControlRect(), CRect(at, c.size));
     EXPECT_NE(placed->GetSafeHwnd(), nullptr);
     EXPECT_GE(placed->nControlID, 500);
     EXPECT_EQ(GetDesignState()->nPendingInsert, 0);
@@ -171,6 +174,8 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     // Only the graph asks which kind to make.
     EXPECT_EQ(services.boxes, c.command == 32807 ? std::vector<std::string>{"New graph type?"}
                                                  : std::vector<std::string>{});
+    // Out of the way of the next click at the same point.
+    placed->ShowWindow(SW_HIDE);
   }
   // Text: placed with the default caption at the point.
   ASSERT_TRUE(command(32812));
