@@ -18,6 +18,7 @@
 #include "engine/foundation/engine_state.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/workbook_writer.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class DelvosimRunTest : public ::testing::Test {
     std::string tmpdir = temp.file("tmp");
     pid_t pid = fork();
     if (pid == 0) {
+      if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(126);
       setenv("TMPDIR", tmpdir.c_str(), 1);
       setenv("TREVIKERROR", folder.path().c_str(), 1);
       int null = open("/dev/null", O_WRONLY);
@@ -75,6 +77,7 @@ class DelvosimRunTest : public ::testing::Test {
 
   delvo_test::temp_dir folder;
   delvo_test::temp_dir temp;
+  std::string working_folder;  // where the child starts; empty: where the test runs
 };
 
 TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
@@ -199,6 +202,158 @@ TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
   EXPECT_EQ(folder.read("again.out"), out);
   EXPECT_EQ(folder.read("again_trace.tab"), folder.read("fit_trace.tab"));
   EXPECT_EQ(folder.read("again_trace.dat"), folder.read("fit_trace.dat"));
+}
+
+// The values of `column` in a run table, row by row.
+std::vector<double> column_values(const std::string& table, const std::string& column) {
+  std::vector<double> values;
+  size_t index = std::string::npos;
+  size_t line_start = 0;
+  for (bool header = true; line_start < table.size(); header = false) {
+    size_t end = table.find('\n', line_start);
+    if (end == std::string::npos) end = table.size();
+    std::string line = table.substr(line_start, end - line_start);
+    line_start = end + 1;
+    std::vector<std::string> cells;
+    for (size_t at = 0;;) {
+      size_t tab = line.find('\t', at);
+      cells.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (header) {
+      for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i] == column) index = i;
+      if (index == std::string::npos) return values;
+    } else if (index < cells.size()) {
+      values.push_back(std::strtod(cells[index].c_str(), nullptr));
+    }
+  }
+  return values;
+}
+
+// Lookups read from a workbook, written with "=" as well as in the call
+// form, per element and over a subset, and names quoted with backslashes:
+// built by model-builder from the text and run by delvosim-run from the
+// model's folder, with the workbooks named relative to it.
+TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
+  const std::string builder = engine_folder() + "model-builder";
+  if (!fs::exists(builder)) GTEST_SKIP() << "model-builder was not built";
+  // Rows 1-5 hold times down column A and two series beside them (a blank in
+  // b); rows 6-8 hold x values across row 6 with two y rows (a blank in ya).
+  delvo_test::workbook_spec book{{{"Sheet1",
+                                   {{"Time", "a", "b"},
+                                    {"0", "10", "20"},
+                                    {"1", "12", delvo_test::STYLED_BLANK},
+                                    {"2", "14", "26"},
+                                    {"3", "16", "28"},
+                                    {"x", "0", "1", "2", "3"},
+                                    {"ya", "5", "6", "", "8"},
+                                    {"yb", "1", "2", "3", "4"}}}}};
+  delvo_test::write_xlsx(folder.file("inputs.xlsx"), book);
+  delvo_test::write_xls(folder.file("inputs.xls"), book);
+  const std::string control =
+      "FINAL TIME = 3 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 0.5 ~~|\n";
+  const std::vector<double> a_series{10, 11, 12, 13, 14, 15, 16};
+  const std::vector<double> b_series{20, 21.5, 23, 24.5, 26, 27, 28};
+  const std::vector<double> ya_row{5, 5.5, 6, 6.5, 7, 7.5, 8};
+  const std::vector<double> yb_row{1, 1.5, 2, 2.5, 3, 3.5, 4};
+  struct lookup_case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<std::string, std::vector<double>>> columns;
+  };
+  const std::vector<lookup_case> cases = {
+      {"down a column",
+       "pull = GET DIRECT LOOKUPS('inputs.xlsx', 'Sheet1', 'A', 'B2') ~~|\nseen = pull(Time) ~~|\n",
+       {{"seen", a_series}}},
+      {"across a row, the blank no point",
+       "pull = GET XLS LOOKUPS('inputs.xlsx', 'Sheet1', '6', 'B7') ~~|\nseen = pull(Time) ~~|\n",
+       {{"seen", ya_row}}},
+      {"per element, from both workbooks",
+       "k : a, b ~~|\npull[a] = GET DIRECT LOOKUPS('inputs.xlsx','Sheet1','A','B2') ~~|\n"
+       "pull[b] = GET DIRECT LOOKUPS('inputs.xls','Sheet1','A','C2') ~~|\nseen[k] = pull[k](Time) ~~|\n",
+       {{"seen[a]", a_series}, {"seen[b]", b_series}}},
+      {"over the whole range",
+       "k : a, b ~~|\npull[k] = GET DIRECT LOOKUPS('inputs.xls', 'Sheet1', 'A', 'B2') ~~|\n"
+       "seen[k] = pull[k](Time) ~~|\n",
+       {{"seen[a]", a_series}, {"seen[b]", b_series}}},
+      {"a subset in both forms",
+       "side : A, B ~~|\nrows : r1, r2 ~~|\n"
+       "grid[A, rows]( GET XLS LOOKUPS('inputs.xls','Sheet1','6','B7')) ~~|\n"
+       "grid[B, rows] = GET XLS LOOKUPS('inputs.xlsx','Sheet1','6','B7') ~~|\n"
+       "seen[side, rows] = grid[side, rows](Time) ~~|\n",
+       {{"seen[A,r1]", ya_row}, {"seen[B,r1]", ya_row}, {"seen[A,r2]", yb_row}, {"seen[B,r2]", yb_row}}},
+      {"a backslash before an escaped quote in a name",
+       "\"back \\\\\"slash\" = 3 ~ Dmnl ~ a comment with a \" |\ntwice = 2 * \"back \\\\\"slash\" ~~|\n",
+       {{"twice", std::vector<double>(7, 6)}}},
+      {"a quoted name continued over a line", "\"a long, \\\nname\" = 4 ~~|\nseen = \"a long, name\" ~~|\n",
+       {{"seen", std::vector<double>(7, 4)}}},
+  };
+  working_folder = folder.path();
+  for (const lookup_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.write("lookups.mdl", c.text + control);
+    std::remove(folder.file("lookups.qmf").c_str());
+    std::remove(folder.file("table.txt").c_str());
+    pid_t built = fork();
+    if (built == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(126);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      execl(builder.c_str(), builder.c_str(), "lookups.mdl", "lookups.qmf", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = wait_for(built);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "model-builder: " << status;
+    status = wait_for(start({"lookups.qmf", "--out", "table.txt"}));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "delvosim-run: " << status;
+    const std::string table = folder.read("table.txt");
+    for (const auto& [column, expected] : c.columns) {
+      std::vector<double> got = column_values(table, column);
+      ASSERT_EQ(got.size(), expected.size()) << column << "\n" << table;
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-4) << column << " row " << i;
+    }
+  }
+}
+
+// A game played to half time by one delvosim-run and continued from its run
+// file to FINAL TIME by another gives the table of the same game played in
+// one process, with a smoothing, a fixed delay and random numbers; the
+// supply_line sample's game so continued gives its plain run's table.
+TEST_F(DelvosimRunTest, AGameContinuedByAnotherProcessEqualsOnePlayedInOne) {
+  working_folder = folder.path();
+  write_model(
+      "stock = INTEG(noise + arrived - smoothed, 5) ~~|\n"
+      "noise = RANDOM UNIFORM(0, 1, 0) ~~|\n"
+      "arrived = DELAY FIXED(noise * 10, 2, 1) ~~|\n"
+      "smoothed = SMOOTH(stock, 3) ~~|\n"
+      "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 0.5 ~~|\nTIME STEP = 0.5 ~~|\n",
+      "kept");
+  auto ran = [&](const std::vector<std::string>& arguments) {
+    const int status = wait_for(start(arguments));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  ASSERT_TRUE(ran({"kept.qmf", "--run", "one", "--command", "GAME>GAMEINTERVAL|5", "--menu", "GAME", "--after",
+                   "GAME>GAMEON", "--after", "GAME>GAMEON", "--out", "one.tab"}));
+  ASSERT_TRUE(ran({"kept.qmf", "--run", "two", "--command", "GAME>GAMEINTERVAL|5", "--menu", "GAME", "--after",
+                   "GAME>GAMEON", "--out", "half.tab"}));
+  ASSERT_TRUE(ran({"kept.qmf", "--run", "two", "--command", "GAME>RELOAD", "--menu", "GAME", "--after",
+                   "GAME>GAMEINTERVAL|5", "--after", "GAME>GAMEON", "--out", "two.tab"}));
+  const std::string one = folder.read("one.tab");
+  ASSERT_NE(column_values(one, "noise").size(), 0u) << one;
+  EXPECT_EQ(column_values(one, "Time").back(), 10);
+  EXPECT_EQ(folder.read("two.tab"), one);
+
+  const std::string sample = engine_folder() + "samples/supply_line.qmf";
+  if (!fs::exists(sample)) GTEST_SKIP() << "the samples were not built";
+  fs::copy_file(sample, folder.file("supply_line.qmf"));
+  ASSERT_TRUE(ran({"supply_line.qmf", "--out", "plain.tab"}));
+  ASSERT_TRUE(ran({"supply_line.qmf", "--run", "g", "--command", "GAME>GAMEINTERVAL|26", "--menu", "GAME", "--after",
+                   "GAME>GAMEON", "--out", "first.tab"}));
+  ASSERT_TRUE(ran({"supply_line.qmf", "--run", "g", "--command", "GAME>RELOAD", "--menu", "GAME", "--after",
+                   "GAME>GAMEINTERVAL|26", "--after", "GAME>GAMEON", "--out", "g.tab"}));
+  EXPECT_EQ(folder.read("g.tab"), folder.read("plain.tab"));
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 namespace delvo_test {
 
+// A cell text that writes, in an XLSX sheet, a cell with a style and no
+// value (as spreadsheet programs keep a formatted empty cell); XLS leaves it
+// out.
+inline const char* const STYLED_BLANK = "\x1b";
+
 struct sheet_spec {
   std::string name;
   std::vector<std::vector<std::string>> rows;

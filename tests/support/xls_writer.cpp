@@ -167,7 +167,7 @@ std::string xls_workbook_stream(const workbook_spec& book, const xls_options& op
       for (size_t c = 0; c < row.size();) {
         double value;
         uint32_t rk = 0;
-        if (row[c].empty()) {
+        if (row[c].empty() || row[c] == STYLED_BLANK) {
           ++c;
           continue;
         }
@@ -321,7 +321,7 @@ std::string biff_stream_bytes(const sheet_spec& sheet, int biff) {
   for (size_t r = 0; r < rows; ++r)
     for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
       const std::string& text = sheet.rows[r][c];
-      if (text.empty()) continue;
+      if (text.empty() || text == STYLED_BLANK) continue;
       std::string body;
       put16(body, static_cast<uint32_t>(r));
       put16(body, static_cast<uint32_t>(c));

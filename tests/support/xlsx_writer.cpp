@@ -64,7 +64,9 @@ std::vector<std::pair<std::string, std::string>> xlsx_parts(const workbook_spec&
         const std::string& text = sheet.rows[r][c];
         if (text.empty()) continue;
         std::string ref = column_letters(c) + std::to_string(r + 1);
-        if (is_number(text)) {
+        if (text == STYLED_BLANK) {
+          x += "<c r=\"" + ref + "\" s=\"1\"/>";
+        } else if (is_number(text)) {
           x += "<c r=\"" + ref + "\"><v>" + text + "</v></c>";
         } else if (options.inline_strings) {
           x += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + escaped(text) + "</t></is></c>";

@@ -97,7 +97,7 @@ int32_t model_assembler::unit(const std::string& symbol_name) {
   return index;
 }
 
-int32_t model_assembler::resolve(uint16_t code, const std::string& name) {
+int32_t model_assembler::resolve(uint16_t code, const std::string& name, bool used) {
   if (code == 143 || code == 144 || code == 159 || code == 160 || code == 162 || code == 147 || code == 148 ||
       code == 161 || code == 163) {
     int32_t index = builtin(name);
@@ -107,7 +107,9 @@ int32_t model_assembler::resolve(uint16_t code, const std::string& name) {
     return 0;
   }
   if (code == 135) return unit(name);
-  return variable(name);
+  int32_t index = variable(name);
+  if (index && used && (code == 149 || code == 150)) used_.emplace(index, std::make_pair(name, line_));
+  return index;
 }
 
 void model_assembler::add_entry(const parsed_entry& entry, int32_t group) {
@@ -211,6 +213,14 @@ bool model_assembler::assemble(const parsed_model& parsed) {
   for (const std::string& name : elements_) {
     int32_t e = variable(name);
     if (e && var_kind_of(model_, e) == 0) var_kind_of(model_, e) = KIND_ELEMENT;
+  }
+  // A name used but defined nowhere would become a data variable that no run
+  // can feed: most often a misspelt name.
+  for (const auto& [index, use] : used_) {
+    if (var_kind_of(model_, index) != 0) continue;
+    const std::string& name = use.first;
+    error(use.second, (name.front() == '"' ? name : "\"" + name + "\"") + " is used but defined nowhere");
+    failed_ = true;
   }
   return !failed_;
 }

@@ -37,7 +37,8 @@ class model_assembler {
   bool assemble(const parsed_model& parsed);
 
  private:
-  int32_t resolve(uint16_t code, const std::string& name);
+  // `used`: a reference whose variable must be defined somewhere.
+  int32_t resolve(uint16_t code, const std::string& name, bool used = false);
   int32_t emit(const ptree& tree, int32_t node, expr_build* build);
   void add_entry(const parsed_entry& entry, int32_t group);
   void add_macro(const parsed_macro& macro);
@@ -50,6 +51,8 @@ class model_assembler {
   std::vector<std::string> macro_locals_;
   bool failed_ = false;
   std::string time_unit_;  // the first unit of TIME STEP as written, "" when none
+  int line_ = 0;           // the line of the equation being stored
+  std::map<int32_t, std::pair<std::string, int>> used_;  // variables referred to: name, first line
 };
 
 // The kind a root gives its variable.

@@ -138,11 +138,27 @@ class lexer {
   }
 
   void read_quoted(lex_token* token) {
-    size_t start = p_;
-    size_t q = p_ + 1;
+    size_t close = quoted_name_close(s_, p_);
+    if (close == std::string::npos) {
+      token->kind = LX_BAD;
+      token->text = "an unclosed quote";
+      p_ = s_.size();
+      return;
+    }
+    // A backslash at a line's end joins the next line as in plain names: the
+    // break and the blanks around it are one blank.
     std::string inside;
-    while (q < s_.size() && s_[q] != '"') {
-      if (s_[q] == '\\' && q + 1 < s_.size()) {
+    size_t length = 0;
+    for (size_t q = p_ + 1; q < close;) {
+      if (continuation_at(q, &length)) {
+        while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) inside.pop_back();
+        inside += ' ';
+        q += length;
+        ++line_;
+        while (q < close && (s_[q] == ' ' || s_[q] == '\t')) ++q;
+        continue;
+      }
+      if (s_[q] == '\\' && q + 1 < close) {
         inside += s_[q];
         inside += s_[q + 1];
         q += 2;
@@ -151,13 +167,7 @@ class lexer {
       if (s_[q] == '\n') ++line_;
       inside += s_[q++];
     }
-    if (q >= s_.size()) {
-      token->kind = LX_BAD;
-      token->text = "an unclosed quote";
-      p_ = s_.size();
-      return;
-    }
-    p_ = q + 1;
+    p_ = close + 1;
     token->kind = LX_NAME;
     // A quoted name that holds only name characters is that plain name.
     bool plain = !inside.empty() && name_start_byte(static_cast<unsigned char>(inside[0]));
@@ -165,7 +175,7 @@ class lexer {
     plain = plain && inside.back() != ' ';
     token->quoted = !plain;
     token->in_quotes = true;
-    token->text = plain ? inside : s_.substr(start, p_ - start);
+    token->text = plain ? inside : "\"" + inside + "\"";
   }
 
   void read_marked(lex_token* token) {
@@ -264,6 +274,23 @@ class lexer {
 };
 
 }  // namespace
+
+size_t quoted_name_close(const std::string& s, size_t open) {
+  for (size_t q = open + 1; q < s.size(); ++q) {
+    if (s[q] == '"') return q;
+    if (s[q] != '\\' || q + 1 >= s.size()) continue;
+    if (s[q + 1] == '\\' && q + 2 < s.size() && s[q + 2] == '"') {
+      // \\" : what follows the quote tells whether it closes the name.
+      size_t next = q + 3;
+      while (next < s.size() && s[next] != '\0' && std::strchr(" \t\r\n", s[next])) ++next;
+      if (next >= s.size() || (s[next] != '\0' && std::strchr("=([~+-*/^<>:,)|]!;{", s[next]))) return q + 2;
+      q += 2;  // a backslash and an escaped quote, inside the name
+      continue;
+    }
+    ++q;
+  }
+  return std::string::npos;
+}
 
 bool name_start_byte(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
 

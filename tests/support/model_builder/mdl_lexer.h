@@ -46,6 +46,14 @@ struct lex_token {
 // LX_END. A backslash before a line break continues the line.
 std::vector<lex_token> lex_equation(const std::string& text, int first_line);
 
+// The position of the quote that closes the quoted name opened at `open`,
+// or npos. One rule for every reader, the one by which the engine quotes
+// names: a backslash keeps the character after it, except that \\" followed
+// by more of the name is a backslash and a quote inside it; before "=", "(",
+// "[", "~", an operator, ",", ")", "|" or the end it is an escaped backslash
+// and the closing quote.
+size_t quoted_name_close(const std::string& text, size_t open);
+
 // Name rules shared with the other readers.
 bool name_start_byte(unsigned char c);
 bool name_byte(unsigned char c);

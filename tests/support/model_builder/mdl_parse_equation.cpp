@@ -124,6 +124,12 @@ void equation_parser::parse() {
       }
       if (peek().kind == LX_END) {
         t.root = t.add_pair(5, lhs, -1);
+      } else if (at_op("=") && at_data_lookup_call(1) && except_lists_ < 0) {
+        // "name = GET ... LOOKUPS(...)" is the lookup its call form makes.
+        mark(take(), 17);
+        int32_t call = parse_expression();
+        if (peek().kind != LX_END) fail("unexpected " + describe(peek()) + " after the lookup's call");
+        t.root = t.add_pair(26, lhs, call);
       } else if (at_op("=") || at_op("==")) {
         lex_token& equals = take();
         bool double_equals = equals.text == "==";

@@ -96,7 +96,16 @@ class text_cursor {
         pieces[part]->line = line_;
         continue;
       }
-      if (part == 0 && (c == '"' || c == '\'' || c == '{')) {
+      if (part == 0 && c == '"') {
+        size_t close = quoted_name_close(s_, p_);
+        size_t end = close == std::string::npos ? s_.size() : close + 1;
+        while (p_ < end) {
+          pieces[0]->text += s_[p_];
+          advance();
+        }
+        continue;
+      }
+      if (part == 0 && (c == '\'' || c == '{')) {
         char close = c == '{' ? '}' : c;
         pieces[0]->text += c;
         advance();

@@ -9,6 +9,9 @@ namespace model_builder {
 int32_t model_assembler::emit(const ptree& tree, int32_t node, expr_build* build) {
   int32_t first = -1;
   int32_t previous = -1;
+  // The siblings behind a subscripted reference are its subscripts, whose
+  // names may be elements read from a workbook.
+  bool subscripts = false;
   while (node >= 0) {
     const pnode& n = tree.at(node);
     int32_t made;
@@ -17,7 +20,7 @@ int32_t model_assembler::emit(const ptree& tree, int32_t node, expr_build* build
     else if (n.code == 170)
       made = expr_add_text(build, n.text.c_str());
     else if (n.code >= NODE_FIRST_OPERAND_CODE)
-      made = expr_add_symbol(build, n.code, resolve(n.code, n.name));
+      made = expr_add_symbol(build, n.code, resolve(n.code, n.name, !subscripts));
     else
       made = expr_add_node(build, n.code, 0);
     if (n.child >= 0) expr_set_child(build, made, emit(tree, n.child, build));
@@ -26,12 +29,14 @@ int32_t model_assembler::emit(const ptree& tree, int32_t node, expr_build* build
     else
       first = made;
     previous = made;
+    subscripts = subscripts || n.code == 150;
     node = n.sibling;
   }
   return first;
 }
 
 uint32_t model_assembler::store_tree(const ptree& tree, uint32_t tokens, int line) {
+  line_ = line;
   expr_build build;
   emit(tree, tree.root, &build);
   size_t bytes = expr_build_words(&build, tokens).size() * 4;

@@ -60,6 +60,7 @@ const error_case ERROR_CASES[] = {
     {"\n:MACRO: M(a)\nx = a ~~|", 2, "has no \":END OF MACRO:\""},
     {"x = 1 ~~|\n:END OF MACRO:\n", 2, "without a macro"},
     {"****\n\n****~ nameless |", 1, "a group needs a name"},
+    {"a = 1 ~~|\n\nb = a + misspelt ~~|", 3, "\"misspelt\" is used but defined nowhere"},
 };
 
 INSTANTIATE_TEST_SUITE_P(all, build_errors, testing::ValuesIn(ERROR_CASES));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/model_display.h"
 #include "tests/support/model_builder/builtin_table.h"
 #include "tests/support/model_builder/model_builder.h"
 
@@ -175,6 +176,48 @@ TEST_F(built_model, token_strings_show_the_equations_as_written) {
   std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "t", "r", "s", "g", "h", "\"quoted/name\"", "k"};
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(equation_text(names[i]), equations[i]) << names[i];
   EXPECT_EQ(equation_text("#k TREND#"), "");
+}
+
+// Quoted names: escaped quotes and backslashes, a quote in a comment, a name
+// continued over a line, and names quoted by the engine's own quoting, each
+// found again by the name as written and read by the equation using it.
+TEST(quoted_names, read_by_one_rule_as_the_engine_quotes_them) {
+  struct quoted_case {
+    const char* what;
+    std::string text;         // defines the name as `used` writes it and `twice`
+    std::string used;         // the name as the equation using it writes it
+  };
+  std::vector<quoted_case> cases = {
+      {"an escaped quote", "\"a \\\"quoted\\\" name\" = 3 ~~|\n", "\"a \\\"quoted\\\" name\""},
+      {"an inch mark", "\"size 5\\\" pipe\" = 3 ~~|\n", "\"size 5\\\" pipe\""},
+      {"a name ending in a backslash", "\"ends \\\\\" = 3 ~~|\n", "\"ends \\\\\""},
+      {"a backslash before an escaped quote",
+       "\"back \\\\\"slash\" = 3 ~ Dmnl ~ a comment with a \" |\n", "\"back \\\\\"slash\""},
+      {"a name continued over a line", "\"a long, \\\n   name\" = 3 ~~|\n", "\"a long, name\""},
+      {"a comment holding quotes", "plain = 3 ~~ say \"hi\" and \"bye |\n", "plain"},
+  };
+  // Names as the engine quotes them.
+  for (const char* name : {"a \"quoted\" name", "back \\\"slash", "ends \\", "a/b \\ c", "x_y \"z\""}) {
+    std::string quoted = scan_variable_name(name, 0, false);
+    cases.push_back({name, quoted + " = 3 ~~|\n", quoted});
+  }
+  for (const quoted_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<build_error> errors;
+    build_options options;
+    options.compile = true;
+    model_db model = build_model_from_text(c.text + "twice = 2 * " + c.used + " ~~|\n", "q.mdl", &errors, nullptr,
+                                           options);
+    ASSERT_NE(model, 0u) << (errors.empty() ? "" : std::to_string(errors[0].line) + ": " + errors[0].message);
+    EXPECT_TRUE(errors.empty()) << errors[0].message;
+    EXPECT_EQ(model_byte_of(model, MDB_BYTE_COMPILED), 1);
+    const int32_t v = find_variable(model, c.used);
+    EXPECT_NE(v, 0) << c.used;
+    if (v) {
+      EXPECT_EQ(var_kind_of(model, v), KIND_CONSTANT);
+    }
+    model_free(model);
+  }
 }
 
 }  // namespace
