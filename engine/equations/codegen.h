@@ -97,5 +97,7 @@ constexpr int MSG_NO_VALUE = 471;
 // the code of a run under way is not touched. Its elements' values are
 // written back into `values`. An equation that keeps a state (a delay, a
 // smooth) has none outside a run and is not computed. False when nothing
-// was computed.
-bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& values);
+// was computed. With `from_start` the values are those a coming run starts
+// from: a level takes its initial value, and the levels and auxiliaries the
+// variable depends on are computed first as the run's start computes them.
+bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& values, bool from_start = false);

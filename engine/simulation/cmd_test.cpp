@@ -72,7 +72,9 @@ void evaluate_variable_now(const char* name) {
   }
   if (!ensure_run_changes(0)) return;
   run_working_copies* changes = run_changes();
-  if (changes) compute_variable_now(current_model, v.variable, changes->values);
+  // Outside a game the coming run starts from the initial values; a game
+  // goes on from the values it has reached.
+  if (changes) compute_variable_now(current_model, v.variable, changes->values, game_state == 0);
 }
 
 int date_test(const char* text, int op) {
