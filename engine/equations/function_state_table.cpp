@@ -145,6 +145,8 @@ int32_t stored_entries(const function_state& r) { return r.length > 0 ? r.length
 void keep_function_states() {
   kept.clear();
   for (const auto& r : table) kept.push_back(r ? copy_of(*r) : nullptr);
+  // One entry per state index, also before the run made its table.
+  if (kept.size() < size_t(interp_arena.state_count)) kept.resize(size_t(interp_arena.state_count));
   kept_present = true;
 }
 

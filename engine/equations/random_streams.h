@@ -9,6 +9,7 @@
 // Each family keeps one list whose head is its default stream; other streams
 // follow in order of creation. Streams live until reset_random_streams.
 #include <cstdint>
+#include <vector>
 #include <string>
 
 struct mem_pool;
@@ -123,6 +124,18 @@ void reset_random_streams(int keep);
 // evaluation, so that all of them see the same random numbers.
 void save_random_states();
 void restore_random_states();
+// The model family's streams as bytes, for a game's run file
+// (little-endian): a count, then per stream in list order its seed (double
+// bits), its generator kind and the state the next interval starts from
+// (the saved copy when there is one): the generator's words, the waiting
+// normal deviate and its flag. RANDOM_STATE_BYTES each after the count.
+std::vector<uint8_t> encode_model_random_states();
+// Makes the model family's streams those the bytes describe, each with a
+// saved copy; false (the streams as they were) when the bytes are damaged.
+bool decode_model_random_states(const uint8_t* bytes, size_t size);
+constexpr size_t RANDOM_STATE_BYTES = 8 + 4 + 4 * (LINEAR_TABLE_SIZE + 3) + 4 + 4;
+static_assert(LINEAR_TABLE_SIZE + 3 >= SUBTRACTIVE_STATE_SIZE + 2, "the linear words hold the subtractive ones");
+
 // Restarts every stream of a family from its seed (the default stream from
 // the current default seed) and drops any waiting normal deviate.
 void reseed_random_streams(int family);

@@ -23,6 +23,7 @@ constexpr uint32_t RFH_DATA_TIMES = 116;
 constexpr uint32_t RFH_SAVED_TIMES = 120;
 constexpr uint32_t RFH_LARGER_COUNT = 124;
 constexpr uint32_t RFH_PAYOFF = 140;
+constexpr uint32_t RFH_GAME_STATES = 144;  // a game's states area (behind everything else), 0 none
 constexpr uint32_t RFH_COMMENT = 152;
 constexpr uint32_t RFH_FULL_LENGTH = 160;
 constexpr uint32_t RFH_WIDE_COUNTS = 161;

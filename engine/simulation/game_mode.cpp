@@ -22,6 +22,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_run.h"
@@ -55,6 +56,12 @@ constexpr const char* NAME_GAME_INTERVAL = "GAME INTERVAL";
 // The last run of the game had records of stateful functions, whose queues
 // cannot be stepped back.
 bool game_has_state_records = false;
+
+// A game continued from its run file: the function-state records read from
+// the file, installed once the interval's code knows how many it needs; and
+// whether the file's states area was damaged (the game cannot go on then).
+std::vector<uint8_t> resumed_function_states;
+bool resumed_states_damaged = false;
 
 // The value of a variable in the stored state (the working copies).
 bool stored_value(const char* name, float* value) {
@@ -244,6 +251,9 @@ int game_resume_from_run(const char* run_name, int strict) {
            std::memcmp(copies->identity.data(), r->identity, RFH_STAMP_BYTES) != 0)
     failure = MSG_OTHER_MODEL_VERSION;
   int taken = failure == 0 ? load_base_run_into_changes(run_name, double(na_value())) : 0;
+  std::vector<uint8_t> function_states, random_states;
+  const game_states_found states =
+      taken ? read_game_states(run, &function_states, &random_states) : GAME_STATES_NONE;
   close_unkept_runs(0);
   if (!taken) {
     clear_run_changes();
@@ -257,7 +267,13 @@ int game_resume_from_run(const char* run_name, int strict) {
   // nothing here. Its next interval goes on from the file's own count.
   stepped_run = stepped_run_file{};
   drop_kept_function_states();
-  game_has_state_records = false;
+  // The random streams go on where the file's game left them; the records
+  // wait for the interval's code.
+  resumed_states_damaged = states == GAME_STATES_DAMAGED ||
+                           (states == GAME_STATES_READ &&
+                            !decode_model_random_states(random_states.data(), random_states.size()));
+  resumed_function_states = resumed_states_damaged ? std::vector<uint8_t>() : std::move(function_states);
+  game_has_state_records = !resumed_function_states.empty();
   run_kind = RUN_KIND_GAME;
   game_state = GAME_RUNNING;
   game_output_mode = OUTPUT_WAITING;
@@ -270,6 +286,8 @@ int game_resume_from_run(const char* run_name, int strict) {
 }
 
 void end_game() {
+  resumed_function_states.clear();
+  resumed_states_damaged = false;
   reset_random_streams(1);
   drop_kept_function_states();
   game_has_state_records = false;
@@ -280,7 +298,12 @@ void end_game() {
 }
 
 bool game_prepare_interval(const char* run_name) {
-  if (interp_arena.state_count > 0 && !kept_function_states_present()) {
+  const int32_t states = int32_t(interp_arena.state_count);
+  if (states > 0 && !kept_function_states_present() && !resumed_function_states.empty() &&
+      decode_kept_function_states(resumed_function_states.data(), resumed_function_states.size(), states))
+    game_has_state_records = true;
+  resumed_function_states.clear();
+  if (resumed_states_damaged || (states > 0 && !kept_function_states_present())) {
     report_numbered(LEVEL_ERROR, MSG_STATES_NOT_LOADED, run_name);
     return false;
   }

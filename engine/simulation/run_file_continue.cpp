@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/equations/run_arena.h"
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/na_value.h"
@@ -15,6 +16,7 @@
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
 
 stepped_run_file stepped_run;
@@ -164,6 +166,7 @@ bool continue_records(run_file_out& out, const continued_file& f, const run_stor
     put_le32(finals.data() + 4 * slot, std::bit_cast<uint32_t>(slot < sim_slot_count ? sim_values[slot] : 0.0f));
   if (!write_at(handle, get_le32(out.header + RFH_VALUES), finals.data(), static_cast<int32_t>(finals.size())))
     return false;
+  if (game_state != 0 && !write_game_states(out, vfile_seek(handle, 0, 2))) return false;
   if (!write_run_header(out, f.capacity, static_cast<int32_t>(get_le32(out.header + RFH_DATA_TIMES)), true))
     return false;
   stepped_run = stepped_run_file{out.path, f.capacity, count};

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/equations/run_arena.h"
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/run_file.h"
+#include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
 
 namespace {
@@ -135,10 +137,14 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
     if (!w.series(bits, data_bitmap, values)) return false;
   }
 
+  const int64_t end = w.position;
   if (!run_file_seek(handle, directory_at) ||
       run_write_direct(static_cast<int32_t>(directory.size()), handle, directory.data()) !=
           static_cast<int32_t>(directory.size()))
     return false;
+  // A game's file carries what its next interval starts from, for a game
+  // continued by another process.
+  if (stepped && game_state != 0 && !write_game_states(out, end)) return false;
   // A file kept open notes where its run data end (a sensitivity run's
   // block goes there); a run with a save list keeps its kind block's place.
   const char kind = static_cast<char>(out.header[RFH_KIND]);

@@ -34,6 +34,8 @@ inline std::string engine_model_text(bool with_data) {
          "flow = rate * stock + shape(Time) ~ Widget/Month ~|\n"
          "rate = 0.25 ~ 1/Month ~|\n"
          "late = IF THEN ELSE(Time > 3, 7, 0) ~ Widget ~|\n"
+         "held = DELAY FIXED(stock, 2, 0) ~ Widget ~|\n"
+         "noise = RANDOM UNIFORM(0, 1, 0) ~ Dmnl ~|\n"
          "region : north, south ~~|\n"
          "price[region] = 1, 2 ~ Dmnl ~|\n"
          "cost[region] = price[region] * stock ~ Dmnl ~|\n"

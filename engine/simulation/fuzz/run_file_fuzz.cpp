@@ -2,9 +2,10 @@
 // It is opened and read through every reader of loaded runs (series, values
 // at a time, single values, lookups, text values, the state at a time, the
 // runner's table), then used through the command export as the base of a
-// run, as the run a run resumes, as a base at a time, as a data run and as a
-// displayed run. Nothing may crash, read outside the file, allocate by a
-// damaged count, or leave the engine unable to run a good model.
+// run, as the run a run resumes, as a base at a time, as a data run, as a
+// displayed run and as a game continued from its file. Nothing may crash,
+// read outside the file, allocate by a damaged count, or leave the engine
+// unable to run a good model.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -43,6 +44,16 @@ void write_seeds() {
   command("SIMULATE>RUNNAME|resumed");
   command("MENU>RUN");
   delvo_fuzz::write_seed("resumed.qdf", delvo_test::read_file_bytes(delvo_fuzz::file_in_folder("resumed.qdf")));
+
+  // A game played part way: its file carries the delay's records and the
+  // random states behind its series.
+  delvo_fuzz::fresh_model();
+  command("SIMULATE>RUNNAME|game");
+  command("GAME>GAMEINTERVAL|3");
+  command("MENU>GAME");
+  command("GAME>GAMEON");
+  command("GAME>ENDGAME");
+  delvo_fuzz::write_seed("game.qdf", delvo_test::read_file_bytes(delvo_fuzz::file_in_folder("game.qdf")));
 }
 
 bool start() {
@@ -134,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {false, {"SIMULATE>BASED|fuzz", "SIMULATE>RESUME|1", "MENU>RUN"}},
       {false, {"SIMULATE>BASED|fuzz", "SIMULATE>RESUME|0|4.5", "MENU>RUN"}},
       {true, {"SIMULATE>DATA|fuzz", "MENU>RUN"}},
+      {false, {"SIMULATE>RUNNAME|fuzz", "GAME>RELOAD", "MENU>GAME", "GAME>GAMEON", "GAME>ENDGAME"}},
   };
   for (const use& u : uses) {
     delvo_fuzz::fresh_model(u.data_model);

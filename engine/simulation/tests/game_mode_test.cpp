@@ -255,6 +255,81 @@ TEST_F(GameTest, RandomInputsDoNotDependOnWhereTheIntervalsFall) {
   }
 }
 
+// TEST compares a level's value as the coming run starts it (its initial
+// value), and what depends on a level as computed from those values; in a
+// game, the game's own values. Through the command export, as a host sends
+// it.
+TEST_F(GameTest, TestComparesTheValuesTheRunStartsFrom) {
+  struct row {
+    const char* when;
+    const char* commands;  // sent before the tests
+    const char* values[5];
+  };
+  const row rows[] = {
+      {"before any run", "", {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5"}},
+      {"after a run", "MENU>RUN", {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5"}},
+      {"after SETVAL", "SIMULATE>SETVAL|start value=20",
+       {"stock=20", "inflow=10", "outflow=2", "double start=40", "growth=0.5"}},
+      {"a game after one interval", "MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON",
+       {"stock=17.5", "inflow=8.75", "outflow=2", "double start=20", "growth=0.5"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.when);
+    load_model("{UTF-8}\n"
+               "stock = INTEG(inflow - outflow, start value) ~~|\n"
+               "start value = 10 ~~|\ninflow = stock * growth ~~|\ngrowth = 0.5 ~~|\noutflow = 2 ~~|\n"
+               "double start = 2 * start value ~~|\n"
+               "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+               "test.qmf");
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("tested")), 1);
+    if (*r.commands) {
+      ASSERT_EQ(send(r.commands), 1);
+    }
+    for (const char* value : r.values)
+      EXPECT_EQ(z8w2e4k5(arg(("TEST>" + std::string(value)).c_str()), 0, 0), 1) << value;
+    end_game();
+  }
+}
+
+// A game continued from a file whose states area is damaged stops with
+// 1100 at its next interval, and nothing else goes wrong.
+TEST_F(GameTest, ADamagedStatesAreaStopsTheContinuedGame) {
+  load_model(QUEUE_GAME_MODEL);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("kept") + "&MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON"), 1);
+  ASSERT_EQ(send("GAME>ENDGAME"), 1);
+  const std::string good = dir.read("kept.qdf");
+  ASSERT_GT(good.size(), 164u);
+  const uint32_t area = get_le32(reinterpret_cast<const uint8_t*>(good.data()) + 144);
+  ASSERT_GT(area, 164u) << "the game's file names its states area";
+  ASSERT_LT(area + 12, good.size());
+  struct damage {
+    const char* what;
+    size_t at;       // from the area's start
+    uint32_t value;  // written there as a little-endian word
+  };
+  const damage damages[] = {
+      {"the tag", 0, 0},
+      {"the area's length", 4, 0x7FFFFFF0u},
+      {"the records' length", 8, 0x7FFFFFF0u},
+      {"the records' count", 12, 999},
+  };
+  for (const damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[area + d.at + size_t(i)] = char(d.value >> (8 * i));
+    dir.write("damaged.qdf", bytes);
+    ASSERT_EQ(load(dir.file("game.qmf")), 1);
+    clear_shown_messages();
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("damaged") + "&GAME>RELOAD&MENU>GAME"), 1);
+    EXPECT_EQ(send("GAME>GAMEON"), 0);
+    EXPECT_TRUE(shown_number(1100)) << delvo_test::shown_errors_text();
+    end_game();
+  }
+  // The same file undamaged goes on.
+  ASSERT_EQ(load(dir.file("game.qmf")), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("kept") + "&GAME>RELOAD&MENU>GAME&GAME>GAMEON"), 1);
+}
+
 TEST_F(GameTest, RefusalsLeaveTheGameAsItWas) {
   struct row {
     const char* name;
