@@ -34,9 +34,12 @@ int command_write_allowed(const char* path) {
   if (!path || !*path) return 0;
   const char* canonical = canonical_path(nullptr, path);
   if (write_path_trusted(canonical)) return 1;
-  std::string question = format_text(message_text(MSG_OUTSIDE_ASK), canonical);
+  // The question names the true reason: a model folder that cannot be
+  // trusted leaves only the engine's folder and the settings' ones.
+  const std::string reason = write_distrust_reason();
+  std::string question = format_text(message_text(MSG_OUTSIDE_ASK), canonical, reason.c_str());
   if (ask_yes_no("%s", question.c_str())) return 1;
-  report_numbered(LEVEL_ERROR, MSG_OUTSIDE_REFUSED, canonical);
+  report_numbered(LEVEL_ERROR, MSG_OUTSIDE_REFUSED, canonical, reason.c_str());
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/ui_questions.h"
 #include "platform/files/folder_trust.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr const char* SETTINGS_KEY = "HKEY_CURRENT_USER\\Software\\Halvora\\Trevik DLL";
+constexpr int MSG_MODEL_FOLDER_TEMPORARY = 257;
+constexpr int MSG_MODEL_FOLDER_SHARED = 258;
+constexpr int MSG_MODEL_FOLDER_HOME = 259;
+constexpr int MSG_MODEL_FOLDER_ROOT = 260;
 
 std::string canonical(const std::string& path) {
   if (path.empty()) return {};
@@ -71,6 +76,30 @@ bool user_allows(const char* question_format, const std::string& path) {
 }  // namespace
 
 bool model_folder_may_be_trusted(const std::string& folder) { return plat_own_folder_trusted(folder); }
+
+std::string write_distrust_reason() {
+  if (current_model_file().empty()) return {};
+  const std::string folder = canonical(folder_of(plat_full_path(current_model_file())));
+  int message = 0;
+  switch (plat_own_folder_distrust(folder)) {
+    case folder_distrust::none:
+    case folder_distrust::missing:
+      return {};
+    case folder_distrust::temporary:
+      message = MSG_MODEL_FOLDER_TEMPORARY;
+      break;
+    case folder_distrust::shared:
+      message = MSG_MODEL_FOLDER_SHARED;
+      break;
+    case folder_distrust::home:
+      message = MSG_MODEL_FOLDER_HOME;
+      break;
+    case folder_distrust::root:
+      message = MSG_MODEL_FOLDER_ROOT;
+      break;
+  }
+  return format_text(message_text(message), folder.c_str());
+}
 
 bool write_path_trusted(const std::string& path) {
   std::string full = plat_full_path(path);

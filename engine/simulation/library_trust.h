@@ -23,6 +23,10 @@ bool library_path_trusted(const std::string& path);
 // folder once its folder's links are resolved; a link at `path` itself is
 // followed to the file it names.
 bool write_path_trusted(const std::string& path);
+// Why a path lies outside the trusted folders, as the clause the write
+// question and its refusal end with: "" when the model's folder is trusted
+// (or there is no model), else why the model's folder is not.
+std::string write_distrust_reason();
 // True when a model in `folder` makes that folder trusted.
 bool model_folder_may_be_trusted(const std::string& folder);
 // Loads the library file at `native_path` under the trust rule: its canonical

@@ -61,10 +61,16 @@ bool plat_in_temporary_folder(const std::string& folder) {
   return false;
 }
 
-bool plat_own_folder_trusted(const std::string& folder) {
+folder_distrust plat_own_folder_distrust(const std::string& folder) {
   const std::string real = canonical(folder);
-  if (real.empty() || file_system_root(real) || plat_in_temporary_folder(real)) return false;
+  if (real.empty()) return folder_distrust::missing;
+  if (file_system_root(real)) return folder_distrust::root;
+  if (plat_in_temporary_folder(real)) return folder_distrust::temporary;
   if (const char* home = getenv("HOME"))
-    if (real == canonical(home)) return false;
-  return plat_folder_private(real);
+    if (real == canonical(home)) return folder_distrust::home;
+  return plat_folder_private(real) ? folder_distrust::none : folder_distrust::shared;
+}
+
+bool plat_own_folder_trusted(const std::string& folder) {
+  return plat_own_folder_distrust(folder) == folder_distrust::none;
 }

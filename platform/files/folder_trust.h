@@ -17,6 +17,17 @@ bool plat_folder_private(const std::string& folder);
 // inside a temporary folder) that is private as above.
 bool plat_own_folder_trusted(const std::string& folder);
 
+// Why such a folder is not trusted, for the questions that say so.
+enum class folder_distrust {
+  none,       // it is trusted
+  missing,    // it cannot be found
+  root,       // a file-system root itself
+  home,       // the home folder itself
+  temporary,  // a temporary folder, or inside one
+  shared,     // other users may write to it or to a folder above it
+};
+folder_distrust plat_own_folder_distrust(const std::string& folder);
+
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.
 bool plat_in_temporary_folder(const std::string& folder);

@@ -44,6 +44,11 @@ const std::string& test_root() {
 
 }  // namespace
 
+bool test_folders_trusted() {
+  static const bool trusted = plat_own_folder_trusted(test_root());
+  return trusted;
+}
+
 temp_dir::temp_dir() {
   std::string pattern = test_root() + "/delvo-test-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

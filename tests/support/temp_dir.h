@@ -22,6 +22,18 @@ class temp_dir {
   std::string path_;
 };
 
+// Whether the folders temp_dir makes are ones the trust rule for native code
+// accepts as a model's or project's own folder. Not when the build and the
+// home folder both lie in temporary folders: tests whose model folder must
+// be trusted then skip, saying so (DELVO_SKIP_WITHOUT_TRUSTED_FOLDER).
+bool test_folders_trusted();
+#define DELVO_SKIP_WITHOUT_TRUSTED_FOLDER()                                                        \
+  do {                                                                                             \
+    if (!delvo_test::test_folders_trusted())                                                       \
+      GTEST_SKIP() << "no test folder the trust rule accepts: the build and HOME lie in temporary " \
+                      "folders";                                                                   \
+  } while (0)
+
 class scoped_env {
  public:
   // Sets `name` to `value`, or unsets it when `value` is empty optional.

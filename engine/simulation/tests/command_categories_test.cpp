@@ -12,6 +12,7 @@
 #include "engine/simulation/command_file.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "platform/files/paths.h"
 
 namespace {
 
@@ -186,6 +187,52 @@ TEST_F(CategoryTest, WritesOutsideTheModelFolderAreAsked) {
   question_responder = [](const std::string&) { return 1; };
   EXPECT_EQ(run_command_text(("FILE>DELETE|" + victim).c_str()), 1);
   EXPECT_FALSE(std::filesystem::exists(victim));
+}
+
+// A model folder the trust rule cannot take leaves even the files beside the
+// model asked about: the question and the refusal say why, in each case.
+TEST_F(CategoryTest, TheWriteQuestionSaysWhyTheModelFolderIsNotTrusted) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
+  namespace fs = std::filesystem;
+  std::string temporary = (fs::path(plat_real_path("/tmp")) / "delvo-model-XXXXXX").string();
+  ASSERT_NE(mkdtemp(temporary.data()), nullptr);
+  struct removed {
+    std::string path;
+    ~removed() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } temporary_removed{temporary};
+  const std::string shared = dir.file("shared"), home = dir.file("home");
+  fs::create_directory(shared);
+  fs::create_directory(home);
+  ::chmod(shared.c_str(), 0777);
+  ::chmod(home.c_str(), 0700);
+  struct folder_case {
+    std::string folder;
+    int reason;
+  };
+  const folder_case cases[] = {{temporary, 257}, {shared, 258}, {home, 259}};
+  const std::string model = dir.file("m.qmf");
+  for (const folder_case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    delvo_test::scoped_env home_env("HOME", c.folder == home ? std::optional<std::string>(home) : std::nullopt);
+    const std::string folder = plat_real_path(c.folder);
+    fs::copy_file(model, folder + "/m.qmf", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(load(folder + "/m.qmf"), 1);
+    clear_shown_messages();
+    std::string question;
+    question_responder = [&](const std::string& q) {
+      question = q;
+      return 0;
+    };
+    const std::string log = folder + "/yes.log";
+    EXPECT_EQ(run_command_text(("LOG>CREATE|" + log).c_str()), 0);
+    const std::string reason = format_text(message_text(c.reason), folder.c_str());
+    EXPECT_EQ(question, format_text(message_text(255), log.c_str(), reason.c_str()));
+    EXPECT_TRUE(shown_text(format_text(message_text(256), log.c_str(), reason.c_str()))) << reason;
+    EXPECT_FALSE(fs::exists(log));
+  }
 }
 
 // A stand-in sketch window in the tool window, recording what it is asked.
