@@ -29,18 +29,20 @@ const char* const MODEL_B =
     "Stock = INTEG(Inflow - Outflow, 10) ~~|\nInflow = 2 * Time ~~|\nOutflow = Stock / Delay ~~|\nDelay = 3 ~~|\n";
 
 // What a load gave: its result, its messages, and the model's database
-// block, equations and values (when a model came back).
+// block, what the blocks it names hold, and its values (when a model came
+// back). The block's handle words are left out: their numbers depend on the
+// handles earlier loads left behind, not on the file.
 struct load_outcome {
   int result = 0;
   std::string messages;
-  std::vector<uint32_t> block, equations, values;
+  std::vector<uint32_t> block, held, values;
 };
 
 void expect_same_load(const load_outcome& got, const load_outcome& want, const std::string& label) {
   EXPECT_EQ(got.result, want.result) << label;
   EXPECT_EQ(got.messages, want.messages) << label;
   EXPECT_EQ(got.block, want.block) << label;
-  EXPECT_EQ(got.equations, want.equations) << label;
+  EXPECT_EQ(got.held, want.held) << label;
   EXPECT_EQ(got.values, want.values) << label;
 }
 
@@ -76,7 +78,13 @@ class ModelFileProofTest : public CommandTest {
       out.block = used_words(current_model);
       // The number of the model's definition set counts the loads.
       out.block[MDB_BYTE_GRAPH_SET / 4 - 3] &= ~(0xFFu << (8 * (MDB_BYTE_GRAPH_SET % 4)));
-      out.equations = used_words(model_word_of(current_model, MDB_EQUATIONS));
+      for (uint32_t word : {MDB_EQUATIONS, MDB_TOKENS, MDB_COMMENTS, MDB_NAMES, MDB_DESCRIPTORS, MDB_UNITS,
+                            MDB_RANGE_TABLE, MDB_USES, MDB_LOOKUP_POINTS, MDB_TEXT_VALUES, MDB_PROTECTED}) {
+        out.block[word - 3] = 0;
+        const std::vector<uint32_t> held = used_words(model_word_of(current_model, word));
+        out.held.push_back(uint32_t(held.size()));
+        out.held.insert(out.held.end(), held.begin(), held.end());
+      }
       for (float v : model_parts_of(current_model)->values) out.values.push_back(std::bit_cast<uint32_t>(v));
     }
     return out;

@@ -27,7 +27,10 @@ class edit_box : public controls_test {
     Separators(u".", u",");
     controls_test::TearDown();
   }
+  // The user's separators, as read from the settings: the first control made
+  // reads them no more.
   static void Separators(const char16_t* decimal, const char16_t* thousands) {
+    ControlGlobals().separators_read = true;
     ControlGlobals().decimal_separator = decimal;
     ControlGlobals().thousands_separator = thousands;
   }
