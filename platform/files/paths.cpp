@@ -86,6 +86,18 @@ std::string resolve(std::string_view path, resolve_mode mode) {
   }
   if (!view.empty() && view[0] == '/') absolute = true;
 
+  // An absolute path that exists as written, with no "." or ".." and no
+  // doubled separator, resolves to itself: one look instead of one per
+  // component (hosts switch the current folder at every engine call).
+  if (absolute && view.size() < PATH_MAX && view.find("//") == std::string_view::npos &&
+      view.find("/./") == std::string_view::npos && view.find("/../") == std::string_view::npos &&
+      !view.ends_with("/.") && !view.ends_with("/..")) {
+    std::string exact(view);
+    while (exact.size() > 1 && exact.back() == '/') exact.pop_back();
+    struct stat st;
+    if (stat(exact.c_str(), &st) == 0) return exact;
+  }
+
   std::vector<std::string> parts;
   if (!absolute) split_into(plat_current_directory(), parts);
   split_into(view, parts);
