@@ -249,7 +249,8 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
                                     {"3", "16", "28"},
                                     {"x", "0", "1", "2", "3"},
                                     {"ya", "5", "6", "", "8"},
-                                    {"yb", "1", "2", "3", "4"}}}}};
+                                    {"yb", "1", "2", "3", "4"}}}},
+                                 {}};
   delvo_test::write_xlsx(folder.file("inputs.xlsx"), book);
   delvo_test::write_xls(folder.file("inputs.xls"), book);
   const std::string control =

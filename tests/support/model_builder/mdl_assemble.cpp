@@ -187,7 +187,7 @@ void model_assembler::add_macro(const parsed_macro& macro) {
   for (int32_t local : outputs) var_kind_of(model_, variable(header.at(local).name)) = KIND_MACRO_LOCAL;
 }
 
-bool model_assembler::assemble(const parsed_model& parsed) {
+bool model_assembler::assemble(const parsed_model& parsed, bool undefined_names_are_errors) {
   int32_t root_group = static_cast<int32_t>(model_word_of(model_, MDB_ROOT_GROUP));
   int32_t group = root_group;
   for (const parsed_macro& macro : parsed.macros) add_macro(macro);
@@ -217,10 +217,12 @@ bool model_assembler::assemble(const parsed_model& parsed) {
   // A name used but defined nowhere would become a data variable that no run
   // can feed: most often a misspelt name.
   for (const auto& [index, use] : used_) {
+    if (failed_) break;  // an equation that could not be stored leaves its name undefined
     if (var_kind_of(model_, index) != 0) continue;
     const std::string& name = use.first;
-    error(use.second, (name.front() == '"' ? name : "\"" + name + "\"") + " is used but defined nowhere");
-    failed_ = true;
+    errors_->push_back({use.second, (name.front() == '"' ? name : "\"" + name + "\"") + " is used but defined nowhere",
+                        !undefined_names_are_errors});
+    failed_ = failed_ || undefined_names_are_errors;
   }
   return !failed_;
 }
@@ -229,7 +231,7 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
                      const build_options& options) {
   model_db model = model_create(model_name.c_str(), 1);
   model_assembler assembler(model, errors);
-  if (!assembler.assemble(parsed)) {
+  if (!assembler.assemble(parsed, options.undefined_names_are_errors)) {
     model_free(model);
     return 0;
   }

@@ -34,7 +34,7 @@ class model_assembler {
   uint32_t store_units(const parsed_units& units);
 
   // ---- the whole model ----
-  bool assemble(const parsed_model& parsed);
+  bool assemble(const parsed_model& parsed, bool undefined_names_are_errors = false);
 
  private:
   // `used`: a reference whose variable must be defined somewhere.

@@ -81,6 +81,7 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
   size_t shown_before = shown_messages().size();
   build_options options;
   options.compile = true;
+  options.undefined_names_are_errors = true;
   size_t text_slash = text_path.find_last_of("/\\");
   options.source_folder = text_slash == std::string::npos ? "." : text_path.substr(0, text_slash);
   model_db model = build_model_from_text(text.str(), name, errors, &parsed, options);

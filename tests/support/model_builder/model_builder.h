@@ -40,6 +40,10 @@ namespace model_builder {
 struct build_options {
   bool compile = false;
   std::string source_folder = {};
+  // A name used but defined nowhere stops the build (the model file's and
+  // the command's way); otherwise it is said as a warning and becomes a data
+  // variable, as many test models rely on.
+  bool undefined_names_are_errors = false;
 };
 
 model_db build_model(const parsed_model& parsed, const std::string& model_name, std::vector<build_error>* errors,

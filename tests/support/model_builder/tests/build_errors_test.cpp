@@ -60,7 +60,6 @@ const error_case ERROR_CASES[] = {
     {"\n:MACRO: M(a)\nx = a ~~|", 2, "has no \":END OF MACRO:\""},
     {"x = 1 ~~|\n:END OF MACRO:\n", 2, "without a macro"},
     {"****\n\n****~ nameless |", 1, "a group needs a name"},
-    {"a = 1 ~~|\n\nb = a + misspelt ~~|", 3, "\"misspelt\" is used but defined nowhere"},
 };
 
 INSTANTIATE_TEST_SUITE_P(all, build_errors, testing::ValuesIn(ERROR_CASES));
@@ -150,6 +149,13 @@ TEST(model_builder_command, reports_errors_with_their_lines_and_fails) {
   EXPECT_NE(dir.read("stderr").find("bad.mdl:2: error: an operand is expected"), std::string::npos)
       << dir.read("stderr");
   EXPECT_EQ(access(dir.file("bad.qmf").c_str(), F_OK), -1);
+
+  // A name used but defined nowhere, most often misspelt, is named with its line.
+  dir.write("misspelt.mdl", "x = 1 ~~|\n\ny = x + xx ~~|\n");
+  EXPECT_EQ(run_builder(dir, "'" + dir.file("misspelt.mdl") + "' '" + dir.file("misspelt.qmf") + "'"), 1);
+  EXPECT_NE(dir.read("stderr").find("misspelt.mdl:3: error: \"xx\" is used but defined nowhere"), std::string::npos)
+      << dir.read("stderr");
+  EXPECT_EQ(access(dir.file("misspelt.qmf").c_str(), F_OK), -1);
 
   dir.write("good.mdl", "x = 1 ~~|\n");
   EXPECT_EQ(run_builder(dir, "'" + dir.file("good.mdl") + "' '" + dir.file("good.qmf") + "'"), 0);
