@@ -38,6 +38,7 @@
 // line.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@
 
 #include "common/general_container.h"
 #include "engine/foundation/na_value.h"
+#include "platform/framework/afx_view.h"
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
@@ -314,7 +316,8 @@ int main(int argc, char** argv) {
     host_frame frame;
     // Designers get room for the two panes beside the screen, which keeps
     // the size it has in every other host.
-    constexpr int files_width = 200, properties_width = 270;
+    constexpr int files_width = 200;
+    int properties_width = 270;
     frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                    designer ? 800 + files_width + properties_width : 800, 600, nullptr, nullptr);
     app.m_pMainWnd = &frame;
@@ -340,6 +343,17 @@ int main(int argc, char** argv) {
           panes.push_back(pane);
         else
           delete pane;
+        // The Properties form gets the width of its fields (beside its
+        // scroll bar), not a part of them.
+        if (auto* form = dynamic_cast<CFormView*>(pane); form && get_pane == view_two) {
+          RECT outer{}, inner{};
+          GetWindowRect(form->GetSafeHwnd(), &outer);
+          GetClientRect(form->GetSafeHwnd(), &inner);
+          const bool bar = (GetWindowLongW(form->GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL) != 0;
+          const int frame_and_bar =
+              (outer.right - outer.left) - inner.right + (bar ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+          properties_width = std::max(properties_width, int(form->GetTotalSize().cx) + frame_and_bar);
+        }
       }
     }
     if (CWnd* view = get_view()) {

@@ -1,6 +1,7 @@
 // The per-module resource tables (see resource_table.h).
 #include "platform/resources/resource_table.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -135,6 +136,24 @@ plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR n
   return view;
 }
 
+plat_resource_view plat_resource_view_in_table(HMODULE module, const char* table_name, LPCWSTR type, LPCWSTR name) {
+  resource_key key;
+  plat_resource_view view;
+  if (!make_key(nullptr, type, name, &key)) return view;
+  const HMODULE owner = compiled_module(module);
+  std::lock_guard<std::mutex> g(mu);
+  for (const auto& a : attached()) {
+    if (a->module != owner || std::string(table_name) != a->table->module) continue;
+    auto found = a->index.find(key);
+    if (found == a->index.end()) continue;
+    view.data = found->second->bytes;
+    view.size = found->second->size;
+    view.keep = a->alive;
+    return view;
+  }
+  return view;
+}
+
 plat_resource_bytes plat_resource_find(HMODULE module, LPCWSTR type, LPCWSTR name) {
   plat_resource_view view = plat_resource_view_of(module, type, name);
   if (!view) return nullptr;
@@ -152,6 +171,26 @@ void plat_resource_forget_module(HMODULE module) {
   std::lock_guard<std::mutex> g(mu);
   for (auto it = table().begin(); it != table().end();)
     it = it->first.module == module ? table().erase(it) : std::next(it);
+}
+
+std::vector<WORD> plat_resource_numbers(HMODULE module, WORD type, const char* table_name) {
+  const HMODULE owner = compiled_module(module);
+  std::vector<WORD> out;
+  auto take = [&](const resource_key& k) {
+    if (k.type_number == type && k.type_name.empty() && k.number) out.push_back(WORD(k.number));
+  };
+  {
+    std::lock_guard<std::mutex> g(mu);
+    if (!table_name)
+      for (const auto& [key, bytes] : table())
+        if (key.module == module) take(key);
+    for (const auto& a : attached())
+      if (a->module == owner && (!table_name || std::string(table_name) == a->table->module))
+        for (const auto& [key, entry] : a->index) take(key);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 std::string plat_resource_module_name(HMODULE module) {

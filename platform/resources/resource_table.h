@@ -43,11 +43,19 @@ struct plat_resource_view {
   explicit operator bool() const { return data != nullptr; }
 };
 plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR name);
+// The same from the module's compiled table of that name alone.
+plat_resource_view plat_resource_view_in_table(HMODULE module, const char* table, LPCWSTR type, LPCWSTR name);
 
 // Forgets one registered resource (true if it was there), or every
 // registered resource of a module (compiled tables stay).
 bool plat_resource_unregister(HMODULE module, LPCWSTR type, LPCWSTR name);
 void plat_resource_forget_module(HMODULE module);
+
+// The numbers of a module's resources of one type (numbered types only),
+// compiled and registered, ascending; named resources are left out. With
+// `table`, only those of the compiled table of that name (a program may
+// hold several).
+std::vector<WORD> plat_resource_numbers(HMODULE module, WORD type, const char* table = nullptr);
 
 // The module's name as its compiled table gives it (empty when it has none).
 std::string plat_resource_module_name(HMODULE module);

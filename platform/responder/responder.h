@@ -85,6 +85,9 @@ struct plat_ui_event {
   bool answered = false;  // a rule acted
   INT_PTR result = 0;     // how it ended
   std::string note;       // what the responder could not do ("no button 4"), else empty
+  // Strict mode: what the dialog lint found in the dialog or sheet once it
+  // was set up (platform/dialogs/dialog_lint.h).
+  std::vector<std::string> lint;
 };
 
 // Rules are tried newest first; a rule whose `times` runs out stops matching.
@@ -97,10 +100,12 @@ bool plat_responder_strict();
 // responder_file.cpp); false with a message in `error` on a bad line.
 bool plat_responder_load_file(const char* utf8_path, std::string* error);
 
-// The record, oldest first, and the unanswered template dialogs of strict
-// mode.
+// The record, oldest first, the unanswered template dialogs of strict
+// mode, and every lint fault of the record, each after its dialog's kind and
+// template.
 std::vector<plat_ui_event> plat_responder_log();
 std::vector<plat_ui_event> plat_responder_unanswered();
+std::vector<std::string> plat_responder_lint_faults();
 void plat_responder_clear_log();
 
 // For the layer's modal things that have no loop of their own (common

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/dialogs/dialog_lint.h"
 #include "platform/responder/responder_internal.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/thread.h"
@@ -115,6 +116,10 @@ plat_ui_event describe(const plat_modal& loop, const open_loop& o) {
   e.owner = loop.owner;
   e.window = loop.window;
   e.thread = GetCurrentThreadId();
+  // What a user would see wrong in it, now that it is set up.
+  if (plat_responder_strict() && (is_dialog_kind(e.kind.c_str()) || is_picker_kind(e.kind.c_str())) &&
+      loop.window && IsWindow(loop.window))
+    e.lint = plat_dialog_lint(loop.window);
   return e;
 }
 

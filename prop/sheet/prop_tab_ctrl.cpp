@@ -140,6 +140,16 @@ void CPropTabCtrl::OnHelp() {
   ::HtmlHelpW(nullptr, path, HH_DISPLAY_TOC, 0);
 }
 
+void CPropTabCtrl::PlaceToolBar() {
+  if (!m_hToolBar) return;
+  // The toolbar lies over tab 0; once the tabs scroll tab 0 out of sight it
+  // would cover the first tab in sight, so it goes until they scroll back.
+  RECT first{};
+  const bool in_sight = GetItemCount() == 0 || (SendMessage(TCM_GETITEMRECT, 0, LPARAM(&first)) && first.left >= 0);
+  const bool shown = (::GetWindowLongW(m_hToolBar, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (in_sight != shown) ::ShowWindow(m_hToolBar, in_sight ? SW_SHOWNA : SW_HIDE);
+}
+
 int CPropTabCtrl::TabAt(POINT client) const {
   TCHITTESTINFO hit{};
   hit.pt = client;
@@ -203,7 +213,14 @@ LRESULT CPropTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_HSCROLL: {
+      const LRESULT r = CTabCtrl::WindowProc(message, wparam, lparam);
+      PlaceToolBar();
+      return r;
+    }
     case WM_PAINT: {
+      PlaceToolBar();
+      if (m_hToolBar && !(::GetWindowLongW(m_hToolBar, GWL_STYLE) & WS_VISIBLE)) break;
       // The corner under the toolbar in the face colour, left out of the
       // default painting.
       const int selected = GetCurSel();

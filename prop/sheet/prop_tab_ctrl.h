@@ -35,6 +35,7 @@ class CPropTabCtrl : public CTabCtrl {
   void DrawItem(const DRAWITEMSTRUCT* item);
   void ShowPictures(CImageList* images);
   int TabAt(POINT client) const;
+  void PlaceToolBar();
 
   CDWordArray m_arrDisabled;
   HWND m_hToolBar = nullptr;

@@ -1,6 +1,8 @@
 // The advanced project properties (see project_adv_dlg.h).
 #include "ui/projects/project_adv_dlg.h"
 
+#include <algorithm>
+
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
 #include "ui/core/command_proc.h"
@@ -75,14 +77,48 @@ BOOL CProjectAdvPropTabDlg::OnInitDialog() {
   auto* tooltips = new CDlgToolTipSettings;
   tooltips->Create(&m_tabs);
   m_pages[4] = tooltips;
-  CRect client, item;
-  m_tabs.GetClientRect(&client);
-  m_tabs.GetItemRect(0, &item);
-  for (CDialog* page : m_pages)
-    if (page && page->GetSafeHwnd())
-      page->MoveWindow(item.left, item.bottom + 1, client.right - item.left - 1, client.bottom - item.bottom - 2);
+  FitPages();
   ShowPage(0);
   return TRUE;
+}
+
+void CProjectAdvPropTabDlg::FitPages() {
+  // The tab strip's display area takes the size of the largest page, in the
+  // dialog's font; the Dismiss button and the dialog grow with the strip.
+  CSize need(0, 0);
+  for (CDialog* page : m_pages) {
+    if (!page || !page->GetSafeHwnd()) continue;
+    CRect r;
+    page->GetWindowRect(&r);
+    need.cx = std::max(need.cx, LONG(r.Width()));
+    need.cy = std::max(need.cy, LONG(r.Height()));
+  }
+  CRect strip;
+  m_tabs.GetWindowRect(&strip);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
+  CRect wanted(0, 0, need.cx, need.cy);
+  m_tabs.AdjustRect(TRUE, &wanted);
+  const int grow_x = std::max(0, wanted.Width() - strip.Width());
+  const int grow_y = std::max(0, wanted.Height() - strip.Height());
+  if (grow_x || grow_y) {
+    m_tabs.MoveWindow(strip.left, strip.top, strip.Width() + grow_x, strip.Height() + grow_y, FALSE);
+    if (CWnd* dismiss = GetDlgItem(IDC_DISMISS)) {
+      CRect r;
+      dismiss->GetWindowRect(&r);
+      ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+      r.OffsetRect(grow_x, grow_y);
+      dismiss->MoveWindow(&r, FALSE);
+    }
+    CRect frame;
+    GetWindowRect(&frame);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.Width() + grow_x, frame.Height() + grow_y,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  CRect display;
+  m_tabs.GetClientRect(&display);
+  m_tabs.AdjustRect(FALSE, &display);
+  for (CDialog* page : m_pages)
+    if (page && page->GetSafeHwnd()) page->MoveWindow(&display, FALSE);
 }
 
 void CProjectAdvPropTabDlg::ShowPage(int index) {

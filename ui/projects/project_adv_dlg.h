@@ -39,6 +39,9 @@ class CProjectAdvPropTabDlg : public CDialog {
   BOOL OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) override;
   // Shows the page of tab `index` and hides the others.
   void ShowPage(int index);
+  // Sizes the tab strip (and the dialog) to the largest page and puts every
+  // page in its display area.
+  void FitPages();
   CDialog* Page(int index) const { return index >= 0 && index < PAGES ? m_pages[index] : nullptr; }
 
  private:

@@ -164,17 +164,17 @@ void CPropEditBox::ApplyStyleRule() {
     EnableItem(time_box, !special);
     set({special_time, time_caption}, TRUE);
     const int kind = ComboSelection(m_hWnd, run_kind);
-    if (kind == 0 || kind == 1) {
-      ShowDlgItem(this, run_list, kind == 0);
-      EnableItem(run_list, kind == 0);
-      ShowDlgItem(this, run_name, kind == 1);
-      EnableItem(run_name, kind == 1);
-    }
+    // The run list and the run name share one place: at most one shows.
+    ShowDlgItem(this, run_list, kind == 0);
+    EnableItem(run_list, kind == 0);
+    ShowDlgItem(this, run_name, kind == 1);
+    EnableItem(run_name, kind == 1);
   } else {
     ShowDlgItem(this, time_list, 0);
     set({time_box, special_time, time_caption}, FALSE);
     set({all_combinations, decimals_box, decimals_caption, CParameterBinding::combo_id}, TRUE);
     set({run_list, run_kind, run_name}, FALSE);
+    ShowDlgItem(this, run_name, 0);
   }
   ApplyVarTypeRule();
 }

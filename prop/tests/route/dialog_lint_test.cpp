@@ -1,0 +1,197 @@
+// The dialog lint over the system's dialogs: one row per resource table
+// (each template made in its own font), the templates built in code (the
+// chart's editors and the scripts' dialogs, reached through their own
+// entries in strict mode, where the responder lints what it sees), and
+// every page set of the property editor with each page shown by a click on
+// its tab. No item may be cut by
+// its client area, lie over another (group boxes around items wholly inside
+// aside), or have a caption wider or taller than its room; a page must fit
+// its sheet. Items a template leaves hidden are listed with what shows them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/chart/chart_ctrl.h"
+#include "platform/chart/chart_editors.h"
+#include "platform/dialogs/dialog_lint.h"
+#include "platform/dialogs/dialog_manager.h"
+#include "platform/resources/resource_table.h"
+#include "platform/responder/responder.h"
+#include "platform/win32/error.h"
+#include "platform/win32/tab_control.h"
+#include "prop/tests/prop_host.h"
+#include "script/dialogs/script_dialogs.h"
+#include "tests/support/responder_rules.h"
+
+namespace prop_test {
+namespace dialog_lint {
+
+// An item a template leaves hidden, and what shows it.
+struct shown_later {
+  int dialog;
+  int item;
+  const char* how;
+};
+
+using faults = std::vector<std::string>;
+
+INT_PTR quiet_proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? FALSE : FALSE; }
+
+// Makes one template as a dialog over `owner` and lints it; `fit` is what
+// its module does to it at its initialisation.
+void lint_template(const uint8_t* bytes, size_t size, int number, const std::string& table, HWND owner,
+                   const std::vector<shown_later>& later, const std::function<void(HWND)>& fit, faults& out) {
+  const std::string name = table + " dialog " + std::to_string(number) + ": ";
+  HWND dialog = plat_create_dialog_indirect(nullptr, bytes, size, owner, quiet_proc, 0, number, table.c_str());
+  if (!dialog) {
+    out.push_back(name + "could not be made (error " + std::to_string(GetLastError()) + ")");
+    return;
+  }
+  if (fit) fit(dialog);
+  for (const std::string& f : plat_dialog_lint(dialog)) out.push_back(name + f);
+  for (int id : plat_dialog_hidden_items(dialog)) {
+    bool known = false;
+    for (const shown_later& s : later) known = known || (s.dialog == number && s.item == id);
+    if (!known) out.push_back(name + "item " + std::to_string(id) + " is made hidden and nothing says what shows it");
+  }
+  DestroyWindow(dialog);
+}
+
+// Every dialog template of a module's compiled table.
+faults lint_table(const char* table, HMODULE module, HWND owner, const std::vector<shown_later>& later,
+                  int skipped = 0) {
+  faults out;
+  const std::vector<WORD> numbers = plat_resource_numbers(module, PLAT_RT_DIALOG, table);
+  if (numbers.empty()) out.push_back(std::string(table) + ": no dialog templates found");
+  for (WORD n : numbers) {
+    if (n == skipped) continue;
+    plat_resource_view view = plat_resource_view_in_table(module, table, MAKEINTRESOURCEW(PLAT_RT_DIALOG),
+                                                          MAKEINTRESOURCEW(n));
+    plat_dialog_template parsed;
+    std::string error;
+    if (!plat_dialog_parse(view.data, view.size, &parsed, &error)) {
+      out.push_back(std::string(table) + " dialog " + std::to_string(n) + ": " + error);
+      continue;
+    }
+    lint_template(view.data, view.size, n, table, owner, later, nullptr, out);
+  }
+  return out;
+}
+
+class DialogLint : public PropHost {
+ public:
+  HWND owner_window() { return frame.GetSafeHwnd(); }
+  HMODULE library() { return lib; }
+  // The strict responder's lint of what `open` shows, each dialog cancelled
+  // once linted.
+  faults linted_while(const std::string& what, const std::function<void()>& open) {
+    plat_responder_clear_log();
+    plat_responder_set_strict(true);
+    open();
+    pump();
+    plat_responder_set_strict(false);
+    faults out;
+    for (const std::string& f : plat_responder_lint_faults()) out.push_back(what + ": " + f);
+    if (plat_responder_log().empty()) out.push_back(what + ": nothing opened");
+    return out;
+  }
+  // Every page of the shown sheet, each shown by a click on its tab (a
+  // greyed tab shows nothing); `what` names the object.
+  faults sheet_pages(const std::string& what) {
+    faults out;
+    HWND s = sheet();
+    if (!s || !IsWindowVisible(s)) return {what + ": no sheet shown"};
+    const std::vector<std::u16string> captions = tab_captions();
+    for (int i = 0; i < int(captions.size()); ++i) {
+      click_tab(i);
+      if (active_tab() != i) continue;
+      for (const std::string& f : plat_dialog_lint(s)) {
+        // Tab 0 is the empty selection's page, which the strip never draws:
+        // the pin toolbar lies over it on purpose.
+        if (f.find("covers tab 0 \"_none_\"") != std::string::npos) continue;
+        out.push_back(what + ", tab " + std::to_string(i) + ": " + f);
+      }
+    }
+    return out;
+  }
+  // Every page set of the editor: the screen's, each control type's and
+  // the drawn shape's.
+  faults prop_page_sets() {
+    open_designer();
+    faults out;
+    properties_of_screen();
+    for (const std::string& f : sheet_pages("the screen")) out.push_back(f);
+    std::vector<int> types;
+    for (const placed& p : start_screen_controls())
+      if (std::find(types.begin(), types.end(), p.type) == types.end()) types.push_back(p.type);
+    for (int type : types) {
+      properties_of(type);
+      for (const std::string& f : sheet_pages("control type " + std::to_string(type))) out.push_back(f);
+    }
+    return out;
+  }
+};
+
+struct lint_row {
+  const char* name;
+  std::function<faults(DialogLint&)> lint;
+};
+
+// Items the templates make hidden, and what shows them.
+const std::vector<shown_later> no_hidden_items;
+
+faults chart_editors(DialogLint& host) {
+  chart::CChartCtrl chart;
+  faults out = host.linted_while("Chart Editor", [&] {
+    chart::CChartEditor editor;
+    editor.SetChart(&chart);
+    editor.ShowModal(host.owner_window());
+  });
+  for (const std::string& f : host.linted_while("Gradient Editor", [&] {
+         chart::chart_object gradient;
+         chart::EditGradient(host.owner_window(), gradient);
+       }))
+    out.push_back(f);
+  return out;
+}
+
+faults script_dialogs(DialogLint& host) {
+  faults out = host.linted_while("InputBox", [&] {
+    CWnd* owner = CWnd::FromHandle(host.owner_window());
+    ScriptInputBox(owner, u"How many runs should the script make before it stops?", u"Runs", u"10");
+  });
+  if (CWnd* notice = ScriptPleaseWaitShow(u"Please wait while the script loads the model...")) {
+    for (const std::string& f : plat_dialog_lint(notice->GetSafeHwnd())) out.push_back("please-wait notice: " + f);
+    delete notice;
+  }
+  return out;
+}
+
+const std::vector<lint_row>& rows() {
+  static const std::vector<lint_row> all = {
+      // The graph data window (149) holds the grid, whose class is made
+      // with the first grid.
+      {"DelvoU",
+       [](DialogLint& h) { return lint_table("DelvoU", h.library(), h.owner_window(), no_hidden_items, 149); }},
+      {"ScriptHost", script_dialogs},
+      {"TrvInfo", [](DialogLint& h) { return lint_table("TrvInfo", nullptr, h.owner_window(), no_hidden_items); }},
+      {"chart editors", chart_editors},
+      {"property editor page sets", [](DialogLint& h) { return h.prop_page_sets(); }},
+  };
+  return all;
+}
+
+TEST_F(DialogLint, EveryTemplateAndPageSetPasses) {
+  for (const lint_row& row : rows()) {
+    SCOPED_TRACE(row.name);
+    const faults found = row.lint(*this);
+    std::string all;
+    for (const std::string& f : found) all += f + "\n";
+    EXPECT_TRUE(found.empty()) << row.name << ":\n" << all;
+  }
+}
+
+}  // namespace dialog_lint
+}  // namespace prop_test
