@@ -32,6 +32,27 @@ CDelvoColorDialog::CDelvoColorDialog(COLORREF initial, DWORD flags, CWnd* parent
 
 CDelvoColorDialog::~CDelvoColorDialog() { SaveCustomColours(m_cc.lpCustColors); }
 
+namespace {
+UINT_PTR plain_colour_hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+}  // namespace
+
+INT_PTR CDelvoColorDialog::DoModal() {
+  if (!(m_cc.Flags & CC_ENABLEHOOK)) {
+    m_cc.Flags |= CC_ENABLEHOOK;
+    m_cc.lpfnHook = plain_colour_hook;
+  }
+  return CColorDialog::DoModal();
+}
+
+bool CDelvoColourPicker::ChooseOtherColour(HWND owner, COLORREF* colour) {
+  CDelvoColorDialog dialog(0, CC_FULLOPEN | CC_ANYCOLOR, CWnd::FromHandle(owner));
+  dialog.m_cc.rgbResult = *colour;
+  dialog.m_cc.Flags |= CC_RGBINIT;
+  if (dialog.DoModal() != IDOK) return false;
+  *colour = dialog.GetColor();
+  return true;
+}
+
 bool ChooseDelvoColour(CWnd* parent, COLORREF& colour) {
   CDelvoColorDialog dialog(0, 0, parent);
   dialog.m_cc.rgbResult = colour;

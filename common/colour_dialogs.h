@@ -15,6 +15,7 @@
 //   fd.m_cf.rgbColors = colour;
 //   if (fd.DoModal() == IDOK) { fd.GetCurrentFont(&logfont); colour = fd.GetColor(); }
 #include "platform/colour_picker/colour_btn.h"
+#include "platform/colour_picker/colour_picker.h"
 #include "platform/framework/afx_commdlg.h"
 #include "platform/framework/afxwin.h"
 
@@ -28,10 +29,20 @@ void LoadSaveCustomColours(COLORREF* colours, BOOL load);
 inline void LoadCustomColours(COLORREF* colours) { LoadSaveCustomColours(colours, TRUE); }
 inline void SaveCustomColours(COLORREF* colours) { LoadSaveCustomColours(colours, FALSE); }
 
+// Always a real dialog, so that a user on a display sees it and can add
+// custom colours.
 class CDelvoColorDialog : public CColorDialog {
  public:
   explicit CDelvoColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
   ~CDelvoColorDialog() override;
+  INT_PTR DoModal() override;
+};
+
+// The colour picker whose "More Colours..." row is the product's colour
+// dialog, with the custom colours every chooser shares.
+class CDelvoColourPicker : public CColourPicker {
+ public:
+  bool ChooseOtherColour(HWND owner, COLORREF* colour) override;
 };
 
 // Asks for a colour starting from `colour`; true (and `colour` changed) on OK.

@@ -447,9 +447,11 @@ void painter::draw_series(int index) {
           const RECT box = bounds_of(shape);
           paint_shape(dc, box, polygon_call(shape), s.shown_colour, s.body, border(s, s.area_lines));
         } else if (s.cls == class_line || s.cls == class_fast_line) {
-          if (!s.pen.visible || pts.size() < 2) continue;
-          const int width = s.cls == class_fast_line ? s.fast_pen.width : s.line_pen.width;
-          gdi_pen p(dc, s.pen.style, std::max(width, 1), s.shown_colour);
+          // The line is drawn with the line pen (the fast line's own pen);
+          // the series' outline pen is the shapes' border, hidden by default.
+          const chart_pen& line = s.cls == class_fast_line ? s.fast_pen : s.line_pen;
+          if (!line.visible || pts.size() < 2) continue;
+          gdi_pen p(dc, line.style, std::max(line.width, 1), s.shown_colour);
           Polyline(dc, pts.data(), int(pts.size()));
         }
       }

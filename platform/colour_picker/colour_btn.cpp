@@ -21,7 +21,10 @@ BOOL CColorBtn::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
     cc.hwndOwner = ::GetParent(m_hWnd);
     cc.rgbResult = currentcolor;
     cc.lpCustColors = custom_colours;
-    cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    // A real dialog, which a user on a display sees and where custom
+    // colours are added.
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR | CC_ENABLEHOOK;
+    cc.lpfnHook = [](HWND, UINT, WPARAM, LPARAM) -> UINT_PTR { return 0; };
     if (ChooseColorW(&cc) && ::IsWindow(m_hWnd)) SetColor(cc.rgbResult);
     return FALSE;
   }

@@ -74,20 +74,28 @@ void CColourPicker::DropDown() {
   } else if (entry == automatic_entry) {
     colour = automatic_colour, chosen = true;
   } else if (entry == more_entry && ::IsWindow(m_hWnd)) {
-    static COLORREF custom[16] = {};
-    CHOOSECOLORW cc{};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = owner;
-    cc.rgbResult = colour_ > 0xFFFFFF ? default_ : colour_;
-    cc.lpCustColors = custom;
-    cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
-    if (ChooseColorW(&cc)) colour = cc.rgbResult, chosen = true;
+    colour = colour_ > 0xFFFFFF ? default_ : colour_;
+    chosen = ChooseOtherColour(owner, &colour);
+    if (!chosen) colour = colour_;
   }
   dropped_ = false;
   if (!::IsWindow(m_hWnd)) return;
   if (chosen) SetColour(colour);
   if (owner && ::IsWindow(owner)) ::SendMessageW(owner, WM_PICKER_CLOSEUP, WPARAM(colour_), id);
   if (chosen && owner && ::IsWindow(owner) && ::IsWindow(m_hWnd)) ::SendMessageW(owner, WM_PICKER_CHOSEN, WPARAM(colour_), id);
+}
+
+bool CColourPicker::ChooseOtherColour(HWND owner, COLORREF* colour) {
+  static COLORREF custom[16] = {};
+  CHOOSECOLORW cc{};
+  cc.lStructSize = sizeof cc;
+  cc.hwndOwner = owner;
+  cc.rgbResult = *colour;
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+  if (!ChooseColorW(&cc)) return false;
+  *colour = cc.rgbResult;
+  return true;
 }
 
 void CColourPicker::Paint(HDC dc) {

@@ -36,6 +36,11 @@ class CColourPicker : public CButton {
   void SetCustomText(const char16_t* text);
   // Drops the palette down as a click does.
   void DropDown();
+  // The "More Colours..." row: asks for any colour starting from `colour`;
+  // true (and `colour` changed) when one was chosen. The layer's own asks
+  // the colour dialog with custom colours kept for the process; a product
+  // that keeps its custom colours elsewhere overrides it.
+  virtual bool ChooseOtherColour(HWND owner, COLORREF* colour);
 
   void PreSubclassWindow() override;
   BOOL OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;

@@ -2,7 +2,7 @@
 // "Draw Object Properties": a drawn shape's line weight and colour, its
 // fill colour and whether it is filled at all. The dialog works on copies
 // of the four values; the export writes them back only on OK.
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "platform/framework/afxwin.h"
 
 class CDrawObjDlg : public CDialog {
@@ -22,8 +22,8 @@ class CDrawObjDlg : public CDialog {
 
  private:
   void ApplyNoFillRule();
-  CColourPicker m_fillPicker;
-  CColourPicker m_linePicker;
+  CDelvoColourPicker m_fillPicker;
+  CDelvoColourPicker m_linePicker;
 };
 
 // Runs the dialog on the four values; writes them back only on IDOK.

@@ -139,7 +139,7 @@ void CGraphFormatPage::SetText(int id, const CString& text) {
   if (HWND item = ::GetDlgItem(m_hWnd, id)) ::SetWindowTextW(item, text);
 }
 
-CColourPicker* CGraphFormatPage::Picker(int id) {
+CDelvoColourPicker* CGraphFormatPage::Picker(int id) {
   for (auto& [picker_id, picker] : m_pickers)
     if (picker_id == id) return picker.get();
   return nullptr;
@@ -158,7 +158,7 @@ BOOL CGraphFormatPage::OnInitDialog() {
     if (b.what == kind::colour) {
       HWND item = ::GetDlgItem(m_hWnd, b.id);
       if (!item || Picker(b.id)) continue;
-      auto picker = std::make_unique<CColourPicker>();
+      auto picker = std::make_unique<CDelvoColourPicker>();
       picker->SubclassWindow(item);
       picker->SetDefaultText(m_bAutomaticIsButtonFace ? u"Automatic" : u"");
       picker->SetWindowText(u"");
@@ -173,7 +173,7 @@ BOOL CGraphFormatPage::OnInitDialog() {
 BOOL CGraphFormatPage::ExchangeData(BOOL save) {
   for (const binding& b : m_bindings) {
     if (b.what != kind::colour) continue;
-    CColourPicker* picker = Picker(b.id);
+    CDelvoColourPicker* picker = Picker(b.id);
     if (!picker) continue;
     auto* field = static_cast<COLORREF*>(b.field);
     if (save) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "platform/framework/afx_dataexchange.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/dialogs.h"
@@ -95,11 +95,11 @@ class CGraphFormatPage : public CDelvoGraphDialog {
   void Enable(int id, BOOL enable);
   void EnableAll(std::initializer_list<int> ids, BOOL enable);
   void SetText(int id, const CString& text);
-  CColourPicker* Picker(int id);
+  CDelvoColourPicker* Picker(int id);
 
   std::vector<binding> m_bindings;
   std::vector<std::pair<int, std::function<void()>>> m_buttons;
-  std::vector<std::pair<int, std::unique_ptr<CColourPicker>>> m_pickers;
+  std::vector<std::pair<int, std::unique_ptr<CDelvoColourPicker>>> m_pickers;
   // The automatic choice of the pickers reads as this colour (none: the
   // pickers offer no automatic row).
   bool m_bAutomaticIsButtonFace = false;

@@ -5,7 +5,7 @@
 // "Colours", and the chart graph's "Graph".
 #include <vector>
 
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "platform/framework/afx_checklistbox.h"
 #include "prop/graphs/table_dialogs.h"
 #include "prop/pages/base_page.h"
@@ -87,7 +87,7 @@ class CPropGraphAdv4 : public CBasePage {
 
  private:
   void TakeBounds();
-  CColourPicker m_pickers[8];
+  CDelvoColourPicker m_pickers[8];
   float m_fBounds[8] = {};
 };
 
@@ -102,7 +102,7 @@ class CPropGraphColours : public CBasePage {
   BOOL OnControlCommand(int id, int code, HWND control) override;
 
  private:
-  CColourPicker m_pickers[16];
+  CDelvoColourPicker m_pickers[16];
 };
 
 class CPropDelvoGraph : public CBasePage {

@@ -3,7 +3,7 @@
 // and values rows. A dialog works on its own copy and the page writes the
 // copy back only after OK.
 #include "common/table_records.h"
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/graphs/graph_dialog.h"
 #include "prop/pages/base_page.h"
 
@@ -21,7 +21,7 @@ class CPropTable : public CBasePage {
 
  private:
   void ReadBack(PROP_DELVOTABLE& table);
-  CColourPicker m_background;
+  CDelvoColourPicker m_background;
 };
 
 // A format entry ("Formatting", template 191).
@@ -42,7 +42,7 @@ class CTableFormatDlg : public CBaseCmdDlg {
  private:
   void UpdateStates();
   PROP_DELVOTABLE_FORMAT* m_pEntry;
-  CColourPicker m_fill;
+  CDelvoColourPicker m_fill;
 };
 
 // The table row settings: "General" and "Format" under tabs, on the

@@ -1,5 +1,6 @@
 #include "prop/pages/page_services.h"
 
+#include "common/colour_dialogs.h"
 #include "common/general_container.h"
 #include "platform/framework/afx_commdlg.h"
 #include "prop/app/prop_app.h"
@@ -103,7 +104,7 @@ void FillVariableCombo(CWnd*, CComboBox* combo, int all) {
 bool ChooseFontAndColour(LOGFONTW* font, COLORREF* colour) {
   if (!font || !colour) return false;
   CKeepSheetShown keep;
-  CFontDialog dialog(font, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+  CFontDialogEx dialog(font, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
   dialog.m_cf.rgbColors = *colour;
   if (dialog.DoModal() != IDOK) return false;
   dialog.GetCurrentFont(font);

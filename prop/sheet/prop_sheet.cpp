@@ -172,14 +172,16 @@ BOOL CPropSheet::OnInitDialog() {
 BOOL CPropSheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
   auto* header = reinterpret_cast<NMHDR*>(lparam);
   if (header && header->hwndFrom == m_tabs.GetSafeHwnd() && header->code == TCN_SELCHANGING) {
-    // A click that lands on no tab or on a greyed one changes nothing.
+    // A click that lands on a greyed tab changes nothing. Only a click: the
+    // arrow keys step over greyed tabs wherever the pointer rests.
+    const bool clicked = ::GetKeyState(VK_LBUTTON) < 0;
     POINT at{};
     ::GetCursorPos(&at);
     ::ScreenToClient(m_tabs.GetSafeHwnd(), &at);
     TCHITTESTINFO hit{};
     hit.pt = at;
     const int index = int(::SendMessageW(m_tabs.GetSafeHwnd(), TCM_HITTEST, 0, LPARAM(&hit)));
-    if (index >= 0 && !m_tabs.IsTabEnabled(index)) {
+    if (clicked && index >= 0 && !m_tabs.IsTabEnabled(index)) {
       *result = TRUE;
       return TRUE;
     }

@@ -124,7 +124,12 @@ int CControl::PeekControlIdCounter() { return g_nextControlId; }
 
 BOOL CControl::IsDesignMode() const { return ::IsDesignMode(); }
 
-void CControl::SetToolTipText(const CString& text, BOOL) { m_prop.cstrToolTip = text; }
+void CControl::SetToolTipText(const CString& text, BOOL quiet) {
+  m_prop.cstrToolTip = text;
+  // The screen's tooltip shows the new text from now on.
+  if (!quiet && GetSafeHwnd())
+    if (HWND parent = ::GetParent(m_hWnd)) ::SendMessageW(parent, WM_CONTROL_TOOLTIP_CHANGED, WPARAM(this), 0);
+}
 
 CControlDocument* CControl::GetDocument() { return GetControlDocument(this); }
 
@@ -450,6 +455,8 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
           try {
             MarkDocumentModified();
             ApplyStyles(static_cast<BOOL>(lparam));
+            // A tooltip typed in the editor shows from now on.
+            if (m_hWnd && ::IsWindow(m_hWnd)) SetToolTipText(m_prop.cstrToolTip, FALSE);
             // The property editor's change shows at once.
             if (m_hWnd && ::IsWindow(m_hWnd)) Invalidate(TRUE);
             return 1;
@@ -460,6 +467,16 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return reinterpret_cast<LRESULT>(&m_prop);
       case WM_SETFOCUS:
         if (CControlDocument* doc = GetDocument()) doc->SetFocusControl(this);
+        break;
+      case WM_NCHITTEST:
+        // In design mode a control selected only near its edge (a frame, a
+        // group box) lets the pointer through elsewhere: a click inside
+        // reaches what lies under it, the screen at last.
+        if (IsDesignMode()) {
+          POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+          ::ScreenToClient(m_hWnd, &at);
+          if (!IsSelectableAt(CPoint(at.x, at.y))) return HTTRANSPARENT;
+        }
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:

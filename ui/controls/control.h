@@ -45,6 +45,9 @@ constexpr UINT WM_CONTROL_PROPERTIES = WM_USER + 50;
 // A press in design mode, to the parent: wParam the control, lParam the
 // type code in the high word and the key flags in the low one.
 constexpr UINT WM_CONTROL_DESIGN_CLICK = WM_USER + 25;
+// A control's tooltip text changed, to the parent (the screen view, whose
+// tooltip shows it): wParam the control.
+constexpr UINT WM_CONTROL_TOOLTIP_CHANGED = WM_USER + 31;
 
 // The screen editor's label for a type ("Slider  Control, %d" ...); empty
 // for codes without one.

@@ -194,7 +194,11 @@ void CScreenView::OnDesignLButtonDown(UINT flags, CPoint point) {
   // A control drawn without a window of its own at the point takes the
   // press (and reports itself back).
   if (HWND child = ::ChildWindowFromPoint(GetSafeHwnd(), POINT{point.x, point.y}); child && child != GetSafeHwnd()) {
-    if (CControl* control = ControlOfWindow(child); control && control->IsSelectableAt(point)) {
+    CRect place;
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    const CPoint local(point.x - place.left, point.y - place.top);
+    if (CControl* control = ControlOfWindow(child); control && control->IsSelectableAt(local)) {
       control->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
       return;
     }

@@ -4,6 +4,7 @@
 // the states the host's menus show for them.
 #include <algorithm>
 
+#include "common/colour_dialogs.h"
 #include "common/delvo_utilities.h"
 #include "platform/framework/afx_commdlg.h"
 #include "ui/controls/animation/animation.h"
@@ -298,7 +299,7 @@ void CScreenView::SetSelectionFont() {
     if (auto* text = dynamic_cast<CControlText*>(c); text && is_text_control(c->GetControlType())) targets.push_back(text);
   if (targets.empty()) return;
   const PROP_FONT* first = targets.front()->GetLookFont();
-  CFontDialog dialog(first ? &first->lf : nullptr, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, nullptr, this);
+  CFontDialogEx dialog(first ? &first->lf : nullptr, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, nullptr, this);
   if (first) dialog.m_cf.rgbColors = first->colour;
   if (dialog.DoModal() != IDOK) return;
   LOGFONTW font{};

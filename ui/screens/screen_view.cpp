@@ -360,6 +360,16 @@ void CScreenView::AddToolTipFor(CControl* control) {
   ::SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+void CScreenView::UpdateToolTipFor(CControl* control) {
+  if (!m_hToolTip || !control->GetSafeHwnd()) return;
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = GetSafeHwnd();
+  info.uId = reinterpret_cast<UINT_PTR>(control->GetSafeHwnd());
+  ::SendMessageW(m_hToolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  AddToolTipFor(control);
+}
+
 int CScreenView::RelayToolTipMessage(MSG* message) {
   if (!m_hToolTip || !message) return 0;
   ::SendMessageW(m_hToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(message));
@@ -631,6 +641,9 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (CControlView::GetMainView() == this && TrackPluginMenu(this, at)) return 0;
       break;
     }
+    case WM_CONTROL_TOOLTIP_CHANGED:
+      if (auto* control = reinterpret_cast<CControl*>(wparam)) UpdateToolTipFor(control);
+      return 0;
     case WM_CONTROL_DESIGN_CLICK: {
       // A control clicked in design mode reports itself.
       auto* control = reinterpret_cast<CControl*>(wparam);
@@ -676,7 +689,8 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         CControlsArray& list = m_doc.Controls();
         for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
           CControl* c = list[i];
-          if (!c->GetSafeHwnd() || !c->GetControlRect().PtInRect(point) || !c->IsSelectableAt(point)) continue;
+          const CRect place = c->GetControlRect();
+          if (!c->GetSafeHwnd() || !place.PtInRect(point) || !c->IsSelectableAt(CPoint(point.x - place.left, point.y - place.top))) continue;
           return c->SendMessage(WM_LBUTTONDOWN, wparam, lparam);
         }
         SetFocus();

@@ -142,6 +142,8 @@ class CScreenView : public CControlView {
   // --- tooltips
   void RebuildToolTips();
   void AddToolTipFor(CControl* control);
+  // The control's tool again, with the text it has now.
+  void UpdateToolTipFor(CControl* control);
   int RelayToolTipMessage(MSG* message);
   int ToolTipCount() const { return int(m_tips.size()); }
 

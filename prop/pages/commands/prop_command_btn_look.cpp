@@ -11,7 +11,7 @@ namespace {
 
 PROP_COMMANDBTN* button() { return GetTypedProps<PROP_COMMANDBTN>(3); }
 
-void attach_picker(CWnd* page, int id, CColourPicker* picker) {
+void attach_picker(CWnd* page, int id, CDelvoColourPicker* picker) {
   if (HWND item = ::GetDlgItem(page->GetSafeHwnd(), id)) {
     picker->SubclassWindow(item);
     picker->SetDefaultText(u"None");

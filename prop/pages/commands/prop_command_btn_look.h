@@ -2,7 +2,7 @@
 // The command button's look: "Advanced" (frame, flat and rounded drawing,
 // caption alignment, hover colours and sound) and "Bitmaps" (the pictures
 // of the normal and hover states).
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 class CPropCommandBtnAdv : public CBasePage {
@@ -17,8 +17,8 @@ class CPropCommandBtnAdv : public CBasePage {
   BOOL OnControlCommand(int id, int code, HWND control) override;
 
  private:
-  CColourPicker m_text;  // 1134
-  CColourPicker m_back;  // 1441
+  CDelvoColourPicker m_text;  // 1134
+  CDelvoColourPicker m_back;  // 1441
 };
 
 class CPropCommandBtnBitmaps : public CBasePage {
@@ -33,6 +33,6 @@ class CPropCommandBtnBitmaps : public CBasePage {
   BOOL OnControlCommand(int id, int code, HWND control) override;
 
  private:
-  CColourPicker m_default;  // 1451
-  CColourPicker m_hover;    // 1452
+  CDelvoColourPicker m_default;  // 1451
+  CDelvoColourPicker m_hover;    // 1452
 };

@@ -2,7 +2,7 @@
 // "Appearance": the control's looks (normal, focused, last clicked): fill
 // colour, the default-colour switch and the font, and the conditions that
 // choose between them.
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 class CPropAppearance : public CBasePage {
@@ -28,7 +28,7 @@ class CPropAppearance : public CBasePage {
   int Condition() const;
   void OnColourChosen(COLORREF colour);
 
-  CColourPicker m_picker;
+  CDelvoColourPicker m_picker;
   HBRUSH m_swatch = nullptr;
   COLORREF m_swatchColour = 0;
 };

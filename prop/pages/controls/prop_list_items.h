@@ -5,7 +5,7 @@
 // a subscript range's elements or (the list box) a save list instead. The
 // combo box's "Advanced" page sets what it shows without a valid choice
 // and its own look.
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 struct PROP_DROPLIST;
@@ -66,6 +66,6 @@ class CPropDropList2 : public CBasePage {
 
  private:
   void UpdateEnabling();
-  CColourPicker m_picker;
+  CDelvoColourPicker m_picker;
   HBRUSH m_swatch = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // "Static Frame": whether a frame control draws a plain frame, a picture of
 // the project or a mini screen, and how it is filled.
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 class CPropStaticFrame : public CBasePage {
@@ -22,5 +22,5 @@ class CPropStaticFrame : public CBasePage {
 
  private:
   void FillNames();
-  CColourPicker m_picker;
+  CDelvoColourPicker m_picker;
 };

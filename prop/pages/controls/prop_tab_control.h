@@ -3,7 +3,7 @@
 // inserts, deletes and moves its tabs and their screens when told which
 // operation to do), "Advanced" (layout, colours, the tab shown first) and
 // "Disabled" (what a disabled tab control shows).
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 class CPropTabControl : public CBaseTabControl {
@@ -43,7 +43,7 @@ class CPropTabAdvanced : public CBasePage {
 
  private:
   void ApplyEnabling();
-  CColourPicker m_pickers[7];
+  CDelvoColourPicker m_pickers[7];
 };
 
 class CPropTabAdvanced02 : public CBasePage {
@@ -57,5 +57,5 @@ class CPropTabAdvanced02 : public CBasePage {
   BOOL OnControlCommand(int id, int code, HWND control) override;
 
  private:
-  CColourPicker m_picker;
+  CDelvoColourPicker m_picker;
 };

@@ -2,7 +2,7 @@
 // A screen's background pages: "Fill" (the fill colour or the window's
 // own, and a gradient) and "Image" (a picture of the project's image
 // folder and how it is laid out).
-#include "platform/colour_picker/colour_picker.h"
+#include "common/colour_dialogs.h"
 #include "prop/pages/base_page.h"
 
 class CPropScreenFill : public CBasePage {
@@ -17,8 +17,8 @@ class CPropScreenFill : public CBasePage {
 
  private:
   void OnColourChosen(int id, COLORREF colour);
-  CColourPicker m_fill;
-  CColourPicker m_gradient;
+  CDelvoColourPicker m_fill;
+  CDelvoColourPicker m_gradient;
 };
 
 class CPropScreenBmp : public CBasePage {

@@ -16,6 +16,9 @@ void CNoSelectionText::SetLook(const CString& text, COLORREF fill, BOOL default_
 
 LRESULT CNoSelectionText::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_ERASEBKGND) return 1;
+  // The text lies over the combo box's field: a click on it is the combo
+  // box's, and opens its list.
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
   if (message != WM_PAINT) return CWnd::WindowProc(message, wparam, lparam);
   PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(m_hWnd, &ps);
