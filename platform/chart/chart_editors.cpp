@@ -283,7 +283,7 @@ BOOL EditGradient(HWND owner, chart_object& gradient) {
   t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 100, 76, 56, 10, -1, u"Transparency:");
   t.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_NUMBER, 160, 74, 30, 12, gradient_transparency);
   t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 92, 100, 10, gradient_sub_visible, u"Su&b-gradient");
-  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_OWNERDRAW, 150, 8, 62, 60, gradient_sample);
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_OWNERDRAW, 172, 8, 42, 60, gradient_sample);
   t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 108, 130, 50, 14, IDOK, u"OK");
   t.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 164, 130, 50, 14, IDCANCEL, u"Cancel");
   const INT_PTR r = DialogBoxIndirectParamW(HINSTANCE{}, reinterpret_cast<LPCDLGTEMPLATEW>(t.bytes()), owner,
