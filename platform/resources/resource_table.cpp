@@ -109,6 +109,22 @@ bool plat_resource_register(HMODULE module, LPCWSTR type, LPCWSTR name, std::vec
   return true;
 }
 
+// The first compiled table of `owner` (of that name, when one is given)
+// holding `key`; the caller holds `mu`.
+static plat_resource_view view_in_attached(HMODULE owner, const char* table_name, const resource_key& key) {
+  plat_resource_view view;
+  for (const auto& a : attached()) {
+    if (a->module != owner || (table_name && std::string(table_name) != a->table->module)) continue;
+    auto found = a->index.find(key);
+    if (found == a->index.end()) continue;
+    view.data = found->second->bytes;
+    view.size = found->second->size;
+    view.keep = a->alive;
+    return view;
+  }
+  return view;
+}
+
 plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR name) {
   resource_key key;
   plat_resource_view view;
@@ -124,16 +140,7 @@ plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR n
     return view;
   }
   key.module = nullptr;
-  for (const auto& a : attached()) {
-    if (a->module != owner) continue;
-    auto found = a->index.find(key);
-    if (found == a->index.end()) continue;
-    view.data = found->second->bytes;
-    view.size = found->second->size;
-    view.keep = a->alive;
-    return view;
-  }
-  return view;
+  return view_in_attached(owner, nullptr, key);
 }
 
 plat_resource_view plat_resource_view_in_table(HMODULE module, const char* table_name, LPCWSTR type, LPCWSTR name) {
@@ -142,16 +149,7 @@ plat_resource_view plat_resource_view_in_table(HMODULE module, const char* table
   if (!make_key(nullptr, type, name, &key)) return view;
   const HMODULE owner = compiled_module(module);
   std::lock_guard<std::mutex> g(mu);
-  for (const auto& a : attached()) {
-    if (a->module != owner || std::string(table_name) != a->table->module) continue;
-    auto found = a->index.find(key);
-    if (found == a->index.end()) continue;
-    view.data = found->second->bytes;
-    view.size = found->second->size;
-    view.keep = a->alive;
-    return view;
-  }
-  return view;
+  return view_in_attached(owner, table_name, key);
 }
 
 plat_resource_bytes plat_resource_find(HMODULE module, LPCWSTR type, LPCWSTR name) {
