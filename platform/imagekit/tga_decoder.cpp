@@ -59,6 +59,14 @@ bool decode_tga(const uint8_t* data, size_t size, image& out) {
   if (type < 9 && !b.has(at + (map_type == 1 ? map_length * entry_bytes : 0),
                          size_t(width) * size_t(height) * ((depth + 7) / 8)))
     return fail("truncated pixels");
+  // A run-length packet (a head byte and at least one pixel) gives at most
+  // 128 pixels: a picture larger than the file's packets can fill is
+  // damaged, and is refused before its pixels are allocated and cleared.
+  if (type >= 9) {
+    const size_t pixels_at = at + (map_type == 1 ? map_length * entry_bytes : 0);
+    const size_t packets = size > pixels_at ? (size - pixels_at) / (1 + (depth + 7) / 8) : 0;
+    if (uint64_t(width) * uint64_t(height) > uint64_t(packets) * 128) return fail("more pixels than the runs hold");
+  }
   if (!allocate(out, width, height, mapped, mapped ? 256 : 0)) return false;
   if (map_type == 1) {
     if (!b.has(at, map_length * entry_bytes)) return fail("truncated colour map");

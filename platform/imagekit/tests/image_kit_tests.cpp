@@ -353,6 +353,41 @@ TEST(ImageKit, ColourMapsLongerThanTheDepthAllowsAreRefused) {
   }
 }
 
+// A run-length TGA gives at most 128 pixels a packet: a 34-byte file that
+// claimed 3,072 x 20,586 pixels had them all allocated and cleared (seconds
+// and a quarter of a gigabyte) before its runs were read.
+TEST(ImageKit, RunLengthTgaLargerThanItsRunsIsRefusedBeforeItsPixels) {
+  const auto tga = [](int width, int height, const std::string& runs) {
+    std::string s(18, '\0');
+    s[2] = 10;  // run-length true colour
+    s[12] = char(width & 0xFF), s[13] = char(width >> 8);
+    s[14] = char(height & 0xFF), s[15] = char(height >> 8);
+    s[16] = 32;
+    s[17] = 8;
+    return s + runs;
+  };
+  const std::string run128 = std::string(1, char(0xFF)) + "\x10\x20\x30\xFF";  // 128 of one pixel
+  const struct {
+    int width, height;
+    std::string runs;
+    bool refused_early;
+  } table[] = {
+      {3072, 20586, std::string(16, char(0x80)), true},
+      {129, 1, run128, true},
+      {128, 1, run128, false},
+      {16, 16, run128 + run128, false},
+  };
+  for (const auto& t : table) {
+    const std::string bytes = tga(t.width, t.height, t.runs);
+    imagekit::image img;
+    const bool decoded = imagekit::decode(u8(bytes), bytes.size(), imagekit::type_tga, img);
+    EXPECT_EQ(decoded, !t.refused_early) << t.width << " x " << t.height;
+    if (t.refused_early) {
+      EXPECT_EQ(imagekit::error_text(), "more pixels than the runs hold");
+    }
+  }
+}
+
 // A JPEG 2000 codestream of 82 bytes asking for 62,001 tiles: the decoder
 // set up every one of them (seconds) before refusing the picture. Refused at
 // once, by its size marker; the same picture with one tile is only damaged.
