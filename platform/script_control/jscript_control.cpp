@@ -5,7 +5,9 @@
 // regard to case); their members can also be plain global functions.
 //
 // The engine has no interrupt: loops and function entries are made to call
-// a guard (loop_guard.h) that stops a script running past its bounds.
+// a guard (loop_guard.h) that stops a script running past its bounds, and
+// code made at run time (eval, Function, a function's constructor) is
+// guarded the same way before it is compiled.
 //
 // The engine leaves errors by longjmp: the C functions it calls keep every
 // C++ object inside an inner function that has returned before an error is
@@ -22,6 +24,7 @@
 #include <unordered_map>
 
 #include "platform/script_control/loop_guard.h"
+#include "platform/script_control/script_stop.h"
 #include "platform/script_control/script_control.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
@@ -44,6 +47,11 @@ constexpr char kSteps[] = "__plat_steps__";
 constexpr char kLocal[] = "__plat_n__";
 constexpr char kLoopCheck[] = "(--__plat_n__ > 0 || (__plat_n__ = __plat_step_guard__(__plat_n__)))";
 constexpr char kEntry[] = "var __plat_n__ = 0; (--__plat_steps__ > 0 || (__plat_steps__ = __plat_step_guard__()));";
+// eval's text passes through the first; eval named as a value becomes the
+// second, a guarded eval of the global scope.
+constexpr char kEvalSource[] = "__plat_guard_source__";
+constexpr char kEvalAliasPrefix[] = "__plat_";
+constexpr char kEvalAlias[] = "__plat_eval";
 // Steps are charged when they are handed out. A loop's first grant is
 // small and each one it uses up doubles the next, so a function whose loop
 // runs a few times is charged a few steps, not a chunk, for each call. The
@@ -54,16 +62,16 @@ constexpr int kFirstGrant = 4;
 constexpr int kTopLevel = 10;  // 4 << 10: 4,096 steps
 constexpr int kChunk = 4096;  // the entry count's grant
 
-// The running call's bounds: steps counted by the guard and the time it
-// started, with the stop kept until the outermost call returns, so a
-// script that catches the error is stopped at its next loop test.
+// The running call's bounds: steps counted by the guard, with the stop
+// kept until the outermost call returns, so a script that catches the
+// error is stopped at its next loop test. Time, Esc and the host's stop
+// are the thread's script watch.
 struct run_bounds {
   int depth = 0;
   long long steps = 0;
   long long limit = 0;
-  long timeout_ms = 0;
-  std::chrono::steady_clock::time_point start;
   bool stopped = false;
+  const char16_t* reason = kPlatScriptTooLong;
 };
 
 struct heap_account {
@@ -289,17 +297,126 @@ duk_ret_t step_guard(duk_context* ctx) {
     b.steps += grant;
     value = grant + (level + 1) / 64.0;
   }
-  if (!b.stopped && (b.steps > b.limit ||
-                     std::chrono::steady_clock::now() - b.start > std::chrono::milliseconds(b.timeout_ms)))
-    b.stopped = true;
+  if (!b.stopped) {
+    if (b.steps > b.limit) {
+      b.stopped = true;
+      b.reason = kPlatScriptTooLong;
+    } else if (const plat_script_stop why = plat_thread_script_watch().check(); why != plat_script_stop::none) {
+      b.stopped = true;
+      b.reason = why == plat_script_stop::time ? kPlatScriptTimeLimit : kPlatScriptUserStop;
+    }
+  }
   if (b.stopped) {
     set_steps_left(ctx, -HUGE_VAL);
     // Made once: the engine leaves this function by longjmp.
-    static const std::string message = plat_utf16_to_utf8(kPlatScriptTooLong);
+    static const std::string too_long = plat_utf16_to_utf8(kPlatScriptTooLong);
+    static const std::string time_limit = plat_utf16_to_utf8(kPlatScriptTimeLimit);
+    static const std::string user_stop = plat_utf16_to_utf8(kPlatScriptUserStop);
+    const std::string& message =
+        b.reason == kPlatScriptTimeLimit ? time_limit : b.reason == kPlatScriptUserStop ? user_stop : too_long;
     duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message.c_str());
   }
   duk_push_number(ctx, value);
   return 1;
+}
+
+duk_ret_t push_text(duk_context* ctx, void* text) {
+  const auto* s = static_cast<const std::string*>(text);
+  duk_push_lstring(ctx, s->data(), s->size());
+  return 1;
+}
+
+// Replaces the text at `idx` with its guarded form. The engine may fail
+// while pushing it: that error is raised again once the text is gone.
+void guard_text_at(duk_context* ctx, duk_idx_t idx) {
+  idx = duk_normalize_index(ctx, idx);
+  duk_int_t rc = DUK_EXEC_SUCCESS;
+  bool failed = false;
+  {
+    std::string guarded;
+    try {
+      duk_size_t n = 0;
+      const char* text = duk_get_lstring(ctx, idx, &n);
+      guarded = plat_guard_loops(std::string_view(text ? text : "", n), kLoopCheck, kEntry, kEvalSource,
+                                 kEvalAliasPrefix);
+    } catch (...) {
+      failed = true;
+    }
+    if (!failed) rc = duk_safe_call(ctx, push_text, &guarded, 0, 1);
+  }
+  if (failed) duk_error_raw(ctx, DUK_ERR_RANGE_ERROR, nullptr, 0, "%s", "out of memory");
+  if (rc != DUK_EXEC_SUCCESS) duk_throw(ctx);
+  duk_replace(ctx, idx);
+}
+
+// eval's argument on its way in: a text guarded, anything else as it is.
+duk_ret_t guard_source(duk_context* ctx) {
+  if (duk_get_top(ctx) == 0) return 0;
+  duk_set_top(ctx, 1);
+  if (duk_is_string(ctx, 0)) guard_text_at(ctx, 0);
+  return 1;
+}
+
+// eval reached as a value: the global scope's eval of the guarded text.
+duk_ret_t guarded_eval(duk_context* ctx) {
+  if (duk_get_top(ctx) == 0) return 0;
+  duk_set_top(ctx, 1);
+  if (!duk_is_string(ctx, 0)) return 1;
+  guard_text_at(ctx, 0);
+  duk_eval(ctx);
+  return 1;
+}
+
+// Function (called or constructed, and as every function's constructor):
+// the engine's own, given the body guarded.
+duk_ret_t guarded_function(duk_context* ctx) {
+  const duk_idx_t n = duk_get_top(ctx);
+  for (duk_idx_t i = 0; i < n; ++i) duk_to_string(ctx, i);
+  if (n > 0) guard_text_at(ctx, n - 1);
+  duk_push_global_stash(ctx);
+  duk_get_prop_string(ctx, -1, "Function");
+  duk_remove(ctx, -2);
+  duk_insert(ctx, 0);
+  duk_new(ctx, n);
+  return 1;
+}
+
+// Puts the guarded forms in place of the engine's run-time compilers; the
+// engine's Function is kept where scripts cannot reach it.
+void install_run_time_guards(duk_context* ctx) {
+  duk_push_global_object(ctx);
+  const duk_uint_t hidden = DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                            DUK_DEFPROP_CLEAR_CONFIGURABLE;
+  duk_push_string(ctx, kEvalSource);
+  duk_push_c_function(ctx, guard_source, DUK_VARARGS);
+  duk_def_prop(ctx, -3, hidden);
+  duk_push_string(ctx, kEvalAlias);
+  duk_push_c_function(ctx, guarded_eval, DUK_VARARGS);
+  duk_def_prop(ctx, -3, hidden);
+
+  duk_get_prop_string(ctx, -1, "Function");  // [global original]
+  duk_push_global_stash(ctx);
+  duk_dup(ctx, -2);
+  duk_put_prop_string(ctx, -2, "Function");
+  duk_pop(ctx);
+  duk_push_c_function(ctx, guarded_function, DUK_VARARGS);  // [global original wrapper]
+  duk_push_string(ctx, "prototype");
+  duk_get_prop_string(ctx, -3, "prototype");
+  duk_def_prop(ctx, -3, hidden);
+  duk_push_string(ctx, "name");
+  duk_push_string(ctx, "Function");
+  duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+  duk_get_prop_string(ctx, -2, "prototype");  // [global original wrapper proto]
+  duk_push_string(ctx, "constructor");
+  duk_dup(ctx, -3);
+  duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                            DUK_DEFPROP_SET_CONFIGURABLE);
+  duk_pop(ctx);
+  duk_push_string(ctx, "Function");
+  duk_dup(ctx, -2);
+  duk_def_prop(ctx, -5, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_CLEAR_ENUMERABLE |
+                            DUK_DEFPROP_SET_CONFIGURABLE);
+  duk_pop_3(ctx);
 }
 
 // Proxy traps: (target, key, receiver) and (target, key, value, receiver).
@@ -382,6 +499,7 @@ class jscript_control : public plat_script_control {
                        DUK_DEFPROP_CLEAR_CONFIGURABLE);
     }
     duk_pop(ctx_);
+    install_run_time_guards(ctx_);
   }
   ~jscript_control() override {
     if (ctx_) duk_destroy_heap(ctx_);
@@ -434,7 +552,7 @@ class jscript_control : public plat_script_control {
     error_ = {};
     units_.push_back(utf8(code));
     const std::string unit = "code" + std::to_string(units_.size());
-    const std::string source = plat_guard_loops(units_.back(), kLoopCheck, kEntry);
+    const std::string source = plat_guard_loops(units_.back(), kLoopCheck, kEntry, kEvalSource, kEvalAliasPrefix);
     duk_push_lstring(ctx_, unit.data(), unit.size());
     if (duk_pcompile_lstring_filename(ctx_, 0, source.data(), source.size()) != 0) {
       take_error(true);
@@ -472,7 +590,7 @@ class jscript_control : public plat_script_control {
   bool run(std::u16string_view text, plat_variant* value) {
     error_ = {};
     statement_ = utf8(text);
-    const std::string source = plat_guard_loops(statement_, kLoopCheck, kEntry);
+    const std::string source = plat_guard_loops(statement_, kLoopCheck, kEntry, kEvalSource, kEvalAliasPrefix);
     duk_push_string(ctx_, "statement");
     if (duk_pcompile_lstring_filename(ctx_, DUK_COMPILE_EVAL, source.data(), source.size()) != 0) {
       take_error(true);
@@ -492,12 +610,12 @@ class jscript_control : public plat_script_control {
     if (b.depth++ == 0) {
       b.steps = 0;
       b.limit = StepLimit();
-      b.timeout_ms = Timeout();
-      b.start = std::chrono::steady_clock::now();
       b.stopped = false;
       set_steps_left(ctx_, 0);
     }
+    plat_thread_script_watch().begin(Timeout() > 0 ? uint64_t(Timeout()) : 0);
     const bool ok = duk_pcall(ctx_, 0) == DUK_EXEC_SUCCESS;
+    plat_thread_script_watch().end();
     --b.depth;
     if (ok && !b.stopped) return true;
     if (!ok) {
@@ -509,7 +627,7 @@ class jscript_control : public plat_script_control {
     if (b.stopped) {
       error_.number = 5022;
       error_.source = u"JScript runtime error";
-      error_.description = kPlatScriptTooLong;
+      error_.description = b.reason;
     }
     return false;
   }

@@ -97,6 +97,12 @@ class reader {
     if (t.k == kind::number || t.k == kind::string || t.k == kind::regex) return false;
     if (t.k == kind::punct) {
       const char c = s_[t.begin];
+      // After "++" or "--" a slash divides: "a++ / 2" (a value cannot
+      // follow a prefix "++" as a regular expression).
+      if ((c == '+' || c == '-') && out.size() >= 2) {
+        const token& before = out[out.size() - 2];
+        if (before.k == kind::punct && s_[before.begin] == c && before.end == t.begin) return false;
+      }
       return c != ')' && c != ']' && c != '}';
     }
     static const std::string_view kTakesValue[] = {"return", "typeof", "instanceof", "in",   "of",   "new",  "delete",
@@ -136,8 +142,15 @@ struct insertion {
 
 class guarder {
  public:
-  guarder(std::string_view source, std::string_view loop_check, std::string_view entry)
-      : s_(source), call_(loop_check), entry_(entry), t_(reader(source).read()), match_(t_.size(), npos) {
+  guarder(std::string_view source, std::string_view loop_check, std::string_view entry, std::string_view eval_source,
+          std::string_view eval_alias)
+      : s_(source),
+        call_(loop_check),
+        entry_(entry),
+        eval_source_(eval_source),
+        eval_alias_(eval_alias),
+        t_(reader(source).read()),
+        match_(t_.size(), npos) {
     // Brackets matched once, so a file of unclosed loops costs no more
     // than its length.
     std::vector<size_t> open;
@@ -160,6 +173,7 @@ class guarder {
       if (w == "while") guard_while(i);
       else if (w == "for") guard_for(i);
       else if (w == "function") guard_function(i);
+      else if (w == "eval" && !eval_source_.empty()) guard_eval(i);
     }
     std::stable_sort(ins_.begin(), ins_.end(), [](const insertion& a, const insertion& b) { return a.at < b.at; });
     std::string out;
@@ -232,9 +246,26 @@ class guarder {
     ins_.push_back({t_[body].end, entry_});
   }
 
+  // A call of eval keeps its own scope, its text guarded on the way in;
+  // eval named as a value (an alias made of it) becomes the guarded alias.
+  // A member named eval ("o.eval", "{eval: ...}") is left.
+  void guard_eval(size_t i) {
+    if (is(i + 1, '(')) {
+      const size_t close = closing(i + 1);
+      if (close == npos) return;
+      ins_.push_back({t_[i + 1].end, eval_source_ + "("});
+      ins_.push_back({t_[close].begin, ")"});
+      return;
+    }
+    if (is(i + 1, ':') && i > 0 && (is(i - 1, '{') || is(i - 1, ','))) return;
+    ins_.push_back({t_[i].begin, eval_alias_});
+  }
+
   std::string_view s_;
   std::string call_;
   std::string entry_;
+  std::string eval_source_;
+  std::string eval_alias_;
   std::vector<token> t_;
   std::vector<size_t> match_;
   std::vector<insertion> ins_;
@@ -242,6 +273,7 @@ class guarder {
 
 }  // namespace
 
-std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry) {
-  return guarder(source, loop_check, entry).run();
+std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry,
+                             std::string_view eval_source, std::string_view eval_alias) {
+  return guarder(source, loop_check, entry, eval_source, eval_alias).run();
 }

@@ -17,4 +17,9 @@
 // by itself and is left) and the statements `entry` first in each function
 // body (recursion that catches its own errors could otherwise run for
 // ever).
-std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry);
+// With `eval_source`, code made at run time is guarded too: every call of
+// eval passes its argument through the function named `eval_source` first
+// (`eval(g(x))`, so the call keeps its own scope), and eval named as a value
+// gets `eval_alias` put before its name (the guarded global form).
+std::string plat_guard_loops(std::string_view source, std::string_view loop_check, std::string_view entry,
+                             std::string_view eval_source = {}, std::string_view eval_alias = {});

@@ -259,6 +259,17 @@ void plat_reset_input_state() {
   record = plat_input_record{};
 }
 
+bool plat_take_queued_key(UINT vk) {
+  auto lk = take();
+  thread_queue& q = queue_of(current_thread());
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it)
+    if (it->input && (it->msg.message == WM_KEYDOWN || it->msg.message == WM_SYSKEYDOWN) && it->msg.wParam == vk) {
+      q.posted.erase(it);
+      return true;
+    }
+  return false;
+}
+
 plat_input_record plat_input_recorded() {
   auto lk = take();
   return record;

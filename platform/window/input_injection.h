@@ -27,6 +27,10 @@ void plat_inject_text(std::u16string_view text);
 // The character TranslateMessage makes of a key (a US keyboard), or 0: a
 // display whose keyboard makes another character injects it as text.
 char16_t plat_key_char(UINT vk, bool shift, bool ctrl, bool caps);
+// Takes a press of `vk` that waits in the calling thread's queue (work
+// that does not pump, such as a running script, looks for the user's Esc):
+// true when there was one.
+bool plat_take_queued_key(UINT vk);
 // Forgets the tracked key and button state (between tests).
 void plat_reset_input_state();
 

@@ -10,6 +10,7 @@
 #include "engine/foundation/na_value.h"
 #include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
+#include "platform/script_control/script_stop.h"
 #include "platform/time/clock.h"
 #include "platform/win32/files.h"
 #include "platform/win32/message_box.h"
@@ -144,7 +145,11 @@ const plat_dispatch_row kApplication[] = {
     {u"DayOfMonth", 24, "", 'h', M(give(c, utc_now().tm_mday))},
     {u"CurrentYear", 25, "", 'i', M(give(c, utc_now().tm_year + 1900))},
     {u"MonthOfYear", 26, "", 'h', M(give(c, utc_now().tm_mon + 1))},
-    {u"FileCopy", 27, "ss", 0, M(requests(c).FileOperation(1, texts({text(c, 0), text(c, 1)})))},
+    // The copy's target is judged as the line language's FileCopy judges it.
+    {u"FileCopy", 27, "ss", 0, M({
+       if (builtin::FileChangeAllowed(self(c).m_table, text(c, 1), u"copy a file to"))
+         requests(c).FileOperation(1, texts({text(c, 0), text(c, 1)}));
+     })},
     {u"CopyParameterValue", 28, "ss", 0, M({
        const CString source = text(c, 0), target = text(c, 1);
        float value = 0.0f;
@@ -177,7 +182,7 @@ const plat_dispatch_row kApplication[] = {
        if (IsWindow(w)) BringWindowToTop(w);
      })},
     {u"SetSimulationWIPStatus", 43, "i", 0, M(self(c).Command(104, 55, reinterpret_cast<void*>(intptr_t(c.integer(0)))))},
-    {u"Sleep", 44, "i", 0, M(::Sleep(DWORD(c.integer(0) < 0 ? 0 : c.integer(0))))},
+    {u"Sleep", 44, "i", 0, M(plat_thread_script_watch().sleep(uint64_t(c.integer(0) < 0 ? 0 : c.integer(0))))},
     {u"ChangeFrame", 45, "is", 0, M({
        CString command;
        command.Format(u"Change Frame Image:%d,%s", c.integer(0), c.text(1).c_str());

@@ -69,7 +69,9 @@ int CreateProcess(builtin_call& c) {
     if (file.IsEmpty()) continue;
     PROCESS_INFORMATION info{};
     if (plat_create_process(file, parameters, folder.IsEmpty() ? nullptr : folder.GetString(), trusted, &info)) {
-      if (wait) WaitForSingleObject(info.hProcess, INFINITE);
+      // The wait is the script's: its time limit, Esc and the host's stop
+      // end it (the program goes on).
+      if (wait) c.fn.GetOwner()->WaitFor(info.hProcess);
       CloseHandle(info.hProcess);
       return 1;
     }
@@ -124,7 +126,7 @@ int HidePleaseWait(builtin_call& c) {
 
 int Sleep(builtin_call& c) {
   const int ms = ScanInt(Whole(c, true, true)).value_or(0);
-  if (ms > 0) ::Sleep(DWORD(ms));
+  if (ms > 0) c.fn.GetOwner()->Sleep(uint64_t(ms));
   return 1;
 }
 

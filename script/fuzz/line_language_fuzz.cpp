@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDelvoScriptFunctionManager table;
     table.SetCommandProc(refusing_host);
     table.SetScriptCallback(quiet_callback);
-    table.SetLimits(40, 20000);
+    // Enough lines that deep nesting and long loops meet their own bounds.
+    table.SetLimits(40, 200000);
+    table.SetTimeLimit(5000);  // on the manual clock: Sleep and waits use it up
     // Every file the script names (itself, its includes) reads as the input.
     table.SetArchiveReader([&input](const CString&, std::string& bytes) {
       bytes = input;

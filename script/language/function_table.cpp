@@ -23,6 +23,9 @@ const char16_t* const kCaseKeepingWords[] = {
 // How deeply "#include" lines may nest; the chain of files being read also
 // refuses a file that includes itself.
 constexpr size_t kMaxIncludeDepth = 32;
+// Calls and blocks together: each level is a few frames of the machine's
+// stack, the calls the heavier (the call depth alone stays 200).
+constexpr int kMaxNesting = 400;
 
 }  // namespace
 
@@ -221,9 +224,19 @@ int CDelvoScriptFunctionManager::RunFunctionWithArguments(const CString& name, c
     Halt(u"The script calls its functions too deeply (without end?) and was stopped.");
     return 1;
   }
+  if (m_depth + m_blocks >= kMaxNesting) {
+    Halt(u"The script nests its calls and blocks too deeply and was stopped.");
+    return 1;
+  }
+  plat_thread_script_watch().begin(m_timeLimit);
   ++m_depth;
   int status = 0;
-  found->Run(args, result, status);
+  try {
+    found->Run(args, result, status);
+  } catch (const std::bad_alloc&) {
+    Halt(u"The script ran out of memory and was stopped.");
+  }
+  plat_thread_script_watch().end();
   if (--m_depth == 0) {
     // The outermost run has ended: a stop is over, and functions that a
     // reset retired while they ran can go now.
@@ -267,6 +280,10 @@ void CDelvoScriptFunctionManager::DeleteRetiredFunctions() {
 int CDelvoScriptFunctionManager::SetGlobal(const CString& name, const CString& value) {
   const int i = m_globals.Find(name);
   if (i < 0) return 0;
+  if (value.GetLength() > kMaxTextLength) {
+    if (m_depth > 0) CheckTextLength(value);  // a running script halts
+    return 0;
+  }
   m_globals.values[i] = value;
   return 1;
 }
@@ -293,7 +310,44 @@ bool CDelvoScriptFunctionManager::CountLine() {
     Halt(u"The script ran too long (without end?) and was stopped.");
     return false;
   }
+  return !stopped_by_watch();
+}
+
+bool CDelvoScriptFunctionManager::stopped_by_watch() {
+  switch (plat_thread_script_watch().check()) {
+    case plat_script_stop::none: return false;
+    case plat_script_stop::time: Halt(kPlatScriptTimeLimit); return true;
+    case plat_script_stop::user: Halt(kPlatScriptUserStop); return true;
+  }
+  return false;
+}
+
+bool CDelvoScriptFunctionManager::EnterBlock() {
+  if (m_halted) return false;
+  if (m_depth + m_blocks >= kMaxNesting) {
+    Halt(u"The script nests its calls and blocks too deeply and was stopped.");
+    return false;
+  }
+  ++m_blocks;
   return true;
+}
+
+bool CDelvoScriptFunctionManager::Sleep(uint64_t ms) {
+  if (m_halted) return false;
+  plat_thread_script_watch().sleep(ms);
+  return !stopped_by_watch();
+}
+
+bool CDelvoScriptFunctionManager::WaitFor(HANDLE process) {
+  if (m_halted) return false;
+  plat_thread_script_watch().wait(process, INFINITE);
+  return !stopped_by_watch();
+}
+
+void CDelvoScriptFunctionManager::CheckTextLength(const CString& text) {
+  if (text.GetLength() <= kMaxTextLength) return;
+  Halt(u"The script made a text longer than 16,777,216 characters and was stopped.");
+  throw script_abort();
 }
 
 void CDelvoScriptFunctionManager::Halt(const char16_t* message) {

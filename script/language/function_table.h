@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script_control/script_stop.h"
 #include "script/language/script_function.h"
 #include "script/script_manager.h"
 
@@ -76,8 +77,24 @@ class CDelvoScriptFunctionManager : public CObject {
     m_maxDepth = call_depth;
     m_maxLines = lines;
   }
-  // Counts one executed line; false once the run must stop.
+  // Milliseconds one call from outside may take, its sleeps and waits
+  // included (0: no limit); Esc and the host's stop end it too.
+  void SetTimeLimit(uint64_t ms) { m_timeLimit = ms; }
+  // Counts one executed line (or one pass of a loop); false once the run
+  // must stop.
   bool CountLine();
+  // Blocks ("if", "for") and calls nest together on the machine's stack:
+  // their total depth is bounded. False (the run halted) past the bound.
+  bool EnterBlock();
+  void LeaveBlock() { --m_blocks; }
+  // Sleeps or waits for a program within the run's bounds; false (the run
+  // halted) when a stop came first.
+  bool Sleep(uint64_t ms);
+  bool WaitFor(HANDLE process);
+  // Longest text a value may hold: past it the run halts (as JScript's
+  // engine fails past its heap).
+  static constexpr int kMaxTextLength = 16 << 20;
+  void CheckTextLength(const CString& text);
   // True while a stop is unwinding the running functions.
   bool Halted() const { return m_halted; }
   void Halt(const char16_t* message);
@@ -114,5 +131,8 @@ class CDelvoScriptFunctionManager : public CObject {
   int m_maxDepth = 200;
   long long m_lines = 0;
   long long m_maxLines = 50'000'000;
+  int m_blocks = 0;
+  uint64_t m_timeLimit = kPlatScriptDefaultLimitMs;
   bool m_halted = false;
+  bool stopped_by_watch();
 };

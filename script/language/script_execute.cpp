@@ -1,6 +1,8 @@
 // Running a function: the run loop, the order of the statement handlers and
 // the statements themselves.
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/win32/message_box.h"
 #include "script/language/function_table.h"
@@ -123,18 +125,43 @@ int CDelvoScriptFunction::DoExit() {
 
 int CDelvoScriptFunction::FindBlockEnd(int line, const char16_t* open, const char16_t* close1,
                                        const char16_t* close2) const {
-  int level = 0;
-  for (int i = line + 1; i < GetLineCount(); ++i) {
-    const CString& l = m_arrLines[i];
-    if (StartsNoCase(l, open)) {
-      ++level;
-    } else if (StartsNoCase(l, close1) || (close2 && StartsNoCase(l, close2))) {
-      if (level == 0) return i;
-      --level;
+  std::vector<int>& ends = m_blockEnds[open];
+  if (ends.empty()) {
+    ends.assign(size_t(GetLineCount()), -1);
+    std::vector<int> opened;
+    for (int i = 0; i < GetLineCount(); ++i) {
+      const CString& l = m_arrLines[i];
+      if (StartsNoCase(l, open)) {
+        opened.push_back(i);
+      } else if ((StartsNoCase(l, close1) || (close2 && StartsNoCase(l, close2))) && !opened.empty()) {
+        ends[size_t(opened.back())] = i;
+        opened.pop_back();
+      }
     }
   }
-  throw script_abort();
+  if (line < 0 || line >= int(ends.size()) || ends[size_t(line)] < 0) throw script_abort();
+  return ends[size_t(line)];
 }
+
+namespace {
+
+// A block's level of nesting while its lines run.
+class block_level {
+ public:
+  explicit block_level(CDelvoScriptFunctionManager* owner) : owner_(owner), entered_(owner->EnterBlock()) {}
+  ~block_level() {
+    if (entered_) owner_->LeaveBlock();
+  }
+  block_level(const block_level&) = delete;
+  block_level& operator=(const block_level&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  CDelvoScriptFunctionManager* owner_;
+  bool entered_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -202,6 +229,8 @@ int CDelvoScriptFunction::DoIf() {
     break;
   }
   if (truth) {
+    const block_level level(m_pOwner);
+    if (!level.entered()) return 1;
     m_nLineIndex = start + 1;
     while (m_nLineIndex < end && !m_pOwner->Halted()) {
       const int status = ExecuteLine();
@@ -236,9 +265,19 @@ int CDelvoScriptFunction::DoFor() {
   const float to = number(eq2 < 0 ? parts[1] : parts[1].Mid(eq2 + 1), 0.0f);
   const float step = number(parts[2], 1.0f);
   // A loop that cannot reach its end (a step of zero or below, or one too
-  // small to move a single-precision counter) would never stop.
-  if (from <= to && (!(step > 0.0f) || from + step == from)) throw script_abort();
+  // small to move a single-precision counter at its start or on its way to
+  // its end: the counter then stops short of it) would never stop.
+  if (from <= to && (!(step > 0.0f) || from + step == from || to + step == to)) throw script_abort();
+  const block_level level(m_pOwner);
+  if (!level.entered()) return 1;
   for (float v = from; v <= to && !m_pOwner->Halted(); v += step) {
+    // Every pass is charged, even one with no line to run, and a counter
+    // that has stopped moving (past 2^24 a small step is lost) ends the run.
+    if (!m_pOwner->CountLine()) return 1;
+    if (v + step == v) {
+      m_pOwner->Halt(u"The script's \"for\" counter stopped moving (its step is lost at this value) and was stopped.");
+      return 1;
+    }
     SetVariableFloat(variable, v);
     m_nLineIndex = start + 1;
     while (m_nLineIndex < end && !m_pOwner->Halted()) {

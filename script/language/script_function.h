@@ -3,6 +3,9 @@
 // its "dim" locals, its line position and its return value. A function has
 // one set of these, shared by every call of it that is running.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/framework/afx.h"
 
@@ -100,6 +103,10 @@ class CDelvoScriptFunction : public CObject {
   int FindBlockEnd(int line, const char16_t* open, const char16_t* close1, const char16_t* close2) const;
 
  private:
+  // Every block's closing line by its opening line, matched once per kind
+  // of block (a deeply nested function would otherwise scan its lines once
+  // for each block): -1 where a block has no end.
+  mutable std::map<std::u16string, std::vector<int>> m_blockEnds;
   CString resolve_typed(const CString& value, int type) const;
 
   CString m_strName;

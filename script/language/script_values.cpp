@@ -49,6 +49,7 @@ int CDelvoScriptFunction::ResolveValue(CString& operand) {
 }
 
 int CDelvoScriptFunction::SetVariable(const CString& name, const CString& value) {
+  m_pOwner->CheckTextLength(value);
   int i = m_params.Find(name);
   if (i >= 0) {
     m_params.values[i] = value;

@@ -3,6 +3,7 @@
 #include "common/control_records.h"
 #include "platform/files/folder_trust.h"
 #include "platform/files/paths.h"
+#include "platform/script_control/script_stop.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
@@ -91,6 +92,7 @@ int CProjectScriptManager::Init(script_callback_fn callback, HWND window, CStrin
   m_callback = callback;
   CreateAutomationObjects();
   m_table.SetScriptCallback(callback);
+  m_table.SetTimeLimit(plat_script_time_limit_ms());
   m_strProjectPath = project_path;
   ScanScriptFolder();
   return 1;
@@ -119,13 +121,14 @@ void CProjectScriptManager::add_automation_objects(CScriptControl& control) {
     if (!control.AddObject(name, m_pConstants.get())) return;
 }
 
-// Runs a call on an engine; its executing flag keeps it alive while the
-// call (which may open another project) runs. A failure shows the engine's
+// Runs a call on an engine; its count of running calls keeps it alive while
+// the call (which may open another project, or call the engine again from
+// inside) runs. A failure shows the engine's
 // Error object in one box, unless its number is 0.
 int CProjectScriptManager::execute(CScriptControl& control, const CString& call, bool want_value, plat_variant* value) {
-  control.m_bExecuting = 1;
+  ++control.m_bExecuting;
   const int ran = control.ExecuteStatement(call, want_value, value);
-  control.m_bExecuting = 0;
+  --control.m_bExecuting;
   if (!ran && control.m_error.number != 0) {
     CString shown;
     shown.AppendFormat(u"Error : %s\r\n", control.m_error.source.c_str());
@@ -193,7 +196,7 @@ int CProjectScriptManager::AddScriptFile(CString path, CString language) {
   for (size_t i = 0; i < m_controls.size(); ++i)
     if (m_languages[INT_PTR(i)].CompareNoCase(language) == 0) {
       if (m_controls[i]->AddCode(text)) {
-        m_controls[i]->SetTimeout(99999999);
+        m_controls[i]->SetTimeout(long(plat_script_time_limit_ms()));
         return 1;
       }
       CString text2;
@@ -203,7 +206,7 @@ int CProjectScriptManager::AddScriptFile(CString path, CString language) {
     }
   if (!create_script_control(language)) return 0;
   if (m_controls.back()->AddCode(text)) {
-    m_controls.back()->SetTimeout(99999999);
+    m_controls.back()->SetTimeout(long(plat_script_time_limit_ms()));
     return 1;
   }
   message(u"Error adding script file. Please check syntax!");

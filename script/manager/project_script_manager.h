@@ -37,7 +37,7 @@ class CScriptControl {
   virtual int ExecuteStatement(const CString& call, bool want_value, plat_variant* value) = 0;
   virtual CString Language() const = 0;
   plat_script_error m_error;  // the engine's Error object after a failure
-  int m_bExecuting = 0;
+  int m_bExecuting = 0;  // calls running on it (a call may call it again)
 };
 using script_engine_factory = std::function<std::unique_ptr<CScriptControl>(const CString& language)>;
 

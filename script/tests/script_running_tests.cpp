@@ -3,6 +3,10 @@
 // message boxes they showed.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/script_control/script_stop.h"
+#include "platform/time/clock.h"
 #include "platform/win32/message_box.h"
 #include "script/tests/script_fixture.h"
 
@@ -160,6 +164,11 @@ TEST(ScriptRunning, MessageBoxesAnswerIntoVariables) {
 
 // Faulty scripts stop with a message after a bounded amount of work.
 TEST(ScriptRunning, RunawayScriptsAreStopped) {
+  std::string nested_recursion = "global x as integer\nsub main()\n";
+  for (int i = 0; i < 150; ++i) nested_recursion += "if (x = x)\n";
+  nested_recursion += "call main()\n";
+  for (int i = 0; i < 150; ++i) nested_recursion += "end if\n";
+  nested_recursion += "end sub\n";
   const std::u16string deep = u"The script calls its functions too deeply (without end?) and was stopped.";
   const std::u16string long_run = u"The script ran too long (without end?) and was stopped.";
   run_cases({
@@ -176,6 +185,14 @@ TEST(ScriptRunning, RunawayScriptsAreStopped) {
        "sub main() as integer\nfor (i = 100000000, 200000000, 1)\nend for\nreturn 1\nend sub\n", "", u"", {kAbort}},
       {"division by zero", "sub main() as string\ndim s as string\ns = divide(1, 0)\nreturn s\nend sub\n", "", u"",
        {u"Division by zero in the function \"divide\".\n\nError during script execution. Aborting."}},
+      {"a counter that stops moving with no line to run",
+       "sub main() as integer\nfor (i = 0, 100000000, 1)\nend for\nreturn 1\nend sub\n", "", u"", {kAbort}},
+      {"blocks nested around a recursive call", nested_recursion.c_str(), "", u"",
+       {u"The script nests its calls and blocks too deeply and was stopped."}},
+      {"a text doubled without end",
+       "sub main() as integer\ndim s as string\ns = \"ab\"\nfor (i = 1, 40, 1)\ns = strcat(s, s)\nend for\n"
+       "return 1\nend sub\n",
+       "", u"", {u"The script made a text longer than 16,777,216 characters and was stopped."}},
   });
   script_fixture f;
   f.table.SetLimits(50, 10000);
@@ -189,6 +206,21 @@ TEST(ScriptRunning, RunawayScriptsAreStopped) {
   ASSERT_EQ(f.load("sub quick() as integer\nreturn 2\nend sub\n", "quick.qst"), 1);
   EXPECT_EQ(f.run("quick"), u"2");
   EXPECT_TRUE(f.boxes().empty());
+}
+
+// Sleeps are the script's time: past the call's time limit the run stops,
+// however long each sleep asked for.
+TEST(ScriptRunning, SleepsAreChargedToTheTimeLimit) {
+  plat_manual_clock clock;
+  plat_set_clock(&clock);
+  script_fixture f;
+  f.table.SetTimeLimit(30000);
+  ASSERT_EQ(f.load("sub main() as integer\nfor (i = 1, 1000, 1)\ncall Sleep(100000000)\nend for\nreturn 1\nend sub\n"),
+            1);
+  EXPECT_EQ(f.run("main"), u"");
+  EXPECT_EQ(f.boxes(), (std::vector<std::u16string>{kPlatScriptTimeLimit}));
+  EXPECT_LT(clock.now, 31000u);
+  plat_set_clock(nullptr);
 }
 
 // A function that resets the table while it runs (opening another project)

@@ -9,6 +9,9 @@
 #include "platform/automation/dispatch_table.h"
 #include "platform/script_control/loop_guard.h"
 #include "platform/script_control/script_control.h"
+#include "platform/script_control/script_stop.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/presenter.h"
 
 namespace {
 
@@ -197,8 +200,22 @@ TEST(LoopGuard, GuardsLoopTestsAndFunctionEntriesOnly) {
       {"r = /while (1)[/]/g; q = a / b / c; for (;;) {}", "r = /while (1)[/]/g; q = a / b / c; for (;g();) {}"},
       {"return /for(;;)/.test(s)", "return /for(;;)/.test(s)"},
       {"while (\nx\n) {}", "while (\ng() && (x)\n) {}"},
+      {"x = a++ / 2; while (1) {} //", "x = a++ / 2; while (g() && (1)) {} //"},
+      {"x = a-- / b / c; for (;;) {}", "x = a-- / b / c; for (;g();) {}"},
   };
   for (const auto& c : cases) EXPECT_EQ(plat_guard_loops(c.source, "g()", "e();"), c.guarded) << c.source;
+  // eval keeps its call (and so its scope) with the text guarded on the
+  // way in; named as a value it becomes the guarded form; members named
+  // eval are left.
+  const struct {
+    const char* source;
+    const char* guarded;
+  } evals[] = {
+      {"eval('for(;;){}')", "eval(s('for(;;){}'))"},
+      {"var e = eval; e(t)", "var e = p_eval; e(t)"},
+      {"o.eval(t); x = {eval: 1}", "o.eval(t); x = {eval: 1}"},
+  };
+  for (const auto& c : evals) EXPECT_EQ(plat_guard_loops(c.source, "g()", "e();", "s", "p_"), c.guarded) << c.source;
 }
 
 TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
@@ -210,6 +227,13 @@ TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
       u"while (true) { try { for (;;) {} } catch (e) {} }",
       u"function f() { try { f(); } catch (e) { f(); } } f();",
       u"(function () { 'use strict'; for (;;) {} })()",
+      u"var a = 1; var x = a++ / 2; while (true) {} //",
+      u"eval('for(;;){}')",
+      u"var e = eval; e('while (1) {}')",
+      u"new Function('for(;;){}')()",
+      u"Function('a', 'while (a) {}')(1)",
+      u"(function () {}).constructor('for(;;){}')()",
+      u"Object.getPrototypeOf(function () {}).constructor('for(;;){}')()",
   };
   fixture f;
   f.control->SetStepLimit(20000);
@@ -230,11 +254,43 @@ TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
   // Ordinary loops under the bound run, and the control works afterwards.
   EXPECT_DOUBLE_EQ(f.eval(u"(function () { var s = 0; for (var i = 0; i < 100; i++) s += i; return s; })()").number,
                    4950);
+  // Run-time code keeps what the language gives it: eval sees the scope it
+  // is called in, functions made by Function are functions.
+  EXPECT_DOUBLE_EQ(f.eval(u"(function () { var v = 5; return eval('v + 1'); })()").number, 6);
+  EXPECT_DOUBLE_EQ(f.eval(u"new Function('a', 'b', 'return a * b')(6, 7)").number, 42);
+  EXPECT_DOUBLE_EQ(f.eval(u"(function () {}) instanceof Function && Function.prototype.constructor === Function ? 1 : 0").number, 1);
   // The time-out stops a script the step limit would not.
   f.control->SetStepLimit(1LL << 60);
   f.control->SetTimeout(50);
   EXPECT_FALSE(f.control->ExecuteStatement(u"for (;;) {}"));
-  EXPECT_EQ(f.control->Error().description, kPlatScriptTooLong);
+  EXPECT_EQ(f.control->Error().description, kPlatScriptTimeLimit);
+}
+
+// The user's Esc, which the presenter brings while a script runs, stops
+// it; the next call runs.
+TEST(ScriptControl, EscStopsARunningScript) {
+  struct esc_presenter : plat_presenter {
+    void shown(HWND) override {}
+    void hidden(HWND) override {}
+    void moved(HWND) override {}
+    void destroyed(HWND) override {}
+    void text_changed(HWND) override {}
+    void damaged(HWND, const RECT&) override {}
+    void cursor_changed(HCURSOR) override {}
+    bool idle() override {
+      plat_inject_key(VK_ESCAPE, true);
+      return true;
+    }
+  } presenter;
+  fixture f;
+  f.control->SetStepLimit(1LL << 60);
+  f.control->SetTimeout(0);
+  plat_set_presenter(&presenter);
+  EXPECT_FALSE(f.control->ExecuteStatement(u"for (;;) {}"));
+  plat_set_presenter(nullptr);
+  plat_reset_input_state();
+  EXPECT_EQ(f.control->Error().description, kPlatScriptUserStop);
+  EXPECT_DOUBLE_EQ(f.eval(u"Add(1, 1)").number, 2);
 }
 
 }  // namespace
