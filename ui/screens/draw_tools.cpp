@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_view.h"
 

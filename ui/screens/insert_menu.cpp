@@ -3,6 +3,7 @@
 #include "ui/controls/animation/animation.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/command_btn.h"
+#include "ui/controls/control_document.h"  // whole: its lists of controls are instantiated here
 #include "ui/controls/control_services.h"
 #include "ui/controls/custom_control/custom_control.h"
 #include "ui/controls/drop_list/drop_list.h"

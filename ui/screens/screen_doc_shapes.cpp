@@ -1,5 +1,6 @@
 // A screen's drawn shapes: finding, picking and removing them.
 #include "ui/screens/draw_tools.h"
+#include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/screens/screen_doc.h"
 
 int CScreenDoc::IndexOfDrawObject(const CDrawObj* shape) const {

@@ -8,6 +8,7 @@
 // followed by the success message.
 #include "platform/framework/afxwin.h"
 #include "platform/win32/files.h"
+#include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/controls/control_services.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/open_file.h"

@@ -2,6 +2,7 @@
 // frame of the mini-screen manager. The tab controls stand below the
 // screens and reach them through hooks they declare, filled here.
 #include "platform/framework/afx_file.h"
+#include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/controls/tab_control/tab_pages.h"
 #include "ui/screens/mini_frame.h"
 #include "ui/screens/mini_screen_manager.h"

@@ -3,6 +3,7 @@
 // lets an exception reach the host: the core's exception for a request
 // without a handler, like any other, becomes the export's failure answer.
 #include "platform/loader/loader.h"
+#include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/core/delvo_app.h"
 #include "ui/core/exports/library_wiring.h"
 #include "ui/core/network_messages.h"
