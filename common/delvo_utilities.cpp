@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/stored_bounds.h"
 #include "platform/text/casefold.h"
 
 int FormatToCStringArgs(CString* out, const char16_t* format, const CFormatArg* args, size_t count) {
@@ -114,6 +115,9 @@ void ReadLogFont(CArchive& ar, LOGFONTW& f) {
   int v[5];
   for (int& x : v) ar >> x;
   in.lfHeight = v[0], in.lfWidth = v[1], in.lfEscapement = v[2], in.lfOrientation = v[3], in.lfWeight = v[4];
+  for (int size : {v[0], v[1]})
+    if (size < -kMaxStoredFontPixels || size > kMaxStoredFontPixels)
+      AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
   ar >> in.lfItalic >> in.lfUnderline >> in.lfStrikeOut >> in.lfCharSet >> in.lfOutPrecision >> in.lfClipPrecision >>
       in.lfQuality >> in.lfPitchAndFamily;
   CString face;

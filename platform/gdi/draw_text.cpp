@@ -1,6 +1,7 @@
 // DrawTextW and DrawTextA: prefixes, tabs, line breaks, word wrapping,
 // ellipsis, alignment and DT_CALCRECT.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdi/recording.h"
 #include "platform/gdi/text_render.h"
@@ -52,7 +53,7 @@ void strip_prefix(std::u16string& s, std::vector<int>& marks, bool prefix) {
 void expand_tabs(std::u16string& s, std::vector<int>& marks, const font_instance& f, bool expand) {
   std::u16string out;
   std::vector<int> out_marks;
-  const int stop = std::max(1, 8 * f.ave_width);
+  const int stop = int(std::clamp<int64_t>(8 * int64_t(f.ave_width), 1, INT32_MAX / 2));
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != u'\t') {
       out.push_back(s[i]);

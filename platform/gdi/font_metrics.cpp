@@ -8,6 +8,7 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/stock.h"
 
 namespace gdi {
@@ -122,7 +123,9 @@ bool build_instance(const LOGFONTW& log, int h, font_instance& out) {
   // Height 0 asks for the default size: a 16-pixel cell.
   if (h == 0) h = 16;
   // Negative: the em height; positive: the cell height (ascent + descent).
-  out.em = h < 0 ? -h : h * upem / (win_ascent + win_descent);
+  // Far past any bitmap a font could draw into, the size stops growing (and
+  // -2^31 has no positive int).
+  out.em = std::min(h < 0 ? -double(h) : double(h) * upem / (win_ascent + win_descent), double(max_bitmap_side));
   const double s = out.em / upem;
   out.ascent = int(std::lround(win_ascent * s));
   out.descent = int(std::lround(win_descent * s));

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/pixels.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/stroke.h"
@@ -133,6 +134,13 @@ void render_run(target& t, const font_instance& f, const text_run& run, int x, i
       minx = std::min(minx, px), maxx = std::max(maxx, px);
       miny = std::min(miny, py), maxy = std::max(maxy, py);
     }
+  // A glyph box beyond the caps of a bitmap (a damaged or absurd font, a
+  // run placed far outside any device) is not drawn: its coverage would not
+  // fit one, nor its edges an int.
+  if (!(maxx - minx <= max_bitmap_side && maxy - miny <= max_bitmap_side &&
+        (maxx - minx) * (maxy - miny) <= double(max_bitmap_pixels) && minx > -1e9 && miny > -1e9 && maxx < 1e9 &&
+        maxy < 1e9))
+    return;
   const RECT whole{LONG(std::floor(minx)), LONG(std::floor(miny)), LONG(std::ceil(maxx)), LONG(std::ceil(maxy))};
   RECT box = intersect(whole, device_limit(t, 0));
   if (extra) box = intersect(box, *extra);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <cstdint>
+
 #include "platform/tests/gdi_canvas.h"
 
 using gdi_test::canvas;
@@ -215,6 +217,22 @@ TEST(GdiText, TransparentTextOnlyInks) {
     }
   EXPECT_EQ(blue, 0);
   EXPECT_GT(other, 0);
+}
+
+// Fonts far past any bitmap (a damaged file's, a script's) draw nothing and
+// return: their glyph boxes are refused, their sizes stop growing (a height
+// of 2^30 once threw out of the drawing call, -2^31 had no positive size).
+TEST(GdiText, AbsurdFontSizesDrawNothingAndReturn) {
+  for (int height : {1 << 30, -(1 << 30), INT32_MIN, INT32_MAX, 40000}) {
+    canvas c(16, 16);
+    with_font f(c.dc(), make_font(u"Arial", height));
+    EXPECT_TRUE(TextOutW(c.dc(), 0, 0, u"Ab", 2)) << height;
+    RECT r{0, 0, 16, 16};
+    DrawTextW(c.dc(), u"a\tb", 3, &r, DT_EXPANDTABS);
+    TEXTMETRICW tm{};
+    EXPECT_TRUE(GetTextMetricsW(c.dc(), &tm)) << height;
+    EXPECT_GT(tm.tmHeight, 0) << height;
+  }
 }
 
 TEST(GdiText, FontListIsFixedAndSorted) {

@@ -2,6 +2,7 @@
 // the older forms it replaced, and the records of the oldest files with
 // their single command code.
 #include "common/delvo_utilities.h"
+#include "common/stored_bounds.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_notify.h"
 
@@ -226,6 +227,7 @@ void CCommandBtn::SerializeLegacy(CArchive& ar) {
   ConvertLegacyColours();
   for (PROP_FONT& f : m_font) f.colour = text_colour;
   ar >> nLeft >> nTop >> nWidth >> nHeight;
+  CheckStoredRect(nLeft, nTop, nWidth, nHeight);
   rectDesign = {nLeft, nTop, nWidth, nHeight};
   CString caption, command_text, tooltip;
   ar >> caption >> code >> command_text >> mini >> tooltip;

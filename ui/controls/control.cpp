@@ -1,6 +1,8 @@
 #include "ui/controls/control.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/registry_helper.h"
@@ -137,7 +139,11 @@ void CControl::MarkDocumentModified() {
   if (CControlDocument* doc = GetDocument()) doc->SetModifiedFlag(TRUE);
 }
 
-CRect CControl::GetControlRect() const { return CRect(nLeft, nTop, nLeft + nWidth, nTop + nHeight); }
+CRect CControl::GetControlRect() const {
+  // Edges that would pass an int stop at its end.
+  const auto edge = [](int from, int size) { return int(std::clamp<int64_t>(int64_t(from) + size, INT32_MIN, INT32_MAX)); };
+  return CRect(nLeft, nTop, edge(nLeft, nWidth), edge(nTop, nHeight));
+}
 
 CRect& CControl::GetLocalRect(CRect& rect) const {
   rect = CRect(0, 0, nWidth, nHeight);

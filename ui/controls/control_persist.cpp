@@ -2,6 +2,7 @@
 // base lines of its XML description.
 #include <cstdio>
 
+#include "common/stored_bounds.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
@@ -72,6 +73,7 @@ void CControl::SerializeBase(CArchive& ar) {
   CString tooltip;
   ar >> p.strScriptFunc >> tooltip >> p.strWindowText;
   ar >> nLeft >> nTop >> nWidth >> nHeight;
+  CheckStoredRect(nLeft, nTop, nWidth, nHeight);
   rectDesign = {nLeft, nTop, nWidth, nHeight};
   SetToolTipText(tooltip, TRUE);
   p.nClipboardIndex = 0;

@@ -1,6 +1,8 @@
 // The screen view and the document's opening: finding a screen by name,
 // making its control windows, its activation commands, the engine's
 // notice, passwords in the runtime player, the history, and painting.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/win32/gdi.h"
@@ -160,6 +162,72 @@ TEST_F(screen_view, network_messages_reach_the_screen) {
   EXPECT_EQ(watcher->notices, 2);  // the value notices; a refresh after a run is for graphs and tables
   RemoveScreenNetworkActions();
   NetworkScreenActions() = kept;
+}
+
+// The sizes a screen file stores are bounded by what the designer makes:
+// beyond, the file is "Invalid file." and the screen empty; at the bounds it
+// opens and paints. (A font height of 2^30 killed the player's paint.)
+TEST_F(screen_view, absurd_stored_sizes_are_refused_and_the_largest_paint) {
+  // A button whose stored sizes are marks to find in the saved bytes.
+  const uint32_t marks[] = {0x5EED0001, 0x5EED0002, 0x5EED0003, 0x5EED0004, 0x5EED0005, 0x5EED0006};
+  const int32_t sane[] = {-13, 0, 10, 10, 80, 25};  // font height and width, left, top, width, height
+  std::vector<uint8_t> saved;
+  {
+    CScreenDoc doc;
+    auto* b = new CCommandBtn;
+    b->m_prop.strWindowText = u"Run";
+    b->m_font[0].lf.lfHeight = LONG(marks[0]);
+    b->m_font[0].lf.lfWidth = LONG(marks[1]);
+    b->nLeft = int(marks[2]), b->nTop = int(marks[3]), b->nWidth = int(marks[4]), b->nHeight = int(marks[5]);
+    doc.AddControl(b);
+    ASSERT_TRUE(doc.OnSaveDocument(path("marked.QNN")));
+    saved = delvo_test::read_screen_contents(dir.file("marked.QNN"));
+  }
+  auto with = [&](size_t field, int32_t value) {
+    std::vector<uint8_t> bytes = saved;
+    for (size_t m = 0; m < 6; ++m) {
+      const uint8_t le[4] = {uint8_t(marks[m]), uint8_t(marks[m] >> 8), uint8_t(marks[m] >> 16), uint8_t(marks[m] >> 24)};
+      auto at = std::search(bytes.begin(), bytes.end(), le, le + 4);
+      EXPECT_NE(at, bytes.end()) << "mark " << m;
+      if (at == bytes.end()) continue;
+      const uint32_t v = uint32_t(m == field ? value : sane[m]);
+      for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+    }
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    size_t field;
+    int32_t value;
+    bool refused;
+  } rows[] = {
+      {"font height 2^30", 0, 1 << 30, true},
+      {"font height -2^31", 0, INT32_MIN, true},
+      {"font height 10^4", 0, 10000, true},
+      {"font width 2^31-1", 1, INT32_MAX, true},
+      {"left 2^31-48", 2, INT32_MAX - 47, true},
+      {"width 2^31-1", 4, INT32_MAX, true},
+      {"height -2^31", 5, INT32_MIN, true},
+      {"the largest font", 0, -2184, false},
+      {"the largest font by its cell", 0, 2184, false},
+      {"the farthest left", 2, -32767, false},
+      {"the largest width", 4, 32767, false},
+  };
+  services.app_type = 5;  // the player: nothing to ask
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(delvo_test::write_raw_screen_file(dir.file("SCREENS/Main.QNN"), with(r.field, r.value)));
+    services.boxes.clear();
+    view->OpenScreen(u"Main.QNN", 0);
+    if (r.refused) {
+      EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file."});
+      EXPECT_TRUE(view->GetScreenDoc()->Controls().IsEmpty());
+    } else {
+      EXPECT_TRUE(services.boxes.empty());
+      EXPECT_EQ(view->GetScreenDoc()->Controls().GetSize(), 1);
+    }
+    ::RedrawWindow(view->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
 }
 
 TEST_F(screen_view, a_history_keeps_eleven_names) {
