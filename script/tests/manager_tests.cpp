@@ -101,6 +101,45 @@ TEST(ScriptManager, NobodyToAnswerRunsNoScripts) {
   EXPECT_EQ(f.manager.Init(nullptr, nullptr, CString::FromUtf8(f.folder())), 0);
 }
 
+// An engine's function that calls into the same engine and then opens
+// another project (which drops the idle engines): the engine stays alive
+// until its outer call has ended.
+TEST(ScriptManager, AnEngineRunningAnOuterCallOutlivesAReset) {
+  static CProjectScriptManager* manager = nullptr;
+  static bool destroyed_while_running = false;
+  class reentrant_engine : public fake_engine {
+   public:
+    using fake_engine::fake_engine;
+    ~reentrant_engine() override {
+      if (running_) destroyed_while_running = true;
+    }
+    std::vector<procedure> Procedures() override { return {{u"Outer", 0, false}, {u"Inner", 0, false}}; }
+    int ExecuteStatement(const CString& call, bool, plat_variant*) override {
+      if (call.Find(u"Outer") == 0) {
+        running_ = true;
+        manager->RunFunction(u"JScript.Inner()");
+        manager->DeleteIdleControls();  // as opening another project does
+        running_ = false;
+      }
+      return 1;
+    }
+
+   private:
+    bool running_ = false;
+  };
+  manager_fixture f;
+  manager = &f.manager;
+  f.manager.SetEngineFactory([](const CString& language) -> std::unique_ptr<CScriptControl> {
+    return std::make_unique<reentrant_engine>(language);
+  });
+  f.script("lib.js", "function Outer() {}\nfunction Inner() {}\n");
+  f.answer_boxes(IDYES);
+  ASSERT_EQ(f.init(), 1);
+  EXPECT_EQ(f.manager.RunFunction(u"JScript.Outer()"), 1);
+  EXPECT_FALSE(destroyed_while_running);
+  manager = nullptr;
+}
+
 TEST(ScriptManager, CallTextsByLanguage) {
   manager_fixture f;
   f.manager.SetEngineFactory([](const CString& language) -> std::unique_ptr<CScriptControl> {
