@@ -4,6 +4,7 @@
 // place through the control's type-data pointer (its "Tabs", "Advanced" and
 // "Disabled" pages), so the field order is shared with it.
 #include "platform/framework/afx.h"
+#include "platform/framework/afx_typed_array.h"
 
 class CControlDocument;
 
@@ -12,8 +13,10 @@ struct PROP_TABCONTROL {
   // string-table flag is set).
   CStringArray arrTabNames;
   // One screen document a tab, in the same order. Held by the control until
-  // its window exists; then the page frames' documents.
-  CArray<CControlDocument*, CControlDocument*> arrPages;
+  // its window exists; then the page frames' documents. The control writes
+  // the pages itself, so the list holds plain pointers: the property editor
+  // sees the record without knowing the document class.
+  CTypedPtrArray<CPtrArray, CControlDocument*> arrPages;
   int bFixedWidthTabs = 0;
   int bFourButtons = 0;
   int bAutoHideButtons = 0;
