@@ -1,8 +1,10 @@
 // Fuzzing the screen reader: each input is read as a screen file, either
 // whole (a compound file) or as the record of its "Contents" stream beside
-// one stored item picture. Nothing may crash, read outside the input or
-// allocate by a damaged count or length; a refused file leaves the
-// document empty.
+// one stored item picture, written again, then opened in a small screen
+// view off screen and painted once with its controls. Nothing may crash,
+// read outside the input, allocate by a damaged count or length, or
+// overflow while painting what was read; a refused file leaves the document
+// empty.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/rect_item.h"
 #include "ui/screens/screen_doc.h"
+#include "ui/screens/screen_view.h"
 
 namespace {
 
@@ -30,6 +33,28 @@ class quiet_services : public control_services {
   int GetAppType() override { return 2; }
 };
 quiet_services g_services;
+
+// A screen view of 160 x 120 pixels in a frame never shown: what a file's
+// controls paint goes to their windows' own pictures.
+CScreenView* painting_view() {
+  static CWnd* frame = nullptr;
+  static CScreenView* view = nullptr;
+  if (!view) {
+    frame = new CWnd;
+    frame->CreateEx(0, AfxRegisterWndClass(0), u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 160, 120), nullptr, 0);
+    view = new CScreenView;
+    view->CreateView(frame, CRect(0, 0, 160, 120));
+    CControlView::SetMainView(view);
+  }
+  return view;
+}
+
+void paint(const uint8_t* file, size_t size) {
+  CScreenView* view = painting_view();
+  if (view->GetScreenDoc()->LoadScreenFromMemory(file, size)) view->CreateScreenControls(FALSE);
+  ::RedrawWindow(view->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  view->GetScreenDoc()->RemoveAllContents();
+}
 
 const uint8_t kCompoundMark[4] = {0xD0, 0xCF, 0x11, 0xE0};
 
@@ -216,15 +241,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat_responder_clear_log();
-  CScreenDoc doc;
-  if (size >= 4 && std::equal(kCompoundMark, kCompoundMark + 4, data)) {
-    doc.LoadScreenFromMemory(data, size);
-  } else {
-    const std::vector<uint8_t> file = wrap_contents(data, size);
-    if (!file.empty()) doc.LoadScreenFromMemory(file.data(), file.size());
+  std::vector<uint8_t> wrapped;
+  if (!(size >= 4 && std::equal(kCompoundMark, kCompoundMark + 4, data))) {
+    wrapped = wrap_contents(data, size);
+    if (wrapped.empty()) return 0;
+    data = wrapped.data();
+    size = wrapped.size();
   }
-  // Whatever was read must survive being written again.
-  std::vector<uint8_t> again;
-  doc.SaveToMemory(again);
+  {
+    CScreenDoc doc;
+    doc.LoadScreenFromMemory(data, size);
+    // Whatever was read must survive being written again.
+    std::vector<uint8_t> again;
+    doc.SaveToMemory(again);
+  }
+  paint(data, size);
   return 0;
 }
