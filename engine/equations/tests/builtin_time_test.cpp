@@ -11,6 +11,7 @@
 #include "engine/equations/sim_state.h"
 #include "engine/windows/ui_services.h"
 #include "engine/equations/tests/na_constant.h"
+#include "tests/support/shown_errors.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST(MessageBuiltin, ReportsAtTheLevelAsked) {
   set_model_message_expander([](const char* text) { return std::string(text) + " [expanded]"; });
   EXPECT_EQ(model_message("Stock is low", 1), 1);
   EXPECT_EQ(model_message("Stock is lower", 2), 1);
-  ASSERT_EQ(shown_messages().size(), 2u);
+  ASSERT_EQ(shown_messages().size(), 2u) << delvo_test::shown_errors_text(0);
   EXPECT_EQ(shown_messages()[0].level, LEVEL_WARNING);
   EXPECT_EQ(shown_messages()[0].text.rfind("Stock is low [expanded]", 0), 0u) << shown_messages()[0].text;
   EXPECT_EQ(shown_messages()[1].level, 6);

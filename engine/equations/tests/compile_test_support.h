@@ -30,7 +30,6 @@ class CompileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
-    setenv("TREVIKERROR", folder.path().c_str(), 1);
     clear_shown_messages();
   }
   void TearDown() override {
@@ -67,5 +66,7 @@ class CompileTest : public ::testing::Test {
   std::string all_errors() const { return delvo_test::shown_errors_text(); }
 
   delvo_test::temp_dir folder;
+  // The engine's error log lies in the test's folder while the test runs.
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
   model_db model = 0;
 };

@@ -36,7 +36,7 @@ const oracle_case CASES[] = {
      {{"f1", 0, -7.25f}, {"f2", 0, 0.25f}, {"f4", 0, float(std::sqrt(2.5))}}},
     {"TimeFunctions",
      "s1 = STEP(5, 2) ~~|\ns2 = STEP(5, 20) ~~|\nr1 = RAMP(2, 1, 10) ~~|\npu = PULSE(3, 2) ~~|\n",
-     // The built-ins read the simulation clock, which these runs leave at 0.
+     // The built-ins read the simulation clock, which these runs set to 0.
      {{"s1", 0, 0}, {"s2", 0, 0}, {"r1", 0, 0}}},
     {"Lookups",
      "tab( (0,0),(10,10),(20,40) ) ~~|\nx = 6 ~~|\nl1 = tab(x + 9) ~~|\n"
@@ -66,6 +66,7 @@ TEST_P(OracleModelTest, EngineAndOracleAgreeForEveryElement) {
   ASSERT_EQ(generate_model_code(model, 0, pool), 1) << all_errors();
   interp_arena = pool.view();
   pool.value_cell(0) = 3;  // Time
+  sim_set_clock(0, 1);
   EXPECT_EQ(oracle_compare_run(model, interp_arena), "");
   EXPECT_EQ(oracle_compare_rates(model, interp_arena), "");
   for (const hand_value& h : c.expected)

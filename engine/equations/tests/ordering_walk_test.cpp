@@ -100,7 +100,8 @@ TEST_F(OrderingTest, FailureWhileOrderingIsReportedAndCounted) {
   clear_shown_messages();
   const uint32_t before = message_level_counts[LEVEL_ERROR];
   // The first visit of b fails; the sweep then reaches b again on its own.
-  static bool failed = false;
+  static bool failed;
+  failed = false;
   ordering_item_observer = [](model_db m, int32_t v, int32_t) {
     if (std::string(var_name(m, v)) == "b" && !failed) {
       failed = true;

@@ -20,7 +20,6 @@ class StateRecordTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
-    setenv("TREVIKERROR", folder.path().c_str(), 1);
     clear_shown_messages();
     words.assign(64, 0);
     run_arena ar;
@@ -66,4 +65,6 @@ class StateRecordTest : public ::testing::Test {
 
   std::vector<uint32_t> words;
   delvo_test::temp_dir folder;
+  // The engine's error log lies in the test's folder while the test runs.
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
 };

@@ -26,6 +26,9 @@ class EngineStartTest : public ::testing::Test {
  protected:
   // The start state is process-wide and a failed start is meant to last;
   // each case leaves the engine as a freshly loaded library has it.
+  // The log's folder is chosen once per process: choose it again, from
+  // this test's TREVIKERROR.
+  void SetUp() override { error_log_forget(); }
   void TearDown() override {
     engine_start_hook = nullptr;
     if (engine_start_state.load() == 1) engine_shutdown(0);

@@ -44,7 +44,6 @@ class RunFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
-    setenv("TREVIKERROR", folder.path().c_str(), 1);
     clear_shown_messages();
   }
   void TearDown() override {
@@ -135,6 +134,8 @@ class RunFileTest : public ::testing::Test {
   }
 
   delvo_test::temp_dir folder;
+  // The engine's error log lies in the test's folder while the test runs.
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
   model_db model = 0;
   std::vector<float> values;
   std::vector<uint8_t> kinds;

@@ -55,7 +55,6 @@ class SimTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
-    setenv("TREVIKERROR", folder.path().c_str(), 1);
     clear_shown_messages();
     // Run files go to the model's folder: this test's own.
     set_current_model_folder(folder.path());
@@ -142,6 +141,8 @@ class SimTest : public ::testing::Test {
   }
 
   delvo_test::temp_dir folder;
+  // The engine's error log lies in the test's folder while the test runs.
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
   model_db model = 0;
   saved_series saved;
   bool (*kept_declared_range_)(int32_t, float*, float*) = nullptr;
