@@ -7,6 +7,7 @@
 //              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
 //              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]
+//              [--check-paint]
 //
 // Designer hosts (types 2 and 11) show the library's "Files" and
 // "Properties" panes beside the screen (created from Dll_ViewOne and
@@ -31,6 +32,10 @@
 // --display shows the frame on an X display (a designer's with its menu
 // bar) and lets the user work in it until it is closed (the frame is then
 // hidden, not destroyed), then goes on with the actions after it.
+// --check-paint compares, after every action and whenever the display's
+// loop goes idle after input, what a display shows of each window with a
+// full repaint; a difference is written to standard error and the exit
+// status is 1.
 // Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
@@ -42,6 +47,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +59,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
 #include "platform/window/input_injection.h"
+#include "platform/window/paint_check.h"
 #include "platform/window/surface.h"
 #include "host/display/display.h"
 #include "host/host_frame.h"
@@ -77,7 +84,8 @@ const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
     "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
-    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n";
+    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n"
+    "                  [--check-paint]\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -107,6 +115,10 @@ const char* const help_text =
     "                    closes it, then goes on with the actions after it\n"
     "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
     "                    \"window\", tab, caption\n"
+    "  --check-paint     after every action (and on the display, whenever input has been handled) compares\n"
+    "                    what a display shows of each window with a full repaint; a difference is reported\n"
+    "                    with both pictures ($DELVO_PAINT_CHECK_DIR, else delvo-paint-check in the\n"
+    "                    temporary folder) and makes the exit status 1\n"
     "  -h, --help        shows this help\n"
     "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
@@ -129,6 +141,8 @@ HWND g_view = nullptr;
 int g_notices = 0;
 
 filter_fn g_filter = nullptr;
+// The paint check (--check-paint) found a difference.
+bool g_paint_mismatch = false;
 
 // Every message goes through the menus' accelerators (nonzero: one took
 // it) and then the library's filter; the engine's notices to the view are
@@ -232,6 +246,7 @@ UINT key_code(std::string name) {
 
 int main(int argc, char** argv) {
   int type = 5;
+  bool check_paint = false;
   std::string rules, project, display_name;
   std::vector<action> actions;
   for (int i = 1; i < argc; ++i) {
@@ -261,6 +276,7 @@ int main(int argc, char** argv) {
     else if (arg == "--drag" && (v = value())) actions.push_back({action::drag, v});
     else if (arg == "--rclick" && (v = value())) actions.push_back({action::rclick, v});
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
+    else if (arg == "--check-paint") check_paint = true;
     else if (host_display_option(arg, &display_name)) actions.push_back({action::display, display_name});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
@@ -280,6 +296,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "delvo-host: %s\n", error.c_str());
       return 1;
     }
+  }
+
+  if (check_paint) {
+    const char* dir = std::getenv("DELVO_PAINT_CHECK_DIR");
+    const std::string folder = dir && *dir ? std::string(dir) : (std::filesystem::temp_directory_path() / "delvo-paint-check").string();
+    plat_paint_check_install(folder, [](const plat_paint_mismatch& m) {
+      std::fprintf(stderr, "delvo-host: %s\n", m.message.c_str());
+      g_paint_mismatch = true;
+    });
   }
 
   plat_responder_install();
@@ -561,6 +586,8 @@ int main(int argc, char** argv) {
           break;
       }
       pump();
+      // What the action left on the screen, as a display shows it.
+      if (check_paint) plat_paint_check_compare();
     }
     for (const plat_ui_event& e : plat_responder_log()) {
       // A menu says which menu it is.
@@ -575,7 +602,8 @@ int main(int argc, char** argv) {
     frame.DestroyWindow();
     for (CWnd* pane : panes) delete pane;
   }
+  plat_paint_check_remove();
   host_display_close();
   FreeLibrary(lib);
-  return status;
+  return g_paint_mismatch ? 1 : status;
 }

@@ -282,10 +282,20 @@ void layout(HWND dialog) {
 }
 
 // A remembered place is used whole when it lies on the screen, else only
-// its size.
+// its size; with none the chooser opens in the middle of its owner (its
+// template's place would put it over the owner's caption).
 void restore_place(HWND dialog) {
   const RECT& r = variable_dialog.place;
-  if (r.right - r.left <= 0) return;
+  if (r.right - r.left <= 0) {
+    RECT own{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, mine{};
+    if (HWND owner = GetWindow(dialog, GW_OWNER); owner && IsWindowVisible(owner)) GetWindowRect(owner, &own);
+    GetWindowRect(dialog, &mine);
+    const int w = mine.right - mine.left, h = mine.bottom - mine.top;
+    const int x = std::clamp<int>(own.left + (own.right - own.left - w) / 2, 0, std::max(0, int(GetSystemMetrics(SM_CXSCREEN)) - w));
+    const int y = std::clamp<int>(own.top + (own.bottom - own.top - h) / 2, 0, std::max(0, int(GetSystemMetrics(SM_CYSCREEN)) - h));
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
   const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
   const int origin_x = GetSystemMetrics(SM_XVIRTUALSCREEN), origin_y = GetSystemMetrics(SM_YVIRTUALSCREEN);
   if (r.left < screen_w - 10 && r.top < screen_h - 10 && r.left >= origin_x && r.top >= origin_y)

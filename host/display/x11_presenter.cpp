@@ -19,6 +19,7 @@
 #include "host/display/x11_keys.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/icons.h"
+#include "platform/win32/metrics.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
 
@@ -48,6 +49,7 @@ struct shown_window {
   RECT rect{};  // screen rectangle the X window has
   bool mapped = false;
   RECT damage{};  // window coordinates still to copy
+  xcb_window_t transient_for = 0;
 };
 
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -265,6 +267,9 @@ std::unique_ptr<x11_presenter> x11_presenter::connect(const std::string& name, s
   d->cursor_font = xcb_generate_id(d->conn);
   xcb_open_font(d->conn, d->cursor_font, 6, "cursor");
   xcb_flush(d->conn);
+  // The platform's screen is the display's: windows are placed and kept
+  // on it by its size.
+  plat_set_screen_size(d->screen->width_in_pixels, d->screen->height_in_pixels);
   impl* raw = d.get();
   d->reader = std::thread([raw] { raw->read_events(); });
   return std::unique_ptr<x11_presenter>(new x11_presenter(std::move(d)));
@@ -376,12 +381,6 @@ shown_window& create_window(x11_presenter::impl& d, HWND h, const RECT& r) {
     xcb_change_property(d.conn, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         18, size_hints);
   }
-  if (HWND owner = GetWindow(h, GW_OWNER)) {
-    auto o = d.windows.find(owner);
-    if (o != d.windows.end())
-      xcb_change_property(d.conn, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                          &o->second.xid);
-  }
   set_title(d, h, w.xid);
   w.target = cairo_xcb_surface_create(d.conn, w.xid, d.visual, width, height);
   if (!d.device) d.device = cairo_device_reference(cairo_surface_get_device(w.target));
@@ -424,6 +423,7 @@ void sync_window(x11_presenter::impl& d, HWND h, const pending_note& n) {
       w.damage = whole;
     }
     w.rect = r;
+    if (n.text) set_title(d, h, w.xid);
   } else if (n.text) {
     set_title(d, h, it->second.xid);
   }
@@ -434,6 +434,28 @@ void sync_window(x11_presenter::impl& d, HWND h, const pending_note& n) {
     w.damage = whole;
   }
   w.damage = unite(w.damage, n.damage);
+}
+
+// Owned windows stay above their owners: each is transient for its owner's
+// X window (a window manager keeps it above) and is put right above it
+// (without one nothing else would), owners first so that a chain stacks in
+// order.
+void stack_owned(x11_presenter::impl& d, const std::vector<HWND>& order) {
+  for (HWND h : order) {
+    auto it = d.windows.find(h);
+    if (it == d.windows.end() || !it->second.mapped) continue;
+    HWND owner = GetWindow(h, GW_OWNER);
+    auto o = owner ? d.windows.find(owner) : d.windows.end();
+    if (o == d.windows.end() || !o->second.mapped) continue;
+    shown_window& w = it->second;
+    if (w.transient_for != o->second.xid) {
+      xcb_change_property(d.conn, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                          &o->second.xid);
+      w.transient_for = o->second.xid;
+    }
+    const uint32_t values[] = {o->second.xid, XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(d.conn, w.xid, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  }
 }
 
 // Copies what was drawn since the last idle out of the window's surface.
@@ -566,7 +588,25 @@ bool x11_presenter::idle() {
     else order.push_back(h);
   }
   std::stable_sort(order.begin(), order.end(), [&](HWND a, HWND b) { return GetWindow(b, GW_OWNER) == a && a != b; });
-  for (HWND h : order) sync_window(d, h, notes[h]);
+  bool restack = false;
+  for (HWND h : order) {
+    sync_window(d, h, notes[h]);
+    restack = restack || notes[h].changed;
+  }
+  if (restack) {
+    // Every shown window, owners before what they own.
+    std::vector<std::pair<int, HWND>> by_depth;
+    for (auto& [h, w] : d.windows) {
+      int depth = 0;
+      for (HWND o = GetWindow(h, GW_OWNER); o && depth < 64; o = GetWindow(o, GW_OWNER)) ++depth;
+      by_depth.push_back({depth, h});
+    }
+    std::stable_sort(by_depth.begin(), by_depth.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<HWND> stacked;
+    for (auto& [depth, h] : by_depth) stacked.push_back(h);
+    stack_owned(d, stacked);
+  }
   bool acted = false;
   for (size_t i = 0; i < events.size(); ++i) {
     // A close waits until the input before it has been handled (a click's

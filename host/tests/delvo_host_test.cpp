@@ -33,7 +33,7 @@ TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
   if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --send \"SIMULATE>SETVAL|birth rate=0.05\"" +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --send \"SIMULATE>SETVAL|birth rate=0.05\"" +
                               " --send \"MENU>RUN\" > \"" + dir.file("out.txt") + "\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt");
 
@@ -66,7 +66,7 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
     return std::to_string(buttons[i].x + buttons[i].width / 2) + "," + std::to_string(buttons[i].y + buttons[i].height / 2);
   };
   dir.write("rules.txt", "when dialog template 244 set 1718 \"Population\" press IDOK\n");
-  const std::string command = "\"" + host + "\" --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\" --png \"" + dir.file("start.png") + "\" --notices --click " + centre(1) +
                               " --get Population --click " + centre(3) + " --notices > \"" + dir.file("out.txt") +
                               "\" 2> \"" + dir.file("err.txt") + "\"";
@@ -102,7 +102,7 @@ TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
       std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
   const std::string at_slider = std::to_string(slider.x + slider.width - 8) + "," + std::to_string(slider.y + slider.height / 2);
   dir.write("script_rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
-  const std::string command = "\"" + host + "\" --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
                               "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_button +
                               " --get \"birth rate\" --get \"normal life expectancy\" --click " + at_slider +
                               " --get \"birth rate\" > \"" + dir.file("script_out.txt") + "\" 2> \"" +
@@ -140,7 +140,7 @@ TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioBut
   const every_control_radio* radios = EveryControlRadios(&count);
   ASSERT_EQ(count, 3);
   const std::string third = std::to_string(radios[2].x + 40) + "," + std::to_string(radios[2].y + 10);
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
                               "\" --click " + third + " --get \"birth rate\" --png \"" + dir.file("clicked.png") +
                               "\" --run 2 --get Population --png \"" + dir.file("second.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
@@ -204,7 +204,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
       " --command 32842 --drag 560,300,630,360,700,420"
       " --command 32841 --drag 40,300,120,340,200,380"
       " --command 57603 --design off --click 700,550";
-  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\"" + designer + " --png \"" + dir.file("designed.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
@@ -257,7 +257,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
   EXPECT_EQ(saved.GetScreenSettings()->GradientType, 1);
 
   // The project opened again shows what was designed.
-  const std::string again = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
+  const std::string again = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
                             dir.file("reloaded.png") + "\" > \"" + dir.file("out2.txt") + "\" 2> \"" +
                             dir.file("err2.txt") + "\"";
   ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
@@ -290,7 +290,7 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
       " --command 32807 --click 540,360"  // a graph, of the newer kind
       " --click 480,148 --rclick 480,148" // the tab control's strip, beside its tab
       " --command 57603 --design off";
-  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\"" + designer + " > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
@@ -379,7 +379,7 @@ TEST_F(DelvoHostRun, ChoicesOfCheckListAndDropListSetTheirValuesAndFollowTheNext
                               " --click 20,20 --get \"initial population\"" +                 // the check button
                               png("chosen.png") + " --run 2 --get \"birth rate\" --get \"initial population\"" +
                               png("after.png");
-  const std::string command = "\"" + host + "\" --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\"" + actions + " > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
@@ -441,7 +441,7 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
     }
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
                               "\" --send \"SIMULATE>RUNNAME|policy\" --send \"SIMULATE>SETVAL|birth rate=0.06\" --run 2" +
                               " --png \"" + dir.file("two.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
@@ -461,14 +461,14 @@ TEST_F(DelvoHostRun, ADesignerSeesThePanesAndAPluginItsBanner) {
   if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
-  const std::string designer = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --png-window \"" +
+  const std::string designer = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png-window \"" +
                                dir.file("designer.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
                                dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(designer.c_str()), 0) << dir.read("err.txt");
   cairo_surface_t* window = cairo_image_surface_create_from_png(dir.file("designer.png").c_str());
   EXPECT_TRUE(delvo_test::matches_golden(window, "delvo_host_designer_panes", {24, 40}));
   cairo_surface_destroy(window);
-  const std::string plugin = "\"" + host + "\" --type 3 --png \"" + dir.file("banner.png") + "\" > \"" +
+  const std::string plugin = "\"" + host + "\" --check-paint --type 3 --png \"" + dir.file("banner.png") + "\" > \"" +
                              dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(plugin.c_str()), 0) << dir.read("err.txt");
   cairo_surface_t* banner = cairo_image_surface_create_from_png(dir.file("banner.png").c_str());
@@ -496,7 +496,7 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   int count = 0;
   const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_EQ(count, 4);
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --click " +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " +
                               centre(delvo_test::sample_graphs_button()) + " --click " + centre(buttons[1]) +
                               " --get Population --png \"" + dir.file("one.png") + "\" --click " + centre(buttons[2]) +
                               " --get Population --png \"" + dir.file("two.png") + "\" --click " + centre(buttons[3]) +

@@ -1,4 +1,5 @@
 // Icons and cursors: an AND mask and a colour image with a hotspot.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -78,14 +79,46 @@ std::unique_ptr<icon> from_shape(const mask& m, uint32_t fill, uint32_t outline,
   return ic;
 }
 
+// The marks of the message boxes' icons, drawn at twice this size in the
+// middle of the disc: the error's cross, the question mark, the warning's
+// exclamation mark and the information's "i".
+struct icon_mark {
+  int id;
+  uint32_t colour;
+  const char* rows[9];
+};
+constexpr icon_mark icon_marks[] = {
+    {32513, 0xFFFFFF, {"##...##", "###.###", ".#####.", "..###..", ".#####.", "###.###", "##...##", "", ""}},
+    {32514, 0xFFFFFF, {".####.", "##..##", "....##", "...##.", "..##..", "..##..", "......", "..##..", "..##.."}},
+    {32515, 0x000000, {"##", "##", "##", "##", "##", "##", "..", "##", "##"}},
+    {32516, 0xFFFFFF, {"##", "##", "..", "##", "##", "##", "##", "##", "##"}},
+};
+
+void draw_mark(icon& ic, int id) {
+  for (const icon_mark& m : icon_marks) {
+    if (m.id != id) continue;
+    int width = 0, height = 0;
+    for (const char* row : m.rows)
+      if (*row) width = std::max(width, int(std::strlen(row))), ++height;
+    const int left = 16 - width, top = 16 - height;  // twice the size, centred
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; m.rows[y][x]; ++x)
+        if (m.rows[y][x] == '#')
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) ic.colour[size_t((top + 2 * y + dy) * 32 + left + 2 * x + dx)] = m.colour;
+  }
+}
+
 std::unique_ptr<icon> make_stock(int id, bool is_icon) {
   mask m(RECT{0, 0, 32, 32});
   if (is_icon) {
-    // A disc in the colour of its kind, with a dark rim.
+    // A disc in the colour of its kind, with a dark rim and its mark.
     const uint32_t colours[] = {0xFFFFFF, 0xD00000, 0x2060D0, 0xF0C000, 0x2060D0, 0x208020};
     const int k = id - 32512;
     const mask disc_mask = round_rect_fill(RECT{2, 2, 30, 30}, 28, 28, RECT{0, 0, 32, 32});
-    return from_shape(disc_mask, colours[(k >= 0 && k < 6) ? k : 0], 0x000000, POINT{16, 16}, true);
+    auto ic = from_shape(disc_mask, colours[(k >= 0 && k < 6) ? k : 0], 0x000000, POINT{16, 16}, true);
+    draw_mark(*ic, id);
+    return ic;
   }
   if (id == 32512 || id == 32650 || id == 32651 || id == 32649) {
     // The arrow: white with a black edge, hotspot at its tip.

@@ -8,6 +8,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
 #include "platform/window/presenter.h"
+#include "platform/win32/metrics.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -51,6 +52,32 @@ bool restack(window& w, HWND after) {
     sib.insert(it + 1, w.id);
   }
   return sib != before;
+}
+
+// A top-level window that is being shown, or grows while shown, is moved
+// to lie wholly on the screen where it fits (a frame sized to its screen
+// would open partly off it); a move alone is left as asked, and a window
+// larger than the screen keeps its top-left corner on it.
+void keep_on_screen(HWND hwnd, bool was_visible, const RECT& old_rect, WINDOWPOS* wp) {
+  {
+    auto lk = take();
+    window* w = find(hwnd);
+    if (!w || !is_top_level(*w) || (w->style & WS_CHILD)) return;
+  }
+  const bool showing = (wp->flags & SWP_SHOWWINDOW) && !was_visible;
+  const bool growing = was_visible && !(wp->flags & SWP_HIDEWINDOW) &&
+                       (wp->cx > old_rect.right - old_rect.left || wp->cy > old_rect.bottom - old_rect.top);
+  if (!showing && !growing) return;
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  auto fit = [](int at, int size, int screen) {
+    if (at + size > screen) at = screen - size;
+    return std::max(at, 0);
+  };
+  const int x = fit(wp->x, wp->cx, screen_w), y = fit(wp->y, wp->cy, screen_h);
+  if (x == wp->x && y == wp->y) return;
+  wp->x = x;
+  wp->y = y;
+  wp->flags &= ~UINT(SWP_NOMOVE);
 }
 
 }  // namespace
@@ -97,6 +124,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   }
   if (!(flags & SWP_NOSENDCHANGING)) send(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));
   flags = wp.flags;
+  keep_on_screen(hwnd, was_visible, old_rect, &wp);
   RECT new_rect{wp.x, wp.y, wp.x + std::max(wp.cx, 0), wp.y + std::max(wp.cy, 0)};
   bool moved = new_rect.left != old_rect.left || new_rect.top != old_rect.top;
   bool sized = (new_rect.right - new_rect.left) != (old_rect.right - old_rect.left) ||
@@ -153,10 +181,12 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   wp.cy = new_rect.bottom - new_rect.top;
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;
-  if (plat_presenter* p = presenter(); p && top_level) {
-    if (moved || sized) p->moved(hwnd);
-    if (now_visible && !was_visible) p->shown(hwnd);
-    if (was_visible && !now_visible) p->hidden(hwnd);
+  if (top_level && noting()) {
+    note([&](plat_presenter& p) {
+      if (moved || sized) p.moved(hwnd);
+      if (now_visible && !was_visible) p.shown(hwnd);
+      if (was_visible && !now_visible) p.hidden(hwnd);
+    });
   }
   send(hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
   if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)) activate_on_show(hwnd);

@@ -69,6 +69,7 @@ void post_input(uint32_t id, UINT message, WPARAM wparam, LPARAM lparam) {
   thread_queue& q = queue_of(w->thread);
   q.posted.push_back(queued{MSG{hwnd_of(id), message, wparam, lparam, GetTickCount(), cursor_pos}, true});
   q.wake.notify_all();
+  paint_check_input();
 }
 
 UINT button_vk(plat_mouse_button b) {

@@ -23,7 +23,7 @@ namespace {
 void unlink_and_free(uint32_t id) {
   window* w = find(id);
   if (!w) return;
-  if (plat_presenter* p = presenter(); p && is_top_level(*w)) p->destroyed(hwnd_of(id));
+  if (is_top_level(*w)) note([&](plat_presenter& p) { p.destroyed(hwnd_of(id)); });
   kill_window_timers_locked(id);
   drop_posted_locked(id);
   free_window_painting_locked(*w);

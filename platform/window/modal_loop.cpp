@@ -75,6 +75,7 @@ INT_PTR plat_modal_run(plat_modal& loop) {
       DispatchMessageW(&msg);
       continue;
     }
+    if (plat_win::paint_check_idle()) continue;
     if (loop.owner && IsWindow(loop.owner)) SendMessageW(loop.owner, WM_ENTERIDLE, 0, LPARAM(loop.window));
     if (loop.ended) break;
     plat_idle_answer answer = plat_idle_answer::none;

@@ -31,7 +31,8 @@ plat_presenter* plat_get_presenter() { return plat_win::presenter(); }
 
 void plat_present_now() {
   plat_presenter* p = plat_win::presenter();
-  if (!p || presenter_thread.load() != plat_win::current_thread()) return;
+  if (p && presenter_thread.load() != plat_win::current_thread()) p = nullptr;
+  if (!p && !plat_win::paint_check_here()) return;
   EnumThreadWindows(
       plat_win::current_thread(),
       [](HWND top, LPARAM) -> BOOL {
@@ -39,8 +40,9 @@ void plat_present_now() {
         return TRUE;
       },
       0);
+  plat_win::paint_check_sync();
   // The input that came meanwhile is queued, and handled after the work.
-  p->idle();
+  if (p) p->idle();
 }
 
 void plat_presenter_wake() {

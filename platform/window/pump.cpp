@@ -129,11 +129,11 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
     auto lk = take();
     if (take_locked(msg, hwnd, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     if (!my_queue().sent.empty()) continue;
-    if (presenter()) {
+    if (noting()) {
       // Before the thread blocks, a display shows what was drawn and hands
-      // over the input that came meanwhile.
+      // over the input that came meanwhile; the paint check compares.
       lk.unlock();
-      if (presenter_idle()) continue;
+      if (presenter_idle() || paint_check_idle()) continue;
       lk.lock();
       if (take_locked(msg, hwnd, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
       if (!my_queue().sent.empty()) continue;
@@ -149,9 +149,9 @@ BOOL WaitMessage() {
     MSG m;
     if (take_locked(&m, nullptr, 0, 0, false, true)) return TRUE;
     if (!my_queue().sent.empty()) continue;
-    if (presenter()) {
+    if (noting()) {
       lk.unlock();
-      if (presenter_idle()) return TRUE;
+      if (presenter_idle() || paint_check_idle()) return TRUE;
       lk.lock();
       if (take_locked(&m, nullptr, 0, 0, false, true)) return TRUE;
       if (!my_queue().sent.empty()) continue;
@@ -226,15 +226,18 @@ DWORD GetMessagePos() {
 bool pump_until_idle() {
   MSG m;
   long n = 0;
-  while (peek(&m, nullptr, 0, 0, true, false)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-    if (++n > 1000000) {
-      std::fprintf(stderr, "pump_until_idle: gave up after %ld messages (last 0x%04x)\n", n, m.message);
-      return false;
+  for (;;) {
+    while (peek(&m, nullptr, 0, 0, true, false)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+      if (++n > 1000000) {
+        std::fprintf(stderr, "pump_until_idle: gave up after %ld messages (last 0x%04x)\n", n, m.message);
+        return false;
+      }
     }
+    // Idle: the paint check, when installed, compares after input.
+    if (!paint_check_idle()) return true;
   }
-  return true;
 }
 
 bool plat_quit_pending(int* exit_code) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/error.h"
+#include "platform/window/presenter.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -13,15 +14,15 @@ using namespace plat_win;
 namespace {
 
 // Copies the pixels of `src` (surface coordinates) by (dx, dy), writing only
-// inside `limit`.
-void move_pixels(cairo_surface_t* s, RECT src, int dx, int dy, RECT limit) {
+// inside `limit`; the pixels written.
+RECT move_pixels(cairo_surface_t* s, RECT src, int dx, int dy, RECT limit) {
   RECT bounds{0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
   src = rect_intersect(src, bounds);
   RECT dst = rect_intersect(rect_intersect(rect_offset(src, dx, dy), limit), bounds);
-  if (rect_empty(dst)) return;
+  if (rect_empty(dst)) return RECT{};
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
-  if (!data) return;
+  if (!data) return RECT{};
   int stride = cairo_image_surface_get_stride(s);
   int width = dst.right - dst.left;
   std::vector<unsigned char> row(size_t(width) * 4);
@@ -34,6 +35,7 @@ void move_pixels(cairo_surface_t* s, RECT src, int dx, int dy, RECT limit) {
     std::memcpy(data + size_t(y) * size_t(stride) + size_t(dst.left) * 4, row.data(), row.size());
   }
   cairo_surface_mark_dirty(s);
+  return dst;
 }
 
 }  // namespace
@@ -68,7 +70,11 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
       if (client_pixels(w->id, &surface, &where, &visible)) {
         RECT s_src = rect_offset(area, where.left, where.top);
         RECT s_limit = rect_intersect(rect_offset(limit, where.left, where.top), visible);
-        move_pixels(surface, rect_intersect(s_src, visible), dx, dy, s_limit);
+        RECT moved = move_pixels(surface, rect_intersect(s_src, visible), dx, dy, s_limit);
+        // The moved pixels are drawn pixels: a display copies them too.
+        uint32_t top = top_level_of(w->id);
+        if (!rect_empty(moved) && noting() && top)
+          note([&](plat_presenter& p) { p.damaged(hwnd_of(top), moved); });
       }
       // A pending update moves with the contents it belongs to.
       if (!rect_empty(w->update) && !rect_empty(rect_intersect(w->update, area)))
@@ -81,11 +87,17 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
           moved_children.push_back({c, rect_offset(cw->rect, dx, dy)});
         }
       }
-      if (flags & SW_INVALIDATE) invalidate_locked(w->id, &strip, (flags & SW_ERASE) != 0, false, 0);
     }
   }
   for (auto& [c, r] : moved_children)
     SetWindowPos(hwnd_of(c), nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  if ((flags & SW_INVALIDATE) && !rect_empty(strip)) {
+    // The strip is painted afresh, with the children that reach into it
+    // where they are now (those that moved in with the contents were never
+    // drawn there).
+    auto lk = take();
+    if (window* w = find(hwnd)) invalidate_locked(w->id, &strip, (flags & SW_ERASE) != 0, false, RDW_ALLCHILDREN);
+  }
   if (update_rect) *update_rect = strip;
   return rect_empty(strip) ? NULLREGION : SIMPLEREGION;
 }

@@ -138,7 +138,7 @@ HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
   if (!dc) return nullptr;
   if (p.top && id != desktop_id()) cut_covering_siblings(dc, *w, screen_rect(p.top->id));
   st().dcs[reinterpret_cast<uintptr_t>(dc)] = id;
-  if (p.top && presenter() && !rect_empty(c)) st().dc_damage[reinterpret_cast<uintptr_t>(dc)] = {p.top->id, c};
+  if (p.top && noting() && !rect_empty(c)) st().dc_damage[reinterpret_cast<uintptr_t>(dc)] = {p.top->id, c};
   if (w->region) {
     // The window region (window coordinates) clips what is drawn too.
     HRGN clip_region = CreateRectRgn(0, 0, 0, 0);
@@ -160,7 +160,7 @@ bool close_dc(HDC dc) {
   if (!damage.empty()) {
     auto d = damage.find(reinterpret_cast<uintptr_t>(dc));
     if (d != damage.end()) {
-      if (plat_presenter* p = presenter(); p && find(d->second.first)) p->damaged(hwnd_of(d->second.first), d->second.second);
+      if (find(d->second.first)) note([&](plat_presenter& p) { p.damaged(hwnd_of(d->second.first), d->second.second); });
       damage.erase(d);
     }
   }

@@ -231,5 +231,26 @@ void input_forget_window_locked(uint32_t id);
 // the calling thread is the presenter's (false otherwise), without the lock.
 plat_presenter* presenter();
 bool presenter_idle();
+// The paint check (paint_check.h), null when none. The window core's notes
+// go to it and to the presenter alike: `noting` says whether anyone
+// listens, `note` hands a note to each.
+plat_presenter* paint_check();
+inline bool noting() { return presenter() || paint_check(); }
+template <class F>
+void note(F&& f) {
+  if (plat_presenter* c = paint_check()) f(*c);
+  if (plat_presenter* p = presenter()) f(*p);
+}
+// Injected input arrived (with or without the lock): the paint check
+// compares at the next idle.
+void paint_check_input();
+// On the check's thread when it has nothing left to do (no lock): brings
+// what a display shows up to date and, after injected input, compares it
+// with a full repaint. True when it repainted (messages may wait).
+bool paint_check_idle();
+// Copies what was drawn into what the check's display has (on its thread).
+void paint_check_sync();
+// The check is installed and the calling thread is its.
+bool paint_check_here();
 
 }  // namespace plat_win

@@ -22,7 +22,7 @@ LRESULT default_text_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       auto text = reinterpret_cast<LPCWSTR>(lparam);
       w->text = text ? std::u16string(plat_wview(text)) : std::u16string();
       if (w->style & WS_CAPTION) w->frame_dirty = true;
-      if (plat_presenter* p = presenter(); p && is_top_level(*w)) p->text_changed(hwnd);
+      if (is_top_level(*w)) note([&](plat_presenter& p) { p.text_changed(hwnd); });
       return TRUE;
     }
     case WM_GETTEXT: {

@@ -8,6 +8,8 @@
 #include "common/registry_helper.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
+#include "platform/text/unicode.h"
+#include "platform/window/paint_check.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_document.h"
@@ -43,6 +45,23 @@ const char16_t* const k_labels[] = {
     u"List Box, %d",
     u"Linked Control, %d",
 };
+
+// A paint check's report names a control by its type; the namer goes with
+// the library.
+std::string paint_check_name(HWND hwnd) {
+  auto* control = dynamic_cast<CControl*>(CWnd::FromHandlePermanent(hwnd));
+  if (!control) return {};
+  const int type = control->GetControlType();
+  std::u16string label = ControlTypeLabel(type);
+  if (size_t comma = label.find(u','); comma != std::u16string::npos) label.resize(comma);
+  return "control type " + std::to_string(type) + ", " + plat_utf16_to_utf8(label);
+}
+
+struct paint_check_namer {
+  paint_check_namer() { plat_paint_check_set_namer(paint_check_name); }
+  ~paint_check_namer() { plat_paint_check_set_namer(nullptr); }
+} namer;
+
 }  // namespace
 
 const char16_t* ControlTypeLabel(int type) {

@@ -165,7 +165,10 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
 }
 
 void CScreenView::RedrawNow() {
-  if (GetSafeHwnd()) ::RedrawWindow(GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_NOCHILDREN);
+  // The controls with the screen: the screen's background is painted over
+  // them, and a display shows only what is painted again.
+  if (GetSafeHwnd())
+    ::RedrawWindow(GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CScreenView::RefreshAfterRun(BOOL partial) {

@@ -32,7 +32,7 @@ TEST(DelvoHostDisplay, TheStartScreenShowsAndAButtonClickedThroughXRunsTheModel)
   delvo_test::temp_dir dir;
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, DELVO_SAMPLE_MODEL));
-  const std::string command = std::string("exec \"") + DELVO_HOST + "\" \"" + project + "Sample.qnp\" --display --get Population > \"" +
+  const std::string command = std::string("exec \"") + DELVO_HOST + "\" --check-paint \"" + project + "Sample.qnp\" --display --get Population > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
   const pid_t host = fork();
   ASSERT_GE(host, 0);
