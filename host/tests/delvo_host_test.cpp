@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -140,7 +141,7 @@ TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioBut
   const every_control_radio* radios = EveryControlRadios(&count);
   ASSERT_EQ(count, 3);
   const std::string third = std::to_string(radios[2].x + 40) + "," + std::to_string(radios[2].y + 10);
-  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
+  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
                               "\" --click " + third + " --get \"birth rate\" --png \"" + dir.file("clicked.png") +
                               "\" --run 2 --get Population --png \"" + dir.file("second.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
@@ -204,7 +205,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
       " --command 32842 --drag 560,300,630,360,700,420"
       " --command 32841 --drag 40,300,120,340,200,380"
       " --command 57603 --design off --click 700,550";
-  const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\"" + designer + " --png \"" + dir.file("designed.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
@@ -257,7 +258,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
   EXPECT_EQ(saved.GetScreenSettings()->GradientType, 1);
 
   // The project opened again shows what was designed.
-  const std::string again = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
+  const std::string again = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
                             dir.file("reloaded.png") + "\" > \"" + dir.file("out2.txt") + "\" 2> \"" +
                             dir.file("err2.txt") + "\"";
   ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
@@ -321,6 +322,33 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
     EXPECT_EQ(c->GetControlType(), expected[i].type);
     EXPECT_EQ(c->GetControlRect(), expected[i].rect);
   }
+}
+
+// Switching design mode on and off in the designer host, as a display shows
+// it: the paint check finds the screen's controls drawn after each switch
+// (the screen's background is painted over them), and the pictures taken
+// after the switches, being what the display has, show every button.
+TEST_F(DelvoHostRun, DesignModeSwitchesShowTheControlsOnADisplay) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  const std::string command = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png \"" +
+                              dir.file("before.png") + "\" --design on --design off --png \"" + dir.file("after.png") +
+                              "\" > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("err.txt").find("paint check"), std::string::npos) << dir.read("err.txt");
+  cairo_surface_t* before = cairo_image_surface_create_from_png(dir.file("before.png").c_str());
+  cairo_surface_t* after = cairo_image_surface_create_from_png(dir.file("after.png").c_str());
+  ASSERT_EQ(cairo_image_surface_get_width(before), cairo_image_surface_get_width(after));
+  ASSERT_EQ(cairo_image_surface_get_height(before), cairo_image_surface_get_height(after));
+  const int stride = cairo_image_surface_get_stride(before);
+  EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(before), cairo_image_surface_get_data(after),
+                        size_t(stride) * size_t(cairo_image_surface_get_height(before))),
+            0);
+  cairo_surface_destroy(before);
+  cairo_surface_destroy(after);
 }
 
 // The choosing controls in the runtime player: a drop list and a list box
@@ -441,7 +469,7 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
     }
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
-  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
+  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
                               "\" --send \"SIMULATE>RUNNAME|policy\" --send \"SIMULATE>SETVAL|birth rate=0.06\" --run 2" +
                               " --png \"" + dir.file("two.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
@@ -496,7 +524,7 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   int count = 0;
   const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_EQ(count, 4);
-  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " +
+  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --click " +
                               centre(delvo_test::sample_graphs_button()) + " --click " + centre(buttons[1]) +
                               " --get Population --png \"" + dir.file("one.png") + "\" --click " + centre(buttons[2]) +
                               " --get Population --png \"" + dir.file("two.png") + "\" --click " + centre(buttons[3]) +

@@ -170,13 +170,12 @@ TEST_F(PaintCheck, AfterInputTheDisplayMustEqualAFullRepaint) {
 }
 
 // Without input nothing is compared (a test that only sends messages is
-// no display's concern); a picture of the window is what the display has,
-// not a repaint.
-TEST_F(PaintCheck, APictureIsWhatTheDisplayHas) {
+// no display's concern) until asked; what the display has is the check's.
+TEST_F(PaintCheck, WithoutInputOnlyWhenAsked) {
   RedrawWindow(t.top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
   pump_until_idle();
   EXPECT_TRUE(found.empty());
-  cairo_surface_t* image = plat_window_image(t.top);
+  cairo_surface_t* image = plat_paint_check_shown(t.top);
   ASSERT_NE(image, nullptr);
   cairo_surface_flush(image);
   const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
