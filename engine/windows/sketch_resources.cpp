@@ -26,7 +26,10 @@ std::array<const engine_cursor*, SKETCH_TOOL_CURSORS> tool_cursors{};
 const engine_cursor* picture_cursor = nullptr;
 std::array<HBITMAP, SKETCH_BUILTIN_BITMAPS + 1> pictures{};  // slot 0 unused (the cursor's place)
 std::array<HICON, LAST_TOOL_ICON - FIRST_TOOL_ICON + 1> tool_icons{};
-bool icons_loaded = false;
+std::array<bool, LAST_TOOL_ICON - FIRST_TOOL_ICON + 1> icon_looked_up{};
+bool cursors_loaded = false;
+// The size of the icons, fixed by the first one looked up.
+int icons_size = 0;
 
 // Pixels of a toolbar icon by the icon size setting.
 int tool_icon_pixels() {
@@ -34,26 +37,30 @@ int tool_icon_pixels() {
   return code >= 0 && code <= 6 ? 16 + 8 * code : 32;
 }
 
-}  // namespace
-
-void load_sketch_cursors() {
+// The cursors and icons are looked up when something first asks for them,
+// not when the engine starts: a run that draws nothing looks up none, and a
+// sketch looks up only the icons of the buttons it draws.
+void load_tool_cursors() {
   for (int slot = 0; slot < SKETCH_TOOL_CURSORS; ++slot) {
     int number = TOOL_CURSOR_NUMBERS[static_cast<size_t>(slot)];
     tool_cursors[static_cast<size_t>(slot)] = load_engine_cursor(number < 0 ? STANDARD_ARROW : number);
   }
   picture_cursor = load_engine_cursor(PICTURE_CURSOR);
-  const int size = tool_icon_pixels();
-  for (int number = FIRST_TOOL_ICON; number <= LAST_TOOL_ICON; ++number)
-    tool_icons[static_cast<size_t>(number - FIRST_TOOL_ICON)] = engine_tool_icon(number, size);
-  icons_loaded = true;
+  cursors_loaded = true;
 }
+
+}  // namespace
 
 HICON sketch_tool_icon(int number) {
-  return number >= FIRST_TOOL_ICON && number <= LAST_TOOL_ICON ? tool_icons[static_cast<size_t>(number - FIRST_TOOL_ICON)]
-                                                               : nullptr;
+  if (number < FIRST_TOOL_ICON || number > LAST_TOOL_ICON) return nullptr;
+  const auto at = static_cast<size_t>(number - FIRST_TOOL_ICON);
+  if (!icon_looked_up[at]) {
+    if (!icons_size) icons_size = tool_icon_pixels();
+    tool_icons[at] = engine_tool_icon(number, icons_size);
+    icon_looked_up[at] = true;
+  }
+  return tool_icons[at];
 }
-
-bool sketch_tool_icons_loaded() { return icons_loaded; }
 
 void load_sketch_bitmaps() {
   if (pictures[1]) return;
@@ -74,7 +81,9 @@ void free_sketch_resources() {
   picture_cursor = nullptr;
   // Shared icons belong to the library: they are forgotten, not destroyed.
   tool_icons.fill(nullptr);
-  icons_loaded = false;
+  icon_looked_up.fill(false);
+  icons_size = 0;
+  cursors_loaded = false;
   sketch_head_ratio = 0;
 }
 
@@ -93,10 +102,15 @@ bool sketch_builtin_size(int32_t n, int32_t* width, int32_t* height) {
 }
 
 const engine_cursor* sketch_tool_cursor(int slot) {
-  return slot >= 0 && slot < SKETCH_TOOL_CURSORS ? tool_cursors[static_cast<size_t>(slot)] : nullptr;
+  if (slot < 0 || slot >= SKETCH_TOOL_CURSORS) return nullptr;
+  if (!cursors_loaded) load_tool_cursors();
+  return tool_cursors[static_cast<size_t>(slot)];
 }
 
-const engine_cursor* sketch_picture_cursor() { return picture_cursor; }
+const engine_cursor* sketch_picture_cursor() {
+  if (!cursors_loaded) load_tool_cursors();
+  return picture_cursor;
+}
 
 void draw_builtin_sketch_bitmap(HDC dc, int32_t n, int cx, int cy, int width, int height, int32_t text_colour,
                                 int32_t fill, bool colour, bool opaque) {

@@ -13,15 +13,13 @@ constexpr int SKETCH_BUILTIN_BITMAPS = 50;
 constexpr int SKETCH_FIRST_LANGUAGE_BITMAP = 28;
 constexpr int SKETCH_TOOL_CURSORS = 48;
 
-// Loads the tool cursors from the language file and the toolbar icons
-// (FIRST_TOOL_ICON to LAST_TOOL_ICON) from the engine library, at the icon
-// size setting; the icons-loaded flag says it was done.
-void load_sketch_cursors();
 constexpr int FIRST_TOOL_ICON = 6001;
 constexpr int LAST_TOOL_ICON = 6243;
-// Toolbar icon `number` as loaded; null when not loaded or not there.
+// Toolbar icon `number` (FIRST_TOOL_ICON to LAST_TOOL_ICON) from the engine
+// library, looked up at its first request at the icon size setting of the
+// first icon looked up (until the resources are freed); null when the
+// library does not carry it.
 HICON sketch_tool_icon(int number);
-bool sketch_tool_icons_loaded();
 // Loads the built-in pictures unless picture 1 is there already.
 void load_sketch_bitmaps();
 void free_sketch_resources();
@@ -31,7 +29,8 @@ HBITMAP sketch_builtin_bitmap(int32_t n);
 // Its natural size; false (and 32 x 32) without it.
 bool sketch_builtin_size(int32_t n, int32_t* width, int32_t* height);
 // The cursor of tool slot `slot` (the standard arrow's record for the two
-// slots without a cursor of their own); null before loading.
+// slots without a cursor of their own), the cursors loaded from the language
+// file at the first request; null for no such slot.
 const engine_cursor* sketch_tool_cursor(int slot);
 // The cursor kept in place 0 of the picture table.
 const engine_cursor* sketch_picture_cursor();

@@ -345,7 +345,6 @@ void install_sketch_links() {
   sketch_links.post_run_visible = post_sketch_run_visible;
   flexitune_links.collect_variables = collect_sketch_flexitune_set;
   sketch_print_or_copy = print_or_copy_sketch;
-  load_sketch_cursors();
   variable_scope_links.mark_sketch_variables = mark_scope_link;
 }
 

@@ -85,7 +85,6 @@ void draw_caption(HDC dc, int x, int top, int w, int bottom, const char* caption
 }  // namespace
 
 int draw_tool_button_icon(HDC dc, int x, int y, int width, int height, int state, button_face* face, int type) {
-  if (!sketch_tool_icons_loaded()) load_sketch_cursors();
   if (engine_icon_settings.old_icons) return 0;
   if (!dc || type < 1 || type > 10) return 0;
   // A button whose icon the tables do not hold keeps the classic face.

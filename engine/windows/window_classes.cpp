@@ -89,10 +89,17 @@ extern const void* const delvo_resources_delvosim;
 
 namespace {
 
+// Found once: finding the module of an address searches the loaded
+// objects' symbols and makes the holder's path canonical, and a sketch's
+// toolbar looks up dozens of icons. The binary holding this code holds the
+// table as long as this code is there.
 HMODULE engine_module() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(delvo_resources_delvosim), &module);
+  static HMODULE module = [] {
+    HMODULE found = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(delvo_resources_delvosim), &found);
+    return found;
+  }();
   return module;
 }
 

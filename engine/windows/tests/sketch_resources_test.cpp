@@ -73,7 +73,6 @@ TEST_F(sketch_resources, the_cloud_draws_in_the_text_colour_on_the_background_at
 }
 
 TEST_F(sketch_resources, tool_cursors_take_their_slots_and_the_arrow_fills_the_gaps) {
-  load_sketch_cursors();
   struct slot_case {
     int slot, number;
   };
