@@ -11,6 +11,10 @@
 #include "engine/foundation/text_names.h"
 #include "engine/simulation/sql_context.h"
 #include "engine/simulation/sql_link.h"
+#include "platform/loader/lazy_library.h"
+
+// The driver manager's stubs (odbc.symbols).
+extern "C" plat_lazy_library delvo_lazy_odbc;
 
 namespace {
 
@@ -75,7 +79,9 @@ int sql_connect(sql_context& c, const char* text) {
     return result;
   }
   if (h.env == SQL_NULL_HENV) {
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env))) {
+    // The driver manager is bound at the first connection, not when the
+    // engine starts; without it there is no environment to make.
+    if (!plat_lazy_bind(delvo_lazy_odbc) || !succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env))) {
       h.env = SQL_NULL_HENV;
       report_numbered(LEVEL_ERROR, MSG_NO_ENVIRONMENT);
       return 0;

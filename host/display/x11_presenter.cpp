@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "host/display/x11_keys.h"
+#include "platform/loader/lazy_library.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/metrics.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/surface.h"
+
+// The stubs of the display's libraries (x11.symbols).
+extern "C" plat_lazy_library delvo_lazy_x11;
 
 namespace {
 
@@ -213,6 +217,13 @@ struct x11_presenter::impl {
 x11_presenter::x11_presenter(std::unique_ptr<impl> d) : d_(std::move(d)) {}
 
 std::unique_ptr<x11_presenter> x11_presenter::connect(const std::string& name, std::string* error) {
+  // XCB and xkbcommon are bound when a display is opened, not when the
+  // program starts: a run without --display never maps them.
+  std::string why;
+  if (!plat_lazy_bind(delvo_lazy_x11, &why)) {
+    *error = "cannot show windows on a display: " + plat_lazy_missing_text(delvo_lazy_x11, why);
+    return nullptr;
+  }
   auto d = std::make_unique<impl>();
   int screen_number = 0;
   d->conn = xcb_connect(name.empty() ? nullptr : name.c_str(), &screen_number);

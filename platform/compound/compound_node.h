@@ -52,7 +52,7 @@ struct file_state {
   std::shared_ptr<node> root;
 };
 
-void ensure_gsf();
+bool ensure_gsf();
 // Lists a storage's children from its source (once).
 compound_result load_children(node& n);
 // Reads a stream's bytes from its source (once).

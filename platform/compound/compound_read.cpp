@@ -8,11 +8,18 @@
 
 #include "platform/compound/compound_node.h"
 #include "platform/files/paths.h"
+#include "platform/loader/lazy_library.h"
 #include "platform/text/unicode.h"
 
 namespace plat_compound {
 
-void ensure_gsf() {
+bool ensure_gsf() {
+  // libgsf (and GLib under it) is bound at the first compound file; without
+  // it a file cannot be read or written, as with a failing disk.
+  if (!plat_lazy_bind(delvo_lazy_gsf)) {
+    errno = ENOSYS;
+    return false;
+  }
   static std::once_flag once;
   std::call_once(once, [] {
     gsf_init();
@@ -22,6 +29,7 @@ void ensure_gsf() {
     for (const char* domain : {"libgsf", "libgsf:msole"})
       g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), quiet, nullptr);
   });
+  return true;
 }
 
 bool read_all(GsfInput* in, std::vector<uint8_t>& out) {
@@ -120,7 +128,7 @@ compound_file compound_file::create(std::string_view path) {
 }
 
 compound_result compound_file::open(std::string_view path, bool want_write, compound_file& out) {
-  ensure_gsf();
+  if (!ensure_gsf()) return compound_result::io_error;
   std::string native = plat_native_path(path);
   if (native.empty()) return errno == ENOENT ? compound_result::not_found : compound_result::io_error;
   GError* err = nullptr;
@@ -144,7 +152,7 @@ compound_result compound_file::open(std::string_view path, bool want_write, comp
 }
 
 compound_result compound_file::open_memory(const void* data, size_t size, compound_file& out) {
-  ensure_gsf();
+  if (!ensure_gsf()) return compound_result::io_error;
   GsfInput* in = gsf_input_memory_new_clone(static_cast<const guint8*>(data), gsf_off_t(size));
   if (!in) return compound_result::damaged;
   auto state = std::make_shared<file_state>();

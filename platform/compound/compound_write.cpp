@@ -73,7 +73,7 @@ compound_result write_children(GsfOutfile* out, node& dir) {
 
 compound_result compound_file::save_to_memory(std::vector<uint8_t>& out) {
   if (!file_) return compound_result::not_found;
-  ensure_gsf();
+  if (!ensure_gsf()) return compound_result::io_error;
   GsfOutput* sink = gsf_output_memory_new();
   GsfOutfile* outfile = gsf_outfile_msole_new(sink);
   gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(outfile), file_->root->clsid.data());

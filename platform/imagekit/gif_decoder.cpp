@@ -73,6 +73,7 @@ bool read_frame(GifFileType* gif, int transparent, image& out) {
 }  // namespace
 
 bool decode_gif(const uint8_t* data, size_t size, image& out) {
+  if (!library_bound(delvo_lazy_gif, "GIF")) return false;
   memory_input in{data, size};
   int error = 0;
   gif_closer closer{DGifOpen(&in, read_input, &error)};

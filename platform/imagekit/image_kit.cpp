@@ -28,6 +28,12 @@ bool fail(const std::string& why) {
   return false;
 }
 
+bool library_bound(plat_lazy_library& library, const char* format) {
+  std::string why;
+  if (plat_lazy_bind(library, &why)) return true;
+  return fail(std::string(format) + " pictures cannot be read: " + plat_lazy_missing_text(library, why));
+}
+
 const std::string& error_text() { return last_error; }
 
 void set_warning_handler(warning_handler handler) { warnings = handler; }

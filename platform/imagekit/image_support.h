@@ -7,11 +7,15 @@
 #include <string>
 
 #include "platform/imagekit/image_kit.h"
+#include "platform/loader/lazy_library.h"
 
 namespace imagekit {
 
 // Records why a decode failed; always false, so a decoder returns fail(...).
 bool fail(const std::string& why);
+// Binds a format's library at its first picture; false (with the reason
+// recorded) when the library is missing.
+bool library_bound(plat_lazy_library& library, const char* format);
 
 // Sizes the image's pixels after checking the caps; with `indexed`, its
 // indices and a table of `colours` entries too.

@@ -102,6 +102,7 @@ uint32_t sample(const opj_image_comp_t& c, size_t i) {
 }  // namespace
 
 bool decode_jp2(const uint8_t* data, size_t size, image& out) {
+  if (!library_bound(delvo_lazy_openjp2, "JPEG 2000")) return false;
   if (tile_count(data, size) > max_tiles) return fail("too many tiles");
   memory_input in{data, size};
   const bool codestream = size >= 4 && data[0] == 0xFF && data[1] == 0x4F;

@@ -7,6 +7,7 @@
 namespace imagekit {
 
 bool decode_jpeg(const uint8_t* data, size_t size, image& out) {
+  if (!library_bound(delvo_lazy_jpeg, "JPEG")) return false;
   unsigned char* rgb = nullptr;
   int w = 0, h = 0;
   char message[200] = "";

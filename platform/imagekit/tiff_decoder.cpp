@@ -59,6 +59,7 @@ int on_warning(TIFF*, void*, const char* module, const char* fmt, va_list args) 
 }  // namespace
 
 bool decode_tiff(const uint8_t* data, size_t size, image& out) {
+  if (!library_bound(delvo_lazy_tiff, "TIFF")) return false;
   memory_file file{data, size, 0, {}};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(max_pixels) * 4 + 4096);

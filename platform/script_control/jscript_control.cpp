@@ -23,6 +23,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/loader/lazy_library.h"
 #include "platform/script_control/loop_guard.h"
 #include "platform/script_control/script_stop.h"
 #include "platform/script_control/script_control.h"
@@ -693,6 +694,9 @@ member_cache& cache_of(duk_context* ctx) { return account_of(ctx).control->cache
 
 std::unique_ptr<plat_script_control> plat_script_control::Create(std::u16string_view language) {
   if (!plat_equal_nocase(language, std::u16string_view(u"JScript"))) return nullptr;
+  // duktape is bound at the first control: without it there is no JScript,
+  // as for a language the control does not know.
+  if (!plat_lazy_bind(delvo_lazy_duktape)) return nullptr;
   auto control = std::make_unique<jscript_control>();
   if (!control->ok()) return nullptr;
   return control;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loader/lazy_library.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
@@ -213,9 +214,13 @@ bool pump(request& r, F ready) {
   }
 }
 
-void global_init() {
+// libcurl is bound at the first session, not when the program starts; a
+// session without it fails as a session without a network stack would.
+bool global_init() {
+  if (!plat_lazy_bind(delvo_lazy_curl)) return false;
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return true;
 }
 
 bool start(request& r) {
@@ -300,7 +305,10 @@ void plat_internet_set_trusted_certificates(const char* pem_file) {
 }
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD access_type, LPCWSTR, LPCWSTR, DWORD) {
-  global_init();
+  if (!global_init()) {
+    SetLastError(ERROR_INTERNET_INTERNAL_ERROR);
+    return nullptr;
+  }
   auto* s = new session;
   s->agent = utf8(agent);
   s->direct = access_type == INTERNET_OPEN_TYPE_DIRECT;
