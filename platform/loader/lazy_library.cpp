@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -67,10 +66,16 @@ bool bind_locked(plat_lazy_library& library, std::string* why) {
   return true;
 }
 
-// The library's own list of files, kept while a test redirects it.
-std::map<plat_lazy_library*, const char* const*>& own_files() {
-  static auto* files = new std::map<plat_lazy_library*, const char* const*>;
-  return *files;
+// While a test redirects a library: its own list of files, and the one it
+// is given instead.
+struct redirection {
+  const char* const* own;
+  std::string file;
+  const char* files[2];
+};
+std::map<plat_lazy_library*, redirection>& redirections() {
+  static auto* kept = new std::map<plat_lazy_library*, redirection>;
+  return *kept;
 }
 
 }  // namespace
@@ -102,16 +107,19 @@ void plat_lazy_redirect(plat_lazy_library& library, const char* file) {
   // again opens the same ones.
   for (void*& handle : library.handles) handle = nullptr;
   library.state.store(0);
-  auto& own = own_files();
-  auto kept = own.find(&library);
-  if (kept == own.end()) kept = own.emplace(&library, library.files).first;
+  auto& kept = redirections();
+  auto found = kept.find(&library);
+  if (found == kept.end()) found = kept.emplace(&library, redirection{library.files, {}, {}}).first;
   if (!file) {
-    library.files = kept->second;
-    own.erase(kept);
+    library.files = found->second.own;
+    kept.erase(found);
     return;
   }
-  // A test's few bytes, never freed: a stub may still read the list.
-  library.files = new const char*[2]{strdup(file), nullptr};
+  redirection& r = found->second;
+  r.file = file;
+  r.files[0] = r.file.c_str();
+  r.files[1] = nullptr;
+  library.files = r.files;
 }
 
 std::string plat_lazy_missing_text(const plat_lazy_library& library, const std::string& why) {
