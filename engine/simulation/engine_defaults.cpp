@@ -4,7 +4,9 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
+#include "engine/equations/random_streams.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/game_mode.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_control_library.h"
@@ -56,6 +58,10 @@ void free_engine_globals() {
   // A Flexitune run still prepared ends first, without a last re-run (the
   // model may be gone), and the working copies go.
   abandon_interactive_run();
+  // A game still being played ends with the engine: its random streams and
+  // kept function states go with it.
+  end_game();
+  reset_random_streams(0);
   close_unkept_runs(1);
   clear_displayed_runs();
   unbind_compiled_model();

@@ -51,9 +51,6 @@ class DelvosimRunTest : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(126);
-      // A game's random streams are still held when the runner ends (a leak
-      // of the game that is not this test's concern).
-      if (no_leak_check) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
       setenv("TMPDIR", tmpdir.c_str(), 1);
       setenv("TREVIKERROR", folder.path().c_str(), 1);
       int null = open("/dev/null", O_WRONLY);
@@ -81,7 +78,6 @@ class DelvosimRunTest : public ::testing::Test {
   delvo_test::temp_dir folder;
   delvo_test::temp_dir temp;
   std::string working_folder;  // where the child starts; empty: where the test runs
-  bool no_leak_check = false;
 };
 
 TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
@@ -328,7 +324,6 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
 // supply_line sample's game so continued gives its plain run's table.
 TEST_F(DelvosimRunTest, AGameContinuedByAnotherProcessEqualsOnePlayedInOne) {
   working_folder = folder.path();
-  no_leak_check = true;
   write_model(
       "stock = INTEG(noise + arrived - smoothed, 5) ~~|\n"
       "noise = RANDOM UNIFORM(0, 1, 0) ~~|\n"
