@@ -13,6 +13,10 @@
 #     without fuzzing: the check that the targets still build with clang.
 #     (The test build replays the same drivers over the same inputs with
 #     the ordinary compiler: the tests TARGET_fuzz_replay.)
+#   scripts/fuzz.sh compile
+#     has clang parse every target's driver and the sources that once built
+#     with g++ alone (build-clang/parse.log): the check CI runs, so that
+#     such a break fails there and not first in a fuzzing session.
 #
 # The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
 # beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
@@ -23,7 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 all=(model_file run_file command command_file change_file control_file lang_file settings_file archive xlsx xls image
      screen_file project_file package line_language jscript)
-target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] | check}
+target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] | check | compile}
 seconds=${2:-600}
 
 configure() {
@@ -34,6 +38,46 @@ configure() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDELVO_FUZZ=ON \
     -DDELVO_SANITIZE=ON "${launcher[@]}" >/dev/null
 }
+
+if [ "$target" = compile ]; then
+  # Only parsed, not compiled, and not every source: a syntax pass over the
+  # whole tree costs CI 10 to 25 minutes on two cores. The drivers, and the
+  # sources that once built with g++ alone (lists of a class the file only
+  # declares: the screens, the tab control, Prop's control pages, the main
+  # library's exports); scripts/fuzz.sh check builds everything.
+  CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  python3 - "$PWD" >build-clang/parse-commands.sh <<'EOF'
+import json, re, shlex, sys
+top = sys.argv[1] + "/"
+chosen = re.compile(r"(_fuzz\.cpp$|^ui/screens/[^/]+\.cpp$|^ui/controls/tab_control/|^prop/pages/controls/|^ui/core/exports/)")
+seen = set()
+for entry in json.load(open("build-clang/compile_commands.json")):
+    source = entry["file"]
+    relative = source[len(top):] if source.startswith(top) else source
+    if relative in seen or not chosen.search(relative):
+        continue
+    seen.add(relative)
+    words, kept = shlex.split(entry["command"]), []
+    skip = False
+    for word in words:
+        if skip:
+            skip = False
+        elif word in ("-o", "-MF", "-MT"):
+            skip = True
+        elif word not in ("-c", "-MD"):
+            kept.append(word)
+    print("cd %s && %s -w -fsyntax-only" % (shlex.quote(entry["directory"]), shlex.join(kept)))
+EOF
+  if ! tr '\n' '\0' <build-clang/parse-commands.sh |
+       xargs -0 -P "${JOBS:-$(nproc)}" -I{} sh -c '{}' >build-clang/parse.log 2>&1; then
+    grep -E -A4 'error:' build-clang/parse.log | head -80
+    echo "clang cannot compile the fuzz targets' sources (build-clang/parse.log)" >&2
+    exit 1
+  fi
+  echo "clang parses the fuzz targets' sources ($(wc -l <build-clang/parse-commands.sh) files)"
+  exit 0
+fi
 
 if [ "$target" = check ]; then
   configure
