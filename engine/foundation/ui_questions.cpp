@@ -40,6 +40,13 @@ int ask_yes_no_cancel(const char* format, ...) {
   return answer;
 }
 
+int ask_outside(const char* question) {
+  if (ui_seams.ask_outside) return ui_seams.ask_outside(question ? question : "") == 1 ? 1 : 0;
+  if (question_responder) return question_responder(question ? question : "") == 1 ? 1 : 0;
+  show_message_by_level(0, "", (std::string(question ? question : "") + " - answered No without asking").c_str());
+  return 0;
+}
+
 const char* ask_user_text(const char* prompt, const char* default_text) {
   return ui_seams.ask_user_text ? ui_seams.ask_user_text(prompt, default_text) : default_text;
 }

@@ -40,6 +40,8 @@ struct ui_seam_table {
   // (kind 1), for one variable or for all (0); the lookup editor by name.
   int (*open_change_dialog)(int kind, int32_t variable) = nullptr;
   int (*edit_lookup)(const char* name) = nullptr;
+  // A question about what outside content asks for (see ask_outside).
+  int (*ask_outside)(const char* question) = nullptr;
 };
 extern ui_seam_table ui_seams;
 
@@ -49,6 +51,13 @@ int show_message_by_level(int level, const char* label, const char* text);
 int ask_yes_no(const char* format, ...);
 // 1 yes, 0 no, -1 cancel.
 int ask_yes_no_cancel(const char* format, ...);
+// A question about what a model, command text or package asks for and the
+// user did not (native code from an untrusted folder, a file changed outside
+// the model's folder): 1 only when someone answered Yes - the scripted
+// responder, or the host's message box (No its default button) when the
+// engine has a host window. Without either, and without the window layer,
+// the answer is No, and the log says so.
+int ask_outside(const char* question);
 // The entered text, or null when cancelled.
 const char* ask_user_text(const char* prompt, const char* default_text);
 // A code-page choice (1-based row of the choice table) or -1; the code page

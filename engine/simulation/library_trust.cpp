@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <vector>
 
 #include "engine/foundation/current_model.h"
@@ -22,6 +23,7 @@ constexpr int MSG_MODEL_FOLDER_TEMPORARY = 257;
 constexpr int MSG_MODEL_FOLDER_SHARED = 258;
 constexpr int MSG_MODEL_FOLDER_HOME = 259;
 constexpr int MSG_MODEL_FOLDER_ROOT = 260;
+constexpr int MSG_MODEL_FOLDER_PACKAGE = 261;
 
 std::string canonical(const std::string& path) {
   if (path.empty()) return {};
@@ -64,16 +66,48 @@ bool trusted_canonical(const std::string& real) {
   return false;
 }
 
-// Native code from an untrusted folder: the user decides, and without an
-// answer the library stays unloaded.
-bool user_allows(const char* question_format, const std::string& path) {
-  std::string question = format_text(question_format, path.c_str());
-  if (question_responder) return question_responder(question) == 1;
-  show_message_by_level(LEVEL_PLAIN, "", (question + " - answered No without asking").c_str());
-  return false;
+std::vector<std::string>& host_write_folders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// Files a model's commands write: its own folder, wherever it lies (its runs
+// and command files live there), the folders the host program's user chose,
+// and the folders trusted for native code.
+bool write_trusted_canonical(const std::string& real) {
+  if (trusted_canonical(real)) return true;
+  for (const std::string& folder : host_write_folders())
+    if (inside(folder_of(real), folder)) return true;
+  if (current_model_file().empty()) return false;
+  return inside(folder_of(real), canonical(folder_of(plat_full_path(current_model_file()))));
+}
+
+// Native code from an untrusted folder: the user decides, once for the
+// model that is loaded (a run binds its compiled model anew each time), and
+// without an answer the library stays unloaded.
+struct library_answers {
+  std::string model;
+  std::map<std::string, bool> by_file;  // by path and identity
+};
+
+bool user_allows(const char* question_format, const std::string& path, const plat_file_identity& judged) {
+  static library_answers answers;
+  if (answers.model != current_model_file()) answers = {current_model_file(), {}};
+  const std::string key = path + "\n" + std::to_string(judged.device) + ":" + std::to_string(judged.inode);
+  auto known = answers.by_file.find(key);
+  if (known == answers.by_file.end())
+    known = answers.by_file.emplace(key, ask_outside(format_text(question_format, path.c_str()).c_str()) == 1).first;
+  return known->second;
 }
 
 }  // namespace
+
+bool allow_write_folder(const std::string& folder) {
+  const std::string real = canonical(folder);
+  if (real.empty()) return false;
+  host_write_folders().push_back(real);
+  return true;
+}
 
 bool model_folder_may_be_trusted(const std::string& folder) { return plat_own_folder_trusted(folder); }
 
@@ -97,6 +131,9 @@ std::string write_distrust_reason() {
     case folder_distrust::root:
       message = MSG_MODEL_FOLDER_ROOT;
       break;
+    case folder_distrust::package:
+      message = MSG_MODEL_FOLDER_PACKAGE;
+      break;
   }
   return format_text(message_text(message), folder.c_str());
 }
@@ -115,7 +152,7 @@ bool write_path_trusted(const std::string& path) {
     if (folder.empty()) return false;
     real = folder + (folder == "/" ? "" : "/") + full.substr(full.find_last_of('/') + 1);
   }
-  return trusted_canonical(real);
+  return write_trusted_canonical(real);
 }
 
 bool library_path_trusted(const std::string& path) {
@@ -130,7 +167,7 @@ HMODULE load_trusted_library(const std::string& native_path, const char* questio
   std::string real = canonical(native_path);
   plat_file_identity judged;
   if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
-  if (!trusted_canonical(real) && !user_allows(question, real)) {
+  if (!trusted_canonical(real) && !user_allows(question, real, judged)) {
     if (refused) *refused = true;
     return nullptr;
   }

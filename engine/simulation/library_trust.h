@@ -8,25 +8,33 @@
 // current model's folder when it is a folder of its own (not the home folder,
 // a temporary folder or a file-system root itself, where anybody's files lie
 // beside the model) that no other user can write to, nor to any folder above
-// it (so never a folder under a shared temporary folder), and the folders the user's settings allow (registry
+// it (so never a folder under a shared temporary folder, and never a
+// package's working folder: a package is outside content), and the folders
+// the user's settings allow (registry
 // value "TrustedFolders" under HKEY_CURRENT_USER\Software\Halvora\Trevik DLL,
 // folders separated by ";"). A library anywhere else is loaded only when the
-// user says yes to the question (question_responder in tests; without an
-// answer, no).
+// user says yes to the question (ask_outside: the host's message box, or
+// question_responder in tests; without an answer, no), asked once for each
+// library while one model is loaded.
 #include <string>
 
 #include "platform/loader/loader.h"
 
 // True when the canonical form of `path` lies in a trusted folder.
 bool library_path_trusted(const std::string& path);
-// True when a file at `path` (which need not exist yet) lies in a trusted
-// folder once its folder's links are resolved; a link at `path` itself is
-// followed to the file it names.
+// True when a file at `path` (which need not exist yet) lies in the current
+// model's folder (wherever that lies) or a trusted folder once its folder's
+// links are resolved; a link at `path` itself is followed to the file it
+// names.
 bool write_path_trusted(const std::string& path);
 // Why a path lies outside the trusted folders, as the clause the write
 // question and its refusal end with: "" when the model's folder is trusted
 // (or there is no model), else why the model's folder is not.
 std::string write_distrust_reason();
+// A folder the host program's user chose for the engine's files (a run they
+// named, the program's own scratch folder): writes there (and below) count as
+// the user's own for the rest of the process. False when it does not exist.
+bool allow_write_folder(const std::string& folder);
 // True when a model in `folder` makes that folder trusted.
 bool model_folder_may_be_trusted(const std::string& folder);
 // Loads the library file at `native_path` under the trust rule: its canonical

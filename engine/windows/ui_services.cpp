@@ -15,6 +15,7 @@
 #include "engine/windows/lookup_editor.h"
 #include "engine/windows/message_window.h"
 #include "engine/windows/status_queue.h"
+#include "engine/simulation/tool_windows.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/message_box.h"
 
@@ -201,6 +202,22 @@ int window_open_change_dialog(int kind, int32_t variable) {
 
 void window_set_stop_action(void (*action)()) { wip_stop_action = action; }
 
+// Outside content's requests: asked in the host's window when the engine has
+// one (its default button No), and No when nobody is there to answer. The
+// non-interactive default of other questions (Yes) never applies here.
+int window_ask_outside(const char* question) {
+  if (question_responder) return question_responder(question) == 1 ? 1 : 0;
+  if (!engine_parent_window) {
+    report_message(LEVEL_PLAIN, "%s - answered No without asking", question);
+    return 0;
+  }
+  ++engine_modal_count;
+  const int answer = utf8_message_box(question, message_text(MSG_QUESTION_CAPTION),
+                                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  --engine_modal_count;
+  return answer == IDYES ? 1 : 0;
+}
+
 // The foundation asks through its seams; this layer answers them.
 struct fill_ui_seams {
   fill_ui_seams() {
@@ -218,6 +235,7 @@ struct fill_ui_seams {
     ui_seams.ask_export_arguments = ask_export_arguments;
     ui_seams.open_change_dialog = window_open_change_dialog;
     ui_seams.edit_lookup = edit_lookup_by_name;
+    ui_seams.ask_outside = window_ask_outside;
   }
 } ui_seams_filled;
 const char* codepage_choice_name(int choice) { return choice_row(choice).name; }

@@ -25,8 +25,15 @@ enum class folder_distrust {
   home,       // the home folder itself
   temporary,  // a temporary folder, or inside one
   shared,     // other users may write to it or to a folder above it
+  package,    // it holds what a package brought (its working folder)
 };
 folder_distrust plat_own_folder_distrust(const std::string& folder);
+
+// The folder in which every open of a package gets a working folder of its
+// own ("Delvo Packages" in the user's application data): native, with a
+// trailing "/", not made here. What lies in it came out of a package, which
+// is outside content wherever it was found: no folder in it is trusted.
+std::string plat_package_work_area();
 
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.

@@ -18,6 +18,7 @@
 #include "ui/core/delvo_base.h"
 #include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
+#include "ui/core/package_unpack.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
@@ -62,13 +63,6 @@ bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 CString add_separator(const CString& folder) {
   if (folder.IsEmpty() || is_separator(folder[folder.GetLength() - 1])) return folder;
   return folder + u"\\";
-}
-
-void make_folder(const CString& folder) {
-  CString f = folder;
-  while (!f.IsEmpty() && is_separator(f[f.GetLength() - 1])) f = f.Left(f.GetLength() - 1);
-  if (GetFileAttributesW(f.GetString()) != INVALID_FILE_ATTRIBUTES) return;
-  if (CreateDirectoryW(f.GetString(), nullptr)) CProject::Instance()->RememberExtracted(f);
 }
 
 void set_host_title(const CString& shown) {
@@ -204,6 +198,7 @@ int LoadProjectIntoView(const CString& path, int kind) {
   CDelvoBase* core = DelvoCore();
   CScreenViewBase* view = DelvoScreenView();
   query(121);
+  if (core && core->GetEngine()) core->GetEngine()->ForgetAnswers();
   if (core && core->value_manager) core->value_manager->RemoveAll();
   // The project's external-link objects go with it: nothing may still show
   // one.
@@ -245,31 +240,6 @@ int LoadProjectIntoView(const CString& path, int kind) {
   DelvoCommandProc(106, 105, const_cast<char16_t*>(u"OnProjectOpen()"));
   load_icons();
   return result;
-}
-
-bool ExtractPackageFolder(const CString& package_folder, const CString& target) {
-  char16_t** names = UCODE_PHYSFS_enumerateFiles(package_folder.GetString());
-  if (!names) return true;
-  bool safe = true;
-  UCODE_PHYSFS_setWriteDir(target.GetString());
-  for (char16_t** p = names; *p && safe; ++p) {
-    const CString entry = *p;
-    if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0 || entry.Find(u'/') >= 0) {
-      safe = false;
-      break;
-    }
-    const CString inside = package_folder + u"/" + entry;
-    if (UCODE_PHYSFS_isDirectory(inside.GetString())) {
-      const CString sub = add_separator(target) + entry;
-      make_folder(sub);
-      safe = ExtractPackageFolder(inside, sub);
-      UCODE_PHYSFS_setWriteDir(target.GetString());
-    } else if (UCODE_PHYSFS_ExtractFile(inside.GetString(), entry.GetString())) {
-      CProject::Instance()->RememberExtracted(add_separator(target) + entry);
-    }
-  }
-  UCODE_PHYSFS_freeList(names);
-  return safe;
 }
 
 namespace {
@@ -333,9 +303,16 @@ package_name_problem JudgePackageNames(const CString& package) {
   const std::string native = plat_native_path(package.ToUtf8());
   unzFile zip = native.empty() ? nullptr : unzOpen64(native.c_str());
   if (!zip) return package_name_problem::none;  // not a zip the package layer could read either
-  // A name that leaves the folder or a link outweighs a name that is only
-  // too long: the whole directory is read for them.
+  // A name that leaves the folder or a link outweighs the bounds, and the
+  // bounds a name that is only too long: the directory is read on for them,
+  // but never past the bound on entries.
+  const package_limits& limits = limits_in_force;
   package_name_problem found = package_name_problem::none;
+  auto note = [&](package_name_problem p) {
+    if (found == package_name_problem::none || (found == package_name_problem::too_long && p == package_name_problem::too_large))
+      found = p;
+  };
+  uint64_t entries = 0, name_bytes = 0;
   std::vector<char> name(65536);
   for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
@@ -356,34 +333,56 @@ package_name_problem JudgePackageNames(const CString& package) {
       found = package_name_problem::escapes;
       break;
     }
-    if (wide.GetLength() > MAX_PACKAGE_ENTRY_NAME) found = package_name_problem::too_long;
+    name_bytes += info.size_filename;
+    const auto levels = std::count(entry.begin(), entry.end(), '/');
+    if (++entries > limits.entries || name_bytes > limits.name_bytes || levels > limits.depth) {
+      note(package_name_problem::too_large);
+      if (entries > limits.entries) break;
+    }
+    if (wide.GetLength() > MAX_PACKAGE_ENTRY_NAME) note(package_name_problem::too_long);
   }
   unzClose(zip);
   return found;
 }
 
-int OpenPackage(const CString& package, int add_to_recent_flag, CString working) {
+namespace {
+
+void refuse_package(const char16_t* format, const CString& file) {
+  CString text;
+  text.Format(format, file.GetString(), MAX_PACKAGE_ENTRY_NAME);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+constexpr char16_t PACKAGE_TOO_LARGE[] =
+    u"The package %s cannot be opened: unpacked, it would hold more data, more files or more levels of folders "
+    u"than a package may.";
+constexpr char16_t PACKAGE_ESCAPES[] = u"The package %s cannot be opened: it holds a name that leads outside its folder.";
+
+}  // namespace
+
+// The working folder is always one made for this open (package_unpack.h):
+// a folder beside the package, used again by every open, could hold what
+// another put there.
+int OpenPackage(const CString& package, int add_to_recent_flag, CString) {
   UCODE_PHYSFS_deinit();
   UCODE_PHYSFS_init(nullptr);
   const int sep = std::max(package.ReverseFind(u'\\'), package.ReverseFind(u'/'));
   const CString file = package.Mid(sep + 1);
   const CString folder = package.Left(sep + 1);
-  CString sub_projects = folder + u"tmpSubProj";
-  if (working.IsEmpty()) working = folder + u"tmpModel";
   // The package's own directory is judged before the package layer reads
   // it: that layer passes over some names (an absolute one, one that climbs
-  // out) and would let the rest of the package through without a word.
-  const package_name_problem problem = JudgePackageNames(package);
-  if (problem == package_name_problem::escapes || problem == package_name_problem::link) {
-    CString text;
-    if (problem == package_name_problem::link)
-      text.Format(u"The package %s cannot be opened: it holds a link, which could lead outside its folder.",
-                  file.GetString());
-    else
-      text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
-                  file.GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    return 0;
+  // out) and would let the rest of the package through without a word, and
+  // it builds a tree of every name, however deep or many.
+  switch (JudgePackageNames(package)) {
+    case package_name_problem::link:
+      refuse_package(u"The package %s cannot be opened: it holds a link, which could lead outside its folder.", file);
+      return 0;
+    case package_name_problem::escapes: refuse_package(PACKAGE_ESCAPES, file); return 0;
+    case package_name_problem::too_large: refuse_package(PACKAGE_TOO_LARGE, file); return 0;
+    case package_name_problem::too_long:
+      refuse_package(u"The package %s cannot be opened: it holds a name longer than %d characters.", file);
+      return 0;
+    case package_name_problem::none: break;
   }
   if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) return 0;
   // The package's names and sizes are judged before any folder is made for
@@ -391,36 +390,17 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   // or folder levels than the bounds allow (a package bomb), opens nothing.
   package_survey survey;
   survey_package(file, 0, PackageByteBound(package_file_size(package)), survey);
-  if (survey.unsafe_name || survey.too_large) {
+  const std::string work = survey.unsafe_name || survey.too_large ? std::string() : MakePackageWorkFolder();
+  if (work.empty()) {
     UCODE_PHYSFS_deinit();
     UCODE_PHYSFS_init(nullptr);
-    CString text;
-    if (survey.too_large)
-      text.Format(u"The package %s cannot be opened: unpacked, it would hold more data, more files or more "
-                  u"levels of folders than a package may.",
-                  file.GetString());
-    else
-      text.Format(u"The package %s cannot be opened: it holds a name that leads outside its folder.",
-                  file.GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    if (survey.too_large) refuse_package(PACKAGE_TOO_LARGE, file);
+    else if (survey.unsafe_name) refuse_package(PACKAGE_ESCAPES, file);
+    else refuse_package(u"The package %s cannot be opened: no private folder could be made to unpack it in.", file);
     return 0;
   }
-  // A name too long to unpack anywhere (after the bounds, which say more
-  // about a package of deeply nested folders).
-  if (problem == package_name_problem::too_long) {
-    UCODE_PHYSFS_deinit();
-    UCODE_PHYSFS_init(nullptr);
-    CString text;
-    text.Format(u"The package %s cannot be opened: it holds a name longer than %d characters.", file.GetString(),
-                MAX_PACKAGE_ENTRY_NAME);
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    return 0;
-  }
-  make_folder(working);
-  make_folder(sub_projects);
-  UCODE_PHYSFS_setWriteDir(working.GetString());
-  working = add_separator(working);
-  sub_projects = add_separator(sub_projects);
+  CProject::Instance()->SetPackageWorkFolder(work);
+  const CString sub_projects = CString::FromUtf8(work) + u"tmpSubProj\\";
   CString package_folder = folder;
   query(113, &package_folder);
   CString package_path = package;
@@ -432,6 +412,7 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
   }
   char16_t** names = UCODE_PHYSFS_enumerateFiles(mount.GetString());
   CString project_file, model_entry, sub_entry;
+  bool unpacked = true;
   if (names) {
     for (char16_t** p = names; *p; ++p) {
       const CString entry = *p;
@@ -442,8 +423,8 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
         l.MakeLower();
         return l;
       }();
-      if (lower.GetLength() > 4 && lower.Right(4) == u".chm" && UCODE_PHYSFS_ExtractFile(whole.GetString(), entry.GetString()))
-        CProject::Instance()->RememberExtracted(working + entry);
+      if (lower.GetLength() > 4 && lower.Right(4) == u".chm" && !UCODE_PHYSFS_isDirectory(whole.GetString()))
+        unpacked = UnpackPackageFile(work, whole, "tmpModel", entry) && unpacked;
       if (lower.GetLength() > 4 && lower.Right(4) == u".qnp") {
         project_file = entry;
         CString e = entry;
@@ -464,12 +445,20 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString working)
     }
     UCODE_PHYSFS_freeList(names);
   }
-  if (!model_entry.IsEmpty()) ExtractPackageFolder(model_entry, working);
-  if (!sub_entry.IsEmpty()) ExtractPackageFolder(sub_entry, sub_projects);
-  // Only this library's extraction is removed when the package closes.
+  if (!model_entry.IsEmpty()) unpacked = UnpackPackageFolder(work, model_entry, "tmpModel") && unpacked;
+  if (!sub_entry.IsEmpty()) unpacked = UnpackPackageFolder(work, sub_entry, "tmpSubProj") && unpacked;
+  if (!unpacked) {
+    // A model half unpacked would run as something the package is not.
+    CProject::Instance()->SetPackageWorkFolder(std::string());
+    UCODE_PHYSFS_deinit();
+    UCODE_PHYSFS_init(nullptr);
+    refuse_package(u"The package %s cannot be opened: its files could not be unpacked.", file);
+    return 0;
+  }
   query(123, reinterpret_cast<void*>(intptr_t(2)));
   const int result = project_file.IsEmpty() ? -1 : Dll_OpenFileImpl((mount + project_file).GetString(), 0, 0, 1);
-  query(137, &sub_projects);
+  CString sub_folder = sub_projects;
+  query(137, &sub_folder);
   if (add_to_recent_flag) add_to_recent(package);
   return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Opening things: the project's start screen, screen files, new projects
 // and screens, project files, packages (zip archives unpacked into
-// "tmpModel" and "tmpSubProj" beside them), Internet packages and the
+// "tmpModel" and "tmpSubProj" of a working folder made for each open:
+// package_unpack.h), Internet packages and the
 // network library's project; loading a project into the view, sizing the
 // host window to the project and the host window's title.
 #include <cstdint>
@@ -26,14 +27,12 @@ struct package_limits {
   uint64_t size_cap = uint64_t(2) << 30;
   uint64_t entries = 20000;  // files and folders
   int depth = 32;            // folder levels
+  uint64_t name_bytes = uint64_t(4) << 20;  // the names of all entries together
 };
 void SetPackageLimits(const package_limits& limits);
 const package_limits& PackageLimits();
 // The bytes a package of `package_size` bytes may unpack to.
 uint64_t PackageByteBound(uint64_t package_size);
-// Copies a folder of the mounted package, with its sub-folders, to disk.
-// False when an entry's name is unsafe (nothing of that entry is made).
-bool ExtractPackageFolder(const CString& package_folder, const CString& target);
 void FitWindowToProject();
 // 1 with the fit factors and the design size (640 x 480 when the project
 // gives none); 0 for application type 10, which keeps them.
@@ -46,9 +45,12 @@ extern std::function<void(const CString&)> DelvoAddToRecentFileList;
 // path, no drive letter, no control characters.
 bool IsSafePackageEntry(const CString& name);
 // What the names of a package's own directory say, read before the package
-// layer mounts it: an entry that is a link, a name that would leave the
-// package's folder (absolute, climbing out, with "\", a drive letter), or
-// one longer than a package name may be refuses the whole package.
-enum class package_name_problem { none, escapes, link, too_long };
+// layer mounts it (mounting builds a tree of every name, so a package of
+// absurd names is judged by its directory alone): an entry that is a link,
+// a name that would leave the package's folder (absolute, climbing out, with
+// "\\", a drive letter), more entries, folder levels or bytes of names than
+// the package limits allow, or a name longer than a package name may be
+// refuses the whole package.
+enum class package_name_problem { none, escapes, link, too_large, too_long };
 constexpr int MAX_PACKAGE_ENTRY_NAME = 259;
 package_name_problem JudgePackageNames(const CString& package);

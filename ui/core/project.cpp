@@ -17,6 +17,7 @@
 #include "platform/win32/metrics.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/package_unpack.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/screen_view_base.h"
 #include "ui/core/set_cur_dir.h"
@@ -235,7 +236,7 @@ void CProject::Reset() {
   arrMiniScreens.RemoveAll();
   arrSubProjects.RemoveAll();
   arrScreens.RemoveAll();
-  m_extracted.RemoveAll();
+  SetPackageWorkFolder(std::string());
   toolset.Clear();
   nOpenMode = 0;
   bModelLoaded = 0;
@@ -330,13 +331,22 @@ int CProject::GetParentFolder(CString& out) const {
 }
 
 CString CProject::GetModelFolder() {
-  if (nOpenMode == 1) return strPackageFolder.IsEmpty() ? CString() : with_backslash(strPackageFolder) + u"tmpModel\\";
+  if (nOpenMode == 1) return GetPackageModelFolder();
   if (!strModelFolder.IsEmpty()) return strModelFolder;
   CString folder;
   GetProjectFolder(folder);
   if (folder.IsEmpty()) return CString();
   strModelFolder = folder + strModelDir + (strModelDir.IsEmpty() ? u"" : u"\\");
   return strModelFolder;
+}
+
+void CProject::SetPackageWorkFolder(const std::string& folder) {
+  if (!m_workFolder.empty() && m_workFolder != folder) RemovePackageWorkFolder(m_workFolder);
+  m_workFolder = folder;
+}
+
+CString CProject::GetPackageModelFolder() const {
+  return m_workFolder.empty() ? CString() : CString::FromUtf8(m_workFolder) + u"tmpModel\\";
 }
 
 CString CProject::GetScriptsFolder() {
@@ -805,23 +815,13 @@ void CProject::LoadExternalLinks() {
   }
 }
 
-// Closing a package: the engine lets go of the model, then only what this
-// library extracted is deleted (the package file and anything the user put
-// beside it stay).
+// Closing a package: the engine lets go of the model, then the package's
+// working folder goes (the package file and anything beside it stay).
 int CProject::ClosePackage(const CString* path) {
   if (nOpenMode != 1) return 1;
-  if (nPackageInstall == 2 || path) {
-    if (CDelvoBase* core = DelvoCore())
-      if (core->GetEngine()) core->GetEngine()->Unload();
-    for (INT_PTR i = m_extracted.GetSize() - 1; i >= 0; --i) {
-      const CString& file = m_extracted[i];
-      const DWORD a = GetFileAttributesW(file.GetString());
-      if (a == INVALID_FILE_ATTRIBUTES) continue;
-      if (a & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(file.GetString());  // only when empty
-      else DeleteFileW(file.GetString());
-    }
-    m_extracted.RemoveAll();
-  }
+  if (CDelvoBase* core = DelvoCore())
+    if (core->GetEngine()) core->GetEngine()->Unload();
+  SetPackageWorkFolder(std::string());
   if (!path) {
     arrPackageFiles.RemoveAll();
     nOpenMode = 0;

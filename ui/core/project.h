@@ -86,12 +86,17 @@ class CProject {
   CExternalDll_impl* GetExternalLink(int index) { return m_links[size_t(index)].get(); }
   void AddExternalLink(std::unique_ptr<CExternalDll_impl> link);
 
-  // Closing a mounted package (sub-code 122): only the files this library
-  // extracted are deleted.
+  // Closing a mounted package (sub-code 122): the package's working folder
+  // goes, with everything in it.
   int ClosePackage(const CString* path);
-  // A file extracted from a package into its working folders, to be deleted
-  // when the package closes.
-  void RememberExtracted(const CString& path) { m_extracted.Add(path); }
+  // The working folder the open package was unpacked into (package_unpack.h:
+  // native, with a trailing "/"); it is removed when the package closes or
+  // the project is emptied.
+  void SetPackageWorkFolder(const std::string& folder);
+  const std::string& GetPackageWorkFolder() const { return m_workFolder; }
+  // The open package's model folder: "tmpModel\" in its working folder
+  // (empty without one).
+  CString GetPackageModelFolder() const;
 
   float GetGameInterval() const { return fGameInterval; }
   void SetGameInterval(float v) { fGameInterval = v; }
@@ -141,7 +146,7 @@ class CProject {
 
   std::vector<std::unique_ptr<CExternalDll_impl>> m_links;
   std::vector<CExternalDll*> m_linkTable;  // what sub-code 7 hands out
-  CStringArray m_extracted;
+  std::string m_workFolder;
 };
 
 // One key of a settings file inside the mounted package (`path` a name in

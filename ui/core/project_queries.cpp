@@ -160,7 +160,8 @@ int CProject::HandleQuery(int sub, void* data) {
     case 16: {
       CString folder;
       GetProjectFolder(folder);
-      CString model = folder + (nOpenMode == 1 ? CString(u"tmpModel") : strModelDir);
+      // A package's model lies in the working folder it was unpacked into.
+      CString model = nOpenMode == 1 ? GetPackageModelFolder() : folder + strModelDir;
       if (model.IsEmpty() || model[model.GetLength() - 1] != u'\\') model += u"\\";
       return get_text(model, data);
     }

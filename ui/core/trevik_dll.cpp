@@ -142,8 +142,10 @@ HMODULE CTrevikDll::LoadFrom(const std::u16string& name) { return LoadLibraryW(n
 // An engine beside a project runs code of whoever could put it there: it
 // loads without asking only from the installation's folder, a folder the
 // settings allow, or the project's own model or common folder when that
-// folder is private to the user (never one under a shared temporary folder);
-// anything else is asked about, and nobody to answer means No. Exactly the
+// folder is private to the user (never one under a shared temporary folder,
+// never a package's working folder: what a package carries is outside
+// content wherever the package lay); anything else is asked about, once for
+// the open project, and nobody to answer means No. Exactly the
 // file judged is loaded: no name mapping or search after the judgment.
 HMODULE CTrevikDll::LoadBeside(const std::u16string& folder, const std::u16string& name) {
   const std::string file = plat_library_file_in_folder(utf8(folder + name));
@@ -155,11 +157,16 @@ HMODULE CTrevikDll::LoadBeside(const std::u16string& folder, const std::u16strin
                  (where == canonical(folder) && plat_own_folder_trusted(where));
   for (const std::string& allowed : folders_from_settings()) trusted = trusted || same_or_inside(where, allowed);
   if (!trusted) {
-    const std::u16string question = u"The engine library " + plat_utf8_to_utf16(real) +
-                                    u" is not in a folder you trust. Load it anyway?";
-    if (MessageBoxW(m_host->main_window, question.c_str(), u"Security Warning",
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-      return nullptr;
+    const std::string key = real + "\n" + std::to_string(judged.device) + ":" + std::to_string(judged.inode);
+    auto known = m_answers.find(key);
+    if (known == m_answers.end()) {
+      const std::u16string question = u"The engine library " + plat_utf8_to_utf16(real) +
+                                      u" is not in a folder you trust. Load it anyway?";
+      const bool yes = MessageBoxW(m_host->main_window, question.c_str(), u"Security Warning",
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+      known = m_answers.emplace(key, yes).first;
+    }
+    if (!known->second) return nullptr;
   }
   return plat_load_library_file(real, &judged);
 }

@@ -10,6 +10,7 @@
 // The twins' argument lists come from the engine's interface header.
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/win32/window.h"
@@ -59,6 +60,10 @@ class CTrevikDll {
   // process is ending, and the engine's statics may be gone already.
   void Abandon();
   bool IsBound() const { return m_hLibrary != nullptr; }
+  // The answers about engine libraries outside a trusted folder are kept
+  // for the open project (one question per library, however often the
+  // model is loaded); a project opened anew asks again.
+  void ForgetAnswers() { m_answers.clear(); }
   int IsPublicEngine() const { return m_bPublicNames; }
 
   int Command(const std::u16string& command);
@@ -138,4 +143,5 @@ class CTrevikDll {
   HMODULE m_hLibrary = nullptr;
   int m_parentValues[2] = {-1, -1};
   std::u16string m_strExternalLibrary;
+  std::map<std::string, bool> m_answers;  // by the judged file's path and identity
 };

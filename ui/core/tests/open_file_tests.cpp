@@ -90,7 +90,11 @@ class OpenFile : public ::testing::Test {
   std::string engine_bytes;
 };
 
-TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
+// A package unpacks into a folder made for this open, private to the user,
+// never beside the package. The engine library it carries is asked about
+// once (here answered Yes, so the stand-in engine loads the package's model).
+TEST_F(OpenFile, APackageIsUnpackedIntoAFolderOfItsOwnAndItsProjectOpened) {
+  delvo_test::scoped_platform_root root;
   const std::string folder = dir.file("library/");
   fs::create_directories(folder);
   ASSERT_NO_THROW(delvo_test::write_zip(folder + "sample.dpk", {{"Sample.qnp", project_text("Packaged", "m.qpm")},
@@ -99,12 +103,25 @@ TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
                                                     {"model/data/inputs.txt", "1 2 3"},
                                                     {"SubProjects/Part/Part.qnp", "[VERSION]\r\nmajor=51\r\n"}}, true));
   std::ofstream(folder + "mine.txt") << "the user's own";
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)},
+                                      u"Security Warning"));
   EXPECT_EQ(open(folder + "sample.dpk"), 1);
   EXPECT_EQ(project->GetOpenMode(), 1);
   EXPECT_EQ(project->GetTitle(), CString(u"Packaged"));
-  EXPECT_EQ(file_bytes(folder + "tmpModel/m.qpm"), "model bytes");
-  EXPECT_EQ(file_bytes(folder + "tmpModel/data/inputs.txt"), "1 2 3");
-  EXPECT_TRUE(fs::exists(folder + "tmpSubProj/Part/Part.qnp"));
+  const std::string work = project->GetPackageWorkFolder();
+  ASSERT_FALSE(work.empty());
+  EXPECT_EQ(fs::status(work).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(file_bytes(work + "tmpModel/m.qpm"), "model bytes");
+  EXPECT_EQ(file_bytes(work + "tmpModel/data/inputs.txt"), "1 2 3");
+  EXPECT_TRUE(fs::exists(work + "tmpSubProj/Part/Part.qnp"));
+  EXPECT_FALSE(fs::exists(folder + "tmpModel"));
+  EXPECT_FALSE(fs::exists(folder + "tmpSubProj"));
+  CString model_folder;
+  DelvoCommandProc(104, 16, &model_folder);
+  EXPECT_EQ(model_folder, CString::FromUtf8(work) + u"tmpModel\\");
+  const auto texts = shown();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(plat_utf8_to_utf16(work + "tmpModel/libtrvdlx32.so")), std::u16string::npos);
   EXPECT_TRUE(project->IsModelLoaded());
   bool loaded = false;
   for (const auto& line : engine_calls()) loaded |= line.find("command SPECIAL>LOADMODEL|") == 0 && line.find("tmpModel") != std::string::npos;
@@ -118,15 +135,20 @@ TEST_F(OpenFile, APackageIsUnpackedAndItsProjectOpened) {
   EXPECT_EQ(DelvoCommandProc(104, 109, &find), 1);
   EXPECT_EQ(name, CString(u"sample.dpk/model/m.qpm"));
 
-  // Closing the package removes what was unpacked, nothing else.
-  std::ofstream(folder + "tmpModel/notes.txt") << "written by the user";
+  // Closing the package removes its working folder with everything in it,
+  // and nothing beside the package.
+  std::ofstream(work + "tmpModel/notes.txt") << "written while it ran";
   EXPECT_EQ(DelvoCommandProc(104, 122, nullptr), 1);
-  EXPECT_FALSE(fs::exists(folder + "tmpModel/m.qpm"));
-  EXPECT_FALSE(fs::exists(folder + "tmpModel/data"));
-  EXPECT_TRUE(fs::exists(folder + "tmpModel/notes.txt"));
+  EXPECT_FALSE(fs::exists(work));
   EXPECT_TRUE(fs::exists(folder + "sample.dpk"));
   EXPECT_TRUE(fs::exists(folder + "mine.txt"));
   EXPECT_EQ(project->GetOpenMode(), 0);
+  // Opened again, it unpacks into a new folder and asks again.
+  plat_responder_clear_log();
+  EXPECT_EQ(open(folder + "sample.dpk"), 1);
+  EXPECT_NE(project->GetPackageWorkFolder(), work);
+  EXPECT_EQ(shown().size(), 1u);
+  DelvoCommandProc(104, 122, nullptr);
 }
 
 TEST_F(OpenFile, PackagesThatCannotBeOpened) {
@@ -140,7 +162,7 @@ TEST_F(OpenFile, PackagesThatCannotBeOpened) {
     EXPECT_EQ(open(dir.file(name)), -111);
     EXPECT_EQ(project->GetOpenMode(), 0);
   }
-  EXPECT_FALSE(fs::exists(dir.file("tmpModel")));  // refused before any folder was made
+  EXPECT_TRUE(project->GetPackageWorkFolder().empty());  // refused before any folder was made
   // The package layer reads an absolute name as one inside the package:
   // nothing is written where it points.
   open(dir.file("absolute.dpk"));
@@ -154,6 +176,7 @@ TEST_F(OpenFile, PackagesThatCannotBeOpened) {
 // message before anything is unpacked, within the time of reading the
 // package's directory.
 TEST_F(OpenFile, PackageBombsAreRefusedBeforeAnythingIsUnpacked) {
+  delvo_test::scoped_platform_root root;
   const package_limits defaults = PackageLimits();
   std::string deep = "model/";
   for (int i = 0; i < 2000; ++i) deep += "a/";
@@ -183,7 +206,7 @@ TEST_F(OpenFile, PackageBombsAreRefusedBeforeAnythingIsUnpacked) {
     EXPECT_EQ(open(folder + b.name), -111);
     SetPackageLimits(defaults);
     EXPECT_EQ(project->GetOpenMode(), 0);
-    EXPECT_FALSE(fs::exists(folder + "tmpModel"));
+    EXPECT_TRUE(project->GetPackageWorkFolder().empty());
     const auto texts = shown();
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts[0].find(u"cannot be opened: unpacked, it would hold more data"), std::u16string::npos);
@@ -195,7 +218,8 @@ TEST_F(OpenFile, PackageBombsAreRefusedBeforeAnythingIsUnpacked) {
   fs::create_directories(dir.path() + "fits/");
   ASSERT_NO_THROW(delvo_test::write_zip(dir.path() + "fits/entries.dpk", many, true));
   open(dir.path() + "fits/entries.dpk");
-  EXPECT_TRUE(fs::exists(dir.path() + "fits/tmpModel/f59.txt"));
+  EXPECT_TRUE(fs::exists(project->GetPackageWorkFolder() + "tmpModel/f59.txt"));
+  DelvoCommandProc(104, 122, nullptr);
   SetPackageLimits(defaults);
   // The bound: a multiple of the package's size, between the floor and the cap.
   EXPECT_EQ(PackageByteBound(1000), defaults.size_floor);
