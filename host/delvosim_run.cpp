@@ -262,6 +262,7 @@ class engine_library {
     finish_ = reinterpret_cast<decltype(&f8d3x2m1)>(plat_get_proc_address(module_, "f8d3x2m1"));
     table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table_write"));
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
+    allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
   }
   ~engine_library() {
     if (module_) plat_free_library(module_);
@@ -287,6 +288,13 @@ class engine_library {
     return table_(run.c_str(), write, context) == 1;
   }
 
+  // The folder of a run the user named (or of the program's scratch run):
+  // the engine writes there without asking.
+  void allow_run_folder(const std::string& run) {
+    const std::filesystem::path folder = std::filesystem::absolute(run).parent_path();
+    if (allow_folder_) allow_folder_(folder.string().c_str());
+  }
+
   // Forgets the messages shown so far.
   void discard_messages() {
     char none[1];
@@ -308,6 +316,7 @@ class engine_library {
   decltype(&f8d3x2m1) finish_ = nullptr;
   table_fn table_ = nullptr;
   messages_fn messages_ = nullptr;
+  int (*allow_folder_)(const char*) = nullptr;
 };
 
 // The temporary folder's path, for the signal handler.
@@ -479,6 +488,7 @@ int main(int argc, char** argv) {
     run = scratch.path() + "/" + (stem.empty() ? std::string("run") : stem);
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
+  engine.allow_run_folder(run);
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
   // What a tool said in place of its window.
   std::string notice;

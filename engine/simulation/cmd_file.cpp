@@ -1,7 +1,8 @@
 // FILE commands: delete, rename, copy, test for existence, create, memory
 // files. Command text comes from hosts, model settings and packages, so what
-// it writes is confined to the trusted folders (the model's folder, the
-// engine's, those the user's settings allow); anything else is asked about.
+// it writes is confined to the model's folder and the trusted folders (the
+// engine's, those the user's settings allow); anything else is asked about,
+// and nobody to answer is No.
 #include <cstring>
 #include <string>
 
@@ -35,10 +36,11 @@ int command_write_allowed(const char* path) {
   const char* canonical = canonical_path(nullptr, path);
   if (write_path_trusted(canonical)) return 1;
   // The question names the true reason: a model folder that cannot be
-  // trusted leaves only the engine's folder and the settings' ones.
+  // trusted leaves only the engine's folder and the settings' ones. It is
+  // asked in the host's window; nobody there to answer is No.
   const std::string reason = write_distrust_reason();
   std::string question = format_text(message_text(MSG_OUTSIDE_ASK), canonical, reason.c_str());
-  if (ask_yes_no("%s", question.c_str())) return 1;
+  if (ask_outside(question.c_str())) return 1;
   report_numbered(LEVEL_ERROR, MSG_OUTSIDE_REFUSED, canonical, reason.c_str());
   return 0;
 }

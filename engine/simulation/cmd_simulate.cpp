@@ -100,6 +100,9 @@ int simulate_command(const command_entry& command, int check_mode) {
     int dialog_mode = mode && (*mode == 'E' || *mode == 'e') ? 0 : mode && (*mode == 'O' || *mode == 'o') ? 2 : 3;
     std::string name = resolved(first, FT_QDF, dialog_mode);
     if (name.empty()) return 0;
+    // The run file is written where the name says: outside the model's
+    // folder only when the user agrees.
+    if (!command_write_allowed(name.c_str())) return 0;
     run.run_name = name;
   } else if (int r = simulate_changes_command(sub, command); r >= 0) {
     return r;
