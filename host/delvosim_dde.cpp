@@ -202,6 +202,10 @@ int main(int argc, char** argv) {
   const char* folder = mkdtemp(folder_template);
   if (!folder) return 1;
   const std::string run = std::string(folder) + "/run";
+  // The run goes to this program's own folder: the engine writes there
+  // without asking.
+  if (auto allow = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(engine, "trevik_allow_write_folder")))
+    allow(folder);
   auto send = [&](const std::string& text) { return command(0, 0, engine_mask(text.c_str())) != 0; };
   int status = 0;
   if (!send("SPECIAL>LOADMODEL|" + o.model) || !send("SIMULATE>RUNNAME|" + run) || !send("MENU>RUN")) {

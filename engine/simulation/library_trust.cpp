@@ -82,16 +82,18 @@ bool write_trusted_canonical(const std::string& real) {
   return inside(folder_of(real), canonical(folder_of(plat_full_path(current_model_file()))));
 }
 
-// Native code from an untrusted folder: the user decides, once for the
-// model that is loaded (a run binds its compiled model anew each time), and
-// without an answer the library stays unloaded.
+// Native code from an untrusted folder: the user decides (for a library
+// bound again and again, once while one model is loaded), and without an
+// answer the library stays unloaded.
 struct library_answers {
   std::string model;
   std::map<std::string, bool> by_file;  // by path and identity
 };
 
-bool user_allows(const char* question_format, const std::string& path, const plat_file_identity& judged) {
+bool user_allows(const char* question_format, const std::string& path, const plat_file_identity& judged,
+                 bool remember) {
   static library_answers answers;
+  if (!remember) return ask_outside(format_text(question_format, path.c_str()).c_str()) == 1;
   if (answers.model != current_model_file()) answers = {current_model_file(), {}};
   const std::string key = path + "\n" + std::to_string(judged.device) + ":" + std::to_string(judged.inode);
   auto known = answers.by_file.find(key);
@@ -143,14 +145,20 @@ bool write_path_trusted(const std::string& path) {
   if (full.empty()) return false;
   std::string real = canonical(full);
   if (real.empty()) {
-    // A file still to be made: judged by the real form of its folder. A link
-    // that leads nowhere would make its file wherever it points.
+    // A file still to be made: judged by the real form of the nearest folder
+    // above it that exists (a missing folder holds no links). A link that
+    // leads nowhere would make its file wherever it points.
     struct stat link;
     std::string native = plat_native_path(full);
     if (!native.empty() && lstat(native.c_str(), &link) == 0) return false;
-    std::string folder = canonical(folder_of(full));
-    if (folder.empty()) return false;
-    real = folder + (folder == "/" ? "" : "/") + full.substr(full.find_last_of('/') + 1);
+    std::string rest = full.substr(full.find_last_of('/') + 1), above = folder_of(full), folder;
+    while (!above.empty() && (folder = canonical(above)).empty()) {
+      if (!native.empty() && lstat(plat_native_path(above).c_str(), &link) == 0) return false;
+      rest = above.substr(above.find_last_of('/') + 1) + "/" + rest;
+      above = above == "/" ? std::string() : folder_of(above);
+    }
+    if (folder.empty() || rest.find("..") != std::string::npos) return false;
+    real = folder + (folder == "/" ? "" : "/") + rest;
   }
   return write_trusted_canonical(real);
 }
@@ -160,14 +168,14 @@ bool library_path_trusted(const std::string& path) {
   return !real.empty() && trusted_canonical(real);
 }
 
-HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused) {
+HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused, bool remember) {
   if (refused) *refused = false;
   // The file is pinned by its identity when it is judged: whatever is at its
   // path when the user has answered must still be that file.
   std::string real = canonical(native_path);
   plat_file_identity judged;
   if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
-  if (!trusted_canonical(real) && !user_allows(question, real, judged)) {
+  if (!trusted_canonical(real) && !user_allows(question, real, judged, remember)) {
     if (refused) *refused = true;
     return nullptr;
   }

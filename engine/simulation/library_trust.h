@@ -14,8 +14,7 @@
 // value "TrustedFolders" under HKEY_CURRENT_USER\Software\Halvora\Trevik DLL,
 // folders separated by ";"). A library anywhere else is loaded only when the
 // user says yes to the question (ask_outside: the host's message box, or
-// question_responder in tests; without an answer, no), asked once for each
-// library while one model is loaded.
+// question_responder in tests; without an answer, no).
 #include <string>
 
 #include "platform/loader/loader.h"
@@ -42,4 +41,7 @@ bool model_folder_may_be_trusted(const std::string& folder);
 // when it is not trusted, and exactly that file is loaded; a file replaced
 // or moved meanwhile is not. Null when it is refused (`refused` is then set)
 // or does not load.
-HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused = nullptr);
+// With `remember`, the answer stands while the same model is loaded (a library
+// bound for every run is asked about once).
+HMODULE load_trusted_library(const std::string& native_path, const char* question, bool* refused = nullptr,
+                             bool remember = false);

@@ -85,7 +85,7 @@ const char* bind_compiled_model(int interactive) {
   bool refused = false;
   HMODULE library = load_trusted_library(
       path, "The compiled model library %s is not in a folder allowed to hold libraries. Load it anyway?",
-      &refused);
+      &refused, true);
   if (!library) {
     if (!refused) report_numbered(LEVEL_PLAIN, MSG_NOT_LOADED);
     return message_text(MSG_LIBRARY_UNUSABLE);

@@ -21,7 +21,6 @@
 #include "engine/foundation/vfile.h"
 #include "engine/import/dataset.h"
 #include "engine/simulation/command.h"
-#include "engine/simulation/command_internal.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes_names.h"
@@ -795,8 +794,6 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
   if (!named_output) {
     output = confirm_export_file(output);
     if (output.empty()) return 0;
-  } else if (!command_write_allowed(output.c_str())) {
-    return 0;  // a target named by command text, outside the model's folder and refused
   }
   if (x.elements && format == EXPORT_DLIST) {
     x.model = loaded_run_model(run);
