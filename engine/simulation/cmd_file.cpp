@@ -1,8 +1,9 @@
 // FILE commands: delete, rename, copy, test for existence, create, memory
 // files. Command text comes from hosts, model settings and packages, so what
-// it writes is confined to the model's folder and the trusted folders (the
-// engine's, those the user's settings allow); anything else is asked about,
-// and nobody to answer is No.
+// it writes is confined to the trusted folders (the model's when it may be
+// trusted, the engine's, those the user's settings allow), the folders the
+// host's user chose and a package's own working folder; anything else is
+// asked about, and nobody to answer is No.
 #include <cstring>
 #include <string>
 

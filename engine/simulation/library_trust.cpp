@@ -23,7 +23,6 @@ constexpr int MSG_MODEL_FOLDER_TEMPORARY = 257;
 constexpr int MSG_MODEL_FOLDER_SHARED = 258;
 constexpr int MSG_MODEL_FOLDER_HOME = 259;
 constexpr int MSG_MODEL_FOLDER_ROOT = 260;
-constexpr int MSG_MODEL_FOLDER_PACKAGE = 261;
 
 std::string canonical(const std::string& path) {
   if (path.empty()) return {};
@@ -71,15 +70,17 @@ std::vector<std::string>& host_write_folders() {
   return folders;
 }
 
-// Files a model's commands write: its own folder, wherever it lies (its runs
-// and command files live there), the folders the host program's user chose,
-// and the folders trusted for native code.
+// Files a model's commands write: the folders trusted for native code (its
+// own folder among them when it may be trusted), the folders the host
+// program's user chose, and a package's working folder when the model came
+// out of that package (its runs and command files live there).
 bool write_trusted_canonical(const std::string& real) {
   if (trusted_canonical(real)) return true;
   for (const std::string& folder : host_write_folders())
     if (inside(folder_of(real), folder)) return true;
   if (current_model_file().empty()) return false;
-  return inside(folder_of(real), canonical(folder_of(plat_full_path(current_model_file()))));
+  const std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
+  return plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder);
 }
 
 // Native code from an untrusted folder: the user decides (for a library
@@ -120,6 +121,7 @@ std::string write_distrust_reason() {
   switch (plat_own_folder_distrust(folder)) {
     case folder_distrust::none:
     case folder_distrust::missing:
+    case folder_distrust::package:  // its own files are written without asking
       return {};
     case folder_distrust::temporary:
       message = MSG_MODEL_FOLDER_TEMPORARY;
@@ -132,9 +134,6 @@ std::string write_distrust_reason() {
       break;
     case folder_distrust::root:
       message = MSG_MODEL_FOLDER_ROOT;
-      break;
-    case folder_distrust::package:
-      message = MSG_MODEL_FOLDER_PACKAGE;
       break;
   }
   return format_text(message_text(message), folder.c_str());

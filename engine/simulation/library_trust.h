@@ -21,10 +21,10 @@
 
 // True when the canonical form of `path` lies in a trusted folder.
 bool library_path_trusted(const std::string& path);
-// True when a file at `path` (which need not exist yet) lies in the current
-// model's folder (wherever that lies) or a trusted folder once its folder's
-// links are resolved; a link at `path` itself is followed to the file it
-// names.
+// True when a file at `path` (which need not exist yet) lies in a trusted
+// folder, a folder the host's user chose, or the working folder of the
+// package the current model came out of, once its folder's links are
+// resolved; a link at `path` itself is followed to the file it names.
 bool write_path_trusted(const std::string& path);
 // Why a path lies outside the trusted folders, as the clause the write
 // question and its refusal end with: "" when the model's folder is trusted

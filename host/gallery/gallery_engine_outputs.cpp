@@ -18,6 +18,7 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/simulation/command_exports.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/windows/gfx_draw.h"
@@ -93,6 +94,8 @@ bool run_sample_table(sample_table* out) {
   std::string model = folder + "/population.qmf";
   std::filesystem::copy_file(DELVO_SAMPLE_MODEL, model, std::filesystem::copy_options::overwrite_existing, error);
   if (error) return false;
+  // The gallery's own scratch folder: its run is written there unasked.
+  allow_write_folder(folder);
   std::string load = "SPECIAL>LOADMODEL|" + model;
   if (!execute_command(load.c_str()) || !execute_command(("SIMULATE>RUNNAME|" + run).c_str()) ||
       !execute_command("MENU>RUN"))

@@ -63,12 +63,17 @@ bool plat_in_temporary_folder(const std::string& folder) {
 
 std::string plat_package_work_area() { return plat_special_folder(special_folder::local_appdata) + "Delvo Packages/"; }
 
+bool plat_in_package_work_area(const std::string& folder) {
+  const std::string real = canonical(folder);
+  return !real.empty() && same_or_inside(real, without_slash(canonical(plat_package_work_area())));
+}
+
 folder_distrust plat_own_folder_distrust(const std::string& folder) {
   const std::string real = canonical(folder);
   if (real.empty()) return folder_distrust::missing;
   if (file_system_root(real)) return folder_distrust::root;
+  if (plat_in_package_work_area(real)) return folder_distrust::package;
   if (plat_in_temporary_folder(real)) return folder_distrust::temporary;
-  if (same_or_inside(real, without_slash(canonical(plat_package_work_area())))) return folder_distrust::package;
   if (const char* home = getenv("HOME"))
     if (real == canonical(home)) return folder_distrust::home;
   return plat_folder_private(real) ? folder_distrust::none : folder_distrust::shared;

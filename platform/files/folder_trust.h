@@ -32,8 +32,13 @@ folder_distrust plat_own_folder_distrust(const std::string& folder);
 // The folder in which every open of a package gets a working folder of its
 // own ("Delvo Packages" in the user's application data): native, with a
 // trailing "/", not made here. What lies in it came out of a package, which
-// is outside content wherever it was found: no folder in it is trusted.
+// is outside content wherever it was found: no folder in it is trusted for
+// native code. A model there writes its runs beside itself: each working
+// folder is private, made fresh for one open and removed after it.
 std::string plat_package_work_area();
+// True when `folder` (any form; judged canonically) is that folder or lies
+// in it.
+bool plat_in_package_work_area(const std::string& folder);
 
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.
