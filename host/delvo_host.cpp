@@ -43,6 +43,8 @@
 // line.
 #include <cairo.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -53,9 +55,11 @@
 
 #include "common/general_container.h"
 #include "engine/foundation/na_value.h"
+#include "platform/files/paths.h"
 #include "platform/framework/afx_view.h"
 #include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
+#include "platform/win32/help.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
 #include "platform/window/input_injection.h"
@@ -92,10 +96,15 @@ const char* const help_text =
     "and carries out the actions in the order given. Designers (types 2 and 11) show the Files and\n"
     "Properties panes beside the screen; the browser plug-in hosts (3, 9, 10) may run without PROJECT.\n"
     "\n"
-    "  --type N          the application type passed to Dll_Init (default 5, runtime player)\n"
+    "  --type N          the application type passed to Dll_Init: 2 designer (1 and 7 the older ones),\n"
+    "                    11 designer with the network library, 5 runtime player (the default), 12 with the\n"
+    "                    network library, 10 player in a web browser, 3 and 9 plug-in hosts, 4 and 8 hosts\n"
+    "                    without message boxes\n"
     "  --responder RULES answers the library's dialogs and message boxes by the rules in file RULES\n"
     "  --send TEXT       sends TEXT to the engine as a command (CommandProc code 7)\n"
-    "  --run KIND        starts a run of kind KIND (CommandProc code 5)\n"
+    "  --run KIND        starts a run of kind KIND (CommandProc code 5): 1 one interval of a stepped run,\n"
+    "                    2 a run to the end, 3 ends a stepped run, 4 one game interval, 5 a game to the end,\n"
+    "                    6 a Flexitune run\n"
     "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input)\n"
     "  --get NAME        prints the value of NAME as name, tab, value (CommandProc code 107)\n"
     "  --string NAME     prints the project's string variable NAME as name, tab, text (code 104/93)\n"
@@ -121,9 +130,41 @@ const char* const help_text =
     "                    temporary folder) and makes the exit status 1\n"
     "  -h, --help        shows this help\n"
     "\n"
+    "Relative paths mean the folder delvo-host was started in.\n"
+    "\n"
+    "The responder's RULES file: one rule a line, '#' starts a comment; later lines win.\n"
+    "  when KIND [template N] [module NAME] [caption \"PATTERN\"] [text \"PATTERN\"] [times N] ACTION...\n"
+    "  KIND: message box, dialog, file open, file save, overwrite prompt, colour, font, folder, menu,\n"
+    "        combo drop-down, property sheet, print, any; PATTERN: '*' any run, '?' one character, no case\n"
+    "  ACTION: press ID, answer ID, set ID \"TEXT\", choose ID N, choose ID \"TEXT\", pick \"PATH\",\n"
+    "          pick colour N, pick font \"FACE\" HEIGHT WEIGHT, menu ID; ID a number or IDOK, IDCANCEL, IDYES,\n"
+    "          IDNO, ...\n"
+    "  strict on|off     an unanswered dialog ends with IDCANCEL\n"
+    "  e.g. when message box caption \"Save*\" press IDYES\n"
+    "       when dialog template 241 set 515 \"text\" press IDOK\n"
+    "\n"
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
     "Exit status: 0 the project opened and every action succeeded, 1 something failed,\n"
     "2 wrong command line.\n";
+
+// The application types a host declares: 2 and 11 designers, 5, 10 and 12
+// runtime players, 3 and 9 the plug-in hosts, 4 and 8 hosts without message
+// boxes (1 and 7 design hosts of the older kind).
+bool known_type(int type) { return type >= 1 && type <= 12 && type != 6; }
+
+// What the project argument names, when it is no project file or package:
+// the message to show, else empty.
+std::string not_a_project(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::string();  // missing: the library names it
+  const std::string takes = "delvo-host opens a project file (.qnp) or a package (.dpk)";
+  if (S_ISDIR(st.st_mode)) return path + " is a folder: " + takes;
+  const size_t dot = path.rfind('.'), slash = path.rfind('/');
+  std::string ext = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot) : "";
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".qnp" || ext == ".dpk" || ext == ".dat" || ext == ".qnn") return std::string();
+  return path + " is not a project: " + takes;
+}
 
 int usage(const std::string& problem) {
   std::fprintf(stderr, "delvo-host: %s\n%s", problem.c_str(), usage_line);
@@ -152,6 +193,16 @@ int host_filter(MSG* msg) {
   if (host_menu_accelerator(*msg)) return 1;
   g_filter(msg);
   return 0;
+}
+
+// Whether the library showed an error (a message box with the stop sign,
+// or a screen file it could not read) so far.
+bool stopped_while_opening() {
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX &&
+        ((e.icon & MB_ICONMASK) == MB_ICONSTOP || e.text.compare(0, 13, u"Invalid file.") == 0))
+      return true;
+  return false;
 }
 
 // The host's loop: every waiting message through the library's filter.
@@ -260,10 +311,22 @@ int main(int argc, char** argv) {
     }
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
-    if (arg == "--type" && (v = value())) type = std::atoi(v);
+    if (arg == "--type" && (v = value())) {
+      char* end = nullptr;
+      const long t = std::strtol(v, &end, 10);
+      if (end == v || *end || !known_type(int(t)))
+        return usage(std::string("--type takes an application type (1 to 12 but 6), not \"") + v + "\"");
+      type = int(t);
+    }
     else if (arg == "--responder" && (v = value())) rules = v;
     else if (arg == "--send" && (v = value())) actions.push_back({action::send, v});
-    else if (arg == "--run" && (v = value())) actions.push_back({action::run, v});
+    else if (arg == "--run" && (v = value())) {
+      char* end = nullptr;
+      const long kind = std::strtol(v, &end, 10);
+      if (end == v || *end || kind < 1 || kind > 6)
+        return usage(std::string("--run takes a run kind from 1 to 6, not \"") + v + "\"");
+      actions.push_back({action::run, v});
+    }
     else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
     else if (arg == "--string" && (v = value())) actions.push_back({action::string, v});
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
@@ -289,6 +352,24 @@ int main(int argc, char** argv) {
   const bool plugin_host = type == 3 || type == 9 || type == 10;
   const bool designer = type == 2 || type == 11;
   if (project.empty() && !plugin_host) return usage("no project given");
+  // The user's paths mean the folder the host was started in: they are made
+  // whole before any library loads (and may move the current folder).
+  if (!project.empty() && project.compare(0, 4, "http") != 0) {
+    const std::string whole = plat_full_path(project);
+    if (!whole.empty()) project = whole;
+  }
+  if (!project.empty()) {
+    const std::string native = plat_native_path(project);
+    const std::string problem = not_a_project(native.empty() ? project : native);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "delvo-host: %s\n", problem.c_str());
+      return 1;
+    }
+  }
+  if (!rules.empty()) {
+    const std::string whole = plat_full_path(rules);
+    if (!whole.empty()) rules = whole;
+  }
   for (const action& a : actions) {
     // The display first, so that every window the library makes shows.
     std::string error;
@@ -418,6 +499,12 @@ int main(int argc, char** argv) {
     }
     if (opened != 1) {
       std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
+      status = 1;
+    } else if (stopped_while_opening()) {
+      // The project opened, but the library stopped on an error (a model
+      // file that is missing, a screen it could not read): the user's
+      // project needs mending.
+      std::fprintf(stderr, "delvo-host: %s opened with errors\n", project.c_str());
       status = 1;
     }
     for (const action& a : actions) {
@@ -595,7 +682,14 @@ int main(int argc, char** argv) {
                                                                         : e.kind;
       std::fprintf(stderr, "[%s] %s\n", kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
     }
-
+    // The help the library asked for (there is no help viewer).
+    for (const plat_help_call& h : plat_help_calls()) {
+      const bool context = h.html ? h.command == HH_HELP_CONTEXT : (h.command == HELP_CONTEXT || h.command == HELP_CONTEXTPOPUP);
+      if (context)
+        std::fprintf(stderr, "[help] %s context %lld\n", plat_utf16_to_utf8(h.file).c_str(), (long long)h.data);
+      else
+        std::fprintf(stderr, "[help] %s command %u\n", plat_utf16_to_utf8(h.file).c_str(), h.command);
+    }
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
     // The panes go with the frame's window; their objects are the host's.

@@ -4,6 +4,8 @@
 // values it implies.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,122 @@ TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
   close_loaded_run(run);
 }
 
+// Names as a user types them, from the folder delvo-host was started in: a
+// project and the package published from it open by a path relative to
+// that folder, by a bare name from their own folder, and with "./" and
+// "../"; the build's own sample folder (beside the libraries, which make
+// their folder current while they load) never stands in for the user's.
+TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("sample_project/"), model));
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  dir.write("publish.txt", "when dialog template 172 press IDOK\n");
+  const auto run = [&](const std::string& folder, const std::string& arguments) {
+    const std::string command = "cd \"" + folder + "\" && \"" + host + "\" " + arguments + " > \"" +
+                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(run(dir.path(), "--type 2 --responder publish.txt sample_project/Sample.qnp --command 32915"), 0)
+      << dir.read("err.txt");
+  ASSERT_TRUE(std::filesystem::exists(dir.file("sample_project/Sample.dpk"))) << dir.read("err.txt");
+  const struct {
+    const char* folder;  // where the user stands, under the test's folder
+    const char* name;
+  } names[] = {
+      {"", "sample_project/Sample.qnp"},          {"sample_project", "Sample.qnp"},
+      {"sample_project", "./Sample.qnp"},         {"elsewhere", "../sample_project/Sample.qnp"},
+      {"", "sample_project/Sample.dpk"},          {"sample_project", "Sample.dpk"},
+      {"sample_project", "./Sample.dpk"},         {"elsewhere", "../sample_project/Sample.dpk"},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(std::string(n.folder) + ": " + n.name);
+    EXPECT_EQ(run(dir.file(n.folder), std::string(n.name) + " --send \"MENU>RUN\" --get Population"), 0)
+        << dir.read("err.txt");
+    EXPECT_EQ(dir.read("out.txt"), "Population\t8330.12\n");
+  }
+  // The run of the project opened by its relative name went into the
+  // user's copy.
+  std::filesystem::remove(dir.file("sample_project/MODEL/population.qdf"));
+  EXPECT_EQ(run(dir.path(), "sample_project/Sample.qnp --send \"MENU>RUN\""), 0) << dir.read("err.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("sample_project/MODEL/population.qdf")));
+}
+
+// What a newcomer gives delvo-host by mistake: every message names the file
+// at fault, and delvo-host ends with status 1.
+TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("bad_screen/"), model));
+  dir.write("bad_screen/SCREENS/Main.QNN", std::string("\x13\x57\xA0 not a screen \x01\x02", 18));
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("no_model/"), model));
+  fs::remove_all(dir.file("no_model/MODEL"));
+  dir.write("garbage.qnp", std::string("\x89\x01\xFE\x00\x7Fgarbage\x00\xC3", 14));
+  fs::create_directories(dir.file("a folder"));
+  const struct {
+    const char* what;
+    std::string argument;
+    std::string named;  // what the messages must name
+  } rows[] = {
+      {"random bytes as a project", dir.file("garbage.qnp"), dir.file("garbage.qnp")},
+      {"a screen file that is no screen", dir.file("bad_screen/Sample.qnp"), "Main.QNN"},
+      {"a folder", dir.file("a folder"), dir.file("a folder")},
+      {"a missing package", dir.file("nowhere.dpk"), dir.file("nowhere.dpk")},
+      {"a project without its MODEL folder", dir.file("no_model/Sample.qnp"), "population.qpm"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string command = "\"" + host + "\" \"" + r.argument + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
+                                dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << dir.read("err.txt");
+    EXPECT_NE(dir.read("err.txt").find(r.named), std::string::npos) << dir.read("err.txt");
+  }
+}
+
+// Designer commands as the host's menus send them. Protect screen sets a
+// password the saved screen then asks for when design mode is switched on
+// (a wrong one leaves design mode off); context help followed by a click on
+// a control asks for that control's help from the project's help file.
+TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::sample_project spec;
+  spec.extra_properties = "help file=Sample.hlp\r\n";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
+  const auto run = [&](const std::string& rules, const std::string& actions) {
+    dir.write("rules.txt", rules);
+    const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" +
+                                dir.file("project/Sample.qnp") + "\" " + actions + " > \"" + dir.file("out.txt") +
+                                "\" 2> \"" + dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run("when dialog template 158 set 1106 \"s3cret\" set 1105 \"s3cret\" press IDOK\n",
+                "--design on --command 32846 --command 57603"),
+            0)
+      << dir.read("err.txt");
+  EXPECT_EQ(run("when dialog template 156 set 1104 \"guess\" press IDOK\n", "--design on"), 1);
+  EXPECT_NE(dir.read("err.txt").find("The password is incorrect."), std::string::npos) << dir.read("err.txt");
+  EXPECT_EQ(run("when dialog template 156 set 1104 \"s3cret\" press IDOK\n", "--design on"), 0) << dir.read("err.txt");
+
+  int count = 0;
+  const delvo_test::sample_button* buttons = delvo_test::sample_start_buttons(&count);
+  const std::string at_run = std::to_string(buttons[0].x + 5) + "," + std::to_string(buttons[0].y + 5);
+  ASSERT_EQ(run("when dialog template 156 set 1104 \"s3cret\" press IDOK\n",
+                "--command 57669 --click " + at_run + " --get Population"),
+            0)
+      << dir.read("err.txt");
+  // The click asked for help and ran nothing.
+  EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n");
+  const std::string err = dir.read("err.txt");
+  EXPECT_NE(err.find("[help] " + dir.file("project/") + "Sample.hlp context 500\n"), std::string::npos) << err;
+}
+
 // The sample project's start screen shows its command buttons; a click on
 // "Birth rate 5% and run" runs the model at that rate, and the button that
 // asks which variable to follow makes the engine tell the screen view
@@ -80,14 +198,17 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
   cairo_surface_destroy(image);
 }
 
-// A project with scripts: its Scripts folder holds a line-language file, a
-// JScript file and a VBScript file. Should the test's folder count as one
-// others may write to, the question before its scripts run is answered Yes.
-// The activation function sets a string variable; the "Script functions"
-// button runs a line-language function (a constant and a control property:
-// the slider is disabled, so a click on it changes nothing) and a JScript
-// function that sets a constant through the application object. VBScript
-// has no engine: its file gives its message and the rest still load.
+// The sample as it ships (scripts and the graphs screen): its Scripts
+// folder holds a line-language file, a JScript file and a VBScript file.
+// Should the test's folder count as one others may write to, the question
+// before its scripts run is answered Yes. The activation function sets a
+// string variable; the slider sets the birth rate while it is enabled; the
+// "Script functions" button runs a line-language function (a constant and
+// a control property: the slider is disabled, so a click on it changes
+// nothing) and a JScript function that sets a constant through the
+// application object; "Graphs and tables" still opens its screen, whose
+// "Run \"policy\" at 6%" runs the model. VBScript has no engine: its file
+// gives its message and the rest still load.
 TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
   const std::string host = engine_folder() + "delvo-host";
   const std::string model = engine_folder() + "samples/population.qmf";
@@ -95,23 +216,29 @@ TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
   const std::string project = dir.file("scripted/");
   delvo_test::sample_project spec;
   spec.scripts = true;
+  spec.graphs_screen = true;
   spec.vbscript_file = true;
   ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
-  const delvo_test::sample_button& button = delvo_test::sample_script_button();
+  auto centre = [](const delvo_test::sample_button& b) {
+    return std::to_string(b.x + b.width / 2) + "," + std::to_string(b.y + b.height / 2);
+  };
   const delvo_test::sample_place slider = delvo_test::sample_start_slider();
-  const std::string at_button =
-      std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
   const std::string at_slider = std::to_string(slider.x + slider.width - 8) + "," + std::to_string(slider.y + slider.height / 2);
+  int count = 0;
+  const delvo_test::sample_button* graphs_screen = delvo_test::sample_graphs_screen_buttons(&count);
+  ASSERT_EQ(count, 4);
   dir.write("script_rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
   const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
-                              "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_button +
+                              "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_slider +
+                              " --get \"birth rate\" --click " + centre(delvo_test::sample_script_button()) +
                               " --get \"birth rate\" --get \"normal life expectancy\" --click " + at_slider +
-                              " --get \"birth rate\" > \"" + dir.file("script_out.txt") + "\" 2> \"" +
-                              dir.file("script_err.txt") + "\"";
+                              " --get \"birth rate\" --click " + centre(delvo_test::sample_graphs_button()) +
+                              " --click " + centre(graphs_screen[2]) + " --get Population > \"" +
+                              dir.file("script_out.txt") + "\" 2> \"" + dir.file("script_err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("script_err.txt");
   EXPECT_EQ(dir.read("script_out.txt"),
-            "greeting\tscripts loaded\nbirth rate\t0.04\nbirth rate\t0.02\nnormal life expectancy\t80\n"
-            "birth rate\t0.02\n");
+            "greeting\tscripts loaded\nbirth rate\t0.04\nbirth rate\t0.045\nbirth rate\t0.02\n"
+            "normal life expectancy\t80\nbirth rate\t0.02\nPopulation\t15422.6\n");
   const std::string err = dir.read("script_err.txt");
   EXPECT_NE(err.find("[message box] Error creating script control!\n"), std::string::npos) << err;
 }

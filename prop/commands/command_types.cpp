@@ -125,23 +125,22 @@ int FillSyntaxList(CComboBox* list, int number) {
 
 CStringArray* SplitUnquoted(const CString& text, char16_t separator, CStringArray* fields) {
   fields->RemoveAll();
-  int start = 0;
-  const int length = text.GetLength();
-  while (start <= length) {
-    int end = start;
-    bool quoted = false;
-    while (end < length && (quoted || text[end] != separator)) {
-      if (text[end] == u'"') quoted = !quoted;
-      ++end;
+  // Every field is kept, empty ones too: a command's fields are known by
+  // their places, and an empty field (a range without its start) must not
+  // swallow the fields after it.
+  CString field;
+  bool quoted = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'"') quoted = !quoted;
+    if (c == separator && !quoted) {
+      fields->Add(field);
+      field.Empty();
+    } else {
+      field += c;
     }
-    if (end == start && end < length) {
-      fields->Add(text.Mid(start));
-      break;
-    }
-    fields->Add(text.Mid(start, end - start));
-    if (end >= length) break;
-    start = end + 1;
   }
+  fields->Add(field);
   return fields;
 }
 

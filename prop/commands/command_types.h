@@ -22,8 +22,9 @@ int FillSyntaxList(CComboBox* list, int number);
 // The same entries as texts.
 int SyntaxEntries(int number, const char16_t* const** entries);
 
-// `text` split at each `separator` outside double quotes. A field that
-// would be empty ends the splitting and holds the rest of the text.
+// `text` split at each `separator` outside double quotes, quotes kept.
+// Empty fields are kept: a separator at the start, or two in a row, give an
+// empty field (an empty text gives one empty field).
 CStringArray* SplitUnquoted(const CString& text, char16_t separator, CStringArray* fields);
 // The whole number at the start of `text` (after blanks); 0 when none.
 int LeadingInt(const CString& text);

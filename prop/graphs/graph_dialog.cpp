@@ -263,24 +263,6 @@ void AppendComboWords(CWnd* page, int id, const word_list& words) {
   for (const char16_t* w : words) ::SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(w));
 }
 
-int SplitQuoted(const CString& text, char16_t separator, CStringArray& pieces) {
-  pieces.RemoveAll();
-  CString piece;
-  bool quoted = false;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'"') quoted = !quoted;
-    if (c == separator && !quoted) {
-      pieces.Add(piece);
-      piece.Empty();
-    } else {
-      piece += c;
-    }
-  }
-  pieces.Add(piece);
-  return int(pieces.GetSize());
-}
-
 CString ListBoxText(HWND list, int index) {
   const int length = int(::SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
   CString text;

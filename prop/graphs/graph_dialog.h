@@ -110,11 +110,6 @@ void FillComboFromList(CWnd* page, int id, const word_list& words);
 // Appends (no emptying) the words to a combo box.
 void AppendComboWords(CWnd* page, int id, const word_list& words);
 
-// The pieces of `text` split at every `separator` outside double quotes,
-// quotes kept. Empty pieces are kept: a separator at the start, or two in a
-// row, give an empty piece (an empty text gives one empty piece).
-int SplitQuoted(const CString& text, char16_t separator, CStringArray& pieces);
-
 // The text of entry `index` of a list box (empty when there is none).
 CString ListBoxText(HWND list, int index);
 

@@ -2,6 +2,7 @@
 // series type; titles and labels; the sensitivity bounds; stacking.
 #include "common/general_container.h"
 #include "platform/chart/chart_ctrl.h"
+#include "prop/commands/command_types.h"
 #include "prop/graphs/format_pages.h"
 #include "prop/graphs/graph_chart.h"
 #include "prop/graphs/graph_settings_dlg.h"
@@ -296,7 +297,7 @@ void CDlgGraphCopyLabelTo::CopyLabel(PROP_GRAPH& g, const CString& label, int ta
     *captions[target] = label;
   } else if (target >= 6 && target < 11) {
     CStringArray& lines = *lists[target - 6];
-    SplitQuoted(label, u'\n', lines);
+    SplitUnquoted(label, u'\n', &lines);
     // A multi-line edit ends its lines with a carriage return as well.
     for (int i = 0; i < lines.GetSize(); ++i)
       if (!lines[i].IsEmpty() && lines[i][lines[i].GetLength() - 1] == u'\r') lines[i] = lines[i].Left(lines[i].GetLength() - 1);

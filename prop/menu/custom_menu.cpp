@@ -1,5 +1,7 @@
 #include "prop/menu/custom_menu.h"
 
+#include <cerrno>
+
 #include "platform/win32/files.h"
 
 const char16_t* const CDelvoCustomMenu::default_titles[category_count] = {
@@ -79,11 +81,17 @@ bool CDelvoCustomMenu::Load(const CString& path) {
   return false;
 }
 
-bool CDelvoCustomMenu::Save(const CString& path) {
+bool CDelvoCustomMenu::Save(const CString& path, CFileException* error) {
   const CString temporary = path + u".new";
+  auto failed = [&](int os_error) {
+    if (error) *error = CFileException(CFileException::OsErrorToException(os_error), os_error, path);
+    return false;
+  };
   {
     CFile file;
-    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return false;
+    CFileException opening;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite, &opening))
+      return failed(opening.m_lOsError > 0 ? int(opening.m_lOsError) : EACCES);
     try {
       CArchive ar(&file, CArchive::store, 4096);
       ar.m_strFileName = temporary;
@@ -91,12 +99,16 @@ bool CDelvoCustomMenu::Save(const CString& path) {
       ar.Close();
       file.Close();
     } catch (...) {
+      const int os_error = errno ? errno : EIO;
       file.Abort();
       ::DeleteFileW(temporary);
-      return false;
+      return failed(os_error);
     }
   }
-  return ::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+  const int os_error = errno ? errno : EACCES;
+  ::DeleteFileW(temporary);
+  return failed(os_error);
 }
 
 CString CDelvoCustomMenu::NextItemText() {

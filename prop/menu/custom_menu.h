@@ -36,9 +36,9 @@ class CDelvoCustomMenu {
 
   // The file: false when it is missing, unreadable or damaged (the menu
   // is then reset). Saving writes a temporary file beside it and renames
-  // it over the old one.
+  // it over the old one; a failed save says why in `error` (naming `path`).
   bool Load(const CString& path);
-  bool Save(const CString& path);
+  bool Save(const CString& path, CFileException* error = nullptr);
 
   // A new item's text: "new command %d" from a counter shared by every
   // page while the library is loaded, the first one 1.

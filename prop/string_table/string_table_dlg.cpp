@@ -64,7 +64,7 @@ BOOL CDlgStringTable::OnInitDialog() {
     return TRUE;
   }
   std::vector<string_table_entry> entries;
-  if (!ReadStringTable(m_strFolder + u"stringtable.txt", &entries)) {
+  if (!ReadStringTable(m_strFolder + u"stringtable.txt", &entries, &m_bMarked)) {
     AfxMessageBox(u"Unable to open stringtable.txt for reading.", MB_OK);
   }
   for (const string_table_entry& e : entries) {
@@ -141,7 +141,7 @@ void CDlgStringTable::OnOK() {
     entries.push_back({CString(m_grid.GetItemText(row, 0).c_str()), CString(m_grid.GetItemText(row, 1).c_str())});
   if (entries.empty()) {
     ::DeleteFileW(path);
-  } else if (!WriteStringTable(path, entries)) {
+  } else if (!WriteStringTable(path, entries, m_bMarked)) {
     AfxMessageBox(u"Unable to open file for Writing.", MB_OK);
   }
   EndDialog(IDOK);

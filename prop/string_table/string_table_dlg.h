@@ -25,6 +25,7 @@ class CDlgStringTable : public CDialog {
   void OnDelete();
   void OnRemoveAll();
   CString m_strFolder;
+  bool m_bMarked = false;  // the file read was in the escaped form: it stays so
   CGridCtrl m_grid;
   std::unique_ptr<CIconButton> m_add, m_delete;
 };

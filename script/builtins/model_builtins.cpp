@@ -69,7 +69,9 @@ int GetModelVar(builtin_call& c) {
   float value = na_value();
   const intptr_t answer =
       c.fn.HostRequest(9, 6, reinterpret_cast<intptr_t>(name.GetString()), reinterpret_cast<intptr_t>(&value));
-  c.result = answer != 0 ? FloatText(value) : CString();
+  // Only an answer of 1 is a value: an empty name (or an unknown one) is
+  // the language's failure result, the empty text, never NA as a number.
+  c.result = answer == 1 ? FloatText(value) : CString();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Built-ins for dialogs, waiting, processes and system information.
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/framework/afxwin.h"
@@ -39,7 +40,8 @@ int FileDialog(builtin_call& c) {
   const CString folder = p.GetSize() > 4 ? Resolved(c, p, 4) : ModelFolder(c);
   CString path = ScriptFileDialog(open, title, extension, name, filter, folder);
   if (bare_name) {
-    const int slash = ReverseFindUnquoted(path, u'\\');
+    // Either separator ends the folder: the dialogs here answer with "/".
+    const int slash = std::max(ReverseFindUnquoted(path, u'\\'), ReverseFindUnquoted(path, u'/'));
     if (slash >= 0) path = path.Mid(slash + 1);
   }
   c.result = path;

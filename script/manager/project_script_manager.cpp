@@ -7,6 +7,7 @@
 #include "platform/framework/afxwin.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
+#include "script/language/script_check.h"
 #include "script/language/script_text.h"
 #include "script/manager/hosted_script_control.h"
 
@@ -169,7 +170,14 @@ int CProjectScriptManager::ScanScriptFolder() {
   }
   // The activation function: [ScriptFiles] ActivationFunction of the
   // profile at the project path; a project folder keeps it in its Scripts
-  // folder's "Scripts.ini".
+  // folder's "Scripts.ini", and a package inside itself (a file beside the
+  // package on disk is not the package's).
+  if (in_package) {
+    std::string bytes;
+    if (m_packageReader && m_packageReader(u"Scripts.ini", bytes))
+      RunFunction(ActivationFunctionOf(DecodeScriptText(bytes)));
+    return 1;
+  }
   CString profile = m_strProjectPath;
   const std::string native = plat_native_path(profile.ToUtf8());
   if (!native.empty() && plat_is_directory(native)) profile = folder + u"Scripts\\Scripts.ini";
@@ -177,6 +185,34 @@ int CProjectScriptManager::ScanScriptFolder() {
   GetPrivateProfileStringW(u"ScriptFiles", u"ActivationFunction", u"", activation, 500, profile);
   RunFunction(CString(activation));
   return 1;
+}
+
+CString CProjectScriptManager::ActivationFunctionOf(const CString& profile) {
+  // As a profile is read: the first key of that name in the section, case
+  // ignored, blanks around the value dropped, at most 500 characters.
+  bool in_section = false;
+  for (int at = 0; at < profile.GetLength();) {
+    int end = profile.Find(u'\n', at);
+    if (end < 0) end = profile.GetLength();
+    CString line = profile.Mid(at, end - at);
+    at = end + 1;
+    line.Trim();
+    if (line.GetLength() >= 2 && line[0] == u'[' && line[line.GetLength() - 1] == u']') {
+      CString name = line.Mid(1, line.GetLength() - 2);
+      name.Trim();
+      in_section = name.CompareNoCase(u"ScriptFiles") == 0;
+      continue;
+    }
+    const int equals = line.Find(u'=');
+    if (!in_section || equals < 0) continue;
+    CString key = line.Left(equals);
+    key.Trim();
+    if (key.CompareNoCase(u"ActivationFunction") != 0) continue;
+    CString value = line.Mid(equals + 1);
+    value.Trim();
+    return value.Left(500);
+  }
+  return CString();
 }
 
 int CProjectScriptManager::AddScriptFile(CString path, CString language) {
@@ -305,8 +341,26 @@ int CProjectScriptManager::CheckScript(int kind, void* request) {
     if (auto* d = reinterpret_cast<CString*>(result->field[4])) *d = description;
   };
   const CString language = language_of(*path);
-  if (language.IsEmpty() || language == u"DelvoScript") {
+  if (language.IsEmpty()) {
     fill(0, CString(), 0, u"Language not recognised.");
+    return -1;
+  }
+  auto read = [&](std::string& bytes) {
+    FILE* f = plat_fopen(path->ToUtf8(), "rb");
+    if (!f) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+    return true;
+  };
+  if (language == u"DelvoScript") {
+    // The project's own line language is checked here, line by line.
+    std::string bytes;
+    if (!read(bytes)) return -1;
+    script_check_failure failure;
+    if (CheckScriptText(DecodeScriptText(bytes), &failure)) return 1;
+    fill(1, failure.source, failure.line, failure.description);
     return -1;
   }
   std::unique_ptr<CScriptControl> control = m_factory ? m_factory(language) : nullptr;
@@ -315,13 +369,8 @@ int CProjectScriptManager::CheckScript(int kind, void* request) {
     return -1;
   }
   add_automation_objects(*control);
-  FILE* f = plat_fopen(path->ToUtf8(), "rb");
-  if (!f) return -1;
   std::string bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
+  if (!read(bytes)) return -1;
   if (control->AddCode(DecodeScriptText(bytes))) return 1;
   const plat_script_error& e = control->m_error;
   fill(e.number, CString(e.text), e.line, CString(e.description));

@@ -90,6 +90,8 @@ class CProjectScriptManager : public CScriptManager {
   std::unique_ptr<CAppConstants> m_pConstants;
   HWND m_hParent = nullptr;
   script_engine_factory m_factory;
+  // [ScriptFiles] ActivationFunction of a profile's text (empty when none).
+  static CString ActivationFunctionOf(const CString& profile);
   package_reader m_packageReader;
   // The project folder whose scripts the user allowed to run (packaged or
   // downloaded projects are asked once).

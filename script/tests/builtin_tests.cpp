@@ -8,6 +8,7 @@
 #include "platform/win32/message_box.h"
 #include "script/builtins/builtin_table.h"
 #include "script/tests/script_fixture.h"
+#include "tests/support/responder_rules.h"
 
 namespace {
 
@@ -203,6 +204,23 @@ TEST(Builtins, ModelRunAndProjectRequests) {
                   host().property_number = 40;
                   host().answers["cb9/6"] = 0;
                 });
+}
+
+// What a user's own lines give: a file dialog's bare name is cut at either
+// separator (the dialogs here answer with "/"); an empty model variable
+// name is the language's failure, the empty text, as an unknown one is.
+TEST(Builtins, BareFileNamesAndEmptyModelNames) {
+  // The dialogs start in the model folder (104/16).
+  run_functions({{"FileOpenDlgNoDirName(\"Open\", csv, x, \"*.csv\")", u"inputs.csv", {"104/16"}},
+                 {"FileSaveDlgNoDirName(\"Save\", csv, x, \"*.csv\")", u"out.csv", {"104/16"}}},
+                [](script_fixture&) {
+                  plat_responder_add(delvo_test::rule(PLAT_UI_FILE_OPEN,
+                                                      {delvo_test::act(plat_ui_action::pick_path, 0, u"/home/me/inputs.csv")}));
+                  plat_responder_add(delvo_test::rule(PLAT_UI_FILE_SAVE,
+                                                      {delvo_test::act(plat_ui_action::pick_path, 0, u"C:\\data\\out.csv")}));
+                });
+  // The library answers an empty name as it answers an unknown one.
+  run_functions({{"GETMODELVAR(\"\")", u"", {"cb 9/6 "}}}, [](script_fixture&) { host().answers["cb9/6"] = -1; });
 }
 
 TEST(Builtins, WrongArgumentCounts) {

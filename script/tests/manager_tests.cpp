@@ -191,18 +191,31 @@ TEST(ScriptManager, SyntaxChecks) {
   f.write("good.js", "function f() {}\n");
   f.write("bad.js", "a\nb\nsyntax error\n");
   f.write("notes.txt", "x");
+  // The project's own line language is checked line by line.
+  f.write("good.qst", "' a comment\r\nsub f()\r\ndim i as integer\r\nfor (i = 1, 3, 1)\r\nif (i = 2)\r\n"
+                      "call SETMODELVAR(\"x\", i)\r\nend if\r\nend for\r\nend sub\r\n");
+  f.write("open_if.qst", "sub f()\r\nif (a = 1)\r\nx = 1\r\nend sub\r\n");
+  f.write("open_for.qst", "sub f()\nfor (i = 1, 3, 1)\nx = 1\nend sub\n");
+  f.write("short_for.qst", "sub f()\r\n  for(i = 1, 3)\r\nend for\r\nend sub\r\n");
+  f.write("stray.qst", "sub f()\r\nx = 1\r\nfrobnicate the model\r\nend sub\r\n");
   const struct {
     std::string file;
     int kind;
     int result;
     int number, line;
     const char16_t* description;
+    const char16_t* source = nullptr;  // the line as written, when reported
   } cases[] = {
       {"good.js", 0, 1, -5, -5, u"untouched"},
       {"bad.js", 0, -1, 1, 3, u"Expected statement"},
       {"notes.txt", 0, -1, 0, 0, u"Language not recognised."},
       {"missing.js", 0, -1, -5, -5, u"untouched"},
       {"bad.js", 1, -1, -5, -5, u"untouched"},
+      {"good.qst", 0, 1, -5, -5, u"untouched"},
+      {"open_if.qst", 0, -1, 1, 2, u"The if has no end if.", u"if (a = 1)"},
+      {"open_for.qst", 0, -1, 1, 2, u"The for loop has no end for.", u"for (i = 1, 3, 1)"},
+      {"short_for.qst", 0, -1, 1, 2, u"A for loop needs its start, its end and its step.", u"  for(i = 1, 3)"},
+      {"stray.qst", 0, -1, 1, 3, u"No statement of the language takes this line.", u"frobnicate the model"},
   };
   for (const auto& c : cases) {
     CString path = CString::FromUtf8(f.folder() + c.file), source, description = u"untouched";
@@ -214,6 +227,9 @@ TEST(ScriptManager, SyntaxChecks) {
     EXPECT_EQ(number, c.number) << c.file;
     EXPECT_EQ(line, c.line) << c.file;
     EXPECT_EQ(description.str(), c.description) << c.file;
+    if (c.source) {
+      EXPECT_EQ(source.str(), c.source) << c.file;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "common/string_table_text.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell.h"
@@ -115,6 +116,8 @@ BOOL control_services::ProfileBinary(const char16_t* section, const char16_t* ke
   CWinApp* app = AfxGetApp();
   return app ? app->GetProfileBinary(section, key, data) : FALSE;
 }
+
+bool control_services::StringTableMarked(const CString& path) { return StringTableFileMarked(path); }
 
 CString control_services::ProjectProfileString(const char16_t* section, const CString& key, const char16_t* fallback,
                                               int size, const CString& path) {

@@ -70,6 +70,10 @@ class control_services {
   // value `steps_back` recorded steps ago (1 when there is one).
   virtual void WatchValue(const CString&) {}
   virtual int GetWatchedValue(int, const CString&, float*) { return 0; }
+  // Whether the project's string table at `path` is in its marked
+  // (escaped) form (common/string_table_text.h); a bare name in a project
+  // opened from a package is read inside the package.
+  virtual bool StringTableMarked(const CString& path);
   // One key of the project's settings files (the string table, the
   // subscript mappings): at most `size` characters, `fallback` when the
   // file, section or key is missing. A name without a folder in a project

@@ -1,6 +1,7 @@
 #include "ui/controls/string_table.h"
 
 #include "common/ini_file.h"
+#include "common/string_table_text.h"
 #include "platform/win32/profile.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
@@ -43,20 +44,9 @@ int LookupStringTable(int number, CString* text) {
   key.Format(u"%d", number);
   const CString file = OpenMode() == 1 ? CString(u"stringtable.txt") : ProjectFolder() + u"stringtable.txt";
   *text = ReadProjectProfile(u"strings", key, u"##", 259, file);
-  // The editor writes a text's line breaks and backslashes escaped, so that
-  // each entry stays on its line of the file.
-  CString shown;
-  for (int i = 0; i < text->GetLength(); ++i) {
-    const char16_t c = (*text)[i];
-    const char16_t next = i + 1 < text->GetLength() ? (*text)[i + 1] : u'\0';
-    if (c == u'\\' && (next == u'n' || next == u'r' || next == u'\\')) {
-      shown += next == u'n' ? u'\n' : next == u'r' ? u'\r' : u'\\';
-      ++i;
-    } else {
-      shown += c;
-    }
-  }
-  *text = shown;
+  // Texts are stored by the string table's one rule: escaped only in a
+  // marked file.
+  if (*text != u"##") *text = ReadStringTableText(*text, ControlServices().StringTableMarked(file));
   return 1;
 }
 

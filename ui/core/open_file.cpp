@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/files/paths.h"
+#include "platform/framework/afx_commdlg.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
@@ -206,6 +207,9 @@ int LoadProjectIntoView(const CString& path, int kind) {
   view->CloseExternalLinkScreen();
   view->SetHidden(TRUE);
   view->SetDocTitle(CString());
+  // The project's controls are numbered from 500 again, not after the
+  // controls of the project before.
+  view->ResetControlIds();
   const int result = DelvoCommandProc(105, reinterpret_cast<intptr_t>(path.GetString()), nullptr);
   FitWindowToProject();
   const int type = app_type();
@@ -384,7 +388,19 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString) {
       return 0;
     case package_name_problem::none: break;
   }
-  if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) return 0;
+  if (!UCODE_PHYSFS_mount(package.GetString(), file.GetString(), 1)) {
+    // Nothing opens: the user hears which file and why.
+    const DWORD attributes = GetFileAttributesW(package.GetString());
+    CString text;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      text.Format(u"The package %s cannot be opened: the file was not found.", package.GetString());
+    else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      text.Format(u"The package %s cannot be opened: it is a folder, not a package file.", package.GetString());
+    else
+      text.Format(u"The package %s cannot be opened: it is not a zip archive, or it is damaged.", package.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
   // The package's names and sizes are judged before any folder is made for
   // them: a name that would leave the package's folder, or more bytes, files
   // or folder levels than the bounds allow (a package bomb), opens nothing.
@@ -464,6 +480,9 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString) {
 }
 
 int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag) {
+  // Opening can take a while (a package unpacked, a model set up): the wait
+  // cursor shows for all of it.
+  CWaitCursor wait;
   CScreenViewBase* view = DelvoScreenView();
   const int previous_mode = query(131);
   const CString previous_screen = view->GetDocTitle();
@@ -573,7 +592,8 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
               add_to_recent(path);
             }
           }
-          shown = result == -1 ? CString() : path;
+          // The start screen has named the host's title: the project's
+          // path does not replace it.
         }
       } else {
         // A name without a screen file's extension: an external-link
@@ -607,12 +627,16 @@ int Dll_CreateSubProjectImpl(const char16_t* project_file, const char16_t* folde
   if (query(70, &request) <= 0) return -1;
   if (query(71, const_cast<char16_t*>(name)) != -1) {
     const CString base = add_separator(folder);
-    if (model_to_copy && model_name)
-      CopyFileW(model_to_copy, (base + u"model\\" + model_name).GetString(), TRUE);
-    // An empty screen file to start from.
-    const CString screen = base + u"screens\\Main.QNN";
-    HANDLE h = CreateFileW(screen.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (model_to_copy && model_name) {
+      const CString target = base + u"model\\" + model_name;
+      if (!CopyFileW(model_to_copy, target.GetString(), TRUE)) {
+        CString text;
+        text.Format(u"The model %s could not be copied to %s.", model_to_copy, target.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      }
+    }
+    // An empty screen to start from: a screen file a screen opens from.
+    DelvoScreenView()->CreateEmptyScreenFile(base + u"screens\\Main.QNN");
   }
   DelvoCommandProc(106, 0, nullptr);
   return 1;

@@ -100,6 +100,8 @@ void visit_package_section(const CString& text, const char16_t* section, Visit v
 
 }  // namespace
 
+bool ReadPackageFileText(const CString& path, CString& text) { return package_text(path, text); }
+
 // A key of a project file inside the package: the lines after the section's
 // own line, up to the next section.
 int ReadPackageProfileString(const char16_t* section, const char16_t* key, CString& value, const CString& path) {
@@ -518,6 +520,15 @@ int CProject::OpenProject(const CString& path) {
   SetProjectFile(path);
   if (major > 1) {
     LoadProjectFile(path);
+  } else if (!ReadsAsProject()) {
+    // Only a file that reads as a project is offered the conversion: any
+    // other file is named and refused.
+    CString text;
+    text.Format(u"%s is not a Delvo project.", path.GetString());
+    CDelvoBase* core = DelvoCore();
+    if (core) core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
+    else AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return 0;
   } else {
     CDelvoBase* core = DelvoCore();
     const char16_t* question =
@@ -528,6 +539,13 @@ int CProject::OpenProject(const CString& path) {
   LoadExternalLinks();
   fScaleX = fScaleY = 1.0f;
   return 1;
+}
+
+bool CProject::ReadsAsProject() {
+  const bool in_package = nOpenMode == 1;
+  for (const char16_t* section : {u"VERSION", u"PROPERTIES", u"MODEL", u"SCREENS"})
+    if (!section_entries(section, strProjectFile, in_package).empty()) return true;
+  return false;
 }
 
 int CProject::OpenModel() {
@@ -543,7 +561,15 @@ int CProject::OpenModel() {
     if (GetFileAttributesW(stale.GetString()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(stale.GetString());
   }
   bModelLoaded = 0;
-  if (strModelFile.IsEmpty() || GetFileAttributesW(model.GetString()) == INVALID_FILE_ATTRIBUTES) return -1;
+  if (strModelFile.IsEmpty()) return -1;
+  if (GetFileAttributesW(model.GetString()) == INVALID_FILE_ATTRIBUTES) {
+    // A project whose model is missing still opens (its screens can be
+    // mended), but the user hears which file is missing.
+    CString text;
+    text.Format(u"The model file %s was not found.", model.GetString());
+    core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
+    return -1;
+  }
   if (!engine->IsPublicEngine() && !ends_nocase(model, u".qpm")) {
     core->ShowMessageBox(
         u"Delvo now only opens packaged Trevik models (.qpm). Please package model and update project.", MB_OK);

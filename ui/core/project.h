@@ -51,6 +51,8 @@ class CProject {
   int LoadProjectFile(const CString& path);
   int OpenProject(const CString& path);
   int OpenModel();
+  // Whether the project file holds any of a project's own sections.
+  bool ReadsAsProject();
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
   // Writes every stored property into the project file (`path`, when
   // given, becomes the project file): 1 written; 0 in open modes 1 and 2,
@@ -152,6 +154,8 @@ class CProject {
 // One key of a settings file inside the mounted package (`path` a name in
 // the search path): its length, 0 when the file, section or key is missing.
 int ReadPackageProfileString(const char16_t* section, const char16_t* key, CString& value, const CString& path);
+// The whole text of a file inside the package; false when it is not there.
+bool ReadPackageFileText(const CString& path, CString& text);
 // "File not found : %s" when asked; 1 when a file or folder is there.
 int CheckFileExists(const CString& path, int show);
 // Puts the early project file among the library's resources; the writer

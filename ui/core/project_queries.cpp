@@ -323,7 +323,25 @@ int CProject::HandleQuery(int sub, void* data) {
       if (!c || !c->pData) return 0;
       return FileExists(*static_cast<CString*>(c->pData), int(reinterpret_cast<intptr_t>(c->pName)));
     }
-    case 116: return HandleListing(116, static_cast<GENERALCONTAINER*>(data)), 1;
+    case 116: {
+      // The pictures folder, then the project's Common folder once for each
+      // kind of picture (inside a package, whose listing takes no pattern,
+      // once).
+      auto* request = static_cast<GENERALCONTAINER*>(data);
+      HandleListing(116, request);
+      if (!request) return 1;
+      static const char16_t* const pictures[] = {u"\\*.BMP", u"\\*.GIF", u"\\*.JPG", u"\\*.JPEG",
+                                                 u"\\*.PNG", u"\\*.ICO", u"\\*.TIF", u"\\*.TIFF",
+                                                 u"\\*.TGA", u"\\*.PCX", u"\\*.WMF", u"\\*.RAS"};
+      for (const char16_t* kind : pictures) {
+        CString pattern = kind;
+        GENERALCONTAINER common = *request;
+        common.pData = &pattern;
+        HandleListing(77, &common);
+        if (nOpenMode == 1) break;
+      }
+      return 1;
+    }
     case 117: return SetFlagSaved(bUseCustomMenu, data);
     case 118: return bUseCustomMenu;
     case 119: if (data) *static_cast<PackagePublishSettings*>(data) = publish; return 1;

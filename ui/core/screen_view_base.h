@@ -31,6 +31,17 @@ class CScreenViewBase : public CWnd {
   // Creates a new screen (mini = 0) or mini screen (mini = 1) file in the
   // project and shows it: 1, else 0.
   virtual int CreateScreen(const CString& name, int mini);
+  // Writes an empty screen file at `path` (a new project's first screen):
+  // 1, else 0 after a message.
+  virtual int CreateEmptyScreenFile(const CString& path) {
+    (void)path;
+    return 0;
+  }
+  // Empties the shown screen (its changes dropped) before the model under
+  // it changes.
+  virtual void CloseScreen() {}
+  // A project's controls are numbered afresh from 500.
+  virtual void ResetControlIds() {}
   // The current screen's deactivation commands; their count.
   virtual int RunDeactivationCommands() { return 0; }
   // Asks whether to save a changed screen: 6 Yes, 7 No, 2 Cancel.

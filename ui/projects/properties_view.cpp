@@ -10,6 +10,7 @@
 #include "ui/core/project.h"
 #include "ui/core/screen_view_base.h"
 #include "ui/core/set_cur_dir.h"
+#include "ui/projects/model_options_dlg.h"
 #include "ui/projects/project_adv_dlg.h"
 
 IMPLEMENT_DYNCREATE(CPropertiesView, CObject)
@@ -196,6 +197,13 @@ BOOL CPropertiesView::OnCommand(WPARAM wparam, LPARAM lparam) {
       if (id == IDC_ADVANCED) {
         CProjectAdvPropTabDlg dialog(this);
         dialog.DoModal();
+        return TRUE;
+      }
+      if (id == IDC_MODEL_OPTIONS) {
+        // The "..." beside the model: the model folder's models to choose
+        // from; the pane then shows the one loaded.
+        CModelOptionsDlg dialog(this);
+        if (dialog.DoModal() == IDOK) UpdateFromProject();
         return TRUE;
       }
       OnCheck(id);

@@ -340,9 +340,10 @@ BOOL CScreenView::OnDesignCommand(UINT id) {
           if (v->SpaceSelection(id == 32835)) return TRUE;
       return FALSE;
     case 32841: case 32842: case 32843: case 32844:
-      // The tool is chosen; the command goes on as not handled.
+      // The tool is chosen: that is the whole of the command (a host frame
+      // with tool buttons of its own checks them from the menu state).
       DrawEditState().tool = tool_of_command(id);
-      return FALSE;
+      return TRUE;
     case 32850: case 32851: case 32852: case 32853: {
       CDrawObj* shape = DrawEditState().selected;
       CDrawObjsArray& shapes = m_doc.DrawObjects();

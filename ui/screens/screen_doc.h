@@ -59,7 +59,7 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   virtual BOOL OpenDocumentFile(const CString& path, int network_kind);
   // Reads a screen file held in memory: TRUE, else FALSE and the document
   // empty.
-  BOOL LoadScreenFromMemory(const void* bytes, size_t size);
+  BOOL LoadScreenFromMemory(const void* bytes, size_t size, const CString& path = CString());
   // The file's major version; 1 when it is not a readable screen file.
   static uint32_t ReadFileVersion(const CString& path);
   // Refuses (after saying so) while no screen is open: the project's screens
@@ -153,7 +153,8 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   // The path of a screen file found by name, or empty after the message.
   CString LocateScreen(const CString& name, BOOL as_mini_screen);
   // The read failed: the document is emptied and the message shown.
-  void ReportReadFailure();
+  // "Invalid file." with the file's path (when known).
+  void ReportReadFailure(const CString& path);
 
   PROP_SCREEN m_settings;
   screen_password m_password;

@@ -144,9 +144,12 @@ int CScreenDoc::OpenScreenByName(const CString& name, int network_kind) {
   return result;
 }
 
-void CScreenDoc::ReportReadFailure() {
+// The file is named: a project opens many screens, and the user must know
+// which of them to mend.
+void CScreenDoc::ReportReadFailure(const CString& path) {
   RemoveAllContents();
-  ControlServices().MessageBox(u"Invalid file.", u"", MB_OK);
+  const CString text = path.IsEmpty() ? CString(u"Invalid file.") : u"Invalid file.\n" + path;
+  ControlServices().MessageBox(text.GetString(), u"", MB_OK);
 }
 
 BOOL CScreenDoc::OpenDocumentFile(const CString& path, int network_kind) {
@@ -156,7 +159,7 @@ BOOL CScreenDoc::OpenDocumentFile(const CString& path, int network_kind) {
       if (ReadPackageScreen(path, &memory) != 1 || !memory) return FALSE;
       const size_t size = GlobalSize(memory);
       const void* bytes = GlobalLock(memory);
-      const BOOL ok = LoadScreenFromMemory(bytes, size);
+      const BOOL ok = LoadScreenFromMemory(bytes, size, path);
       GlobalUnlock(memory);
       GlobalFree(memory);
       if (ok) SetPathName(path);
@@ -165,7 +168,7 @@ BOOL CScreenDoc::OpenDocumentFile(const CString& path, int network_kind) {
     case 2: {
       BOOL ok = FALSE;
       const int answer = LoadNetworkScreen(
-          [&](const void* bytes, size_t size) { return (ok = LoadScreenFromMemory(bytes, size)) != FALSE; }, path,
+          [&](const void* bytes, size_t size) { return (ok = LoadScreenFromMemory(bytes, size, path)) != FALSE; }, path,
           network_kind);
       if (answer == 1 && ok) SetPathName(path);
       return answer == 1 && ok;
@@ -173,20 +176,20 @@ BOOL CScreenDoc::OpenDocumentFile(const CString& path, int network_kind) {
     default: {
       if (!exists_on_disk(path)) return FALSE;
       if (COleDocument::OnOpenDocument(path)) return TRUE;
-      ReportReadFailure();
+      ReportReadFailure(path);
       return FALSE;
     }
   }
 }
 
-BOOL CScreenDoc::LoadScreenFromMemory(const void* bytes, size_t size) {
+BOOL CScreenDoc::LoadScreenFromMemory(const void* bytes, size_t size, const CString& path) {
   RemoveAllContents();
   if (!bytes || size == 0) return FALSE;
   if (COleDocument::LoadFromMemory(bytes, size)) {
     SetModifiedFlag(FALSE);
     return TRUE;
   }
-  ReportReadFailure();
+  ReportReadFailure(path);
   return FALSE;
 }
 

@@ -12,7 +12,9 @@
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "platform/win32/help.h"
 #include "ui/core/delvo_app.h"
+#include "ui/core/delvo_base.h"
 #include "ui/screens/draw_tools.h"
 #include "ui/projects/plugin_command.h"
 #include "ui/screens/mini_frame.h"
@@ -99,6 +101,16 @@ int CScreenView::CreateScreen(const CString& name, int mini) {
   }
   CreateScreenControls(TRUE);
   return 1;
+}
+
+int CScreenView::CreateEmptyScreenFile(const CString& path) { return CScreenDoc::CreateEmptyScreenFile(path); }
+
+void CScreenView::ResetControlIds() { CControl::ResetControlIdCounter(500); }
+
+void CScreenView::CloseScreen() {
+  ResetView();
+  m_doc.RemoveAllContents();
+  m_doc.SetModifiedFlag(FALSE);
 }
 
 void CScreenView::ResetView() {
@@ -264,6 +276,105 @@ void CScreenView::Refresh() {
   }
   if (CControlView::GetMainView() == this)
     for (CScreenView* v : mini_views(this)) v->Refresh();
+}
+
+namespace {
+
+bool has_help_file() {
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pszHelpFilePath && app->m_pszHelpFilePath[0];
+}
+
+}  // namespace
+
+BOOL CScreenView::OnViewCommand(UINT id) {
+  switch (id) {
+    case 32778:
+      if (CDesignState* state = GetDesignState(); state && state->bDesignMode) {
+        state->bGrid = !state->bGrid;
+        RedrawNow();
+      }
+      return TRUE;
+    case 32819:
+    case 32771: OnEditProperties(); return TRUE;
+    case 32776: Refresh(); return TRUE;
+    case 57607:
+    case 57609: {
+      // Print and Print Preview: the print dialog over the main view.
+      CScreenView* main = dynamic_cast<CScreenView*>(CControlView::GetMainView());
+      CPrintDlg dialog(main ? main : this);
+      dialog.DoModal();
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+BOOL CScreenView::OnScreenCommand(UINT id, int code, void* extra) {
+  const bool designer = ControlServices().GetAppType() == 2 || ControlServices().GetAppType() == 11;
+  if (code == CN_UPDATE_COMMAND_UI && extra) {
+    CCmdUI* ui = static_cast<CCmdUI*>(extra);
+    if (id == 32770) ui->Enable(designer && IsDesignMode());
+    else if (id == 57669) {
+      ui->Enable(has_help_file());
+      ui->SetCheck(0);
+    } else {
+      ui->Enable(TRUE);
+    }
+    return TRUE;
+  }
+  if (code != 0 || extra) return FALSE;
+  switch (id) {
+    case 32846:
+      // The screen's password; it is asked for when design mode is
+      // switched on again.
+      m_doc.SetPassword(&m_nLockState, IsDesignMode());
+      return TRUE;
+    case 32770:
+      if (designer && IsDesignMode()) DelvoEditStringTable();
+      return TRUE;
+    case 32928:
+      if (CDelvoBase* core = DelvoCore(); core && core->script_manager) core->script_manager->Reset();
+      return TRUE;
+    case 57669:
+      // The next click on a control asks for its help.
+      if (has_help_file()) m_bContextHelp = true;
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+LRESULT CScreenView::OnHelpHitTest(CPoint point) {
+  // A control's help context is its id.
+  CString help;
+  if (ControlServices().CommandProc(104, 9, &help) < 1 || help.GetLength() <= 1) return -1;
+  CControlsArray& list = m_doc.Controls();
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+    CControl* c = list[i];
+    if (c->GetControlRect().PtInRect(point)) return c->nControlID;
+  }
+  return -1;
+}
+
+BOOL CScreenView::FilterContextHelp(MSG* message) {
+  if (!m_bContextHelp || !message || !GetSafeHwnd()) return FALSE;
+  const HWND target = message->hwnd;
+  const bool here = target && (target == m_hWnd || ::IsChild(m_hWnd, target));
+  if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
+    m_bContextHelp = false;
+    return FALSE;
+  }
+  if (!here || (message->message != WM_LBUTTONDOWN && message->message != WM_RBUTTONDOWN)) return FALSE;
+  m_bContextHelp = false;
+  if (message->message == WM_RBUTTONDOWN) return FALSE;
+  // The click names the control whose help shows, and runs nothing.
+  POINT point{GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam)};
+  ::MapWindowPoints(target, m_hWnd, &point, 1);
+  const LRESULT context = SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(point.x, point.y));
+  message->message = WM_NULL;
+  if (context != -1)
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(DWORD_PTR(context), HELP_CONTEXT);
+  return TRUE;
 }
 
 int CScreenView::UnlockForDesign(int prompt_id) {
@@ -587,6 +698,9 @@ BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
     ExportScreenTextToStringTable(m_doc);
     return TRUE;
   }
+  if ((id == 32846 || id == 32770 || id == 32928 || id == 57669) && OnScreenCommand(id, code, extra)) return TRUE;
+  // The view's own commands, as the host's menus route them.
+  if (code == 0 && !extra && OnViewCommand(id)) return TRUE;
   if (code == 0 && !extra && id == 32915 && CControlView::GetMainView() == this) {
     m_doc.Publish();
     return TRUE;
@@ -680,6 +794,7 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case WM_HELPHITTEST: return OnHelpHitTest(CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
     case WM_LBUTTONDOWN:
       if (IsDesignMode()) {
         OnDesignLButtonDown(UINT(wparam), CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)));
@@ -687,13 +802,16 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       {
         // A control without a window of its own (drawn on the background)
-        // takes the press at its place.
+        // takes the press at its place. A disabled control's window takes
+        // nothing: the press would start its tracking (and capture the
+        // mouse) all the same.
         const CPoint point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         CControlsArray& list = m_doc.Controls();
         for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
           CControl* c = list[i];
           const CRect place = c->GetControlRect();
           if (!c->GetSafeHwnd() || !place.PtInRect(point) || !c->IsSelectableAt(CPoint(point.x - place.left, point.y - place.top))) continue;
+          if (!::IsWindowEnabled(c->GetSafeHwnd())) break;
           return c->SendMessage(WM_LBUTTONDOWN, wparam, lparam);
         }
         SetFocus();
@@ -701,27 +819,8 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_COMMAND:
       if (LOWORD(wparam) == 32815 && HIWORD(wparam) == 0) return SwitchDesignMode(lparam != 0);
-      if (lparam == 0 && LOWORD(wparam) == 32778) {
-        if (CDesignState* state = GetDesignState(); state && state->bDesignMode) {
-          state->bGrid = !state->bGrid;
-          RedrawNow();
-        }
-        return 0;
-      }
-      if (lparam == 0 && (LOWORD(wparam) == 32819 || LOWORD(wparam) == 32771)) {
-        OnEditProperties();
-        if (LOWORD(wparam) == 32771) return 0;
-        break;  // the control menu also remembers its command
-      }
-      if (lparam == 0 && LOWORD(wparam) == 32776) {
-        Refresh();
-        return 0;
-      }
-      if (lparam == 0 && (LOWORD(wparam) == 57607 || LOWORD(wparam) == 57609)) {
-        // Print and Print Preview: the print dialog over the main view.
-        CScreenView* main = dynamic_cast<CScreenView*>(CControlView::GetMainView());
-        CPrintDlg dialog(main ? main : this);
-        dialog.DoModal();
+      if (lparam == 0 && OnViewCommand(LOWORD(wparam))) {
+        if (LOWORD(wparam) == 32819) break;  // the control menu also remembers its command
         return 0;
       }
       if (lparam == 0 && HIWORD(wparam) == 0 && !IsControlMenuCommand(LOWORD(wparam)) && OnDesignCommand(LOWORD(wparam)))

@@ -55,6 +55,9 @@ class CScreenView : public CControlView {
   void SetDocTitle(const CString& title) override { m_doc.SetTitle(title); }
   int OpenScreen(const CString& path, int kind) override;
   int CreateScreen(const CString& name, int mini) override;
+  int CreateEmptyScreenFile(const CString& path) override;
+  void ResetControlIds() override;
+  void CloseScreen() override;
   int RunDeactivationCommands() override { return m_doc.RunDeactivationCommands(); }
   int PromptSaveChanges() override { return m_doc.PromptSaveChanges(); }
   void CreateScreenControls(BOOL redraw) override;
@@ -102,6 +105,21 @@ class CScreenView : public CControlView {
   // Switches design mode (designer hosts): 1 when switched.
   int SwitchDesignMode(BOOL on);
   int UnlockForDesign(int prompt_id);
+  // Protect screen (32846), String Table (32770), Reload scripts (32928)
+  // and context help (57669), and their menu states: TRUE when taken.
+  BOOL OnScreenCommand(UINT id, int code, void* extra);
+  // The grid (32778), Properties (32819, 32771), Refresh (32776), Print and
+  // Print Preview (57607, 57609): TRUE when `id` is one of them.
+  BOOL OnViewCommand(UINT id);
+  // The help context of the control at `point`: its id; -1 for none, or
+  // when the project has no help file.
+  LRESULT OnHelpHitTest(CPoint point);
+  // Context help was chosen: the next click asks for a control's help.
+  bool m_bContextHelp = false;
+  // A message of the host's loop in context-help mode: a left click in the
+  // view asks for the help of the control under it and is taken (the
+  // message becomes WM_NULL); a right click or Escape leaves the mode.
+  BOOL FilterContextHelp(MSG* message);
 
   // --- the property editor (screen_properties.cpp)
   // The properties command (32771, 32819): the focused control, or the

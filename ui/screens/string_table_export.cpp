@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "common/grow_buffer.h"
+#include "common/string_table_text.h"
 #include "common/text_file.h"
 #include "platform/framework/afxwin.h"
 #include "ui/controls/control_services.h"
@@ -86,14 +87,19 @@ BOOL string_table_file::Read(const CString& path, CString* error) {
     return FALSE;
   }
   char16_t* line = nullptr;
+  bool first = true;
+  m_bMarked = false;
   while (file.ReadLine(nullptr, &line) == 0) {
     const CString text(line);
+    if (first && StringTableTextMarked(text)) m_bMarked = true;
+    first = false;
     if (text.CompareNoCase(u"[strings]") == 0) continue;
     const int equals = text.Find(u'=');
     if (equals < 0) continue;
     entry e;
-    e.line = text;
-    e.numbered = ParseNumber(text.Left(equals), &e.number);
+    e.key = text.Left(equals);
+    e.text = ReadStringTableText(text.Mid(equals + 1), m_bMarked);
+    e.numbered = ParseNumber(e.key, &e.number);
     m_entries.push_back(e);
   }
   FreeGrowBuffer(line);
@@ -110,18 +116,23 @@ int string_table_file::NextNumber() const {
 
 void string_table_file::Add(int number, const CString& text) {
   entry e;
-  e.line.Format(u"%d=%s", number, text.GetString());
+  e.key.Format(u"%d", number);
+  e.text = text;
   e.numbered = true;
   e.number = number;
   m_entries.push_back(e);
 }
 
 BOOL string_table_file::Write(const CString& path, CString* error) const {
+  bool marked = m_bMarked;
+  for (const entry& e : m_entries) marked = marked || StringTableNeedsMark(e.text);
   TextFile file;
   bool ok = file.Open(path, TEXTFILE_CREATE, TEXTFILE_UTF16LE) == 0;
+  if (ok && marked) ok = file.WriteText(nullptr, (CString(STRING_TABLE_MARK) + u"\n").GetString()) == 0;
   if (ok) ok = file.WriteText(nullptr, u"[strings]\n") == 0;
   for (size_t i = 0; ok && i < m_entries.size(); ++i) {
-    ok = file.WriteText(nullptr, m_entries[i].line.GetString()) == 0 && file.WriteText(nullptr, u"\n") == 0;
+    const CString line = m_entries[i].key + u"=" + StoredStringTableText(m_entries[i].text, marked) + u"\n";
+    ok = file.WriteText(nullptr, line.GetString()) == 0;
   }
   if (file.IsOpen() && file.Close() != 0) ok = false;
   if (!ok && error) *error = LastError();

@@ -20,7 +20,8 @@ class CScreenDoc;
 class string_table_file {
  public:
   struct entry {
-    CString line;  // as read, or "%d=%s" for a new entry
+    CString key;   // before the "=", as read
+    CString text;  // as shown (stored by common/string_table_text.h's rule)
     bool numbered = false;
     int number = 0;
   };
@@ -28,7 +29,8 @@ class string_table_file {
   // Reads `path` (any encoding the text-file layer recognises; no file is
   // an empty table): TRUE, else FALSE with the reason in `error`.
   BOOL Read(const CString& path, CString* error);
-  // Writes "[strings]" and every entry, UTF-16LE with its mark: TRUE, else
+  // Writes "[strings]" and every entry, UTF-16LE with its byte-order mark,
+  // the texts by the string table's rule: TRUE, else
   // FALSE with the reason in `error`.
   BOOL Write(const CString& path, CString* error) const;
   // One more than the greatest positive number, 1 when there is none; 0
@@ -39,6 +41,7 @@ class string_table_file {
 
  private:
   std::vector<entry> m_entries;
+  bool m_bMarked = false;  // the file read was marked: it stays so
 };
 
 // The question, asked first.

@@ -40,8 +40,8 @@ TEST(DelvoHostDisplay, TheStartScreenShowsAndAButtonClickedThroughXRunsTheModel)
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The frame takes the project's path as its title.
-  const xcb_window_t frame = wait_for([&] { return x.find_titled("/Sample.qnp", true); });
+  // The frame takes the start screen's title.
+  const xcb_window_t frame = wait_for([&] { return x.find_titled("Population"); });
   if (!frame) {
     kill(host, SIGKILL);
     waitpid(host, nullptr, 0);

@@ -39,12 +39,16 @@ void CPropScreenMenu::LoadFromRecord() {
   const CString path = MenuPath();
   const bool exists = !path.IsEmpty() && ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
   SetCheck(use_menu, PropRequest(104, 118, nullptr) == 1);
-  m_menu.Reset();
   ::SendMessageW(::GetDlgItem(m_hWnd, item_list), LB_RESETCONTENT, 0, 0);
-  // A damaged file (absurd counts among them) is refused whole: the menu
-  // shows empty and the file stays as it is until the user changes the menu.
-  if (exists) m_menu.Load(path);
-  m_bChanged = false;
+  // A change that could not be written is kept (the menu is the project's,
+  // not the screen's), not replaced by the file's older menu.
+  if (!m_bChanged || !m_bLoaded) {
+    m_menu.Reset();
+    // A damaged file (absurd counts among them) is refused whole: the menu
+    // shows empty and the file stays as it is until the user changes the menu.
+    if (exists) m_menu.Load(path);
+    m_bChanged = false;
+  }
   m_bLoaded = true;
   EnableControls();
   ShowCategory();
@@ -75,12 +79,22 @@ void CPropScreenMenu::Changed() {
 
 void CPropScreenMenu::SaveIfChanged() {
   if (!m_bChanged || !m_bLoaded) return;
-  m_bChanged = false;
   // Inside a package the screen folder is no place on disk.
-  if (InPackage()) return;
+  if (InPackage()) {
+    m_bChanged = false;
+    return;
+  }
   const CString path = MenuPath();
   if (path.IsEmpty()) return;
-  if (m_menu.Save(path)) MarkScreenModified();
+  CFileException error;
+  if (m_menu.Save(path, &error)) {
+    m_bChanged = false;
+    MarkScreenModified();
+    return;
+  }
+  // The user hears which file could not be written and why; the change
+  // stays marked, so that the next save writes it.
+  AfxMessageBox(error.GetMessageText(), MB_OK | MB_ICONSTOP);
 }
 
 int CPropScreenMenu::SelectedRow() const {

@@ -51,7 +51,7 @@ const sample_place SENSITIVITY_GRAPH{405, 322, 385, 245};
 // The start screen: a gradient, three buttons that set the birth rate and
 // run the model to its end, and one that asks which variable to follow (the
 // engine then tells the screen through its call-back window).
-bool write_start_screen(const std::string& path, bool scripts, bool graphs) {
+screen_spec start_screen(bool scripts, bool graphs) {
   screen_spec screen;
   screen.title = "Population";
   screen.gradient_type = 1;
@@ -122,7 +122,7 @@ bool write_start_screen(const std::string& path, bool scripts, bool graphs) {
   box.height = START_EDIT_BOX.height;
   box.tab_order = 6;
   screen.edit_boxes.push_back(box);
-  return write_screen_file(path, screen);
+  return screen;
 }
 
 // The graphs screen: four buttons above two graph controls (a line graph
@@ -181,12 +181,11 @@ bool write_graphs_screen(const std::string& path) {
 }
 
 // The scripts: the line language's file sets a constant and a control
-// property (the slider, whose id follows the buttons'), JScript's calls
-// the application object.
-bool write_scripts(const std::filesystem::path& folder, bool vbscript) {
+// property (the slider `slider_id`, as the start screen numbers it),
+// JScript's calls the application object.
+bool write_scripts(const std::filesystem::path& folder, bool vbscript, int slider_id) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  const int slider_id = 500 + int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]) + 1;
   std::ofstream qst(folder / "Sample.qst", std::ios::binary);
   qst << "sub OnOpen()\r\n"
       << "call SetDelvoStringVar(\"greeting\", \"scripts loaded\")\r\n"
@@ -242,8 +241,8 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
   container.members.push_back({"readme.txt", "The sample model of the sample project."});
   container.members.push_back({spec.model_stem + ".qmf", bytes.str()});
   write_container((fs::path(folder) / "MODEL" / (spec.model_stem + ".qpm")).string(), container);
-  if (spec.start_screen &&
-      !write_start_screen((fs::path(folder) / "SCREENS" / "Main.QNN").string(), spec.scripts, spec.graphs_screen))
+  const screen_spec start = start_screen(spec.scripts, spec.graphs_screen);
+  if (spec.start_screen && !write_screen_file((fs::path(folder) / "SCREENS" / "Main.QNN").string(), start))
     return false;
   if (spec.graphs_screen) {
     if (!write_graphs_screen((fs::path(folder) / "SCREENS" / "Graphs.QNN").string())) return false;
@@ -255,7 +254,8 @@ bool write_sample_project(const std::string& folder, const std::string& model_fi
     keep << "Population\n";
     if (!control || !keep) return false;
   }
-  if (spec.scripts && !write_scripts(fs::path(folder) / "Scripts", spec.vbscript_file)) return false;
+  if (spec.scripts && !write_scripts(fs::path(folder) / "Scripts", spec.vbscript_file, screen_slider_id(start, 0)))
+    return false;
   std::ofstream project(fs::path(folder) / "Sample.qnp", std::ios::binary);
   project << sample_project_text(spec);
   return bool(project);

@@ -21,6 +21,8 @@ COMMAND to_command(const screen_command& c) {
   return command;
 }
 
+constexpr int first_control_id = 500;
+
 // The document `spec` describes.
 void fill(CScreenDoc& doc, const screen_spec& spec) {
   PROP_SCREEN& s = *doc.GetScreenSettings();
@@ -34,7 +36,7 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
   doc.m_rectWindow = CRect(spec.window_left, spec.window_top, spec.window_right, spec.window_bottom);
   doc.m_rectPlayerWindow = doc.m_rectWindow;
   if (!spec.password.empty()) doc.ChangePassword(CString::FromUtf8(spec.password), spec.ask_in_player);
-  int id = 500;
+  int id = first_control_id;
   size_t index = 0;
   for (const screen_button& b : spec.buttons) {
     auto* button = new CCommandBtn;
@@ -164,6 +166,10 @@ std::vector<uint8_t> read_screen_contents(const std::string& path) {
   compound_stream stream;
   if (file.root().open_stream(u"Contents", stream) != compound_result::ok) return {};
   return stream.bytes();
+}
+
+int screen_slider_id(const screen_spec& spec, size_t index) {
+  return first_control_id + int(spec.buttons.size() + index);
 }
 
 }  // namespace delvo_test

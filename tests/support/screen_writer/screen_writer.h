@@ -106,7 +106,11 @@ struct screen_spec {
 };
 
 // Writes `spec` as a screen file; false when it could not be written.
+// Control ids are given from 500 in the order buttons, sliders, edit boxes,
+// graphs, chart graphs, tables.
 bool write_screen_file(const std::string& path, const screen_spec& spec);
+// The control id the slider at `index` of `spec.sliders` gets.
+int screen_slider_id(const screen_spec& spec, size_t index);
 // The bytes of a screen file made from `spec` (the same file in memory).
 std::vector<uint8_t> screen_file_bytes(const screen_spec& spec);
 // A screen file whose "Contents" stream holds `contents` as given.

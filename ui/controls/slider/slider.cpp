@@ -1,5 +1,6 @@
 #include "ui/controls/slider/slider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,9 +107,13 @@ void CSlider::ApplyRange() {
   SendMessage(TBM_SETRANGEMIN, FALSE, 0);
   SendMessage(TBM_SETRANGEMAX, FALSE, maximum);
   SendMessage(TBM_SETTICFREQ, ticks ? 1 : static_cast<int>(tick), 0);
-  SendMessage(TBM_SETLINESIZE, 0, static_cast<int>(tick));
-  SendMessage(TBM_SETPAGESIZE, 0, static_cast<int>(tick));
-  if (m_nSF == 10) SendMessage(TBM_SETPAGESIZE, 0, scaled_tick);
+  // A click on the channel or an arrow key moves the thumb one tick, in
+  // positions: one in tick mode, the scaled tick otherwise. The tick itself
+  // (0.005, say) cut to a whole number of positions was 0, and a click
+  // moved nothing.
+  const int step = ticks ? 1 : std::max(scaled_tick, 1);
+  SendMessage(TBM_SETLINESIZE, 0, step);
+  SendMessage(TBM_SETPAGESIZE, 0, step);
 }
 
 int CSlider::GetPosition() {

@@ -6,6 +6,7 @@
 #include "ui/controls/control.h"  // whole: its lists of controls are instantiated here
 #include "ui/core/delvo_app.h"
 #include "ui/core/exports/library_wiring.h"
+#include "ui/core/host_folder.h"
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view_base.h"
@@ -61,6 +62,8 @@ DELVO_EXPORT int Dll_Init(CWinApp* host_app, int app_type, int reserved) {
   (void)reserved;
   return guarded(
       [&] {
+        // Before the plug-ins load: their binding moves the current folder.
+        DelvoRememberHostFolder();
         DelvoWireLibrary(theApp.Core());
         return theApp.AttachHost(host_app, app_type);
       },
@@ -133,6 +136,8 @@ DELVO_EXPORT CRuntimeClass* Dll_ViewTwo(CString* title) {
 DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
   return guarded(
       [&] {
+        // Context-help mode takes the click that names a control.
+        if (CScreenView::Main()->FilterContextHelp(message)) return 1;
         CScreenView::Main()->RelayToolTipMessage(message);
         return 1;
       },
@@ -149,12 +154,34 @@ DELVO_EXPORT int Dll_ControlProc(intptr_t first, intptr_t second) {
       1);
 }
 
+// A project or package named by a relative path, or a new project's path,
+// is taken from the host's folder; screens and link objects are named
+// within the project as before.
 DELVO_EXPORT int Dll_OpenFile(const char16_t* path, int open_mode, int kind, int flag) {
-  return guarded([&] { return Dll_OpenFileImpl(path, open_mode, kind, flag); }, -1);
+  return guarded(
+      [&] {
+        if (!path) return Dll_OpenFileImpl(path, open_mode, kind, flag);
+        const CString given = path;
+        const int dot = given.ReverseFind(u'.');
+        const CString ext = dot >= 0 ? given.Mid(dot) : CString();
+        const bool project = ext.CompareNoCase(u".qnp") == 0 || ext.CompareNoCase(u".dpk") == 0 ||
+                             ext.CompareNoCase(u".dat") == 0 || (open_mode == 1 && (kind == 0 || kind == 4));
+        if (!project) return Dll_OpenFileImpl(path, open_mode, kind, flag);
+        const CString whole = DelvoHostPath(given);
+        return Dll_OpenFileImpl(whole.GetString(), open_mode, kind, flag);
+      },
+      -1);
 }
 
 DELVO_EXPORT int Dll_CreateSubProject(const char16_t* project_file, const char16_t* folder, const char16_t*,
                                       const char16_t*, const char16_t* name, const char16_t* model_to_copy,
                                       const char16_t* model_name) {
-  return guarded([&] { return Dll_CreateSubProjectImpl(project_file, folder, name, model_to_copy, model_name); }, -1);
+  return guarded(
+      [&] {
+        // The model to copy may be named from the host's folder.
+        const CString model = model_to_copy ? DelvoHostPath(model_to_copy) : CString();
+        return Dll_CreateSubProjectImpl(project_file, folder, name, model_to_copy ? model.GetString() : nullptr,
+                                        model_name);
+      },
+      -1);
 }

@@ -3,6 +3,7 @@
 // sound loaders and file opening, and the seams of the core object are
 // filled with the controls' notifications and text macros.
 #include "common/general_container.h"
+#include "common/string_table_text.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/text_macros.h"
@@ -116,6 +117,14 @@ class library_services : public control_services {
     CString value;
     if (ReadPackageProfileString(section, key.GetString(), value, mount + path) <= 0) return CString(fallback);
     return value.Left(size);
+  }
+
+  bool StringTableMarked(const CString& path) override {
+    const bool bare = path.Find(u'\\') < 0 && path.Find(u'/') < 0;
+    if (!bare || CommandProc(104, 131, nullptr) != 1) return control_services::StringTableMarked(path);
+    CString mount, text;
+    CommandProc(104, 112, &mount);
+    return ReadPackageFileText(mount + path, text) && StringTableTextMarked(text);
   }
 
   // The screen password dialogs: the text typed, after OK.

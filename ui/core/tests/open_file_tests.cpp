@@ -378,7 +378,8 @@ TEST_F(OpenFileInAFrame, TitleAndSizeFollowTheProject) {
     EXPECT_EQ(rc.bottom - rc.top, r.height);
     EXPECT_EQ(rc.left, std::max(0, (desk_w - r.width) / 2));
     EXPECT_EQ(rc.top, std::max(0, (desk_h - r.height) / 2));
-    EXPECT_EQ(title(), CString::FromUtf8(std::string(r.title_prefix) + dir.file("proj/Sample.qnp")));
+    // No start screen names it: the project's title stands, not its path.
+    EXPECT_EQ(title(), CString(u"Sized")) << r.title_prefix;
     float x = 0;
     DelvoCommandProc(104, 163, &x);
     EXPECT_EQ(x, 1.0f);  // "resize" is off: the fit factors stay

@@ -156,7 +156,7 @@ TEST_F(draw_objects, a_damaged_shape_record_refuses_the_file_and_adds_no_shape) 
     back.AddDrawObject(make_shape(kShapes[2]));  // what the document held before goes too
     EXPECT_FALSE(back.OpenDocumentFile(path("cut.QNN"), 2));
     EXPECT_EQ(back.DrawObjects().GetSize(), 0);
-    EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file."});
+    EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file.\n" + path("cut.QNN").ToUtf8()});
   }
 
   // The list alone raises the archive's end-of-file exception and keeps
@@ -244,7 +244,7 @@ TEST_F(drawing_tools, each_tool_draws_its_shape_from_the_press_to_the_release) {
   };
   for (const tool_case& c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_FALSE(view->OnDesignCommand(c.command));  // chooses the tool, not handled
+    EXPECT_TRUE(view->OnDesignCommand(c.command));  // chooses the tool
     EXPECT_NE(DrawEditState().tool, TOOL_SELECT);
     const INT_PTR before = shapes().GetSize();
     drag({c.from, {(c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2}, c.to});

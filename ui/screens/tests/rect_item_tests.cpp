@@ -256,7 +256,7 @@ TEST(RectItems, AScreenWithItemsIsSavedAgainByteForByteAndAWrongGuardRefusesIt) 
   EXPECT_FALSE(damaged.OpenDocumentFile(CString(dir.file("damaged.qnn").c_str()), 2));
   EXPECT_EQ(damaged.GetItemCount(), 0);
   EXPECT_EQ(damaged.Controls().GetSize(), 0);
-  EXPECT_EQ(services.boxes, std::vector<std::u16string>{u"Invalid file."});
+  EXPECT_EQ(services.boxes, std::vector<std::u16string>{u"Invalid file.\n" + plat_utf8_to_utf16(dir.file("damaged.qnn"))});
   SetControlServices(nullptr);
 }
 

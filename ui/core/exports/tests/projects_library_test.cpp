@@ -1,6 +1,7 @@
 // libDelvoU.so as a host loads it, with the real engine: a project is
 // published as a package from its screen, the package opens again (by an
-// absolute, a relative and a bare name) and its model runs; a publish that
+// absolute, a relative and a bare name from the host's folder) and its
+// model runs; a publish that
 // fails leaves nothing behind and claims no success; packages with entries
 // that leave their folder, links or over-long names are refused with a
 // message; a screen with a password asks for it and refuses a wrong one.
@@ -8,6 +9,8 @@
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
+#include "platform/win32/profile.h"
+#include "platform/window/input_injection.h"
 #include "ui/core/exports/tests/projects_fixture.h"
 
 namespace {
@@ -15,6 +18,10 @@ namespace {
 using namespace projects_test;
 
 TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
+  // The host was started in a folder of its own: names it passes mean that
+  // folder, wherever the library moves the current folder afterwards.
+  fs::create_directories(dir.file("elsewhere/deeper"));
+  delvo_test::scoped_current_directory host_folder(dir.file("elsewhere/deeper"));
   start(2);
   ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
   publish();
@@ -29,20 +36,18 @@ TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
   }
   EXPECT_EQ(listed.find("_\0d\0e\0l\0v\0o"), std::string::npos);
 
-  fs::create_directories(dir.file("elsewhere/deeper"));
   fs::copy_file(project + "Sample.dpk", dir.file("elsewhere/deeper/Sample.dpk"));
   struct row {
     const char* how;
-    std::string current;  // the current folder while it opens
     std::string name;
   } rows[] = {
-      {"absolute", dir.path(), dir.file("elsewhere/deeper/Sample.dpk")},
-      {"relative", dir.path(), "elsewhere/deeper/Sample.dpk"},
-      {"bare", dir.file("elsewhere/deeper"), "Sample.dpk"},
+      {"absolute", dir.file("elsewhere/deeper/Sample.dpk")},
+      {"bare", "Sample.dpk"},
+      {"./", "./Sample.dpk"},
+      {"../", "../deeper/Sample.dpk"},
   };
   for (const row& r : rows) {
     plat_responder_clear_log();
-    delvo_test::scoped_current_directory in_folder(r.current);
     EXPECT_EQ(open_path(r.name), 1) << r.how;
     EXPECT_TRUE(shown(PLAT_UI_MESSAGE_BOX).empty()) << r.how << ": " << plat_utf16_to_utf8(shown(PLAT_UI_MESSAGE_BOX)[0]);
     expect_the_model_runs(r.how);
@@ -168,6 +173,144 @@ TEST_F(ProjectsLibrary, AProtectedScreenAsksAndRefusesAWrongPassword) {
   EXPECT_EQ(shown(PLAT_UI_DIALOG).size(), 1u);
   EXPECT_TRUE(shown(PLAT_UI_MESSAGE_BOX).empty());
   EXPECT_NE(title().find("Locked"), std::string::npos) << title();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace projects_test;
+
+// A second model beside the project's: "rate" is 5 there.
+std::string second_model(delvo_test::temp_dir& dir) {
+  std::string text = WIDGETS;
+  text.replace(text.find("rate = 1"), 8, "rate = 5");
+  dir.write("second.mdl", text);
+  const std::string builder = program_folder() + "model-builder";
+  const std::string build = "\"" + builder + "\" \"" + dir.file("second.mdl") + "\" \"" + dir.file("second.qmf") +
+                            "\" > \"" + dir.file("builder2.txt") + "\" 2>&1";
+  if (std::system(build.c_str()) != 0) return std::string();
+  delvo_test::sample_project spec;
+  spec.model_stem = "second";
+  return delvo_test::write_sample_project(dir.file("other/"), dir.file("second.qmf"), spec)
+             ? dir.file("other/MODEL/second.qpm")
+             : std::string();
+}
+
+// Reload scripts, sent after the script file changed, makes the script
+// commands run the new function.
+TEST_F(ProjectsLibrary, ReloadScriptsTakesAChangedScriptFile) {
+  delvo_test::sample_project spec;
+  spec.model_stem = "widgets";
+  spec.scripts = true;
+  const std::string scripted = dir.file("scripted/");
+  ASSERT_TRUE(delvo_test::write_sample_project(scripted, dir.file("widgets.qmf"), spec));
+  fs::remove(scripted + "Scripts/Sample.js");
+  auto script = [&](int rate) {
+    dir.write("scripted/Scripts/Sample.qst",
+              "sub SlowerGrowth()\r\ncall SETMODELVAR(\"rate\", " + std::to_string(rate) + ")\r\nend sub\r\n");
+  };
+  script(2);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDYES)}));
+  start(2);
+  ASSERT_EQ(open_path(scripted + "Sample.qnp"), 1);
+  auto run_function = [&] { command(106, 105, const_cast<char16_t*>(u"SlowerGrowth()")); };
+  run_function();
+  EXPECT_FLOAT_EQ(value(u"rate"), 2.0f);
+  script(6);
+  run_function();
+  EXPECT_FLOAT_EQ(value(u"rate"), 2.0f);  // the file is read when the scripts load
+  EXPECT_NE(route(32928, 0, nullptr, nullptr), 0);
+  run_function();
+  EXPECT_FLOAT_EQ(value(u"rate"), 6.0f);
+}
+
+// The "..." beside the project pane's model: the model folder's models are
+// offered, "Load" with another makes it the project's: its values answer,
+// and the project file names it.
+TEST_F(ProjectsLibrary, TheModelOptionsDialogLoadsAnotherModel) {
+  const std::string other = second_model(dir);
+  ASSERT_FALSE(other.empty()) << dir.read("builder2.txt");
+  fs::copy_file(other, project + "MODEL/second.qpm");
+  start(2);
+  auto view_two = reinterpret_cast<CRuntimeClass* (*)(CString*)>(GetProcAddress(lib, "Dll_ViewTwo"));
+  ASSERT_TRUE(view_two != nullptr);
+  CString title;
+  CWnd* pane = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
+  ASSERT_TRUE(pane && pane->Create(nullptr, title.GetString(), WS_CHILD | WS_VISIBLE, RECT{640, 0, 910, 480}, &frame, 0xE902));
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  EXPECT_FLOAT_EQ(value(u"rate"), 1.0f);
+  std::vector<std::u16string> offered;
+  plat_ui_action look = delvo_test::act(plat_ui_action::run);
+  look.call = [&](HWND dialog) {
+    HWND models = GetDlgItem(dialog, 1057);
+    const int n = int(SendMessageW(models, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char16_t name[260] = {};
+      SendMessageW(models, CB_GETLBTEXT, WPARAM(i), LPARAM(name));
+      offered.push_back(name);
+    }
+  };
+  plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {look, delvo_test::act(plat_ui_action::choose_item, 1057, u"second.qpm"),
+                                                     delvo_test::act(plat_ui_action::press, IDOK)});
+  r.template_id = 152;
+  plat_responder_add(r);
+  HWND dots = GetDlgItem(pane->GetSafeHwnd(), 1058);
+  ASSERT_TRUE(dots != nullptr);
+  SendMessageW(dots, BM_CLICK, 0, 0);
+  EXPECT_EQ(offered, (std::vector<std::u16string>{u"second.qpm", u"widgets.qpm"}));
+  EXPECT_FLOAT_EQ(value(u"rate"), 5.0f);
+  char16_t named[260] = {};
+  GetPrivateProfileStringW(u"MODEL", u"model file", u"", named, 260, u16(project + "Sample.qnp").c_str());
+  EXPECT_EQ(std::u16string(named), u"second.qpm");
+  char16_t shown[260] = {};
+  GetWindowTextW(GetDlgItem(pane->GetSafeHwnd(), 1057), shown, 260);
+  EXPECT_EQ(std::u16string(shown), u"second.qpm");
+  pane->DestroyWindow();
+  delete pane;
+}
+
+// A sub-project made beside the project, its model named from the host's
+// folder, opens to an empty screen without a message; its title is its
+// start screen's, and its first control takes id 500 again.
+TEST_F(ProjectsLibrary, ASubProjectOpensToAnEmptyScreen) {
+  start(2);
+  frame.ShowWindow(SW_SHOW);
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  auto create = reinterpret_cast<int (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                                         const char16_t*, const char16_t*, const char16_t*)>(
+      GetProcAddress(lib, "Dll_CreateSubProject"));
+  ASSERT_TRUE(create != nullptr);
+  plat_responder_clear_log();
+  const std::u16string sub = u16(project + "SubProjects/Part/");
+  // The model named relative to the folder the host started in.
+  EXPECT_EQ(create((sub + u"Part.qnp").c_str(), sub.c_str(), u"", u"", u"Part", u"project/MODEL/widgets.qpm",
+                   u"widgets.qpm"),
+            1);
+  EXPECT_TRUE(shown(PLAT_UI_MESSAGE_BOX).empty()) << plat_utf16_to_utf8(shown(PLAT_UI_MESSAGE_BOX)[0]);
+  ASSERT_TRUE(fs::exists(project + "SubProjects/Part/MODEL/widgets.qpm"));
+  ASSERT_GT(fs::file_size(project + "SubProjects/Part/SCREENS/Main.QNN"), 0u);
+  EXPECT_EQ(open_path(project + "SubProjects/Part/Part.qnp"), 1);
+  EXPECT_TRUE(shown(PLAT_UI_MESSAGE_BOX).empty()) << plat_utf16_to_utf8(shown(PLAT_UI_MESSAGE_BOX)[0]);
+  CString title;
+  frame.GetWindowText(title);
+  EXPECT_EQ(title.ToUtf8(), "Delvo Developer : Main.QNN");
+  expect_the_model_runs("the sub-project");
+  // A slider placed on the empty screen in design mode.
+  CWnd* view = get_view();
+  ASSERT_EQ(view->SendMessage(WM_COMMAND, 32815, 1), 1);
+  route(32811, 0, nullptr, nullptr);
+  POINT at{100, 100};
+  ClientToScreen(view->GetSafeHwnd(), &at);
+  plat_inject_click(at);
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  HWND placed = GetWindow(view->GetSafeHwnd(), GW_CHILD);
+  ASSERT_TRUE(placed != nullptr);
+  EXPECT_EQ(GetDlgCtrlID(placed), 500);
 }
 
 }  // namespace
