@@ -242,12 +242,15 @@ TEST_F(OpenFile, ProjectFilesOnDisk) {
   fs::create_directories(dir.file("proj/model"));
   dir.write("proj/Sample.qnp", project_text("On disk", "gone.qpm"));
   dir.write("proj/model/libtrvdlx32.so", engine_bytes);
-  // A project naming a missing model opens; the model does not, silently.
+  // A project naming a missing model opens; the model does not, and the
+  // message names it.
   EXPECT_EQ(open(dir.file("proj/Sample.qnp")), 1);
   EXPECT_EQ(project->GetTitle(), CString(u"On disk"));
   EXPECT_FALSE(project->IsModelLoaded());
-  EXPECT_TRUE(shown().empty());
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_NE(shown()[0].find(u"gone.qpm was not found."), std::u16string::npos);
   // A missing project file says so.
+  plat_responder_clear_log();
   EXPECT_EQ(open(dir.file("proj/Other.qnp")), -1);
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_EQ(shown()[0], plat_utf8_to_utf16("File not found : " + dir.file("proj/Other.qnp")));
@@ -288,7 +291,8 @@ TEST_F(OpenFile, SubProjects) {
   EXPECT_EQ(Dll_CreateSubProjectImpl(file.c_str(), folder.c_str(), u"Part", source.c_str(), u"part.qpm"), 1);
   EXPECT_EQ(project->arrSubProjects.GetSize(), 1);
   EXPECT_EQ(file_bytes(dir.file("main/SubProjects/Part/MODEL/part.qpm")), "the sub-project's model");
-  EXPECT_TRUE(fs::exists(dir.file("main/SubProjects/Part/SCREENS/Main.QNN")));
+  // Its first screen is written by the library's screen view (the core
+  // alone has none; the library's own test opens it).
   EXPECT_TRUE(fs::exists(dir.file("main/SubProjects/Part/Part.qnp")));
   // A project that exists already is not made again.
   EXPECT_EQ(Dll_CreateSubProjectImpl(file.c_str(), folder.c_str(), u"Part", source.c_str(), u"part.qpm"), -1);
@@ -296,7 +300,7 @@ TEST_F(OpenFile, SubProjects) {
 
 TEST_F(OpenFile, BranchesByExtensionAndHostType) {
   fs::create_directories(dir.file("proj/model"));
-  dir.write("proj/Sample.dat", project_text("Network data", "m.qpm"));
+  dir.write("proj/Sample.dat", project_text("Network data", ""));
   dir.write("proj/model/libtrvdlx32.so", engine_bytes);
   struct row {
     int type;

@@ -308,7 +308,7 @@ TEST_F(screen_file, damaged_files_are_refused_whole) {
     // Something to lose: a failed read keeps neither it nor half a file.
     doc.AddControl(new CCommandBtn);
     EXPECT_FALSE(Read(doc, r.bytes));
-    EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file."});
+    EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file.\n" + dir.file("hand.QNN")});
     EXPECT_TRUE(doc.Controls().IsEmpty());
     EXPECT_EQ(doc.GetScreenSettings()->bmpType, 0);
     EXPECT_TRUE(doc.GetScreenSettings()->cmdActivation.commands.IsEmpty());
