@@ -41,18 +41,18 @@ struct row {
   const char* command;                   // as the README has it, install and build steps left out
   std::vector<const char*> output;       // texts standard output must hold
   std::vector<const char*> pictures;     // PNG files it must leave, not blank
-  bool on_display = false;               // runs only on an X display
+  const char* window = nullptr;          // the title of the window it shows: only on an X display
   bool suite = false;                    // the test suite itself: not run here
 };
 
 const row table[] = {
     {"build/bin/delvosim-run build/bin/samples/population.qmf", {"Time\t", "\tPopulation\t", "\n100\t"}, {}},
-    {"bash scripts/test.sh", {}, {}, false, true},
+    {"bash scripts/test.sh", {}, {}, nullptr, true},
     {"build/bin/delvosim-run build/bin/samples/analysis.qmf --run base && build/bin/delvosim-run "
      "build/bin/samples/analysis.qmf --set \"prey birth rate=0.12\" --with base --tool Graph --var Prey --png prey.png",
      {},
      {"prey.png"}},
-    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --display", {}, {}, true},
+    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --display", {}, {}, "Population"},
     {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --click 150,114 --get Population --png start.png",
      {"Population\t9635.14\n"},
      {"start.png"}},
@@ -181,7 +181,8 @@ bool check_output(const row& r, const fs::path& scratch, const std::string& out,
 
 #ifdef DELVO_README_DISPLAY
 // The command in the background; its window, once shown, closed through the
-// X server; the host's status.
+// X server once it has the title the row names (the project is open); the
+// host's status.
 bool run_on_display(const row& r, const fs::path& scratch) {
   static x11_display x;
   if (!x.ok()) {
@@ -197,7 +198,7 @@ bool run_on_display(const row& r, const fs::path& scratch) {
     _exit(127);
   }
   xcb_window_t frame = 0;
-  for (int i = 0; i < 1500 && !(frame = x.find_titled("", true)); ++i)
+  for (int i = 0; i < 1500 && !(frame = x.find_titled(r.window)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (frame) x.close_window(frame);
   int status = -1;
@@ -246,7 +247,7 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    if (match->suite || match->on_display != display) continue;
+    if (match->suite || (match->window != nullptr) != display) continue;
     ++ran;
 #ifdef DELVO_README_DISPLAY
     if (display) {

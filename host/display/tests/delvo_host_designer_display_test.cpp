@@ -64,7 +64,7 @@ class DesignerOnDisplay : public ::testing::Test {
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    return wait_for([&] { return x.find_titled("/Sample.qnp", true); });
+    return wait_for([&] { return x.find_titled("Population", true); });
   }
   // The host's exit status once it ends (-1 when it had to be killed).
   int finish() {
