@@ -220,7 +220,7 @@ TEST_F(screen_view, absurd_stored_sizes_are_refused_and_the_largest_paint) {
     services.boxes.clear();
     view->OpenScreen(u"Main.QNN", 0);
     if (r.refused) {
-      EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file."});
+      EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file.\n" + dir.file("SCREENS/Main.QNN")});
       EXPECT_TRUE(view->GetScreenDoc()->Controls().IsEmpty());
     } else {
       EXPECT_TRUE(services.boxes.empty());
