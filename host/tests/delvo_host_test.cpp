@@ -270,7 +270,7 @@ TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioBut
   const every_control_radio* radios = EveryControlRadios(&count);
   ASSERT_EQ(count, 3);
   const std::string third = std::to_string(radios[2].x + 40) + "," + std::to_string(radios[2].y + 10);
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("first.png") +
                               "\" --click " + third + " --get \"birth rate\" --png \"" + dir.file("clicked.png") +
                               "\" --run 2 --get Population --png \"" + dir.file("second.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";

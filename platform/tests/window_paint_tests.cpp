@@ -50,10 +50,17 @@ TEST_F(WindowPaint, PaintComesWhenTheQueueIsOtherwiseEmptyParentsFirst) {
   pump_until_idle();
   EXPECT_EQ(trace({WM_USER, WM_PAINT}),
             (std::vector<std::string>{"c:WM_USER", "p:WM_USER", "p:WM_PAINT", "c:WM_PAINT"}));
-  // With WS_CLIPCHILDREN the child is left alone.
+  // With WS_CLIPCHILDREN the parent's paint is still not cut around the
+  // child, so the child is painted again after it.
   SetWindowLongW(p, GWL_STYLE, GetWindowLongW(p, GWL_STYLE) | LONG(WS_CLIPCHILDREN));
   clear();
   InvalidateRect(p, nullptr, TRUE);
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_PAINT}), (std::vector<std::string>{"p:WM_PAINT", "c:WM_PAINT"}));
+  // A part of the parent away from the child leaves it alone.
+  clear();
+  RECT away{20, 20, 40, 40};
+  InvalidateRect(p, &away, TRUE);
   pump_until_idle();
   EXPECT_EQ(trace({WM_PAINT}), (std::vector<std::string>{"p:WM_PAINT"}));
 }

@@ -104,9 +104,16 @@ TEST_F(PaintCheck, AfterInputTheDisplayMustEqualAFullRepaint) {
       {"the parent painted again with its children",
        [](tree& t) { RedrawWindow(t.top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN); },
        nullptr},
-      {"the parent painted again without its children: they vanish",
+      {"the parent painted again without its children: they are painted again after it",
        [](tree& t) { RedrawWindow(t.top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN); },
-       "\"LogWnd\" id 7"},
+       nullptr},
+      {"two areas of the parent far apart: its paint covers the child between them",
+       [](tree& t) {
+         RECT left{0, 0, 5, 50}, right{110, 0, 120, 50};
+         InvalidateRect(t.top, &left, TRUE);
+         InvalidateRect(t.top, &right, TRUE);
+       },
+       nullptr},
       {"a change drawn over the old picture without erasing",
        [](tree& t) {
          bar_at = 20;
@@ -172,7 +179,8 @@ TEST_F(PaintCheck, AfterInputTheDisplayMustEqualAFullRepaint) {
 // Without input nothing is compared (a test that only sends messages is
 // no display's concern) until asked; what the display has is the check's.
 TEST_F(PaintCheck, WithoutInputOnlyWhenAsked) {
-  RedrawWindow(t.top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+  bar_at = 20;
+  InvalidateRect(t.red, nullptr, FALSE);
   pump_until_idle();
   EXPECT_TRUE(found.empty());
   cairo_surface_t* image = plat_paint_check_shown(t.top);
@@ -180,7 +188,7 @@ TEST_F(PaintCheck, WithoutInputOnlyWhenAsked) {
   cairo_surface_flush(image);
   const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
                                                       20 * cairo_image_surface_get_stride(image));
-  EXPECT_EQ(row[20] & 0xFFFFFF, 0xFFFFFFu);  // the red child is gone on the display
+  EXPECT_EQ(row[10] & 0xFFFFFF, 0u);  // the red child's old bar stays on the display
   cairo_surface_destroy(image);
   EXPECT_FALSE(plat_paint_check_compare());
   ASSERT_EQ(found.size(), 1u);
