@@ -56,6 +56,7 @@ const char kLibrary[] =
     "function Reopen() { OpenProject('C:\\\\Other\\\\other.qnp'); return 1; }\n";
 
 TEST(JScriptProjects, FilesLoadPerLanguageAndCallsGiveTheirValues) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   project p;
   p.script("lib.js", kLibrary);
   p.script("more.JS", "function Twice(x) { return Positive(x) * 2; }\n");
@@ -111,6 +112,7 @@ TEST(JScriptProjects, FilesLoadPerLanguageAndCallsGiveTheirValues) {
 }
 
 TEST(JScriptProjects, TheApplicationObjectSendsDelvosRequests) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   project p;
   p.script("lib.js", "function run(s) { SetDelvoStringVar('out', String(eval(decodeURIComponent(s)))); }\n");
   host().project_texts[26] = u"Sample";
@@ -175,6 +177,7 @@ TEST(JScriptProjects, TheApplicationObjectSendsDelvosRequests) {
 }
 
 TEST(JScriptProjects, AScriptThatOpensAProjectOutlivesTheReset) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   project p;
   p.script("lib.js", kLibrary);
   ASSERT_EQ(p.init(), 1);

@@ -52,6 +52,7 @@ class CallbackBlockTest : public CommandTest {
 };
 
 TEST_F(CallbackBlockTest, ACompiledModelCallsTheBlocksSlots) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   load_with_library();
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("cb") + "&MENU>RUN").c_str()), 1)
       << shown_errors_text(0);
@@ -84,6 +85,7 @@ TEST_F(CallbackBlockTest, ACompiledModelCallsTheBlocksSlots) {
 // the step ends once the call is back in the engine, and the run stops at
 // that time with its file written up to it.
 TEST_F(CallbackBlockTest, TheErrorCheckSlotEndsTheStep) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   load_with_library();
   delvo_test::scoped_env end_step{"DELVO_TEST_END_STEP", "1"};
   run_command_text(("SIMULATE>RUNNAME|" + dir.file("ended") + "&MENU>RUN").c_str());

@@ -139,6 +139,7 @@ TEST_F(SpecialCommandTest, UserLibraryFromAnUntrustedFolderNeedsConsent) {
 }
 
 TEST_F(SpecialCommandTest, UserLibraryInTheModelFolderLoadsWithoutAsking) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string source = plugin_source();
   ASSERT_FALSE(source.empty()) << "libPlugTestU.so is missing beside the test program";
   std::filesystem::copy_file(source, dir.file("libPlugTestU.so"));

@@ -48,6 +48,7 @@ struct folders {
 // and the file: the good library loads only where it is the file judged, and
 // the payload never runs.
 TEST_F(LibraryTrustTest, LoadDllLoadsExactlyTheFileJudged) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   struct trust_case {
     const char* what;
     std::function<void(const folders&)> arrange;
@@ -159,6 +160,7 @@ TEST_F(LibraryTrustTest, CompiledModelLibraryAllowedIsTheOneLoaded) {
 // The home folder, the temporary folder and file-system roots hold anybody's
 // files: a model there does not make its folder trusted.
 TEST_F(LibraryTrustTest, OnlyAFolderOfItsOwnIsTrustedForItsModel) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string temp = plat_special_folder(special_folder::temp);
   delvo_test::scoped_env home{"HOME", dir.path() + "home"};
   fs::create_directories(dir.path() + "home/models");
@@ -200,6 +202,7 @@ TEST_F(LibraryTrustTest, OnlyAFolderOfItsOwnIsTrustedForItsModel) {
 // library named after a model there, whose constructor would run on loading,
 // is asked about and, without an answer, never loaded.
 TEST_F(LibraryTrustTest, AModelFolderUnderAFolderOthersMayWriteIsNotTrusted) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   struct folder_case {
     const char* what;
     fs::perms shared;  // of dir/shared

@@ -319,6 +319,7 @@ TEST_F(RunControlTest, CompiledModelLibrariesLoadOnlyFromTrustedFolders) {
 }
 
 TEST_F(RunControlTest, AFileInTheModelsFolderIsTrusted) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string model = write_model(POPULATION_TEXT, "pop");
   ASSERT_EQ(send("SPECIAL>LOADMODEL|" + model), 1);
   folder.write("libpop_sim.so", "x");
@@ -333,6 +334,7 @@ TEST_F(RunControlTest, AFileInTheModelsFolderIsTrusted) {
 // it was bound for only: its initial value of 100 and rate of 3 are what the
 // run saves, and without the library the model's own 0 and 1 are.
 TEST_F(RunControlTest, ABoundCompiledModelRunsInPlaceOfTheCode) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string model = write_model(
       "stock = INTEG(1, 0) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
       "bound");
@@ -371,6 +373,7 @@ TEST_F(RunControlTest, ABoundCompiledModelRunsInPlaceOfTheCode) {
 // ends at once with the TIME STEP message and a failure, and the run files
 // of earlier runs stay as they were.
 TEST_F(RunControlTest, ACompiledModelLeavingTimeStepAtZeroEndsTheRun) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string model = write_model(
       "stock = INTEG(1, 0) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
       "stepless");

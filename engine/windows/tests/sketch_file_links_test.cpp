@@ -96,6 +96,7 @@ class SketchFileLinks : public CommandTest {
 };
 
 TEST_F(SketchFileLinks, EachTargetActsOnlyWithinTheTrustRule) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   delvo_test::temp_dir elsewhere;
   std::string trusted_commands = dir.file("set.cmd");
   std::ofstream(trusted_commands) << "SIMULATE>SETVAL|rate=3\n";
@@ -190,6 +191,7 @@ TEST_F(SketchFileLinks, ARunFileLinkRunsInTheModelsFolderAndAsksBeforeReplacing)
 // model's folder replaces this one, one elsewhere only after a Yes; graph
 // definitions become the model's; game inputs count only in a game.
 TEST_F(SketchFileLinks, ModelGraphAndGameInputLinksAct) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   std::string other = std::string(COMMAND_TEST_MODEL) + "speed = 9 ~ Dmnl ~|\n";
   std::string error;
   model_builder::build_options compiled;

@@ -64,6 +64,7 @@ class SketchInputObjects : public CommandTest {
 };
 
 TEST_F(SketchInputObjects, ASliderOnTheLoadedModelsSketchSetsItsConstant) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   load_with_sketch("10,1,rate,60,40,0,0,0,1,0,0,0,0,0,0\n"
                    "12,2,0,150,120,100,25,3,76,0,0,0,0,0,0\n" +
                    std::to_string(rate_) + ",0,2,0.5\n"

@@ -276,6 +276,7 @@ std::vector<CString> opened;
 std::vector<intptr_t> install_answers;
 
 TEST_F(Downloads, AnInternetPackageIsKeptInThePackageLibraryAndOpened) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   delvo_test::scoped_registry registry;
   delvo_test::scoped_env temp("TMPDIR", dir.file("tmp"));
   std::filesystem::create_directories(dir.file("tmp"));
@@ -320,6 +321,7 @@ TEST_F(Downloads, AnInternetPackageIsKeptInThePackageLibraryAndOpened) {
 // have made, or pointed elsewhere) is never used, and a download folder that
 // others may write to is refused.
 TEST_F(Downloads, InternetPackagesArriveInAFolderOfTheUsersOwn) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   delvo_test::scoped_registry registry;
   std::filesystem::create_directories(dir.file("lib"));
   // Planted by someone else: the temporary folder's "Halvora UK" leads to a

@@ -239,6 +239,7 @@ TEST_F(OpenFile, PackageEntryNames) {
 }
 
 TEST_F(OpenFile, ProjectFilesOnDisk) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   fs::create_directories(dir.file("proj/model"));
   dir.write("proj/Sample.qnp", project_text("On disk", "gone.qpm"));
   dir.write("proj/model/libtrvdlx32.so", engine_bytes);
@@ -299,6 +300,7 @@ TEST_F(OpenFile, SubProjects) {
 }
 
 TEST_F(OpenFile, BranchesByExtensionAndHostType) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   fs::create_directories(dir.file("proj/model"));
   dir.write("proj/Sample.dat", project_text("Network data", ""));
   dir.write("proj/model/libtrvdlx32.so", engine_bytes);

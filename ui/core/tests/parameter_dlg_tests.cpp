@@ -72,6 +72,7 @@ class ParameterDlg : public ::testing::Test {
 };
 
 TEST_F(ParameterDlg, TheModelsNames) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CParameterDlg with;
   EXPECT_EQ(show(with, {delvo_test::act(plat_ui_action::press, IDOK)}), IDOK);
   EXPECT_EQ(entries, (std::vector<std::u16string>{u"decision", u"Population", u"Price[Region]", u"rate"}));

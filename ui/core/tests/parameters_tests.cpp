@@ -36,6 +36,7 @@ class Parameters : public ::testing::Test {
 };
 
 TEST_F(Parameters, ListsAfterAModelLoad) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   lists().Reload(core.GetEngine());
   const CStringArray& constants = lists().Constants();
   ASSERT_EQ(constants.GetSize(), 3);
@@ -86,6 +87,7 @@ TEST_F(Parameters, ListsAfterAModelLoad) {
 
 // More elements than 16-bit keys above 33000 could hold: every one is kept.
 TEST_F(Parameters, ManySubscriptElements) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   ASSERT_EQ(core.GetEngine()->Command(u"FAKE>ELEMENTS|40000"), 1);
   lists().Reload(core.GetEngine());
   const auto& subscripts = lists().Subscripts();

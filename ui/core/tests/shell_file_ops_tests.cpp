@@ -38,7 +38,10 @@ TEST(ShellFileOps, FilesOperationsRefuseFoldersAndOverLongPaths) {
   EXPECT_EQ(ShellCopyFiles(at(dir, "keep.txt"), long_name, 1), 0);
   EXPECT_EQ(ShellCopy(at(dir, "keep.txt"), long_name, 1), 0);
   EXPECT_EQ(ShellDeleteFiles(long_name, 1), 0);
-  EXPECT_FALSE(fs::exists(long_name.ToUtf8()));
+  // Its last part may pass the file system's limit on a name (a short test
+  // folder): then nothing could be made under it either.
+  std::error_code too_long;
+  EXPECT_FALSE(fs::exists(long_name.ToUtf8(), too_long));
 
   // A pattern of the files inside the folder is taken.
   EXPECT_EQ(ShellCopyFiles(at(dir, "keep.txt"), at(dir, "folder/keep.txt"), 1), 1);

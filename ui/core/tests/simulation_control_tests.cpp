@@ -63,6 +63,7 @@ class SimulationControl : public ::testing::Test {
 };
 
 TEST_F(SimulationControl, IntervalRunsStepByTheGameInterval) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   project->fGameInterval = 2.5f;  // with TIME STEP 1: two steps an interval
   ASSERT_EQ(send(u"FAKE>DT|1"), 1);
   EXPECT_EQ(DelvoCommandProc(5, 1, nullptr), 1);  // starts the stepped run
@@ -83,6 +84,7 @@ TEST_F(SimulationControl, IntervalRunsStepByTheGameInterval) {
 }
 
 TEST_F(SimulationControl, AnIntervalShorterThanATimeStepRunsOneStep) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   project->fGameInterval = 0.25f;
   send(u"FAKE>DT|1");
   DelvoCommandProc(5, 1, nullptr);
@@ -93,6 +95,7 @@ TEST_F(SimulationControl, AnIntervalShorterThanATimeStepRunsOneStep) {
 }
 
 TEST_F(SimulationControl, NoticesFollowTheSaveStep) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   struct row {
     const char16_t* saveper;
     int notices;  // of 8 steps and the one after them
@@ -119,6 +122,7 @@ TEST_F(SimulationControl, NoticesFollowTheSaveStep) {
 }
 
 TEST_F(SimulationControl, RunToTheEndAndTheFinishedMessage) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   send(u"FAKE>DT|1");
   send(u"FAKE>SAVEPER|2");
   send(u"FAKE>FINAL|10");
@@ -137,6 +141,7 @@ TEST_F(SimulationControl, RunToTheEndAndTheFinishedMessage) {
 }
 
 TEST_F(SimulationControl, UnexpectedStatusIsAFloatingPointError) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   send(u"FAKE>STATUS|3");
   EXPECT_EQ(DelvoCommandProc(5, 1, nullptr), -1);
   const auto shown = plat_responder_log();
@@ -145,6 +150,7 @@ TEST_F(SimulationControl, UnexpectedStatusIsAFloatingPointError) {
 }
 
 TEST_F(SimulationControl, FlexituneRun) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   EXPECT_EQ(DelvoCommandProc(5, 6, nullptr), 1);
   const std::vector<std::string> calls = lines();
   const std::vector<std::string> commands = {"command MENU>FLEXITUNE|O", "command FLEXITUNE>GO",
@@ -156,6 +162,7 @@ TEST_F(SimulationControl, FlexituneRun) {
 }
 
 TEST_F(SimulationControl, CommandsAroundTheEngine) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   // The quiet level is 0 during a sensitivity run and 1 again after it,
   // also when the engine refuses it.
   send(u"MENU>RUN_SENSITIVITY|x");
@@ -191,6 +198,7 @@ TEST_F(SimulationControl, CommandsAroundTheEngine) {
 // A value the network library sends (message kind 38) is set and logged
 // through the core object, and the controls are told.
 TEST_F(SimulationControl, NetworkValuesAreSetLoggedAndNotified) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   static std::vector<int>* notices = nullptr;
   std::vector<int> seen;
   notices = &seen;
@@ -214,6 +222,7 @@ TEST_F(SimulationControl, NetworkValuesAreSetLoggedAndNotified) {
 }
 
 TEST_F(SimulationControl, ValuesAndPseudoVariables) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   struct row {
     const char16_t* name;
     int result;
@@ -237,6 +246,7 @@ TEST_F(SimulationControl, ValuesAndPseudoVariables) {
 }
 
 TEST_F(SimulationControl, WatchedValuesAreRecordedByEveryStep) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   values.AddVariable(u"time");
   send(u"FAKE>DT|1");
   project->fGameInterval = 3.0f;
@@ -248,6 +258,7 @@ TEST_F(SimulationControl, WatchedValuesAreRecordedByEveryStep) {
 }
 
 TEST_F(SimulationControl, AnExceptionInsideTheEngineAnswersMinusOne) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   EXPECT_EQ(send(u"FAKE>THROW"), -1);
   EXPECT_EQ(DelvoCommandProc(109, 14, nullptr), 0);  // the engine still answers
 }

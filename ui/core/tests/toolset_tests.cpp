@@ -44,6 +44,7 @@ class ToolsetLoad : public ::testing::Test {
 };
 
 TEST_F(ToolsetLoad, AToolsetFileThatLoadsKeepsItsNameAndListsItsTools) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   dir.write("tools.qts", "toolset");
   toolset.SetFileName(CString::FromUtf8(dir.file("tools.qts")));
   EXPECT_EQ(toolset.Load(&core), 2);
@@ -63,6 +64,7 @@ TEST_F(ToolsetLoad, AToolsetFileThatLoadsKeepsItsNameAndListsItsTools) {
 }
 
 TEST_F(ToolsetLoad, AFileThatDoesNotLoadGivesTheDefaultToolset) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   for (const char* name : {"", "missing.qts"}) {
     toolset.SetFileName(*name ? CString::FromUtf8(dir.file(name)).GetString() : nullptr);
     EXPECT_EQ(toolset.Load(&core), 2) << name;
@@ -73,6 +75,7 @@ TEST_F(ToolsetLoad, AFileThatDoesNotLoadGivesTheDefaultToolset) {
 }
 
 TEST_F(ToolsetLoad, AToolsetWithoutToolsIsReported) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   dir.write("empty.qts", "toolset");
   ASSERT_EQ(core.GetEngine()->Command(u"FAKE>TOOLS|"), 1);
   toolset.SetFileName(CString::FromUtf8(dir.file("empty.qts")));

@@ -98,6 +98,7 @@ class GeneralBuild : public ::testing::Test {
 };
 
 TEST_F(GeneralBuild, BindsFromTheModelFolderWithItsSettings) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CTrevikDll engine(&h.host);
   const std::u16string before = current_folder();
   EXPECT_EQ(engine.LoadEngine(), 1);
@@ -115,6 +116,7 @@ TEST_F(GeneralBuild, BindsFromTheModelFolderWithItsSettings) {
 }
 
 TEST_F(GeneralBuild, CommandsNotifyTheControlsAndSurviveEngineFaults) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CTrevikDll engine(&h.host);
   ASSERT_EQ(engine.LoadEngine(), 1);
   struct row {
@@ -143,6 +145,7 @@ TEST_F(GeneralBuild, CommandsNotifyTheControlsAndSurviveEngineFaults) {
 }
 
 TEST_F(GeneralBuild, AModelLoadInAnyCaseBindsAgain) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CTrevikDll engine(&h.host);
   ASSERT_EQ(engine.LoadEngine(), 1);
   std::filesystem::remove(log_path);
@@ -163,6 +166,7 @@ TEST_F(GeneralBuild, AModelLoadInAnyCaseBindsAgain) {
 // Series come in steps of 1000 points under the name the run stores:
 // a subscript that is not an element becomes the range's first element.
 TEST_F(GeneralBuild, SeriesUnderTheirNormalisedNames) {
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CTrevikDll engine(&h.host);
   ASSERT_EQ(engine.LoadEngine(), 1);
   const std::pair<std::u16string, std::u16string> names[] = {
