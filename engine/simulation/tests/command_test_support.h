@@ -20,6 +20,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/command.h"
 #include "engine/simulation/command_values.h"
+#include "engine/simulation/graph_sets.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
@@ -93,6 +94,10 @@ class CommandTest : public ::testing::Test {
     // model.
     close_unkept_runs(1);
     discard_current_model();
+    // The graph definitions hold handles into the memory freed below; left
+    // there, the next model's load would free them again after they were
+    // reused for that model.
+    free_graph_set_table();
     // Sixteen displayed runs fill the list, and a run that cannot be shown
     // counts as failed: each test starts with an empty list.
     clear_displayed_runs();
