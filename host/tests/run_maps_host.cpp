@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   auto command = reinterpret_cast<engine_command_fn>(plat_get_proc_address(engine, "c4s5w8f9"));
   auto table = reinterpret_cast<table_fn>(plat_get_proc_address(engine, "trevik_run_table_write"));
   if (!command || !table) return 1;
+  // The run folder is this host's own, as delvosim-run's is: the engine
+  // writes there without asking.
+  if (auto allow = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(engine, "trevik_allow_write_folder")))
+    allow(argv[2]);
   auto send = [&](const std::string& text) { return command(0, 0, engine_mask(text.c_str())) != 0; };
   const std::string run = std::string(argv[2]) + "/maps";
   if (!send(std::string("SPECIAL>LOADMODEL|") + argv[1]) || !send("SIMULATE>RUNNAME|" + run) || !send("MENU>RUN")) {
