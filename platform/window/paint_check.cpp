@@ -21,13 +21,12 @@
 
 namespace {
 
-bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool empty(const RECT& r) { return IsRectEmpty(&r); }
 
 RECT unite(const RECT& a, const RECT& b) {
-  if (empty(a)) return b;
-  if (empty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
+  RECT out{};
+  UnionRect(&out, &a, &b);
+  return out;
 }
 
 struct pending_note {
