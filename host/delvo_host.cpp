@@ -25,7 +25,9 @@
 // designer's actions: --design switches design mode,
 // --command chooses an item of the host's menus by path ("File/Save") or
 // number (through Dll_OnCmdMsg, then to the view when nothing took it),
-// refused when the library greys it, --drag presses the left button at the
+// refused when the library greys or disables it and a failure when nothing
+// took it (either is reported, the actions after it go on and the exit
+// status is 1), --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
 // "escape", "left"; modifiers held while the key goes down and up);
@@ -36,6 +38,8 @@
 // loop goes idle after input, what a display shows of each window with a
 // full repaint; a difference is written to standard error and the exit
 // status is 1.
+// --list-commands prints every command of the host's menus and of the
+// library's own (its menu resources), read from the menus themselves.
 // Everything the
 // library showed (message boxes, dialogs) is written to standard error from
 // the responder's record. The exit status is 0 when the project opened and
@@ -58,6 +62,7 @@
 #include "platform/files/paths.h"
 #include "platform/framework/afx_view.h"
 #include "platform/framework/afxwin.h"
+#include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/help.h"
 #include "platform/text/unicode.h"
@@ -89,7 +94,8 @@ const char* const usage_line =
     "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n"
-    "                  [--check-paint]\n";
+    "                  [--check-paint]\n"
+    "       delvo-host --list-commands\n";
 
 const char* const help_text =
     "Loads the Delvo library as its host program does, opens PROJECT (a .qnp project or a package)\n"
@@ -114,7 +120,8 @@ const char* const help_text =
     "  --png-window FILE saves the frame's client area (the screen with the designer's panes) as a PNG picture\n"
     "  --design on|off   switches design mode (the designer hosts, --type 1, 2, 7 or 11)\n"
     "  --command ID      chooses an item of the designers' menus by path (File/Save) or number; a greyed\n"
-    "                    item is refused\n"
+    "                    item or a command the library disables is refused, and one nothing handles fails;\n"
+    "                    either is reported, the actions after it go on and the exit status is 1\n"
     "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
     "                    it at the last (the whole gesture is queued before it is handled)\n"
     "  --rclick X,Y      clicks the right button at X,Y\n"
@@ -128,6 +135,8 @@ const char* const help_text =
     "                    what a display shows of each window with a full repaint; a difference is reported\n"
     "                    with both pictures ($DELVO_PAINT_CHECK_DIR, else delvo-paint-check in the\n"
     "                    temporary folder) and makes the exit status 1\n"
+    "  --list-commands   prints every command number of the host's menus and of the library's menus, tab,\n"
+    "                    its caption (with the menu it is in), then ends\n"
     "  -h, --help        shows this help\n"
     "\n"
     "Relative paths mean the folder delvo-host was started in.\n"
@@ -203,6 +212,27 @@ bool stopped_while_opening() {
         ((e.icon & MB_ICONMASK) == MB_ICONSTOP || e.text.compare(0, 13, u"Invalid file.") == 0))
       return true;
   return false;
+}
+
+// --list-commands: the host's menus, then every menu the library holds.
+int print_commands() {
+  HMODULE lib = LoadLibraryW(u"DelvoU.dll");
+  if (!lib) {
+    std::fprintf(stderr, "delvo-host: cannot load DelvoU.dll: %s\n", plat_load_error().c_str());
+    return 1;
+  }
+  HMENU bar = host_menu_bar_create();
+  std::printf("The host's menus:\n%s", host_menu_commands(bar).c_str());
+  DestroyMenu(bar);
+  std::printf("The library's menus:\n");
+  for (WORD number : plat_resource_numbers(lib, PLAT_RT_MENU)) {
+    HMENU menu = LoadMenuW(lib, MAKEINTRESOURCEW(number));
+    std::printf("%s", host_menu_commands(menu).c_str());
+    if (menu) DestroyMenu(menu);
+  }
+  std::fflush(stdout);
+  FreeLibrary(lib);
+  return 0;
 }
 
 // The host's loop: every waiting message through the library's filter.
@@ -300,6 +330,7 @@ int main(int argc, char** argv) {
   bool check_paint = false;
   std::string rules, project, display_name;
   std::vector<action> actions;
+  bool list_commands = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -308,6 +339,10 @@ int main(int argc, char** argv) {
       std::printf("\nThe designers' menus (--command takes a path, as File/Save, or a number):\n%s",
                   host_menu_listing().c_str());
       return 0;
+    }
+    if (arg == "--list-commands") {
+      list_commands = true;
+      continue;
     }
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
@@ -349,6 +384,7 @@ int main(int argc, char** argv) {
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
     else return usage("only one project, not also \"" + arg + "\"");
   }
+  if (list_commands) return print_commands();
   const bool plugin_host = type == 3 || type == 9 || type == 10;
   const bool designer = type == 2 || type == 11;
   if (project.empty() && !plugin_host) return usage("no project given");
@@ -417,6 +453,7 @@ int main(int argc, char** argv) {
 
   g_filter = filter;
   int status = 0;
+  bool refused = false;  // a --command not done
   {
     host_app app;
     host_frame frame;
@@ -594,13 +631,21 @@ int main(int argc, char** argv) {
             break;
           }
           // An item of the menus is chosen as a user chooses it: only when
-          // it is not greyed.
-          if (in_menus && !host_command_state_of(id).enabled) {
-            std::fprintf(stderr, "delvo-host: %s (%u) is greyed: not done\n", host_menu_path(id).c_str(), id);
-            status = 1;
+          // it is not greyed; any other number only when the library does
+          // not say it is disabled. A refused command, or one nothing took,
+          // is reported and the actions after it go on, as a user goes on
+          // after a click that did nothing; the exit status is then 1.
+          const host_command_state state = host_command_state_of(id);
+          if (!state.enabled && (in_menus || state.reported)) {
+            std::fprintf(stderr, "delvo-host: %s (%u) is %s: not done\n", host_menu_path(id).c_str(), id,
+                         in_menus ? "greyed" : "disabled");
+            refused = true;
             break;
           }
-          host_command_run(id);
+          if (!host_command_run(id)) {
+            std::fprintf(stderr, "delvo-host: %s (%u) was not handled\n", host_menu_path(id).c_str(), id);
+            refused = true;
+          }
           break;
         }
         case action::display:
@@ -699,5 +744,5 @@ int main(int argc, char** argv) {
   plat_paint_check_remove();
   host_display_close();
   FreeLibrary(lib);
-  return g_paint_mismatch ? 1 : status;
+  return g_paint_mismatch || refused ? 1 : status;
 }

@@ -286,10 +286,30 @@ std::string host_menu_listing() {
   return out;
 }
 
+std::string host_menu_commands(HMENU menu) {
+  struct lister {
+    std::string out;
+    void list(HMENU m, const std::string& prefix) {
+      const int count = GetMenuItemCount(m);
+      for (int k = 0; k < count; ++k) {
+        char16_t text[256] = {};
+        GetMenuStringW(m, UINT(k), text, 256, MF_BYPOSITION);
+        const UINT id = GetMenuItemID(m, k);
+        if (id == 0) continue;  // a separator
+        const std::string path = prefix + shown(text);
+        if (HMENU sub = GetSubMenu(m, k)) list(sub, path + "/");
+        else out += std::to_string(id) + "\t" + path + "\n";
+      }
+    }
+  } l;
+  if (menu) l.list(menu, "");
+  return l.out;
+}
+
 host_command_state host_command_state_of(UINT id) {
   host_command_state state;
   if (id == command_exit) {
-    state.enabled = true;
+    state.enabled = state.reported = true;
     return state;
   }
   if (!g_route.route) return state;
@@ -297,6 +317,7 @@ host_command_state host_command_state_of(UINT id) {
   g_route.route(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
   if (ui.m_bEnableChanged) {
     state.enabled = ui.enabled;
+    state.reported = true;
   } else {
     // No state of its own: enabled when something handles it.
     AFX_CMDHANDLERINFO info{nullptr, nullptr};
@@ -306,19 +327,19 @@ host_command_state host_command_state_of(UINT id) {
   return state;
 }
 
-void host_command_run(UINT id) {
+bool host_command_run(UINT id) {
   if (id == command_exit) {
     if (g_route.frame) PostMessageW(g_route.frame, WM_CLOSE, 0, 0);
-    return;
+    return true;
   }
-  if (id == command_design) {
-    if (g_route.view) SendMessageW(g_route.view, WM_COMMAND, id, host_command_state_of(id).checked ? 0 : 1);
-    return;
-  }
+  if (id == command_design)
+    return g_route.view &&
+           SendMessageW(g_route.view, WM_COMMAND, id, host_command_state_of(id).checked ? 0 : 1) == 1;
   // As the host's frame routes a menu command: the library first, then the
-  // view's own handling.
-  if (g_route.route && g_route.route(id, CN_COMMAND, nullptr, nullptr)) return;
+  // view's own handling (which answers nothing about it).
+  if (g_route.route && g_route.route(id, CN_COMMAND, nullptr, nullptr)) return true;
   if (g_route.view && IsWindow(g_route.view)) SendMessageW(g_route.view, WM_COMMAND, WPARAM(id), 0);
+  return false;
 }
 
 void host_menu_update(HMENU popup) {

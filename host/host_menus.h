@@ -29,15 +29,20 @@ std::string host_menu_path(UINT id);
 // Every menu and its items, one a line, indented by level, with the
 // command number and accelerator (for --help).
 std::string host_menu_listing();
+// Every command item of `menu` and its pop-ups, one a line: its number, a
+// tab and its path as shown ("File/Save As..."), read from the menu itself.
+std::string host_menu_commands(HMENU menu);
 
 struct host_command_state {
   bool enabled = false;
   bool checked = false;
+  bool reported = false;  // the library's update route gave the state
 };
 host_command_state host_command_state_of(UINT id);
 // Runs a command as the menu item would (the host's own Exit and Design
-// Mode, else the library's route, else the view).
-void host_command_run(UINT id);
+// Mode, else the library's route, else the view): false when neither the
+// host nor the library's route took it.
+bool host_command_run(UINT id);
 // WM_INITMENUPOPUP: the pop-up's items take their states.
 void host_menu_update(HMENU popup);
 // A key message that is one of the menus' accelerators for an enabled

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <cairo.h>
@@ -166,6 +168,48 @@ TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
   EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n");
   const std::string err = dir.read("err.txt");
   EXPECT_NE(err.find("[help] " + dir.file("project/") + "Sample.hlp context 500\n"), std::string::npos) << err;
+}
+
+// --list-commands reads the host's menus and the library's own: every
+// command it lists, chosen in turn in the designer in design mode, is done
+// or refused as greyed, and none goes unhandled; a number no menu holds and
+// nothing handles fails, naming it. Design Mode and Exit come last, as they
+// leave design mode and close the frame.
+TEST_F(DelvoHostRun, EveryListedCommandIsHandledOrDisabledInDesignMode) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  ASSERT_EQ(std::system(("\"" + host + "\" --list-commands > \"" + dir.file("list.txt") + "\" 2>&1").c_str()), 0)
+      << dir.read("list.txt");
+  const std::string list = dir.read("list.txt");
+  for (const char* item : {"\n57603\tFile/Save\n", "\n32846\tTools/Protect screen...\n", "\n32819\tControl/Properties...\n",
+                           "\n32950\tFiles/Add File...\n", "\n32906\tPlugin settings/Plugin Settings\n"})
+    EXPECT_NE(list.find(item), std::string::npos) << item << " in\n" << list;
+  std::vector<std::string> ids;
+  std::istringstream lines(list);
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t tab = line.find('\t'); tab != std::string::npos && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                                            std::find(ids.begin(), ids.end(), line.substr(0, tab)) == ids.end())
+      ids.push_back(line.substr(0, tab));
+  for (const char* last : {"32815", "57665"}) {
+    ASSERT_NE(std::find(ids.begin(), ids.end(), last), ids.end()) << last << " in\n" << list;
+    ids.erase(std::find(ids.begin(), ids.end(), last));
+  }
+  ids.insert(ids.end(), {"40000", "32815", "57665"});  // 40000: in no menu
+  // With a help file, so that context help is enabled.
+  delvo_test::sample_project spec;
+  spec.extra_properties = "help file=Sample.hlp\r\n";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
+  std::string commands;
+  for (const std::string& id : ids) commands += " --command " + id;
+  const int status = std::system(("\"" + host + "\" --type 2 \"" + dir.file("project/Sample.qnp") + "\" --design on" +
+                                  commands + " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"")
+                                     .c_str());
+  const std::string err = dir.read("err.txt");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+  for (const std::string& id : ids)
+    EXPECT_EQ(err.find("(" + id + ") was not handled\n") != std::string::npos, id == "40000") << id << "\n" << err;
+  EXPECT_NE(err.find("delvo-host: 40000 (40000) was not handled\n"), std::string::npos) << err;
 }
 
 // The sample project's start screen shows its command buttons; a click on

@@ -278,6 +278,24 @@ bool CFileView::MenuStates(HTREEITEM item, UINT states[3]) const {
   return true;
 }
 
+BOOL CFileView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (id == ID_ADD_FILE || id == ID_REMOVE || id == ID_ADD_SUBPROJECT || id == ID_REMOVE_SUBPROJECT) {
+    UINT states[3];
+    // "Add Sub-Project" is greyed in the menu itself.
+    const bool on = id != ID_ADD_SUBPROJECT && GetSafeHwnd() && MenuStates(GetTreeCtrl().GetSelectedItem(), states) &&
+                    states[id == ID_ADD_FILE ? 0 : id == ID_REMOVE ? 1 : 2] == MF_ENABLED;
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      static_cast<CCmdUI*>(extra)->Enable(on);
+      return TRUE;
+    }
+    if (code == 0 && !extra) {
+      if (on) SendMessage(WM_COMMAND, id, 0);
+      return TRUE;
+    }
+  }
+  return CTreeView::OnCmdMsg(id, code, extra, info);
+}
+
 void CFileView::OnRightButton(CPoint point) {
   CTreeCtrl& tree = GetTreeCtrl();
   HTREEITEM item = tree.HitTest(point);

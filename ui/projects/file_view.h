@@ -52,6 +52,9 @@ class CFileView : public CTreeView {
   HTREEITEM ExtProgItem() const { return m_hExtProg; }
 
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  // The context menu's commands from the host's route: their states follow
+  // the selected item, as the menu shows them for it.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
   BOOL OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) override;
 
  private:

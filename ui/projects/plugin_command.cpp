@@ -131,11 +131,15 @@ BOOL DrawPluginBanner(CDC* dc, const CRect& client) {
   return TRUE;
 }
 
-BOOL TrackPluginMenu(CWnd* owner, CPoint screen_point) {
-  if (!owner || !plugin_host(app_type())) return FALSE;
+bool PluginMenuAvailable() {
+  if (!plugin_host(app_type())) return false;
   CString project;
   DelvoCommandProc(104, 8, &project);
-  if (!project.IsEmpty()) return FALSE;
+  return project.IsEmpty();
+}
+
+BOOL TrackPluginMenu(CWnd* owner, CPoint screen_point) {
+  if (!owner || !PluginMenuAvailable()) return FALSE;
   owner->SetFocus();
   HMENU menu = LoadMenuW(DelvoResourceModule(), MAKEINTRESOURCEW(188));
   if (!menu) return FALSE;

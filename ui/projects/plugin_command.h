@@ -14,6 +14,9 @@ BOOL DrawPluginBanner(CDC* dc, const CRect& client);
 // The context menu (menu 188) of a plug-in host without an open project,
 // tracked at `screen_point` over `owner`: TRUE when it was shown.
 BOOL TrackPluginMenu(CWnd* owner, CPoint screen_point);
+// Whether the plug-in's settings command applies: a plug-in host without
+// an open project.
+bool PluginMenuAvailable();
 // Runs the plug-in settings dialog: 1 after OK, 0 after Cancel.
 int RunPluginSetup();
 // The new-version check: 0 when switched off, failed (after "Check for

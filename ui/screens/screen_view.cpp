@@ -699,6 +699,16 @@ BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
     return TRUE;
   }
   if ((id == 32846 || id == 32770 || id == 32928 || id == 57669) && OnScreenCommand(id, code, extra)) return TRUE;
+  // The plug-in's settings, from its menu's number: only where the menu
+  // shows.
+  if (id == 32906 && code == CN_UPDATE_COMMAND_UI && extra) {
+    static_cast<CCmdUI*>(extra)->Enable(PluginMenuAvailable());
+    return TRUE;
+  }
+  if (id == 32906 && code == 0 && !extra) {
+    if (PluginMenuAvailable()) RunPluginSetup();
+    return TRUE;
+  }
   // The view's own commands, as the host's menus route them.
   if (code == 0 && !extra && OnViewCommand(id)) return TRUE;
   if (code == 0 && !extra && id == 32915 && CControlView::GetMainView() == this) {

@@ -9,6 +9,7 @@
 #include "ui/controls/control_view.h"
 #include "ui/controls/text_macros.h"
 #include "ui/core/screen_view_base.h"
+#include "ui/projects/file_view.h"
 #include "ui/screens/mini_screen_manager.h"
 
 #define DELVO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -48,7 +49,10 @@ DELVO_EXPORT int Dll_OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
       elsewhere = route_elsewhere(focus, id, code, extra, info);
       if (elsewhere) return elsewhere;
     }
-    return view ? view->OnCmdMsg(id, code, extra, info) : 0;
+    if (view && view->OnCmdMsg(id, code, extra, info)) return TRUE;
+    // Last the Files pane, whose menu's commands no view takes.
+    CFileView* files = CFileView::Current();
+    return window_alive(files) ? files->OnCmdMsg(id, code, extra, info) : 0;
   } catch (...) {
     return elsewhere;
   }
