@@ -59,13 +59,18 @@ TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
 // that folder, by a bare name from their own folder, and with "./" and
 // "../"; the build's own sample folder (beside the libraries, which make
 // their folder current while they load) never stands in for the user's.
+// The project's scripts go into the package, and its activation function
+// runs from it away from the project's folder.
 TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
   const std::string host = engine_folder() + "delvo-host";
   const std::string model = engine_folder() + "samples/population.qmf";
   if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
-  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("sample_project/"), model));
+  delvo_test::sample_project spec;
+  spec.scripts = true;
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("sample_project/"), model, spec));
   std::filesystem::create_directories(dir.file("elsewhere"));
   dir.write("publish.txt", "when dialog template 172 press IDOK\n");
+  dir.write("scripts.txt", "when message box caption \"Security Warning\" press IDYES\n");
   const auto run = [&](const std::string& folder, const std::string& arguments) {
     const std::string command = "cd \"" + folder + "\" && \"" + host + "\" " + arguments + " > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
@@ -74,20 +79,25 @@ TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
   ASSERT_EQ(run(dir.path(), "--type 2 --responder publish.txt sample_project/Sample.qnp --command 32915"), 0)
       << dir.read("err.txt");
   ASSERT_TRUE(std::filesystem::exists(dir.file("sample_project/Sample.dpk"))) << dir.read("err.txt");
+  // The package goes where its project's files are not.
+  std::filesystem::create_directories(dir.file("received"));
+  std::filesystem::rename(dir.file("sample_project/Sample.dpk"), dir.file("received/Sample.dpk"));
   const struct {
     const char* folder;  // where the user stands, under the test's folder
     const char* name;
   } names[] = {
       {"", "sample_project/Sample.qnp"},          {"sample_project", "Sample.qnp"},
       {"sample_project", "./Sample.qnp"},         {"elsewhere", "../sample_project/Sample.qnp"},
-      {"", "sample_project/Sample.dpk"},          {"sample_project", "Sample.dpk"},
-      {"sample_project", "./Sample.dpk"},         {"elsewhere", "../sample_project/Sample.dpk"},
+      {"", "received/Sample.dpk"},                {"received", "Sample.dpk"},
+      {"received", "./Sample.dpk"},               {"elsewhere", "../received/Sample.dpk"},
   };
   for (const auto& n : names) {
     SCOPED_TRACE(std::string(n.folder) + ": " + n.name);
-    EXPECT_EQ(run(dir.file(n.folder), std::string(n.name) + " --send \"MENU>RUN\" --get Population"), 0)
+    EXPECT_EQ(run(dir.file(n.folder), "--responder \"" + dir.file("scripts.txt") + "\" " + n.name +
+                                          " --string greeting --send \"MENU>RUN\" --get Population"),
+              0)
         << dir.read("err.txt");
-    EXPECT_EQ(dir.read("out.txt"), "Population\t8330.12\n");
+    EXPECT_EQ(dir.read("out.txt"), "greeting\tscripts loaded\nPopulation\t8330.12\n");
   }
   // The run of the project opened by its relative name went into the
   // user's copy.
