@@ -12,10 +12,9 @@
 int32_t display_name_quoting = 0;
 const char* (*display_marked_name)(int32_t entry) = nullptr;
 const char* (*label_units_text)(model_db model, uint32_t units) = nullptr;
+bool varformat_reports_off = false;
 
 namespace {
-
-bool varformat_reports_off = false;
 
 // Upper-cases the character at `at` in place; its byte length.
 int upper_char_at(std::string& text, size_t at) {

@@ -35,6 +35,8 @@ char* decorate_variable_name(const char* name, int kind, bool angle_brackets, in
 // whether to go on showing such reports) for 0 or an index beyond the block.
 // In scratch memory.
 const char* variable_display_name(model_db model, int32_t index, int quote_mode);
+// Set for the rest of the engine's life once the user answers No to that question.
+extern bool varformat_reports_off;
 
 // Mode bits of variable_label_with_text.
 constexpr int LABEL_PREFIX_FOR_NAME = 1;  // the prefix text stands in place of the name

@@ -3,6 +3,7 @@
 // shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "engine/foundation/expr.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/tool_sets.h"
 #include "engine/windows/status_queue.h"
 #include "engine/windows/ui_services.h"
 #include "platform/files/special_folders.h"
@@ -36,6 +38,9 @@ class EngineStartTest : public ::testing::Test {
     engine_start_failed = false;
     engine_process_attach(nullptr);
     set_engine_folder(saved_engine_folder);
+    // The start installs the tools' handlers, which a freshly loaded
+    // library does not have yet.
+    std::copy(std::begin(saved_tools), std::end(saved_tools), tool_table);
   }
   bool any_message_contains(const std::string& part) {
     for (const auto& m : shown_messages())
@@ -48,6 +53,8 @@ class EngineStartTest : public ::testing::Test {
   delvo_test::scoped_env log_env{"TREVIKERROR", engine_dir.path()};
   int dummy_instance = 0;
   std::string saved_engine_folder = engine_folder();
+  tool_kind saved_tools[TOOL_KIND_COUNT];
+  EngineStartTest() { std::copy(std::begin(tool_table), std::end(tool_table), saved_tools); }
 };
 
 TEST_F(EngineStartTest, DetachWithoutAnyCallTouchesNothing) {

@@ -23,6 +23,7 @@ class ErrorLogTest : public ::testing::Test {
   void TearDown() override {
     error_log_forget();
     set_engine_folder(saved_engine_folder);
+    lang_file_load(1, nullptr);
   }
   std::string saved_engine_folder = engine_folder();
   delvo_test::scoped_platform_root root;

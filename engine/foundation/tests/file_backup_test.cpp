@@ -12,6 +12,7 @@
 #include "engine/foundation/file_backup.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/settings_file.h"
+#include "engine/foundation/vfile.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +26,7 @@ class FileBackupTest : public ::testing::Test {
   }
   void TearDown() override {
     free_ini_table(0);
+    vfile_close_all();
     lang_file_load(1, nullptr);
   }
 

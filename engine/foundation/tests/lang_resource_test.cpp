@@ -28,7 +28,10 @@ const char* const CATALOGUE =
 
 class lang_resources : public lang_test::lang_file_fixture {
  protected:
-  void SetUp() override { path = build("a.qrf", CATALOGUE); }
+  void SetUp() override {
+    lang_file_fixture::SetUp();
+    path = build("a.qrf", CATALOGUE);
+  }
   void load() { ASSERT_EQ(lang_file_load(0, path.c_str()), 1); }
   // Damages the compiled file before it is loaded; resources are read from
   // the file on demand, so their bytes are not checked at load time.

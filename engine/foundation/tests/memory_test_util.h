@@ -10,12 +10,15 @@
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/vfile.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
 
 class MemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Scratch chunks that tests of other layers left are not ours to count.
+    scratch_release_forced();
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
     engine_call_nesting = 0;
     // Message counts and filters are process-wide.
@@ -26,6 +29,10 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     mem_failure_hook = nullptr;
+    // Every holder of handle blocks lets go before they are all freed, as at
+    // engine shutdown: the language file and any files an earlier test left.
+    lang_file_load(1, nullptr);
+    vfile_close_all();
     free_memory_globals();
   }
 

@@ -25,6 +25,7 @@ class ModelDbTest : public ::testing::Test {
     building_subscript_ranges = 0;
     display_capitalize_by_kind = 0;
     display_underscore_names = 0;
+    varformat_reports_off = false;
     question_responder = nullptr;
     text_responder = nullptr;
     lang_file_load(1, nullptr);

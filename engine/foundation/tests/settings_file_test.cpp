@@ -23,7 +23,14 @@ class SettingsFileTest : public ::testing::Test {
     set_default_settings();
     set_default_fonts();
   }
-  void TearDown() override { free_ini_table(0); }
+  void TearDown() override {
+    free_ini_table(0);
+    // The settings are process-wide: later tests start from the defaults.
+    set_default_settings();
+    set_default_fonts();
+    free_engine_settings();
+    lang_file_load(1, nullptr);
+  }
 
   std::string write(const std::string& name, const std::string& bytes) {
     dir.write(name, bytes);

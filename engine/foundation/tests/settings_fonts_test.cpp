@@ -150,6 +150,9 @@ TEST(SettingsFonts, DefaultFontsTakeTheFacesOfTheSettings) {
   EXPECT_EQ(engine_settings.polarity_offset[0], 14);
   EXPECT_EQ(engine_settings.arrowhead_size[0], 14);
   EXPECT_EQ(engine_settings.arrowhead_size[1], 8);
+  // The settings are process-wide: later tests start from the defaults.
+  set_default_settings();
+  set_default_fonts();
   free_engine_settings();
 }
 

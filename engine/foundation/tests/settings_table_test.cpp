@@ -23,6 +23,9 @@ class SettingsTableTest : public ::testing::Test {
   }
   void TearDown() override {
     free_ini_table(0);
+    // The settings are process-wide: later tests start from the defaults.
+    set_default_settings();
+    set_default_fonts();
     free_engine_settings();
   }
   // Applies the table from a settings file of these lines.

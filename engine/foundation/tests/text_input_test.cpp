@@ -26,6 +26,7 @@ class TextInputTest : public ::testing::Test {
   void TearDown() override {
     input_close_all();
     codepage_responder = nullptr;
+    lang_file_load(1, nullptr);
   }
 
   std::string write(const std::string& name, const std::string& bytes) {

@@ -12,6 +12,7 @@ namespace {
 class TextNamesTest : public ::testing::Test {
  protected:
   void SetUp() override { loaded = lang_file_load(0, nullptr) == 1; }
+  void TearDown() override { lang_file_load(1, nullptr); }
   // Non-ASCII letters fold only through the language file's tables.
   void require_language_file() {
     if (!loaded) GTEST_SKIP() << "the language file is not built yet";

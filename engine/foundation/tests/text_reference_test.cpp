@@ -15,6 +15,7 @@ class TextReferenceTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1) << "the built language file must be in the test folder";
   }
+  void TearDown() override { lang_file_load(1, nullptr); }
 };
 
 struct reference_case {
