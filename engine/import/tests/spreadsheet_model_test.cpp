@@ -5,6 +5,7 @@
 
 #include "engine/equations/subscript_ranges.h"
 #include "engine/windows/dde_client.h"
+#include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/spreadsheet_links.h"
 #include "engine/windows/spreadsheet_readers.h"
 #include "engine/import/workbook.h"
@@ -56,6 +57,9 @@ class SpreadsheetModelTest : public SimTest {
   }
   void TearDown() override {
     close_spreadsheet_links(1);
+    // A spreadsheet program that failed to start is not tried again in the
+    // process: the next test tries afresh.
+    spreadsheet_start_flags = 0;
     SimTest::TearDown();
   }
   std::string file(const char* name) { return folder.file(name); }
