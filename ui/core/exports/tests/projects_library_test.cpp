@@ -28,13 +28,13 @@ TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
   EXPECT_TRUE(shown_text_starting(u"Project published as :- Sample.dpk")) << "no success message";
   ASSERT_TRUE(fs::exists(project + "Sample.dpk"));
   EXPECT_FALSE(has_leftovers(project));
-  // The project file inside lists no stand-in screen.
-  std::string listed;
-  {
-    std::ifstream in(project + "Sample.qnp", std::ios::binary);
-    listed.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  EXPECT_EQ(listed.find("_\0d\0e\0l\0v\0o"), std::string::npos);
+  // The project file (saved again while publishing) lists the project's own
+  // screen and no stand-in.
+  char16_t section[1024] = {};
+  GetPrivateProfileSectionW(u"SCREENS", section, 1024, u16(project + "Sample.qnp").c_str());
+  std::vector<std::u16string> listed;
+  for (const char16_t* at = section; *at; at += std::char_traits<char16_t>::length(at) + 1) listed.emplace_back(at);
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"dir=SCREENS", u"0=Main.QNN"}));
 
   fs::copy_file(project + "Sample.dpk", dir.file("elsewhere/deeper/Sample.dpk"));
   struct row {
