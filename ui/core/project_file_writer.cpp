@@ -23,6 +23,7 @@
 #include "platform/resources/resource_table.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
+#include "ui/core/delvo_resources.h"
 #include "ui/core/project.h"
 
 namespace {
@@ -129,8 +130,13 @@ std::string temporary_beside(const std::string& target) {
 
 }  // namespace
 
+// The template lives in this library's own resource table, registered and
+// looked up there whatever module state is current: the first project may
+// be made while the host's module state is current, and a save often runs
+// under another (a script's call through ScriptHost), whose resource handle
+// finds nothing.
 void RegisterProjectTemplate() {
-  HINSTANCE module = AfxGetResourceHandle();
+  HINSTANCE module = DelvoResourceModule();
   if (plat_resource_find(module, FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return;
   const std::string text = EARLY_PROJECT_FILE;
   plat_resource_register(module, FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID),
@@ -138,7 +144,7 @@ void RegisterProjectTemplate() {
 }
 
 int CProject::CreateProjectFile() {
-  if (!plat_resource_find(AfxGetResourceHandle(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
+  if (!plat_resource_find(DelvoResourceModule(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
   return create_project_text(strProjectFile) ? 1 : 0;
 }
 
@@ -147,7 +153,7 @@ int CProject::SaveProjectFile(const char16_t* path) {
   if (nOpenMode == 1 || nOpenMode == 2) return 0;
   if (path) SetProjectFile(CString(path));
   if (strProjectFile.IsEmpty()) return 0;
-  if (!plat_resource_find(AfxGetResourceHandle(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
+  if (!plat_resource_find(DelvoResourceModule(), FILE_TYPE, MAKEINTRESOURCEW(PROJECT_TEMPLATE_ID))) return 0;
   const std::string target = plat_native_path(strProjectFile.ToUtf8(), true);
   if (target.empty()) return 0;
   const std::string temp = temporary_beside(target);
