@@ -9,6 +9,10 @@
 //              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]
 //              [--check-paint]
 //
+// With --new, PROJECT is made instead (Dll_OpenFile's create mode: the
+// project's folder, which must be new, its folders and an empty first
+// screen), and the actions go on in it.
+//
 // Designer hosts (types 2 and 11) show the library's "Files" and
 // "Properties" panes beside the screen (created from Dll_ViewOne and
 // Dll_ViewTwo); the browser plug-in hosts (3, 9, 10) may run without a
@@ -95,6 +99,7 @@ const char* const usage_line =
     "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n"
     "                  [--check-paint]\n"
+    "       delvo-host [--type N] [--responder RULES] --new PROJECT [actions]...\n"
     "       delvo-host --list-commands\n";
 
 const char* const help_text =
@@ -135,6 +140,10 @@ const char* const help_text =
     "                    what a display shows of each window with a full repaint; a difference is reported\n"
     "                    with both pictures ($DELVO_PAINT_CHECK_DIR, else delvo-paint-check in the\n"
     "                    temporary folder) and makes the exit status 1\n"
+    "  --new             makes PROJECT, a new project file (.qnp) in a folder that does not exist yet,\n"
+    "                    with its folders and an empty first screen, Main.QNN, then carries out the\n"
+    "                    actions; its model (a .qpm file put into its MODEL folder) is chosen with the\n"
+    "                    \"...\" beside Model in the designers' Properties pane\n"
     "  --list-commands   prints every command number of the host's menus and of the library's menus, tab,\n"
     "                    its caption (with the menu it is in), then ends\n"
     "  -h, --help        shows this help\n"
@@ -173,6 +182,22 @@ std::string not_a_project(const std::string& path) {
   for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".qnp" || ext == ".dpk" || ext == ".dat" || ext == ".qnn") return std::string();
   return path + " is not a project: " + takes;
+}
+
+// Why `path` (whole) cannot be made as a new project, or nothing: it
+// names a project file whose folder is still to be made.
+std::string not_a_new_project(const std::string& path) {
+  const std::string makes = "--new makes a project file (.qnp) in a new folder";
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != ".qnp" || dot == 0) return path + " is not a project file's name: " + makes;
+  struct stat st;
+  const std::string folder = path.substr(0, slash);
+  if (stat(folder.c_str(), &st) == 0) return folder + " exists: " + makes;
+  return std::string();
 }
 
 int usage(const std::string& problem) {
@@ -331,6 +356,7 @@ int main(int argc, char** argv) {
   std::string rules, project, display_name;
   std::vector<action> actions;
   bool list_commands = false;
+  bool create = false;  // --new: PROJECT is made, not opened
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -375,6 +401,7 @@ int main(int argc, char** argv) {
     else if (arg == "--rclick" && (v = value())) actions.push_back({action::rclick, v});
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
     else if (arg == "--check-paint") check_paint = true;
+    else if (arg == "--new") create = true;
     else if (host_display_option(arg, &display_name)) actions.push_back({action::display, display_name});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
@@ -388,6 +415,7 @@ int main(int argc, char** argv) {
   const bool plugin_host = type == 3 || type == 9 || type == 10;
   const bool designer = type == 2 || type == 11;
   if (project.empty() && !plugin_host) return usage("no project given");
+  if (create && project.empty()) return usage("--new needs the new project's file");
   // The user's paths mean the folder the host was started in: they are made
   // whole before any library loads (and may move the current folder).
   if (!project.empty() && project.compare(0, 4, "http") != 0) {
@@ -396,7 +424,7 @@ int main(int argc, char** argv) {
   }
   if (!project.empty()) {
     const std::string native = plat_native_path(project);
-    const std::string problem = not_a_project(native.empty() ? project : native);
+    const std::string problem = create ? not_a_new_project(project) : not_a_project(native.empty() ? project : native);
     if (!problem.empty()) {
       std::fprintf(stderr, "delvo-host: %s\n", problem.c_str());
       return 1;
@@ -515,7 +543,9 @@ int main(int argc, char** argv) {
     pump();
 
     const std::u16string path = plat_utf8_to_utf16(project);
-    const int opened = project.empty() ? 1 : open(path.c_str(), 0, 0, 0);
+    // A new project: the library's create mode makes it and its first
+    // screen.
+    const int opened = project.empty() ? 1 : open(path.c_str(), create ? 1 : 0, 0, 0);
     pump();
     if (panes.size() == 2) {
       // Opening sizes the frame to the project's screen: the panes are

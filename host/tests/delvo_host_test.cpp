@@ -123,17 +123,20 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
     const char* what;
     std::string argument;
     std::string named;  // what the messages must name
+    const char* option = "";
   } rows[] = {
       {"random bytes as a project", dir.file("garbage.qnp"), dir.file("garbage.qnp")},
       {"a screen file that is no screen", dir.file("bad_screen/Sample.qnp"), "Main.QNN"},
       {"a folder", dir.file("a folder"), dir.file("a folder")},
       {"a missing package", dir.file("nowhere.dpk"), dir.file("nowhere.dpk")},
       {"a project without its MODEL folder", dir.file("no_model/Sample.qnp"), "population.qpm"},
+      {"a new project in a folder that exists", dir.file("a folder/New.qnp"), dir.file("a folder") + " exists",
+       "--new "},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::string command = "\"" + host + "\" \"" + r.argument + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
-                                dir.file("err.txt") + "\"";
+    const std::string command = "\"" + host + "\" " + r.option + "\"" + r.argument + "\" > \"" + dir.file("out.txt") +
+                                "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << dir.read("err.txt");
     EXPECT_NE(dir.read("err.txt").find(r.named), std::string::npos) << dir.read("err.txt");
