@@ -1,9 +1,10 @@
 // Packages someone else made, opened by delvo-host in a child process as a
 // user opens them: copies of the sample project packed with a library that
 // leaves a mark when it is loaded, with a link planted beside the package,
-// or with names no package needs. A package lies in a folder of the user's
-// own (one only the user may write to), where a project's own folder would
-// be trusted: a package is still outside content there.
+// with scripts that reach beside it, or with names no package needs. A
+// package lies in a folder of the user's own (one only the user may write
+// to), where a project's own folder would be trusted: a package is still
+// outside content there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -133,6 +134,44 @@ TEST_F(PackageHost, ALinkPlantedBesideAPackageLeadsNothingAnywhere) {
 }
 
 // Names no package needs: far too deep, too many, too many bytes of them.
+// A package's scripts run with the user's say, but the folder the package
+// lies in is not their project's: a file beside the package is neither
+// deleted (Delvo's file operation) nor written (the scripts' own files)
+// unasked, and nobody answering is No. The activation function goes on.
+TEST_F(PackageHost, APackagesScriptsChangeNothingBesideThePackageUnasked) {
+  const std::string scripted = dir.file("scripted/");
+  delvo_test::sample_project spec;
+  spec.scripts = true;
+  ASSERT_TRUE(delvo_test::write_sample_project(scripted, program_folder() + "samples/population.qmf", spec));
+  const std::string own = dir.file("own");
+  std::ofstream(scripted + "Scripts/Sample.qst", std::ios::binary)
+      << "sub OnOpen()\r\ndim r as string\r\n"
+      << "r = FileDelete(\"" << own << "/beside.txt\")\r\n"
+      << "r = OpenFile(\"" << own << "/planted.txt\", w)\r\n"
+      << "call SetDelvoStringVar(\"greeting\", \"scripts loaded\")\r\n"
+      << "end sub\r\n";
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const char* name : {"Sample.qnp", "MODEL/population.qpm", "SCREENS/Main.QNN", "Scripts/Sample.qst",
+                           "Scripts/Sample.js", "Scripts/Scripts.ini"})
+    parts.emplace_back(name, file_bytes(scripted + name));
+  sample = parts;
+  const std::string package = pack(own, "Sample.dpk", {});
+  std::ofstream(own + "/beside.txt") << "the user's own\n";
+  dir.write("rules.txt", "when message box text \"*comes with scripts*\" press IDYES\n");
+  const outcome opened = run(package, "--responder \"" + dir.file("rules.txt") + "\" --string greeting");
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_EQ(opened.out, "greeting\tscripts loaded\n") << opened.err;
+  const std::vector<std::string> boxes = lines_starting(opened.err, "[message box]");
+  for (const char* name : {"beside.txt", "planted.txt"}) {
+    SCOPED_TRACE(name);
+    int asked = 0;
+    for (const std::string& box : boxes) asked += box.find(name) != std::string::npos;
+    EXPECT_EQ(asked, 1) << opened.err;
+  }
+  EXPECT_EQ(file_bytes(own + "/beside.txt"), "the user's own\n");
+  EXPECT_FALSE(fs::exists(own + "/planted.txt"));
+}
+
 // Each is refused with a message before the package is mounted, which for
 // the deep ones took minutes and gigabytes.
 TEST_F(PackageHost, APackageOfAbsurdNamesIsRefusedBeforeItIsMounted) {

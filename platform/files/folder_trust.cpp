@@ -68,6 +68,20 @@ bool plat_in_package_work_area(const std::string& folder) {
   return !real.empty() && same_or_inside(real, without_slash(canonical(plat_package_work_area())));
 }
 
+std::vector<std::string> plat_project_change_folders(bool package, const std::string& project_folder,
+                                                     const std::string& model_folder) {
+  std::vector<std::string> folders;
+  if (package) {
+    const std::string model = canonical(model_folder);
+    const size_t cut = model.rfind('/');
+    if (cut != std::string::npos && cut > 0) folders.push_back(model.substr(0, cut));
+    return folders;
+  }
+  for (const std::string& folder : {project_folder, model_folder})
+    if (std::string real = canonical(folder); !real.empty()) folders.push_back(real);
+  return folders;
+}
+
 folder_distrust plat_own_folder_distrust(const std::string& folder) {
   const std::string real = canonical(folder);
   if (real.empty()) return folder_distrust::missing;

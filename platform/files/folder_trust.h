@@ -3,6 +3,7 @@
 // of the trust rule that the engine (compiled-model and user libraries) and
 // Delvo (the engine library beside a project) share.
 #include <string>
+#include <vector>
 
 // True when the canonical `folder` and every folder above it belong to this
 // user (or to the system's administrator) and nobody else may write to any of
@@ -39,6 +40,14 @@ std::string plat_package_work_area();
 // True when `folder` (any form; judged canonically) is that folder or lies
 // in it.
 bool plat_in_package_work_area(const std::string& folder);
+
+// The canonical folders in which a project's own file changes (its scripts',
+// its plug-ins') are made without asking: its folder and its model's (any
+// form; missing ones left out). A package's project folder is where the
+// package lies, outside content's neighbours: for a package only the folder
+// it was unpacked into for this open counts, the one above its model folder.
+std::vector<std::string> plat_project_change_folders(bool package, const std::string& project_folder,
+                                                     const std::string& model_folder);
 
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.

@@ -274,6 +274,20 @@ std::string plat_real_path(const std::string& native) {
   return !native.empty() && realpath(native.c_str(), buf) ? std::string(buf) : std::string();
 }
 
+std::string plat_real_path_to_be(std::string_view path) {
+  std::string probe = plat_full_path(path);
+  std::string tail;
+  while (!probe.empty()) {
+    const std::string real = plat_real_path(probe);
+    if (!real.empty()) return real + tail;
+    const size_t slash = probe.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    tail = probe.substr(slash) + tail;
+    probe = probe.substr(0, slash);
+  }
+  return std::string();
+}
+
 bool plat_path_inside(const std::string& path, const std::string& folder) {
   if (folder.empty() || path.size() <= folder.size()) return false;
   if (folder == "/") return path[0] == '/';

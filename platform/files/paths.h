@@ -31,6 +31,12 @@ std::string plat_full_path(std::string_view path);
 // when it does not exist. Trust decisions compare these forms only.
 std::string plat_real_path(const std::string& native);
 
+// The canonical form of a path that may not exist yet (any form): its
+// deepest folder that exists with links and dot segments resolved, then the
+// rest as written; empty when not even a folder of it exists. Judging where
+// a file still to be made will land compares these forms.
+std::string plat_real_path_to_be(std::string_view path);
+
 // Whether the canonical `path` lies strictly inside the canonical `folder`
 // (not the folder itself, not a sibling that merely shares its prefix).
 bool plat_path_inside(const std::string& path, const std::string& folder);

@@ -145,11 +145,8 @@ const plat_dispatch_row kApplication[] = {
     {u"DayOfMonth", 24, "", 'h', M(give(c, utc_now().tm_mday))},
     {u"CurrentYear", 25, "", 'i', M(give(c, utc_now().tm_year + 1900))},
     {u"MonthOfYear", 26, "", 'h', M(give(c, utc_now().tm_mon + 1))},
-    // The copy's target is judged as the line language's FileCopy judges it.
-    {u"FileCopy", 27, "ss", 0, M({
-       if (builtin::FileChangeAllowed(self(c).m_table, text(c, 1), u"copy a file to"))
-         requests(c).FileOperation(1, texts({text(c, 0), text(c, 1)}));
-     })},
+    // Delvo judges the copy's target, as for the line language's FileCopy.
+    {u"FileCopy", 27, "ss", 0, M(requests(c).FileOperation(1, texts({text(c, 0), text(c, 1)})))},
     {u"CopyParameterValue", 28, "ss", 0, M({
        const CString source = text(c, 0), target = text(c, 1);
        float value = 0.0f;

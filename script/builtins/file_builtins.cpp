@@ -91,12 +91,8 @@ int FileOperation(builtin_call& c) {
   static const struct {
     const char16_t* name;
     int sub_code;
-    const char16_t* action;
-  } kOperations[] = {{u"FileDelete", 2, u"delete"},       {u"DelTree", 3, u"delete the folder tree"},
-                     {u"MKDIR", 8, u"create the folder"}, {u"createdir", 8, u"create the folder"},
-                     {u"CreateDirectory", 8, u"create the folder"}, {u"FileCopy", 1, u"copy a file to"},
-                     {u"FileMove", 9, u"move"},           {u"FileRename", 10, u"rename"},
-                     {u"FileXCopy", 13, u"copy a folder tree to"}};
+  } kOperations[] = {{u"FileDelete", 2}, {u"DelTree", 3},  {u"MKDIR", 8},     {u"createdir", 8}, {u"CreateDirectory", 8},
+                     {u"FileCopy", 1},   {u"FileMove", 9}, {u"FileRename", 10}, {u"FileXCopy", 13}};
   c.result = u"0";
   for (const auto& op : kOperations) {
     if (!SameNoCase(c.name, op.name)) continue;
@@ -104,11 +100,7 @@ int FileOperation(builtin_call& c) {
     CStringArray p = Split(op.sub_code == 13 ? c.args : Whole(c, true, false));
     if (p.GetSize() != (two ? 2 : 1)) return 1;
     for (INT_PTR i = 0; i < p.GetSize(); ++i) c.fn.ResolveValue(p[i]);
-    // Copies change only their target; moves and renames both paths.
-    for (INT_PTR i = 0; i < p.GetSize(); ++i) {
-      const bool changes = !two || i == 1 || op.sub_code == 9 || op.sub_code == 10;
-      if (changes && !FileChangeAllowed(c, p[i], op.action)) return 1;
-    }
+    // Delvo judges the paths it would change, as for every caller.
     script_requests requests{*c.fn.GetOwner(), nullptr};
     c.result = IntText(requests.FileOperation(op.sub_code, p));
   }

@@ -88,27 +88,35 @@ TEST(FileBuiltins, ChangesOutsideTheProjectAreAsked) {
     EXPECT_TRUE(std::filesystem::exists(target));
   }
   {
-    // Inside the project folder nothing is asked; the request goes to Delvo.
+    // A package's project folder is where the package lies: a file beside
+    // it is outside what the package's scripts may write unasked; the folder
+    // it was unpacked into (above its model folder) is inside.
     script_fixture f;
-    f.write("old.txt", "x");
-    ASSERT_EQ(f.load("sub main() as string\ndim r as string\nr = FileDelete(\"" + f.folder() +
-                     "old.txt\")\nreturn r\nend sub\n"),
+    host().answers["104/131"] = 1;
+    host().project_texts[16] = plat_utf8_to_utf16(f.folder() + "work/tmpModel/");
+    std::filesystem::create_directories(f.folder() + "work/tmpModel");
+    ASSERT_EQ(f.load("sub main() as string\ndim r as string\nr = OpenFile(\"" + f.folder() +
+                     "beside.txt\", w)\nr = OpenFile(\"" + f.folder() + "work/tmpModel/run.txt\", w)\nreturn r\nend sub\n"),
               1);
-    EXPECT_EQ(f.run("main"), u"1");
-    EXPECT_TRUE(f.boxes().empty());
-    // The line was lower-cased; the platform finds the file in any case.
-    std::string lower = f.folder();
-    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(host().requests, (std::vector<std::string>{"104/20", "117/2 " + lower + "old.txt"}));
+    f.run("main");
+    EXPECT_EQ(f.boxes().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(f.folder() + "beside.txt"));
+    EXPECT_TRUE(std::filesystem::exists(f.folder() + "work/tmpModel/run.txt"));
   }
   {
+    // Copies, moves and deletes go to Delvo as they are, inside the project
+    // or not: Delvo judges them for every caller, and asks once.
     script_fixture f;
-    ASSERT_EQ(f.load("sub main() as string\ndim r as string\nr = DelTree(\"" + outside.path() +
-                     "\")\nreturn r\nend sub\n"),
+    ASSERT_EQ(f.load("sub main() as string\ndim r as string\nr = FileDelete(\"" + f.folder() +
+                     "old.txt\")\nr = DelTree(\"" + outside.path() + "\")\nreturn r\nend sub\n"),
               1);
-    EXPECT_EQ(f.run("main"), u"0");
-    EXPECT_EQ(f.boxes().size(), 1u);
-    EXPECT_EQ(host().requests, (std::vector<std::string>{"104/20", "104/16"}));
+    f.run("main");
+    EXPECT_TRUE(f.boxes().empty());
+    // The line was lower-cased; the platform finds the file in any case.
+    std::string lower = f.folder(), outside_lower = outside.path();
+    for (std::string* s : {&lower, &outside_lower})
+      for (char& ch : *s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(host().requests, (std::vector<std::string>{"117/2 " + lower + "old.txt", "117/3 " + outside_lower}));
   }
 }
 

@@ -135,6 +135,7 @@ script_fixture::script_fixture() {
   table.SetScriptCallback(&recording_callback);
   host().project_texts[16] = plat_utf8_to_utf16(dir_.path() + "model/");
   host().project_texts[20] = plat_utf8_to_utf16(dir_.path());
+  host().answers["104/131"] = 0;  // a project in its folder, not a package
 }
 
 script_fixture::~script_fixture() {

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "common/general_container.h"
+#include "platform/files/folder_trust.h"
+#include "platform/files/paths.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/file_handles.h"
 #include "platform/win32/files.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/thread.h"
@@ -61,11 +64,45 @@ int read_whole(const CString& name, GENERALCONTAINER* r) {
   return 1;
 }
 
+// Whether the operation may change `path`: inside the project's folders it
+// may; anything else is asked in the host's window, and nobody there to
+// answer is No. Scripts, plug-ins and the property editor alike come here,
+// and are asked once.
+bool change_allowed(const CString& path, const char16_t* action) {
+  const std::string target = plat_real_path_to_be(path.ToUtf8());
+  if (!target.empty())
+    for (const std::string& folder : plat_project_change_folders(DelvoOpenMode() == 1, DelvoProjectText(20).ToUtf8(),
+                                                                 DelvoProjectText(16).ToUtf8()))
+      if (plat_path_inside(target, folder)) return true;
+  CString question;
+  question.Format(u"This project wants to %s \"%s\", outside the project's folders.\n\nAllow it?", action,
+                  path.GetString());
+  return MessageBoxW(DelvoHostWindow(), question.GetString(), u"Security Warning",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+// The paths an operation changes, with what it does to each: copies change
+// only their target, moves and renames both paths.
+bool changes_allowed(int sub, const CString& first, const CString& second) {
+  switch (sub) {
+    case 1: return change_allowed(second, u"copy a file to");
+    case 2: return change_allowed(first, u"delete");
+    case 3: return change_allowed(first, u"delete the folder tree");
+    case 8: return change_allowed(first, u"create the folder");
+    case 9: return change_allowed(first, u"move") && change_allowed(second, u"move a folder to");
+    case 10: return change_allowed(first, u"rename") && change_allowed(second, u"rename a file to");
+    case 11: return change_allowed(first, u"remove the folder");
+    case 13: return change_allowed(second, u"copy a folder tree to");
+    default: return true;
+  }
+}
+
 }  // namespace
 
 int FileOperation(int sub, GENERALCONTAINER* r) {
   if (!r) return 0;
   const CString& first = path_of(r->pData);
+  if (!changes_allowed(sub, first, path_of(r->pName))) return 0;
   switch (sub) {
     case 1: return ShellCopyFiles(first, path_of(r->pName), 1);
     case 2: return ShellDeleteFiles(first, 1);

@@ -11,7 +11,10 @@ struct GENERALCONTAINER;
 // Sub-codes: 1 copy files, 2 delete files, 3 delete a folder tree, 8 create
 // a folder, 9 move, 10 rename files, 11 remove an empty folder, 13 copy
 // with folders, 14 read a whole file; the paths are string objects in
-// pData (first) and pName (second). No operation asks anything.
+// pData (first) and pName (second). An operation that would change a file
+// or folder outside the project's folders (for a package, outside the folder
+// it was unpacked into) asks first in the host's window, whoever called;
+// nobody there to answer is No, and the operation returns 0.
 //
 // Sub-code 14 puts the byte count into nCode and the address of a block
 // holding the bytes into pName, from the package or the project's folders

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "common/general_container.h"
+#include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/wave/wave_out.h"
 #include "platform/win32/memory.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/workbook_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_bytes.h"
@@ -86,11 +88,24 @@ std::string tiny_bmp() {
 }
 
 
+// The texts of the message boxes shown since the last call.
+std::vector<std::u16string> message_boxes() {
+  std::vector<std::u16string> texts;
+  for (const auto& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX) texts.push_back(e.text);
+  plat_responder_clear_log();
+  return texts;
+}
+
 class ProjectFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     project = stand_in_project{};
     DelvoSetRequestHandler(&answer);
+    // The file operations' questions, unanswered.
+    plat_responder_install();
+    plat_responder_clear_rules();
+    plat_responder_clear_log();
     ASSERT_TRUE(UCODE_PHYSFS_init(nullptr));
     std::filesystem::create_directories(dir.file("proj/Images"));
     std::filesystem::create_directories(dir.file("proj/MultiMedia"));
@@ -115,6 +130,7 @@ class ProjectFiles : public ::testing::Test {
   void TearDown() override {
     UCODE_PHYSFS_deinit();
     DelvoSetRequestHandler(nullptr);
+    plat_responder_clear_rules();
     plat_wave_set_sink(nullptr);
   }
   delvo_test::temp_dir dir;
@@ -222,21 +238,21 @@ TEST_F(ProjectFiles, WholeFilesComeInOneKindOfBufferFromFoldersAndPackages) {
   EXPECT_EQ(FileOperation(5, &request), 0);
 }
 
-TEST_F(ProjectFiles, CopyRenameAndDeleteAskNothing) {
-  CString from = cs(dir.file("proj/Screens/Main.QNN")), to = cs(dir.file("copy.QNN"));
+TEST_F(ProjectFiles, CopyRenameAndDeleteInsideTheProjectAskNothing) {
+  CString from = cs(dir.file("proj/Screens/Main.QNN")), to = cs(dir.file("proj/copy.QNN"));
   GENERALCONTAINER r;
   r.pData = &from;
   r.pName = &to;
   EXPECT_EQ(FileOperation(1, &r), 1);
-  EXPECT_EQ(dir.read("copy.QNN"), "screen");
-  CString renamed = cs(dir.file("renamed.QNN"));
+  EXPECT_EQ(dir.read("proj/copy.QNN"), "screen");
+  CString renamed = cs(dir.file("proj/renamed.QNN"));
   r.pData = &to;
   r.pName = &renamed;
   EXPECT_EQ(FileOperation(10, &r), 1);
   r.pData = &renamed;
   EXPECT_EQ(FileOperation(2, &r), 1);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("renamed.QNN")));
-  CString folder = cs(dir.file("made"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("proj/renamed.QNN")));
+  CString folder = cs(dir.file("proj/made"));
   r.pData = &folder;
   EXPECT_EQ(FileOperation(8, &r), 1);
   EXPECT_EQ(FileOperation(11, &r), 1);
@@ -245,6 +261,73 @@ TEST_F(ProjectFiles, CopyRenameAndDeleteAskNothing) {
   EXPECT_EQ(FileOperation(2, &r), 0) << "files only: a folder is not deleted";
   EXPECT_EQ(FileOperation(3, &r), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("proj/Screens")));
+  EXPECT_TRUE(message_boxes().empty());
+}
+
+// Whatever asks (a script, a plug-in), an operation that changes a file
+// outside the project's folders is asked about once, and nobody answering
+// is No; a package's project is only the folder it was unpacked into, not
+// the folder where the package lies. "../" and a link out of the project
+// lead outside too.
+TEST_F(ProjectFiles, ChangesOutsideTheProjectAreAskedAndNoWithoutAnAnswer) {
+  std::filesystem::create_directories(dir.file("work/tmpModel"));
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  std::filesystem::create_symlink(dir.file("elsewhere"), dir.file("proj/link"));
+  dir.write("beside.txt", "beside the package");
+  dir.write("elsewhere/victim.txt", "victim");
+  const struct {
+    const char* what;
+    int mode;  // 0 a project in its folder, 1 a package
+    int sub;
+    std::string first, second;
+    std::string gone;  // the file the operation would change
+  } rows[] = {
+      {"delete", 0, 2, dir.file("beside.txt"), "", "beside.txt"},
+      {"delete through ../", 0, 2, dir.file("proj/../beside.txt"), "", "beside.txt"},
+      {"delete through a link", 0, 2, dir.file("proj/link/victim.txt"), "", "elsewhere/victim.txt"},
+      {"copy over", 0, 1, dir.file("proj/Screens/Main.QNN"), dir.file("elsewhere/victim.txt"), "elsewhere/victim.txt"},
+      {"rename out", 0, 10, dir.file("elsewhere/victim.txt"), dir.file("proj/taken.txt"), "elsewhere/victim.txt"},
+      {"move out", 0, 9, dir.file("elsewhere"), dir.file("proj/taken"), "elsewhere/victim.txt"},
+      {"delete a tree", 0, 3, dir.file("elsewhere"), "", "elsewhere/victim.txt"},
+      {"a package's delete beside it", 1, 2, dir.file("beside.txt"), "", "beside.txt"},
+      {"a package's delete in the folder around it", 1, 2, dir.file("proj/Screens/Main.QNN"), "", "proj/Screens/Main.QNN"},
+  };
+  // The project's folders as the queries give them: a package's project
+  // folder is where the package lies, its model folder where it was unpacked.
+  const auto open_as = [&](int mode) {
+    project.open_mode = mode;
+    project.texts[20] = cs(dir.file(mode == 1 ? "" : "proj/"));
+    project.texts[16] = cs(dir.file(mode == 1 ? "work/tmpModel/" : "proj/Model/"));
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    open_as(row.mode);
+    const std::string before = dir.read(row.gone);
+    CString first = cs(row.first), second = cs(row.second);
+    GENERALCONTAINER r;
+    r.pData = &first;
+    if (!row.second.empty()) r.pName = &second;
+    plat_responder_clear_log();
+    EXPECT_EQ(FileOperation(row.sub, &r), 0);
+    const std::vector<std::u16string> asked = message_boxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(u"outside the project's folders"), std::u16string::npos);
+    EXPECT_EQ(dir.read(row.gone), before);
+  }
+  // In the folder the package was unpacked into nothing is asked.
+  dir.write("work/tmpModel/old.run", "run");
+  CString old_run = cs(dir.file("work/tmpModel/old.run"));
+  GENERALCONTAINER r;
+  r.pData = &old_run;
+  EXPECT_EQ(FileOperation(2, &r), 1);
+  EXPECT_TRUE(message_boxes().empty());
+  // Answered Yes, the change is made.
+  open_as(0);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}));
+  CString beside = cs(dir.file("beside.txt"));
+  r.pData = &beside;
+  EXPECT_EQ(FileOperation(2, &r), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("beside.txt")));
 }
 
 TEST_F(ProjectFiles, ListingsAndTheProjectFolders) {
