@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/error.h"
@@ -228,6 +229,22 @@ TEST_F(WindowLifetime, ClassRegistration) {
   EXPECT_TRUE(UnregisterClassW(u"regonly", nullptr));
   WNDCLASSEXW info{};
   EXPECT_FALSE(GetClassInfoExW(nullptr, u"RegOnly", &info));
+}
+
+// Only a window's own thread may destroy it, so the windows of a thread that
+// ends go with it: its popup and the popup's child are destroyed, and their
+// class can be unregistered afterwards.
+TEST_F(WindowLifetime, AThreadsWindowsEndWithIt) {
+  register_class(u"ThreadOwned");
+  HWND popup = nullptr, child = nullptr;
+  std::thread([&] {
+    popup = make("popup", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0, 0, u"ThreadOwned");
+    child = make("child", WS_CHILD, RECT{0, 0, 5, 5}, popup, 1, 0, u"ThreadOwned");
+  }).join();
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_TRUE(UnregisterClassW(u"ThreadOwned", nullptr));
 }
 
 TEST_F(WindowLifetime, DefaultAnswers) {

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include <unistd.h>
+
 #include "platform/win32/error.h"
 #include "platform/win32/input.h"
+#include "platform/win32/thread.h"
 #include "platform/win32/controls.h"
 #include "platform/window/create_hook.h"
 #include "platform/window/destroy_hook.h"
@@ -50,6 +53,25 @@ void final_destroy(const std::vector<uint32_t>& tree) {
 namespace {
 thread_local plat_create_hook_entry create_hook;
 std::atomic<plat_window_dying_hook> dying_hook{nullptr};
+
+// A thread's top-level windows end with the thread, as the system ends them:
+// only their own thread may destroy them, so one left behind would outlive
+// everything that could, and keep its class registered for good. The main
+// thread's windows go with the process.
+struct thread_windows_end {
+  bool armed = false;
+  ~thread_windows_end() {
+    if (!armed || GetCurrentThreadId() == DWORD(getpid())) return;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM) -> BOOL {
+          DestroyWindow(hwnd);
+          return TRUE;
+        },
+        0);
+  }
+};
+thread_local thread_windows_end thread_windows;
 }  // namespace
 
 void plat_set_window_dying_hook(plat_window_dying_hook hook) { dying_hook.store(hook); }
@@ -115,6 +137,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     w->ctrl_id = LONG_PTR(reinterpret_cast<uintptr_t>(menu));
     w->instance = instance;
     w->thread = current_thread();
+    thread_windows.armed = true;
     id = allocate_window(std::move(w));
     if (!id) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
