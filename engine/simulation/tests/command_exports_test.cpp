@@ -7,6 +7,7 @@
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/tool_windows.h"
+#include "engine/simulation/tests/started_engine.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +26,7 @@ class CommandExportsTest : public ::testing::Test {
     flexitune_state = 0;
     interactive_request_in_progress = 0;
     swap_remembered_tool_windows(&outer_tool_windows);
+    stop_engine();
   }
   static intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
@@ -35,8 +37,8 @@ class CommandExportsTest : public ::testing::Test {
   std::vector<remembered_tool_window> outer_tool_windows;
 };
 
-// Tests that start the engine leave it running for the rest of the process:
-// these two begin as a host's first call does, with no engine.
+// These two begin as a host's first call does, with no engine, whatever
+// fixture ran before them.
 void stop_a_running_engine() {
   if (engine_start_state == 1) engine_shutdown(0);
 }

@@ -25,6 +25,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
 #include "engine/equations/sim_state.h"
+#include "engine/simulation/tests/started_engine.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/model_builder/model_fuzz.h"
@@ -89,6 +90,9 @@ class CommandTest : public ::testing::Test {
     question_responder = nullptr;
     menu_busy_count = 0;
     run_phase = 0;
+    // Fixtures that start the engine have it shut down before the memory
+    // its holders point into is freed below.
+    stop_engine();
     // Loaded runs hold models in engine memory, which is freed below: a run
     // left open would lend a freed model to the next test's run of the same
     // model.

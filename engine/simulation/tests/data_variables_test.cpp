@@ -240,7 +240,8 @@ namespace {
 class LoadDataVariables : public DataVariables {
  protected:
   void TearDown() override {
-    data_run_reader = {};
+    // The run files' reader, bound when the program starts, comes back.
+    data_run_reader = bound_reader;
     sim_model = 0;
     if (model) model_free(model);
     DataVariables::TearDown();
@@ -258,6 +259,7 @@ class LoadDataVariables : public DataVariables {
   }
   int32_t slot(const char* name) { return int32_t(var_record(model, model_builder::find_variable(model, name))[VR_SLOT]); }
   model_db model = 0;
+  const data_run_source bound_reader = data_run_reader;
 };
 
 int32_t raw_slot = 0, held_slot = 0;
@@ -266,6 +268,7 @@ TEST_F(LoadDataVariables, ModesComeFromTheInterpolationFlags) {
   build("raw :RAW: ~~|\nheld :HOLD BACKWARD: ~~|\nuse = raw + held ~~|\n");
   raw_slot = slot("raw");
   held_slot = slot("held");
+  data_run_reader = {};  // this series only, whatever runs are loaded
   data_run_reader.open = [](const char*) { return 0; };
   data_run_reader.read_element = [](int, const char*, std::vector<float>* times, std::vector<float>* values) {
     *times = {0, 5};

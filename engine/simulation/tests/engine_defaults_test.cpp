@@ -20,7 +20,10 @@ namespace {
 class EngineDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override { start_engine_fresh(&instance); }
-  void TearDown() override { help_viewer_program.clear(); }
+  void TearDown() override {
+    help_viewer_program.clear();
+    stop_engine();
+  }
 
   delvo_test::scoped_registry registry;
   delvo_test::temp_dir folder;

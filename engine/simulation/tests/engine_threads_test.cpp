@@ -31,7 +31,10 @@ class EngineThreadsTest : public ::testing::Test {
     ASSERT_TRUE(model_builder::write_model_file(model, folder.file("grow.qmf"), "", &error)) << error;
     model_free(model);
   }
-  void TearDown() override { question_responder = nullptr; }
+  void TearDown() override {
+    question_responder = nullptr;
+    stop_engine();
+  }
   static int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
 
   delvo_test::temp_dir folder;

@@ -48,6 +48,7 @@ class RunControlTest : public ::testing::Test {
     question_responder = nullptr;
     flexitune_state = 0;
     clear_displayed_runs();
+    stop_engine();
   }
   // Writes the model text as a binary model file in the folder.
   std::string write_model(const std::string& text, const std::string& name) {

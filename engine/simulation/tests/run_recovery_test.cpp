@@ -59,6 +59,7 @@ class RunRecoveryTest : public ::testing::TestWithParam<failure_case> {
   void TearDown() override {
     sim_start_callback = nullptr;
     clear_displayed_runs();
+    stop_engine();
   }
   std::string write_model(const std::string& text, const std::string& name) {
     std::vector<model_builder::build_error> errors;
