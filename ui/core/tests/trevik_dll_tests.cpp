@@ -14,6 +14,7 @@
 #include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/files.h"
 #include "platform/win32/loader.h"
 #include "tests/support/responder_rules.h"
