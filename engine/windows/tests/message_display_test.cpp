@@ -57,7 +57,8 @@ TEST_F(MessageDisplay, LowLevelsGoToTheDestinationElseTheDesignatedOutput) {
 
 TEST_F(MessageDisplay, BoxesWaitWhileAnOutputIsMadeInAPendingContainer) {
   engine_non_interactive = false;
-  static bool pending = true;
+  static bool pending;
+  pending = true;
   output_in_pending_container = [] { return pending; };
   plat_responder_clear_log();
   show_message_by_level(8, "Error: ", "held");
