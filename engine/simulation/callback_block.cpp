@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ intptr_t block[GV_SLOTS];
 const uint32_t* run_lookup_points = nullptr;
 const uint32_t* run_text_slots = nullptr;
 std::vector<vecarg_entry> vecargs;
+// The entries' names, kept as long as the table (a deque: an added name
+// never moves the ones before it).
+std::deque<std::string> vecarg_names;
 vecarg_entry* vecarg_table = nullptr;
 
 template <class F>
@@ -301,7 +305,7 @@ DELVO_EXPORT int32_t add_vecarg_info(const int32_t* variables, int32_t count) {
     if (model && model_valid_index(model, variables[i])) {
       const uint32_t slot = var_record(model, variables[i])[VR_SLOT];
       if (sim_values && int32_t(slot) < sim_slot_count) e.first_value = sim_values + slot;
-      e.name = variable_display_name(model, variables[i], 0);
+      e.name = vecarg_names.emplace_back(variable_display_name(model, variables[i], 0)).c_str();
     }
     if (vecargs.size() == vecargs.capacity()) vecargs.reserve((vecargs.size() / VECARG_STEP + 1) * VECARG_STEP);
     vecargs.push_back(e);
@@ -321,4 +325,10 @@ DELVO_EXPORT int32_t trevik_error_message(int32_t level, const char* text) {
   report_message(level, "%s", text ? text : "");
   return 1;
 }
+}
+
+void clear_vecarg_table() {
+  vecargs.clear();
+  vecarg_names.clear();
+  vecarg_table = nullptr;
 }

@@ -76,6 +76,10 @@ int32_t add_vecarg_info(const int32_t* variables, int32_t count);
 int32_t trevik_error_message(int32_t level, const char* text);
 }
 
+// Empties the vector-argument table when a run ends: its entries point into
+// that run's values, and the next run's library adds its own again.
+void clear_vecarg_table();
+
 // The request of slot 27 or 71 is `outside_step_end` (run_arena.h): the
 // segment runners and the external-function instruction end the step when
 // the outside call has returned.

@@ -23,6 +23,7 @@
 #include "engine/foundation/model_display.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/callback_block.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_series.h"
 #include "engine/simulation/game_mode.h"
@@ -250,6 +251,7 @@ void end_run() {
   compiled_execute_curloop = nullptr;
   compiled_execute_curloop = nullptr;
   unbind_compiled_model();
+  clear_vecarg_table();
   resume_run = 0;
   // A plain run uses the working copies up: the next run starts from the
   // model's own values unless it is given changes of its own.

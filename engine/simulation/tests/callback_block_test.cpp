@@ -202,6 +202,14 @@ TEST_F(CallbackBlockTest, LookupSlotsAndExportedFunctions) {
   std::vector<int32_t> many(150, rate);
   EXPECT_EQ(add_vecarg_info(many.data(), 150), 149);
   EXPECT_EQ(add_vecarg_info(many.data(), 1), 150);
+  // The library reads the table through slot 16; the names outlive the
+  // engine call that added them.
+  scratch_release_forced();
+  EXPECT_STREQ((*reinterpret_cast<vecarg_entry**>(block[16]))[150].name, "rate");
+  // The table is the run's: the next run's library starts it afresh.
+  ASSERT_EQ(simulate_setup_and_run(model_parts_of(current_model)->run, 0, 1), 1) << shown_errors_text(0);
+  end_run();
+  EXPECT_EQ(add_vecarg_info(nullptr, 0), -1);
 
   clear_shown_messages();
   trevik_error_message(LEVEL_ERROR, "from the library");
