@@ -26,6 +26,7 @@ class CommandExportsTest : public ::testing::Test {
     flexitune_state = 0;
     interactive_request_in_progress = 0;
     swap_remembered_tool_windows(&outer_tool_windows);
+    set_callback_window(0);
     stop_engine();
   }
   static intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }

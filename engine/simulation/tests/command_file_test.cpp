@@ -26,7 +26,6 @@ class CommandFileTest : public CommandTest {
   }
   void TearDown() override {
     sketch_links = {};
-    engine_non_interactive = false;
     CommandTest::TearDown();
   }
   std::string write_file(const std::string& name, const std::string& text) {
