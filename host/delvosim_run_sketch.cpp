@@ -2,7 +2,6 @@
 // shows it, SKETCH commands sent to it, the window saved as PNG.
 #include "host/delvosim_run_sketch.h"
 
-#include <cairo.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -82,7 +81,7 @@ std::string make_sketch_picture(HMODULE module, const sketch_picture_request& r,
     if (!png.empty() && IsWindow(host)) {
       cairo_surface_t* image = plat_window_image(host);
       if (!image || !save_png(image, png)) problem = "could not write \"" + png + "\"";
-      if (image) cairo_surface_destroy(image);
+      plat_window_image_free(image);
     }
   }
   if (IsWindow(host)) DestroyWindow(host);

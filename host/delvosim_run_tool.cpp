@@ -2,7 +2,6 @@
 // that window as a PNG picture.
 #include "host/delvosim_run_tool.h"
 
-#include <cairo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -165,7 +164,7 @@ std::string save_and_close(HMODULE module, HWND host, const tool_picture_request
   } else {
     cairo_surface_t* image = plat_window_image(host);
     if (!image || !save_png(image, r.png)) problem = "could not write \"" + r.png + "\"";
-    if (image) cairo_surface_destroy(image);
+    plat_window_image_free(image);
   }
   if (problem.empty() && !r.gtx.empty()) problem = save_output(GetWindow(host, GW_CHILD), r, r.gtx, OUTPUT_CMD_EXPORT);
   if (problem.empty() && !r.pdf.empty()) problem = print_output(GetWindow(host, GW_CHILD), r, r.pdf);

@@ -71,7 +71,7 @@ bool trvinfo_apply_options(const trvinfo_options& o, std::string* error) {
     save.call = [path](HWND dialog) {
       cairo_surface_t* image = plat_window_image(dialog);
       if (!image || !save_png(image, path)) std::fprintf(stderr, "TrvInfo: could not write %s\n", path.c_str());
-      if (image) cairo_surface_destroy(image);
+      plat_window_image_free(image);
       PostMessageW(dialog, WM_CLOSE, 0, 0);
     };
     rule.actions.push_back(save);

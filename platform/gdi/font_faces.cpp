@@ -58,6 +58,7 @@ std::string find_file(const face_file& f) {
 struct face_cache {
   FT_Library lib = nullptr;
   face faces[3][2][2];
+  cairo_font_face_t* drawing[3][2][2] = {};
   bool tried[3][2][2] = {};
 };
 
@@ -103,13 +104,27 @@ face load_face(family f, bool bold, bool italic) {
     FT_Face ft = nullptr;
     if (c.lib && !path.empty() && FT_New_Face(c.lib, path.c_str(), 0, &ft) == 0) {
       c.faces[a][b][i].ft = ft;
-      c.faces[a][b][i].cairo = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
     } else {
       std::fprintf(stderr, "delvo: font file %s (%s %s) not found; install fonts-dejavu-core\n", ff.file, ff.family,
                    ff.style);
     }
   }
   return c.faces[a][b][i];
+}
+
+cairo_font_face_t* drawing_face(const face& f) {
+  if (!f.ft) return nullptr;
+  std::lock_guard guard(font_lock());
+  face_cache& c = cache();
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (int i = 0; i < 2; ++i)
+        if (c.faces[a][b][i].ft == f.ft) {
+          cairo_font_face_t*& d = c.drawing[a][b][i];
+          if (!d) d = cairo_ft_font_face_create_for_ft_face(f.ft, FT_LOAD_NO_HINTING);
+          return d;
+        }
+  return nullptr;
 }
 
 }  // namespace gdi

@@ -18,10 +18,12 @@ family map_face(const char16_t* name);
 
 struct face {
   FT_Face ft = nullptr;
-  cairo_font_face_t* cairo = nullptr;
 };
-// Null members when the file cannot be found or read.
+// A null face when the file cannot be found or read.
 face load_face(family f, bool bold, bool italic);
+// The drawing library's face over `f`, made when text is first drawn in it
+// (measuring needs the FreeType face alone); null for a null face.
+cairo_font_face_t* drawing_face(const face& f);
 
 // FreeType faces are not thread-safe: text work holds this lock.
 std::recursive_mutex& font_lock();

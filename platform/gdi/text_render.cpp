@@ -42,7 +42,7 @@ std::vector<uint8_t> rasterise(const font_instance& f, const text_run& run, int 
   cairo_t* cr = cairo_create(m);
   cairo_translate(cr, -box.left + x, -box.top + y);
   cairo_rotate(cr, -angle);
-  cairo_set_font_face(cr, f.fc.cairo);
+  cairo_set_font_face(cr, drawing_face(f.fc));
   cairo_set_font_size(cr, f.em);
   cairo_font_options_t* opt = cairo_font_options_create();
   cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_GRAY);
@@ -104,7 +104,7 @@ constexpr int kept_run_pixels = 1 << 16;
 std::string run_key(const font_instance& f, const text_run& run) {
   std::string key;
   auto add = [&](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-  const void* face = f.fc.cairo;
+  const void* face = f.fc.ft;
   add(&face, sizeof face);
   add(&f.em, sizeof f.em);
   const int extra[] = {f.ascent, f.descent, f.underline, f.strike_out, f.underline_pos, f.underline_thickness,
@@ -121,7 +121,7 @@ std::string run_key(const font_instance& f, const text_run& run) {
 
 void render_run(target& t, const font_instance& f, const text_run& run, int x, int y, COLORREF colour,
                 const RECT* extra) {
-  if (!t.ok() || run.chars.empty() || !f.fc.cairo) return;
+  if (!t.ok() || run.chars.empty() || !f.fc.ft) return;
   const double angle = f.escapement / 10.0 * 3.14159265358979323846 / 180.0;
   const double c = std::cos(angle), s = std::sin(angle);
   // The text box around the baseline (with room for italic overhang),

@@ -113,7 +113,7 @@ void round_rect_path(cairo_t* cr, const RECT& r, double ew, double eh) {
 
 void draw_text(cairo_t* cr, const state& s, const dl_record& r) {
   font_instance f;
-  if (!make_instance(s.font, nullptr, f) || !f.fc.cairo) return;
+  if (!make_instance(s.font, nullptr, f) || !f.fc.ft) return;
   const std::vector<text_char> chars = decode_units(r.text.data(), int(r.text.size()));
   std::vector<int> adv;
   int width = 0;
@@ -158,7 +158,7 @@ void draw_text(cairo_t* cr, const state& s, const dl_record& r) {
     cairo_fill(cr);
   }
   std::lock_guard guard(font_lock());
-  cairo_set_font_face(cr, f.fc.cairo);
+  cairo_set_font_face(cr, drawing_face(f.fc));
   cairo_set_font_size(cr, f.em);
   std::vector<cairo_glyph_t> glyphs;
   double pen = 0;

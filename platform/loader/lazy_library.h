@@ -1,7 +1,7 @@
 #pragma once
 // Libraries that one feature needs (HTTP, JScript, the SQL link, compound
-// files, some picture formats, the X display) are bound when that feature is
-// first used, not when the program starts: a program that never uses them
+// files, some picture formats, the X display, and Cairo, which only drawing
+// needs) are bound when that feature is first used, not when the program starts: a program that never uses them
 // never maps them, nor the dozens of libraries they pull in.
 //
 // The build gives each such library a table of stubs (delvo_lazy_library in
@@ -56,6 +56,7 @@ extern "C" plat_lazy_library delvo_lazy_tiff;     // TIFF pictures
 extern "C" plat_lazy_library delvo_lazy_openjp2;  // JPEG 2000 pictures
 extern "C" plat_lazy_library delvo_lazy_gif;      // GIF pictures
 extern "C" plat_lazy_library delvo_lazy_jpeg;     // JPEG pictures
+extern "C" plat_lazy_library delvo_lazy_cairo;    // drawing (window pixels, text, pictures)
 
 // The message a feature gives when its library is missing.
 std::string plat_lazy_missing_text(const plat_lazy_library& library, const std::string& why);

@@ -143,7 +143,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    window* nw = find(id);
     cls->windows++;
     window* p = find(parent_id);
     if (style & WS_CHILD) {
@@ -154,7 +153,6 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
       if (!(ex_style & WS_EX_TOPMOST))
         while (pos != p->children.end() && find(*pos) && (find(*pos)->ex_style & WS_EX_TOPMOST)) ++pos;
       p->children.insert(pos, id);
-      resize_surface_locked(*nw);
     }
   }
   HWND h = hwnd_of(id);

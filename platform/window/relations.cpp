@@ -64,10 +64,7 @@ HWND SetParent(HWND child, HWND new_parent) {
     w->parent = np;
     p->children.insert(p->children.begin(), w->id);
     bool now_top = is_top_level(*w);
-    if (was_top != now_top) {
-      free_window_painting_locked(*w);
-      if (now_top) resize_surface_locked(*w);
-    }
+    if (was_top != now_top) free_window_painting_locked(*w);
     invalidate_locked(w->id, nullptr, true, true, RDW_ALLCHILDREN);
   }
   return hwnd_of(old_parent);

@@ -22,3 +22,6 @@ BOOL plat_save_window_png(HWND hwnd, const std::string& path);
 // visible. A new RGB24 image that the caller destroys; null for a bad
 // window.
 cairo_surface_t* plat_window_image(HWND hwnd, HWND over = nullptr);
+// Destroys an image plat_window_image gave (for programs that do not call
+// the drawing library themselves).
+void plat_window_image_free(cairo_surface_t* image);

@@ -93,12 +93,13 @@ void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen) {
 namespace plat_win {
 
 void resize_surface_locked(window& w) {
+  if (!w.surface) return;  // made when first drawn or looked at
   int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-  if (w.surface && cairo_image_surface_get_width(w.surface) == surface_side(width) &&
+  if (cairo_image_surface_get_width(w.surface) == surface_side(width) &&
       cairo_image_surface_get_height(w.surface) == surface_side(height))
     return;
   cairo_surface_t* s = new_opaque_surface(width, height);
-  if (w.surface && s) {
+  if (s) {
     cairo_t* cr = cairo_create(s);
     cairo_set_source_surface(cr, w.surface, 0, 0);
     cairo_paint(cr);
@@ -106,6 +107,11 @@ void resize_surface_locked(window& w) {
     cairo_surface_destroy(w.surface);
   }
   w.surface = s;
+}
+
+cairo_surface_t* surface_locked(window& w) {
+  if (!w.surface) w.surface = new_opaque_surface(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+  return w.surface;
 }
 
 void free_window_painting_locked(window& w) {
@@ -124,13 +130,12 @@ HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
   cairo_surface_t* surface;
   placement p;
   if (id == desktop_id()) {
-    if (!w->surface) resize_surface_locked(*w);
-    surface = w->surface;
+    surface = surface_locked(*w);
+    if (!surface) return nullptr;
     p.area = p.visible = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
   } else {
     p = place(id, whole_window);
-    if (!p.top || !p.top->surface) return nullptr;
-    surface = p.top->surface;
+    if (!p.top || !(surface = surface_locked(*p.top))) return nullptr;
   }
   RECT c = p.visible;
   if (clip) c = rect_intersect(c, rect_offset(*clip, p.area.left, p.area.top));
@@ -168,7 +173,7 @@ bool close_dc(HDC dc) {
 }
 
 // The pixels of a window's client rectangle (surface coordinates) that are
-// visible; empty for a bad window.
+// visible; none for a bad window or one whose pixels were never made.
 bool client_pixels(uint32_t id, cairo_surface_t** surface, RECT* area, RECT* visible) {
   placement p = place(id, false);
   if (!p.top || !p.top->surface) return false;
@@ -225,7 +230,7 @@ cairo_surface_t* plat_window_surface(HWND hwnd, POINT* origin) {
   placement p = place(w->id, false);
   if (!p.top) return nullptr;
   if (origin) *origin = POINT{p.area.left, p.area.top};
-  return p.top->surface;
+  return surface_locked(*p.top);
 }
 
 BOOL plat_save_window_png(HWND hwnd, const std::string& path) {
@@ -235,7 +240,7 @@ BOOL plat_save_window_png(HWND hwnd, const std::string& path) {
     window* w = find_checked(hwnd);
     if (!w) return FALSE;
     placement p = place(w->id, true);
-    if (!p.top || !p.top->surface) return FALSE;
+    if (!p.top || !surface_locked(*p.top)) return FALSE;
     int width = std::max<int>(p.area.right - p.area.left, 1), height = std::max<int>(p.area.bottom - p.area.top, 1);
     out = new_opaque_surface(width, height);
     if (!out) return FALSE;

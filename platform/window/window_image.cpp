@@ -28,3 +28,7 @@ cairo_surface_t* plat_window_image(HWND hwnd, HWND over) {
   cairo_destroy(cr);
   return image;
 }
+
+void plat_window_image_free(cairo_surface_t* image) {
+  if (image) cairo_surface_destroy(image);
+}

@@ -194,15 +194,21 @@ RECT default_client_rect(DWORD style, DWORD ex_style, bool menu, const RECT& win
 LRESULT default_hit_test(HWND hwnd, POINT screen_point);
 // Painting: marks a window area (client coordinates of `id`) as needing paint.
 void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UINT children);
-// Surfaces: gives a top-level window a surface of its current size.
+// Surfaces: a top-level window's pixels are made when something first draws
+// into them or looks at them (white until then), so a window never shown
+// nor drawn, such as one that only receives messages, has none.
+// resize_surface_locked keeps a surface the size of its window (what was
+// drawn stays); surface_locked makes it when missing (null when the pixels
+// cannot be had).
 void resize_surface_locked(window& w);
+cairo_surface_t* surface_locked(window& w);
 void free_window_painting_locked(window& w);
 // Device contexts on a window's client area (or whole window), clipped to
 // `clip` in the window's own coordinates.
 HDC open_dc(uint32_t id, bool whole_window, const RECT* clip);
 bool close_dc(HDC dc);
 // The surface holding a window's client area, that area and its visible part
-// (surface pixels).
+// (surface pixels); false also while nothing was drawn (the pixels are white).
 bool client_pixels(uint32_t id, cairo_surface_t** surface, RECT* area, RECT* visible);
 // The first window of `thread` (preorder, parents first) that needs
 // painting, within `filter` and its descendants when given; 0 when none.
