@@ -765,6 +765,11 @@ int main(int argc, char** argv) {
       else
         std::fprintf(stderr, "[help] %s command %u\n", plat_utf16_to_utf8(h.file).c_str(), h.command);
     }
+    // A rule that could not act as a user would is a failure.
+    for (const std::string& failure : plat_responder_failures()) {
+      std::fprintf(stderr, "delvo-host: the responder could not act: %s\n", failure.c_str());
+      status = 1;
+    }
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
     // The panes go with the frame's window; their objects are the host's.

@@ -4,8 +4,8 @@
 // control's own (130); "Properties..." from a menu and the Properties
 // command leave the property sheet shown; closing the frame closes the
 // project's screens first, asking to save a changed one; and what a user
-// could not do (a greyed item, a save with no screen) fails with exit
-// status 1, saying why.
+// could not do (a greyed item, a save with no screen, a rule aimed at a
+// hidden item) fails with exit status 1, saying why.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,6 +104,8 @@ TEST_F(DelvoHostUserRoute, WhatAUserCouldNotDoFailsSayingWhy) {
       {"a greyed item", "", "--design on --command Edit/Cut", "delvo-host: Edit/Cut (57635) is greyed"},
       {"a save after the frame closed", "", "--design on --command File/Exit --command 57603",
        "delvo-host: File/Save (57603) is greyed"},
+      {"a rule aimed at a hidden item", "when dialog template 244 press 1715\n", "--click 150,226",
+       "the responder could not act: dialog 244 \"Follow which variable?\": item 1715 hidden"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

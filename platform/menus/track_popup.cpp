@@ -6,6 +6,7 @@
 // display (a presenter installed) the menu is a cascade of windows the user
 // drives (menu_window.h); rules still answer it first.
 #include <functional>
+#include <string>
 
 #include "platform/menus/menu_store.h"
 #include "platform/menus/menu_window.h"
@@ -67,6 +68,27 @@ UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags, plat_menu_
   loop.default_result = 0;
   loop.text = describe(menu, 0);
   loop.template_id = resource_id;
+  // The command whose pop-up menus the check already opened.
+  INT_PTR opened_for = 0;
+  loop.check_choice = [menu, owner, &opened_for](INT_PTR choice) -> std::string {
+    if (choice == 0) return {};
+    std::vector<std::pair<HMENU, int>> path;
+    {
+      std::lock_guard g(menus::lock());
+      if (choice < 0 || choice > 0xFFFF || !path_to(menu, UINT(choice), path, 0, 0))
+        return "no item " + std::to_string(choice);
+    }
+    // The pop-up menus on the way are opened (their owner updates them)
+    // before the item's state is read, as a user's pointer would.
+    for (size_t k = 1; k < path.size() && IsWindow(owner); ++k)
+      SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(handle_id(path[k].first)), MAKELPARAM(path[k].second, 0));
+    opened_for = choice;
+    std::lock_guard g(menus::lock());
+    const UINT state = GetMenuState(path.back().first, UINT(choice), MF_BYCOMMAND);
+    if (state == UINT(-1)) return "no item " + std::to_string(choice);
+    if (state & (MF_GRAYED | MF_DISABLED)) return "item " + std::to_string(choice) + " greyed";
+    return {};
+  };
   plat_modal_enter(loop);
   plat_menu_windows* shown =
       plat_get_presenter() ? plat_menu_windows_open(loop, menu, owner, at, flags, is_system, bar) : nullptr;
@@ -89,7 +111,7 @@ UINT track(HMENU menu, HWND owner, bool system, POINT at, UINT flags, plat_menu_
     std::lock_guard g(menus::lock());
     if (!path_to(menu, id, path, 0, 0)) return 0;
   }
-  for (size_t k = 1; k < path.size(); ++k) {
+  for (size_t k = 1; k < path.size() && opened_for != chosen; ++k) {
     SendMessageW(owner, WM_INITMENUPOPUP, WPARAM(handle_id(path[k].first)), MAKELPARAM(path[k].second, 0));
     if (!IsWindow(owner)) return 0;
   }

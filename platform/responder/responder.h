@@ -39,15 +39,15 @@ inline constexpr const char* PLAT_UI_CONTEXT_HELP = "context help";
 
 struct plat_ui_action {
   enum type_t {
-    press,        // press button `id` (BM_CLICK on the item; a box's button id)
-    set_text,     // put `text` into item `id`
-    choose_item,  // select entry `index` (or the one whose text is `text`) of list or combo `id`, with its notification
-    answer,       // end with `id` (IDYES, IDOK, ...): boxes, and EndDialog for dialogs
+    press,        // click button `id` (a box's button id)
+    set_text,     // click into item `id`, select all and type `text`
+    choose_item,  // choose entry `index` (or the one whose text is `text`) of list or combo `id` by the mouse
+    answer,       // end with `id` (IDYES, IDOK, ...): the shown button carrying it clicked (IDCANCEL: Esc)
     pick_path,    // file and folder dialogs: `text` is the path ("dir\0a\0b" for multiple selection)
     pick_colour,  // colour dialog: `value` is the COLORREF
     pick_font,    // font dialog: `text` the face, `value` the height, `id` the weight
     choose_menu,  // pop-up menu: command `id` (0 chooses nothing)
-    run,          // call `call` with the modal window (tests inject input here)
+    run,          // call `call` with the modal window: it injects input, nothing else
   };
   type_t type = press;
   int id = 0;
@@ -96,6 +96,13 @@ void plat_responder_clear_rules();
 // Strict mode (tests): an unanswered template dialog ends with IDCANCEL.
 void plat_responder_set_strict(bool strict);
 bool plat_responder_strict();
+// The user's route (on unless turned off): a rule clicks, types and chooses
+// by injected input, only in items a user could reach, and a menu rule
+// only present, enabled items. Off, rules set items by message as before;
+// test support turns it off only for the tests it lists as not yet moved
+// to the user's route.
+void plat_responder_set_user_route(bool on);
+bool plat_responder_user_route();
 // Reads rules from a text file for command-line runs (format in
 // responder_file.cpp); false with a message in `error` on a bad line.
 bool plat_responder_load_file(const char* utf8_path, std::string* error);
@@ -107,6 +114,12 @@ std::vector<plat_ui_event> plat_responder_log();
 std::vector<plat_ui_event> plat_responder_unanswered();
 std::vector<std::string> plat_responder_lint_faults();
 void plat_responder_clear_log();
+// The rules that could not act, one line each ("dialog 160 \"Caption\": item
+// 1009 hidden"), oldest first; cleared with the log.
+std::vector<std::string> plat_responder_failures();
+// Called (in strict mode) at once for each rule that cannot act, on the
+// loop's thread: test support fails the running test there.
+void plat_responder_set_failure_hook(std::function<void(const std::string&)> hook);
 
 // For the layer's modal things that have no loop of their own (common
 // dialogs): records `event` and returns the actions of the first matching

@@ -9,6 +9,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/input.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ bool is_combo(HWND item) {
   return folded.find(u"combo") != std::u16string::npos;
 }
 
-std::string choose_item(plat_modal& loop, const plat_ui_action& a) {
+// The messages' route, for tests not yet moved to the user's: the item set
+// or chosen by message whether or not a user could reach it.
+std::string choose_by_message(plat_modal& loop, const plat_ui_action& a) {
   HWND item = GetDlgItem(loop.window, a.id);
   if (!item) return "no item " + std::to_string(a.id);
   const bool combo = is_combo(item);
@@ -81,6 +84,29 @@ std::string choose_item(plat_modal& loop, const plat_ui_action& a) {
   SendMessageW(loop.window, WM_COMMAND, MAKEWPARAM(WORD(a.id), WORD(combo ? CBN_SELCHANGE : LBN_SELCHANGE)),
                LPARAM(item));
   return {};
+}
+
+std::string act_by_message(plat_modal& loop, const plat_ui_action& a) {
+  switch (a.type) {
+    case plat_ui_action::press:
+      plat_responder_press(loop.window, a.id);
+      return {};
+    case plat_ui_action::set_text: {
+      HWND item = GetDlgItem(loop.window, a.id);
+      if (!item) return "no item " + std::to_string(a.id);
+      SendMessageW(item, WM_SETTEXT, 0, LPARAM(a.text.c_str()));
+      return {};
+    }
+    case plat_ui_action::choose_item:
+      return choose_by_message(loop, a);
+    case plat_ui_action::answer:
+    case plat_ui_action::choose_menu:
+      plat_responder_end_dialog(loop, a.id);
+      return {};
+    default:
+      if (a.call) a.call(loop.window);
+      return {};
+  }
 }
 
 }  // namespace
@@ -109,24 +135,45 @@ void plat_responder_end_dialog(plat_modal& loop, INT_PTR id) {
 
 std::string plat_responder_act_on_dialog(plat_modal& loop, const plat_ui_action& a) {
   if (!loop.window || !IsWindow(loop.window)) return "the window is gone";
+  if (!plat_responder_user_route() &&
+      (a.type == plat_ui_action::press || a.type == plat_ui_action::set_text ||
+       a.type == plat_ui_action::choose_item || a.type == plat_ui_action::answer ||
+       a.type == plat_ui_action::choose_menu || a.type == plat_ui_action::run))
+    return act_by_message(loop, a);
   switch (a.type) {
-    case plat_ui_action::press:
-      plat_responder_press(loop.window, a.id);
-      return {};
-    case plat_ui_action::set_text: {
-      HWND item = GetDlgItem(loop.window, a.id);
-      if (!item) return "no item " + std::to_string(a.id);
-      SendMessageW(item, WM_SETTEXT, 0, LPARAM(a.text.c_str()));
+    case plat_ui_action::press: {
+      POINT at{};
+      if (std::string why = plat_responder_reach(loop.window, a.id, nullptr, &at); !why.empty()) return why;
+      plat_responder_click_at(loop, at);
       return {};
     }
+    case plat_ui_action::set_text:
+      return plat_responder_type_into(loop, loop.window, a.id, a.text);
     case plat_ui_action::choose_item:
-      return choose_item(loop, a);
-    case plat_ui_action::answer:
-    case plat_ui_action::choose_menu:
-      plat_responder_end_dialog(loop, a.id);
+      return plat_responder_choose(loop, loop.window, a.id, a.index, a.text);
+    case plat_ui_action::answer: {
+      // Esc cancels any dialog; every other answer is the shown button
+      // that carries it.
+      if (a.id == IDCANCEL && !plat_responder_find_item(loop.window, IDCANCEL)) {
+        plat_responder_keys(loop, {}, VK_ESCAPE);
+        return {};
+      }
+      POINT at{};
+      if (std::string why = plat_responder_reach(loop.window, a.id, nullptr, &at); !why.empty()) {
+        if (a.id == IDCANCEL) {
+          plat_responder_keys(loop, {}, VK_ESCAPE);
+          return {};
+        }
+        return "no shown button answers " + std::to_string(a.id) + " (" + why + ")";
+      }
+      plat_responder_click_at(loop, at);
       return {};
+    }
+    case plat_ui_action::choose_menu:
+      return "a menu choice on a dialog";
     case plat_ui_action::run:
       if (a.call) a.call(loop.window);
+      plat_responder_settle(loop);
       return {};
     case plat_ui_action::pick_font:
       return pick_font(loop, a);

@@ -131,6 +131,23 @@ void note(const open_loop& o, const std::string& text) {
   });
 }
 
+// The loop in a user's words: its kind, number and caption.
+std::string name_loop(const plat_modal& loop) {
+  std::string out = loop.kind ? loop.kind : "";
+  if (loop.template_id) out += " " + std::to_string(loop.template_id);
+  const std::u16string caption = window_text(loop.window);
+  if (!caption.empty()) out += " \"" + plat_utf16_to_utf8(caption) + "\"";
+  return out;
+}
+
+// A rule's action that could not be done: noted on the record and listed
+// as a failure (which fails a strict test).
+void fail(const plat_modal& loop, const open_loop& o, const std::string& why) {
+  if (why.empty()) return;
+  note(o, why);
+  plat_responder_record_failure(name_loop(loop), why);
+}
+
 void end_loop(plat_modal& loop, INT_PTR result) {
   if (is_dialog_kind(loop.kind) || is_picker_kind(loop.kind))
     plat_responder_end_dialog(loop, result);
@@ -146,9 +163,16 @@ void act_on_box(plat_modal& loop, open_loop& o, const std::vector<plat_ui_action
       case plat_ui_action::answer: {
         const bool has = std::find(o.buttons.begin(), o.buttons.end(), a.id) != o.buttons.end();
         if ((has || o.buttons.empty()) && a.id != IDHELP) {
+          // The box's own button clicked, where it shows one.
+          POINT at{};
+          if (plat_responder_user_route() && loop.window && GetDlgItem(loop.window, a.id) &&
+              plat_responder_reach(loop.window, a.id, nullptr, &at).empty()) {
+            plat_responder_click_at(loop, at);
+            if (loop.ended) return;
+          }
           plat_modal_end(loop, a.id);
         } else {
-          note(o, "no button " + std::to_string(a.id) + ": ended with the default");
+          fail(loop, o, "no button " + std::to_string(a.id) + ": ended with the default");
           plat_modal_end(loop, loop.default_result);
         }
         return;
@@ -157,7 +181,7 @@ void act_on_box(plat_modal& loop, open_loop& o, const std::vector<plat_ui_action
         if (a.call) a.call(loop.window);
         break;
       default:
-        note(o, "an action a message box cannot take");
+        fail(loop, o, "an action a message box cannot take");
         break;
     }
   }
@@ -169,22 +193,37 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
     switch (a.type) {
       case plat_ui_action::choose_menu:
       case plat_ui_action::answer:
-      case plat_ui_action::press:
-        plat_modal_end(loop, a.id);
-        return;
-      case plat_ui_action::choose_item:
-        if (a.text.empty()) {
-          plat_modal_end(loop, a.index);
+      case plat_ui_action::press: {
+        // Only an item the menu shows, enabled.
+        std::string why =
+            loop.check_choice && plat_responder_user_route() ? loop.check_choice(a.id) : std::string();
+        if (loop.ended) return;
+        if (!why.empty()) {
+          fail(loop, o, why);
+          plat_modal_end(loop, loop.default_result);
         } else {
-          LRESULT i = SendMessageW(loop.window, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(a.text.c_str()));
-          plat_modal_end(loop, i >= 0 ? INT_PTR(i) : loop.default_result);
+          plat_modal_end(loop, a.id);
         }
         return;
+      }
+      case plat_ui_action::choose_item: {
+        LRESULT i = a.index;
+        if (!a.text.empty()) i = SendMessageW(loop.window, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(a.text.c_str()));
+        const LRESULT count = loop.window ? SendMessageW(loop.window, LB_GETCOUNT, 0, 0) : 0;
+        if (i < 0 || (plat_responder_user_route() && loop.window && i >= count)) {
+          fail(loop, o, a.text.empty() ? "no entry " + std::to_string(a.index)
+                                       : "no entry \"" + plat_utf16_to_utf8(a.text) + "\"");
+          plat_modal_end(loop, loop.default_result);
+        } else {
+          plat_modal_end(loop, INT_PTR(i));
+        }
+        return;
+      }
       case plat_ui_action::run:
         if (a.call) a.call(loop.window);
         break;
       default:
-        note(o, "an action a menu cannot take");
+        fail(loop, o, "an action a menu cannot take");
         break;
     }
   }
@@ -199,7 +238,7 @@ void act(plat_modal& loop, open_loop& o, const std::vector<plat_ui_action>& acti
     std::string failed = plat_responder_act_on_dialog(loop, a);
     const bool pick = a.type == plat_ui_action::pick_colour || a.type == plat_ui_action::pick_font;
     picked = picked || (pick && failed.empty());
-    note(o, failed);
+    fail(loop, o, failed);
   }
   // A colour or font picked is a colour or font chosen, as without a window
   // (a pick that could not be made chooses nothing).
@@ -234,6 +273,17 @@ plat_idle_answer unanswered(plat_modal& loop, open_loop& o) {
 plat_idle_answer respond(plat_modal& loop) {
   std::shared_ptr<open_loop> o = find_or_add(loop);
   o->is_box = is_box_kind(loop.kind);
+  // A list a rule's choice dropped: the entry is clicked.
+  int pick_index = -1;
+  if (!o->recorded && std::strcmp(loop.kind, PLAT_UI_DROPDOWN) == 0 && plat_responder_take_pending_pick(&pick_index)) {
+    o->serial = plat_responder_record(describe(loop, *o), false).serial;
+    o->recorded = true;
+    o->step = phase::acted;
+    loop.answered = true;
+    plat_responder_update(o->serial, [](plat_ui_event& e) { e.answered = true; });
+    plat_modal_end(loop, pick_index);
+    return plat_idle_answer::acted;
+  }
   if (!o->recorded) {
     plat_responder_pick pick = plat_responder_record(describe(loop, *o), true);
     o->recorded = true;

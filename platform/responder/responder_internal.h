@@ -3,6 +3,8 @@
 // rules (responder_store.cpp) and the modal-loop hook (responder_hook.cpp).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
@@ -33,3 +35,27 @@ int plat_responder_default_id(HWND dialog);
 // Presses button `id` of the dialog: BM_CLICK on the item, or WM_COMMAND
 // (id, BN_CLICKED) to the dialog when it has no such item.
 void plat_responder_press(HWND dialog, int id);
+
+// Acting as a user (responder_input.cpp). The item a rule names: the
+// dialog's own, else the shown one inside its pages or panes.
+HWND plat_responder_find_item(HWND dialog, int id);
+// Whether a user could reach item `id`: empty, with the item and its centre
+// on the screen, else why not ("item 1009 hidden", "item 4 covered by 1530").
+std::string plat_responder_reach(HWND dialog, int id, HWND* item, POINT* centre);
+// Handles what injected input caused, as `loop` handles its messages.
+void plat_responder_settle(plat_modal& loop);
+void plat_responder_click_at(plat_modal& loop, POINT at);
+void plat_responder_keys(plat_modal& loop, std::initializer_list<UINT> held, UINT vk);
+// Clicks into the item, selects all it holds and types `text` over it; a
+// note when it could not.
+std::string plat_responder_type_into(plat_modal& loop, HWND dialog, int id, const std::u16string& text);
+// Chooses entry `index` (or the one reading `text`) of a list or combo box
+// as a user does: the entry clicked (a combo box dropped first), or reached
+// with the arrow keys when out of sight.
+std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int index, const std::u16string& text);
+// The entry a choice is dropping a combo box for (taken once), for the
+// drop-down's loop.
+bool plat_responder_take_pending_pick(int* index);
+// Records a rule that could not act: `what` names the loop, `why` the
+// item and the reason. In strict mode the installed failure hook hears it.
+void plat_responder_record_failure(const std::string& what, const std::string& why);

@@ -1,6 +1,7 @@
 // The responder's rules, mode and record, behind one mutex. Nothing is called
 // out while it is held: actions run in the hook after the lock is released.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "platform/responder/responder_internal.h"
@@ -20,6 +21,8 @@ struct store {
   std::vector<record> log;
   uint64_t next_serial = 1;
   bool strict = false;
+  std::vector<std::string> failures;
+  std::function<void(const std::string&)> failure_hook;
 };
 
 store& the_store() {
@@ -64,6 +67,14 @@ void plat_responder_set_strict(bool strict) {
   s.strict = strict;
 }
 
+namespace {
+std::atomic<bool> user_route{true};
+}  // namespace
+
+void plat_responder_set_user_route(bool on) { user_route = on; }
+
+bool plat_responder_user_route() { return user_route; }
+
 bool plat_responder_strict() {
   store& s = the_store();
   std::lock_guard<std::mutex> g(s.mu);
@@ -102,6 +113,31 @@ void plat_responder_clear_log() {
   store& s = the_store();
   std::lock_guard<std::mutex> g(s.mu);
   s.log.clear();
+  s.failures.clear();
+}
+
+std::vector<std::string> plat_responder_failures() {
+  store& s = the_store();
+  std::lock_guard<std::mutex> g(s.mu);
+  return s.failures;
+}
+
+void plat_responder_set_failure_hook(std::function<void(const std::string&)> hook) {
+  store& s = the_store();
+  std::lock_guard<std::mutex> g(s.mu);
+  s.failure_hook = std::move(hook);
+}
+
+void plat_responder_record_failure(const std::string& what, const std::string& why) {
+  store& s = the_store();
+  const std::string line = what + ": " + why;
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard<std::mutex> g(s.mu);
+    s.failures.push_back(line);
+    if (s.strict) hook = s.failure_hook;
+  }
+  if (hook) hook(line);
 }
 
 plat_responder_pick plat_responder_record(plat_ui_event event, bool match) {

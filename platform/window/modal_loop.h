@@ -34,6 +34,10 @@ struct plat_modal {
   bool answered = false;
   // Takes a message before it is dispatched (IsDialogMessage); true: consumed.
   std::function<bool(MSG&)> filter;
+  // For a loop that ends with a choice (a menu's command): why `choice`
+  // cannot be chosen now (absent, greyed), empty when it can. The
+  // responder asks before it chooses.
+  std::function<std::string(INT_PTR)> check_choice;
   // The loop's own idle handling; without it the installed responder answers.
   std::function<plat_idle_answer(plat_modal&)> on_idle;
 

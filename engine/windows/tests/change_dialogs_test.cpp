@@ -25,6 +25,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -103,8 +104,7 @@ class ChangeDialogs : public CommandTest {
     pump_until_idle();
   }
   static void press(HWND d, int id) {
-    SendMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0);
-    pump_until_idle();
+    delvo_test::click_item(d, id);
   }
   static void type_into(HWND d, int id, const char16_t* text) {
     SetFocus(GetDlgItem(d, id));

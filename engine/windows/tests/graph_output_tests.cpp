@@ -33,6 +33,7 @@
 #include "platform/window/input_injection.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -258,14 +259,10 @@ TEST_F(graph_outputs, dragging_on_the_y_axis_asks_for_the_range_between_the_edge
   y_requests = 0;
   r->layout_recorded = 0;
   set_output_axis_range(r, 10, 10, 0.f, 100.f, 0, true);  // empty: nothing starts
-  SendMessageW(r->window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 20));
-  SendMessageW(r->window, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(5, 60));
-  SendMessageW(r->window, WM_RBUTTONUP, 0, MAKELPARAM(5, 60));
+  delvo_test::drag(r->window, {{5, 20}, {5, 60}}, plat_mouse_button::right);
   EXPECT_EQ(y_requests, 0);
   set_output_axis_range(r, 10, 90, 0.f, 100.f, 0, true);
-  SendMessageW(r->window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 30));
-  SendMessageW(r->window, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(5, 70));
-  SendMessageW(r->window, WM_RBUTTONUP, 0, MAKELPARAM(5, 70));
+  delvo_test::drag(r->window, {{5, 30}, {5, 70}}, plat_mouse_button::right);
   EXPECT_EQ(y_requests, 1);
   EXPECT_FLOAT_EQ(y_max_seen, 75.f);  // 20 of 80 pixels from the top
   EXPECT_FLOAT_EQ(y_min_seen, 25.f);
@@ -280,15 +277,12 @@ TEST_F(graph_outputs, a_click_on_a_name_offers_it_and_a_click_elsewhere_tells_th
   r->layout_recorded = 0;
   uint32_t text = cblock_add_string(r->items, "(Population)", 0);
   output_add_hot_spot(r, RECT{10, 10, 100, 30}, text, -1);
-  SendMessageW(r->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 20));
-  SendMessageW(r->window, WM_LBUTTONUP, 0, MAKELPARAM(40, 20));
+  delvo_test::click(r->window, {40, 20});
   EXPECT_EQ(picked, "Population");
   HWND container = window_test::make("container", WS_POPUP, {0, 0, 10, 10});
   r->notify_window = container;
   window_test::clear();
-  SendMessageW(r->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 60));
-  SendMessageW(r->window, WM_LBUTTONUP, 0, MAKELPARAM(110, 60));
-  pump_until_idle();
+  delvo_test::click(r->window, {110, 60});
   bool press = false, release = false;
   for (const auto& e : window_test::log()) {
     if (e.hwnd != container) continue;
@@ -305,22 +299,21 @@ TEST_F(graph_outputs, a_click_on_a_name_offers_it_and_a_click_elsewhere_tells_th
 TEST_F(graph_outputs, a_key_or_a_button_release_ends_a_waiting_local_loop) {
   output_record* r = open_graph(draw_one_line);
   ASSERT_NE(r, nullptr);
+  const POINT at = delvo_test::screen_point(r->window, {110, 80});
   struct ending_case {
     const char* name;
-    std::vector<UINT> messages;
+    std::function<void()> input;
     int32_t expected;
   } cases[] = {
-      {"a key", {WM_KEYDOWN}, int32_t('A')},
-      {"a left release", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0},
-      {"a right release", {WM_RBUTTONDOWN, WM_RBUTTONUP}, 0},
-      {"a move alone", {WM_MOUSEMOVE}, -7},
+      {"a key", [] { plat_inject_keypress('A'); }, int32_t('A')},
+      {"a left release", [&] { plat_inject_click(at); }, 0},
+      {"a right release", [&] { plat_inject_click(at, plat_mouse_button::right); }, 0},
+      {"a move alone", [&] { plat_inject_mouse_move(POINT{at.x + 1, at.y}); }, -7},
   };
   for (const ending_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int32_t result = run_local_loop(r->window, -7, "local loop", [&] {
-      for (UINT m : c.messages)
-        PostMessageW(r->window, m, m == WM_KEYDOWN ? WPARAM('A') : 0, MAKELPARAM(110, 80));
-    });
+    SetFocus(r->window);
+    const int32_t result = run_local_loop(r->window, -7, "local loop", [&] { c.input(); });
     EXPECT_EQ(result, c.expected);
   }
   SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);

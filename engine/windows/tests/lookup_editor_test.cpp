@@ -34,6 +34,7 @@
 #include "platform/window/pump.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -115,8 +116,7 @@ class LookupEditor : public CommandTest {
     }
   }
   static void click_button(HWND d, int id) {
-    SendMessageW(GetDlgItem(d, id), BM_CLICK, 0, 0);
-    pump_until_idle();
+    delvo_test::click_item(d, id);
   }
   static std::string text_of(HWND d, int id) {
     char buffer[128] = "";

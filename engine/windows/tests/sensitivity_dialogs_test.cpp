@@ -24,6 +24,7 @@
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ class SensitivityDialogs : public CommandTest {
     plat_responder_add(std::move(r));
   }
   static void press(HWND dialog, int id) {
-    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-    pump_until_idle();
+    delvo_test::click_item(dialog, id);
   }
   static void type(HWND dialog, int id, const char16_t* text) {
     HWND edit = GetDlgItem(dialog, id);

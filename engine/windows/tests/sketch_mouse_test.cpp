@@ -17,6 +17,7 @@
 #include "engine/windows/window_classes.h"
 #include "platform/tests/window_test_log.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ class sketch_mouse : public window_test::fixture {
     sketch_fields* sk = sketch_of(record);
     return MAKELPARAM(sketch_to_device(x, sk->zoom, sk->scroll_x), sketch_to_device(y, sk->zoom, sk->scroll_y));
   }
+  // The surface's client point of sketch point (x, y).
+  POINT point(output_record* record, int x, int y) {
+    const LPARAM p = at(record, x, y);
+    return POINT{static_cast<int16_t>(LOWORD(p)), static_cast<int16_t>(HIWORD(p))};
+  }
   std::vector<window_test::entry> host_messages(UINT message) {
     pump_until_idle();
     std::vector<window_test::entry> out;
@@ -88,8 +94,7 @@ TEST_F(sketch_mouse, presses_and_releases_reach_the_host_in_its_coordinates) {
   LPARAM press = at(record, 60, 50);
   POINT expected{static_cast<int16_t>(LOWORD(press)), static_cast<int16_t>(HIWORD(press))};
   MapWindowPoints(surface, host, &expected, 1);
-  SendMessageW(surface, WM_LBUTTONDOWN, MK_LBUTTON, press);
-  SendMessageW(surface, WM_RBUTTONUP, 0, press);  // every release reaches the host as the left one
+  delvo_test::click(surface, point(record, 60, 50));
   std::vector<window_test::entry> downs = host_messages(WM_LBUTTONDOWN);
   ASSERT_EQ(downs.size(), 1u);
   EXPECT_EQ(static_cast<int16_t>(LOWORD(downs[0].lparam)), expected.x);
@@ -100,7 +105,7 @@ TEST_F(sketch_mouse, presses_and_releases_reach_the_host_in_its_coordinates) {
 TEST_F(sketch_mouse, a_double_click_makes_the_variable_the_workbench_variable) {
   output_record* record = open(TWO_VARIABLES);
   ASSERT_NE(record, nullptr);
-  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDBLCLK, MK_LBUTTON, at(record, 60, 50));
+  delvo_test::double_click(sketch_of(record)->surface, point(record, 60, 50));
   EXPECT_EQ(workbench_variable_name(-1), "a");
   EXPECT_TRUE(host_messages(WM_LBUTTONDBLCLK).empty()) << "double-clicks stay with the sketch";
 }
@@ -108,7 +113,7 @@ TEST_F(sketch_mouse, a_double_click_makes_the_variable_the_workbench_variable) {
 TEST_F(sketch_mouse, a_link_press_shows_its_view_or_passes_on_when_the_view_is_missing) {
   output_record* record = open(TWO_VARIABLES);  // two views: view 3 does not exist
   ASSERT_NE(record, nullptr);
-  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDOWN, MK_LBUTTON, at(record, 160, 50));
+  delvo_test::click(sketch_of(record)->surface, point(record, 160, 50));
   EXPECT_EQ(host_messages(WM_LBUTTONDOWN).size(), 1u);
   EXPECT_EQ(sketch_of(record)->view_index, 0);
   DestroyWindow(record->window);
@@ -118,7 +123,7 @@ TEST_F(sketch_mouse, a_link_press_shows_its_view_or_passes_on_when_the_view_is_m
                                              "$-1--1--1,0,||||0-0-0|0-0-255|-1--1--1||96,96,100,0\n"
                                              "10,1,a,30,30,0,0,0,1,0,0,0,0,0,0\n");
   ASSERT_NE(record, nullptr);
-  SendMessageW(sketch_of(record)->surface, WM_LBUTTONDOWN, MK_LBUTTON, at(record, 160, 50));
+  delvo_test::click(sketch_of(record)->surface, point(record, 160, 50));
   EXPECT_TRUE(host_messages(WM_LBUTTONDOWN).empty());
   EXPECT_EQ(sketch_of(record)->view_index, 2);
 }
@@ -127,12 +132,21 @@ TEST_F(sketch_mouse, ctrl_and_the_wheel_zoom_by_ten_and_the_wheel_alone_scrolls)
   output_record* record = open(TWO_VARIABLES);
   ASSERT_NE(record, nullptr);
   sketch_fields* sk = sketch_of(record);
-  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+  // The wheel turns what has the focus.
+  SetFocus(sk->surface);
+  const POINT over = delvo_test::screen_point(sk->surface, point(record, 60, 50));
+  auto wheel = [&](int delta, bool ctrl) {
+    if (ctrl) plat_inject_key(VK_CONTROL, true);
+    plat_inject_wheel(delta, over);
+    if (ctrl) plat_inject_key(VK_CONTROL, false);
+    pump_until_idle();
+  };
+  wheel(120, true);
   EXPECT_EQ(sk->zoom, 110);
-  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-240)), 0);
+  wheel(-240, true);
   EXPECT_EQ(sk->zoom, 90);
   int y = sk->scroll_y;
-  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  wheel(-120, false);
   EXPECT_EQ(sk->scroll_y, y + sketch_scroll_unit(false));
 }
 

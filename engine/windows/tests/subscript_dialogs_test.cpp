@@ -13,6 +13,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ class SubscriptDialogs : public CommandTest {
     pump_until_idle();
   }
   static void click_button(HWND dialog, int id) {
-    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-    pump_until_idle();
+    delvo_test::click_item(dialog, id);
   }
 };
 

@@ -88,16 +88,23 @@ TEST_F(check_button, the_work_in_progress_button_flips_the_projects_flag_not_a_c
 TEST_F(check_button, a_click_inside_toggles_and_one_released_outside_does_not) {
   CCheckButton* b = Add();
   screen.view->CreateScreenControls(FALSE);
-  HWND w = b->GetSafeHwnd();
-  ASSERT_TRUE(w);
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(b->GetSafeHwnd());
+  screen.show();
+  click_at(b, {5, 5});
   EXPECT_EQ(b->m_check.nCheck, 1);
   EXPECT_EQ(services.values[u"switch"], 1.0f);
-  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(300, 5));
+  // Pressed on it, released away from it.
+  POINT on{5, 5}, away{300, 5};
+  ::ClientToScreen(b->GetSafeHwnd(), &on);
+  ::ClientToScreen(b->GetSafeHwnd(), &away);
+  plat_inject_mouse_button(plat_mouse_button::left, true, on);
+  plat_inject_mouse_move(away);
+  plat_inject_mouse_button(plat_mouse_button::left, false, away);
+  pump_until_idle();
   EXPECT_EQ(b->m_check.nCheck, 1);
-  SendMessageW(w, WM_CHAR, VK_SPACE, 0);
+  // The space bar where it has the focus.
+  plat_inject_keypress(VK_SPACE);
+  pump_until_idle();
   EXPECT_EQ(b->m_check.nCheck, 0);
   EXPECT_EQ(services.values[u"switch"], 0.0f);
 }

@@ -149,8 +149,8 @@ TEST_F(command_button, an_empty_list_runs_the_script_and_notifies_the_others) {
 TEST_F(command_button, space_on_the_focused_button_runs_its_list_once) {
   Add(7, 0, u"ONCE");
   button->SetFocus();
-  button->SendMessage(WM_KEYDOWN, VK_SPACE, 0);
-  button->SendMessage(WM_KEYUP, VK_SPACE, 0);
+  plat_inject_keypress(VK_SPACE);
+  pump_until_idle();
   EXPECT_EQ(Codes(), (std::vector<int>{7, 114}));
 }
 

@@ -28,11 +28,13 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
   screen.doc()->AddControl(b);
   screen.view->CreateScreenControls(FALSE);
   CreateDesignState()->bDesignMode = 1;
+  screen.show();
   plat_responder_add(rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 32828)}));
   const size_t before = plat_responder_log().size();
-  b->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  click_at(b, {5, 5}, plat_mouse_button::right);
   const auto log = plat_responder_log();
-  ASSERT_GT(log.size(), before);
+  ASSERT_EQ(log.size(), before + 1);  // one click, one menu
+  EXPECT_EQ(log.back().template_id, 130);
   EXPECT_EQ(CString(log.back().text).ToUtf8(),
             "Cu&t\n&Copy\n&Paste\nSize to Content\n&Properties...");
   EXPECT_EQ(screen.view->m_nLastMenuCommand, 32828u);
@@ -41,7 +43,7 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
   // Outside design mode a right click shows nothing.
   GetDesignState()->bDesignMode = 0;
   const size_t shown = plat_responder_log().size();
-  b->SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  click_at(b, {5, 5}, plat_mouse_button::right);
   EXPECT_EQ(plat_responder_log().size(), shown);
 }
 

@@ -12,6 +12,8 @@
 #include "ui/controls/command_btn.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
 #include "ui/screens/screen_view.h"
 
 // Records every request and answers from its tables.
@@ -309,4 +311,17 @@ struct test_screen {
     frame.DestroyWindow();
   }
   CScreenDoc* doc() { return view->GetScreenDoc(); }
+  // Shown, so that a user's clicks reach it.
+  void show() {
+    frame.ShowWindow(SW_SHOW);
+    pump_until_idle();
+  }
 };
+
+// A user's click (press and release) at a window's client point, handled.
+inline void click_at(CWnd* window, POINT client, plat_mouse_button button = plat_mouse_button::left) {
+  ::ClientToScreen(window->GetSafeHwnd(), &client);
+  plat_inject_mouse_move(client);
+  plat_inject_click(client, button);
+  pump_until_idle();
+}

@@ -179,9 +179,11 @@ TEST_F(control_verbs, tab_order_and_the_property_exchange) {
   skipped->m_prop.nClipboardIndex = -1;
   screen.view->CreateScreenControls(FALSE);
   b->SetFocus();
-  b->SendMessage(WM_CHAR, VK_TAB, 0);
+  plat_inject_keypress(VK_TAB);
+  pump_until_idle();
   EXPECT_EQ(screen.doc()->GetFocusControl(), a);
-  a->SendMessage(WM_CHAR, VK_TAB, 0);  // wraps to the first
+  plat_inject_keypress(VK_TAB);  // wraps to the first
+  pump_until_idle();
   EXPECT_EQ(screen.doc()->GetFocusControl(), b);
   EXPECT_EQ(a->SendMessage(WM_CONTROL_PROPERTIES, 0, 0), reinterpret_cast<LRESULT>(&a->m_prop));
   EXPECT_EQ(a->SendMessage(WM_CONTROL_PROPERTIES, 2, 0), reinterpret_cast<LRESULT>(&a->m_prop));

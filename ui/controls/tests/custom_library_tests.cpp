@@ -40,9 +40,24 @@ class custom_library : public controls_test {
     pump_until_idle();
     return custom;
   }
+  static POINT At(CWnd* control, int x) {
+    POINT p{x, 5};
+    ::ClientToScreen(control->GetSafeHwnd(), &p);
+    return p;
+  }
   static void Click(CWnd* control, int x) {
-    control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
-    control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    plat_inject_mouse_move(At(control, x));
+    plat_inject_click(At(control, x));
+    pump_until_idle();
+  }
+  static void Button(CWnd* control, int x, bool down) {
+    plat_inject_mouse_move(At(control, x));
+    plat_inject_mouse_button(plat_mouse_button::left, down, At(control, x));
+    pump_until_idle();
+  }
+  static void Move(CWnd* control, int x) {
+    plat_inject_mouse_move(At(control, x));
+    pump_until_idle();
   }
   // The bar's pixel at `x` of the control's client area, after painting.
   static COLORREF PixelAt(CWnd* control, int x) {
@@ -91,10 +106,12 @@ TEST_F(custom_library, the_object_shows_its_variable_after_an_update_from_outsid
   Click(custom, 70);
   EXPECT_FLOAT_EQ(services.values[u"Birth rate"], 0.07f);
   EXPECT_GT(slider->refreshed, refreshed);
-  // A drag with the button held sets it too.
-  custom->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 5));
+  // A drag with the button held sets it too; moving without it does not.
+  Button(custom, 70, true);
+  Move(custom, 30);
   EXPECT_FLOAT_EQ(services.values[u"Birth rate"], 0.03f);
-  custom->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(90, 5));
+  Button(custom, 30, false);
+  Move(custom, 90);
   EXPECT_FLOAT_EQ(services.values[u"Birth rate"], 0.03f);
 
   // A model change reaches the object only at the next update from outside.
@@ -121,10 +138,10 @@ TEST_F(custom_library, an_object_that_swallows_the_press_keeps_the_focus_away) {
   CCustomControl* sink = Place(screen, u"Sink");
   ASSERT_NE(sink->GetObject(), nullptr);
   screen.view->SetFocus();
-  sink->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  Button(sink, 5, true);
   EXPECT_NE(::GetFocus(), sink->GetSafeHwnd());
   // The release still reaches the object.
-  sink->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
+  Button(sink, 20, false);
   EXPECT_FLOAT_EQ(services.values[u"Birth rate"], 0.02f);
 }
 

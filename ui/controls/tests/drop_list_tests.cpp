@@ -6,7 +6,9 @@
 
 #include "common/general_container.h"
 #include "platform/files/paths.h"
+#include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
+#include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/drop_list/drop_list.h"
 #include "ui/controls/drop_list/no_selection_text.h"
@@ -77,8 +79,14 @@ TEST_F(drop_list, choosing_an_entry_sets_its_value_into_the_active_constant) {
     d->m_list.strGameParameter = u"game policy";
     d->m_prop.strScriptFunc = u"OnPick";
     Open();
-    d->SendMessage(CB_SETCURSEL, 3, 0);
-    screen.view->SendMessage(WM_COMMAND, MAKEWPARAM(d->nControlID, CBN_SELENDOK), LPARAM(d->GetSafeHwnd()));
+    screen.show();
+    // Dropped by a click on its button, the fourth entry clicked.
+    plat_ui_action pick = delvo_test::act(plat_ui_action::choose_item);
+    pick.index = 3;
+    plat_responder_add(delvo_test::rule(PLAT_UI_DROPDOWN, {pick}, {}, 1));
+    RECT box{};
+    ::GetClientRect(d->GetSafeHwnd(), &box);
+    click_at(d, {box.right - 6, 8});
     EXPECT_EQ(services.values[status == 5 ? u"game policy" : u"policy"], 3.0f) << status;
     EXPECT_EQ(services.values.size(), 1u);
     EXPECT_EQ(services.scripts.back(), "OnPick");
@@ -270,8 +278,8 @@ TEST_F(list_box, a_value_list_follows_its_constant_and_a_release_sets_it) {
   ranges.values[u"policy"] = 7;  // no entry: the selection stays
   b->UpdateOthers(102);
   EXPECT_EQ(b->SendMessage(LB_GETCURSEL, 0, 0), 1);
-  b->SendMessage(LB_SETCURSEL, 0, 0);
-  b->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  screen.show();
+  click_at(b, {5, 5});  // the first entry
   EXPECT_EQ(ranges.values[u"policy"], 1.0f);
 }
 

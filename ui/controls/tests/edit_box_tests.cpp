@@ -50,14 +50,25 @@ class edit_box : public controls_test {
     e->GetWindowText(t);
     return t;
   }
+  // Typed where the box has the focus, as a user types.
+  static void Focus(CEditBox* e) {
+    if (::GetFocus() != e->GetSafeHwnd()) e->SetFocus();
+  }
   static void Type(CEditBox* e, const char16_t* text) {
-    for (const char16_t* c = text; *c; ++c) e->SendMessage(WM_CHAR, *c, 0);
+    Focus(e);
+    plat_inject_text(text);
+    pump_until_idle();
+  }
+  static void Press(CEditBox* e, UINT vk) {
+    Focus(e);
+    plat_inject_keypress(vk);
+    pump_until_idle();
   }
   static void Leave(CEditBox* e) { e->SendMessage(WM_KILLFOCUS, 0, 0); }
   // Replaces the text as a user would: everything selected, then typed.
   static void Retype(CEditBox* e, const char16_t* text) {
     e->SendMessage(EM_SETSEL, 0, -1);
-    e->SendMessage(WM_CHAR, VK_BACK, 0);
+    Press(e, VK_BACK);
     Type(e, text);
   }
   int Sets() {
@@ -112,7 +123,7 @@ TEST_F(edit_box, leaving_a_box_commits_only_a_text_the_user_edited) {
     services.values[u"rate"] = r.value;
     Open();
     Leave(e);
-    e->SendMessage(WM_CHAR, VK_RETURN, 0);
+    Press(e, VK_RETURN);
     EXPECT_EQ(Sets(), 0) << r.value;
     EXPECT_EQ(services.values[u"rate"], r.value);
     EXPECT_TRUE(services.scripts.empty());
@@ -158,7 +169,7 @@ TEST_F(edit_box, enter_commits_in_an_editable_box_and_the_showing_kinds_take_not
     const bool editable = kind == 7;
     EXPECT_EQ((e->GetStyle() & ES_READONLY) == 0, editable) << kind;
     Retype(e, u"42");
-    e->SendMessage(WM_CHAR, VK_RETURN, 0);
+    Press(e, VK_RETURN);
     Leave(e);
     EXPECT_EQ(services.values[u"rate"], editable ? 42.0f : 1.0f) << kind;
   }
@@ -261,7 +272,7 @@ TEST_F(edit_box, a_string_box_stores_every_keystroke_cut_to_its_length) {
   Type(e, u"thern");
   EXPECT_EQ(services.strings[u"NAME"], u"North");
   EXPECT_EQ(Text(e).ToUtf8(), "North");
-  e->SendMessage(WM_CHAR, VK_RETURN, 0);
+  Press(e, VK_RETURN);
   EXPECT_EQ(e->m_edit.strValueText, CString(u"North"));
   EXPECT_EQ(e->m_edit.nValueKind, 4);
 }
@@ -360,16 +371,21 @@ TEST_F(edit_box, spin_steps_go_to_the_model_and_the_release_after_a_change_runs_
   ASSERT_NE(spin, nullptr);
   RECT r{};
   ::GetClientRect(spin->GetSafeHwnd(), &r);
-  const LPARAM up = MAKELPARAM(r.right / 2, 2);
-  spin->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, up);
-  spin->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, up);
-  EXPECT_EQ(services.values[u"rate"], 15.0f);
+  screen.show();
+  POINT up{r.right / 2, 2};
+  ::ClientToScreen(spin->GetSafeHwnd(), &up);
+  // A press steps at once; the script runs when the button is released.
+  plat_inject_mouse_move(up);
+  plat_inject_mouse_button(plat_mouse_button::left, true, up);
+  pump_until_idle();
+  EXPECT_EQ(services.values[u"rate"], 12.5f);
   EXPECT_TRUE(services.scripts.empty());
-  spin->SendMessage(WM_LBUTTONUP, 0, up);
+  plat_inject_mouse_button(plat_mouse_button::left, false, up);
+  pump_until_idle();
   EXPECT_EQ(services.scripts, std::vector<std::string>{"OnSpin"});
-  // A release without a step commits and runs nothing.
-  spin->SendMessage(WM_LBUTTONUP, 0, up);
-  EXPECT_EQ(services.scripts.size(), 1u);
+  plat_inject_click(up);
+  pump_until_idle();
+  EXPECT_EQ(services.values[u"rate"], 15.0f);
   EXPECT_EQ(Text(e).ToUtf8(), "15.0");
 }
 

@@ -214,8 +214,8 @@ TEST_F(radio_group, clicking_one_sets_the_variable_and_the_others_uncheck) {
     }
     EXPECT_EQ(Checked(), (std::vector<int>{1, 0, 0}));
     // A release inside the second button (its own mouse input).
-    buttons[1]->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    buttons[1]->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    screen.show();
+    click_at(buttons[1], {5, 5});
     EXPECT_EQ(services.values[u"Policy"], 2.0f);
     EXPECT_EQ(Checked(), (std::vector<int>{0, 1, 0}));
   }
@@ -277,7 +277,9 @@ TEST_F(radio_button, keys_select_and_a_copy_keeps_value_and_variables) {
   r->m_prop.strScriptFunc = u"OnPolicy";
   screen.doc()->AddControl(r);
   screen.view->CreateScreenControls(FALSE);
-  r->SendMessage(WM_CHAR, VK_SPACE, 0);
+  r->SetFocus();
+  plat_inject_keypress(VK_SPACE);
+  pump_until_idle();
   EXPECT_EQ(services.values[u"Policy"], 4.0f);
   EXPECT_EQ(services.scripts, (std::vector<std::string>{"OnPolicy"}));
   CRadioButton copy;

@@ -126,19 +126,29 @@ TEST_F(slider, dragging_the_thumb_sets_the_value_on_the_way_unless_a_run_is_goin
       CSlider* s = Add(0, 10, 1, 1);
       s->m_prop.strScriptFunc = u"OnRate";
       Open();
+      screen.show();
       RECT thumb{};
       s->SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
       const int y = (thumb.top + thumb.bottom) / 2;
+      auto at = [&](int x) {
+        POINT p{x, y};
+        ::ClientToScreen(s->GetSafeHwnd(), &p);
+        return p;
+      };
       // Positions lie 10 pixels apart from x = 7.
-      s->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((thumb.left + thumb.right) / 2, y));
-      s->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(7 + 60, y));
+      plat_inject_mouse_move(at((thumb.left + thumb.right) / 2));
+      plat_inject_mouse_button(plat_mouse_button::left, true, at((thumb.left + thumb.right) / 2));
+      pump_until_idle();
+      plat_inject_mouse_move(at(7 + 60));
+      pump_until_idle();
       const bool follows = status < 8 || flexitune == 1;
       EXPECT_EQ(services.values.count(u"rate"), follows ? 1u : 0u);
       if (follows) {
         EXPECT_EQ(services.values[u"rate"], 6.0f);
       }
-      s->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(7 + 70, y));
-      s->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(7 + 70, y));
+      plat_inject_mouse_move(at(7 + 70));
+      plat_inject_mouse_button(plat_mouse_button::left, false, at(7 + 70));
+      pump_until_idle();
       EXPECT_EQ(services.values[u"rate"], 7.0f);
       EXPECT_EQ(services.scripts, std::vector<std::string>{"OnRate"});
     }
@@ -150,9 +160,16 @@ TEST_F(slider, the_wheel_moves_the_thumb_by_a_tick) {
   Open();
   s->m_slider.value = 4;
   s->SetPositionFromValue();
-  s->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  screen.show();
+  // The wheel turns what has the focus.
+  s->SetFocus();
+  POINT on{5, 5};
+  ::ClientToScreen(s->GetSafeHwnd(), &on);
+  plat_inject_wheel(120, on);
+  pump_until_idle();
   EXPECT_EQ(services.values[u"rate"], 5.0f);
-  s->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  plat_inject_wheel(-120, on);
+  pump_until_idle();
   EXPECT_EQ(services.values[u"rate"], 4.0f);
 }
 

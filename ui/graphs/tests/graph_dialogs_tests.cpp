@@ -3,6 +3,7 @@
 #include "platform/win32/memory.h"
 #include "ui/graphs/tests/graph_fixture.h"
 #include "ui/projects/export_range_dialog.h"
+#include "tests/support/user_input.h"
 
 namespace graph_test {
 
@@ -126,7 +127,7 @@ TEST_F(graph_dialogs, TheValuesTableCopiesTheRangeTheDialogGives) {
                                            }
                                            SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_START), u"0.5");
                                            SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_END), u"1.5");
-                                           SendMessageW(GetDlgItem(d, c.ok ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
+                                           delvo_test::click_item(d, c.ok ? IDOK : IDCANCEL);
                                          })},
                                          {}, 1);
     rule.template_id = CExportRangeDialog::IDD;

@@ -10,6 +10,7 @@
 #include "platform/win32/dialogs.h"
 #include "tests/support/responder_rules.h"
 #include "ui/projects/export_range_dialog.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ TEST(ExportRange, TheTimesMustLieInsideTheRunAndInOrder) {
     plat_ui_rule rule = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
       SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_START), r.start);
       SetWindowTextW(GetDlgItem(d, CExportRangeDialog::IDC_END), r.end);
-      SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+      delvo_test::click_item(d, IDOK);
       refused = false;
       for (const plat_ui_event& e : plat_responder_log()) refused = refused || e.kind == PLAT_UI_MESSAGE_BOX;
-      if (refused) SendMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+      if (refused) delvo_test::click_item(d, IDCANCEL);
     })});
     rule.template_id = CExportRangeDialog::IDD;
     plat_responder_add(rule);

@@ -11,6 +11,7 @@
 #include "tests/support/responder_rules.h"
 #include "ui/projects/dlg_pwd_set.h"
 #include "ui/projects/dlg_pwd_unprotect.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ TEST_F(PasswordDialogs, ProtectScreenNeedsTwoEqualEntries) {
       SetWindowTextW(GetDlgItem(d, CDlgPwdSet::IDC_NEW), r.first);
       SetWindowTextW(GetDlgItem(d, CDlgPwdSet::IDC_CONFIRM), r.second);
       CheckDlgButton(d, CDlgPwdSet::IDC_ASK, BST_CHECKED);
-      SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+      delvo_test::click_item(d, IDOK);
       // A refusal keeps the dialog: it is then cancelled.
       refused = boxes(u"The passwords must be identical.") > 0;
-      if (refused) SendMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+      if (refused) delvo_test::click_item(d, IDCANCEL);
     });
     CDlgPwdSet dialog;
     const INT_PTR result = dialog.DoModal();
@@ -89,7 +90,7 @@ TEST_F(PasswordDialogs, NoSeventeenthCharacter) {
     }
     first = text_of(GetDlgItem(d, CDlgPwdSet::IDC_NEW));
     second = text_of(GetDlgItem(d, CDlgPwdSet::IDC_CONFIRM));
-    SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, IDOK);
   });
   CDlgPwdSet dialog;
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -109,7 +110,7 @@ TEST_F(PasswordDialogs, UnprotectShowsItsCaptionAndTakesTheEntry) {
     answer(CDlgPwdUnProtect::IDD, [&](HWND d) {
       caption = text_of(d);
       SetWindowTextW(GetDlgItem(d, CDlgPwdUnProtect::IDC_PASSWORD), u"Typed Text");
-      SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+      delvo_test::click_item(d, IDOK);
     });
     CDlgPwdUnProtect dialog(r.caption_id);
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -8,6 +8,7 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/tree_view.h"
 #include "ui/core/exports/tests/projects_fixture.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ TEST_F(ProjectsLibrary, TheMappingDialogMergesIntoItsFile) {
     HWND elements = GetDlgItem(d, 1353);
     SendMessageW(elements, LB_SETCURSEL, 0, 0);
     SendMessageW(d, WM_COMMAND, MAKEWPARAM(1353, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
-    SendMessageW(GetDlgItem(d, 1359), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, 1359);
     SetWindowTextW(GetDlgItem(d, 1355), u"Le Nord");
-    SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, IDOK);
   })});
   r.template_id = 535;
   plat_responder_add(r);
@@ -232,8 +233,8 @@ TEST_F(ProjectsLibrary, ThePluginSettingsListAndDeleteLibraryPackages) {
       SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
       if (plat_utf16_to_utf8(text).find("first.dpk") != std::string::npos) SendMessageW(list, LB_SETCURSEL, WPARAM(i), 0);
     }
-    SendMessageW(GetDlgItem(d, 1156), BM_CLICK, 0, 0);
-    SendMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, 1156);
+    delvo_test::click_item(d, IDCANCEL);
   })});
   remove.template_id = 189;
   plat_responder_add(remove);
@@ -279,7 +280,7 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
     plat_responder_clear_rules();
     plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
       SendMessageW(find_control(d, 1163), BM_CLICK, 0, 0);
-      SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+      delvo_test::click_item(d, 1121);
     })});
     r.template_id = 206;
     plat_responder_add(r);
@@ -325,7 +326,7 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
     HWND sizes = find_control(d, 1137);
     SendMessageW(sizes, CB_SETCURSEL, 10, 0);
     SendMessageW(GetParent(sizes), WM_COMMAND, MAKEWPARAM(1137, CBN_SELENDOK), reinterpret_cast<LPARAM>(sizes));
-    SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, 1121);
   })});
   custom.template_id = 206;
   custom.times = 1;
@@ -340,7 +341,7 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
     char16_t text[32] = {};
     GetWindowTextW(find_control(d, 1158), text, 32);
     shown_x = text;
-    SendMessageW(GetDlgItem(d, 1121), BM_CLICK, 0, 0);
+    delvo_test::click_item(d, 1121);
   })});
   look.template_id = 206;
   plat_responder_add(look);

@@ -1,0 +1,30 @@
+#pragma once
+// A user's hands for tests: clicks at a window's point or on a dialog's
+// item, keys and text where the focus is, each injected as the mouse and
+// keyboard make them and handled before the next. The window must be shown
+// and uncovered where it is clicked, as for a user.
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/win32/window.h"
+#include "platform/window/input_injection.h"
+
+namespace delvo_test {
+
+// The screen point of `window`'s client point.
+POINT screen_point(HWND window, POINT client);
+void click(HWND window, POINT client, plat_mouse_button button = plat_mouse_button::left);
+void double_click(HWND window, POINT client);
+// The centre of item `id` of `dialog` (the shown one inside its pages when
+// the dialog has none of its own): false when there is no such item.
+bool click_item(HWND dialog, int id);
+// Presses at the first point, moves through the others and releases at the
+// last, with the whole gesture queued first (a loop that follows the mouse
+// takes the moves itself).
+void drag(HWND window, const std::vector<POINT>& client_points, plat_mouse_button button = plat_mouse_button::left);
+// A key down and up where the focus is, with the modifiers held.
+void press_key(UINT vk, std::initializer_list<UINT> held = {});
+void type_text(const std::u16string& text);
+
+}  // namespace delvo_test
