@@ -273,17 +273,6 @@ plat_idle_answer unanswered(plat_modal& loop, open_loop& o) {
 plat_idle_answer respond(plat_modal& loop) {
   std::shared_ptr<open_loop> o = find_or_add(loop);
   o->is_box = is_box_kind(loop.kind);
-  // A list a rule's choice dropped: the entry is clicked.
-  int pick_index = -1;
-  if (!o->recorded && std::strcmp(loop.kind, PLAT_UI_DROPDOWN) == 0 && plat_responder_take_pending_pick(&pick_index)) {
-    o->serial = plat_responder_record(describe(loop, *o), false).serial;
-    o->recorded = true;
-    o->step = phase::acted;
-    loop.answered = true;
-    plat_responder_update(o->serial, [](plat_ui_event& e) { e.answered = true; });
-    plat_modal_end(loop, pick_index);
-    return plat_idle_answer::acted;
-  }
   if (!o->recorded) {
     plat_responder_pick pick = plat_responder_record(describe(loop, *o), true);
     o->recorded = true;

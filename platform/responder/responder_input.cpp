@@ -12,8 +12,6 @@
 
 namespace {
 
-thread_local int pending_pick = -1;
-
 std::u16string class_of(HWND hwnd) {
   char16_t name[64] = {};
   const int n = GetClassNameW(hwnd, name, 64);
@@ -167,23 +165,46 @@ std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int ind
     return "item " + std::to_string(id) + " has no entry " + std::to_string(entry) + " (it has " +
            std::to_string(count) + ")";
   if (combo) {
-    // The box's button drops the list; the entry is clicked there.
-    RECT r{};
-    GetWindowRect(item, &r);
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
-    POINT button{r.right - 8, at.y};
-    if (GetComboBoxInfo(item, &info) && info.rcButton.right > info.rcButton.left) {
-      POINT a{info.rcButton.left, info.rcButton.top}, b{info.rcButton.right, info.rcButton.bottom};
-      ClientToScreen(item, &a);
-      ClientToScreen(item, &b);
-      button = POINT{a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+    const bool simple = (GetWindowLongW(item, GWL_STYLE) & 3) == CBS_SIMPLE;
+    if (!simple) {
+      // The box's button drops the list; the entry is clicked there.
+      RECT r{};
+      GetWindowRect(item, &r);
+      POINT button{r.right - 8, at.y};
+      if (GetComboBoxInfo(item, &info) && info.rcButton.right > info.rcButton.left) {
+        POINT a{info.rcButton.left, info.rcButton.top}, b{info.rcButton.right, info.rcButton.bottom};
+        ClientToScreen(item, &a);
+        ClientToScreen(item, &b);
+        button = POINT{a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
+      }
+      plat_responder_click_at(loop, button);
+      if (loop.ended || !IsWindow(item)) return {};
+      if (!SendMessageW(item, CB_GETDROPPEDSTATE, 0, 0)) return "item " + std::to_string(id) + " dropped no list";
     }
-    pending_pick = int(entry);
-    plat_responder_click_at(loop, button);
-    const bool picked = pending_pick < 0;
-    pending_pick = -1;
-    if (!picked) return "item " + std::to_string(id) + " dropped no list";
+    // The entry clicked where the list (dropped, or always shown under a
+    // simple combo box's field) shows it.
+    if (GetComboBoxInfo(item, &info) && info.hwndList && IsWindowVisible(info.hwndList)) {
+      RECT list{};
+      GetWindowRect(info.hwndList, &list);
+      const int border = simple ? 2 : 1;
+      const LRESULT top = SendMessageW(item, CB_GETTOPINDEX, 0, 0);
+      int y = list.top + border;
+      for (LRESULT k = top; k < entry && y < list.bottom; ++k)
+        y += int(SendMessageW(item, CB_GETITEMHEIGHT, WPARAM(k), 0));
+      const int h = int(SendMessageW(item, CB_GETITEMHEIGHT, WPARAM(entry), 0));
+      if (entry >= top && h > 0 && y + h <= list.bottom - border) {
+        plat_responder_click_at(loop, POINT{list.left + (list.right - list.left) / 2, y + h / 2});
+        return {};
+      }
+    }
+    // One out of sight is reached with the keys (in the field of a simple
+    // combo box, clicked first), and a dropped list's taken with Enter.
+    if (simple) plat_responder_click_at(loop, at);
+    plat_responder_keys(loop, {}, VK_HOME);
+    for (LRESULT k = 0; k < entry && !loop.ended; ++k) plat_responder_keys(loop, {}, VK_DOWN);
+    if (!simple && !loop.ended) plat_responder_keys(loop, {}, VK_RETURN);
     return {};
   }
   // A list: the entry clicked where it shows; one out of sight is reached
@@ -206,11 +227,4 @@ std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int ind
   for (LRESULT k = top; k < entry && !loop.ended; ++k) plat_responder_keys(loop, {}, VK_DOWN);
   for (LRESULT k = top; k > entry && !loop.ended; --k) plat_responder_keys(loop, {}, VK_UP);
   return {};
-}
-
-bool plat_responder_take_pending_pick(int* index) {
-  if (pending_pick < 0) return false;
-  *index = pending_pick;
-  pending_pick = -1;
-  return true;
 }

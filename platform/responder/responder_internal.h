@@ -53,9 +53,6 @@ std::string plat_responder_type_into(plat_modal& loop, HWND dialog, int id, cons
 // as a user does: the entry clicked (a combo box dropped first), or reached
 // with the arrow keys when out of sight.
 std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int index, const std::u16string& text);
-// The entry a choice is dropping a combo box for (taken once), for the
-// drop-down's loop.
-bool plat_responder_take_pending_pick(int* index);
 // Records a rule that could not act: `what` names the loop, `why` the
 // item and the reason. In strict mode the installed failure hook hears it.
 void plat_responder_record_failure(const std::string& what, const std::string& why);

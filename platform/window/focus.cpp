@@ -17,6 +17,18 @@ namespace {
 
 bool in_tree(uint32_t root, uint32_t id) { return id && (id == root || is_descendant(root, id)); }
 
+// What a window losing the activation or the focus hears. A window of
+// another thread hears it when that thread next reads its queue: the thread
+// may be waiting for this one (a worker's message box clicked while the
+// thread that started the worker waits for it), and waiting for it in turn
+// would hang both.
+void tell_losing(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (GetWindowThreadProcessId(hwnd, nullptr) != current_thread())
+    PostMessageW(hwnd, message, wparam, lparam);
+  else
+    SendMessageW(hwnd, message, wparam, lparam);
+}
+
 }  // namespace
 
 HWND GetFocus() {
@@ -43,7 +55,7 @@ HWND SetFocus(HWND hwnd) {
     if (old == handle_id(hwnd)) return hwnd_of(old);
     st().focus = handle_id(hwnd);
   }
-  if (old) SendMessageW(hwnd_of(old), WM_KILLFOCUS, WPARAM(hwnd), 0);
+  if (old) tell_losing(hwnd_of(old), WM_KILLFOCUS, WPARAM(hwnd), 0);
   if (hwnd && GetFocus() == hwnd) SendMessageW(hwnd, WM_SETFOCUS, WPARAM(hwnd_of(old)), 0);
   return hwnd_of(old);
 }
@@ -85,8 +97,8 @@ void activate(HWND top, WORD how) {
   }
   HWND old_h = hwnd_of(old);
   if (old) {
-    SendMessageW(old_h, WM_NCACTIVATE, FALSE, 0);
-    SendMessageW(old_h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old_h)), LPARAM(top));
+    tell_losing(old_h, WM_NCACTIVATE, FALSE, 0);
+    tell_losing(old_h, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old_h)), LPARAM(top));
   }
   {
     auto lk = take();

@@ -77,7 +77,7 @@ TEST_F(ResponderAsUser, ARuleActsByInputOnlyWhereAUserCould) {
   } rows[] = {
       {"typed, chosen, clicked",
        {act(plat_ui_action::set_text, 515, u"typed"), act(plat_ui_action::choose_item, 516, u"Blue"),
-        act(plat_ui_action::press, 7)},
+        act(plat_ui_action::choose_item, 517, u"Green"), act(plat_ui_action::press, 7)},
        7,
        ""},
       {"hidden", {act(plat_ui_action::press, 8)}, IDOK, "dialog \"Settings\": item 8 hidden"},
@@ -101,8 +101,10 @@ TEST_F(ResponderAsUser, ARuleActsByInputOnlyWhereAUserCould) {
     if (r.result == 7) {
       EXPECT_EQ(s.text, u"typed");
       EXPECT_EQ(s.list, 2);
+      EXPECT_EQ(s.combo, 1);
       // The controls' own notifications, as after a user's clicks.
-      EXPECT_EQ(s.notes, (std::vector<std::pair<int, int>>{{516, LBN_SELCHANGE}, {7, BN_CLICKED}}));
+      EXPECT_EQ(s.notes,
+                (std::vector<std::pair<int, int>>{{516, LBN_SELCHANGE}, {517, CBN_SELCHANGE}, {7, BN_CLICKED}}));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/win32/profile.h"
 #include "platform/window/input_injection.h"
 #include "ui/core/exports/tests/projects_fixture.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(ProjectsLibrary, TheModelOptionsDialogLoadsAnotherModel) {
   ASSERT_TRUE(view_two != nullptr);
   CString title;
   CWnd* pane = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
-  ASSERT_TRUE(pane && pane->Create(nullptr, title.GetString(), WS_CHILD | WS_VISIBLE, RECT{640, 0, 910, 480}, &frame, 0xE902));
+  ASSERT_TRUE(pane && pane->Create(nullptr, title.GetString(), WS_CHILD | WS_VISIBLE, RECT{640, 0, 1200, 480}, &frame, 0xE902));
   ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
   EXPECT_FLOAT_EQ(value(u"rate"), 1.0f);
   std::vector<std::u16string> offered;
@@ -255,9 +256,11 @@ TEST_F(ProjectsLibrary, TheModelOptionsDialogLoadsAnotherModel) {
                                                      delvo_test::act(plat_ui_action::press, IDOK)});
   r.template_id = 152;
   plat_responder_add(r);
-  HWND dots = GetDlgItem(pane->GetSafeHwnd(), 1058);
-  ASSERT_TRUE(dots != nullptr);
-  SendMessageW(dots, BM_CLICK, 0, 0);
+  // The frame widened to hold the pane beside the screen, as a host docks
+  // it, and the pane wide enough to show the "..." beside the model.
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 1220, 520, SWP_NOZORDER | SWP_NOMOVE);
+  frame.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(delvo_test::click_item(pane->GetSafeHwnd(), 1058));
   EXPECT_EQ(offered, (std::vector<std::u16string>{u"second.qpm", u"widgets.qpm"}));
   EXPECT_FLOAT_EQ(value(u"rate"), 5.0f);
   char16_t named[260] = {};
