@@ -122,6 +122,13 @@ int run_one_file(const std::string& name, int mode) {
 
   {
     depth_scope depth(canonical);
+    // SPECIAL>NOINTERACTION holds until the file ends, however it ends; the
+    // engine then asks as it did before the file (a host without a user,
+    // non-interactive from its start, stays so).
+    struct interaction_scope {
+      bool was = engine_non_interactive;
+      ~interaction_scope() { engine_non_interactive = was; }
+    } interaction;
     for (const std::string& line : lines) {
       std::string shown = line.substr(0, SHOWN_CHARS);
       progress_status(0, message_text(MSG_RUNNING), shown.c_str());
@@ -135,7 +142,6 @@ int run_one_file(const std::string& name, int mode) {
   }
   if (mode == 0) drop_pending_changes();
   progress_status(0, "");
-  engine_non_interactive = false;
   return 2;
 }
 

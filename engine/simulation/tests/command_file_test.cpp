@@ -94,7 +94,7 @@ TEST_F(CommandFileTest, CheckedWholeThenRunInOrder) {
   EXPECT_EQ(command_file_depth, 0);
 }
 
-TEST_F(CommandFileTest, NonInteractiveRunsWithoutAskingAndClearsTheFlag) {
+TEST_F(CommandFileTest, NonInteractiveRunsWithoutAskingAndKeepsTheHostsWay) {
   std::string log = dir.file("n.log");
   std::string path = write_file("n.cmd", "SPECIAL>NOINTERACTION|1\nLOG>CREATE|" + log + "\nPRINT>x\n");
   question_responder = nullptr;  // the question answers itself
@@ -102,10 +102,34 @@ TEST_F(CommandFileTest, NonInteractiveRunsWithoutAskingAndClearsTheFlag) {
   EXPECT_EQ(run_command_file(path.c_str(), 1), 2);
   EXPECT_TRUE(shown_number(1884));
   EXPECT_TRUE(std::filesystem::exists(log));
-  EXPECT_FALSE(engine_non_interactive);
+  EXPECT_TRUE(engine_non_interactive);
   EXPECT_TRUE(shown_number(230));
   // Only comments: nothing runs, and the file counts as run.
   EXPECT_EQ(run_command_file(write_file("c.cmd", "{x}\n!y\n").c_str(), 1), 2);
+}
+
+// NOINTERACTION holds until its file ends (each line run without asking is
+// shown); the engine then asks as it did before the file, whether its host
+// started it asking or not.
+TEST_F(CommandFileTest, NoInteractionHoldsUntilTheFileEnds) {
+  const std::string shown_line = format_text(message_text(230), "SPECIAL>MESSAGE|after");
+  struct file_case {
+    const char* flag;
+    bool after_shown;  // the line after the flag's is shown as run without asking
+  };
+  const file_case files[] = {{"1", true}, {"0", false}};
+  for (bool host_non_interactive : {true, false})
+    for (const file_case& f : files) {
+      SCOPED_TRACE(std::string(host_non_interactive ? "a host without a user" : "a host that asks") +
+                   ", NOINTERACTION|" + f.flag);
+      clear_shown_messages();
+      engine_non_interactive = host_non_interactive;
+      const std::string path =
+          write_file("flag.cmd", std::string("SPECIAL>NOINTERACTION|") + f.flag + "\nSPECIAL>MESSAGE|after\n");
+      EXPECT_EQ(run_command_file(path.c_str(), 1), 2);
+      EXPECT_EQ(shown_text(shown_line), f.after_shown);
+      EXPECT_EQ(engine_non_interactive, host_non_interactive);
+    }
 }
 
 TEST_F(CommandFileTest, CommaListsAndProcessingAroundARun) {

@@ -93,8 +93,8 @@ class CommandTest : public ::testing::Test {
     // Fixtures that start the engine have it shut down before the memory
     // its holders point into is freed below.
     stop_engine();
-    // A command file run leaves the engine interactive; tests start as a
-    // host without a user does.
+    // Tests that make the engine ask put it back: each starts as a host
+    // without a user does.
     engine_non_interactive = true;
     // Loaded runs hold models in engine memory, which is freed below: a run
     // left open would lend a freed model to the next test's run of the same
