@@ -13,10 +13,21 @@ using namespace gdi;
 
 namespace {
 
+// The room of the thread's last source, taken by the next: a window's
+// paints blit every time, and fresh room cleared for each cost more than
+// the copy itself.
+thread_local std::vector<uint32_t> spare_room;
+
 // Source pixels copied out before any destination pixel is written, so a
 // blit within one surface (scrolling) reads the old pixels.
 struct source {
-  std::vector<uint32_t> px;
+  source() { px.swap(spare_room); }
+  ~source() {
+    if (px.capacity() > spare_room.capacity()) px.swap(spare_room);
+  }
+  source(const source&) = delete;
+  source& operator=(const source&) = delete;
+  std::vector<uint32_t> px;  // rows of the area's width; room past them unused
   RECT area{0, 0, 0, 0};  // source pixels held, in the source's device units
   bool mono = false;
   COLORREF bk = 0;        // the source context's background colour
@@ -34,7 +45,8 @@ bool read_source(dc& s, const RECT& r, source& out) {
   const RECT area{std::max<LONG>(r.left, -s.origin.x), std::max<LONG>(r.top, -s.origin.y),
                   std::min<LONG>(r.right, t.width() - s.origin.x), std::min<LONG>(r.bottom, t.height() - s.origin.y)};
   out.area = area.right > area.left && area.bottom > area.top ? area : RECT{0, 0, 0, 0};
-  out.px.resize(size_t(out.area.right - out.area.left) * size_t(out.area.bottom - out.area.top));
+  const size_t count = size_t(out.area.right - out.area.left) * size_t(out.area.bottom - out.area.top);
+  if (out.px.size() < count) out.px.resize(count);
   for (int y = out.area.top; y < out.area.bottom; ++y)
     std::memcpy(&out.px[size_t(y - out.area.top) * size_t(out.area.right - out.area.left)],
                 t.peek(y + s.origin.y) + out.area.left + s.origin.x, size_t(out.area.right - out.area.left) * 4);

@@ -109,17 +109,30 @@ void CScreenView::OnPaint() {
     GetClientRect(&client);
     // A plug-in host without a project shows its banner instead.
     if (CControlView::GetMainView() == this && DrawPluginBanner(&paint, client)) return;
-    // Composed off screen, then copied in one step.
-    CDC memory;
-    CBitmap bitmap;
-    const bool off_screen = memory.CreateCompatibleDC(&paint) &&
-                            bitmap.CreateCompatibleBitmap(&paint, std::max(1, client.Width()), std::max(1, client.Height()));
-    CDC* target = off_screen ? &memory : &paint;
-    HGDIOBJ old = off_screen ? memory.SelectObject(&bitmap) : nullptr;
-    PaintBackground(target, client);
-    if (off_screen) {
-      paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-      memory.SelectObject(old);
+    // Composed off screen, then copied in one step: only the box to be
+    // painted, which is all a control's redraw asks for. A value shown
+    // during a run redraws its area at every step: the off-screen bitmap is
+    // kept from paint to paint (made again only for a larger client), where
+    // making and clearing one of the whole screen each time cost more than
+    // the run.
+    CRect box;
+    box.IntersectRect(&client, &paint.m_ps.rcPaint);
+    if (!box.IsRectEmpty()) {
+      const CSize need(std::max<int>(client.Width(), m_offScreenSize.cx), std::max<int>(client.Height(), m_offScreenSize.cy));
+      if (!m_offScreen.m_hObject || need != m_offScreenSize) {
+        m_offScreen.DeleteObject();
+        m_offScreenSize = m_offScreen.CreateCompatibleBitmap(&paint, need.cx, need.cy) ? need : CSize(0, 0);
+      }
+      CDC memory;
+      const bool off_screen = m_offScreen.m_hObject && memory.CreateCompatibleDC(&paint);
+      CDC* target = off_screen ? &memory : &paint;
+      HGDIOBJ old = off_screen ? memory.SelectObject(&m_offScreen) : nullptr;
+      if (off_screen) ::IntersectClipRect(memory.GetSafeHdc(), box.left, box.top, box.right, box.bottom);
+      PaintBackground(target, client);
+      if (off_screen) {
+        paint.BitBlt(box.left, box.top, box.Width(), box.Height(), &memory, box.left, box.top, SRCCOPY);
+        memory.SelectObject(old);
+      }
     }
     CDrawObjsArray& shapes = m_doc.DrawObjects();
     for (INT_PTR i = 0; i < shapes.GetSize(); ++i) shapes[i]->Draw(&paint);

@@ -232,6 +232,10 @@ class CScreenView : public CControlView {
   // The background picture (loaded on the first paint after it was
   // emptied).
   CDIB m_background;
+  // The off-screen bitmap the background is composed in, kept between
+  // paints, and its size.
+  CBitmap m_offScreen;
+  CSize m_offScreenSize;
 
   // --- state
   CPoint m_ptLastRightClick;
