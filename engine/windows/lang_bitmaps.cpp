@@ -47,21 +47,25 @@ namespace {
 
 constexpr int KEPT_BITMAP_NUMBERS[FONT_BITMAP_COUNT] = {10, 9, 25, 27};
 HBITMAP kept_bitmaps[FONT_BITMAP_COUNT] = {};
+// Font set-up asks for the bitmaps; each is read from the language file when
+// first used, so a run that draws none reads none.
+bool kept_wanted = false;
 
 }  // namespace
 
-void load_font_bitmaps() {
-  for (int i = 0; i < FONT_BITMAP_COUNT; ++i)
-    if (!kept_bitmaps[i]) kept_bitmaps[i] = lang_bitmap_load(KEPT_BITMAP_NUMBERS[i]);
-}
+void load_font_bitmaps() { kept_wanted = true; }
 
 HBITMAP font_bitmap(int number) {
   for (int i = 0; i < FONT_BITMAP_COUNT; ++i)
-    if (KEPT_BITMAP_NUMBERS[i] == number) return kept_bitmaps[i];
+    if (KEPT_BITMAP_NUMBERS[i] == number) {
+      if (!kept_bitmaps[i] && kept_wanted) kept_bitmaps[i] = lang_bitmap_load(number);
+      return kept_bitmaps[i];
+    }
   return nullptr;
 }
 
 void free_font_bitmaps() {
+  kept_wanted = false;
   for (HBITMAP& bitmap : kept_bitmaps) {
     if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;

@@ -14,8 +14,9 @@ HBITMAP lang_bitmap_load(int number);
 HBITMAP lang_bitmap_from_record(void* record, int index);
 
 // Font set-up keeps bitmaps 10, 9, 25 and 27 from its first call until the
-// window classes go (unregister_window_classes). Loading again loads only
-// those not held; font_bitmap gives the held bitmap of a number, or null.
+// window classes go (unregister_window_classes); each is read when
+// font_bitmap first asks for it. Loading again keeps those held; font_bitmap
+// gives the held bitmap of a number, or null.
 constexpr int FONT_BITMAP_COUNT = 4;
 void load_font_bitmaps();
 HBITMAP font_bitmap(int number);

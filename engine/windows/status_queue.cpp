@@ -27,6 +27,7 @@
 #include "platform/win32/input.h"
 #include "platform/win32/metrics.h"
 #include "platform/win32/thread.h"
+#include "platform/window/paint_when_seen.h"
 
 void (*wip_stop_action)() = nullptr;
 bool (*status_interactive_active)() = nullptr;
@@ -152,9 +153,10 @@ void dispatch_pending() {
 
 SIZE main_font_extent(const char* text) {
   HWND main = engine_main_window;
-  // Without a main window a display context measures as the screen's does;
-  // a context on the screen itself would make a screen-sized surface.
-  HDC dc = main ? GetDC(main) : CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  // A display context measures as the main window's own does with the same
+  // font, without making the window's pixels; a context on the screen
+  // itself would make a screen-sized surface.
+  HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   HGDIOBJ old = nullptr;
   if (main) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(main, WM_GETFONT, 0, 0));
@@ -163,10 +165,7 @@ SIZE main_font_extent(const char* text) {
   SIZE size{0, 0};
   utf8_text_extent(dc, text, static_cast<int>(strlen(text)), &size);
   if (old) SelectObject(dc, old);
-  if (main)
-    ReleaseDC(main, dc);
-  else
-    DeleteDC(dc);
+  DeleteDC(dc);
   return size;
 }
 
@@ -185,6 +184,8 @@ void create_splash() {
   wip.window = utf8_create_window(0, "Trevik_wip", "", WS_POPUP, x, y, SPLASH_WIDTH, SPLASH_HEIGHT, nullptr,
                                   nullptr, nullptr, nullptr);
   if (!wip.window) return;
+  // Nobody sees it without a display: it is painted when something looks.
+  plat_paint_when_seen(wip.window);
   wip.mode = STATUS_SPLASH;
   ShowWindow(wip.window, SW_SHOWNA);
 }
@@ -198,6 +199,7 @@ void create_progress_window() {
   wip.window = utf8_create_window(0, "Trevik_wip", "WIP", WS_POPUP | WS_DLGFRAME, x, y, wip.width, wip.height,
                                   engine_main_window, nullptr, nullptr, nullptr);
   if (!wip.window) return;
+  plat_paint_when_seen(wip.window);
   wip.mode = 0;
   const char* caption = message_text(MSG_STOP_BUTTON);
   SIZE text = main_font_extent(caption);

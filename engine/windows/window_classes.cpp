@@ -16,6 +16,7 @@
 #include "engine/windows/tooltip.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/monitors.h"
+#include "platform/window/classes.h"
 
 int engine_is_nt = 1;
 int engine_version_mark = 2;
@@ -151,7 +152,7 @@ int register_window_classes() {
     wc.cbClsExtra = 0;
     wc.cbWndExtra = row.extra_bytes;
     wc.hInstance = ENGINE_INSTANCE;
-    wc.hIcon = row.icon ? engine_icon(row.icon) : nullptr;
+    wc.hIcon = nullptr;
     wc.hCursor = class_cursor(row.cursor);
     int background = row.background;
     if (background == BG_TOOLTIP) background = (engine_version_mark ? COLOR_INFOBK : COLOR_WINDOW) + 1;
@@ -159,6 +160,8 @@ int register_window_classes() {
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = row.name;
     if (!RegisterClassW(&wc)) return row.code;
+    // The icon is looked up when something first shows or asks for it.
+    if (row.icon) plat_set_class_icon_source(ENGINE_INSTANCE, row.name, engine_icon, row.icon);
   }
   return 1;
 }
@@ -166,10 +169,7 @@ int register_window_classes() {
 void unregister_window_classes() {
   // The status window lives as long as its class.
   reset_status_display();
-  for (const char16_t* name : {u"Trevik_application", u"Trevik_sketch_parent"}) {
-    WNDCLASSW wc{};
-    if (GetClassInfoW(ENGINE_INSTANCE, name, &wc) && wc.hIcon) DestroyIcon(wc.hIcon);
-  }
+  // A class's icon, when it was made, goes with the class.
   for (const class_row& row : CLASS_TABLE) UnregisterClassW(row.name, ENGINE_INSTANCE);
 
   // The engine's other global drawing objects go with the classes.

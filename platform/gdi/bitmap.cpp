@@ -127,6 +127,7 @@ int SetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, const void* bits, const B
   if (start >= UINT(f.height)) return 0;
   if (lines > UINT(f.height) - start) lines = UINT(f.height) - start;
   if (b->dib_section) dib_to_surface(*b);
+  if (!bitmap_pixels(*b)) return 0;
   cairo_surface_flush(b->surface);
   const uint8_t* src = static_cast<const uint8_t*>(bits);
   std::vector<uint32_t> row(size_t(f.width));
@@ -194,6 +195,7 @@ int GetDIBits(HDC h, HBITMAP hb, UINT start, UINT lines, LPVOID bits, BITMAPINFO
   if (start >= UINT(f.height)) return 0;
   if (lines > UINT(f.height) - start) lines = UINT(f.height) - start;
   if (b->dib_section) dib_to_surface(*b);
+  if (!bitmap_pixels(*b)) return 0;
   cairo_surface_flush(b->surface);
   uint8_t* out = static_cast<uint8_t*>(bits);
   std::vector<uint32_t> row(size_t(f.width), black_pixel);

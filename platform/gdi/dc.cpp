@@ -26,6 +26,18 @@ void dc::set_surface(cairo_surface_t* s) {
   surface = s;
 }
 
+cairo_surface_t* dc::pixels() {
+  if (surface) return surface;
+  if (memory) {
+    if (auto* b = get<gdi::bitmap>(bitmap)) set_surface(bitmap_pixels(*b));
+  } else if (own_pixel) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) set_surface(s);
+    cairo_surface_destroy(s);
+  }
+  return surface;
+}
+
 bool dc::mono() const {
   if (!memory) return false;
   const gdi::bitmap* b = get<gdi::bitmap>(bitmap);

@@ -46,12 +46,16 @@ struct dc : object {
   std::optional<region_value> surface_region;
   bool memory = false;
   bool window_surface = false;  // made by create_surface_dc
+  bool own_pixel = false;       // the display's context: a 1x1 surface of its own, made when drawn on
   uint32_t bitmap = 0;          // memory contexts: the selected bitmap
   dc_state st;
   std::vector<dc_state> saved;
   std::unique_ptr<recorder> rec;  // metafile and printer contexts
   // Sets the surface the context draws on (memory contexts: the bitmap's).
   void set_surface(cairo_surface_t* s);
+  // The surface, made first when it waits for the first drawing (the stock
+  // bitmap's, the display context's own); null when there is none.
+  cairo_surface_t* pixels();
   bool mono() const;
 };
 

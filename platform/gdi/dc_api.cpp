@@ -98,11 +98,13 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* init) {
   }
   if (driver && is_display && driver[7] != 0) is_display = false;
   if (!is_display) return plat_create_printer_dc(driver, device, port, init);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  HDC h = create_surface_dc(s, POINT{0, 0}, RECT{0, 0, 1, 1});
-  cairo_surface_destroy(s);
-  if (dc* d = get_dc(h)) d->window_surface = false;
-  return h;
+  // Measuring and asking about the device need no pixels: the surface is
+  // made when something first draws.
+  auto d = std::make_unique<dc>();
+  d->own_pixel = true;
+  d->surface_clip = RECT{0, 0, 1, 1};
+  default_objects(*d);
+  return publish(std::move(d));
 }
 
 BOOL DeleteDC(HDC h) {

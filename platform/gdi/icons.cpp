@@ -34,7 +34,7 @@ icon* get_icon(uint32_t id) { return get<icon>(id); }
 // The pixels of a bitmap object, 0x00RRGGBB.
 bool read_bitmap(HBITMAP h, int& w, int& ht, std::vector<uint32_t>& out) {
   bitmap* b = get<bitmap>(handle_id(h));
-  if (!b) return false;
+  if (!b || !bitmap_pixels(*b)) return false;
   if (b->dib_section) dib_to_surface(*b);
   cairo_surface_flush(b->surface);
   w = b->width;

@@ -46,7 +46,8 @@ struct font : object {
 // monochrome bitmaps hold only black and white) and remembers the format it
 // was made with. A DIB section also owns the caller-visible bits in its own
 // format; they are read into the surface before drawing and written back
-// after (see dib.h).
+// after (see dib.h). The stock bitmap's surface is made when first used
+// (bitmap_pixels): a program that draws nothing makes no surface.
 struct bitmap : object {
   static constexpr gdi::kind object_kind = gdi::kind::bitmap;
   bitmap() : object(object_kind) {}
@@ -87,6 +88,10 @@ uint32_t id_of(H h) {
 
 // A new black bitmap of the size and depth; null for sizes out of range
 // (negative, over 32767 a side or 2^27 pixels) or a surface that fails.
-std::unique_ptr<bitmap> make_bitmap(int width, int height, int bpp);
+// A lazy one makes its surface when bitmap_pixels first asks.
+std::unique_ptr<bitmap> make_bitmap(int width, int height, int bpp, bool lazy = false);
+// The bitmap's surface, made (black) when it has none yet; null when it
+// cannot be made.
+cairo_surface_t* bitmap_pixels(bitmap& b);
 
 }  // namespace gdi

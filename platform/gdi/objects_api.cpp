@@ -66,7 +66,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour) {
 
 HBRUSH CreatePatternBrush(HBITMAP hbm) {
   bitmap* bm = get<bitmap>(handle_id(hbm));
-  if (!bm) return fail_handle<HBRUSH>(ERROR_INVALID_HANDLE);
+  if (!bm || !bitmap_pixels(*bm)) return fail_handle<HBRUSH>(ERROR_INVALID_HANDLE);
   if (bm->dib_section) dib_to_surface(*bm);
   auto b = std::make_unique<brush>();
   b->style = BS_PATTERN;

@@ -80,7 +80,7 @@ bool save_png(cairo_surface_t* surface, const std::string& path) {
 
 bool save_png(HBITMAP bitmap, const std::string& path) {
   gdi::bitmap* b = gdi::get<gdi::bitmap>(handle_id(bitmap));
-  if (!b) return false;
+  if (!b || !gdi::bitmap_pixels(*b)) return false;
   if (b->dib_section) gdi::dib_to_surface(*b);
   return save_png(b->surface, path);
 }
@@ -90,5 +90,5 @@ bool save_png(HDC dc, const std::string& path) {
   if (!d) return false;
   if (d->memory)
     if (gdi::bitmap* b = gdi::get<gdi::bitmap>(d->bitmap); b && b->dib_section) gdi::dib_to_surface(*b);
-  return save_area(d->surface, d->surface_clip, path);
+  return save_area(d->pixels(), d->surface_clip, path);
 }

@@ -129,7 +129,7 @@ bool paint::at(int x, int y, uint32_t& px) const {
 }
 
 target::target(dc& d) : dc_(d) {
-  cairo_surface_t* s = d.surface;
+  cairo_surface_t* s = d.pixels();
   if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return;
   if (d.memory) {
     dib_ = get<bitmap>(d.bitmap);

@@ -58,7 +58,7 @@ struct stock_table {
     ids[DEFAULT_PALETTE] = keep(std::make_unique<palette>());
     ids[SYSTEM_FIXED_FONT] = make_font(u"Courier", 16, FW_NORMAL);
     ids[DEFAULT_GUI_FONT] = make_font(u"MS Shell Dlg", -11, FW_NORMAL);
-    auto b = make_bitmap(1, 1, 1);
+    auto b = make_bitmap(1, 1, 1, true);
     mono_bitmap = keep(std::move(b));
   }
 };

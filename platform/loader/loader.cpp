@@ -383,11 +383,25 @@ HMODULE plat_module_of_address(const void* address) {
 }
 
 bool plat_module_holds(HMODULE module, const void* address) {
-  std::string path;
-  if (!holder_of_address(address, &path)) return false;
+  // The loaded object holding the address, found from the loader's own table
+  // of address ranges: no symbol search and no path made canonical, which
+  // cost a library's unload a search per window class.
+  dl_find_object found{};
+  if (!address || _dl_find_object(const_cast<void*>(address), &found) != 0 || !found.dlfo_link_map) return false;
+  const link_map* holder = found.dlfo_link_map;
+  const bool program = !holder->l_name || !*holder->l_name;
+  void* own_handle = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(loader_mutex);
+    if (!known(module) || module->pseudo) return false;
+    if (program || module->program) return program && module->program;
+    own_handle = module->dl;
+  }
+  link_map* own = nullptr;
+  if (own_handle && dlinfo(own_handle, RTLD_DI_LINKMAP, &own) == 0 && own) return own == holder;
+  const std::string path = real_path(holder->l_name);
   std::lock_guard<std::recursive_mutex> lock(loader_mutex);
-  if (!known(module) || module->pseudo) return false;
-  return path.empty() ? module->program : !module->program && module->path == path;
+  return known(module) && !module->pseudo && !module->program && module->path == path;
 }
 
 HMODULE plat_find_module(std::string_view name) {

@@ -6,6 +6,8 @@
 
 #include "platform/tests/window_test_log.h"
 #include "platform/win32/error.h"
+#include "platform/win32/icons.h"
+#include "platform/window/classes.h"
 
 using namespace window_test;
 
@@ -229,6 +231,40 @@ TEST_F(WindowLifetime, ClassRegistration) {
   EXPECT_TRUE(UnregisterClassW(u"regonly", nullptr));
   WNDCLASSEXW info{};
   EXPECT_FALSE(GetClassInfoExW(nullptr, u"RegOnly", &info));
+}
+
+// A class's icon from a source is looked up when first asked for, whichever
+// way the program asks; a class registered with an icon keeps its own.
+int class_icons_made = 0;
+
+HICON make_class_icon(int number) {
+  ++class_icons_made;
+  return LoadIconW(nullptr, MAKEINTRESOURCEW(number));
+}
+
+TEST_F(WindowLifetime, AClassIconFromASourceIsMadeWhenFirstAskedFor) {
+  const HICON application = LoadIconW(nullptr, IDI_APPLICATION);
+  register_class(u"IconLater");
+  const int before = class_icons_made;
+  ASSERT_TRUE(plat_set_class_icon_source(nullptr, u"IconLater", make_class_icon, 32512));
+  HWND h = make("h", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0, 0, u"IconLater");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(class_icons_made, before) << "registering and making a window look up no icon";
+  EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrW(h, GCLP_HICON)), application);
+  WNDCLASSW wc{};
+  ASSERT_TRUE(GetClassInfoW(nullptr, u"IconLater", &wc));
+  EXPECT_EQ(wc.hIcon, application);
+  EXPECT_EQ(class_icons_made, before + 1) << "made once";
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassW(u"IconLater", nullptr));
+
+  WNDCLASSW own{0, log_proc, 0, 0, nullptr, LoadIconW(nullptr, IDI_HAND), nullptr, nullptr, nullptr, u"IconOwn"};
+  ASSERT_NE(RegisterClassW(&own), 0);
+  ASSERT_TRUE(plat_set_class_icon_source(nullptr, u"IconOwn", make_class_icon, 32512));
+  ASSERT_TRUE(GetClassInfoW(nullptr, u"IconOwn", &wc));
+  EXPECT_EQ(wc.hIcon, LoadIconW(nullptr, IDI_HAND));
+  EXPECT_TRUE(UnregisterClassW(u"IconOwn", nullptr));
+  EXPECT_FALSE(plat_set_class_icon_source(nullptr, u"IconOwn", make_class_icon, 32512));
 }
 
 // Only a window's own thread may destroy it, so the windows of a thread that

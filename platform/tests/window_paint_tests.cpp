@@ -4,6 +4,7 @@
 
 #include "platform/tests/window_pixels.h"
 #include "platform/tests/window_test_log.h"
+#include "platform/window/paint_when_seen.h"
 #include "platform/window/surface.h"
 #include "tests/support/temp_dir.h"
 
@@ -97,6 +98,42 @@ TEST_F(WindowPaint, RedrawWindowUpdatesAtOnceAndValidateCancels) {
   SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   pump_until_idle();
   EXPECT_TRUE(trace({WM_PAINT}).empty());
+}
+
+// A window painted only when seen: without a display nothing paints it,
+// activation and the pump included, until something looks at it; the
+// picture then holds the paint that waited, frame, background and children,
+// and from then on it paints as any window.
+TEST_F(WindowPaint, AWindowPaintedWhenSeenWaitsForTheFirstLook) {
+  register_class(u"SeenWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  HWND p = make("p", WS_POPUP | WS_DLGFRAME, RECT{0, 0, 40, 30}, nullptr, 0, 0, u"SeenWnd");
+  HWND c = make("c", WS_CHILD | WS_VISIBLE, RECT{10, 10, 20, 20}, p, 1);
+  plat_paint_when_seen(p);
+  ShowWindow(p, SW_SHOW);
+  SetFocus(p);
+  InvalidateRect(p, nullptr, TRUE);
+  UpdateWindow(p);
+  pump_until_idle();
+  EXPECT_TRUE(trace({WM_PAINT, WM_ERASEBKGND, WM_NCPAINT}).empty());
+
+  clear();
+  cairo_surface_t* image = plat_window_image(p);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(trace({WM_PAINT}), (std::vector<std::string>{"p:WM_PAINT", "c:WM_PAINT"}));
+  const std::vector<uint32_t> rgb = surface_rgb(image);
+  const int width = cairo_image_surface_get_width(image);
+  auto at = [&](int x, int y) { return rgb[size_t(y) * size_t(width) + size_t(x)]; };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_3DLIGHT);
+  EXPECT_EQ(at(0, 0), uint32_t(GetRValue(light)) << 16 | uint32_t(GetGValue(light)) << 8 | GetBValue(light))
+      << "the frame that waited";
+  EXPECT_EQ(at(5, 5), uint32_t(GetRValue(face)) << 16 | uint32_t(GetGValue(face)) << 8 | GetBValue(face))
+      << "the background that waited";
+  plat_window_image_free(image);
+
+  clear();
+  InvalidateRect(p, nullptr, TRUE);
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_PAINT}), (std::vector<std::string>{"p:WM_PAINT", "c:WM_PAINT"}));
 }
 
 TEST_F(WindowPaint, EraseFillsWithTheClassBackground) {

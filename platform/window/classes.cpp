@@ -2,11 +2,14 @@
 // class words, and the built-in classes of the layer.
 #include "platform/window/classes.h"
 
+#include <utility>
+
 #include "platform/loader/loader.h"
 #include "platform/text/casefold.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/error.h"
+#include "platform/win32/icons.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -40,6 +43,27 @@ std::shared_ptr<window_class> find_class(LPCWSTR name, HINSTANCE instance) {
 
 namespace {
 
+// The class's icon, made first when it waits for its source. Takes and
+// gives back the lock around the making: the source loads from the
+// resource and drawing layers.
+HICON class_icon(lock& lk, window_class& c) {
+  if (c.icon || !c.icon_source) return c.icon;
+  HICON (*make)(int) = std::exchange(c.icon_source, nullptr);
+  lk.unlock();
+  HICON made = make(c.icon_source_number);
+  lk.lock();
+  if (!c.icon) c.icon = c.icon_made = made;
+  else if (made) DestroyIcon(made);
+  return c.icon;
+}
+
+// An icon the class's source made goes with the class (unless the program
+// put another in its place and took it back).
+void forget_class(const std::shared_ptr<window_class>& c) {
+  if (c->icon_made && c->icon == c->icon_made) DestroyIcon(c->icon_made);
+  c->icon_made = nullptr;
+}
+
 // A library that registered a class and went without unregistering it would
 // leave the class pointing into unmapped code: the next window of that name
 // (a copy of the library loaded again finds the class taken) jumps there.
@@ -55,14 +79,19 @@ void drop_classes_of(HMODULE module) {
   for (auto& c : candidates)
     if (plat_module_holds(module, reinterpret_cast<const void*>(c->proc))) going.push_back(c);
   if (going.empty()) return;
-  auto lk = take();
-  auto& classes = st().classes;
-  for (auto& c : going)
-    for (auto it = classes.begin(); it != classes.end(); ++it)
-      if (*it == c && c->windows == 0) {
-        classes.erase(it);
-        break;
-      }
+  std::vector<std::shared_ptr<window_class>> gone;
+  {
+    auto lk = take();
+    auto& classes = st().classes;
+    for (auto& c : going)
+      for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (*it == c && c->windows == 0) {
+          gone.push_back(c);
+          classes.erase(it);
+          break;
+        }
+  }
+  for (auto& c : gone) forget_class(c);
 }
 
 ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
@@ -161,7 +190,10 @@ BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance) {
       SetLastError(ERROR_CLASS_HAS_WINDOWS);
       return FALSE;
     }
+    std::shared_ptr<window_class> gone = c;
     classes.erase(it);
+    lk.unlock();
+    forget_class(gone);
     return TRUE;
   }
   SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -176,9 +208,24 @@ BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSEXW* out) {
     SetLastError(c ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
+  class_icon(lk, *c);
   fill_info(*c, *out);
   out->cbSize = sizeof(WNDCLASSEXW);
   return c->atom;
+}
+
+BOOL plat_set_class_icon_source(HINSTANCE instance, LPCWSTR class_name, HICON (*make)(int), int number) {
+  auto lk = take();
+  auto c = find_class(class_name, instance);
+  if (!c) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  if (!c->icon) {
+    c->icon_source = make;
+    c->icon_source_number = number;
+  }
+  return TRUE;
 }
 
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR class_name, WNDCLASSW* out) {
@@ -194,7 +241,8 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
   auto lk = take();
   window* w = find_checked(hwnd);
   if (!w || !w->cls) return 0;
-  window_class& c = *w->cls;
+  const std::shared_ptr<window_class> held = w->cls;  // the lock may be given back for the icon
+  window_class& c = *held;
   if (index >= 0) {
     if (index % 4 || index + 4 > c.cls_extra) {
       SetLastError(ERROR_INVALID_INDEX);
@@ -206,7 +254,7 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
     case GCLP_MENUNAME: return c.menu_name_atom ? ULONG_PTR(c.menu_name_atom) : ULONG_PTR(c.menu_name.c_str());
     case GCLP_HBRBACKGROUND: return ULONG_PTR(c.background);
     case GCLP_HCURSOR: return ULONG_PTR(c.cursor);
-    case GCLP_HICON: return ULONG_PTR(c.icon);
+    case GCLP_HICON: return ULONG_PTR(class_icon(lk, c));
     case GCLP_HICONSM: return ULONG_PTR(c.icon_small);
     case GCLP_HMODULE: return ULONG_PTR(c.instance);
     case GCL_CBWNDEXTRA: return ULONG_PTR(c.wnd_extra);
@@ -239,7 +287,10 @@ ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value) {
   switch (index) {
     case GCLP_HBRBACKGROUND: swap(c.background, reinterpret_cast<HBRUSH>(value)); return old;
     case GCLP_HCURSOR: swap(c.cursor, reinterpret_cast<HCURSOR>(value)); return old;
-    case GCLP_HICON: swap(c.icon, reinterpret_cast<HICON>(value)); return old;
+    case GCLP_HICON:
+      c.icon_source = nullptr;
+      swap(c.icon, reinterpret_cast<HICON>(value));
+      return old;
     case GCLP_HICONSM: swap(c.icon_small, reinterpret_cast<HICON>(value)); return old;
     case GCLP_HMODULE: swap(c.instance, reinterpret_cast<HINSTANCE>(value)); return old;
     case GCLP_WNDPROC: swap(c.proc, reinterpret_cast<WNDPROC>(value)); return old;

@@ -72,6 +72,15 @@ void draw_caption(HDC dc, HWND hwnd, RECT bar, DWORD style, DWORD ex_style, bool
 }  // namespace
 
 void plat_paint_window_frame(HWND hwnd, bool active) {
+  {
+    // Unseen, the frame waits for the window's first paint.
+    auto lk = plat_win::take();
+    plat_win::window* w = plat_win::find(hwnd);
+    if (w && plat_win::paint_waits_for_sight(*w)) {
+      w->frame_dirty = true;
+      return;
+    }
+  }
   DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
   DWORD ex_style = DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE));
   RECT wr;

@@ -12,6 +12,7 @@
 #include "platform/win32/error.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
+#include "platform/window/paint_when_seen.h"
 #include "platform/window/window_state.h"
 
 using namespace plat_win;
@@ -99,6 +100,11 @@ void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UI
   invalidate_down(id, rect, erase, frame, children);
 }
 
+bool paint_waits_for_sight(const window& w) {
+  const window* top = find(top_level_of(w.id));
+  return top && top->paint_when_seen && !top->surface && !presenter();
+}
+
 namespace {
 
 bool needs_paint(const window& w) {
@@ -108,6 +114,7 @@ bool needs_paint(const window& w) {
 uint32_t search_paint(uint32_t id, DWORD thread, bool in_filter, uint32_t filter) {
   window* w = find(id);
   if (!w || !(w->style & WS_VISIBLE) || w->redraw_off) return 0;
+  if (w->paint_when_seen && paint_waits_for_sight(*w)) return 0;
   in_filter = in_filter || id == filter;
   if (in_filter && w->thread == thread && needs_paint(*w)) return id;
   for (uint32_t c : w->children)
@@ -122,7 +129,7 @@ bool erase_now(HWND hwnd, HDC dc) {
   {
     auto lk = take();
     window* w = find(hwnd);
-    if (!w) return false;
+    if (!w || (!dc && paint_waits_for_sight(*w))) return false;
     frame = w->frame_dirty;
     erase = w->erase;
     w->frame_dirty = false;
@@ -279,7 +286,7 @@ void paint_if_pending(uint32_t id) {
   {
     auto lk = take();
     window* w = find(id);
-    paint = w && w->thread == current_thread() && !w->redraw_off && needs_paint(*w);
+    paint = w && w->thread == current_thread() && !w->redraw_off && needs_paint(*w) && !paint_waits_for_sight(*w);
   }
   if (!paint) return;
   send(h, WM_PAINT, 0, 0);
@@ -353,4 +360,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags) {
     for (uint32_t id : affected) erase_now(hwnd_of(id), nullptr);
   }
   return TRUE;
+}
+
+void plat_paint_when_seen(HWND top) {
+  auto lk = take();
+  window* w = find_checked(top);
+  if (w && top_level_of(w->id) == w->id) w->paint_when_seen = true;
 }

@@ -223,7 +223,27 @@ HWND WindowFromDC(HDC dc) {
   return it == dcs.end() ? nullptr : hwnd_of(it->second);
 }
 
+namespace {
+
+// Looking at a window whose paints waited for sight makes its pixels and
+// paints what waited, children and frame included.
+void paint_on_sight(HWND hwnd) {
+  HWND top = nullptr;
+  {
+    auto lk = take();
+    window* w = find(hwnd);
+    if (!w || !paint_waits_for_sight(*w)) return;
+    window* t = find(top_level_of(w->id));
+    if (!t || !surface_locked(*t)) return;
+    top = hwnd_of(t->id);
+  }
+  UpdateWindow(top);
+}
+
+}  // namespace
+
 cairo_surface_t* plat_window_surface(HWND hwnd, POINT* origin) {
+  paint_on_sight(hwnd);
   auto lk = take();
   window* w = find_checked(hwnd);
   if (!w) return nullptr;
@@ -234,6 +254,7 @@ cairo_surface_t* plat_window_surface(HWND hwnd, POINT* origin) {
 }
 
 BOOL plat_save_window_png(HWND hwnd, const std::string& path) {
+  paint_on_sight(hwnd);
   cairo_surface_t* out;
   {
     auto lk = take();

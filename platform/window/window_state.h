@@ -31,6 +31,11 @@ struct window_class {
   HINSTANCE instance = nullptr;
   HICON icon = nullptr;
   HICON icon_small = nullptr;
+  // plat_set_class_icon_source: makes `icon` when it is first asked for;
+  // the icon it made goes with the class.
+  HICON (*icon_source)(int) = nullptr;
+  int icon_source_number = 0;
+  HICON icon_made = nullptr;
   HCURSOR cursor = nullptr;
   HBRUSH background = nullptr;
   std::u16string menu_name;
@@ -67,6 +72,7 @@ struct window {
   bool frame_dirty = false;
   bool internal_paint = false;
   bool redraw_off = false;
+  bool paint_when_seen = false;  // top-level windows: plat_paint_when_seen
   // Life.
   bool created = false;  // WM_NCCREATE accepted
   bool destroying = false;
@@ -166,6 +172,9 @@ DWORD current_thread();
 uint32_t desktop_id();
 bool is_top_level(const window& w);
 uint32_t top_level_of(uint32_t id);
+// True while `w`'s paints wait until its top-level window is seen
+// (plat_paint_when_seen). With the lock held.
+bool paint_waits_for_sight(const window& w);
 // Client origin of `id` in screen coordinates.
 POINT client_origin(uint32_t id);
 // Rectangle of window `id` in screen coordinates.
