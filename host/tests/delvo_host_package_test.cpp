@@ -70,7 +70,7 @@ class PackageHost : public ::testing::Test {
   };
   outcome run(const std::string& target, const std::string& actions) {
     const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("root") + "\" DELVO_TEST_PAYLOAD_MARK=\"" +
-                                mark() + "\" \"" + host + "\" \"" + target + "\" " + actions + " > \"" +
+                                mark() + "\" \"" + host + "\" --check-paint \"" + target + "\" " + actions + " > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
     return {status, dir.read("out.txt"), dir.read("err.txt")};

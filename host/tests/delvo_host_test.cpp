@@ -72,7 +72,7 @@ TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
   dir.write("publish.txt", "when dialog template 172 press IDOK\n");
   dir.write("scripts.txt", "when message box caption \"Security Warning\" press IDYES\n");
   const auto run = [&](const std::string& folder, const std::string& arguments) {
-    const std::string command = "cd \"" + folder + "\" && \"" + host + "\" " + arguments + " > \"" +
+    const std::string command = "cd \"" + folder + "\" && \"" + host + "\" --check-paint " + arguments + " > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
     return std::system(command.c_str());
   };
@@ -135,7 +135,7 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::string command = "\"" + host + "\" " + r.option + "\"" + r.argument + "\" > \"" + dir.file("out.txt") +
+    const std::string command = "\"" + host + "\" --check-paint " + r.option + "\"" + r.argument + "\" > \"" + dir.file("out.txt") +
                                 "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << dir.read("err.txt");
@@ -156,7 +156,7 @@ TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
   const auto run = [&](const std::string& rules, const std::string& actions) {
     dir.write("rules.txt", rules);
-    const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" +
+    const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" +
                                 dir.file("project/Sample.qnp") + "\" " + actions + " > \"" + dir.file("out.txt") +
                                 "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
@@ -192,7 +192,7 @@ TEST_F(DelvoHostRun, EveryListedCommandIsHandledOrDisabledInDesignMode) {
   const std::string host = engine_folder() + "delvo-host";
   const std::string model = engine_folder() + "samples/population.qmf";
   if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
-  ASSERT_EQ(std::system(("\"" + host + "\" --list-commands > \"" + dir.file("list.txt") + "\" 2>&1").c_str()), 0)
+  ASSERT_EQ(std::system(("\"" + host + "\" --check-paint --list-commands > \"" + dir.file("list.txt") + "\" 2>&1").c_str()), 0)
       << dir.read("list.txt");
   const std::string list = dir.read("list.txt");
   for (const char* item : {"\n57603\tFile/Save\n", "\n32846\tTools/Protect screen...\n", "\n32819\tControl/Properties...\n",
@@ -215,7 +215,7 @@ TEST_F(DelvoHostRun, EveryListedCommandIsHandledOrDisabledInDesignMode) {
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
   std::string commands;
   for (const std::string& id : ids) commands += " --command " + id;
-  const int status = std::system(("\"" + host + "\" --type 2 \"" + dir.file("project/Sample.qnp") + "\" --design on" +
+  const int status = std::system(("\"" + host + "\" --check-paint --type 2 \"" + dir.file("project/Sample.qnp") + "\" --design on" +
                                   commands + " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"")
                                      .c_str());
   const std::string err = dir.read("err.txt");
@@ -285,9 +285,7 @@ TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
   const delvo_test::sample_button* graphs_screen = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_EQ(count, 4);
   dir.write("script_rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
-  // No paint check: the graphs screen's chart does not yet paint on a
-  // display as a full repaint does.
-  const std::string command = "\"" + host + "\" --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
                               "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_slider +
                               " --get \"birth rate\" --click " + centre(delvo_test::sample_script_button()) +
                               " --get \"birth rate\" --get \"normal life expectancy\" --click " + at_slider +
@@ -391,7 +389,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
       " --command 32842 --drag 560,300,630,360,700,420"
       " --command 32841 --drag 40,300,120,340,200,380"
       " --command 57603 --design off --click 700,550";
-  const std::string command = "\"" + host + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+  const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\"" + designer + " --png \"" + dir.file("designed.png") + "\" > \"" +
                               dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
@@ -444,7 +442,7 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
   EXPECT_EQ(saved.GetScreenSettings()->GradientType, 1);
 
   // The project opened again shows what was designed.
-  const std::string again = "\"" + host + "\" --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
+  const std::string again = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --click 700,550 --png \"" +
                             dir.file("reloaded.png") + "\" > \"" + dir.file("out2.txt") + "\" 2> \"" +
                             dir.file("err2.txt") + "\"";
   ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
@@ -655,7 +653,7 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
     }
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" + dir.file("one.png") +
                               "\" --send \"SIMULATE>RUNNAME|policy\" --send \"SIMULATE>SETVAL|birth rate=0.06\" --run 2" +
                               " --png \"" + dir.file("two.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
@@ -710,7 +708,7 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   int count = 0;
   const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_EQ(count, 4);
-  const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --click " +
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " +
                               centre(delvo_test::sample_graphs_button()) + " --click " + centre(buttons[1]) +
                               " --get Population --png \"" + dir.file("one.png") + "\" --click " + centre(buttons[2]) +
                               " --get Population --png \"" + dir.file("two.png") + "\" --click " + centre(buttons[3]) +

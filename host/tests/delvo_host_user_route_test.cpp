@@ -35,7 +35,7 @@ class DelvoHostUserRoute : public CommandTest {
   // status; what it printed is in out.txt and err.txt.
   int designer(const std::string& rules, const std::string& actions) {
     dir.write("rules.txt", rules);
-    const std::string command = "\"" + host_ + "\" --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" +
+    const std::string command = "\"" + host_ + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" +
                                 project_ + "Sample.qnp\" " + actions + " > \"" + dir.file("out.txt") + "\" 2> \"" +
                                 dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());

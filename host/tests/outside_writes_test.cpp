@@ -110,7 +110,7 @@ TEST_F(OutsideWrites, AButtonsFileCommandOutsideTheProjectIsAskedAndRefusedUnans
     b.commands = r.commands;
     screen.buttons.push_back(b);
     ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
-    EXPECT_EQ(run("\"" + host + "\" \"" + project + "Sample.qnp\" --click " + at), 0) << r.what;
+    EXPECT_EQ(run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at), 0) << r.what;
     const std::string shown = file_bytes(dir.file("err.txt"));
     EXPECT_EQ(boxes_naming(shown, outside).size(), 1u) << r.what << "\n" << shown;
     expect_victim_untouched(r.what);
@@ -136,7 +136,7 @@ TEST_F(OutsideWrites, AScriptsCommandOutsideTheProjectIsAskedAndRefusedUnanswere
   const delvo_test::sample_button& button = delvo_test::sample_script_button();
   const std::string at = std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
   dir.write("rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
-  EXPECT_EQ(run("\"" + host + "\" --responder \"" + dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" --click " +
+  EXPECT_EQ(run("\"" + host + "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" --click " +
                 at + " --get \"birth rate\""),
             0);
   EXPECT_EQ(file_bytes(dir.file("out.txt")), "birth rate\t0.02\n");  // the button's scripts ran

@@ -62,7 +62,7 @@ class ProjectSaves : public ::testing::Test {
   }
 
   std::string command(int type) const {
-    return "\"" + host + "\" --type " + std::to_string(type) + " --responder \"" + dir.file("rules.txt") + "\" \"" +
+    return "\"" + host + "\" --check-paint --type " + std::to_string(type) + " --responder \"" + dir.file("rules.txt") + "\" \"" +
            project + "Sample.qnp\"";
   }
 

@@ -148,8 +148,12 @@ void CGraphObj::WireChartEvents() {
 
 void CGraphObj::SetAutoRepaint(BOOL on) {
   if (!settings.pChart) return;
+  // The window takes drawing again before the chart asks for its repaint,
+  // which it would otherwise drop.
+  HWND h = settings.pChart->GetSafeHwnd();
+  if (h && on) ::SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   settings.pChart->SetAutoRepaint(on);
-  if (HWND h = settings.pChart->GetSafeHwnd()) ::SendMessageW(h, WM_SETREDRAW, on, 0);
+  if (h && !on) ::SendMessageW(h, WM_SETREDRAW, FALSE, 0);
 }
 
 LRESULT CGraphObj::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -209,8 +209,10 @@ void CGraphObj::RebuildChart() {
   } catch (const chart::chart_error&) {
   } catch (const CException&) {
   }
-  if (HWND h = settings.pChart->GetSafeHwnd()) ::RedrawWindow(h, nullptr, HRGN{}, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // Drawing is allowed again before the new chart is painted: painted
+  // while the chart's window ignored it, the display kept the old chart.
   SetAutoRepaint(TRUE);
+  if (HWND h = settings.pChart->GetSafeHwnd()) ::RedrawWindow(h, nullptr, HRGN{}, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 // --- loaders

@@ -85,13 +85,19 @@ void CScreenView::ClearSelection(BOOL keep_draw_object) {
   DeselectItem();
 }
 
+CRect CScreenView::ItemMarkArea(CRect item) const {
+  // The tracker is drawn 4 pixels out with its handles outside that.
+  const int handles = m_doc.m_pItemTracker ? m_doc.m_pItemTracker->m_nHandleSize : 15;
+  return grown(item, 4 + handles + 1);
+}
+
 void CScreenView::DeselectItem() {
   CRectItem* item = m_pSelectedItem;
   if (!item) return;
   m_pSelectedItem = nullptr;
   if (!GetSafeHwnd()) return;
   // Only the frame round the item repaints.
-  const CRect outer = grown(item->GetRect(), 10);
+  const CRect outer = ItemMarkArea(item->GetRect());
   ::InvalidateRect(GetSafeHwnd(), &outer, TRUE);
   const CRect inner = grown(item->GetRect(), -15);
   if (inner.Width() > 0 && inner.Height() > 0) ::ValidateRect(GetSafeHwnd(), &inner);
@@ -115,7 +121,7 @@ void CScreenView::SelectItemAt(CPoint point) {
   if (!hit) return;
   m_pSelectedItem = hit;
   if (GetSafeHwnd()) {
-    const CRect outer = grown(hit->GetRect(), 10);
+    const CRect outer = ItemMarkArea(hit->GetRect());
     ::InvalidateRect(GetSafeHwnd(), &outer, TRUE);
   }
 }
@@ -227,14 +233,14 @@ void CScreenView::OnDesignLButtonDown(UINT flags, CPoint point) {
       SendToPropertyEditor(this, CTL_SCREEN);
       ClearSelection();
     } else {
-      const CRect old = grown(m_pSelectedItem->GetRect(), 10);
+      const CRect old = ItemMarkArea(m_pSelectedItem->GetRect());
       if (items->Track(this, point, FALSE, nullptr)) {
         CRect r = items->m_rect;
         r.NormalizeRect();
         r.DeflateRect(4, 4);
         r.InflateRect(4, 4);
         m_pSelectedItem->SetRectAndUpdate(r);
-        const CRect now = grown(r, 10);
+        const CRect now = ItemMarkArea(r);
         ::InvalidateRect(GetSafeHwnd(), &old, TRUE);
         ::InvalidateRect(GetSafeHwnd(), &now, TRUE);
       }

@@ -154,7 +154,7 @@ BOOL CScreenView::DeleteSelection(BOOL ask) {
     return FALSE;
   if (CRectItem* item = m_pSelectedItem) {
     m_pSelectedItem = nullptr;
-    const CRect r = grown(item->GetRect(), 10);
+    const CRect r = ItemMarkArea(item->GetRect());
     item->Delete();
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &r, TRUE);
   } else if (CDrawObj* shape = draw.selected) {
@@ -288,6 +288,8 @@ int CScreenView::ReplaceControlTexts(CControl* control, const CString& find, con
     if (*text != before) ++changed;
     control->MarkDocumentModified();
   }
+  // A control draws its texts itself: the new ones show at once.
+  if (changed && control->GetSafeHwnd()) control->Invalidate(TRUE);
   return changed;
 }
 
@@ -373,7 +375,7 @@ BOOL CScreenView::OnDesignCommand(UINT id) {
       if (CRectItem* item = m_pSelectedItem) {
         item->SetDrawAspect(id == 32952 ? DVASPECT_ICON : DVASPECT_CONTENT);
         m_doc.SetModifiedFlag(TRUE);
-        const CRect r = grown(item->GetRect(), 8);
+        const CRect r = ItemMarkArea(item->GetRect());
         if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), &r, TRUE);
       }
       return TRUE;

@@ -274,6 +274,8 @@ int CScreenDoc::CreateScreen(const CString& name, BOOL as_mini_screen) {
     SetPathName(path);
     OpenDocumentFile(path, 2);
     if (!publisher) SetModifiedFlag(TRUE);
+    // The view shows the new screen, not what it last painted.
+    if (auto* view = dynamic_cast<CScreenView*>(m_pView); view && view->GetSafeHwnd()) view->Invalidate(TRUE);
   }
   CString copy = name;
   ControlServices().CommandProc(104, as_mini_screen ? 0 : 1, const_cast<char16_t*>(copy.GetString()));

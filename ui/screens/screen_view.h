@@ -183,6 +183,9 @@ class CScreenView : public CControlView {
   // deselected too; then the embedded item.
   void ClearSelection(BOOL keep_draw_object = FALSE);
   void DeselectItem();
+  // What the marks of a selected item at `item` cover: its frame and the
+  // handles outside it.
+  CRect ItemMarkArea(CRect item) const;
   void SelectItemAt(CPoint point);
   // Every non-temporary control whose top-left corner lies in `rect`.
   void SelectInRect(const CRect& rect);

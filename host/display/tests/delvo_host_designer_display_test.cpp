@@ -4,8 +4,8 @@
 // property sheet; a control dragged, Ctrl+S and the window closed leave a
 // project that, opened again headless, pictures what the display last
 // showed. Closing the window at once and then saving (the old data-loss)
-// leaves the screen as it was. With --check-paint (where the build has it)
-// the host also fails when the display ever differs from a full paint.
+// leaves the screen as it was. Under --check-paint the host also fails
+// when the display ever differs from a full paint.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -36,16 +36,6 @@ auto wait_for(F found) -> decltype(found()) {
   return {};
 }
 
-// The host's own check of what the display shows, when it has one.
-std::string check_paint() {
-  FILE* help = popen((std::string("\"") + DELVO_HOST + "\" --help").c_str(), "r");
-  std::string text;
-  char buffer[4096];
-  while (help && fgets(buffer, sizeof buffer, help)) text += buffer;
-  if (help) pclose(help);
-  return text.find("--check-paint") != std::string::npos ? " --check-paint" : "";
-}
-
 class DesignerOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +47,7 @@ class DesignerOnDisplay : public ::testing::Test {
   // --display; its frame, or 0.
   xcb_window_t start(const std::string& before, const std::string& after) {
     const std::string command = std::string("exec \"") + DELVO_HOST + "\" --type 2 \"" + project + "Sample.qnp\" " +
-                                before + check_paint() + " --display " + after + " > \"" + dir.file("out.txt") +
+                                before + " --check-paint --display " + after + " > \"" + dir.file("out.txt") +
                                 "\" 2> \"" + dir.file("err.txt") + "\"";
     host = fork();
     if (host == 0) {
@@ -129,7 +119,7 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
   EXPECT_EQ(finish(), 0) << dir.read("err.txt");
 
   // Opened again headless, the project pictures what the display showed.
-  const std::string again = std::string("\"") + DELVO_HOST + "\" --type 2 \"" + project + "Sample.qnp\" --png \"" +
+  const std::string again = std::string("\"") + DELVO_HOST + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png \"" +
                             dir.file("reopened.png") + "\" > /dev/null 2> \"" + dir.file("err2.txt") + "\"";
   ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
   cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file("reopened.png").c_str());
