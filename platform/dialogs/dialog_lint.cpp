@@ -136,13 +136,18 @@ std::string caption_fault(HWND item) {
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0)));
   RECT need{0, 0, std::max(width, 1), 0};
   DrawTextW(dc, text.c_str(), int(text.size()), &need, format | DT_CALCRECT | DT_EXPANDTABS);
+  // What it would take on one line, to say how much wider a wrapped
+  // caption's item must be.
+  RECT line{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), int(text.size()), &line, (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_CALCRECT);
   SelectObject(dc, old);
   ReleaseDC(item, dc);
   const int need_w = need.right - need.left, need_h = need.bottom - need.top;
   if (need_w > width)
     return "its caption needs " + std::to_string(need_w) + " pixels across and has " + std::to_string(width);
   if (need_h > height)
-    return "its caption needs " + std::to_string(need_h) + " pixels down and has " + std::to_string(height);
+    return "its caption needs " + std::to_string(need_h) + " pixels down and has " + std::to_string(height) +
+           " (on one line " + std::to_string(line.right - line.left) + " across, with " + std::to_string(width) + ")";
   return {};
 }
 

@@ -68,17 +68,17 @@ plat_dialog_template_writer own_template(DWORD flags) {
   w.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 138, 7, 104, 84, COLOR_RAINBOW);
   w.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 248, 7, 12, 84, COLOR_LUMSCROLL);
   w.item(DLG_CLASS_BUTTON, WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW, 138, 97, 40, 40, COLOR_CURRENT);
-  w.item(DLG_CLASS_STATIC, label, 182, 99, 22, 9, -1, u"Hu&e:");
+  w.item(DLG_CLASS_STATIC, label, 182, 99, 21, 9, -1, u"Hu&e:");
   w.item(DLG_CLASS_EDIT, edit | WS_GROUP, 204, 97, 18, 12, COLOR_HUE);
-  w.item(DLG_CLASS_STATIC, label, 182, 113, 22, 9, -1, u"&Sat:");
+  w.item(DLG_CLASS_STATIC, label, 182, 113, 21, 9, -1, u"&Sat:");
   w.item(DLG_CLASS_EDIT, edit, 204, 111, 18, 12, COLOR_SAT);
-  w.item(DLG_CLASS_STATIC, label, 182, 127, 22, 9, -1, u"&Lum:");
+  w.item(DLG_CLASS_STATIC, label, 182, 127, 21, 9, -1, u"&Lum:");
   w.item(DLG_CLASS_EDIT, edit, 204, 125, 18, 12, COLOR_LUM);
-  w.item(DLG_CLASS_STATIC, label, 226, 99, 22, 9, -1, u"&Red:");
+  w.item(DLG_CLASS_STATIC, label, 224, 99, 21, 9, -1, u"&Red:");
   w.item(DLG_CLASS_EDIT, edit, 246, 97, 18, 12, COLOR_RED);
-  w.item(DLG_CLASS_STATIC, label, 226, 113, 22, 9, -1, u"&Green:");
+  w.item(DLG_CLASS_STATIC, label, 224, 113, 21, 9, -1, u"&Green:");
   w.item(DLG_CLASS_EDIT, edit, 246, 111, 18, 12, COLOR_GREEN);
-  w.item(DLG_CLASS_STATIC, label, 226, 127, 22, 9, -1, u"Bl&ue:");
+  w.item(DLG_CLASS_STATIC, label, 224, 127, 21, 9, -1, u"Bl&ue:");
   w.item(DLG_CLASS_EDIT, edit, 246, 125, 18, 12, COLOR_BLUE);
   w.item(DLG_CLASS_BUTTON, push | WS_GROUP, 138, 159, 126, 14, COLOR_ADD, u"&Add to Custom Colors");
   return w;
@@ -231,6 +231,17 @@ void set_full_open(HWND dlg, bool full) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (full)
     if (HWND mix = GetDlgItem(dlg, COLOR_MIX)) EnableWindow(mix, FALSE);
+  // The picker's items show only with it: closed, none lies outside the
+  // dialog where the Tab key would still reach it.
+  RECT left{0, 0, left_width, 0};
+  MapDialogRect(dlg, &left);
+  for (HWND item = GetWindow(dlg, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(item, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(dlg, &corner);
+    if (corner.x >= left.right) ShowWindow(item, full ? SW_SHOWNA : SW_HIDE);
+  }
 }
 
 // The colour the edits spell; a part above 255 is written back as 255.

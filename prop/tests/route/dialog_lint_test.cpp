@@ -1,14 +1,17 @@
 // The dialog lint over the system's dialogs: one row per resource table
-// (each template made in its own font), the templates built in code (the
-// chart's editors and the scripts' dialogs, reached through their own
-// entries in strict mode, where the responder lints what it sees), and
-// every page set of the property editor with each page shown by a click on
-// its tab. No item may be cut by
+// (each template made in its own font: the main library's, the property
+// editor's, the animation plug-in's, the engine's language file's and
+// TrvInfo's), the templates built in code (the chart's editors, the
+// scripts' dialogs and the platform's windowed common dialogs, reached
+// through their own entries in strict mode, where the responder lints what
+// it sees), and every page set of the property editor with each page shown
+// by a click on its tab. No item may be cut by
 // its client area, lie over another (group boxes around items wholly inside
 // aside), or have a caption wider or taller than its room; a page must fit
 // its sheet. Items a template leaves hidden are listed with what shows them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@
 #include "platform/win32/error.h"
 #include "platform/win32/tab_control.h"
 #include "prop/tests/prop_host.h"
+#include "engine/foundation/lang_file.h"
+#include "engine/windows/dialog_fit.h"
+#include "platform/msgbox/file_dialog_window.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/loader.h"
 #include "script/dialogs/script_dialogs.h"
 #include "tests/support/responder_rules.h"
 
@@ -42,7 +50,8 @@ INT_PTR quiet_proc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_IN
 // Makes one template as a dialog over `owner` and lints it; `fit` is what
 // its module does to it at its initialisation.
 void lint_template(const uint8_t* bytes, size_t size, int number, const std::string& table, HWND owner,
-                   const std::vector<shown_later>& later, const std::function<void(HWND)>& fit, faults& out) {
+                   const std::vector<shown_later>& later, const std::function<void(HWND)>& fit, faults& out,
+                   const std::vector<shown_later>& set_up_hides = {}) {
   const std::string name = table + " dialog " + std::to_string(number) + ": ";
   HWND dialog = plat_create_dialog_indirect(nullptr, bytes, size, owner, quiet_proc, 0, number, table.c_str());
   if (!dialog) {
@@ -50,8 +59,26 @@ void lint_template(const uint8_t* bytes, size_t size, int number, const std::str
     return;
   }
   if (fit) fit(dialog);
+  const std::vector<int> hidden = plat_dialog_hidden_items(dialog);
+  for (const shown_later& h : set_up_hides)
+    if (h.dialog == number)
+      if (HWND item = GetDlgItem(dialog, h.item)) ShowWindow(item, SW_HIDE);
+  // Items laid in one place are alternatives, of which the page's code
+  // shows one (a value's field or its parameter's button, a list or
+  // another): the lint sees the first as the page shows it.
+  std::vector<RECT> places;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    bool taken = false;
+    for (const RECT& p : places)
+      taken = taken || (std::abs(p.left - r.left) <= 2 && std::abs(p.top - r.top) <= 2 &&
+                        std::abs(p.right - r.right) <= 2 && std::abs(p.bottom - r.bottom) <= 2);
+    if (taken && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE)) ShowWindow(c, SW_HIDE);
+    else places.push_back(r);
+  }
   for (const std::string& f : plat_dialog_lint(dialog)) out.push_back(name + f);
-  for (int id : plat_dialog_hidden_items(dialog)) {
+  for (int id : hidden) {
     bool known = false;
     for (const shown_later& s : later) known = known || (s.dialog == number && s.item == id);
     if (!known) out.push_back(name + "item " + std::to_string(id) + " is made hidden and nothing says what shows it");
@@ -59,9 +86,29 @@ void lint_template(const uint8_t* bytes, size_t size, int number, const std::str
   DestroyWindow(dialog);
 }
 
+// Every dialog template of the engine's language file, fitted to the
+// engine's dialog font as each dialog fits itself when it opens. The
+// engine's own classes are those the engine registered when the project's
+// model was loaded.
+faults lint_language_file(HWND owner, const std::vector<shown_later>& later) {
+  faults out;
+  if (lang_file_load(0, nullptr) != 1) return {"the language file could not be loaded"};
+  int made = 0;
+  for (int index = 0; index < lang_resource_count(); ++index) {
+    const std::vector<uint8_t> bytes = lang_dialog_template(nullptr, index);
+    if (bytes.empty()) continue;
+    ++made;
+    lint_template(bytes.data(), bytes.size(), index, "delvosim", owner, later,
+                  [](HWND dialog) { fit_dialog_to_font(dialog, 0); }, out);
+  }
+  lang_file_load(1, nullptr);
+  if (!made) out.push_back("delvosim: no dialog templates found");
+  return out;
+}
+
 // Every dialog template of a module's compiled table.
 faults lint_table(const char* table, HMODULE module, HWND owner, const std::vector<shown_later>& later,
-                  int skipped = 0) {
+                  int skipped = 0, const std::vector<shown_later>& set_up_hides = {}) {
   faults out;
   const std::vector<WORD> numbers = plat_resource_numbers(module, PLAT_RT_DIALOG, table);
   if (numbers.empty()) out.push_back(std::string(table) + ": no dialog templates found");
@@ -75,7 +122,7 @@ faults lint_table(const char* table, HMODULE module, HWND owner, const std::vect
       out.push_back(std::string(table) + " dialog " + std::to_string(n) + ": " + error);
       continue;
     }
-    lint_template(view.data, view.size, n, table, owner, later, nullptr, out);
+    lint_template(view.data, view.size, n, table, owner, later, nullptr, out, set_up_hides);
   }
   return out;
 }
@@ -119,7 +166,6 @@ class DialogLint : public PropHost {
   // Every page set of the editor: the screen's, each control type's and
   // the drawn shape's.
   faults prop_page_sets() {
-    open_designer();
     faults out;
     properties_of_screen();
     for (const std::string& f : sheet_pages("the screen")) out.push_back(f);
@@ -141,6 +187,18 @@ struct lint_row {
 
 // Items the templates make hidden, and what shows them.
 const std::vector<shown_later> no_hidden_items;
+// The property editor's: items its templates make hidden, and items its
+// pages hide when they are set up.
+const std::vector<shown_later> prop_hidden_items = {
+    {167, 1476, "the title field shows in place of the parameter list for the title action"},
+};
+const std::vector<shown_later> prop_set_up_hides = {
+    {148, 1153, "chart templates are neither loaded nor saved from the page"},
+    {148, 1159, "chart templates are neither loaded nor saved from the page"},
+};
+const std::vector<shown_later> engine_hidden_items = {
+    {152, 421, "the value field shows over the edited line when an edit starts"},
+};
 
 faults chart_editors(DialogLint& host) {
   chart::CChartCtrl chart;
@@ -169,21 +227,85 @@ faults script_dialogs(DialogLint& host) {
   return out;
 }
 
+UINT_PTR quiet_hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The platform's common dialogs as they show as windows: the colour
+// dialog closed and with its custom part open, the font dialog, the file
+// and folder choosers.
+faults common_dialogs(DialogLint& host) {
+  faults out;
+  COLORREF custom[16] = {};
+  for (DWORD open : {DWORD(0), CC_FULLOPEN}) {
+    for (const std::string& f : host.linted_while(open ? "colour dialog, custom part open" : "colour dialog", [&] {
+           CHOOSECOLORW cc{};
+           cc.lStructSize = sizeof cc;
+           cc.hwndOwner = host.owner_window();
+           cc.lpCustColors = custom;
+           cc.Flags = CC_ENABLEHOOK | CC_RGBINIT | open;
+           cc.lpfnHook = quiet_hook;
+           ChooseColorW(&cc);
+         }))
+      out.push_back(f);
+  }
+  for (const std::string& f : host.linted_while("font dialog", [&] {
+         LOGFONTW font{};
+         CHOOSEFONTW cf{};
+         cf.lStructSize = sizeof cf;
+         cf.hwndOwner = host.owner_window();
+         cf.lpLogFont = &font;
+         cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_ENABLEHOOK;
+         cf.lpfnHook = quiet_hook;
+         ChooseFontW(&cf);
+       }))
+    out.push_back(f);
+  for (bool folders : {false, true}) {
+    for (const std::string& f : host.linted_while(folders ? "folder chooser" : "file dialog", [&] {
+           plat_file_dialog_setup setup;
+           setup.owner = host.owner_window();
+           setup.caption = folders ? u"Browse for Folder" : u"Open";
+           setup.folders = folders;
+           setup.folder = ".";
+           if (!folders) setup.filters = {{u"Projects (*.qnp)", u"*.qnp"}, {u"All files (*.*)", u"*.*"}};
+           setup.accept = [](const std::u16string&, int) { return 1; };
+           plat_file_dialog_window(setup);
+         }))
+      out.push_back(f);
+  }
+  return out;
+}
+
 const std::vector<lint_row>& rows() {
   static const std::vector<lint_row> all = {
       // The graph data window (149) holds the grid, whose class is made
       // with the first grid.
       {"DelvoU",
        [](DialogLint& h) { return lint_table("DelvoU", h.library(), h.owner_window(), no_hidden_items, 149); }},
+      {"the engine's language file",
+       [](DialogLint& h) {
+         return lint_language_file(h.owner_window(), engine_hidden_items);
+       }},
+      {"PropU",
+       [](DialogLint& h) {
+         return lint_table("PropU", GetModuleHandleW(u"PropU.DLL"), h.owner_window(), prop_hidden_items, 0,
+                           prop_set_up_hides);
+       }},
+      {"AnimkitU",
+       [](DialogLint& h) {
+         return lint_table("AnimkitU", GetModuleHandleW(u"AnimkitU.dll"), h.owner_window(), no_hidden_items);
+       }},
       {"ScriptHost", script_dialogs},
       {"TrvInfo", [](DialogLint& h) { return lint_table("TrvInfo", nullptr, h.owner_window(), no_hidden_items); }},
       {"chart editors", chart_editors},
+      {"common dialogs", common_dialogs},
       {"property editor page sets", [](DialogLint& h) { return h.prop_page_sets(); }},
   };
   return all;
 }
 
 TEST_F(DialogLint, EveryTemplateAndPageSetPasses) {
+  // The project open in design mode: the engine's classes registered, the
+  // sheet's page sets reachable.
+  open_designer();
   for (const lint_row& row : rows()) {
     SCOPED_TRACE(row.name);
     const faults found = row.lint(*this);
