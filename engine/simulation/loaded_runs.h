@@ -44,6 +44,11 @@ int run_point_capacity(int index);
 // The saved values of a value slot, one per saved time (NA where the run has
 // none); the count written.
 int read_run_slot_series(int index, int32_t slot, float* destination, int32_t capacity);
+// The same for `count` slots at once, series after series, `times` floats
+// apart in `destination`; got[i] the count written for slots[i]. The number
+// of slots that gave values.
+int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
+                          int32_t* got);
 
 // The kind letter, 0 for no such run.
 char loaded_run_kind(int index);

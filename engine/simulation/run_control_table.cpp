@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,18 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/table_number.h"
 
 namespace {
 
 // The run's saved columns: their names as the header line's fields, each
 // after a tab, and their values in one block, column after column, `times`
 // each (a block per column would be a small allocation and a page touched
-// per column: tens of thousands of them in a large model).
+// per column: tens of thousands of them in a large model). The block is
+// never filled before the series are read into it.
 struct saved_columns_t {
   std::string names;
-  std::vector<float> values;
+  std::unique_ptr<float[]> values;
   std::vector<int32_t> rows;  // per column: the values read
   size_t count() const { return rows.size(); }
 };
@@ -89,32 +92,33 @@ void for_each_saved_element(model_db model, Visit visit) {
   }
 }
 
-constexpr size_t MOST_RESERVED_VALUES = size_t{64} << 20;  // 256 MB
-
 // The run's columns, those of the saved elements whose series the run file
-// gives.
+// gives: their slots first, then every series read in one go, then the
+// names of those read.
 saved_columns_t saved_columns(int run, model_db model, int32_t times) {
   saved_columns_t columns;
-  // Room for a series of every slot, unless that is huge: what is never
-  // filled is never touched, and the block is not regrown on the way.
-  const size_t slots = size_t{model_word_of(model, MDB_LEVEL_SLOTS)} + model_word_of(model, MDB_OTHER_SLOTS);
-  const size_t room = slots * static_cast<size_t>(times);
-  if (room <= MOST_RESERVED_VALUES) columns.values.reserve(room);
-  for_each_saved_element(model, [&](int32_t v, const subscript_descriptor& d, uint32_t e, uint32_t slot) {
-    const size_t at = columns.values.size();
-    columns.values.resize(at + static_cast<size_t>(times));
-    int32_t got = read_run_slot_series(run, static_cast<int32_t>(slot), columns.values.data() + at, times);
-    if (got <= 0) {
-      columns.values.resize(at);
-      return;
-    }
+  std::vector<int32_t> slots;
+  for_each_saved_element(model, [&](int32_t, const subscript_descriptor&, uint32_t, uint32_t slot) {
+    slots.push_back(static_cast<int32_t>(slot));
+  });
+  const size_t per_column = static_cast<size_t>(times);
+  std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
+  std::vector<int32_t> got(slots.size());
+  read_run_slots_series(run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
+  // Columns without values close up: a series moves down over the gaps.
+  size_t kept = 0, at = 0;
+  for_each_saved_element(model, [&](int32_t v, const subscript_descriptor& d, uint32_t e, uint32_t) {
+    const size_t i = at++;
+    if (got[i] <= 0) return;
+    if (kept != i) std::copy_n(read.get() + i * per_column, per_column, read.get() + kept * per_column);
+    ++kept;
     columns.names += '\t';
     append_element_name(columns.names, model, v, d, e);
-    columns.rows.push_back(got);
+    columns.rows.push_back(got[i]);
   });
+  columns.values = std::move(read);
   return columns;
 }
-
 
 // The run file a table was made of, as the file system saw it then.
 struct table_source {
@@ -203,16 +207,46 @@ bool write_table(int run, table_output& out) {
   put_text("Time", 4);
   put_text(columns.names.data(), columns.names.size());
   put_text("\n", 1);
-  const float* values = columns.values.data();
+  const float* values = columns.values.get();
+  // Rows every column reaches go without a look at each column's count.
+  const size_t count = columns.count();
+  const int32_t* row_counts = columns.rows.data();
+  const int32_t shortest = count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
+  // A column that holds one value all along (a constant's, a quarter of a
+  // stock-and-flow model's columns) is written once and its text copied.
+  struct held_text {
+    char text[TABLE_NUMBER_ROOM];
+    int length = -1;  // -1: the column changes
+  };
+  std::vector<held_text> held(count);
+  for (size_t c = 0; c < count; ++c) {
+    const uint32_t* column = reinterpret_cast<const uint32_t*>(values + c * static_cast<size_t>(times));
+    const size_t n = static_cast<size_t>(row_counts[c]);
+    if (n > 1 && std::all_of(column + 1, column + n, [first = column[0]](uint32_t v) { return v == first; }))
+      held[c].length = static_cast<int>(put_table_number(held[c].text, TABLE_NUMBER_ROOM, values[c * static_cast<size_t>(times)]) - held[c].text);
+  }
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
       at = begin;
     }
-    at = write_table_number(at, time[static_cast<size_t>(r)]);
-    for (size_t c = 0; c < columns.count(); ++c) {
-      *at++ = '\t';
-      if (r < columns.rows[c]) at = write_table_number(at, values[c * static_cast<size_t>(times) + static_cast<size_t>(r)]);
+    at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
+    const float* value = values + r;
+    if (r < shortest) {
+      for (size_t c = 0; c < count; ++c, value += times) {
+        *at++ = '\t';
+        if (held[c].length < 0) {
+          at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
+        } else {
+          std::memcpy(at, held[c].text, TABLE_NUMBER_ROOM);
+          at += held[c].length;
+        }
+      }
+    } else {
+      for (size_t c = 0; c < count; ++c, value += times) {
+        *at++ = '\t';
+        if (r < row_counts[c]) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
+      }
     }
     *at++ = '\n';
   }
@@ -229,99 +263,7 @@ std::string make_table(int run) {
 
 }  // namespace
 
-namespace {
-
-// Exact powers of ten in double: 10^0 .. 10^22.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The six significant digits of |value| as "%g" rounds them (`digits` in
-// 100000..999999, `exponent` the power of ten of the first digit), for the
-// values one multiplication or division by an exact power of ten scales
-// close enough to tell the rounding; false for the others (too small or
-// large, or too near a half way between two sixth digits).
-bool six_digits(float value, int32_t* digits, int* exponent) {
-  int binary = static_cast<int>((std::bit_cast<uint32_t>(value) >> 23) & 0xFF) - 127;
-  if (binary < -60 || binary > 90) return false;  // past the exact powers below
-  double a = std::fabs(static_cast<double>(value));
-  // 10^x <= a < 10^(x + 2): at most one step up.
-  int x = binary >= 0 ? binary * 1233 >> 12 : -((-binary * 1233 + 4095) >> 12);
-  double y = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    int scale = 5 - x;
-    if (scale > 22 || scale < -22) return false;
-    y = scale >= 0 ? a * exact_powers_of_ten[scale] : a / exact_powers_of_ten[-scale];
-    if (y < 1e6) break;
-    ++x;
-  }
-  if (!(y >= 1e5 && y < 1e6)) return false;
-  // y carries a relative error of at most 2^-53 (below 1e-10 here): a
-  // fraction that far from a half rounds as the exact value does.
-  int32_t whole = static_cast<int32_t>(y);
-  double fraction = y - whole;
-  if (fraction > 0.5 - 1e-9 && fraction < 0.5 + 1e-9) return false;
-  whole += fraction > 0.5;
-  if (whole == 1000000) {
-    whole = 100000;  // 999999.5 and up: one place up
-    ++x;
-  }
-  *digits = whole;
-  *exponent = x;
-  return true;
-}
-
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// "%g" of a value `six_digits` took: fixed between 1e-4 and 1e6, else
-// d.ddddde+XX, trailing zeros dropped. Whole pieces are copied and the
-// length counted after, so that the room past the text may be scribbled on.
-char* write_six_digits(char* at, bool negative, int32_t n, int x) {
-  char d[16] = {};
-  memcpy(d, digit_pairs + 2 * (n / 10000), 2);
-  memcpy(d + 2, digit_pairs + 2 * (n / 100 % 100), 2);
-  memcpy(d + 4, digit_pairs + 2 * (n % 100), 2);
-  int last = 5;
-  while (d[last] == '0') --last;
-  *at = '-';
-  at += negative;
-  if (x >= 0 && x < 6) {
-    memcpy(at, d, 8);
-    memcpy(at + x + 1, ".", 1);
-    memcpy(at + x + 2, d + x + 1, 8);
-    return at + (last > x ? last + 2 : x + 1);
-  }
-  if (x < 0 && x >= -4) {
-    memcpy(at, "0.000", 5);
-    memcpy(at + 1 - x, d, 8);
-    return at + 1 - x + last + 1;
-  }
-  at[0] = d[0];
-  at[1] = '.';
-  memcpy(at + 2, d + 1, 8);
-  at += last > 0 ? last + 2 : 1;
-  int e = x < 0 ? -x : x;  // |x| <= 27 here
-  at[0] = 'e';
-  at[1] = x < 0 ? '-' : '+';
-  memcpy(at + 2, digit_pairs + 2 * e, 2);
-  return at + 4;
-}
-
-}  // namespace
-
-char* write_table_number(char* at, float value) {
-  // Whole numbers below a million print as "%d" prints them (-0 excepted);
-  // most saved values of constants and counts are such.
-  if (value > -1e6f && value < 1e6f && value == static_cast<float>(static_cast<int32_t>(value)) &&
-      !(value == 0 && std::signbit(value)))
-    return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<int32_t>(value)).ptr;
-  int32_t n = 0;
-  int x = 0;
-  if (six_digits(value, &n, &x)) return write_six_digits(at, value < 0, n, x);
-  return std::to_chars(at, at + TABLE_NUMBER_ROOM, static_cast<double>(value), std::chars_format::general, 6).ptr;
-}
+char* write_table_number(char* at, float value) { return put_table_number(at, TABLE_NUMBER_ROOM, value); }
 
 void append_table_number(std::string& out, float value) {
   char text[TABLE_NUMBER_ROOM];

@@ -101,6 +101,27 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
 
   bool data = use == SLOT_DATA;
   int64_t points = data ? r->data_times : r->saved_times;
+  if (!data) {
+    // A series saved at every time (or a record of a full-length run) is its
+    // values as they lie after the bitmap: read straight into place, with no
+    // record copied on the way (a table reads tens of thousands of series).
+    int32_t count = 0;
+    if (!loaded_run_read_count(r, at, &count) || count > std::max<int64_t>(r->record_points, 0)) return 0;
+    if (count == points || r->full_length) {
+      const int64_t bits_at = at + loaded_run_count_bytes(r), bitmap = run_bitmap_bytes(r->record_points);
+      const int64_t held = std::min<int64_t>(count, capacity);
+      if (!loaded_run_holds(r, bits_at, bitmap + 4 * held)) return 0;
+      const int64_t values_at = bits_at + bitmap;
+      // Never more values than saved times, whatever a count says.
+      const int64_t n = std::min<int64_t>(held, points);
+      if (!loaded_run_read(r, values_at, destination, 4 * n)) return 0;
+      if constexpr (std::endian::native != std::endian::little) {
+        for (int64_t i = 0; i < n; ++i)
+          destination[i] = std::bit_cast<float>(get_le32(reinterpret_cast<const uint8_t*>(destination + i)));
+      }
+      return static_cast<int>(n);
+    }
+  }
   series_record rec;
   if (!read_record(r, at, data ? points : r->record_points, capacity, rec)) return 0;
   if ((rec.count == points || r->full_length) && !data) {
@@ -115,6 +136,12 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
   size_t next = 0;
   float current = na_value();
   for (int64_t t = 0; t < e; ++t) {
+    // Eight times without a new value (a series that holds still) at once.
+    if (t % 8 == 0 && t + 8 <= e && rec.bits[static_cast<size_t>(t / 8)] == 0) {
+      std::fill_n(destination + t, 8, data ? na_value() : current);
+      t += 7;
+      continue;
+    }
     if (bit_set(rec.bits, t)) {
       if (next >= rec.values.size()) return static_cast<int>(t);
       current = rec.values[next++];
@@ -124,6 +151,17 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
     }
   }
   return static_cast<int>(e);
+}
+
+int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
+                          int32_t* got) {
+  if (!get_loaded_run(index) || !slots || !destination || !got || times <= 0) return 0;
+  int kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    got[i] = read_run_slot_series(index, slots[i], destination + static_cast<size_t>(i) * static_cast<size_t>(times), times);
+    kept += got[i] > 0;
+  }
+  return kept;
 }
 
 int read_slot_values(int32_t slot, int run, float* values, float* times, double* minimum, double* maximum,

@@ -22,8 +22,20 @@ TEST(RunTableNumber, WritesWhatPercentGWrites) {
                           999999.5f, 1e6f, 1234567.0f, 3.4028235e38f, -3.4028235e38f, 1.17549435e-38f, 1e-45f,
                           2.0f / 3.0f, 100.0f, 1e5f, 0.000123456f, na_value(),
                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+                          std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                          // exact ties of the sixth digit (to even), and the carries into a new place
+                          1234565.0f, 1234575.0f, -1234565.0f, 2.5f, 9.999995f, 99999.95f, 0.000999999f,
+                          9999995.0f, 1e-5f, 1e38f, 1e-38f, 3.0517578e-05f, 7.6293945e-06f};
   for (float v : values) EXPECT_EQ(table_number(v), format_text("%g", static_cast<double>(v))) << v;
+  // The floats on both sides of every power of ten a float reaches, where
+  // the decimal exponent steps.
+  for (int k = -38; k <= 38; ++k) {
+    float v = std::nextafter(static_cast<float>(std::pow(10.0, k)), 0.0f);
+    for (int i = 0; i < 5; ++i, v = std::nextafter(v, std::numeric_limits<float>::infinity())) {
+      ASSERT_EQ(table_number(v), format_text("%g", static_cast<double>(v))) << k << " " << i;
+      ASSERT_EQ(table_number(-v), format_text("%g", static_cast<double>(-v))) << k << " " << i;
+    }
+  }
   // Every 65,521st bit pattern covers every exponent and many mantissas.
   for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
     float v = __builtin_bit_cast(float, static_cast<uint32_t>(bits));
