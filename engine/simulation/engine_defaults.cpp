@@ -4,6 +4,7 @@
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_scanf.h"
 #include "engine/equations/random_streams.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
@@ -61,6 +62,9 @@ void free_engine_globals() {
   // A game still being played ends with the engine: its random streams and
   // kept function states go with it.
   end_game();
+  // The message window's title a command file gave it: a block of the
+  // engine's heap, lost once the library is unloaded.
+  set_message_window_title(nullptr);
   reset_random_streams(0);
   close_unkept_runs(1);
   clear_displayed_runs();

@@ -3,7 +3,8 @@
 # command texts sent after the model is loaded and before the run (or after
 # it), their effects in the table and the files they write, and a command
 # that fails making the program fail with the engine's message; the warnings
-# of a run that succeeds on standard error. Arguments:
+# of a run that succeeds on standard error. Under the sanitizers every run
+# ends with the engine unloaded and nothing leaked. Arguments:
 # the programs' folder and a work folder.
 set -e
 bin="$1"
@@ -40,6 +41,12 @@ if "$bin/delvosim-run" m.qmf --after "MENU>QDF2CSV|nothere|$PWD/x.csv" > out.txt
   echo "an export of a missing run succeeded"; exit 1
 fi
 grep -q "refused the command" err.txt || { echo "no failure line for --after:"; cat err.txt; exit 1; }
+# A custom graph definition whose report has no lines is refused, saying
+# so, and the run goes on.
+printf ':REPORT r\n' > empty.qcf
+"$bin/delvosim-run" m.qmf --command 'SPECIAL>READCUSTOM|empty.qcf' > out.txt 2> err.txt ||
+  { echo "the run with an empty report failed:"; cat err.txt; exit 1; }
+grep -q "The report r has no lines" err.txt || { echo "the empty report was not refused:"; cat err.txt; exit 1; }
 # What a run that succeeds says goes to standard error: a variable past its
 # range warns; a run from zero whose control values are numbers says nothing.
 printf '%s\n' 'x = Time ~ Dmnl [0,1] ~|' 'stock = INTEG(1, 0) ~~|' 'FINAL TIME = 3 ~~|' 'INITIAL TIME = 0 ~~|' \

@@ -1,0 +1,104 @@
+// Scripts someone else wrote, run as a project's activation function when
+// delvo-host opens the project: each form that once hung or killed the host
+// now ends with its message within the scripts' time limit (a setting: one
+// second here, in the settings of a home of the test's own), or asks
+// before it acts outside the project and is refused unanswered; delvo-host
+// goes on and ends by itself.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/sample_project/sample_project.h"
+#include "tests/support/temp_dir.h"
+
+namespace hostile_scripts_test {
+
+namespace fs = std::filesystem;
+
+std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
+
+TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
+  const std::string host = program_folder() + "delvo-host";
+  const std::string model = program_folder() + "samples/population.qmf";
+  if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::temp_dir dir;
+  fs::create_directories(dir.file("home/.config/delvo"));
+  dir.write("home/.config/delvo/registry.txt",
+            "[HKEY_CURRENT_USER\\Software\\Halvora Systems UK\\Delvo\\Scripts]\n\"TimeLimit\"=dword:00000001\n");
+  // The scripts may run; what they then ask is not answered.
+  dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
+  const std::string outside = dir.file("outside/");
+  fs::create_directories(outside);
+
+  std::string nested = "global x as integer\r\nsub OnOpen()\r\n";
+  for (int i = 0; i < 150; ++i) nested += "if (x = x)\r\n";
+  nested += "call OnOpen()\r\n";
+  for (int i = 0; i < 150; ++i) nested += "end if\r\n";
+  nested += "end sub\r\n";
+  const std::string time_limit = "The script ran past its time limit and was stopped.";
+  const std::string too_long = "The script ran too long (without end?) and was stopped.";
+  const struct {
+    const char* what;
+    std::string line_language;  // Sample.qst, whose OnOpen() is the activation function
+    std::string jscript;        // else Sample.js, whose Hostile() is
+    std::vector<std::string> shown;  // what a message box says (one of them: a slow machine's limit may come first)
+  } rows[] = {
+      {"a for whose float counter stops moving",
+       "sub OnOpen()\r\nfor (i = 0, 100000000, 1)\r\nend for\r\nend sub\r\n", "",
+       {"Error during script execution. Aborting."}},
+      {"Sleep in a loop", "sub OnOpen()\r\nfor (i = 1, 1000, 1)\r\ncall Sleep(100000000)\r\nend for\r\nend sub\r\n", "",
+       {time_limit}},
+      {"CreateProcess waiting for a program that does not end",
+       "sub OnOpen()\r\ncall CreateProcess(\"WAIT\", \"never.sh\")\r\nend sub\r\n", "", {time_limit}},
+      {"blocks nested around a recursive call", nested, "",
+       {"The script nests its calls and blocks too deeply and was stopped."}},
+      {"a text doubled 40 times",
+       "sub OnOpen()\r\ndim s as string\r\ns = \"ab\"\r\nfor (i = 1, 40, 1)\r\ns = strcat(s, s)\r\nend for\r\nend sub\r\n",
+       "", {"The script made a text longer than 16,777,216 characters and was stopped.", time_limit}},
+      {"an endless loop in eval", "", "function Hostile() {\r\n  eval(\"for(;;){}\");\r\n}\r\n", {time_limit, too_long}},
+      {"an endless loop in a Function made at run time", "",
+       "function Hostile() {\r\n  new Function(\"for(;;){}\")();\r\n}\r\n", {time_limit, too_long}},
+      {"an endless loop after a division the guard once read as a pattern", "",
+       "function Hostile() {\r\n  var a = 1; var x = a++ / 2; while (true) {} //\r\n}\r\n", {time_limit, too_long}},
+      {"a copy of a system file to a folder outside the project", "",
+       "function Hostile() {\r\n  Application.FileCopy(\"/etc/hostname\", \"" + outside + "hostname\");\r\n}\r\n",
+       {"outside the project's folders"}},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string project = dir.file("project" + std::to_string(n++) + "/");
+    delvo_test::sample_project spec;
+    spec.scripts = true;
+    ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+    dir.write(project.substr(dir.path().size()) + "never.sh", "#!/bin/sh\nexec sleep 10\n");
+    chmod((project + "never.sh").c_str(), 0755);
+    if (r.jscript.empty()) {
+      dir.write(project.substr(dir.path().size()) + "Scripts/Sample.qst", r.line_language);
+    } else {
+      dir.write(project.substr(dir.path().size()) + "Scripts/Sample.js", r.jscript);
+      dir.write(project.substr(dir.path().size()) + "Scripts/Scripts.ini",
+                "[ScriptFiles]\r\nActivationFunction=JScript.Hostile()\r\n");
+    }
+    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host + "\" --responder \"" +
+                                dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" --get Population > \"" +
+                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    const std::string err = dir.read("err.txt");
+    EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+    EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
+    bool said = false;
+    for (const std::string& text : r.shown) said = said || err.find(text) != std::string::npos;
+    EXPECT_TRUE(said) << err;
+    EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
+  }
+  EXPECT_FALSE(fs::exists(outside + "hostname"));
+}
+
+}  // namespace hostile_scripts_test
