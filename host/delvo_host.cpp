@@ -4,7 +4,7 @@
 // actions in command-line order:
 //
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
-//              [--run KIND] [--click X,Y]... [--get NAME]... [--string NAME]...
+//              [--run KIND] [--click X,Y]... [--button CAPTION]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
 //              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]
 //              [--check-paint]
@@ -20,7 +20,9 @@
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
 // 5), --click a left click at a point of the frame's client area (injected
-// as the mouse's own input; "shift+X,Y" or "ctrl+X,Y" hold the key), --get
+// as the mouse's own input; "shift+X,Y" or "ctrl+X,Y" hold the key), --button
+// the same click at the centre of the one shown button with that caption
+// (in the screen or the panes; refused when a user could not click it), --get
 // a value (code 107, printed as name, tab, value), --string a string
 // variable of the project (code 104/93, printed the same way), --notices the number of
 // the engine's result notices the screen view has received so far (printed
@@ -89,13 +91,13 @@ using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, get, string, notices, png, design, command, drag, rclick, key, png_window, display, windows } kind;
+  enum kind_t { send, run, click, button, get, string, notices, png, design, command, drag, rclick, key, png_window, display, windows } kind;
   std::string text;
 };
 
 const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
-    "                  [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
+    "                  [--button CAPTION]... [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n"
     "                  [--check-paint]\n"
@@ -117,6 +119,10 @@ const char* const help_text =
     "                    2 a run to the end, 3 ends a stepped run, 4 one game interval, 5 a game to the end,\n"
     "                    6 a Flexitune run\n"
     "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input)\n"
+    "  --button CAPTION  clicks the shown button captioned CAPTION ('&' left out) at its centre, in the screen\n"
+    "                    or the panes, as --click does (the \"...\" beside Model in the Properties pane; the\n"
+    "                    screen's command buttons); refused when none or several show it, or it is disabled\n"
+    "                    or covered\n"
     "  --get NAME        prints the value of NAME as name, tab, value (CommandProc code 107)\n"
     "  --string NAME     prints the project's string variable NAME as name, tab, text (code 104/93)\n"
     "  --notices         prints the engine's result notices the screen view has had, as \"engine notices\",\n"
@@ -142,8 +148,9 @@ const char* const help_text =
     "                    temporary folder) and makes the exit status 1\n"
     "  --new             makes PROJECT, a new project file (.qnp) in a folder that does not exist yet,\n"
     "                    with its folders and an empty first screen, Main.QNN, then carries out the\n"
-    "                    actions; its model (a .qpm file put into its MODEL folder) is chosen with the\n"
-    "                    \"...\" beside Model in the designers' Properties pane\n"
+    "                    actions; its model is chosen with the \"...\" beside Model in the designers'\n"
+    "                    Properties pane (--button ...): one of its MODEL folder's .qpm files, or a .qpm\n"
+    "                    file typed with its folder, which is copied into the MODEL folder\n"
     "  --list-commands   prints every command number of the host's menus and of the library's menus, tab,\n"
     "                    its caption (with the menu it is in), then ends\n"
     "  -h, --help        shows this help\n"
@@ -295,6 +302,23 @@ bool write_png(HWND frame, HWND part, const std::string& path) {
 }
 
 
+// The shown buttons below `parent` whose caption, its '&' left out, is
+// `caption`.
+void find_buttons(HWND parent, const std::u16string& caption, std::vector<HWND>* found) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    char16_t kind[16] = {};
+    const int n = GetClassNameW(child, kind, 16);
+    std::u16string text(size_t(GetWindowTextLengthW(child)) + 1, u'\0');
+    text.resize(size_t(std::max(0, GetWindowTextW(child, text.data(), int(text.size())))));
+    std::erase(text, u'&');
+    std::u16string folded(kind, size_t(std::max(0, n)));
+    for (char16_t& c : folded) c = c < 128 ? char16_t(std::tolower(int(c))) : c;
+    if (folded == u"button" && text == caption) found->push_back(child);
+    find_buttons(child, caption, found);
+  }
+}
+
 // "X1,Y1,X2,Y2,...": the points (an even count, at least one pair).
 // The designer hosts (Dll_Init's application types 1, 2, 7 and 11).
 bool IsDesignerType(int type) { return type == 1 || type == 2 || type == 7 || type == 11; }
@@ -391,6 +415,7 @@ int main(int argc, char** argv) {
     else if (arg == "--get" && (v = value())) actions.push_back({action::get, v});
     else if (arg == "--string" && (v = value())) actions.push_back({action::string, v});
     else if (arg == "--click" && (v = value())) actions.push_back({action::click, v});
+    else if (arg == "--button" && (v = value())) actions.push_back({action::button, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--windows") actions.push_back({action::windows, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
@@ -405,7 +430,7 @@ int main(int argc, char** argv) {
     else if (host_display_option(arg, &display_name)) actions.push_back({action::display, display_name});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
-             arg == "--string" || arg == "--click" || arg == "--png" || arg == "--png-window" || arg == "--design" ||
+             arg == "--string" || arg == "--click" || arg == "--button" || arg == "--png" || arg == "--png-window" || arg == "--design" ||
              arg == "--command" || arg == "--drag" || arg == "--rclick" || arg == "--key")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
@@ -608,6 +633,21 @@ int main(int argc, char** argv) {
           for (UINT m : modifiers) plat_inject_key(m, true);
           plat_inject_click(at, a.kind == action::rclick ? plat_mouse_button::right : plat_mouse_button::left);
           for (UINT m : modifiers) plat_inject_key(m, false);
+          break;
+        }
+        case action::button: {
+          std::vector<HWND> found;
+          find_buttons(frame.GetSafeHwnd(), plat_utf8_to_utf16(a.text), &found);
+          POINT at{};
+          std::string why = found.empty()     ? "none is shown"
+                            : found.size() > 1 ? std::to_string(found.size()) + " are shown"
+                                               : plat_user_reach(frame.GetSafeHwnd(), found[0], &at);
+          if (!why.empty()) {
+            std::fprintf(stderr, "delvo-host: no click on the button \"%s\": %s\n", a.text.c_str(), why.c_str());
+            status = 1;
+            break;
+          }
+          plat_inject_click(at, plat_mouse_button::left);
           break;
         }
         case action::drag: {

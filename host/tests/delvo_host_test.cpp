@@ -17,6 +17,8 @@
 #include <cairo.h>
 
 #include "engine/simulation/tests/command_test_support.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/profile.h"
 #include "host/gallery/gallery_every_control.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/control.h"
@@ -26,6 +28,7 @@
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/screen_writer/screen_writer.h"
 #include "tests/support/sample_project/sample_project.h"
 
 namespace {
@@ -119,11 +122,23 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
   fs::remove_all(dir.file("no_model/MODEL"));
   dir.write("garbage.qnp", std::string("\x89\x01\xFE\x00\x7Fgarbage\x00\xC3", 14));
   fs::create_directories(dir.file("a folder"));
+  // The first control's font 2^30 high (the LOGFONT's height at offset 251
+  // of the screen's contents), which once killed the picture's paint.
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("huge_font/"), model));
+  std::vector<uint8_t> contents = delvo_test::read_screen_contents(dir.file("huge_font/SCREENS/Main.QNN"));
+  ASSERT_GE(contents.size(), 255u);
+  int32_t height = 0;
+  std::memcpy(&height, contents.data() + 251, 4);
+  ASSERT_TRUE(height < 0 && height > -100) << height << ": no font height at 251";
+  height = 1 << 30;
+  std::memcpy(contents.data() + 251, &height, 4);
+  ASSERT_TRUE(delvo_test::write_raw_screen_file(dir.file("huge_font/SCREENS/Main.QNN"), contents));
   const struct {
     const char* what;
     std::string argument;
     std::string named;  // what the messages must name
     const char* option = "";
+    std::string after = "";
   } rows[] = {
       {"random bytes as a project", dir.file("garbage.qnp"), dir.file("garbage.qnp")},
       {"a screen file that is no screen", dir.file("bad_screen/Sample.qnp"), "Main.QNN"},
@@ -132,11 +147,13 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
       {"a project without its MODEL folder", dir.file("no_model/Sample.qnp"), "population.qpm"},
       {"a new project in a folder that exists", dir.file("a folder/New.qnp"), dir.file("a folder") + " exists",
        "--new "},
+      {"a screen whose font is 2^30 high, painted", dir.file("huge_font/Sample.qnp"),
+       "Invalid file.\n" + dir.file("huge_font/SCREENS"), "", " --png \"" + dir.file("x.png") + "\""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::string command = "\"" + host + "\" --check-paint " + r.option + "\"" + r.argument + "\" > \"" + dir.file("out.txt") +
-                                "\" 2> \"" + dir.file("err.txt") + "\"";
+    const std::string command = "\"" + host + "\" --check-paint " + r.option + "\"" + r.argument + "\"" + r.after +
+                                " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << dir.read("err.txt");
     EXPECT_NE(dir.read("err.txt").find(r.named), std::string::npos) << dir.read("err.txt");
@@ -181,6 +198,63 @@ TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
   EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n");
   const std::string err = dir.read("err.txt");
   EXPECT_NE(err.find("[help] " + dir.file("project/") + "Sample.hlp context 500\n"), std::string::npos) << err;
+}
+
+// The "..." beside Model, clicked in the designer's Properties pane: a
+// model typed with its folder, relative to where the user stands, is copied
+// into the project's MODEL folder and loaded; values answer from it, the
+// saved project names it and keeps its toolset as it named it, and the
+// player then runs the project on it. A model that is not there is named,
+// and the dialog stays open for another.
+TEST_F(DelvoHostRun, TheModelDialogTakesAModelFromWhereTheUserStands) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  const std::string other = engine_folder() + "samples/analysis.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(other)) GTEST_SKIP() << "delvo-host not built";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
+  std::string text = dir.read("project/Sample.qnp");
+  const size_t section = text.find("[MODEL]\r\n");
+  ASSERT_NE(section, std::string::npos);
+  text.insert(section + 9, "toolset=mine.qts\r\n");
+  dir.write("project/Sample.qnp", text);
+  delvo_test::sample_project theirs;
+  theirs.model_stem = "prey";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("theirs/"), other, theirs));
+  const auto run = [&](const std::string& rules, const std::string& arguments) {
+    dir.write("rules.txt", rules);
+    const std::string command =
+        "cd \"" + dir.path() + "\" && \"" + host + "\" --check-paint " + arguments + " > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string profile = dir.file("project/Sample.qnp");
+  auto stored = [&](const char16_t* key) {
+    char16_t value[260] = {};
+    GetPrivateProfileStringW(u"MODEL", key, u"", value, 260, plat_utf8_to_utf16(profile).c_str());
+    return plat_utf16_to_utf8(value);
+  };
+
+  EXPECT_EQ(run("when dialog template 152 set 1057 \"nowhere/prey.qpm\" press IDOK press IDCANCEL\n",
+                "--type 2 --responder rules.txt project/Sample.qnp --button ..."),
+            0)
+      << dir.read("err.txt");
+  EXPECT_NE(dir.read("err.txt").find("[message box] The model file " + dir.file("nowhere/prey.qpm") + " was not found."),
+            std::string::npos)
+      << dir.read("err.txt");
+  EXPECT_EQ(stored(u"model file"), "population.qpm");
+
+  ASSERT_EQ(run("when dialog template 152 set 1057 \"theirs/MODEL/prey.qpm\" press IDOK\n",
+                "--type 2 --responder rules.txt project/Sample.qnp --button ... --send \"MENU>RUN\" --get Prey"),
+            0)
+      << dir.read("err.txt");
+  const std::string answered = dir.read("out.txt");
+  EXPECT_EQ(answered.rfind("Prey\t", 0), 0u) << answered;
+  EXPECT_EQ(answered.find("NA"), std::string::npos) << answered;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("project/MODEL/prey.qpm")));
+  EXPECT_EQ(stored(u"model file"), "prey.qpm");
+  EXPECT_EQ(stored(u"toolset"), "mine.qts");
+  ASSERT_EQ(run("", "project/Sample.qnp --send \"MENU>RUN\" --get Prey"), 0) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt"), answered);
 }
 
 // --list-commands reads the host's menus and the library's own: every

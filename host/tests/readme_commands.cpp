@@ -57,10 +57,9 @@ const row table[] = {
      {"Population\t9635.14\n"},
      {"start.png"}},
     {"build/bin/delvo-host --help", {"usage: delvo-host"}, {}},
-    {"build/bin/delvo-host --type 2 --new my_project/My.qnp && cp build/bin/sample_project/MODEL/population.qpm "
-     "my_project/MODEL/ && echo 'when dialog template 152 choose 1057 \"population.qpm\" press IDOK' > model.rules && "
-     "build/bin/delvo-host --type 2 --responder model.rules my_project/My.qnp --click 1260,403 --send \"MENU>RUN\" "
-     "--get Population",
+    {"echo 'when dialog template 152 set 1057 \"build/bin/sample_project/MODEL/population.qpm\" press IDOK' > "
+     "model.rules && build/bin/delvo-host --type 2 --responder model.rules --new my_project/My.qnp --button \"...\" && "
+     "build/bin/delvo-host my_project/My.qnp --send \"MENU>RUN\" --get Population",
      {"Population\t8330.12\n"},
      {}},
 };

@@ -103,6 +103,11 @@ bool plat_responder_strict();
 // to the user's route.
 void plat_responder_set_user_route(bool on);
 bool plat_responder_user_route();
+// Whether a user could click `item` inside the top-level window or dialog
+// `top`: empty, with the item's centre (screen coordinates), when it and
+// its parents are shown and enabled, its centre lies in `top`'s client area
+// and nothing covers it; else why not ("item 1058 hidden").
+std::string plat_user_reach(HWND top, HWND item, POINT* centre);
 // Reads rules from a text file for command-line runs (format in
 // responder_file.cpp); false with a message in `error` on a bad line.
 bool plat_responder_load_file(const char* utf8_path, std::string* error);

@@ -49,8 +49,14 @@ HWND plat_responder_find_item(HWND dialog, int id) {
 
 std::string plat_responder_reach(HWND dialog, int id, HWND* item_out, POINT* centre_out) {
   HWND item = plat_responder_find_item(dialog, id);
-  const std::string name = "item " + std::to_string(id);
-  if (!item) return "no " + name;
+  if (!item) return "no item " + std::to_string(id);
+  if (std::string why = plat_user_reach(dialog, item, centre_out); !why.empty()) return why;
+  if (item_out) *item_out = item;
+  return {};
+}
+
+std::string plat_user_reach(HWND dialog, HWND item, POINT* centre_out) {
+  const std::string name = "item " + std::to_string(GetDlgCtrlID(item));
   for (HWND w = item; w; w = GetParent(w)) {
     const LONG style = GetWindowLongW(w, GWL_STYLE);
     const std::string whose = w == item ? name : w == dialog ? "the dialog" : "item " + std::to_string(GetDlgCtrlID(w));
@@ -84,7 +90,6 @@ std::string plat_responder_reach(HWND dialog, int id, HWND* item_out, POINT* cen
     if (hit && IsChild(hit, item)) return name + " takes no clicks (they reach " + name_of(dialog, hit) + ")";
     return name + " covered by " + name_of(dialog, hit);
   }
-  if (item_out) *item_out = item;
   if (centre_out) *centre_out = centre;
   return {};
 }

@@ -13,9 +13,10 @@ int CToolset::FillComboBox(CWnd* combo, BOOL prefix) {
   return int(m_tools.GetSize());
 }
 
-int CToolset::SendLoad(CDelvoBase* core) {
+int CToolset::SendLoad(CDelvoBase* core, const CString& file) {
   if (!core || !core->GetEngine()) return -1;
-  return core->GetEngine()->Command((u"SPECIAL>LOADTOOLSET|" + m_strFile).str());
+  m_strLoaded = file;
+  return core->GetEngine()->Command((u"SPECIAL>LOADTOOLSET|" + file).str());
 }
 
 int CToolset::ReadTools(CDelvoBase* core) {
@@ -29,16 +30,15 @@ int CToolset::LoadDefault(CDelvoBase* core) {
   CString folder = CString(core->EngineHost().delvo_folder);
   if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != u'\\' && folder[folder.GetLength() - 1] != u'/')
     folder += u"\\";
-  m_strFile = folder + u"default.qts";
-  return SendLoad(core);
+  return SendLoad(core, folder + u"default.qts");
 }
 
 int CToolset::Load(CDelvoBase* core) {
-  if (m_strFile.IsEmpty() || SendLoad(core) != 1) LoadDefault(core);
+  if (m_strFile.IsEmpty() || SendLoad(core, m_strFile) != 1) LoadDefault(core);
   const int read = ReadTools(core);
   if (read == 0 && core && core->GetEngine() && core->GetEngine()->IsBound()) {
     CString text = DelvoResourceString(33023);
-    text.Replace(u"%1", m_strFile);
+    text.Replace(u"%1", m_strLoaded);
     core->ShowMessageBox(text.GetString(), MB_OK);
   }
   return read;

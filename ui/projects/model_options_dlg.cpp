@@ -6,6 +6,7 @@
 #include "platform/win32/files.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/host_folder.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view_base.h"
 
@@ -34,6 +35,52 @@ void fill_with_files(HWND combo, const CString& folder, const char16_t* pattern)
   ::FindClose(h);
 }
 
+CString full_path(const CString& path) {
+  char16_t whole[1024] = {};
+  const DWORD n = ::GetFullPathNameW(path.GetString(), 1024, whole, nullptr);
+  return n > 0 && n < 1024 ? CString(whole) : path;
+}
+
+// A model typed with its folder (a relative one means the folder the host
+// was started in) is a user's model from elsewhere: it is copied into the
+// project's model folder, which a project's model lives in (packages carry
+// that folder), and the project names it there. False, having said why,
+// when it is missing, the user keeps another file of its name, or the copy
+// failed.
+bool take_into_model_folder(CString& model, const CString& folder) {
+  const int sep = std::max(model.ReverseFind(u'\\'), model.ReverseFind(u'/'));
+  if (sep < 0) return true;
+  const CString source = DelvoHostPath(model);
+  const CString name = model.Mid(sep + 1);
+  CDelvoBase* core = DelvoCore();
+  auto say = [&](const CString& text, UINT type) {
+    return core ? core->ShowMessageBox(text.GetString(), type) : AfxMessageBox(text, type);
+  };
+  CString text;
+  if (name.IsEmpty() || GetFileAttributesW(source.GetString()) == INVALID_FILE_ATTRIBUTES) {
+    text.Format(u"The model file %s was not found.", source.GetString());
+    say(text, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  const CString target = folder + name;
+  if (GetFileAttributesW(target.GetString()) != INVALID_FILE_ATTRIBUTES) {
+    if (full_path(source).CompareNoCase(full_path(target)) == 0) {
+      model = name;
+      return true;
+    }
+    text.Format(u"The model folder already holds %s.\nDo you want to replace it with %s?", name.GetString(),
+                source.GetString());
+    if (say(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  }
+  if (!CopyFileW(source.GetString(), target.GetString(), FALSE)) {
+    text.Format(u"The model %s could not be copied to %s.", source.GetString(), target.GetString());
+    say(text, MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  model = name;
+  return true;
+}
+
 }  // namespace
 
 CModelOptionsDlg::CModelOptionsDlg(CWnd* parent) : CDialog(IDD, parent) {}
@@ -56,6 +103,10 @@ BOOL CModelOptionsDlg::OnInitDialog() {
 void CModelOptionsDlg::OnOK() {
   m_strModel = item_text(m_hWnd, IDC_MODEL_FILE);
   m_strToolset = item_text(m_hWnd, IDC_TOOLSET);
+  CString folder;
+  query(16, &folder);
+  // The dialog stays open when the model could not be taken.
+  if (!take_into_model_folder(m_strModel, folder)) return;
   CScreenViewBase* view = DelvoScreenView();
   const CString screen = view->GetDocTitle();
   view->CloseMiniScreens();

@@ -1,6 +1,7 @@
 // The project's toolset against the stand-in general engine: a toolset file
-// that loads, one that does not (the library's default toolset instead),
-// and a toolset without tools (message 33023).
+// that loads, one that does not (the library's default toolset instead,
+// which the project still names as it did), and a toolset without tools
+// (message 33023).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,10 +67,13 @@ TEST_F(ToolsetLoad, AToolsetFileThatLoadsKeepsItsNameAndListsItsTools) {
 TEST_F(ToolsetLoad, AFileThatDoesNotLoadGivesTheDefaultToolset) {
   DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   for (const char* name : {"", "missing.qts"}) {
-    toolset.SetFileName(*name ? CString::FromUtf8(dir.file(name)).GetString() : nullptr);
+    const CString named = *name ? CString::FromUtf8(dir.file(name)) : CString();
+    toolset.SetFileName(named.GetString());
     EXPECT_EQ(toolset.Load(&core), 2) << name;
     // The library's folder ends with a separator: nothing is put between.
-    EXPECT_EQ(toolset.GetFileName(), CString::FromUtf8(dir.file("delvo/default.qts"))) << name;
+    EXPECT_EQ(toolset.GetLoadedFile(), CString::FromUtf8(dir.file("delvo/default.qts"))) << name;
+    // The project keeps the name it gave (saved as it was).
+    EXPECT_EQ(toolset.GetFileName(), named) << name;
   }
   EXPECT_TRUE(boxes().empty());
 }

@@ -102,6 +102,134 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   delete files;
 }
 
+// The Files pane's menu commands act on the item the user clicked in the
+// tree, as the host's menu sends them: "Add File..." with "Screen Files"
+// clicked copies the chosen screen in and lists it; "Remove" with that
+// screen clicked, "delete from disk" chosen, takes it out of the project
+// and its folder; the start screen is never removed; "Remove Sub-Project"
+// with a sub-project clicked takes it out of the project; and what the
+// clicked item's menu greys does nothing.
+TEST_F(ProjectsLibrary, TheFilesPanesCommandsActOnTheItemClickedInTheTree) {
+  start(2);
+  auto view_one = reinterpret_cast<CRuntimeClass* (*)(CString*)>(GetProcAddress(lib, "Dll_ViewOne"));
+  ASSERT_TRUE(view_one != nullptr);
+  CString files_title;
+  auto* files = dynamic_cast<CWnd*>(view_one(&files_title)->CreateObject());
+  ASSERT_TRUE(files && files->Create(nullptr, files_title.GetString(), WS_CHILD | WS_VISIBLE, CRect(660, 0, 860, 440),
+                                     &frame, 0xE901));
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 880, 480, SWP_NOZORDER | SWP_NOMOVE);
+  frame.ShowWindow(SW_SHOW);
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  auto create = reinterpret_cast<int (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                                         const char16_t*, const char16_t*, const char16_t*)>(
+      GetProcAddress(lib, "Dll_CreateSubProject"));
+  ASSERT_TRUE(create != nullptr);
+  const std::u16string sub = u16(project + "SubProjects/Part/");
+  ASSERT_EQ(create((sub + u"Part.qnp").c_str(), sub.c_str(), u"", u"", u"Part", u"project/MODEL/widgets.qpm",
+                   u"widgets.qpm"),
+            1);
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  // A screen of another project's to add.
+  fs::create_directories(dir.file("other"));
+  fs::copy_file(project + "SCREENS/Main.QNN", dir.file("other/Extra.QNN"));
+
+  HWND tree = files->GetSafeHwnd();
+  auto item_of = [&](const std::vector<std::string>& path) {
+    auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (const std::string& name : path) {
+      auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+      for (; c; c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c)))) {
+        char16_t text[260] = {};
+        TVITEMW tv{};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = c;
+        tv.pszText = text;
+        tv.cchTextMax = 260;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        if (plat_utf16_to_utf8(text) == name) break;
+      }
+      item = c;
+    }
+    return item;
+  };
+  // A click on the item's label, as a user selects it.
+  auto click_on = [&](const std::vector<std::string>& path) {
+    HTREEITEM item = item_of(path);
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    if (!item || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+    delvo_test::click(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) == item;
+  };
+  auto listed_screens = [&] {
+    char16_t section[1024] = {};
+    GetPrivateProfileSectionW(u"SCREENS", section, 1024, u16(project + "Sample.qnp").c_str());
+    std::vector<std::string> names;
+    for (const char16_t* at = section; *at; at += std::char_traits<char16_t>::length(at) + 1)
+      if (std::u16string(at).find(u"dir=") != 0) names.push_back(plat_utf16_to_utf8(at).substr(plat_utf16_to_utf8(at).find('=') + 1));
+    return names;
+  };
+  auto rule_for = [](int template_id, std::vector<plat_ui_action> actions) {
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, std::move(actions));
+    r.template_id = template_id;
+    r.times = 1;
+    return r;
+  };
+
+  // Add File with the screens' folder clicked.
+  ASSERT_TRUE(click_on({"Screen Files"}));
+  plat_ui_rule pick = delvo_test::rule(PLAT_UI_FILE_OPEN, {delvo_test::act(plat_ui_action::pick_path, 0,
+                                                                            u16(dir.file("other/Extra.QNN")))});
+  pick.times = 1;
+  plat_responder_add(pick);
+  route(32950, 0, nullptr, nullptr);
+  EXPECT_TRUE(fs::exists(project + "SCREENS/Extra.QNN"));
+  EXPECT_NE(item_of({"Screen Files", "Extra.QNN"}), nullptr);
+  EXPECT_EQ(listed_screens(), (std::vector<std::string>{"Main.QNN", "Extra.QNN"}));
+
+  // What the clicked item's menu greys does nothing: Remove Sub-Project on
+  // a screen, Add File on the model's folder.
+  plat_responder_clear_log();
+  ASSERT_TRUE(click_on({"Screen Files", "Extra.QNN"}));
+  route(32955, 0, nullptr, nullptr);
+  ASSERT_TRUE(click_on({"Model Files"}));
+  route(32950, 0, nullptr, nullptr);
+  EXPECT_TRUE(plat_responder_log().empty());
+
+  // Remove, and delete from disk, with the added screen clicked.
+  ASSERT_TRUE(click_on({"Screen Files", "Extra.QNN"}));
+  plat_responder_add(rule_for(150, {delvo_test::act(plat_ui_action::press, 1081), delvo_test::act(plat_ui_action::press, IDOK)}));
+  route(32951, 0, nullptr, nullptr);
+  EXPECT_FALSE(fs::exists(project + "SCREENS/Extra.QNN"));
+  EXPECT_EQ(item_of({"Screen Files", "Extra.QNN"}), nullptr);
+  EXPECT_EQ(listed_screens(), (std::vector<std::string>{"Main.QNN"}));
+
+  // The start screen stays, with the message saying why.
+  plat_responder_clear_log();
+  ASSERT_TRUE(click_on({"Screen Files", "Main.QNN"}));
+  route(32951, 0, nullptr, nullptr);
+  EXPECT_EQ(shown(PLAT_UI_DIALOG).size(), 0u);
+  EXPECT_EQ(shown(PLAT_UI_MESSAGE_BOX).size(), 1u);
+  EXPECT_TRUE(fs::exists(project + "SCREENS/Main.QNN"));
+  EXPECT_EQ(listed_screens(), (std::vector<std::string>{"Main.QNN"}));
+
+  // Remove Sub-Project with the sub-project clicked (its folder opened with
+  // the keys), confirmed.
+  ASSERT_TRUE(click_on({"Sub Projects"}));
+  delvo_test::press_key(VK_RIGHT);
+  ASSERT_TRUE(click_on({"Sub Projects", "Part"}));
+  plat_ui_rule sure = delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDOK)},
+                                       u"", 1);
+  plat_responder_add(sure);
+  route(32955, 0, nullptr, nullptr);
+  EXPECT_EQ(item_of({"Sub Projects", "Part"}), nullptr);
+  char16_t section[1024] = {};
+  GetPrivateProfileSectionW(u"SUBPROJECTS", section, 1024, u16(project + "Sample.qnp").c_str());
+  EXPECT_EQ(std::u16string(section).find(u"Part"), std::u16string::npos);
+  files->DestroyWindow();
+  delete files;
+}
+
 // A model with a subscript range for the mapping dialog.
 constexpr char REGIONS[] =
     "{UTF-8}\n"
