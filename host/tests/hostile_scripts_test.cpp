@@ -86,7 +86,7 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
       dir.write(project.substr(dir.path().size()) + "Scripts/Scripts.ini",
                 "[ScriptFiles]\r\nActivationFunction=JScript.Hostile()\r\n");
     }
-    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host + "\" --responder \"" +
+    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host + "\" --check-paint --responder \"" +
                                 dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" --get Population > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
     const int status = std::system(command.c_str());
