@@ -20,6 +20,17 @@ BOOL CAnimPage::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CAnimPage::OnSetActive() {
+  shown_ = true;
+  return CPropertyPage::OnSetActive();
+}
+
+void AnimNoteChange(CPropertyPage* page, bool shown, WPARAM wparam) {
+  const UINT code = HIWORD(wparam);
+  if (shown && (code == EN_CHANGE || code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == BN_CLICKED))
+    page->SetModified(TRUE);
+}
+
 void CAnimPage::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   if (use_) DDX_Check(dx, use_check_, *use_);
@@ -34,6 +45,7 @@ void CAnimPage::ApplyParameterButtons() {
 }
 
 BOOL CAnimPage::OnCommand(WPARAM wparam, LPARAM lparam) {
+  AnimNoteChange(this, shown_, wparam);
   if (HIWORD(wparam) != BN_CLICKED) return CPropertyPage::OnCommand(wparam, lparam);
   const int id = LOWORD(wparam);
   if (use_ && id == use_check_) {

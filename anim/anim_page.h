@@ -14,6 +14,7 @@ class CAnimPage : public CPropertyPage {
   explicit CAnimPage(UINT template_id);
 
   BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
   // Exchanges the "Use parameters" check box; pages call it first.
   void DoDataExchange(CDataExchange* dx) override;
@@ -29,6 +30,8 @@ class CAnimPage : public CPropertyPage {
   virtual BOOL OnPageButton(int) { return FALSE; }
   // Shows the edit boxes or the "Param" buttons as the flag says.
   void ApplyParameterButtons();
+  // Set up and shown: changes from now on are the user's.
+  bool IsShown() const { return shown_; }
 
  private:
   struct colour_button {
@@ -43,7 +46,13 @@ class CAnimPage : public CPropertyPage {
   std::vector<parameter_button> parameters_;
   int use_check_ = 0;
   int* use_ = nullptr;
+  bool shown_ = false;
 };
+
+// What a page does with a notification from one of its items once it is
+// shown: a text typed, an entry chosen or a button clicked lights the
+// sheet's Apply.
+void AnimNoteChange(CPropertyPage* page, bool shown, WPARAM wparam);
 
 // Bounds entered on a page: the smaller becomes the lower one; two equal
 // entries v give v - 1 and v + 1.

@@ -1,5 +1,7 @@
 #include "anim/general_page.h"
 
+#include "anim/anim_page.h"
+
 CGeneralDialog::CGeneralDialog() : CPropertyPage(IDD_ANIM_GENERAL) {}
 
 BOOL CGeneralDialog::OnInitDialog() {
@@ -20,7 +22,13 @@ void CGeneralDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Check(dx, IDC_GENERAL_TIME_FROM_ENGINE, m_bTimeFromEngine);
 }
 
+BOOL CGeneralDialog::OnSetActive() {
+  shown_ = true;
+  return CPropertyPage::OnSetActive();
+}
+
 BOOL CGeneralDialog::OnCommand(WPARAM wparam, LPARAM lparam) {
+  AnimNoteChange(this, shown_, wparam);
   const int id = LOWORD(wparam);
   if (HIWORD(wparam) == BN_CLICKED && (id == IDC_GENERAL_USE_RUN_VALUE || id == IDC_GENERAL_TIME_FROM_ENGINE)) {
     ApplyChoices();

@@ -25,10 +25,12 @@ class CGeneralDialog : public CPropertyPage {
   int m_bTimeFromEngine = 0;
 
   BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
 
  private:
+  bool shown_ = false;
   // Reads the controls and shows the edit box or the list as the two check
   // boxes say.
   void ApplyChoices();

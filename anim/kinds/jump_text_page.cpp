@@ -117,6 +117,10 @@ void CAnimTextPage::ShowAlignmentOfFocus() {
 
 BOOL CAnimTextPage::OnCommand(WPARAM wparam, LPARAM lparam) {
   const int id = LOWORD(wparam), code = HIWORD(wparam);
+  // The page's own buttons and choices change the texts too.
+  if (code != BN_CLICKED && !(id == IDC_TEXT_ALIGNMENT && code == CBN_SELCHANGE))
+    return CAnimPage::OnCommand(wparam, lparam);
+  AnimNoteChange(this, IsShown(), wparam);
   if (id == IDC_TEXT_ALIGNMENT && code == CBN_SELCHANGE) {
     const int row = FocusedRowOrSay();
     if (row) {
@@ -125,7 +129,6 @@ BOOL CAnimTextPage::OnCommand(WPARAM wparam, LPARAM lparam) {
     }
     return TRUE;
   }
-  if (code != BN_CLICKED) return CAnimPage::OnCommand(wparam, lparam);
   const int rows = m_grid.GetRowCount();
   const int focus = m_grid.GetFocusCell().row;
   switch (id) {

@@ -4,6 +4,7 @@
 
 #include "common/control_records.h"
 #include "common/general_container.h"
+#include "tests/support/user_input.h"
 
 namespace anim_test {
 
@@ -199,14 +200,10 @@ HWND FindItem(HWND root, int id) {
   return nullptr;
 }
 
-void SetItemText(HWND sheet, int id, const char16_t* text) {
-  if (HWND item = FindItem(sheet, id)) SendMessageW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
+void SetItemText(HWND sheet, int id, const char16_t* text) { delvo_test::type_into(sheet, id, text); }
 
-void Click(HWND sheet, int id) {
-  if (HWND item = FindItem(sheet, id)) SendMessageW(item, BM_CLICK, 0, 0);
-}
+void Click(HWND sheet, int id) { delvo_test::click_item(sheet, id); }
 
-void ShowPage(HWND sheet, int index) { SendMessageW(sheet, PSM_SETCURSEL, WPARAM(index), 0); }
+void ShowPage(HWND sheet, int index) { delvo_test::click_tab(sheet, index); }
 
 }  // namespace anim_test

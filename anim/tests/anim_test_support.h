@@ -79,10 +79,11 @@ HBITMAP DrawAtTwoValues(CAnimBase* anim, int width, int height, float first, flo
 namespace anim_test {
 // The control `id` anywhere under `root` (a sheet's pages included).
 HWND FindItem(HWND root, int id);
-// Text into control `id` of the sheet's pages.
+// As a user's hands on the sheet: text typed over control `id` of the shown
+// page,
 void SetItemText(HWND sheet, int id, const char16_t* text);
-// A click on button `id` of the sheet's pages (or of the sheet).
+// a click on button `id` of the shown page (or of the sheet),
 void Click(HWND sheet, int id);
-// Shows page `index` of the sheet.
+// and page `index` shown by a click on its tab.
 void ShowPage(HWND sheet, int index);
 }  // namespace anim_test

@@ -159,7 +159,7 @@ TEST(AnimKindMends, ASelectedPictureNeverHidesBehindAnOlderOneOfItsName) {
     plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET, {delvo_test::run([&](HWND sheet) {
                                           anim_test::ShowPage(sheet, 1);
                                           anim_test::Click(sheet, 2131);  // "Select"
-                                          SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                          anim_test::Click(sheet, IDOK);
                                         })}));
     CSuperProgressCtrl bar;
     EXPECT_EQ(bar.EditProperties(nullptr), IDOK);

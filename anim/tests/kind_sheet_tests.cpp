@@ -4,8 +4,6 @@
 // drawing; Cancel changes neither (the pages edit copies).
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "anim/kind_table.h"
 #include "anim/kinds/bar_pages.h"
 #include "anim/kinds/speedo_pages.h"
@@ -17,36 +15,32 @@ namespace {
 
 using anim_test::anim_ptr;
 
-// Selects `text` in the list of combo box `id` on the sheet's pages.
-void SelectItem(HWND sheet, int id, const char16_t* text) {
-  if (HWND combo = anim_test::FindItem(sheet, id))
-    SendMessageW(combo, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-}
+using delvo_test::act;
 
 struct sheet_case {
   const char16_t* kind;
   const char16_t* caption;
   float value;  // the value drawn before and after
-  std::function<void(HWND sheet)> edit;
-  bool draws = true;  // false: the kind draws nothing without its picture
+  plat_ui_action edit;  // on the sheet's first page, as a user would
+  bool draws = true;    // false: the kind draws nothing without its picture
 };
 
+plat_ui_action type(int id, const char16_t* text) { return act(plat_ui_action::set_text, id, text); }
+
 std::vector<sheet_case> sheet_cases() {
-  using anim_test::SetItemText;
   return {
-      {u"Bar", u"Bar Control", 3, [](HWND s) { SetItemText(s, IDC_BAR_TO, u"4"); }},
-      {u"Multi-Coloured Bar", u"Multi-Coloured Bar", 10,
-       [](HWND s) { SetItemText(s, IDC_STRIPE_BOUND_FIRST + 1, u"5"); }},
-      {u"Speedo", u"Speedo Control", 50, [](HWND s) { SetItemText(s, IDC_SPEEDO_TO, u"100"); }},
-      {u"3D Meter", u"3D Meter Control", 2.5f, [](HWND s) { SetItemText(s, 2143, u"5"); }},
-      {u"Compass", u"Compass Control", 0, [](HWND s) { SetItemText(s, 2101, u"30"); }},
-      {u"Digital Counter", u"Digital Counter", 42, [](HWND s) { SetItemText(s, 2086, u"2"); }},
-      {u"Histogram", u"Histogram Control", 30, [](HWND s) { SetItemText(s, 2181, u"50"); }},
-      {u"Oscilloscope", u"Oscilloscope Control", 20, [](HWND s) { SetItemText(s, 2171, u"50"); }},
-      {u"Pie", u"Pie Control", 3, [](HWND s) { SetItemText(s, 2161, u"5"); }},
-      {u"Custom Shaped Bar", u"Custom Shape Control", 50, [](HWND s) { SetItemText(s, IDC_BAR_TO, u"100"); }, false},
-      {u"Graphic Triple Trigger", u"Graphic Triple Trigger", 0, [](HWND s) { SelectItem(s, 2040, u"Large Face"); }},
-      {u"Text", u"Animtation Text", 0, [](HWND s) { anim_test::Click(s, IDC_TEXT_NEW_ROW); }},
+      {u"Bar", u"Bar Control", 3, type(IDC_BAR_TO, u"4")},
+      {u"Multi-Coloured Bar", u"Multi-Coloured Bar", 10, type(IDC_STRIPE_BOUND_FIRST + 1, u"5")},
+      {u"Speedo", u"Speedo Control", 50, type(IDC_SPEEDO_TO, u"100")},
+      {u"3D Meter", u"3D Meter Control", 2.5f, type(2143, u"5")},
+      {u"Compass", u"Compass Control", 0, type(2101, u"30")},
+      {u"Digital Counter", u"Digital Counter", 42, type(2086, u"2")},
+      {u"Histogram", u"Histogram Control", 30, type(2181, u"50")},
+      {u"Oscilloscope", u"Oscilloscope Control", 20, type(2171, u"50")},
+      {u"Pie", u"Pie Control", 3, type(2161, u"5")},
+      {u"Custom Shaped Bar", u"Custom Shape Control", 50, type(IDC_BAR_TO, u"100"), false},
+      {u"Graphic Triple Trigger", u"Graphic Triple Trigger", 0, act(plat_ui_action::choose_item, 2040, u"Large Face")},
+      {u"Text", u"Animtation Text", 0, act(plat_ui_action::press, IDC_TEXT_NEW_ROW)},
   };
 }
 
@@ -92,12 +86,9 @@ TEST(AnimKindSheets, OkAndApplyChangeTheKindAndCancelChangesNothing) {
       const std::vector<uint32_t> drawn_before = drawing(a.get(), c.value);
       plat_responder_clear_rules();
       plat_responder_clear_log();
-      plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET, {delvo_test::run([&](HWND sheet) {
-                                            c.edit(sheet);
-                                            for (int id : e.buttons)
-                                              SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-                                          })},
-                                          c.caption));
+      std::vector<plat_ui_action> actions{c.edit};
+      for (int id : e.buttons) actions.push_back(act(plat_ui_action::press, id));
+      plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET, actions, c.caption));
       EXPECT_EQ(a->EditProperties(nullptr), e.result);
       EXPECT_TRUE(plat_responder_unanswered().empty());
       EXPECT_EQ(anim_test::Store(a.get()) != record_before, e.changes);

@@ -164,8 +164,7 @@ TEST(AnimMeter, ItsSheetChangesTheMeterOnOkAndApplyAndNotOnCancel) {
     plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET, {delvo_test::run([&](HWND sheet) {
                                           anim_test::SetItemText(sheet, IDC_METER_FROM, r.from);
                                           anim_test::SetItemText(sheet, IDC_METER_TO, r.to);
-                                          for (int id : r.buttons)
-                                            SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+                                          for (int id : r.buttons) anim_test::Click(sheet, id);
                                         })},
                                         u"Meter Control"));
     EXPECT_EQ(m.EditProperties(nullptr), r.result);
@@ -181,7 +180,7 @@ TEST(AnimMeter, ItsSheetChangesTheMeterOnOkAndApplyAndNotOnCancel) {
   plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET, {delvo_test::run([&](HWND sheet) {
                                         anim_test::ShowPage(sheet, 1);
                                         anim_test::Click(sheet, IDC_METER_NEEDLE_COLOUR);
-                                        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                        anim_test::Click(sheet, IDOK);
                                       })}));
   EXPECT_EQ(m.EditProperties(nullptr), IDOK);
   EXPECT_EQ(m.m_crNeedle, RGB(1, 2, 3));

@@ -8,6 +8,7 @@
 #include "anim/kinds/jump_text_page.h"
 #include "anim/tests/anim_test_support.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -17,16 +18,19 @@ CAnimTextPage* text_page(HWND sheet) {
   return s ? dynamic_cast<CAnimTextPage*>(s->GetPage(0)) : nullptr;
 }
 
-// Cell (row, column) typed into and left, as the grid's editor ends.
+// The centre of cell (row, column) of the page's grid.
+POINT cell_centre(CAnimTextPage* page, int row, int column) {
+  RECT r{};
+  page->m_grid.GetCellRect(row, column, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Cell (row, column) opened by a double click, typed over and left with
+// Enter.
 void edit_cell(CAnimTextPage* page, int row, int column, const char16_t* text) {
-  page->m_grid.SetItemText(row, column, text);
-  NM_GRIDVIEW n{};
-  n.hdr.hwndFrom = page->m_grid.GetSafeHwnd();
-  n.hdr.idFrom = IDC_TEXT_GRID;
-  n.hdr.code = UINT(GVN_ENDLABELEDIT);
-  n.iRow = row;
-  n.iColumn = column;
-  SendMessageW(page->GetSafeHwnd(), WM_NOTIFY, IDC_TEXT_GRID, reinterpret_cast<LPARAM>(&n));
+  delvo_test::double_click(page->m_grid.GetSafeHwnd(), cell_centre(page, row, column));
+  delvo_test::type_text(text);
+  delvo_test::press_key(VK_RETURN);
 }
 
 CJumpText* entry(const char16_t* text) {
@@ -64,7 +68,7 @@ TEST(AnimTextPage, CellsKeepTheirFractionsAndMultiLineTextsAskFirst) {
                                           EXPECT_EQ(page->m_grid.GetItemText(2, 1), std::u16string(
                                                                                         r.answer == IDYES ? u"One line"
                                                                                                           : u"Two"));
-                                          SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(r.end, BN_CLICKED), 0);
+                                          anim_test::Click(sheet, r.end);
                                         })}));
     EXPECT_EQ(text.EditProperties(nullptr), r.end);
     ASSERT_EQ(text.m_entries.GetSize(), 2);
@@ -91,9 +95,9 @@ TEST(AnimTextPage, ARowAddedInTheSameSittingTakesItsBackgroundColour) {
                                         CAnimTextPage* page = text_page(sheet);
                                         ASSERT_NE(page, nullptr);
                                         anim_test::Click(sheet, IDC_TEXT_NEW_ROW);
-                                        page->m_grid.SetFocusCell(1, 1);
+                                        delvo_test::click(page->m_grid.GetSafeHwnd(), cell_centre(page, 1, 1));
                                         anim_test::Click(sheet, IDC_TEXT_BACK_COLOUR);
-                                        SendMessageW(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                                        anim_test::Click(sheet, IDOK);
                                       })}));
   CAnimJumpText text;
   EXPECT_EQ(text.EditProperties(nullptr), IDOK);

@@ -9,6 +9,7 @@
 #include "platform/responder/responder.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(ColourDialogs, TheFontChooserTakesTheFaceAndAnyColourItsButtonPicks) {
       // The colour list gives way to the button.
       HWND button = GetDlgItem(dialog, CFontDialogEx::colour_button_id);
       ASSERT_NE(button, nullptr);
-      if (r.click_colour) SendMessageW(button, BM_CLICK, 0, 0);
+      if (r.click_colour) delvo_test::click_item(dialog, CFontDialogEx::colour_button_id);
     })};
     // A face picked ends the chooser with OK.
     actions.push_back(r.end == IDOK ? face : delvo_test::act(plat_ui_action::answer, r.end));

@@ -183,6 +183,11 @@ int run(HWND button, const char16_t* automatic_text, const char16_t* custom_text
   loop.kind = PLAT_UI_DROPDOWN;
   loop.default_result = -1;
   loop.text = u"colour picker";
+  loop.choice_rect = [palette](INT_PTR entry) {
+    RECT r = entry_rect(palette, int(entry));
+    MapWindowPoints(palette, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
   plat_modal_enter(loop);
   ShowWindow(palette, SW_SHOW);
   SetFocus(palette);

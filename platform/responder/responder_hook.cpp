@@ -207,6 +207,17 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
         return;
       }
       case plat_ui_action::choose_item: {
+        if (loop.choice_rect && plat_responder_user_route()) {
+          // The entry clicked where it shows.
+          const RECT r = loop.choice_rect(a.index);
+          if (r.right > r.left && r.bottom > r.top)
+            plat_responder_click_at(loop, POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2});
+          if (loop.ended) return;
+          fail(loop, o, r.right > r.left ? "entry " + std::to_string(a.index) + " took no click"
+                                         : "no entry " + std::to_string(a.index));
+          plat_modal_end(loop, loop.default_result);
+          return;
+        }
         LRESULT i = a.index;
         if (!a.text.empty()) i = SendMessageW(loop.window, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(a.text.c_str()));
         const LRESULT count = loop.window ? SendMessageW(loop.window, LB_GETCOUNT, 0, 0) : 0;

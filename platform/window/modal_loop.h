@@ -38,6 +38,10 @@ struct plat_modal {
   // cannot be chosen now (absent, greyed), empty when it can. The
   // responder asks before it chooses.
   std::function<std::string(INT_PTR)> check_choice;
+  // For a loop that ends with an entry picked (a drop-down palette): where
+  // entry `choice` shows, on the screen (empty when it shows none). The
+  // responder picks by a click there.
+  std::function<RECT(INT_PTR)> choice_rect;
   // The loop's own idle handling; without it the installed responder answers.
   std::function<plat_idle_answer(plat_modal&)> on_idle;
 

@@ -19,6 +19,25 @@ void double_click(HWND window, POINT client);
 // The centre of item `id` of `dialog` (the shown one inside its pages when
 // the dialog has none of its own): false when there is no such item.
 bool click_item(HWND dialog, int id);
+// The tab of page `index` of property sheet `sheet` clicked: false when the
+// sheet shows no such tab.
+bool click_tab(HWND sheet, int index);
+// A drop-down combo box's arrow clicked: true when its list dropped.
+bool drop_combo(HWND combo);
+// Entry `index` clicked where the combo box's list (dropped, or a simple
+// combo box's own) shows it: false when it shows no such entry.
+bool click_combo_entry(HWND combo, int index);
+// Entry `index` of combo box `id` chosen as a user does: its list dropped
+// and the entry clicked, or reached with the keys when out of sight (a
+// simple combo box's clicked in its own list): false when there is no such
+// combo box or entry.
+bool choose_entry(HWND dialog, int id, int index);
+// Entry `index` of list box `id` clicked where it shows: false when there
+// is no such list or the entry is out of sight.
+bool click_list_entry(HWND dialog, int id, int index);
+// Item `id` clicked, everything in it selected and `text` typed over it,
+// as a user replaces a field's text: false when there is no such item.
+bool type_into(HWND dialog, int id, const std::u16string& text);
 // Presses at the first point, moves through the others and releases at the
 // last, with the whole gesture queued first (a loop that follows the mouse
 // takes the moves itself).

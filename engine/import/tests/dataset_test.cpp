@@ -20,6 +20,7 @@
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 #include "tests/support/workbook_writer.h"
 
 namespace {
@@ -449,10 +450,10 @@ TEST_F(DatasetTest, ConversionDialogChecksItsFieldsInOrder) {
     failures.push_back(read_settings_dialog(d));
     utf8_set_dlg_item_text(d, 1562, "1");
     // A bad replacement entry keeps the dialog open.
-    utf8_set_dlg_item_text(d, 1569, "ROW2=x");
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(1566, BN_CLICKED), 0);
-    utf8_set_dlg_item_text(d, 1569, "row#2=codes.txt");
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    delvo_test::type_into(d, 1569, u"ROW2=x");
+    delvo_test::click_item(d, 1566);
+    delvo_test::type_into(d, 1569, u"row#2=codes.txt");
+    delvo_test::click_item(d, IDOK);
   })}));
   EXPECT_EQ(run_table_settings_dialog(&table, &s, file("many.csv").c_str()), 1);
   plat_responder_clear_rules();

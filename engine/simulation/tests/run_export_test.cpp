@@ -14,6 +14,7 @@
 #include "platform/win32/controls.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -338,9 +339,6 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
     std::string edited_list;
     bool extra_checked = false;
   } seen;
-  auto click = [](HWND dialog, int id) {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
-  };
   auto answer = [&](bool ok) {
     plat_ui_action pick;
     pick.type = plat_ui_action::pick_path;
@@ -357,12 +355,12 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
                                                        if (!ok) {
                                                          // The save-list editor on the list named: what
                                                          // it writes becomes the export's list.
-                                                         utf8_set_dlg_item_text(dialog, 508, dir.file("picked").c_str());
+                                                         delvo_test::type_into(dialog, 508, plat_utf8_to_utf16(dir.file("picked")));
                                                          plat_ui_rule list_rule = delvo_test::rule(
                                                              PLAT_UI_DIALOG, {delvo_test::run([](HWND editor) {
-                                                               utf8_set_dlg_item_text(editor, 1089, "stock");
-                                                               SendMessageW(editor, WM_COMMAND, 1082, 0);
-                                                               SendMessageW(editor, WM_COMMAND, IDOK, 0);
+                                                               delvo_test::type_into(editor, 1089, u"stock");
+                                                               delvo_test::click_item(editor, 1082);
+                                                               delvo_test::click_item(editor, IDOK);
                                                              })},
                                                              {}, 1);
                                                          list_rule.template_id = 196;
@@ -371,21 +369,23 @@ TEST_F(RunExportTest, ExportDialogGivesTheArguments) {
                                                          const bool registered =
                                                              !GetClassInfoW(nullptr, u"Trevik_longlist", &wc) &&
                                                              register_window_classes() == 1;
-                                                         click(dialog, 507);
+                                                         delvo_test::click_item(dialog, 507);
                                                          if (registered) unregister_window_classes();
                                                          char list[512] = {};
                                                          utf8_get_dlg_item_text(dialog, 508, list, sizeof list);
                                                          seen.edited_list = list;
                                                        }
                                                        seen.comma_for_dat = IsWindowEnabled(GetDlgItem(dialog, 495));
-                                                       click(dialog, 1821);
+                                                       delvo_test::click_item(dialog, 1821);
                                                        seen.comma_for_csv = IsWindowEnabled(GetDlgItem(dialog, 495));
-                                                       utf8_set_dlg_item_text(dialog, 487, "from !");
+                                                       delvo_test::type_into(dialog, 487, u"from !");
                                                        seen.extra_checked = IsDlgButtonChecked(dialog, 486) == BST_CHECKED;
-                                                       CheckDlgButton(dialog, 486, BST_UNCHECKED);
-                                                       CheckDlgButton(dialog, 512, BST_CHECKED);
-                                                       utf8_set_dlg_item_text(dialog, 497, dir.file("d.csv").c_str());
-                                                       SendMessageW(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+                                                       if (IsDlgButtonChecked(dialog, 486) == BST_CHECKED)
+                                                         delvo_test::click_item(dialog, 486);
+                                                       if (IsDlgButtonChecked(dialog, 512) != BST_CHECKED)
+                                                         delvo_test::click_item(dialog, 512);
+                                                       delvo_test::type_into(dialog, 497, plat_utf8_to_utf16(dir.file("d.csv")));
+                                                       delvo_test::click_item(dialog, ok ? IDOK : IDCANCEL);
                                                      })},
                                       {}, 1);
     r.template_id = 157;

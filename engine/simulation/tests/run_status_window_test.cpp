@@ -16,6 +16,7 @@
 #include "platform/tests/window_test_log.h"
 #include "platform/time/clock.h"
 #include "platform/win32/controls.h"
+#include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 
 namespace {
@@ -73,13 +74,19 @@ TEST_F(RunStatusWindowTest, APostedMessageRunsInsideTheRunAndTheStopButtonEndsIt
     return 0;
   };
   PostMessageW(watcher, WM_APP, 0, 0);
-  // At Time 5 the user presses the stop button of the progress window.
-  static bool stop_shown = false;
-  stop_shown = false;
+  // At Time 5 the user clicks the stop button of the progress window; the
+  // run's own pumping delivers the click.
+  static bool stop_shown = false, clicked = false;
+  stop_shown = clicked = false;
   sim_window_work = [] {
-    if (sim_values && sim_values[0] >= 5 && status_display_now().window) {
+    if (sim_values && sim_values[0] >= 5 && status_display_now().window && !clicked) {
       stop_shown = status_display_now().stop_shown;
-      SendMessageW(status_display_now().window, WM_COMMAND, MAKEWPARAM(WIP_STOP_BUTTON_ID, BN_CLICKED), 0);
+      RECT r{};
+      GetWindowRect(GetDlgItem(status_display_now().window, WIP_STOP_BUTTON_ID), &r);
+      const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      plat_inject_mouse_move(centre);
+      plat_inject_click(centre);
+      clicked = true;
     }
     progress_status(-100, nullptr);
   };

@@ -21,6 +21,7 @@
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "tests/support/shown_errors.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -207,19 +208,25 @@ TEST_F(hosted_outputs, a_click_on_a_grid_label_selects_the_name_of_its_first_fie
   grid_add_line(grid, "Population\tBirths", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
   grid_add_line(grid, "Pop\tBirths", nullptr, v, nullptr, 1, 0, nullptr, 0, 0);
   const int y = grid->row_height + grid->row_height / 2;
-  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, y));
+  const POINT label = delvo_test::screen_point(grid->window, POINT{3, y});
+  plat_inject_mouse_move(label);
+  plat_inject_mouse_button(plat_mouse_button::left, true, label);
+  pump_until_idle();
   EXPECT_EQ(grid->pressed_line, 1);
   EXPECT_EQ(grid->selection_start, 0);
   EXPECT_EQ(grid->selection_end, 10);
-  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(3, y));
+  plat_inject_mouse_button(plat_mouse_button::left, false, label);
+  pump_until_idle();
   EXPECT_EQ(grid->pressed_line, -1);
   // After a short first field "Births" stands at the label width's stop: a
   // click there selects nothing.
-  const int y2 = y + grid->row_height;
-  SendMessageW(grid->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(82, y2));
+  const POINT stop = delvo_test::screen_point(grid->window, POINT{82, y + grid->row_height});
+  plat_inject_mouse_move(stop);
+  plat_inject_mouse_button(plat_mouse_button::left, true, stop);
+  pump_until_idle();
   EXPECT_EQ(grid->pressed_line, 2);
   EXPECT_EQ(grid->selection_start, grid->selection_end);
-  SendMessageW(grid->window, WM_LBUTTONUP, 0, MAKELPARAM(82, y2));
+  plat_inject_mouse_button(plat_mouse_button::left, false, stop);
   pump_until_idle();
   SendMessageW(grid->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
 }

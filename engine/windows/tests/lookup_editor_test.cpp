@@ -27,6 +27,7 @@
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
 #include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/input.h"
@@ -117,6 +118,13 @@ class LookupEditor : public CommandTest {
   }
   static void click_button(HWND d, int id) {
     delvo_test::click_item(d, id);
+  }
+  // Text typed over item `id`, and with `leave` the item left by Tab.
+  static void type(HWND d, int id, const char* text, bool leave = true) {
+    delvo_test::type_into(d, id, plat_utf8_to_utf16(text));
+    if (!leave) return;
+    plat_inject_keypress(VK_TAB);
+    pump_dialog(d);
   }
   static std::string text_of(HWND d, int id) {
     char buffer[128] = "";
@@ -244,22 +252,21 @@ TEST_F(LookupEditor, RangeBoxesAcceptOrMarkTheValue) {
   struct range_case {
     int box;
     const char* typed;
-    int code;
+    bool leave;           // Tab after typing
     float x_max;          // afterwards
     const char* shown;    // the box afterwards
   };
   const range_case cases[] = {
-      {LE_X_MAX, "20", CBN_EDITCHANGE, 20, "20"},
-      {LE_X_MAX, "-5", CBN_EDITCHANGE, 10, "-5"},
-      {LE_X_MAX, "-5", CBN_KILLFOCUS, 10, "?-5|10"},
-      {LE_X_MAX, "abc", CBN_KILLFOCUS, 10, "?-10|10"},
+      {LE_X_MAX, "20", false, 20, "20"},
+      {LE_X_MAX, "-5", false, 10, "-5"},
+      {LE_X_MAX, "-5", true, 10, "?-5|10"},
+      {LE_X_MAX, "abc", true, 10, "?-10|10"},
   };
   for (const range_case& c : cases) {
-    SCOPED_TRACE(std::string(c.typed) + (c.code == CBN_KILLFOCUS ? " leaving" : " typed"));
+    SCOPED_TRACE(std::string(c.typed) + (c.leave ? " leaving" : " typed"));
     plat_responder_clear_rules();
     edit("tab", [&](HWND d) {
-      utf8_set_dlg_item_text(d, c.box, c.typed);
-      SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.box, c.code), 0);
+      type(d, c.box, c.typed, c.leave);
       EXPECT_EQ(lookup_editor.x_max, c.x_max);
       EXPECT_EQ(text_of(d, c.box), c.shown);
       click_button(d, LE_OK);
@@ -268,9 +275,9 @@ TEST_F(LookupEditor, RangeBoxesAcceptOrMarkTheValue) {
   // A pending minimum that the new maximum makes consistent is taken too.
   plat_responder_clear_rules();
   edit("tab", [&](HWND d) {
-    utf8_set_dlg_item_text(d, LE_X_MIN, "?12|10");
-    utf8_set_dlg_item_text(d, LE_X_MAX, "20");
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_X_MAX, CBN_KILLFOCUS), 0);
+    type(d, LE_X_MIN, "12");  // left marked "?12|10"
+    EXPECT_EQ(text_of(d, LE_X_MIN), "?12|10");
+    type(d, LE_X_MAX, "20");
     EXPECT_EQ(lookup_editor.x_max, 20.0f);
     EXPECT_EQ(lookup_editor.x_min, 12.0f);
     EXPECT_EQ(text_of(d, LE_X_MIN), "12");
@@ -284,23 +291,18 @@ TEST_F(LookupEditor, OkWithOnePointSaysSoAndStaysOpen) {
     click_button(d, LE_REMOVE_ALL);
     EXPECT_EQ(lookup_editor.count(), 0);
     EXPECT_EQ(text_of(d, LE_X_ROW0), "");
-    utf8_set_dlg_item_text(d, LE_NEW_X, "1");
-    utf8_set_dlg_item_text(d, LE_NEW_Y, "2");
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_NEW_Y, EN_KILLFOCUS), 0);
+    type(d, LE_NEW_X, "1");
+    type(d, LE_NEW_Y, "2");
     ASSERT_EQ(lookup_editor.count(), 1);
     EXPECT_EQ(text_of(d, LE_NEW_X), "");
     click_button(d, LE_OK);
     open_after = IsWindow(d) != 0;
     // A y typed into a row past the last point: message 785, cleared.
-    utf8_set_dlg_item_text(d, LE_Y_ROW0 + 3, "4");
-    SendDlgItemMessageW(d, LE_Y_ROW0 + 3, EM_SETMODIFY, 1, 0);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_Y_ROW0 + 3, EN_KILLFOCUS), 0);
+    type(d, LE_Y_ROW0 + 3, "4");
     EXPECT_EQ(text_of(d, LE_Y_ROW0 + 3), "");
     EXPECT_TRUE(shown_number(785));
     // An x typed into the row after the last point adds a point (x, 0).
-    utf8_set_dlg_item_text(d, LE_X_ROW0 + 1, "3");
-    SendDlgItemMessageW(d, LE_X_ROW0 + 1, EM_SETMODIFY, 1, 0);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_X_ROW0 + 1, EN_KILLFOCUS), 0);
+    type(d, LE_X_ROW0 + 1, "3");
     ASSERT_EQ(lookup_editor.count(), 2);
     EXPECT_EQ(lookup_editor.y[1], 0.0f);
     click_button(d, LE_OK);
@@ -334,21 +336,23 @@ TEST_F(LookupEditor, TheScrollBarServesMoreThanElevenPoints) {
     HWND bar = GetDlgItem(d, LE_SCROLL);
     const double xs[] = {0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4};  // 3 + 8 = 11 points
     for (double x : xs) {
-      utf8_set_dlg_item_text(d, LE_NEW_X, format_text("%g", x).c_str());
-      utf8_set_dlg_item_text(d, LE_NEW_Y, "1");
-      SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_NEW_X, EN_KILLFOCUS), 0);
+      type(d, LE_NEW_X, format_text("%g", x).c_str());
+      type(d, LE_NEW_Y, "1");
     }
     ASSERT_EQ(lookup_editor.count(), 11);
     EXPECT_FALSE(IsWindowEnabled(bar));
-    utf8_set_dlg_item_text(d, LE_NEW_X, "9");
-    utf8_set_dlg_item_text(d, LE_NEW_Y, "1");
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(LE_NEW_X, EN_KILLFOCUS), 0);
+    type(d, LE_NEW_X, "9");
+    type(d, LE_NEW_Y, "1");
     ASSERT_EQ(lookup_editor.count(), 12);
     EXPECT_TRUE(IsWindowEnabled(bar));
-    SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    // The bar's lower arrow clicked.
+    RECT box{};
+    GetClientRect(bar, &box);
+    const POINT arrow{box.right / 2, box.bottom - 4};
+    delvo_test::click(bar, arrow);
     EXPECT_EQ(lookup_editor.first_row, 1);
     EXPECT_EQ(text_of(d, LE_X_ROW0), " 0.5");
-    SendMessageW(d, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    delvo_test::click(bar, arrow);
     EXPECT_EQ(lookup_editor.first_row, 1) << "the last row shows the last point";
     EXPECT_EQ(text_of(d, LE_X_ROW0 + LE_ROWS - 1), "  10");
     // Deleting a point pulls the rows back.

@@ -14,11 +14,13 @@
 #include "engine/simulation/sensitivity.h"
 #include "engine/simulation/sensitivity_at_time.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/windows/long_list.h"
 #include "engine/windows/sensitivity_dialogs.h"
 #include "engine/windows/utf8_layer.h"
 #include "engine/windows/variable_chooser.h"
 #include "engine/windows/window_classes.h"
 #include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
@@ -90,24 +92,14 @@ class SensitivityDialogs : public CommandTest {
   static void press(HWND dialog, int id) {
     delvo_test::click_item(dialog, id);
   }
-  static void type(HWND dialog, int id, const char16_t* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    plat_inject_text(text);
-    pump_until_idle();
-  }
-  static void set(HWND dialog, int id, const char* text) { utf8_set_dlg_item_text(dialog, id, text); }
+  static void type(HWND dialog, int id, const char16_t* text) { delvo_test::type_into(dialog, id, text); }
+  static void set(HWND dialog, int id, const char* text) { type(dialog, id, plat_utf8_to_utf16(text).c_str()); }
   static std::string text_of(HWND dialog, int id) {
     char buffer[512] = {};
     utf8_get_dlg_item_text(dialog, id, buffer, sizeof buffer);
     return buffer;
   }
-  static void choose_distribution(HWND dialog, int row) {
-    SendDlgItemMessageW(dialog, S_DISTRIBUTION, CB_SETCURSEL, WPARAM(row), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(S_DISTRIBUTION, CBN_SELCHANGE),
-                 LPARAM(GetDlgItem(dialog, S_DISTRIBUTION)));
-  }
+  static void choose_distribution(HWND dialog, int row) { EXPECT_TRUE(delvo_test::choose_entry(dialog, S_DISTRIBUTION, row)); }
   static std::vector<std::string> lines_of(HWND dialog, int id) {
     std::vector<std::string> lines;
     HWND list = GetDlgItem(dialog, id);
@@ -119,8 +111,11 @@ class SensitivityDialogs : public CommandTest {
     }
     return lines;
   }
+  // Line `index` of a long list clicked (it is in view).
   static void select_line(HWND dialog, int id, int index) {
-    SendMessageW(GetDlgItem(dialog, id), 1085 /* select */, WPARAM(index), 0);
+    longlist_view_info v{};
+    ASSERT_TRUE(longlist_view(GetDlgItem(dialog, id), &v));
+    delvo_test::click(GetDlgItem(dialog, id), POINT{5, (index - v.top) * v.row_height + v.row_height / 2});
   }
   static bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
   std::string file_text(const std::string& path) {

@@ -27,6 +27,7 @@
 #include "tests/support/golden_image.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/platform_scope.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -283,8 +284,9 @@ TEST_F(sketch_behaviour_fixture, the_tooltip_shows_a_graph_for_levels_and_auxili
     sk->behaviour_on = c.behaviour;
     flexitune_state = c.flexitune ? 2 : 0;
     sketch_behaviour_links.flexitune_slot_flag = c.in_set ? stand_in_set_flag : nullptr;
-    SendMessageW(sk->surface, WM_MOUSEMOVE, 0,
-                 MAKELPARAM(sketch_to_device(c.x, sk->zoom, sk->scroll_x), sketch_to_device(c.y, sk->zoom, sk->scroll_y)));
+    plat_inject_mouse_move(delvo_test::screen_point(
+        sk->surface, POINT{sketch_to_device(c.x, sk->zoom, sk->scroll_x), sketch_to_device(c.y, sk->zoom, sk->scroll_y)}));
+    pump_until_idle();
     tooltip_reply reply{};
     ASSERT_EQ(SendMessageW(sk->surface, MSG_TOOLTIP_QUERY, 0, reinterpret_cast<LPARAM>(&reply)), 1);
     EXPECT_EQ(reply.owner_drawn, c.owner_drawn);

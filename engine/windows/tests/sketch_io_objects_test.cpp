@@ -12,6 +12,7 @@
 #include "engine/windows/window_classes.h"
 #include "platform/tests/window_test_log.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST_F(SketchInputObjects, ASliderOnTheLoadedModelsSketchSetsItsConstant) {
   EXPECT_EQ(slider_of(record, 3), nullptr) << "graphs stay drawn";
   EXPECT_EQ(slider_of(record, 4), nullptr) << "above the hidden level shown";
 
-  SendMessageW(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 10));
-  SendMessageW(slider, WM_LBUTTONUP, 0, MAKELPARAM(500, 10));
+  // Dragged from near its right end to far past it.
+  delvo_test::drag(slider, {POINT{190, 10}, POINT{500, 10}});
   EXPECT_FLOAT_EQ(value_of("rate"), 2.0f);
 
   // Making the windows again without refresh-only makes new ones; with it

@@ -24,6 +24,7 @@
 #include "platform/win32/metafile.h"
 #include "platform/win32/controls.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -117,7 +118,11 @@ TEST_F(SketchOutputObjects, AGraphObjectShowsItsGraphInTheSurfaceAndFollowsTheVi
   EXPECT_EQ(r.bottom - r.top, 2 * hh);
 
   // Ctrl and the wheel zoom to 110: the same window, at the object's new box.
-  SendMessageW(sk->surface, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+  SetFocus(sk->surface);
+  plat_inject_key(VK_CONTROL, true);
+  plat_inject_wheel(120, delvo_test::screen_point(sk->surface, POINT{5, 5}));
+  plat_inject_key(VK_CONTROL, false);
+  pump_until_idle();
   ASSERT_EQ(sk->zoom, 110);
   EXPECT_EQ(window_of(record, 2), graph);
   r = placed(graph);

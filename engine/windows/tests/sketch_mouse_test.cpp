@@ -189,11 +189,13 @@ TEST_F(sketch_mouse, hovering_over_a_variable_gives_its_comment_with_single_blan
   output_record* record = open(TWO_VARIABLES);
   ASSERT_NE(record, nullptr);
   HWND surface = sketch_of(record)->surface;
-  SendMessageW(surface, WM_MOUSEMOVE, 0, at(record, 160, 50));
+  plat_inject_mouse_move(delvo_test::screen_point(surface, point(record, 160, 50)));
+  pump_until_idle();
   EXPECT_EQ(sketch_of(record)->under_cursor, 2);
   tooltip_reply reply{};
   EXPECT_EQ(SendMessageW(surface, MSG_TOOLTIP_QUERY, 0, reinterpret_cast<LPARAM>(&reply)), 0)
       << "b has neither comment nor units";
-  SendMessageW(surface, WM_MOUSEMOVE, 0, at(record, 400, 400));
+  plat_inject_mouse_move(delvo_test::screen_point(surface, point(record, 110, 150)));  // nothing there
+  pump_until_idle();
   EXPECT_EQ(sketch_of(record)->under_cursor, 0);
 }

@@ -16,6 +16,7 @@
 #include "platform/win32/input.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -137,12 +138,19 @@ TEST_F(status_queue_test, a_pump_dispatches_messages_posted_before_it) {
   progress_status(STATUS_LINE1, "working");
   target = status_display_now().window;
   ASSERT_NE(target, nullptr);
-  // A press outside the client area moves the window when released there:
-  // posted messages run inside the pump.
+  // A press inside the window moves it when released outside: the input
+  // waiting when a pump starts is handled inside it (the press first, which
+  // gives the window the capture the release goes to).
   RECT before;
   GetWindowRect(target, &before);
-  PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-  PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(-20, -10));
+  const POINT press = delvo_test::screen_point(target, POINT{5, 5});
+  plat_inject_mouse_move(press);
+  plat_inject_mouse_button(plat_mouse_button::left, true, press);
+  progress_status(STATUS_PUMP, nullptr);
+  const POINT release = delvo_test::screen_point(target, POINT{-20, -10});
+  plat_inject_mouse_move(release);
+  plat_inject_mouse_button(plat_mouse_button::left, false, release);
+  clock.advance(STATUS_PUMP_MS);
   progress_status(STATUS_PUMP, nullptr);
   RECT after;
   GetWindowRect(target, &after);
@@ -202,7 +210,7 @@ TEST_F(status_queue_test, ctrl_c_and_the_stop_button_ask_the_run_to_stop) {
     EXPECT_EQ(stops, c.stops) << c.ctrl << c.alt << c.key;
   }
   stops = 0;
-  SendMessageW(wip, WM_COMMAND, MAKEWPARAM(WIP_STOP_BUTTON_ID, BN_CLICKED), 0);
+  delvo_test::click_item(wip, WIP_STOP_BUTTON_ID);
   EXPECT_EQ(stops, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -53,23 +54,16 @@ class VariableChooser : public CommandTest {
     CommandTest::TearDown();
   }
   // Runs the chooser with `steps` acting on the open dialog.
-  std::string choose(std::function<void(HWND)> steps, int kind_code = 0) {
+  // Options bit 0 shows the element chooser (disabled until a variable with
+  // subscripts is chosen); without it the chooser is hidden.
+  std::string choose(std::function<void(HWND)> steps, int kind_code = 0, int options = 0) {
     plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run(std::move(steps))}));
-    const char* got = select_variable_dialog(nullptr, nullptr, kind_code, 1, 0, nullptr);
+    const char* got = select_variable_dialog(nullptr, nullptr, kind_code, 1, options, nullptr);
     plat_responder_clear_rules();
     return got ? got : "(none)";
   }
-  static void type(HWND dialog, const char16_t* text) {
-    HWND edit = GetDlgItem(dialog, ID_NAME);
-    SetFocus(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    plat_inject_text(text);
-    pump_until_idle();
-  }
-  static void press(HWND dialog, int id) {
-    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-    pump_until_idle();
-  }
+  static void type(HWND dialog, const char16_t* text) { delvo_test::type_into(dialog, ID_NAME, text); }
+  static void press(HWND dialog, int id) { delvo_test::click_item(dialog, id); }
   static std::string text_of(HWND dialog, int id) {
     char buffer[512] = {};
     utf8_get_dlg_item_text(dialog, id, buffer, sizeof buffer);
@@ -138,7 +132,7 @@ TEST_F(VariableChooser, TheElementChooserOffersTheRangesAndEveryCombination) {
     click_list_entry(d, "pop");
     EXPECT_EQ(text_of(d, ID_NAME), "pop");
     HWND combo = GetDlgItem(d, ID_ELEMENTS);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(ID_ELEMENTS, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo));
+    ASSERT_TRUE(delvo_test::drop_combo(combo));
     std::vector<std::string> entries;
     const int n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
     for (int i = 1; i < n; ++i) {
@@ -148,12 +142,11 @@ TEST_F(VariableChooser, TheElementChooserOffersTheRangesAndEveryCombination) {
     }
     EXPECT_EQ(entries, (std::vector<std::string>{"[region,age]", "[north,young]", "[north,old]", "[south,young]",
                                                  "[south,old]"}));
-    SendMessageW(combo, CB_SETCURSEL, 2, 0);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(ID_ELEMENTS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    ASSERT_TRUE(delvo_test::click_combo_entry(combo, 2));
     EXPECT_EQ(text_of(d, ID_NAME), "pop[north,young]");
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
     press(d, IDOK);
-  });
+  }, 0, 1);
   EXPECT_EQ(got, "pop[north,young]");
   // A scalar has no element choices.
   EXPECT_TRUE(element_choices("price", 100).empty());
@@ -215,19 +208,20 @@ TEST_F(VariableChooser, ProceduresRunOnATemplateWithoutTheirControls) {
   struct proc_case {
     const char* what;
     DLGPROC proc;
-    plat_ui_action::type_t how;  // pressed through the procedure, or ended from outside
     int id;
     INT_PTR expected;
   } cases[] = {
-      {"chooser", variable_proc, plat_ui_action::press, IDOK, IDOK},
-      {"chooser cancelled", variable_proc, plat_ui_action::press, IDCANCEL, 0},
-      {"about box", empty_proc, plat_ui_action::press, IDOK, IDOK},
-      {"small subscripts outside a selection", small_sub_proc, plat_ui_action::answer, IDCANCEL, IDCANCEL},
-      {"large subscripts outside a selection", large_sub_proc, plat_ui_action::answer, IDCANCEL, IDCANCEL},
+      {"chooser", variable_proc, IDOK, IDOK},
+      {"chooser cancelled", variable_proc, IDCANCEL, 0},
+      {"about box", empty_proc, IDOK, IDOK},
+      // The subscript procedures take no cancel: the dialog stays until the
+      // responder presses its default button.
+      {"small subscripts outside a selection", small_sub_proc, IDCANCEL, IDOK},
+      {"large subscripts outside a selection", large_sub_proc, IDCANCEL, IDOK},
   };
   for (const auto& c : cases) {
     plat_responder_clear_rules();
-    plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(c.how, c.id)}));
+    plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::press, c.id)}));
     EXPECT_EQ(lang_dialog_box(240, nullptr, c.proc, 0), c.expected) << c.what;
   }
 }

@@ -76,7 +76,10 @@ TEST_F(DialogResponder, RulesFillAndEndTheDialog) {
        u"Grace"},
       {"typed keys and Enter", {typing}, IDOK, u"Ada"},
       {"press Cancel", {act(plat_ui_action::press, IDCANCEL)}, IDCANCEL, u""},
-      {"answer with a result", {act(plat_ui_action::answer, 7)}, 7, u""},
+      {"answer by the button that carries it",
+       {act(plat_ui_action::set_text, 11, u"Alan"), act(plat_ui_action::answer, IDOK)},
+       IDOK,
+       u"Alan"},
   };
   for (const rule_case& c : cases) {
     SCOPED_TRACE(c.what);

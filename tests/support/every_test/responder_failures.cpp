@@ -13,23 +13,15 @@ namespace {
 // Tests whose rules still set items by message, not yet moved to the user's
 // route; each leaves this list once its rules act as a user would.
 const char* const not_yet_on_the_users_route[] = {
-    "ColourPicker.ChosenIsToldOnlyWhenAChoiceEnds",
-    "DialogResponder.RulesFillAndEndTheDialog",
     "GraphPages.EachDrawnPieSettingChangesThePie",
     "GraphPages.TheBorderEditorWidensTheLine",
     "GraphPages.TheLineColourIsDrawn",
     "GraphPages.ThePiePagesAndTheMarksChangeThePie",
     "GraphPages.TheSettingsSurviveSavingTheScreen",
-    "PrintFontDialogs.PrintOptionsAreStoredWrittenAndReadBack",
-    "PrintFontDialogs.SetUpKeepsThePrintersOwnSettings",
     "PropCommandTypes.EachKindBuiltOnThePageRunsFromTheButton",
     "PropDrawObject.OkGivesTheShapeItsNewLineAndFill",
     "PropScreen.TheFillPageColoursTheScreen",
     "SavedSeriesSettings.EverySettingIsReadBackAfterSavingTheScreen",
-    "VariableChooser.ProceduresRunOnATemplateWithoutTheirControls",
-    "graph_dialogs.DataLabelsDialog",
-    "subscript_dialog.cancel_sets_nothing",
-    "subscript_dialog.a_third_subscript_is_chosen_in_the_box_and_switching_saves_first",
 };
 
 class route_switch : public testing::EmptyTestEventListener {

@@ -31,26 +31,8 @@ const char* const notifications[] = {"BN_", "EN_", "CBN_", "LBN_", "STN_"};
 // A listed file that no longer sends any fails the check, so the list only
 // shrinks.
 const char* const not_yet_converted[] = {
-    "anim/tests/anim_test_support.cpp",
-    "anim/tests/kind_mends_tests.cpp",
-    "anim/tests/kind_sheet_tests.cpp",
-    "anim/tests/meter_tests.cpp",
-    "anim/tests/text_page_tests.cpp",
-    "common/tests/colour_dialogs_tests.cpp",
-    "engine/import/tests/dataset_test.cpp",
-    "engine/simulation/tests/run_export_test.cpp",
-    "engine/simulation/tests/run_status_window_test.cpp",
-    "engine/windows/tests/hosted_text_grid_tests.cpp",
     "engine/windows/tests/long_list_tests.cpp",
-    "engine/windows/tests/lookup_editor_test.cpp",
-    "engine/windows/tests/sensitivity_dialogs_test.cpp",
-    "engine/windows/tests/sketch_behaviour_test.cpp",
     "engine/windows/tests/sketch_file_links_test.cpp",
-    "engine/windows/tests/sketch_io_objects_test.cpp",
-    "engine/windows/tests/sketch_io_outputs_test.cpp",
-    "engine/windows/tests/sketch_mouse_test.cpp",
-    "engine/windows/tests/status_queue_tests.cpp",
-    "engine/windows/tests/variable_chooser_test.cpp",
     "prop/tests/prop_control_pages_test.cpp",
     "prop/tests/prop_custom_menu_test.cpp",
     "prop/tests/prop_draw_object_test.cpp",
@@ -61,11 +43,8 @@ const char* const not_yet_converted[] = {
     "prop/tests/prop_screen_pages_test.cpp",
     "prop/tests/prop_table_pages_test.cpp",
     "prop/tests/prop_tool_view_test.cpp",
-    "ui/controls/tests/save_list_editor_tests.cpp",
     "ui/core/exports/tests/library_wiring_test.cpp",
     "ui/core/exports/tests/project_panes_test.cpp",
-    "ui/projects/tests/password_dialog_tests.cpp",
-    "ui/screens/tests/mini_screen_tests.cpp",
 };
 
 bool is_test_source(const fs::path& relative) {

@@ -75,7 +75,7 @@ TEST_F(editor_dialogs, a_message_box_with_cancel_disabled_closes_only_with_ok) {
   bool cancel_enabled = true;
   plat_responder_add(rule(PLAT_UI_DIALOG,
                           {run([&](HWND d) { cancel_enabled = IsWindowEnabled(GetDlgItem(d, IDCANCEL)); }),
-                           act(plat_ui_action::press, IDCANCEL), act(plat_ui_action::press, IDOK)},
+                           act(plat_ui_action::answer, IDCANCEL), act(plat_ui_action::press, IDOK)},
                           u"Error executing commands"));
   CDelvoMessageBox box(u"Error executing commands", u"One of the commands on the button failed to execute.",
                        u"Graph : ", u"text", FALSE, CString(), TRUE);

@@ -14,6 +14,7 @@
 #include "platform/win32/controls.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/editor_dialogs/save_list_editor.h"
 #include "ui/controls/tests/control_fixture.h"
@@ -73,9 +74,8 @@ class save_list_editor : public controls_test {
   }
   static plat_ui_action Add(const char16_t* name) {
     return run([name](HWND d) {
-      SetDlgItemTextW(d, CSaveListEditorDlg::IDC_EDIT, name);
-      SendMessageW(d, WM_COMMAND, MAKEWPARAM(CSaveListEditorDlg::IDC_ADD, BN_CLICKED),
-                   LPARAM(GetDlgItem(d, CSaveListEditorDlg::IDC_ADD)));
+      delvo_test::type_into(d, CSaveListEditorDlg::IDC_EDIT, name);
+      delvo_test::click_item(d, CSaveListEditorDlg::IDC_ADD);
     });
   }
 };

@@ -14,6 +14,7 @@
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 #include "ui/controls/command_btn.h"
 #include "ui/controls/editor_dialogs/find_replace.h"
 #include "ui/controls/editor_dialogs/subscript_dialog.h"
@@ -113,7 +114,7 @@ TEST_F(subscript_dialog, the_table_has_a_row_per_last_element_and_a_column_per_s
           GetWindowTextW(d, text, 64);
           caption = text;
         },
-        {act(plat_ui_action::press, IDCANCEL)});
+        {act(plat_ui_action::answer, IDCANCEL)});
     EXPECT_EQ(seen, c.cells) << CString(c.text).ToUtf8();
     EXPECT_EQ(caption, dialog.m_strVariable.str());
     if (dialog.m_nDialogWidth) {
@@ -153,9 +154,16 @@ TEST_F(subscript_dialog, ok_sets_only_the_changed_cells_at_full_precision) {
 TEST_F(subscript_dialog, cancel_sets_nothing) {
   services.values[u"Price[north,tea]"] = 1.23456f;
   CSubscriptDlg dialog(u"Price[Region,Product]", nullptr);
-  EXPECT_EQ(Show(dialog, [&](HWND) { dialog.GetGrid()->SetItemText(1, 1, u"5"); },
-                 {act(plat_ui_action::press, IDCANCEL)}),
-            IDCANCEL);
+  // "5" typed into a cell, then Esc (the dialog has no Cancel button).
+  const auto type_five = [&](HWND) {
+    RECT cell{};
+    dialog.GetGrid()->GetCellRect(1, 1, &cell);
+    delvo_test::double_click(dialog.GetGrid()->GetSafeHwnd(), POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    delvo_test::type_text(u"5");
+    delvo_test::press_key(VK_RETURN);
+    EXPECT_EQ(dialog.GetGrid()->GetItemText(1, 1), u"5");
+  };
+  EXPECT_EQ(Show(dialog, type_five, {act(plat_ui_action::answer, IDCANCEL)}), IDCANCEL);
   EXPECT_FLOAT_EQ(services.values[u"Price[north,tea]"], 1.23456f);
 }
 
@@ -177,7 +185,7 @@ TEST_F(subscript_dialog, a_third_subscript_is_chosen_in_the_box_and_switching_sa
         dialog.GetGrid()->SetItemText(1, 1, u"2.5");
       },
       {act(plat_ui_action::choose_item, CSubscriptDlg::IDC_COMBINATION, u"high"),
-       run([&](HWND) { high_tea = dialog.GetGrid()->GetItemText(1, 1); }), act(plat_ui_action::press, IDCANCEL)});
+       run([&](HWND) { high_tea = dialog.GetGrid()->GetItemText(1, 1); }), act(plat_ui_action::answer, IDCANCEL)});
   EXPECT_EQ(offered, (std::vector<std::u16string>{u"base", u"high"}));
   // The base scenario's edit was set before the box switched.
   EXPECT_FLOAT_EQ(services.values[u"Price[base,north,tea]"], 2.5f);
@@ -204,7 +212,7 @@ TEST_F(subscript_dialog, sizing_keeps_at_least_200_by_145) {
         SendMessageW(d, 0x0214 /* WM_SIZING */, 8, reinterpret_cast<LPARAM>(&r));
         sized = r;
       },
-      {act(plat_ui_action::press, IDCANCEL)});
+      {act(plat_ui_action::answer, IDCANCEL)});
   EXPECT_EQ(sized.right - sized.left, 200);
   EXPECT_EQ(sized.bottom - sized.top, 145);
 }
@@ -236,7 +244,7 @@ TEST_F(subscript_dialog, the_services_dialogs_come_from_our_table_under_another_
     SCOPED_TRACE(c.name);
     plat_responder_clear_rules();
     plat_responder_clear_log();
-    plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, IDCANCEL)}));
+    plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::answer, IDCANCEL)}));
     AfxSetResourceHandle(host);
     c.show();
     EXPECT_EQ(AfxGetResourceHandle(), host);  // and put back after

@@ -84,9 +84,8 @@ TEST_F(PasswordDialogs, NoSeventeenthCharacter) {
   std::u16string first, second;
   answer(CDlgPwdSet::IDD, [&](HWND d) {
     for (int id : {CDlgPwdSet::IDC_NEW, CDlgPwdSet::IDC_CONFIRM}) {
-      HWND edit = GetDlgItem(d, id);
-      SetFocus(edit);
-      for (int i = 0; i < 17; ++i) SendMessageW(edit, WM_CHAR, WPARAM(u'a' + i), 0);
+      delvo_test::click_item(d, id);
+      delvo_test::type_text(u"abcdefghijklmnopq");
     }
     first = text_of(GetDlgItem(d, CDlgPwdSet::IDC_NEW));
     second = text_of(GetDlgItem(d, CDlgPwdSet::IDC_CONFIRM));

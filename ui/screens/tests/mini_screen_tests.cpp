@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/responder/responder.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/command_btn.h"
@@ -115,8 +117,13 @@ class mini_screens : public ::testing::Test {
     const CPoint c = part.CenterPoint();
     POINT p{c.x - 5, c.y - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFRAME)};
     ::ClientToScreen(frame->GetSafeHwnd(), &p);
-    frame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
-    frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(700, 500));
+    plat_inject_mouse_move(p);
+    plat_inject_mouse_button(plat_mouse_button::left, true, p);
+    pump_until_idle();
+    const POINT elsewhere{p.x + 40, p.y + 60};
+    plat_inject_mouse_move(elsewhere);
+    plat_inject_mouse_button(plat_mouse_button::left, false, elsewhere);
+    pump_until_idle();
   }
 };
 

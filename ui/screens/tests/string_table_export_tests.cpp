@@ -178,6 +178,10 @@ TEST_F(string_table_export, AnEmptyTableWritesNothingAndDeletesNothing) {
 }
 
 TEST_F(string_table_export, ATableThatCannotBeReadOrWrittenStopsWithNothingChanged) {
+  // The question answered Yes, the error's box OK.
+  plat_ui_rule error = delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDOK)});
+  error.text = u"The string table could not be*";
+  plat_responder_add(error);
   // A folder where the table should be cannot be read as one.
   ASSERT_EQ(mkdir(table_path().c_str(), 0755), 0);
   CTypedControl* text = add(12, u"Hello", u"tip");
