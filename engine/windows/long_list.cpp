@@ -476,8 +476,22 @@ void on_timer(HWND hwnd, list_record* r, UINT_PTR id) {
   }
 }
 
+// Puts a lifted line back at `position` (its own when the drop leaves it
+// where it was) and ends the drag.
+void drop_lifted(HWND hwnd, list_record* r, int position) {
+  r->items.insert(r->items.begin() + position, r->lifted);
+  r->dragging = false;
+  r->rescroll = true;
+  if (position != r->caret && !r->order.empty()) {
+    const int32_t moved = r->order[size_t(r->caret)];
+    r->order.erase(r->order.begin() + r->caret);
+    r->order.insert(r->order.begin() + position, moved);
+  }
+  r->caret = position;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void on_release(HWND hwnd, list_record* r, LPARAM lparam) {
-  ReleaseCapture();
   button_held = false;
   stop_timer(hwnd);
   if (r->dragging) {
@@ -492,40 +506,56 @@ void on_release(HWND hwnd, list_record* r, LPARAM lparam) {
       position = row + r->top;
       if (position > count) position = count;
     }
-    r->items.insert(r->items.begin() + position, r->lifted);
-    r->dragging = false;
-    r->rescroll = true;
-    if (position != r->caret && !r->order.empty()) {
-      const int32_t moved = r->order[size_t(r->caret)];
-      r->order.erase(r->order.begin() + r->caret);
-      r->order.insert(r->order.begin() + position, moved);
-      r->caret = position;
-    } else if (position != r->caret) {
-      r->caret = position;
-    }
-    InvalidateRect(hwnd, nullptr, TRUE);
+    drop_lifted(hwnd, r, position);
   } else if (r->changed) {
     r->changed = false;
     notify_parent(hwnd, LLN_SELCHANGE);
   }
+  // After the drop: losing the capture mid-drag puts the line back.
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+// The mouse taken by another window (a box shown, the capture released
+// elsewhere) ends a drag without a drop: the lifted line goes back where it
+// was, as the list's lines and order must always agree.
+void on_capture_lost(HWND hwnd, list_record* r) {
+  if (!button_held && !r->dragging) return;
+  button_held = false;
+  stop_timer(hwnd);
+  if (r->dragging) drop_lifted(hwnd, r, r->caret);
+}
+
+// A change of lines from the program ends a drag first, so that positions
+// in the lines and in the order mean the same line.
+void end_drag_for_change(HWND hwnd, list_record* r) {
+  if (r->dragging) drop_lifted(hwnd, r, r->caret);
 }
 
 void insert_line(HWND hwnd, list_record* r, int position, const char* text) {
   list_item item;
   if (!store_text(r, text, &item)) return;
+  end_drag_for_change(hwnd, r);
   grow_for(r, 1);
   const int count = count_of(r);
   if (position < 0 || position > count) position = count;
   r->items.insert(r->items.begin() + position, item);
+  if (r->reordering) {
+    // A new line is numbered after every line the list was given.
+    int32_t next = 0;
+    for (int32_t n : r->order) next = n >= next ? n + 1 : next;
+    r->order.insert(r->order.begin() + position, next);
+  }
   r->rescroll = true;
   repaint_from(hwnd, r, position);
 }
 
 void delete_line(HWND hwnd, list_record* r, int index) {
+  end_drag_for_change(hwnd, r);
   if (index < 0 || index >= count_of(r)) return;
   if (r->caret == index) r->caret = -1;
   else if (r->caret > index) --r->caret;
   r->items.erase(r->items.begin() + index);
+  if (r->reordering) r->order.erase(r->order.begin() + index);
   r->rescroll = true;
   repaint_from(hwnd, r, index);
 }
@@ -618,6 +648,9 @@ LRESULT longlist_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONUP:
       if (r && (button_held || r->dragging)) on_release(hwnd, r, lparam);
       return 0;
+    case WM_CAPTURECHANGED:
+      if (r && reinterpret_cast<HWND>(lparam) != hwnd) on_capture_lost(hwnd, r);
+      return 0;
     case WM_LBUTTONDBLCLK:
       notify_parent(hwnd, LLN_ACTIVATE);
       return 0;
@@ -641,7 +674,8 @@ LRESULT longlist_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case LL_FIND_EXACT:
       return r ? find_linear(r, static_cast<int>(wparam), reinterpret_cast<const char*>(lparam)) : -1;
     case LL_COUNT:
-      return r ? count_of(r) : 0;
+      // A line lifted in a drag is still the list's: the order has it.
+      return r ? count_of(r) + (r->dragging ? 1 : 0) : 0;
     case LL_SELECTION:
       return r ? r->caret : -1;
     case LL_GET_TEXT:

@@ -127,6 +127,19 @@ void drag(HWND window, const std::vector<POINT>& points, plat_mouse_button butto
   pump_until_idle();
 }
 
+void drag_by_capture(HWND window, const std::vector<POINT>& points, bool hold, plat_mouse_button button) {
+  if (points.empty()) return;
+  plat_inject_mouse_move(screen_point(window, points.front()));
+  plat_inject_mouse_button(button, true, screen_point(window, points.front()));
+  pump_until_idle();
+  for (size_t i = 1; i < points.size(); ++i) {
+    plat_inject_mouse_move(screen_point(window, points[i]));
+    pump_until_idle();
+  }
+  if (!hold) plat_inject_mouse_button(button, false, screen_point(window, points.back()));
+  pump_until_idle();
+}
+
 void press_key(UINT vk, std::initializer_list<UINT> held) {
   for (UINT m : held) plat_inject_key(m, true);
   plat_inject_keypress(vk);

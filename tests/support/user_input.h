@@ -42,6 +42,12 @@ bool type_into(HWND dialog, int id, const std::u16string& text);
 // last, with the whole gesture queued first (a loop that follows the mouse
 // takes the moves itself).
 void drag(HWND window, const std::vector<POINT>& client_points, plat_mouse_button button = plat_mouse_button::left);
+// The same gesture with the hand waiting for each step to be seen, for a
+// window that follows the mouse by its capture instead of a loop of its own:
+// the press taken before the moves, so the moves and the release reach the
+// capture wherever they lie. `hold` leaves the button down at the last point.
+void drag_by_capture(HWND window, const std::vector<POINT>& client_points, bool hold = false,
+                     plat_mouse_button button = plat_mouse_button::left);
 // A key down and up where the focus is, with the modifiers held.
 void press_key(UINT vk, std::initializer_list<UINT> held = {});
 void type_text(const std::u16string& text);

@@ -18,6 +18,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class long_list : public window_test::fixture {
   void SetUp() override {
     window_test::fixture::SetUp();
     ASSERT_EQ(register_window_classes(), 1);
+    plat_reset_input_state();
     host = window_test::make("host", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 400});
   }
   void TearDown() override {
@@ -139,6 +141,8 @@ TEST_F(long_list, keys_move_the_selection_and_tell_the_parent) {
   size_to_rows(list, 10);
   ASSERT_EQ(view(list).full_rows, 10);
   EXPECT_EQ(SendMessageW(list, LL_SELECT, 50, 0), 50);
+  SetFocus(list);
+  pump_until_idle();
   window_test::clear();
 
   struct key_case {
@@ -147,30 +151,30 @@ TEST_F(long_list, keys_move_the_selection_and_tell_the_parent) {
   };
   const key_case cases[] = {{VK_PRIOR, 41}, {VK_NEXT, 50}, {VK_DOWN, 51}, {VK_UP, 50}, {VK_END, 199}, {VK_HOME, 0}};
   for (const key_case& c : cases) {
-    SendMessageW(list, WM_KEYDOWN, c.key, 0);
+    delvo_test::press_key(c.key);
     EXPECT_EQ(SendMessageW(list, LL_SELECTION, 0, 0), c.caret) << c.key;
     const longlist_view_info v = view(list);
     EXPECT_TRUE(c.caret >= v.top && c.caret < v.top + v.full_rows) << "the selection is in view";
   }
-  pump_until_idle();
   EXPECT_EQ(notifications(), std::vector<WORD>(6, LLN_SELCHANGE));
 
   // Without a selection the arrows go to the former selection.
   EXPECT_EQ(SendMessageW(list, LL_SELECT, WPARAM(-1), 0), -1);
-  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  delvo_test::press_key(VK_DOWN);
   EXPECT_EQ(SendMessageW(list, LL_SELECTION, 0, 0), 0);
 }
 
 TEST_F(long_list, a_typed_letter_finds_the_first_line_that_begins_with_it) {
   HWND list = make_list();
   fill(list, {"alpha", "beta", "mango", "melon", "mint", "zebra"});
+  SetFocus(list);
   struct char_case {
     char16_t typed;
     int caret;
   };
   const char_case cases[] = {{u'm', 2}, {u'Z', 5}, {u'q', 5}, {u'a', 0}};
   for (const char_case& c : cases) {
-    SendMessageW(list, WM_CHAR, c.typed, 0);
+    delvo_test::type_text(std::u16string(1, c.typed));
     EXPECT_EQ(SendMessageW(list, LL_SELECTION, 0, 0), c.caret) << char(c.typed);
   }
   // The find message scans from its start, wrapping, with "_" as a blank.
@@ -185,23 +189,53 @@ TEST_F(long_list, dragging_a_line_reorders_and_a_release_outside_changes_nothing
   HWND list = make_list(LLS_REORDER);
   fill(list, {"a", "b", "c", "d", "e", "f"});
   const int row = view(list).row_height;
-  auto drag = [&](int from_row, int to_y) {
-    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, from_row * row + 1));
-    SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 1));
-    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, to_y));
+  // Each drag presses elsewhere in the line, as two presses in one place
+  // in quick succession are a double click.
+  auto drag = [&](int x, int from_row, int to_y) {
+    delvo_test::drag_by_capture(list, {POINT{x, from_row * row + 1}, POINT{x, 1}, POINT{x, to_y}});
   };
-  drag(3, -40);
+  drag(5, 3, -40);
   EXPECT_EQ(order_of(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(SendMessageW(list, LL_COUNT, 0, 0), 6);
   SendMessageW(list, LL_SELECT, WPARAM(-1), 0);
 
-  drag(3, 1);
+  drag(25, 3, 1);
   EXPECT_EQ(order_of(list), (std::vector<int>{3, 0, 1, 2, 4, 5}));
   EXPECT_EQ(SendMessageW(list, LL_SELECTION, 0, 0), 0);
   char text[8];
   SendMessageW(list, LL_GET_TEXT, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_STREQ(text, "d");
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(long_list, a_lifted_line_stays_the_lists_and_goes_back_when_the_drag_is_cut_short) {
+  HWND list = make_list(LLS_REORDER);
+  fill(list, {"a", "b", "c", "d", "e", "f"});
+  const int row = view(list).row_height;
+  // The line is lifted and still held: the list has six lines and the
+  // order all six, as a program asking now sizes its buffer by the count.
+  delvo_test::drag_by_capture(list, {POINT{5, 2 * row + 1}, POINT{5, 1}}, true);
+  ASSERT_EQ(GetCapture(), list);
+  EXPECT_EQ(order_of(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  // Another window takes the mouse before the release (a box shown mid-drag).
+  SetCapture(host);
+  ReleaseCapture();
+  plat_inject_mouse_button(plat_mouse_button::left, false, delvo_test::screen_point(list, POINT{5, 1}));
+  pump_until_idle();
+  EXPECT_EQ(order_of(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  char text[8];
+  for (int line = 0; line < 6; ++line) {
+    ASSERT_EQ(SendMessageW(list, LL_GET_TEXT, WPARAM(line), reinterpret_cast<LPARAM>(text)), 1);
+    EXPECT_EQ(text[0], "abcdef"[line]);
+  }
+  // The next drag (pressed elsewhere in the line: not a double click) moves
+  // the line as the first would have.
+  delvo_test::drag_by_capture(list, {POINT{25, 2 * row + 1}, POINT{25, 1}});
+  EXPECT_EQ(order_of(list), (std::vector<int>{2, 0, 1, 3, 4, 5}));
+  // Lines the program adds or deletes keep the order in step with them.
+  SendMessageW(list, LL_ADD, 0, reinterpret_cast<LPARAM>("g"));
+  SendMessageW(list, LL_DELETE, 1, 0);
+  EXPECT_EQ(order_of(list), (std::vector<int>{2, 1, 3, 4, 5, 6}));
 }
 
 TEST_F(long_list, lines_are_added_inserted_deleted_and_cut_at_the_length_limit) {
@@ -248,10 +282,8 @@ TEST_F(reorder_dialog, the_dialog_returns_the_order_the_user_dragged) {
                                         HWND list = GetDlgItem(dialog, REORDER_LIST_ID);
                                         longlist_view_info v{};
                                         ASSERT_TRUE(longlist_view(list, &v));
-                                        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 3 * v.row_height + 1));
-                                        SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 1));
-                                        SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 1));
-                                        SendMessageW(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+                                        delvo_test::drag(list, {POINT{5, 3 * v.row_height + 1}, POINT{5, 1}});
+                                        EXPECT_TRUE(delvo_test::click_item(dialog, ok ? IDOK : IDCANCEL));
                                       })},
                                       {}, 1);
     r.template_id = REORDER_TEMPLATE;
