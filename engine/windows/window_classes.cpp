@@ -167,8 +167,10 @@ int register_window_classes() {
 }
 
 void unregister_window_classes() {
-  // The status window lives as long as its class.
+  // The status window and the shared tooltip live as long as their classes:
+  // a tooltip left by a hover kept its class from being registered again.
   reset_status_display();
+  tooltip_destroy();
   // A class's icon, when it was made, goes with the class.
   for (const class_row& row : CLASS_TABLE) UnregisterClassW(row.name, ENGINE_INSTANCE);
 

@@ -20,6 +20,8 @@
 #include "platform/shell/shell_execute.h"
 #include "platform/tests/window_test_log.h"
 #include "platform/text/unicode.h"
+#include "platform/window/input_injection.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ class SketchFileLinks : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     ASSERT_EQ(register_window_classes(), 1);
+    plat_reset_input_state();
     install_sketch_links();
     plat_shell_record(true);
     host_ = window_test::make("link host", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300});
@@ -66,15 +69,17 @@ class SketchFileLinks : public CommandTest {
     output_target_window = 0;
     return current_sketch_record;
   }
-  // Presses link k; whether the host saw the press.
+  // Clicks link k, a little left or right of its middle by turns (a second
+  // press at one point soon after the first is a double click); whether
+  // the host saw the press.
   bool press(output_record* record, size_t k) {
     window_test::clear();
     sketch_fields* sk = sketch_of(record);
     int y = static_cast<int>(60 + 50 * k);
-    LPARAM at = MAKELPARAM(sketch_to_device(100, sk->zoom, sk->scroll_x), sketch_to_device(y, sk->zoom, sk->scroll_y));
-    SendMessageW(sk->surface, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(sk->surface, WM_LBUTTONUP, 0, at);
-    pump_until_idle();
+    presses_++;
+    int x = 100 + (presses_ % 2 ? -2 : 2);
+    delvo_test::click(sk->surface,
+                      POINT{sketch_to_device(x, sk->zoom, sk->scroll_x), sketch_to_device(y, sk->zoom, sk->scroll_y)});
     for (const window_test::entry& e : window_test::log())
       if (e.hwnd == host_ && e.message == WM_LBUTTONDOWN) return true;
     return false;
@@ -91,6 +96,7 @@ class SketchFileLinks : public CommandTest {
     return out;
   }
   HWND host_{};
+  int presses_ = 0;
   int answer_ = 0;
   std::vector<std::string> questions_;
 };
@@ -224,6 +230,7 @@ TEST_F(SketchFileLinks, ModelGraphAndGameInputLinksAct) {
     ASSERT_NE(record, nullptr);
     questions_.clear();
     answer_ = c.answer;
+    HWND sketch = record->window;
     EXPECT_FALSE(press(record, 0));
     EXPECT_EQ(value_of("speed"), c.loaded ? 9.0f : -1.0f) << delvo_test::shown_errors_text();
     if (c.asked_about.empty()) {
@@ -232,8 +239,9 @@ TEST_F(SketchFileLinks, ModelGraphAndGameInputLinksAct) {
       ASSERT_EQ(questions_.size(), 1u);
       EXPECT_NE(questions_[0].find(c.asked_about), std::string::npos) << questions_[0];
     }
-    // A model loaded closed the sketch with its other outputs.
-    if (!c.loaded) DestroyWindow(record->window);
+    // The sketch, of the old model when one loaded, goes before the next
+    // case's opens where it would lie over it.
+    if (IsWindow(sketch)) DestroyWindow(sketch);
   }
 
   std::ofstream(dir.file("own.qcf")) << ":GRAPH own\n:VAR stock\n";

@@ -94,6 +94,15 @@ TEST_F(engine_classes, a_class_that_cannot_be_registered_ends_with_its_code) {
   EXPECT_EQ(register_window_classes(), 1);
 }
 
+TEST_F(engine_classes, a_tooltip_left_shown_goes_with_the_classes_so_they_register_again) {
+  HWND target = window_test::make("target", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+  tooltip_show(nullptr, "tip", target, 0);
+  ASSERT_NE(tooltip_window(), nullptr);
+  unregister_window_classes();
+  EXPECT_EQ(register_window_classes(), 1);
+  EXPECT_EQ(tooltip_window(), nullptr);
+}
+
 TEST_F(engine_classes, do_nothing_classes_make_no_windows_and_the_others_do) {
   struct creation_case {
     const char16_t* name;

@@ -31,7 +31,6 @@ const char* const notifications[] = {"BN_", "EN_", "CBN_", "LBN_", "STN_"};
 // A listed file that no longer sends any fails the check, so the list only
 // shrinks.
 const char* const not_yet_converted[] = {
-    "engine/windows/tests/sketch_file_links_test.cpp",
     "prop/tests/prop_control_pages_test.cpp",
     "prop/tests/prop_custom_menu_test.cpp",
     "prop/tests/prop_draw_object_test.cpp",
