@@ -148,7 +148,7 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
       {"a new project in a folder that exists", dir.file("a folder/New.qnp"), dir.file("a folder") + " exists",
        "--new "},
       {"a screen whose font is 2^30 high, painted", dir.file("huge_font/Sample.qnp"),
-       "Invalid file.\n" + dir.file("huge_font/SCREENS"), "", " --png \"" + dir.file("x.png") + "\""},
+       "Invalid file.\n" + dir.file("huge_font/SCREENS/Main.QNN"), "", " --png \"" + dir.file("x.png") + "\""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

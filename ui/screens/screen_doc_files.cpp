@@ -145,10 +145,13 @@ int CScreenDoc::OpenScreenByName(const CString& name, int network_kind) {
 }
 
 // The file is named: a project opens many screens, and the user must know
-// which of them to mend.
+// which of them to mend. A project joins its folders with "\", which names the
+// same file here, so the path is shown with this system's separator alone.
 void CScreenDoc::ReportReadFailure(const CString& path) {
   RemoveAllContents();
-  const CString text = path.IsEmpty() ? CString(u"Invalid file.") : u"Invalid file.\n" + path;
+  CString shown = path;
+  shown.Replace(u'\\', u'/');
+  const CString text = path.IsEmpty() ? CString(u"Invalid file.") : u"Invalid file.\n" + shown;
   ControlServices().MessageBox(text.GetString(), u"", MB_OK);
 }
 
