@@ -73,7 +73,7 @@ TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("sample_project/"), model, spec));
   std::filesystem::create_directories(dir.file("elsewhere"));
   dir.write("publish.txt", "when dialog template 172 press IDOK\n");
-  dir.write("scripts.txt", "when message box caption \"Security Warning\" press IDYES\n");
+  dir.write("scripts.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
   const auto run = [&](const std::string& folder, const std::string& arguments) {
     const std::string command = "cd \"" + folder + "\" && \"" + host + "\" --check-paint " + arguments + " > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
@@ -358,7 +358,7 @@ TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
   int count = 0;
   const delvo_test::sample_button* graphs_screen = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_EQ(count, 4);
-  dir.write("script_rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
+  dir.write("script_rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
   const std::string command = "\"" + host + "\" --check-paint --responder \"" + dir.file("script_rules.txt") + "\" \"" + project +
                               "Sample.qnp\" --string greeting --get \"birth rate\" --click " + at_slider +
                               " --get \"birth rate\" --click " + centre(delvo_test::sample_script_button()) +

@@ -53,7 +53,7 @@ class ProjectSaves : public ::testing::Test {
     delvo_test::sample_project spec;
     spec.scripts = true;
     ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
-    dir.write("rules.txt", "when message box caption \"Security Warning\" press IDYES\n");
+    dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
   }
 
   // The activation function's body.
