@@ -6,7 +6,7 @@
 //   delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]...
 //              [--run KIND] [--click X,Y]... [--button CAPTION]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
-//              [--drag PATH] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]
+//              [--drag PATH] [--rclick X,Y] [--key KEYS] [--key-ahead KEYS] [--display[=NAME]] [--windows]
 //              [--check-paint]
 //
 // With --new, PROJECT is made instead (Dll_OpenFile's create mode: the
@@ -37,6 +37,9 @@
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
 // "escape", "left"; modifiers held while the key goes down and up);
+// --key-ahead presses keys while the action before it is still at work
+// (queued behind that action's input, as keys typed while the program is
+// busy: the user's Esc that stops a script a click started);
 // --display shows the frame on an X display (a designer's with its menu
 // bar) and lets the user work in it until it is closed (the frame is then
 // hidden, not destroyed), then goes on with the actions after it.
@@ -91,7 +94,7 @@ using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, button, get, string, notices, png, design, command, drag, rclick, key, png_window, display, windows } kind;
+  enum kind_t { send, run, click, button, get, string, notices, png, design, command, drag, rclick, key, key_ahead, png_window, display, windows } kind;
   std::string text;
 };
 
@@ -99,7 +102,8 @@ const char* const usage_line =
     "usage: delvo-host [--type N] [--responder RULES] PROJECT [--send TEXT]... [--run KIND] [--click X,Y]...\n"
     "                  [--button CAPTION]... [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
-    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--display[=NAME]] [--windows]\n"
+    "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--key-ahead KEYS] [--display[=NAME]]\n"
+    "                  [--windows]\n"
     "                  [--check-paint]\n"
     "       delvo-host [--type N] [--responder RULES] --new PROJECT [actions]...\n"
     "       delvo-host --list-commands\n";
@@ -138,6 +142,8 @@ const char* const help_text =
     "  --rclick X,Y      clicks the right button at X,Y\n"
     "  --key KEYS        presses keys: a name or letter with modifiers, as ctrl+c, shift+left, delete,\n"
     "                    escape; --click also takes shift+X,Y and ctrl+X,Y\n"
+    "  --key-ahead KEYS  presses keys while the action before it is still at work, queued behind its input\n"
+    "                    as keys typed while the program is busy (escape stops a script the click started)\n"
     "  --display         shows the window on the X display ($DISPLAY; --display=NAME another) until the user\n"
     "                    closes it, then goes on with the actions after it\n"
     "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
@@ -372,6 +378,21 @@ UINT key_code(std::string name) {
   return 0;
 }
 
+// Presses KEYS ("ctrl+c", "escape"): the modifiers held while the key goes
+// down and up. False, with the message, for a key without a name.
+bool press_keys(const std::string& keys) {
+  std::vector<UINT> modifiers;
+  const UINT vk = key_code(take_modifiers(keys, &modifiers));
+  if (!vk) {
+    std::fprintf(stderr, "delvo-host: no key \"%s\"\n", keys.c_str());
+    return false;
+  }
+  for (UINT m : modifiers) plat_inject_key(m, true);
+  plat_inject_keypress(vk);
+  for (UINT m : modifiers) plat_inject_key(m, false);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -425,13 +446,14 @@ int main(int argc, char** argv) {
     else if (arg == "--drag" && (v = value())) actions.push_back({action::drag, v});
     else if (arg == "--rclick" && (v = value())) actions.push_back({action::rclick, v});
     else if (arg == "--key" && (v = value())) actions.push_back({action::key, v});
+    else if (arg == "--key-ahead" && (v = value())) actions.push_back({action::key_ahead, v});
     else if (arg == "--check-paint") check_paint = true;
     else if (arg == "--new") create = true;
     else if (host_display_option(arg, &display_name)) actions.push_back({action::display, display_name});
     else if (!arg.empty() && arg[0] != '-' && project.empty()) project = arg;
     else if (arg == "--type" || arg == "--responder" || arg == "--send" || arg == "--run" || arg == "--get" ||
              arg == "--string" || arg == "--click" || arg == "--button" || arg == "--png" || arg == "--png-window" || arg == "--design" ||
-             arg == "--command" || arg == "--drag" || arg == "--rclick" || arg == "--key")
+             arg == "--command" || arg == "--drag" || arg == "--rclick" || arg == "--key" || arg == "--key-ahead")
       return usage(arg + " needs a value");
     else if (!arg.empty() && arg[0] == '-') return usage("unknown option " + arg);
     else return usage("only one project, not also \"" + arg + "\"");
@@ -599,7 +621,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "delvo-host: %s opened with errors\n", project.c_str());
       status = 1;
     }
-    for (const action& a : actions) {
+    for (size_t i = 0; i < actions.size(); ++i) {
+      const action& a = actions[i];
       if (status != 0) break;
       switch (a.kind) {
         case action::send: {
@@ -666,19 +689,14 @@ int main(int argc, char** argv) {
           plat_inject_mouse_button(plat_mouse_button::left, false, points.back());
           break;
         }
-        case action::key: {
-          std::vector<UINT> modifiers;
-          const UINT vk = key_code(take_modifiers(a.text, &modifiers));
-          if (!vk) {
-            std::fprintf(stderr, "delvo-host: no key \"%s\"\n", a.text.c_str());
-            status = 1;
-            break;
-          }
-          for (UINT m : modifiers) plat_inject_key(m, true);
-          plat_inject_keypress(vk);
-          for (UINT m : modifiers) plat_inject_key(m, false);
+        case action::key:
+          if (!press_keys(a.text)) status = 1;
           break;
-        }
+        case action::key_ahead:
+          // Pressed behind the action before it (below); the first action
+          // has nothing to wait behind.
+          if (i == 0 && !press_keys(a.text)) status = 1;
+          break;
         case action::design: {
           if (a.text != "on" && a.text != "off") {
             std::fprintf(stderr, "delvo-host: --design takes on or off, not \"%s\"\n", a.text.c_str());
@@ -787,6 +805,10 @@ int main(int argc, char** argv) {
           }
           break;
       }
+      // Keys typed ahead wait behind this action's input, to be taken while
+      // it is still at work.
+      for (size_t k = i + 1; status == 0 && k < actions.size() && actions[k].kind == action::key_ahead; ++k)
+        if (!press_keys(actions[k].text)) status = 1;
       pump();
       // What the action left on the screen, as a display shows it.
       if (check_paint) plat_paint_check_compare();

@@ -101,4 +101,50 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
   EXPECT_FALSE(fs::exists(outside + "hostname"));
 }
 
+// A script a button started that never ends: the user's Esc, pressed while
+// it runs, stops it with its message, in either language, long before the
+// time limit (ten minutes here) or the line bound; delvo-host then goes on.
+TEST(HostileScripts, EscStopsAScriptAClickStarted) {
+  const std::string host = program_folder() + "delvo-host";
+  const std::string model = program_folder() + "samples/population.qmf";
+  if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::temp_dir dir;
+  fs::create_directories(dir.file("home/.config/delvo"));
+  dir.write("home/.config/delvo/registry.txt",
+            "[HKEY_CURRENT_USER\\Software\\Halvora Systems UK\\Delvo\\Scripts]\n\"TimeLimit\"=dword:00000258\n");
+  dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
+  // The start screen's "Script functions" button runs SlowerGrowth() of
+  // Sample.qst, then LongerLives() of Sample.js.
+  const struct {
+    const char* what;
+    std::string line_language, jscript;
+  } rows[] = {
+      {"the line language",
+       "sub SlowerGrowth()\r\nfor (i = 1, 1000000, 1)\r\nfor (j = 1, 1000000, 1)\r\nend for\r\nend for\r\nend sub\r\n",
+       "function LongerLives() {\r\n  return true;\r\n}\r\n"},
+      {"JScript", "sub SlowerGrowth()\r\nend sub\r\n", "function LongerLives() {\r\n  for (;;) {}\r\n}\r\n"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string project = "project" + std::to_string(n++) + "/";
+    delvo_test::sample_project spec;
+    spec.scripts = true;
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file(project), model, spec));
+    dir.write(project + "Scripts/Sample.qst", r.line_language);
+    dir.write(project + "Scripts/Sample.js", r.jscript);
+    dir.write(project + "Scripts/Scripts.ini", "[ScriptFiles]\r\n");
+    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host +
+                                "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + dir.file(project) +
+                                "Sample.qnp\" --button \"Script functions\" --key-ahead escape --get Population > \"" +
+                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    const std::string err = dir.read("err.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
+    EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
+    EXPECT_NE(err.find("The script was stopped (Esc)."), std::string::npos) << err;
+    EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
+  }
+}
+
 }  // namespace hostile_scripts_test
