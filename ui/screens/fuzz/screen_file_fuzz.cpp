@@ -207,6 +207,37 @@ void write_seeds(const std::string& folder) {
     doc.AddControl(table);
     write_seed(folder, "chart_graph_table", doc);
   }
+  // A button of absurd stored sizes, one per seed: past the bounds the
+  // reader refuses the file before anything is drawn; at them (each alone,
+  // then all at once) the screen paints, and nothing of it may overflow.
+  const struct {
+    const char* name;
+    int32_t font_height, font_width, left, top, width, height;
+  } absurd[] = {
+      {"font_height_2p30", 1 << 30, 0, 10, 10, 80, 25},
+      {"font_height_min", INT32_MIN, 0, 10, 10, 80, 25},
+      {"font_height_10p4", 10000, 0, 10, 10, 80, 25},
+      {"font_width_max", -13, INT32_MAX, 10, 10, 80, 25},
+      {"left_near_max", -13, 0, INT32_MAX - 47, 10, 80, 25},
+      {"width_max", -13, 0, 10, 10, INT32_MAX, 25},
+      {"height_min", -13, 0, 10, 10, 80, INT32_MIN},
+      {"largest_font", -2184, 0, 10, 10, 80, 25},
+      {"largest_font_by_cell", 2184, 2184, 10, 10, 80, 25},
+      {"farthest_left", -13, 0, -32767, 10, 80, 25},
+      {"largest_width", -13, 0, 10, 10, 32767, 25},
+      {"all_at_the_bounds", -2184, -2184, -32767, 32767, 32767, -32767},
+  };
+  for (const auto& a : absurd) {
+    CScreenDoc doc;
+    auto* b = new CCommandBtn;
+    b->nControlID = 500;
+    b->m_prop.strWindowText = u"Run";
+    b->m_font[0].lf.lfHeight = a.font_height;
+    b->m_font[0].lf.lfWidth = a.font_width;
+    b->nLeft = a.left, b->nTop = a.top, b->nWidth = a.width, b->nHeight = a.height;
+    doc.AddControl(b);
+    write_seed(folder, (std::string("absurd_") + a.name).c_str(), doc);
+  }
 }
 
 // The record under test as the "Contents" stream of a file that also holds
