@@ -199,15 +199,9 @@ void CScreenView::OnDesignLButtonDown(UINT flags, CPoint point) {
   }
   // A control drawn without a window of its own at the point takes the
   // press (and reports itself back).
-  if (HWND child = ::ChildWindowFromPoint(GetSafeHwnd(), POINT{point.x, point.y}); child && child != GetSafeHwnd()) {
-    CRect place;
-    ::GetWindowRect(child, &place);
-    ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
-    const CPoint local(point.x - place.left, point.y - place.top);
-    if (CControl* control = ControlOfWindow(child); control && control->IsSelectableAt(local)) {
-      control->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
-      return;
-    }
+  if (CControl* control = ControlTakingPressAt(point)) {
+    control->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+    return;
   }
   CCtrlTracker* tracker = GetTracker();
   if (!tracker) return;
@@ -251,7 +245,23 @@ void CScreenView::OnDesignLButtonDown(UINT flags, CPoint point) {
   m_doc.SetModifiedFlag(TRUE);
 }
 
+CControl* CScreenView::ControlTakingPressAt(CPoint point) {
+  HWND child = ::ChildWindowFromPoint(GetSafeHwnd(), POINT{point.x, point.y});
+  if (!child || child == GetSafeHwnd()) return nullptr;
+  CRect place;
+  ::GetWindowRect(child, &place);
+  ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+  const CPoint local(point.x - place.left, point.y - place.top);
+  CControl* control = ControlOfWindow(child);
+  return control && control->IsSelectableAt(local) ? control : nullptr;
+}
+
 void CScreenView::OnDesignDoubleClick(UINT flags, CPoint point) {
+  // The control the press went to opens its own sheet, not the screen's.
+  if (CControl* control = ControlTakingPressAt(point)) {
+    control->SendMessage(WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
+    return;
+  }
   SelectItemAt(point);
   if (m_pSelectedItem) {
     RunRectItemVerb(m_pSelectedItem, (flags & MK_CONTROL) ? OLEIVERB_OPEN : OLEIVERB_PRIMARY, this);

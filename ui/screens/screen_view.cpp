@@ -162,6 +162,10 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
       if (c->GetSafeHwnd()) above = c->GetSafeHwnd();
       c->UpdateOthers(100);
       c->ToggleEnabled();
+      // A control that starts disabled is still selected, moved and opened
+      // by clicks while the screen is designed; design mode ending disables
+      // its window.
+      if (IsDesignMode()) c->EnableControlWindow(TRUE);
     } catch (...) {
       // A control that fails is left out; the others are still made.
     }

@@ -196,8 +196,13 @@ class CScreenView : public CControlView {
   int InsertControl(CPoint point);
   // The design-mode handling of a left press at a point of the view.
   void OnDesignLButtonDown(UINT flags, CPoint point);
+  // A control drawn without a window of its own that takes a press at the
+  // view's point (the pointer passes through its window there); null when
+  // none.
+  CControl* ControlTakingPressAt(CPoint point);
   BOOL OnDesignContextMenu(CWnd* window, CPoint screen_point);
-  // An embedded item under the point runs its verb (which fails without a
+  // A control taking the press at the point opens its own properties; an
+  // embedded item under the point runs its verb (which fails without a
   // server); elsewhere the properties command.
   void OnDesignDoubleClick(UINT flags, CPoint point);
   // Keys in design mode (key down or up): TRUE when used.

@@ -1,0 +1,344 @@
+// A walk of every property page as a user walks it, through the real
+// libraries: the sheet opened by a double click on the object, each page
+// reached by its tab, every item a user can see and reach changed once by
+// injected input (text typed over, a box clicked, another entry chosen),
+// the sheet left, the screen saved and opened again from its file, the
+// sheet opened on the new object and every item read back: each must show
+// what the page showed before the save. Items kept nowhere are skipped by
+// kind (push buttons that open dialogs or act on rows, labels, read-only
+// fields); the few skipped by id say why.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/tab_control.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
+#include "prop/tests/prop_host.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
+
+namespace prop_test {
+namespace property_walk {
+
+// What one item shows.
+struct shown_item {
+  std::string kind;   // "edit", "check", "combo", "list"
+  std::string value;  // its text, check state or chosen entry
+};
+// A page's items by id.
+using shown_page = std::map<int, shown_item>;
+
+// Items the walk leaves alone, and why.
+struct left_alone {
+  int item;
+  const char* why;
+};
+const left_alone left_alone_items[] = {
+    {1384, "\"During Game\" only chooses which of the two parameters the box above shows; a page opens on the "
+           "simulation's"},
+};
+
+bool is_left_alone(int id) {
+  for (const left_alone& l : left_alone_items)
+    if (l.item == id) return true;
+  return false;
+}
+
+// An object on the screen and how it is reached.
+struct walked_object {
+  const char* name;
+  int type;  // 1: the screen itself
+};
+
+std::string narrow(const std::u16string& text) { return plat_utf16_to_utf8(text); }
+
+std::u16string class_of(HWND window) {
+  char16_t name[64] = {};
+  GetClassNameW(window, name, 63);
+  return name;
+}
+
+std::u16string text_of(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::u16string text(size_t(length) + 1, u'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  text.resize(size_t(length));
+  return text;
+}
+
+LONG style_of(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
+
+bool is_check_or_radio(HWND button) {
+  switch (style_of(button) & 0x0F) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return true;
+    default: return false;
+  }
+}
+
+bool is_radio(HWND button) {
+  const LONG kind = style_of(button) & 0x0F;
+  return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+std::u16string combo_entry(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
+  if (length == CB_ERR) return {};
+  std::u16string text(size_t(length) + 1, u'\0');
+  SendMessageW(combo, CB_GETLBTEXT, WPARAM(index), LPARAM(text.data()));
+  text.resize(size_t(length));
+  return text;
+}
+
+std::u16string list_entry(HWND list, int index) {
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0);
+  if (length == LB_ERR) return {};
+  std::u16string text(size_t(length) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.data()));
+  text.resize(size_t(length));
+  return text;
+}
+
+// The kind of a value-holding item, or empty for one that holds none.
+std::string kind_of(HWND item) {
+  const std::u16string cls = class_of(item);
+  if (cls == u"Edit") return "edit";
+  if (cls == u"Button") return is_check_or_radio(item) ? "check" : "";
+  if (cls == u"ComboBox") return "combo";
+  if (cls == u"ListBox") return "list";
+  return "";
+}
+
+// What `item` shows, as text.
+shown_item read_item(HWND item) {
+  shown_item out;
+  out.kind = kind_of(item);
+  if (out.kind == "edit") {
+    out.value = narrow(text_of(item));
+  } else if (out.kind == "check") {
+    out.value = std::to_string(SendMessageW(item, BM_GETCHECK, 0, 0));
+  } else if (out.kind == "combo") {
+    const int chosen = int(SendMessageW(item, CB_GETCURSEL, 0, 0));
+    const bool list_only = (style_of(item) & 3) == CBS_DROPDOWNLIST;
+    out.value = list_only ? (chosen < 0 ? "(none)" : narrow(combo_entry(item, chosen))) : narrow(text_of(item));
+  } else if (out.kind == "list") {
+    const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
+    std::string entries;
+    for (int i = 0; i < count; ++i) {
+      const bool chosen = SendMessageW(item, LB_GETSEL, WPARAM(i), 0) > 0;
+      entries += (chosen ? "[" : "") + narrow(list_entry(item, i)) + (chosen ? "]" : "") + "|";
+    }
+    out.value = entries;
+  }
+  return out;
+}
+
+// Every value-holding item of a page (its own children, a combo box's
+// edit left to the combo box).
+std::vector<HWND> value_items(HWND page) {
+  std::vector<HWND> out;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (!kind_of(c).empty()) out.push_back(c);
+  return out;
+}
+
+shown_page read_page(HWND page) {
+  shown_page out;
+  for (HWND item : value_items(page)) out[GetDlgCtrlID(item)] = read_item(item);
+  return out;
+}
+
+// A value other than `text` of the same form: a number changes by one (a
+// fraction by a hundredth), a model name becomes the other constant, any
+// other text gets a word more.
+std::u16string other_value(const std::u16string& text) {
+  const std::string now = narrow(text);
+  if (now.empty()) return u"growth target";
+  if (now == "birth rate" || now == "Birth rate") return u"growth target";
+  if (now == "growth target" || now == "Growth target") return u"birth rate";
+  char* end = nullptr;
+  const double number = std::strtod(now.c_str(), &end);
+  if (end && *end == '\0') {
+    const size_t point = now.find('.');
+    if (point == std::string::npos) return plat_utf8_to_utf16(std::to_string((long long)(number) + 1));
+    const int decimals = int(now.size() - point - 1);
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << number + (decimals >= 2 ? 0.01 : 1.0);
+    return plat_utf8_to_utf16(out.str());
+  }
+  return text + u" walked";
+}
+
+class PropertyWalk : public PropHost {
+ protected:
+  void SetUp() override {
+    PropHost::SetUp();
+    plat_reset_input_state();
+  }
+
+  // The user's way to the object's sheet: a double click on it (the
+  // screen: on an empty spot of it).
+  void open_sheet(const walked_object& object) {
+    POINT at{};
+    if (object.type == 1) {
+      at = POINT{600, 440};
+    } else {
+      // A frame and a group box take the press near their edge only.
+      const placed& p = place_of(object.type);
+      const bool edge_only = object.type == 7 || object.type == 11;
+      at = POINT{edge_only ? p.x + 4 : p.x + p.width / 2, p.y + p.height / 2};
+    }
+    advance(1000);
+    delvo_test::double_click(view->GetSafeHwnd(), at);
+    pump();
+  }
+
+  // Page `index` shown as a user shows it: its tab clicked, or, out of the
+  // strip's sight, the arrow keys from the tab shown. False when it cannot
+  // be shown (a greyed tab).
+  bool show_page(int index) {
+    advance(1000);
+    if (!delvo_test::click_tab(sheet(), index)) {
+      delvo_test::click_tab(sheet(), active_tab());
+      for (int guard = 0; active_tab() != index && guard < 40; ++guard)
+        delvo_test::press_key(active_tab() < index ? VK_RIGHT : VK_LEFT);
+    }
+    pump();
+    return active_tab() == index;
+  }
+
+  // Every shown page's items, by tab caption.
+  std::map<std::string, shown_page> read_sheet() {
+    std::map<std::string, shown_page> out;
+    const std::vector<std::u16string> captions = tab_captions();
+    for (int i = 1; i < int(captions.size()); ++i)
+      if (show_page(i)) out[narrow(captions[i])] = read_page(page());
+    return out;
+  }
+
+  // Changes every item of the page shown that a user can reach; the names
+  // of those that took no change.
+  void change_page(const std::string& caption, std::vector<std::string>& faults) {
+    HWND shown = page();
+    const shown_page before = read_page(shown);
+    for (HWND item : value_items(shown)) {
+      const int id = GetDlgCtrlID(item);
+      POINT centre{};
+      if (is_left_alone(id) || !plat_user_reach(sheet(), item, &centre).empty()) continue;
+      const std::string kind = kind_of(item);
+      advance(1000);
+      if (kind == "edit") {
+        if (style_of(item) & ES_READONLY) continue;
+        delvo_test::type_into(shown, id, other_value(text_of(item)));
+      } else if (kind == "check") {
+        if (is_radio(item) && SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED) continue;
+        delvo_test::click_item(shown, id);
+      } else if (kind == "combo") {
+        // The next entry that reads otherwise than the box shows.
+        const int count = int(SendMessageW(item, CB_GETCOUNT, 0, 0));
+        const int chosen = int(SendMessageW(item, CB_GETCURSEL, 0, 0));
+        const std::string now = read_item(item).value;
+        int next = -1;
+        for (int k = 1; k <= count && next < 0; ++k) {
+          const int at = (chosen + k + count) % count;
+          if (narrow(combo_entry(item, at)) != now) next = at;
+        }
+        if (next < 0) continue;
+        delvo_test::choose_entry(shown, id, next);
+      } else if (kind == "list") {
+        const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
+        if (count < 2) continue;
+        const int chosen = int(SendMessageW(item, LB_GETCURSEL, 0, 0));
+        delvo_test::click_list_entry(shown, id, chosen < 0 ? 0 : (chosen + 1) % count);
+      }
+      pump();
+      acted_[caption].push_back(id);
+      if (page() != shown) {
+        faults.push_back(caption + ": item " + std::to_string(id) + " left the page");
+        return;
+      }
+    }
+    for (const auto& [id, item] : before) changed_[caption][id] = item.value;
+  }
+
+  // What each page's items showed before the walk changed them, and the
+  // items it changed.
+  std::map<std::string, std::map<int, std::string>> changed_;
+  std::map<std::string, std::vector<int>> acted_;
+
+  // The whole walk of one object: every page changed, the screen saved and
+  // opened again, every page read back.
+  void walk(const walked_object& object) {
+    SCOPED_TRACE(object.name);
+    changed_.clear();
+    acted_.clear();
+    open_sheet(object);
+    ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown";
+    std::vector<std::string> faults;
+    const std::vector<std::u16string> captions = tab_captions();
+    // The object's own sheet, not the screen's.
+    ASSERT_GT(captions.size(), 1u);
+    ASSERT_EQ(narrow(captions[1]), object.type == 1 ? "Template Screen" : "General");
+    for (int i = 1; i < int(captions.size()); ++i) {
+      if (!show_page(i)) continue;
+      change_page(narrow(captions[i]), faults);
+    }
+    const std::map<std::string, shown_page> set = read_sheet();
+    for (const auto& [caption, ids] : acted_)
+      for (int id : ids)
+        if (set.count(caption) && set.at(caption).count(id) && set.at(caption).at(id).value == changed_[caption][id])
+          faults.push_back(caption + ": item " + std::to_string(id) + " kept \"" + changed_[caption][id] +
+                           "\" when changed");
+    ASSERT_TRUE(save_and_reopen_screen());
+    open_sheet(object);
+    ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown after the screen was read again";
+    const std::map<std::string, shown_page> read = read_sheet();
+    for (const auto& [caption, items] : set) {
+      auto page_read = read.find(caption);
+      if (page_read == read.end()) {
+        faults.push_back(caption + ": not shown after reopening");
+        continue;
+      }
+      for (const auto& [id, item] : items) {
+        auto again = page_read->second.find(id);
+        const std::string now = again == page_read->second.end() ? "(missing)" : again->second.value;
+        if (now != item.value)
+          faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
+                           "\", after reopening \"" + now + "\"");
+      }
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << object.name << ": " << f;
+  }
+};
+
+const walked_object objects[] = {
+    {"check_button", 2}, {"group_box", 7},  {"radio_button", 9}, {"static_text", 12},
+    {"static_frame", 11}, {"animation", 14}, {"tool_view", 13},   {"custom_control", 15},
+};
+
+class EveryPage : public PropertyWalk, public ::testing::WithParamInterface<walked_object> {};
+
+TEST_P(EveryPage, ReadsBackAfterSavingTheScreen) {
+  open_designer();
+  walk(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryPage, ::testing::ValuesIn(objects),
+                         [](const ::testing::TestParamInfo<walked_object>& info) { return std::string(info.param.name); });
+
+}  // namespace property_walk
+}  // namespace prop_test
