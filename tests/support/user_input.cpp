@@ -50,7 +50,10 @@ bool click_item(HWND dialog, int id) {
 }
 
 bool click_tab(HWND sheet, int index) {
-  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  return click_strip_tab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), index);
+}
+
+bool click_strip_tab(HWND tab, int index) {
   RECT r{}, client{};
   if (!tab || !IsWindowVisible(tab) || !SendMessageW(tab, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r))) return false;
   GetClientRect(tab, &client);

@@ -22,6 +22,8 @@ bool click_item(HWND dialog, int id);
 // The tab of page `index` of property sheet `sheet` clicked: false when the
 // sheet shows no such tab.
 bool click_tab(HWND sheet, int index);
+// Tab `index` of the tab strip `tab` clicked: false when it does not show it.
+bool click_strip_tab(HWND tab, int index);
 // A drop-down combo box's arrow clicked: true when its list dropped.
 bool drop_combo(HWND combo);
 // Entry `index` clicked where the combo box's list (dropped, or a simple

@@ -41,8 +41,6 @@ const char* const not_yet_converted[] = {
     "prop/tests/prop_screen_pages_test.cpp",
     "prop/tests/prop_table_pages_test.cpp",
     "prop/tests/prop_tool_view_test.cpp",
-    "ui/core/exports/tests/library_wiring_test.cpp",
-    "ui/core/exports/tests/project_panes_test.cpp",
 };
 
 bool is_test_source(const fs::path& relative) {

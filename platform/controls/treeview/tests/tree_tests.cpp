@@ -13,6 +13,7 @@
 #include "platform/win32/tree_view.h"
 #include "platform/window/input_injection.h"
 #include "tests/support/platform_scope.h"
+#include "tests/support/tree_items.h"
 
 namespace {
 
@@ -71,17 +72,7 @@ class TreeView : public window_test::fixture {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, LPARAM(&is)));
   }
   std::string name(HTREEITEM item) {
-    if (!item) return "none";
-    char16_t buffer[64] = {};
-    TVITEMW t{};
-    t.mask = TVIF_TEXT;
-    t.hItem = item;
-    t.pszText = buffer;
-    t.cchTextMax = 64;
-    if (!SendMessageW(tree_, TVM_GETITEMW, 0, LPARAM(&t))) return "?";
-    std::string out;
-    for (const char16_t* p = buffer; *p; ++p) out.push_back(char(*p));
-    return out;
+    return item ? delvo_test::tree_item_text(tree_, item) : "none";
   }
   RECT part(HTREEITEM item, bool label) {
     RECT r{};

@@ -518,6 +518,11 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
   const HWND main_button = GetWindow(view->GetSafeHwnd(), GW_CHILD);
   const HWND mini_button = GetWindow(mini_view, GW_CHILD);
   ASSERT_TRUE(main_button && mini_button);
+  // The mini screen moved off the host's frame, as a user drags it aside to
+  // reach the screen under it.
+  RECT host{};
+  GetWindowRect(frame.GetSafeHwnd(), &host);
+  SetWindowPos(mini_frame, nullptr, host.left, host.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   const std::vector<std::string> main_lines = {"Command Button Control, 500", "Command Button Control, 501"};
   const std::vector<std::string> mini_lines = {"Command Button Control, 500"};
@@ -548,7 +553,7 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
       EXPECT_EQ(command(2, 5, const_cast<char16_t*>(u"Mini")), 1);
     }
     if (r.menu_of) {
-      view->SendMessage(WM_COMMAND, 32815, 1);
+      view->SendMessage(WM_COMMAND, 32815, 1);  // design mode on, as the host turns it on
       plat_ui_rule menu_rule;
       menu_rule.kind = PLAT_UI_MENU;
       menu_rule.times = 1;
@@ -556,8 +561,11 @@ TEST_F(LibraryWiring, HostCommandsGoWhereTheFocusIs) {
       nothing.type = plat_ui_action::choose_menu;
       menu_rule.actions.push_back(nothing);
       plat_responder_add(menu_rule);
-      // The control's right press in design mode shows its menu.
-      SendMessageW(r.menu_of, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+      // A right click on the control in design mode shows its menu.
+      POINT at{5, 5};
+      ClientToScreen(r.menu_of, &at);
+      plat_inject_mouse_move(at);
+      plat_inject_click(at, plat_mouse_button::right);
       pump();
       ASSERT_FALSE(plat_responder_log().empty());
       EXPECT_EQ(plat_responder_log().back().kind, PLAT_UI_MENU);

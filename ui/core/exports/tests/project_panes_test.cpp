@@ -8,6 +8,7 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/tree_view.h"
 #include "ui/core/exports/tests/projects_fixture.h"
+#include "tests/support/tree_items.h"
 #include "tests/support/user_input.h"
 
 namespace {
@@ -32,8 +33,11 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   auto* files = dynamic_cast<CWnd*>(files_class->CreateObject());
   auto* properties = dynamic_cast<CWnd*>(properties_class->CreateObject());
   ASSERT_TRUE(files && properties);
-  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 400), &frame, 0xE901));
-  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(200, 0, 470, 400), &frame, 0xE902));
+  // Docked as the host docks them: the screen at the left, the Files pane
+  // and then the Properties pane to its right.
+  get_view()->MoveWindow(0, 0, 160, 400);
+  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(160, 0, 360, 400), &frame, 0xE901));
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(360, 0, 630, 400), &frame, 0xE902));
   fs::create_directories(project + "Common");
   { std::ofstream(project + "Common/shared.txt") << "x"; }
   ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
@@ -41,41 +45,22 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   // The tree: "Project" at the root, its folders below, the screens and
   // the model's file listed.
   HWND tree = files->GetSafeHwnd();
-  auto text_of = [&](HTREEITEM item) {
-    char16_t buffer[260] = {};
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buffer;
-    tv.cchTextMax = 260;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-    return plat_utf16_to_utf8(buffer);
+  auto children = [&](const std::vector<std::string>& path) {
+    return delvo_test::tree_children(tree, delvo_test::tree_item(tree, path));
   };
-  auto children = [&](HTREEITEM item) {
-    std::vector<std::string> out;
-    for (auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))); c;
-         c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c))))
-      out.push_back(text_of(c));
-    return out;
-  };
-  auto child = [&](HTREEITEM item, const std::string& text) -> HTREEITEM {
-    for (auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))); c;
-         c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c))))
-      if (text_of(c) == text) return c;
-    return nullptr;
-  };
-  auto root = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-  EXPECT_EQ(text_of(root), "Project");
-  EXPECT_EQ(children(root), (std::vector<std::string>{"Common Files", "External Dlls", "Images", "Mini Screen Files",
-                                                      "Model Files", "Multimedia", "Screen Files", "Sub Projects",
-                                                      "Scripts"}));
-  EXPECT_EQ(children(child(root, "Screen Files")), (std::vector<std::string>{"Main.QNN"}));
-  EXPECT_EQ(children(child(root, "Model Files")), (std::vector<std::string>{"widgets.qpm"}));
-  EXPECT_EQ(children(child(root, "Common Files")), (std::vector<std::string>{"shared.txt"}));
-  // "ExtProg.QST" appears under the root once the file is there (F5).
+  EXPECT_EQ(delvo_test::tree_children(tree, nullptr), (std::vector<std::string>{"Project"}));
+  EXPECT_EQ(children({}), (std::vector<std::string>{"Common Files", "External Dlls", "Images", "Mini Screen Files",
+                                                    "Model Files", "Multimedia", "Screen Files", "Sub Projects",
+                                                    "Scripts"}));
+  EXPECT_EQ(children({"Screen Files"}), (std::vector<std::string>{"Main.QNN"}));
+  EXPECT_EQ(children({"Model Files"}), (std::vector<std::string>{"widgets.qpm"}));
+  EXPECT_EQ(children({"Common Files"}), (std::vector<std::string>{"shared.txt"}));
+  // "ExtProg.QST" appears under the root once the file is there (F5 in
+  // the tree).
   { std::ofstream(project + "ExtProg.qst") << "x"; }
-  SendMessageW(tree, WM_KEYUP, VK_F5, 0);
-  EXPECT_NE(child(root, "ExtProg.QST"), nullptr);
+  ASSERT_TRUE(delvo_test::click_tree_item(tree, {}));
+  delvo_test::press_key(VK_F5);
+  EXPECT_NE(delvo_test::tree_item(tree, {"ExtProg.QST"}), nullptr);
 
   // The properties pane shows the project's title; a new one typed in is
   // saved when the field is left, and the host's frame shows it.
@@ -85,14 +70,15 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   char16_t shown_title[256] = {};
   GetWindowTextW(title, shown_title, 256);
   EXPECT_EQ(std::u16string(shown_title), u"Sample project");
-  SetWindowTextW(title, u"Widgets \u00e0 la carte");
-  SendMessageW(form, WM_COMMAND, MAKEWPARAM(1024, EN_KILLFOCUS), reinterpret_cast<LPARAM>(title));
+  ASSERT_TRUE(delvo_test::type_into(form, 1024, u"Widgets \u00e0 la carte"));
+  // The field left for the tree.
+  ASSERT_TRUE(delvo_test::click_tree_item(tree, {"Screen Files"}));
   char16_t stored[256] = {};
   GetPrivateProfileStringW(u"PROPERTIES", u"title", u"", stored, 256, u16(project + "Sample.qnp").c_str());
   EXPECT_EQ(std::u16string(stored), u"Widgets \u00e0 la carte");
   // A check box writes at once: "Disable Navigation" stores the opposite.
   HWND navigation = GetDlgItem(form, 1112);
-  SendMessageW(navigation, BM_CLICK, 0, 0);
+  ASSERT_TRUE(delvo_test::click_item(form, 1112));
   const bool disabled = SendMessageW(navigation, BM_GETCHECK, 0, 0) == BST_CHECKED;
   EXPECT_EQ(GetPrivateProfileIntW(u"PROPERTIES", u"use navigation", -1, u16(project + "Sample.qnp").c_str()),
             disabled ? 0u : 1u);
@@ -118,7 +104,6 @@ TEST_F(ProjectsLibrary, TheFilesPanesCommandsActOnTheItemClickedInTheTree) {
   ASSERT_TRUE(files && files->Create(nullptr, files_title.GetString(), WS_CHILD | WS_VISIBLE, CRect(660, 0, 860, 440),
                                      &frame, 0xE901));
   SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 880, 480, SWP_NOZORDER | SWP_NOMOVE);
-  frame.ShowWindow(SW_SHOW);
   ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
   auto create = reinterpret_cast<int (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
                                          const char16_t*, const char16_t*, const char16_t*)>(
@@ -134,33 +119,9 @@ TEST_F(ProjectsLibrary, TheFilesPanesCommandsActOnTheItemClickedInTheTree) {
   fs::copy_file(project + "SCREENS/Main.QNN", dir.file("other/Extra.QNN"));
 
   HWND tree = files->GetSafeHwnd();
-  auto item_of = [&](const std::vector<std::string>& path) {
-    auto item = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    for (const std::string& name : path) {
-      auto c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-      for (; c; c = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(c)))) {
-        char16_t text[260] = {};
-        TVITEMW tv{};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = c;
-        tv.pszText = text;
-        tv.cchTextMax = 260;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-        if (plat_utf16_to_utf8(text) == name) break;
-      }
-      item = c;
-    }
-    return item;
-  };
+  auto item_of = [&](const std::vector<std::string>& path) { return delvo_test::tree_item(tree, path); };
   // A click on the item's label, as a user selects it.
-  auto click_on = [&](const std::vector<std::string>& path) {
-    HTREEITEM item = item_of(path);
-    RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
-    if (!item || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
-    delvo_test::click(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) == item;
-  };
+  auto click_on = [&](const std::vector<std::string>& path) { return delvo_test::click_tree_item(tree, path); };
   auto listed_screens = [&] {
     char16_t section[1024] = {};
     GetPrivateProfileSectionW(u"SCREENS", section, 1024, u16(project + "Sample.qnp").c_str());
@@ -281,14 +242,10 @@ TEST_F(ProjectsLibrary, TheMappingDialogMergesIntoItsFile) {
   // "north" of the first range mapped to a constant: it reaches the other
   // range's "north" too, and the file keeps what the dialog did not touch.
   plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
-    HWND ranges = GetDlgItem(d, 1352);
-    SendMessageW(ranges, CB_SETCURSEL, 0, 0);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(1352, CBN_SELENDOK), reinterpret_cast<LPARAM>(ranges));
-    HWND elements = GetDlgItem(d, 1353);
-    SendMessageW(elements, LB_SETCURSEL, 0, 0);
-    SendMessageW(d, WM_COMMAND, MAKEWPARAM(1353, LBN_SELCHANGE), reinterpret_cast<LPARAM>(elements));
-    delvo_test::click_item(d, 1359);
-    SetWindowTextW(GetDlgItem(d, 1355), u"Le Nord");
+    EXPECT_TRUE(delvo_test::choose_entry(d, 1352, 0));
+    EXPECT_TRUE(delvo_test::click_list_entry(d, 1353, 0));
+    EXPECT_TRUE(delvo_test::click_item(d, 1359));
+    EXPECT_TRUE(delvo_test::type_into(d, 1355, u"Le Nord"));
     delvo_test::click_item(d, IDOK);
   })});
   r.template_id = 535;
@@ -356,11 +313,8 @@ TEST_F(ProjectsLibrary, ThePluginSettingsListAndDeleteLibraryPackages) {
       SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
       listed.push_back(plat_utf16_to_utf8(text).substr(library.size()));
     }
-    for (int i = 0; i < n; ++i) {
-      char16_t text[512] = {};
-      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-      if (plat_utf16_to_utf8(text).find("first.dpk") != std::string::npos) SendMessageW(list, LB_SETCURSEL, WPARAM(i), 0);
-    }
+    for (int i = 0; i < n; ++i)
+      if (listed[size_t(i)] == "first.dpk") EXPECT_TRUE(delvo_test::click_list_entry(d, 1157, i));
     delvo_test::click_item(d, 1156);
     delvo_test::click_item(d, IDCANCEL);
   })});
@@ -398,7 +352,10 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
   CString title;
   auto* properties = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
   ASSERT_TRUE(properties);
-  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(0, 0, 270, 400), &frame, 0xE902));
+  // Docked to the right of the screen, as the host docks it, tall enough to
+  // show the pane's buttons.
+  get_view()->MoveWindow(0, 0, 200, 780);
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(200, 0, 470, 780), &frame, 0xE902));
   auto frame_rect = [&] {
     RECT r{};
     GetWindowRect(frame.GetSafeHwnd(), &r);
@@ -407,15 +364,17 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
   auto click_resize_now = [&] {
     plat_responder_clear_rules();
     plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
-      SendMessageW(find_control(d, 1163), BM_CLICK, 0, 0);
+      EXPECT_TRUE(delvo_test::click_strip_tab(GetDlgItem(d, 1120), 2));  // "Screen Size"
+      EXPECT_TRUE(delvo_test::click_item(d, 1163));
       delvo_test::click_item(d, 1121);
     })});
     r.template_id = 206;
     plat_responder_add(r);
-    SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+    EXPECT_TRUE(delvo_test::click_item(properties->GetSafeHwnd(), 1118));
   };
   const int desktop = GetSystemMetrics(SM_CXSCREEN);
-  SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, 300, SWP_NOZORDER);
+  constexpr int height = 820;  // the pane's button in sight
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, height, SWP_NOZORDER);
   struct row {
     int x, y;
     bool moves;
@@ -428,7 +387,7 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.x) + " x " + std::to_string(r.y));
-    SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, 300, SWP_NOZORDER);
+    SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, height, SWP_NOZORDER);
     command(104, 128, reinterpret_cast<void*>(intptr_t(r.x)));
     command(104, 129, reinterpret_cast<void*>(intptr_t(r.y)));
     click_resize_now();
@@ -441,30 +400,31 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
     } else {
       EXPECT_EQ(after.left, 10);
       EXPECT_EQ(after.right - after.left, 500);
-      EXPECT_EQ(after.bottom - after.top, 300);
+      EXPECT_EQ(after.bottom - after.top, height);
     }
   }
 
   // "Custom" with 1000 x 700 stores both; the page opened again shows
   // "Custom" and the two numbers.
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 10, 10, 500, height, SWP_NOZORDER);
   plat_responder_clear_rules();
   plat_ui_rule custom = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([](HWND d) {
-    SetWindowTextW(find_control(d, 1158), u"1000");
-    SetWindowTextW(find_control(d, 1159), u"700");
-    HWND sizes = find_control(d, 1137);
-    SendMessageW(sizes, CB_SETCURSEL, 10, 0);
-    SendMessageW(GetParent(sizes), WM_COMMAND, MAKEWPARAM(1137, CBN_SELENDOK), reinterpret_cast<LPARAM>(sizes));
+    EXPECT_TRUE(delvo_test::click_strip_tab(GetDlgItem(d, 1120), 2));
+    EXPECT_TRUE(delvo_test::choose_entry(d, 1137, 10));
+    EXPECT_TRUE(delvo_test::type_into(d, 1158, u"1000"));
+    EXPECT_TRUE(delvo_test::type_into(d, 1159, u"700"));
     delvo_test::click_item(d, 1121);
   })});
   custom.template_id = 206;
   custom.times = 1;
   plat_responder_add(custom);
-  SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+  ASSERT_TRUE(delvo_test::click_item(properties->GetSafeHwnd(), 1118));
   EXPECT_EQ(command(104, 126, nullptr), 1000);
   EXPECT_EQ(command(104, 127, nullptr), 700);
   int shown_index = -1;
   std::u16string shown_x;
   plat_ui_rule look = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+    EXPECT_TRUE(delvo_test::click_strip_tab(GetDlgItem(d, 1120), 2));
     shown_index = int(SendMessageW(find_control(d, 1137), CB_GETCURSEL, 0, 0));
     char16_t text[32] = {};
     GetWindowTextW(find_control(d, 1158), text, 32);
@@ -473,7 +433,7 @@ TEST_F(ProjectsLibrary, TheScreenSizePageResizesOnlyToARealSize) {
   })});
   look.template_id = 206;
   plat_responder_add(look);
-  SendMessageW(GetDlgItem(properties->GetSafeHwnd(), 1118), BM_CLICK, 0, 0);
+  ASSERT_TRUE(delvo_test::click_item(properties->GetSafeHwnd(), 1118));
   EXPECT_EQ(shown_index, 10);
   EXPECT_EQ(shown_x, u"1000");
   properties->DestroyWindow();

@@ -77,7 +77,10 @@ class ProjectsLibrary : public ::testing::Test {
     get_view = reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView"));
     route = reinterpret_cast<route_fn>(GetProcAddress(lib, "Dll_OnCmdMsg"));
     ASSERT_TRUE(init && open && command && get_view && route);
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+    // Shown from the start, as the host makes its frame: what the tests
+    // click must be on screen.
+    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                   nullptr);
     app.m_pMainWnd = &frame;
   }
 
