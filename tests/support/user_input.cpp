@@ -59,6 +59,9 @@ bool click_strip_tab(HWND tab, int index) {
   GetClientRect(tab, &client);
   const POINT centre{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
   if (!PtInRect(&client, centre)) return false;
+  // The strip's scroll arrows over the tab take the click instead.
+  HWND over = ChildWindowFromPointEx(tab, centre, CWP_SKIPINVISIBLE);
+  if (over && over != tab) return false;
   click(tab, centre);
   return true;
 }

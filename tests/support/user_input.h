@@ -20,7 +20,7 @@ void double_click(HWND window, POINT client);
 // the dialog has none of its own): false when there is no such item.
 bool click_item(HWND dialog, int id);
 // The tab of page `index` of property sheet `sheet` clicked: false when the
-// sheet shows no such tab.
+// sheet shows no such tab or the strip's arrows cover it.
 bool click_tab(HWND sheet, int index);
 // Tab `index` of the tab strip `tab` clicked: false when it does not show it.
 bool click_strip_tab(HWND tab, int index);

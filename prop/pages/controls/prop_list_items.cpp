@@ -57,11 +57,17 @@ BOOL CPropListItems::OnInitDialog() {
 void CPropListItems::FillParameters(PROP_DROPLIST* record) {
   CComboBox* combo = Combo(CParameterBinding::combo_id);
   if (!combo) return;
+  // The list is refilled under the name shown: emptying the list empties
+  // the box, which would show no parameter while the control keeps one.
+  const CString shown = ItemText(CParameterBinding::combo_id);
   if (record->bReadOnly) {
     FillVariableCombo(this, combo, 0);
   } else {
     FillParameterCombo(this, combo, 0);
   }
+  ++m_nLoading;
+  SetItemText(CParameterBinding::combo_id, shown);
+  --m_nLoading;
 }
 
 void CPropListItems::LoadFromRecord() {

@@ -29,16 +29,21 @@ BOOL CPropModel::OnControlCommand(int id, int code, HWND) {
   PROP_MODELVIEW* record = Record();
   if (id == 1102 && code == EN_CHANGE) {
     if (!record) return TRUE;
-    int zoom = ItemInt(1102);
-    if (zoom < 50 || zoom > 200) {
-      zoom = record->nZoom;
-      ++m_nLoading;
-      SetItemInt(1102, zoom);
-      --m_nLoading;
-    }
-    if (zoom != record->nZoom) {
+    // A zoom typed digit by digit passes through numbers out of range ("7"
+    // on the way to "75"): only one in range is taken, and leaving the box
+    // puts the zoom taken back.
+    const int zoom = ItemInt(1102);
+    if (zoom >= 50 && zoom <= 200 && zoom != record->nZoom) {
       record->nZoom = zoom;
       ApplyToControl();
+    }
+    return TRUE;
+  }
+  if (id == 1102 && code == EN_KILLFOCUS) {
+    if (record && ItemInt(1102) != record->nZoom) {
+      ++m_nLoading;
+      SetItemInt(1102, record->nZoom);
+      --m_nLoading;
     }
     return TRUE;
   }

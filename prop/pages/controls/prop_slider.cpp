@@ -138,6 +138,8 @@ BOOL CPropSlider::OnControlCommand(int id, int code, HWND) {
         record->strMinParameter = u"INITIAL TIME";
         record->strMaxParameter = u"FINAL TIME";
       }
+      // The box is no automatic check box: it shows the state only when told.
+      SetCheck(1232, record->bSetSpecialTime);
       ApplyToControl();
       UpdateControls();
       return TRUE;

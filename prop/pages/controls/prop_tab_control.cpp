@@ -4,6 +4,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/metrics.h"
+#include "platform/win32/updown.h"
 #include "prop/commands/dialog_text.h"
 #include "prop/pages/page_services.h"
 #include "prop/widgets/list_box_edit.h"
@@ -138,7 +139,9 @@ BOOL CPropTabControl::OnControlCommand(int id, int code, HWND control) {
 // ---- Advanced -------------------------------------------------------------------
 
 namespace {
-constexpr int alignment_list = 1444, height_box = 1400, startup_list = 1557, default_colours = 1455;
+constexpr int alignment_list = 1444, height_box = 1400, height_spin = 1456, startup_list = 1557, default_colours = 1455;
+// The tab heights the page takes: the file keeps none below 10 pixels.
+constexpr int lowest_tab = 10, highest_tab = 100;
 constexpr int layout_boxes[4] = {1267, 1268, 1269, 1270};
 }  // namespace
 
@@ -147,6 +150,10 @@ BOOL CPropTabAdvanced::OnInitDialog() {
   for (int i = 0; i < 7; ++i)
     if (HWND picker = ::GetDlgItem(m_hWnd, colour_ids[i])) m_pickers[i].SubclassWindow(picker);
   for (const char16_t* a : {u"Top", u"Bottom", u"Left", u"Right"}) ComboAdd(m_hWnd, alignment_list, a);
+  if (HWND spin = ::GetDlgItem(m_hWnd, height_spin)) {
+    ::SendMessageW(spin, UDM_SETBUDDY, WPARAM(::GetDlgItem(m_hWnd, height_box)), 0);
+    ::SendMessageW(spin, UDM_SETRANGE32, lowest_tab, highest_tab);
+  }
   return TRUE;
 }
 
@@ -162,6 +169,7 @@ void CPropTabAdvanced::LoadFromRecord() {
   for (int i = 0; i < 7; ++i)
     if (m_pickers[i].GetSafeHwnd()) m_pickers[i].SetColour(*colour_field(record, i));
   SetItemInt(height_box, record->nTabHeight);
+  if (HWND spin = ::GetDlgItem(m_hWnd, height_spin)) ::SendMessageW(spin, UDM_SETPOS32, 0, record->nTabHeight);
   ::SendMessageW(::GetDlgItem(m_hWnd, startup_list), CB_RESETCONTENT, 0, 0);
   for (INT_PTR i = 1; i <= record->arrPages.GetSize(); ++i) {
     CString number;
@@ -189,6 +197,25 @@ BOOL CPropTabAdvanced::OnControlCommand(int id, int code, HWND) {
     record->bDefaultTabColours = IsChecked(default_colours);
     ApplyToControl();
     ApplyEnabling();
+    return TRUE;
+  }
+  if (id == height_box && code == EN_CHANGE) {
+    // Typed digit by digit the height passes through smaller numbers
+    // ("2" on the way to "25"): only one in range is taken, and leaving the
+    // box puts the height taken back.
+    const int height = ItemInt(height_box);
+    if (record && height >= lowest_tab && height <= highest_tab && height != record->nTabHeight) {
+      record->nTabHeight = height;
+      ApplyToControl();
+    }
+    return TRUE;
+  }
+  if (id == height_box && code == EN_KILLFOCUS) {
+    if (record && ItemInt(height_box) != record->nTabHeight) {
+      ++m_nLoading;
+      SetItemInt(height_box, record->nTabHeight);
+      --m_nLoading;
+    }
     return TRUE;
   }
   if ((id == alignment_list || id == startup_list) && code == CBN_SELCHANGE) {

@@ -44,6 +44,10 @@ struct left_alone {
 const left_alone left_alone_items[] = {
     {1384, "\"During Game\" only chooses which of the two parameters the box above shows; a page opens on the "
            "simulation's"},
+    {1436, "the Appearance page's condition only chooses which look the page shows; it opens on the normal look"},
+    {1285, "\"Display all combinations\" only fills the parameter list with every subscript combination"},
+    {1034, "the entry list only chooses the entry whose value the fields beside it show; the first is walked"},
+    {1266, "the tab list only chooses the tab the buttons act on"},
 };
 
 bool is_left_alone(int id) {
@@ -213,7 +217,9 @@ class PropertyWalk : public PropHost {
   bool show_page(int index) {
     advance(1000);
     if (!delvo_test::click_tab(sheet(), index)) {
-      delvo_test::click_tab(sheet(), active_tab());
+      // The strip focused by a click on a tab in sight, then the arrows.
+      for (int shown = active_tab(), k = 0; k < int(tab_captions().size()); ++k)
+        if (delvo_test::click_tab(sheet(), k == 0 ? shown : k)) break;
       for (int guard = 0; active_tab() != index && guard < 40; ++guard)
         delvo_test::press_key(active_tab() < index ? VK_RIGHT : VK_LEFT);
     }
@@ -230,22 +236,29 @@ class PropertyWalk : public PropHost {
     return out;
   }
 
-  // Changes every item of the page shown that a user can reach; the names
-  // of those that took no change.
+  // Changes every item of the page shown that a user can reach; a fault for
+  // each that showed no change.
   void change_page(const std::string& caption, std::vector<std::string>& faults) {
     HWND shown = page();
-    const shown_page before = read_page(shown);
-    for (HWND item : value_items(shown)) {
+    // One radio button of each group is chosen (the groups start at items
+    // marked WS_GROUP).
+    int group = 0, group_chosen = -1;
+    for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+      if (style_of(item) & WS_GROUP) ++group;
       const int id = GetDlgCtrlID(item);
+      if (kind_of(item).empty()) continue;
+      if (is_radio(item) && group == group_chosen) continue;
       POINT centre{};
       if (is_left_alone(id) || !plat_user_reach(sheet(), item, &centre).empty()) continue;
       const std::string kind = kind_of(item);
+      const std::string was = read_item(item).value;
       advance(1000);
       if (kind == "edit") {
         if (style_of(item) & ES_READONLY) continue;
         delvo_test::type_into(shown, id, other_value(text_of(item)));
       } else if (kind == "check") {
         if (is_radio(item) && SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED) continue;
+        if (is_radio(item)) group_chosen = group;
         delvo_test::click_item(shown, id);
       } else if (kind == "combo") {
         // The next entry that reads otherwise than the box shows.
@@ -266,26 +279,19 @@ class PropertyWalk : public PropHost {
         delvo_test::click_list_entry(shown, id, chosen < 0 ? 0 : (chosen + 1) % count);
       }
       pump();
-      acted_[caption].push_back(id);
       if (page() != shown) {
         faults.push_back(caption + ": item " + std::to_string(id) + " left the page");
         return;
       }
+      if (read_item(item).value == was)
+        faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
     }
-    for (const auto& [id, item] : before) changed_[caption][id] = item.value;
   }
-
-  // What each page's items showed before the walk changed them, and the
-  // items it changed.
-  std::map<std::string, std::map<int, std::string>> changed_;
-  std::map<std::string, std::vector<int>> acted_;
 
   // The whole walk of one object: every page changed, the screen saved and
   // opened again, every page read back.
   void walk(const walked_object& object) {
     SCOPED_TRACE(object.name);
-    changed_.clear();
-    acted_.clear();
     open_sheet(object);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown";
     std::vector<std::string> faults;
@@ -295,14 +301,24 @@ class PropertyWalk : public PropHost {
     ASSERT_EQ(narrow(captions[1]), object.type == 1 ? "Template Screen" : "General");
     for (int i = 1; i < int(captions.size()); ++i) {
       if (!show_page(i)) continue;
-      change_page(narrow(captions[i]), faults);
+      const std::string caption = narrow(captions[i]);
+      change_page(caption, faults);
+      // Another page and this one again: it shows what it showed (a change
+      // the page did not store comes back as it was).
+      const shown_page changed = read_page(page());
+      bool away = false;
+      for (int k = 1; k < int(captions.size()) && !away; ++k)
+        if (k != i) away = show_page(k);
+      if (!away || !show_page(i)) continue;
+      const shown_page again = read_page(page());
+      for (const auto& [id, item] : changed) {
+        auto now = again.find(id);
+        if (now != again.end() && now->second.value != item.value)
+          faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
+                           "\" once changed, \"" + now->second.value + "\" when the page was shown again");
+      }
     }
     const std::map<std::string, shown_page> set = read_sheet();
-    for (const auto& [caption, ids] : acted_)
-      for (int id : ids)
-        if (set.count(caption) && set.at(caption).count(id) && set.at(caption).at(id).value == changed_[caption][id])
-          faults.push_back(caption + ": item " + std::to_string(id) + " kept \"" + changed_[caption][id] +
-                           "\" when changed");
     ASSERT_TRUE(save_and_reopen_screen());
     open_sheet(object);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown after the screen was read again";
@@ -326,8 +342,10 @@ class PropertyWalk : public PropHost {
 };
 
 const walked_object objects[] = {
-    {"check_button", 2}, {"group_box", 7},  {"radio_button", 9}, {"static_text", 12},
-    {"static_frame", 11}, {"animation", 14}, {"tool_view", 13},   {"custom_control", 15},
+    {"check_button", 2}, {"command_button", 3}, {"edit_box", 5},     {"group_box", 7},    {"radio_button", 9},
+    {"model_view", 8},   {"slider", 10},        {"static_text", 12},  {"combo_box", 4},    {"list_box", 18},
+    {"static_frame", 11}, {"tab_control", 16},  {"media_player", 17}, {"animation", 14},   {"tool_view", 13},
+    {"custom_control", 15}, {"screen", 1},
 };
 
 class EveryPage : public PropertyWalk, public ::testing::WithParamInterface<walked_object> {};

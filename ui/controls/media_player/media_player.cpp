@@ -53,7 +53,9 @@ void CVideoControl::CopyProperties(CControl* target, BOOL offset, int dx, int dy
 }
 
 BOOL CVideoControl::CreateControlWindow(CWnd* parent, const char16_t*) {
-  m_prop.dwStyle = WS_CHILD | WS_VISIBLE;
+  // The border is the user's choice ("Border" in the sheet), kept with the
+  // screen.
+  m_prop.dwStyle = WS_CHILD | WS_VISIBLE | (m_prop.dwStyle & WS_BORDER);
   return CControlText::CreateControlWindow(parent, u"STATIC");
 }
 

@@ -166,7 +166,9 @@ void CModel::CopyProperties(CControl* target, BOOL offset, int dx, int dy) {
 }
 
 BOOL CModel::CreateControlWindow(CWnd* parent, const char16_t* cls) {
-  m_prop.dwStyle |= WS_CHILD | WS_VISIBLE | WS_BORDER;
+  // A new view has its border from the start; taken away in the sheet
+  // ("Border"), it stays away when the screen is read again.
+  m_prop.dwStyle |= WS_CHILD | WS_VISIBLE;
   return CControl::CreateControlWindow(parent, cls) == 1 ? TRUE : FALSE;
 }
 

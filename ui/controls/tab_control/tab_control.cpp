@@ -109,7 +109,9 @@ int CTabControl::IsWindowAlive() { return GetSafeHwnd() && ::IsWindow(GetSafeHwn
 
 BOOL CTabControl::CreateControlWindow(CWnd* parent, const char16_t*) {
   try {
-    m_prop.dwStyle = WS_CHILD | WS_VISIBLE;
+    // The border is the user's choice ("Border" in the sheet), kept with
+    // the screen.
+    m_prop.dwStyle = WS_CHILD | WS_VISIBLE | (m_prop.dwStyle & WS_BORDER);
     bHosted = 1;
     if (!CControlText::CreateControlWindow(parent, u"STATIC") || !m_pStrip) return 0;
     CreatePages();
