@@ -11,8 +11,7 @@
 #     their processes' start;
 #   - the process at SAVEPER = TIME STEP (N=1,000), its table written to a
 #     file; with CALLGRIND=1 the instructions of making and writing the
-#     table against those of the run (set-up and loop), from callgrind's
-#     inclusive counts.
+#     table against those of the run, from table_cost.sh beside this file.
 #
 # Run by hand on a Release build:
 #   engine/simulation/bench/perf_process.sh BIN_DIR GENERATOR.py [STEPS] [REPEATS]
@@ -100,13 +99,11 @@ echo "N=1000, SAVEPER = TIME STEP, $steps steps: whole process ${with_table} s, 
 
 if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
   echo
-  for model in one perf every; do
-    total=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.$model" "$bin/delvosim-run" "$dir/$model.qmf" \
+  for model in one perf; do
+    total=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin/delvosim-run" "$dir/$model.qmf" \
       --out "$dir/table.txt" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }')
     echo "callgrind N=1000 $model.qmf: $total instructions in all"
   done
-  # Inclusive counts of the run and of the table in the every-step process.
-  callgrind_annotate --inclusive=yes "$work/cg.every" 2> /dev/null |
-    awk '/simulate_setup_and_run\(/ { gsub(",", "", $1); print "  the run (set-up and loop): " $1 " instructions" }
-         /write_run_table\(/ { gsub(",", "", $1); print "  the table: " $1 " instructions" }'
+  # The table against the run in the every-step process.
+  "$(dirname "$0")/table_cost.sh" "$bin" "$generator" 1000 "$steps"
 fi
