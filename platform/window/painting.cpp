@@ -162,6 +162,18 @@ uint32_t next_paint_window(DWORD thread, uint32_t filter) {
   return 0;
 }
 
+void paint_left_frame(HWND hwnd) {
+  bool frame = false;
+  {
+    auto lk = take();
+    window* w = find(hwnd);
+    if (!w) return;
+    frame = w->frame_dirty;
+    w->frame_dirty = false;
+  }
+  if (frame) send(hwnd, WM_NCPAINT, 1, 0);
+}
+
 void paint_dispatched(uint32_t id) {
   window* w = find(id);
   if (!w) return;
@@ -290,6 +302,7 @@ void paint_if_pending(uint32_t id) {
   }
   if (!paint) return;
   send(h, WM_PAINT, 0, 0);
+  paint_left_frame(h);
   auto lk = take();
   paint_dispatched(id);
 }

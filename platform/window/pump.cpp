@@ -197,6 +197,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   LRESULT r = call_proc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (paint) {
+    paint_left_frame(msg->hwnd);
     auto lk = take();
     window* w = find(msg->hwnd);
     if (w && std::memcmp(&w->update, &update_before, sizeof(RECT)) == 0) paint_dispatched(w->id);

@@ -16,8 +16,9 @@ cairo_surface_t* plat_window_surface(HWND hwnd, POINT* client_origin);
 // Writes the window (frame included) as a PNG file. FALSE when the window
 // or the file is bad.
 BOOL plat_save_window_png(HWND hwnd, const std::string& path);
-// Top-level window `hwnd` as it stands on the screen, brought up to date
-// first (frame, caption and every child painted), with `over` (a pop-up
+// Top-level window `hwnd` as a display shows it: what waits to be painted
+// is painted first, nothing is repainted that was not asked for, with
+// `over` (a pop-up
 // shown above it, such as a tooltip; may be null) drawn at its place when
 // visible. A new RGB24 image that the caller destroys; null for a bad
 // window.

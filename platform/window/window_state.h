@@ -225,6 +225,10 @@ uint32_t next_paint_window(DWORD thread, uint32_t filter);
 // A window whose WM_PAINT left its update area as it was is validated, so
 // that a procedure that never calls BeginPaint cannot loop the pump.
 void paint_dispatched(uint32_t id);
+// After a WM_PAINT: a frame still waiting (its procedure validated without
+// BeginPaint) is drawn now with WM_NCPAINT, as the frame is the system's
+// part of the paint. Without the lock held.
+void paint_left_frame(HWND hwnd);
 // The window under a screen point (deepest, after hit tests).
 uint32_t window_at(POINT pt);
 // Input: forgets focus, capture and activation of a dying window (sends the

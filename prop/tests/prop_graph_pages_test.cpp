@@ -59,6 +59,23 @@ TEST_F(GraphPages, TheTabsFollowTheSeriesType) {
   EXPECT_EQ(row().stack.bUseOrigin, 0);
 }
 
+// A chart graph's row as it is made (a Line, its outline pen hidden)
+// draws its line after the run; out of the legend, the plot takes the
+// chart's width.
+TEST_F(GraphPages, ADefaultLineRowDrawsItsLine) {
+  ASSERT_EQ(row().nSeriesType, 0);
+  EXPECT_EQ(row().line.penOutline.bVisible, 0);
+  open_parameters();
+  edit_series([](HWND d) {
+    select_tab(d, 1576, 5);
+    click_button(d, 1642);
+  });
+  EXPECT_EQ(row().line.penOutline.bVisible, 0);
+  cairo_surface_t* image = chart_image();
+  EXPECT_TRUE(delvo_test::matches_golden(image, "chart_graph_default_line"));
+  cairo_surface_destroy(image);
+}
+
 // Cancel leaves the graph's row as it was, whatever the pages wrote.
 TEST_F(GraphPages, CancelLeavesTheSeries) {
   open_parameters();

@@ -1,6 +1,7 @@
 // What a user reaches on a screen through the real libraries: in design
 // mode a static frame lets a click inside it, away from its edge, through
-// to the screen; the combo box's "ERROR!" text takes no click from the
+// to the screen, and shows its edge with the button inside it; the combo
+// box's "ERROR!" text takes no click from the
 // combo box; a tooltip typed in the editor shows when the pointer rests on
 // the control.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/responder_rules.h"
 
 namespace prop_test {
@@ -57,6 +59,19 @@ TEST_F(ScreenDisplay, APlainFrameTakesAButtonInsertedInsideIt) {
   view->SendMessage(WM_COMMAND, 32801, 0);
   click_view(frame.x + frame.width / 2 - 10, frame.y + frame.height / 2 - 10);
   EXPECT_EQ(windows_inside(frame).size(), 1u) << "no button was inserted inside the frame";
+  // As the display shows it at run time: the frame's edge around the new
+  // button.
+  run_mode();
+  cairo_surface_t* whole = view_image();
+  ASSERT_TRUE(whole != nullptr);
+  cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width + 8, frame.height + 8);
+  cairo_t* cr = cairo_create(cut);
+  cairo_set_source_surface(cr, whole, -(frame.x - 4), -(frame.y - 4));
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(whole);
+  EXPECT_TRUE(delvo_test::matches_golden(cut, "screen_plain_frame_with_button"));
+  cairo_surface_destroy(cut);
 }
 
 TEST_F(ScreenDisplay, AClickOnTheErrorTextOpensTheComboBoxList) {
