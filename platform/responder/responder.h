@@ -96,13 +96,6 @@ void plat_responder_clear_rules();
 // Strict mode (tests): an unanswered template dialog ends with IDCANCEL.
 void plat_responder_set_strict(bool strict);
 bool plat_responder_strict();
-// The user's route (on unless turned off): a rule clicks, types and chooses
-// by injected input, only in items a user could reach, and a menu rule
-// only present, enabled items. Off, rules set items by message as before;
-// test support turns it off only for the tests it lists as not yet moved
-// to the user's route.
-void plat_responder_set_user_route(bool on);
-bool plat_responder_user_route();
 // Whether a user could click `item` inside the top-level window or dialog
 // `top`: empty, with the item's centre (screen coordinates), when it and
 // its parents are shown and enabled, its centre lies in `top`'s client area

@@ -1,12 +1,11 @@
-// A rule's actions on a dialog-like modal window: they go through the same
-// messages a user's clicks and typing would make, so the dialog's own
-// procedure sees its notifications.
+// A rule's actions on a dialog-like modal window, as a user takes them:
+// clicks, typing and choices injected where the items show
+// (responder_input.cpp), so the dialog's own procedure sees its
+// notifications.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/responder/responder_internal.h"
-#include "platform/text/casefold.h"
-#include "platform/text/unicode.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/input.h"
@@ -59,56 +58,6 @@ std::string pick_colour(plat_modal& loop, const plat_ui_action& a) {
   return "a colour pick on a dialog that is not a colour or font dialog";
 }
 
-bool is_combo(HWND item) {
-  WCHAR name[64] = {};
-  int n = GetClassNameW(item, name, 64);
-  std::u16string folded = plat_fold_utf16(std::u16string_view(name, size_t(n > 0 ? n : 0)));
-  return folded.find(u"combo") != std::u16string::npos;
-}
-
-// The messages' route, for tests not yet moved to the user's: the item set
-// or chosen by message whether or not a user could reach it.
-std::string choose_by_message(plat_modal& loop, const plat_ui_action& a) {
-  HWND item = GetDlgItem(loop.window, a.id);
-  if (!item) return "no item " + std::to_string(a.id);
-  const bool combo = is_combo(item);
-  LRESULT index = a.index;
-  if (!a.text.empty()) {
-    index = SendMessageW(item, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1),
-                         LPARAM(a.text.c_str()));
-    if (index < 0) return "item " + std::to_string(a.id) + " has no entry \"" + plat_utf16_to_utf8(a.text) + "\"";
-  }
-  if (index < 0) return "no entry given for item " + std::to_string(a.id);
-  SendMessageW(item, combo ? CB_SETCURSEL : LB_SETCURSEL, WPARAM(index), 0);
-  if (!IsWindow(loop.window)) return {};
-  SendMessageW(loop.window, WM_COMMAND, MAKEWPARAM(WORD(a.id), WORD(combo ? CBN_SELCHANGE : LBN_SELCHANGE)),
-               LPARAM(item));
-  return {};
-}
-
-std::string act_by_message(plat_modal& loop, const plat_ui_action& a) {
-  switch (a.type) {
-    case plat_ui_action::press:
-      plat_responder_press(loop.window, a.id);
-      return {};
-    case plat_ui_action::set_text: {
-      HWND item = GetDlgItem(loop.window, a.id);
-      if (!item) return "no item " + std::to_string(a.id);
-      SendMessageW(item, WM_SETTEXT, 0, LPARAM(a.text.c_str()));
-      return {};
-    }
-    case plat_ui_action::choose_item:
-      return choose_by_message(loop, a);
-    case plat_ui_action::answer:
-    case plat_ui_action::choose_menu:
-      plat_responder_end_dialog(loop, a.id);
-      return {};
-    default:
-      if (a.call) a.call(loop.window);
-      return {};
-  }
-}
-
 }  // namespace
 
 void plat_responder_press(HWND dialog, int id) {
@@ -135,11 +84,6 @@ void plat_responder_end_dialog(plat_modal& loop, INT_PTR id) {
 
 std::string plat_responder_act_on_dialog(plat_modal& loop, const plat_ui_action& a) {
   if (!loop.window || !IsWindow(loop.window)) return "the window is gone";
-  if (!plat_responder_user_route() &&
-      (a.type == plat_ui_action::press || a.type == plat_ui_action::set_text ||
-       a.type == plat_ui_action::choose_item || a.type == plat_ui_action::answer ||
-       a.type == plat_ui_action::choose_menu || a.type == plat_ui_action::run))
-    return act_by_message(loop, a);
   switch (a.type) {
     case plat_ui_action::press: {
       POINT at{};

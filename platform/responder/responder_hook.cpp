@@ -165,7 +165,7 @@ void act_on_box(plat_modal& loop, open_loop& o, const std::vector<plat_ui_action
         if ((has || o.buttons.empty()) && a.id != IDHELP) {
           // The box's own button clicked, where it shows one.
           POINT at{};
-          if (plat_responder_user_route() && loop.window && GetDlgItem(loop.window, a.id) &&
+          if (loop.window && GetDlgItem(loop.window, a.id) &&
               plat_responder_reach(loop.window, a.id, nullptr, &at).empty()) {
             plat_responder_click_at(loop, at);
             if (loop.ended) return;
@@ -196,7 +196,7 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
       case plat_ui_action::press: {
         // Only an item the menu shows, enabled.
         std::string why =
-            loop.check_choice && plat_responder_user_route() ? loop.check_choice(a.id) : std::string();
+            loop.check_choice ? loop.check_choice(a.id) : std::string();
         if (loop.ended) return;
         if (!why.empty()) {
           fail(loop, o, why);
@@ -207,7 +207,7 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
         return;
       }
       case plat_ui_action::choose_item: {
-        if (loop.choice_rect && plat_responder_user_route()) {
+        if (loop.choice_rect) {
           // The entry clicked where it shows.
           const RECT r = loop.choice_rect(a.index);
           if (r.right > r.left && r.bottom > r.top)
@@ -221,7 +221,7 @@ void act_on_choice(plat_modal& loop, open_loop& o, const std::vector<plat_ui_act
         LRESULT i = a.index;
         if (!a.text.empty()) i = SendMessageW(loop.window, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(a.text.c_str()));
         const LRESULT count = loop.window ? SendMessageW(loop.window, LB_GETCOUNT, 0, 0) : 0;
-        if (i < 0 || (plat_responder_user_route() && loop.window && i >= count)) {
+        if (i < 0 || (loop.window && i >= count)) {
           fail(loop, o, a.text.empty() ? "no entry " + std::to_string(a.index)
                                        : "no entry \"" + plat_utf16_to_utf8(a.text) + "\"");
           plat_modal_end(loop, loop.default_result);

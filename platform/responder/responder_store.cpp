@@ -1,7 +1,6 @@
 // The responder's rules, mode and record, behind one mutex. Nothing is called
 // out while it is held: actions run in the hook after the lock is released.
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 #include "platform/responder/responder_internal.h"
@@ -66,14 +65,6 @@ void plat_responder_set_strict(bool strict) {
   std::lock_guard<std::mutex> g(s.mu);
   s.strict = strict;
 }
-
-namespace {
-std::atomic<bool> user_route{true};
-}  // namespace
-
-void plat_responder_set_user_route(bool on) { user_route = on; }
-
-bool plat_responder_user_route() { return user_route; }
 
 bool plat_responder_strict() {
   store& s = the_store();

@@ -1,5 +1,7 @@
 #include "prop/graphs/graph_settings_dlg.h"
 
+#include <algorithm>
+
 #include "platform/win32/controls.h"
 #include "platform/win32/tab_control.h"
 #include "prop/graphs/format_pages.h"
@@ -202,8 +204,34 @@ BOOL CDlgDelvoGraphPropPages::OnInitDialog() {
   CDelvoGraphDialog::OnInitDialog();
   m_tabs.Attach(::GetDlgItem(m_hWnd, 1688), CRect(2, 22, 380, 360));
   BuildPages();
+  FitToPages();
   ShowPage(0);
   return TRUE;
+}
+
+void CDlgDelvoGraphPropPages::FitToPages() {
+  // A page keeps its own size where the font makes it wider or taller than
+  // its place: the tab control, and this page around it, grow to show it
+  // whole (else its right-hand items, a list's arrow among them, lay
+  // outside the tab control, where no click reaches them).
+  HWND tab = m_tabs.Tab();
+  if (!tab || !m_hWnd) return;
+  RECT strip{}, own{};
+  ::GetWindowRect(tab, &strip);
+  ::GetWindowRect(m_hWnd, &own);
+  LONG right = strip.right, bottom = strip.bottom;
+  for (int i = 0; i < m_tabs.Count(); ++i) {
+    RECT page{};
+    if (!m_tabs.Page(i)->GetSafeHwnd() || !::GetWindowRect(m_tabs.Page(i)->GetSafeHwnd(), &page)) continue;
+    right = std::max(right, page.right + 2);
+    bottom = std::max(bottom, page.bottom + 2);
+  }
+  if (right == strip.right && bottom == strip.bottom) return;
+  ::SetWindowPos(tab, nullptr, 0, 0, right - strip.left, bottom - strip.top, SWP_NOMOVE | SWP_NOZORDER);
+  // The same margins around the tab control as before.
+  const LONG width = std::max(own.right, right + (own.right - strip.right)) - own.left;
+  const LONG height = std::max(own.bottom, bottom + (own.bottom - strip.bottom)) - own.top;
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CDlgDelvoGraphPropPages::BuildPages() {

@@ -86,6 +86,7 @@ class CDlgDelvoGraphPropPages : public CDelvoGraphDialog {
   int PageCount() const { return m_tabs.Count(); }
 
  private:
+  void FitToPages();
   int m_nKind;
   CString m_strName;
   PROP_GRAPH_ROW* m_pRow;

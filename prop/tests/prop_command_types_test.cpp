@@ -28,6 +28,7 @@
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/user_input.h"
 #include "tests/support/wav_bytes.h"
 #include "ui/controls/static_text/static_text.h"
 #include "ui/screens/screen_doc.h"
@@ -161,7 +162,8 @@ class PropCommandTypes : public PropHost {
 };
 
 // The control chooser of the command dialogs: the entry of control `id`
-// (its text ends with its number) when the list holds it, else the first.
+// (its text ends with its number) chosen in its list when the list holds
+// it, else the first left as it is.
 plat_ui_rule chooser(int id) {
   return dialog(182, {delvo_test::run([id](HWND h) {
                         HWND list = GetDlgItem(h, 1243);
@@ -172,23 +174,31 @@ plat_ui_rule chooser(int id) {
                           SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
                           const std::u16string entry = text;
                           if (entry.size() >= end.size() && entry.compare(entry.size() - end.size(), end.size(), end) == 0)
-                            SendMessageW(list, CB_SETCURSEL, WPARAM(i), 0);
+                            EXPECT_TRUE(delvo_test::choose_entry(h, 1243, i));
                         }
                       }),
                       act(plat_ui_action::press, IDOK)});
+}
+
+// The ID of a command's control, greyed in its dialog, is set as a user
+// sets it: "..." pressed and the control chosen in the chooser.
+std::vector<plat_ui_action> choose_control(int id) {
+  return {delvo_test::run([id](HWND) { plat_responder_add(chooser(id)); }), act(plat_ui_action::press, 1239)};
 }
 
 TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
   open_designer();
   const int tool_id = id_of(13), model_id = id_of(8);
   const plat_ui_rule simulation = dialog(164, {act(plat_ui_action::press, 1201), act(plat_ui_action::press, IDOK)});
-  const plat_ui_rule tool_cmd =
-      dialog(181, {act(plat_ui_action::choose_item, 1237, u"Change tool"),
-                   act(plat_ui_action::set_text, 1238, number(tool_id)),
-                   act(plat_ui_action::choose_item, 1240, u"WORKBENCH>Table"), act(plat_ui_action::press, IDOK)});
-  const plat_ui_rule view_cmd =
-      dialog(169, {act(plat_ui_action::choose_item, 1172, u"Zoom in"),
-                   act(plat_ui_action::set_text, 1173, number(model_id)), act(plat_ui_action::press, IDOK)});
+  std::vector<plat_ui_action> tool_actions{act(plat_ui_action::choose_item, 1237, u"Change tool")};
+  for (const plat_ui_action& a : choose_control(tool_id)) tool_actions.push_back(a);
+  tool_actions.push_back(act(plat_ui_action::choose_item, 1240, u"WORKBENCH>Table"));
+  tool_actions.push_back(act(plat_ui_action::press, IDOK));
+  const plat_ui_rule tool_cmd = dialog(181, tool_actions);
+  std::vector<plat_ui_action> view_actions{act(plat_ui_action::choose_item, 1172, u"Zoom in")};
+  for (const plat_ui_action& a : choose_control(model_id)) view_actions.push_back(a);
+  view_actions.push_back(act(plat_ui_action::press, IDOK));
+  const plat_ui_rule view_cmd = dialog(169, view_actions);
   // The graph and the table are chosen in the control chooser ("...").
   plat_ui_rule choose = chooser(id_of(6));
   choose.times = -1;

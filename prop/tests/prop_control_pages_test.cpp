@@ -29,13 +29,6 @@ class PropControls : public PropHost {
     click_item(id);
     advance(1000);  // the next press is no double click
   }
-  // An entry of a page's combo box chosen as a click in its list does.
-  void choose(int id, int index) {
-    HWND combo = page_item(id);
-    SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(combo));
-    pump();
-  }
   void select_row(int id, int row) {
     HWND list = page_item(id);
     RECT r{};
@@ -301,6 +294,7 @@ TEST_F(PropControls, APageIgnoresNotificationsForAnotherType) {
     properties_of(2);
     HWND button = GetDlgItem(stale, row.button);
     SendMessageW(button, BM_SETCHECK, IsDlgButtonChecked(stale, row.button) ? BST_UNCHECKED : BST_CHECKED, 0);
+    // direct: a page no longer shown takes no clicks; this is the guard against what its own controls still send
     SendMessageW(stale, WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), LPARAM(button));
     pump();
     EXPECT_EQ(row.field(props), before);

@@ -72,12 +72,7 @@ class PropMenu : public PropHost {
     ASSERT_EQ(command(104, 118, nullptr), 1);
     ASSERT_TRUE(IsWindowEnabled(page_item(1187)));
   }
-  void choose_category(int index) {
-    HWND list = page_item(1180);
-    SendMessageW(list, CB_SETCURSEL, WPARAM(index), 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1180, CBN_SELENDOK), LPARAM(list));
-    pump();
-  }
+  void choose_category(int index) { choose(1180, index); }
   std::vector<std::u16string> rows() {
     std::vector<std::u16string> out;
     HWND list = page_item(1183);

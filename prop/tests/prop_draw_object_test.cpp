@@ -10,6 +10,7 @@
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 namespace {
@@ -47,7 +48,7 @@ class PropDrawObject : public PropHost {
       choose.type = plat_ui_action::choose_item;
       choose.index = entry;
       plat_responder_add(delvo_test::rule(PLAT_UI_DROPDOWN, {choose}, {}, 1));
-      SendMessageW(GetDlgItem(dialog, picker), BM_CLICK, 0, 0);
+      delvo_test::click_item(dialog, picker);
     });
   }
 };

@@ -17,6 +17,7 @@
 #include "common/graph_settings.h"
 #include "platform/chart/chart_ctrl.h"
 #include "platform/colour_picker/colour_picker.h"
+#include "platform/window/pump.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"
 
@@ -127,7 +128,7 @@ inline void make_edit(HWND dialog, const page_edit& e) {
         e.editor,
         [&e](HWND editor) {
           apply(editor, e.in_editor);
-          SendMessageW(GetDlgItem(editor, IDOK), BM_CLICK, 0, 0);
+          click_button(editor, IDOK);
         },
         0);
   apply(page, e.edit);
@@ -154,24 +155,20 @@ class GraphPages : public PropHost {
     const auto captions = tab_captions();
     const auto at = std::find(captions.begin(), captions.end(), caption);
     ASSERT_NE(at, captions.end()) << plat_utf16_to_utf8(caption);
-    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(at - captions.begin()), 0);
-    pump();
+    click_tab(int(at - captions.begin()));
   }
   GRAPH_SETTINGS* record(int type = 21) { return static_cast<GRAPH_SETTINGS*>(block(type)->pTypeData); }
   PROP_GRAPH_ROW& row() { return *record()->arrSeries[0]; }
   // The sheet on the chart graph's "Parameters" page.
   void open_parameters(int type = 21) {
     properties_of(type);
-    SendMessageW(sheet(), PSM_SETCURSEL, 4, 0);
-    pump();
+    click_tab(4);
   }
   // The series row opened in the settings dialog, `call` run inside it.
   void edit_series(std::function<void(HWND)> call, int result = IDOK) {
     on_dialog(194, std::move(call), result);
-    HWND list = page_item(GetDlgItem(page(), 1137) && IsWindowVisible(GetDlgItem(page(), 1137)) ? 1137 : 1356);
-    SendMessageW(list, LB_SETCURSEL, 0, 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK), LPARAM(list));
-    pump();
+    double_click_row(GetDlgItem(page(), 1137) && IsWindowVisible(GetDlgItem(page(), 1137)) ? 1137 : 1356, 0);
+    advance(1000);  // the next click is no double click
   }
   // The settings dialog on the first series of the chart graph (21) or the
   // graph (6); `call` runs inside it and ends it with its OK button, as a
@@ -186,7 +183,7 @@ class GraphPages : public PropHost {
     edit_series(
         [call](HWND d) {
           call(d);
-          SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+          click_button(d, IDOK);
         },
         0);
   }

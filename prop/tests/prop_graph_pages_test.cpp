@@ -47,6 +47,7 @@ TEST_F(GraphPages, TheTabsFollowTheSeriesType) {
     std::vector<std::u16string> marks = tab_texts(d, 1688);
     EXPECT_EQ(marks, (std::vector<std::u16string>{u"Style", u"Arrows", u"Symbol", u"Margins", u"Box format", u"Border",
                                                   u"Text"}));
+    select_tab(d, 1576, 0);
     choose_entry(d, 1543, 7);  // Shape: nothing but General and Extra
     EXPECT_EQ(tab_texts(d, 1576), (std::vector<std::u16string>{u"General", u"Extra"}));
     choose_entry(d, 1543, 10);  // HighLow: the two Y lists are high and low
@@ -83,6 +84,7 @@ TEST_F(GraphPages, CancelLeavesTheSeries) {
   edit_series([](HWND d) {
     select_tab(d, 1576, 1);
     set_item_text(d, 1749, u"12");
+    select_tab(d, 1576, 0);
     choose_entry(d, 1543, 5);
   }, IDCANCEL);
   EXPECT_EQ(row().nSeriesType, 0);
@@ -320,7 +322,7 @@ TEST_F(GraphPages, TheGradientEditorChangesTheBars) {
   cairo_surface_t* before = chart_image();
   answer_gradient_editor();
   edit_series([](HWND d) {
-    select_tab(d, 1576, 2);
+    select_tab(d, 1576, 3);  // a bar's Format
     click_button(d, 1753);
   });
   EXPECT_EQ(row().bar.gradient.bVisible, 1);
@@ -533,9 +535,7 @@ TEST_F(GraphPages, TheSettingsSurviveSavingTheScreen) {
   show_tab(u"Titles");
   type_into(1526, u"Births");
   show_tab(u"Parameters");
-  SendMessageW(page_item(1156), CB_SETCURSEL, 4, 0);  // Point
-  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1156, CBN_SELCHANGE), LPARAM(page_item(1156)));
-  pump();
+  choose(1156, 4);  // Point
   cairo_surface_t* drawn = chart_image();
 
   ASSERT_TRUE(save_and_reopen_screen());

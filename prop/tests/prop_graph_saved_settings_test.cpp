@@ -116,6 +116,8 @@ const std::vector<setting_group>& groups() {
            {ROW(point.pen.nStyle), {LINE_POINT, {click, 1639}, PEN, {choose, 1584, nullptr, 1}}},
            {ROW(point.nTransparency), {LINE_POINT, {type, 1640, u"10"}}},
            {ROW(point.gradient.bVisible), {LINE_POINT, {gradient, 1636}}},
+           // A shadow's sizes are open once it is shown.
+           {ROW(point.shadow.bVisible), {LINE_POINT, {click, 1627}, SHADOW, {click, 1579}}},
            {ROW(point.shadow.nHorizSize), {LINE_POINT, {click, 1627}, SHADOW, {type, 1620, u"6"}}},
            {ROW(general.bShowInLegend), {LINE_GENERAL, {click, 1642}}, SHOWN(in_legend)},
            {ROW(general.nCursor), {LINE_GENERAL, {choose, 1647, nullptr, 1}}, SHOWN(cursor)},
@@ -150,6 +152,7 @@ const std::vector<setting_group>& groups() {
            {ROW(marks.symbol.bTransparent), {SYMBOL_FORMAT, {click, 1723}}, SHOWN(marks.symbol.transparent)},
            {ROW(marks.symbol.nTransparency), {SYMBOL_FORMAT, {type, 1724, u"40"}}, SHOWN(marks.symbol.transparency)},
            {ROW(marks.symbol.gradient.bVisible), {SYMBOL_FORMAT, {gradient, 1728}}},
+           {ROW(marks.symbol.shadow.bVisible), {SYMBOL_FORMAT, {click, 1729}, SHADOW, {click, 1579}}},
            {ROW(marks.symbol.shadow.nVertSize), {SYMBOL_FORMAT, {click, 1729}, SHADOW, {type, 1590, u"7"}}},
            {ROW(marks.symbol.border.nBevel), {SYMBOL_BORDER, {choose, 1726, nullptr, 2}}},
            {ROW(marks.symbol.border.penFrame.nWidth), {SYMBOL_BORDER, {click, 1725}, PEN, {type, 1588, u"4"}}},
@@ -172,6 +175,7 @@ const std::vector<setting_group>& groups() {
            {ROW(marks.text.font.lfFaceName), {MARKS_TEXT, {font, 1738}}},
            {ROW(marks.text.clrFont), {MARKS_TEXT, {font, 1738}}, SHOWN(marks.font_colour)},
            {ROW(marks.text.penOutline.bVisible), {MARKS_TEXT, {click, 1732}, PEN, {click, 1579}}},
+           {ROW(marks.text.shadow.bVisible), {MARKS_TEXT, {click, 1733}, SHADOW, {click, 1579}}},
            {ROW(marks.text.shadow.nTransparency), {MARKS_TEXT, {click, 1733}, SHADOW, {type, 1592, u"50"}}},
            {ROW(marks.text.gradient.bVisible), {MARKS_TEXT, {gradient, 1734}}},
            {ROW(marks.text.bOutlineGradient), {MARKS_TEXT, {click, 1679}}},
@@ -345,7 +349,7 @@ const std::vector<setting_group>& groups() {
            {ROW(strYParameter), {GENERAL, {choose, 1522, nullptr, 1}}},
            {ROW(nPlotOrder), {GENERAL, {choose, 1751, nullptr, 3}}},
            {ROW(nGraphRuns), {GENERAL, {choose, 1520, nullptr, 3}}},
-           {ROW(nSubscriptExpansion), {GENERAL, {choose, 1524, nullptr, 0}}},
+           // Its subscript expansion is greyed: the graph shows every element.
        },
        6},
   };

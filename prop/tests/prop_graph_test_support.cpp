@@ -1,5 +1,7 @@
 #include "prop/tests/prop_graph_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "common/general_container.h"
 #include "platform/grid/grid_ctrl.h"
 #include "platform/win32/loader.h"
@@ -7,6 +9,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/tab_control.h"
 #include "platform/window/surface.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 
@@ -22,6 +25,25 @@ HWND search(HWND root, int id, bool visible_only) {
   return nullptr;
 }
 
+// Item `id` inside `root` where a user can click it (its centre, in the
+// item's client coordinates), else null with the test failed saying why.
+HWND reach(HWND root, int id, POINT* centre) {
+  HWND item = find_item(root, id);
+  if (!item) {
+    ADD_FAILURE() << "no item " << id;
+    return nullptr;
+  }
+  POINT at{};
+  const std::string why = plat_user_reach(GetAncestor(item, GA_ROOT), item, &at);
+  if (!why.empty()) {
+    ADD_FAILURE() << why;
+    return nullptr;
+  }
+  ScreenToClient(item, &at);
+  *centre = at;
+  return item;
+}
+
 }  // namespace
 
 HWND find_item(HWND root, int id) {
@@ -30,28 +52,53 @@ HWND find_item(HWND root, int id) {
 }
 
 void set_item_text(HWND root, int id, const std::u16string& text) {
-  HWND item = find_item(root, id);
+  POINT at{};
+  HWND item = reach(root, id, &at);
   if (!item) return;
-  SetWindowTextW(item, text.c_str());
+  delvo_test::click(item, at);
+  // Everything in it selected, then replaced by what is typed, line by line.
+  delvo_test::press_key(VK_HOME, {VK_CONTROL});
+  delvo_test::press_key(VK_END, {VK_CONTROL, VK_SHIFT});
+  if (text.empty()) {
+    delvo_test::press_key(VK_DELETE);
+    return;
+  }
+  const bool want_return = (GetWindowLongW(GetFocus(), GWL_STYLE) & ES_WANTRETURN) != 0;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(u'\n', start);
+    std::u16string line = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    if (!line.empty()) delvo_test::type_text(line);
+    if (end == std::u16string::npos) break;
+    if (want_return) delvo_test::press_key(VK_RETURN);
+    else delvo_test::press_key(VK_RETURN, {VK_CONTROL});
+    start = end + 1;
+  }
 }
 
 void choose_entry(HWND root, int id, int index) {
-  HWND item = find_item(root, id);
+  POINT at{};
+  HWND item = reach(root, id, &at);
   if (!item) return;
-  SendMessageW(item, CB_SETCURSEL, WPARAM(index), 0);
-  SendMessageW(GetParent(item), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(item));
+  EXPECT_TRUE(delvo_test::choose_entry(GetParent(item), id, index)) << "item " << id << " entry " << index;
 }
 
 void click_button(HWND root, int id) {
-  if (HWND item = find_item(root, id)) SendMessageW(item, BM_CLICK, 0, 0);
+  POINT at{};
+  if (HWND item = reach(root, id, &at)) delvo_test::click(item, at);
 }
 
 void select_tab(HWND root, int id, int index) {
-  HWND tab = find_item(root, id);
+  POINT at{};
+  HWND tab = reach(root, id, &at);
   if (!tab) return;
-  SendMessageW(tab, TCM_SETCURSEL, WPARAM(index), 0);
-  NMHDR header{tab, UINT_PTR(id), TCN_SELCHANGE};
-  SendMessageW(GetParent(tab), WM_NOTIFY, WPARAM(id), LPARAM(&header));
+  RECT r{}, strip{};
+  GetClientRect(tab, &strip);
+  if (!SendMessageW(tab, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r)) || r.left < strip.left || r.right > strip.right) {
+    ADD_FAILURE() << "tab control " << id << " shows no tab " << index;
+    return;
+  }
+  delvo_test::click(tab, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 HWND select_path(HWND root, const std::vector<std::pair<int, int>>& path) {

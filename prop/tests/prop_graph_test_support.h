@@ -17,12 +17,14 @@ namespace prop_test {
 // The first visible descendant of `root` with control id `id` (any visible
 // one when none is visible), or null.
 HWND find_item(HWND root, int id);
-// As a user changes them: the text typed (the edit tells its page), the
-// entry chosen (the list tells its page), a check box or button clicked.
+// As a user changes them, by injected input: the item clicked, its text
+// selected and typed over; the combo box's list dropped and the entry
+// clicked; a check box or button clicked. An item a user could not click
+// (hidden, disabled, covered) fails the test, saying why.
 void set_item_text(HWND root, int id, const std::u16string& text);
 void choose_entry(HWND root, int id, int index);
 void click_button(HWND root, int id);
-// Selects tab `index` of the tab control `id` inside `root`, as a click does.
+// Selects tab `index` of the tab control `id` inside `root` with a click.
 void select_tab(HWND root, int id, int index);
 // Selects the tabs of `path` ((tab control, tab) pairs, from the outside
 // in), each tab control looked for inside the page the one before it

@@ -1,5 +1,6 @@
 #include "prop/tests/prop_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,8 +14,10 @@
 #include "platform/win32/loader.h"
 #include "platform/win32/tab_control.h"
 #include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "tests/support/sample_project/sample_project.h"
+#include "tests/support/user_input.h"
 #include "ui/controls/animation/animation.h"
 #include "ui/controls/check_button/check_button.h"
 #include "ui/controls/command_btn.h"
@@ -188,6 +191,8 @@ void PropHost::SetUp() {
   plat_responder_install();
   plat_responder_clear_rules();
   plat_responder_clear_log();
+  // A rule that cannot act as a user would fails the test.
+  plat_responder_set_strict(true);
   const std::string builder = bin_folder() + "model-builder";
   if (!fs::exists(builder)) GTEST_SKIP() << "the model builder is not built";
   dir.write("population.mdl", std::string(MODEL_TEXT) + extra_equations + SKETCH_TEXT);
@@ -323,6 +328,7 @@ void PropHost::SetUp() {
 
 void PropHost::TearDown() {
   if (command) command(101, 0, nullptr);
+  plat_responder_set_strict(false);
   if (app) app->m_pMainWnd = nullptr;
   if (frame.GetSafeHwnd()) frame.DestroyWindow();
   if (lib) FreeLibrary(lib);
@@ -418,12 +424,22 @@ void PropHost::click_tab(int index) {
   SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
   RECT strip{};
   GetClientRect(tabs, &strip);
-  if (r.right > strip.right || r.left < 0) {
-    // Scrolled out of the strip: chosen as the strip's arrows would.
-    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(index), 0);
-    pump();
-    return;
+  // Scrolled out of the strip: its arrows clicked until the tab shows.
+  HWND arrows = GetDlgItem(tabs, 1);
+  RECT a{};
+  if (arrows && IsWindowVisible(arrows)) {
+    GetWindowRect(arrows, &a);
+    MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&a), 2);
+    strip.right = std::min(strip.right, a.left);
   }
+  for (int n = 0; n < 50 && arrows && IsWindowVisible(arrows) && (r.right > strip.right || r.left < 0); ++n) {
+    RECT face{};
+    GetClientRect(arrows, &face);
+    click_at(arrows, r.left < 0 ? face.right / 4 : face.right * 3 / 4, face.bottom / 2);
+    advance(1000);  // the next click is no double click
+    SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
+  }
+  ASSERT_TRUE(r.right <= strip.right && r.left >= 0) << "tab " << index << " out of sight";
   click_at(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -489,6 +505,12 @@ void PropHost::type_into(int id, const std::u16string& text) {
   HWND focus = GetFocus();
   SendMessageW(focus, EM_SETSEL, 0, -1);
   plat_inject_text(text);
+  pump();
+}
+
+void PropHost::choose(int id, int index) {
+  ASSERT_TRUE(page_item(id) != nullptr) << id;
+  EXPECT_TRUE(delvo_test::choose_entry(page(), id, index)) << "combo box " << id << " entry " << index;
   pump();
 }
 

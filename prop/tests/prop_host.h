@@ -65,6 +65,10 @@ class PropHost : public ::testing::Test {
   // Focuses an item of the current page and types `text` after selecting
   // all of it.
   void type_into(int id, const std::u16string& text);
+  // Entry `index` of the current page's combo box `id` chosen as a user
+  // does: its list dropped with a click on its arrow and the entry clicked
+  // there (reached with the keys when out of sight).
+  void choose(int id, int index);
   std::u16string item_text(HWND window);
   void click_at(HWND window, int x, int y);
   // Two clicks at one point, as a double click.

@@ -49,10 +49,7 @@ TEST_F(PropHost, TheSliderOrientationKeepsTheTickPlacement) {
   props->dwStyle |= 8;
   properties_of(10);
   click_tab(4);
-  HWND orientation = page_item(1121);
-  SendMessageW(orientation, CB_SETCURSEL, 1, 0);
-  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1121, CBN_SELCHANGE), LPARAM(orientation));
-  pump();
+  choose(1121, 1);
   EXPECT_EQ(props->dwStyle & 0xF, 8u | 2u | 1u);
 }
 

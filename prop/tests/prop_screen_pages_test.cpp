@@ -75,9 +75,7 @@ TEST_F(PropScreen, TheTemplatePageEnablesWhatCanBeCopied) {
   HWND list = page_item(1348);
   const int main_entry = int(SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Main.QNN")));
   ASSERT_GE(main_entry, 0);
-  SendMessageW(list, CB_SETCURSEL, WPARAM(main_entry), 0);
-  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1348, CBN_SELCHANGE), LPARAM(list));
-  pump();
+  choose(1348, main_entry);
   EXPECT_EQ(r->strTemplateScreen, CString(u"Main.QNN"));
 }
 
@@ -147,6 +145,7 @@ TEST_F(PropScreen, AScreenPageIgnoresNotificationsForAControl) {
   HWND image_page = page();
   properties_of(2);
   SendMessageW(GetDlgItem(image_page, 1122), BM_SETCHECK, BST_CHECKED, 0);
+  // direct: a page no longer shown takes no clicks; this is the guard against what its own controls still send
   SendMessageW(image_page, WM_COMMAND, MAKEWPARAM(1122, BN_CLICKED), LPARAM(GetDlgItem(image_page, 1122)));
   pump();
   EXPECT_EQ(r->bmpType, 0);

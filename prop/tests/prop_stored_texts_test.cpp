@@ -221,7 +221,10 @@ TEST_F(PropStoredTexts, AMenuChangeThatCannotBeWrittenIsReportedAndKept) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(u"custom.menu"), std::u16string::npos) << plat_utf16_to_utf8(boxes[0]);
   std::filesystem::remove_all(menu);
-  // Leaving the page writes what was kept.
+  // Leaving the page writes what was kept (the box took the activation
+  // from the sheet, which hid: the properties are opened again).
+  EXPECT_FALSE(IsWindowVisible(sheet()));
+  properties_of_screen();
   click_tab(1);
   ASSERT_TRUE(std::filesystem::is_regular_file(menu));
   EXPECT_NE(file("SCREENS/custom.menu").find("n\0e\0w\0 \0c\0o\0m\0m\0a\0n\0d\0", 0, 22), std::string::npos);

@@ -32,22 +32,20 @@ class TablePages : public PropHost {
     ASSERT_GE(captions.size(), 7u);
     EXPECT_EQ(std::vector<std::u16string>(captions.end() - 3, captions.end()),
               (std::vector<std::u16string>{u"Table", u"Parameters", u"Formatting"}));
-    // The strip may hold more tabs than it shows: the tab is chosen as the
-    // sheet's own arrows would bring it into view.
-    SendMessageW(sheet(), PSM_SETCURSEL, WPARAM(tab), 0);
-    pump();
+    // The strip may hold more tabs than it shows: its arrows bring the tab
+    // into view.
+    click_tab(tab);
     ASSERT_EQ(active_tab(), tab);
   }
-  // A list button pressed (the page hears BN_CLICKED as from a click).
+  // A list button clicked.
   void press(int id) {
-    SendMessageW(page_item(id), BM_CLICK, 0, 0);
-    pump();
+    click_item(id);
+    advance(1000);  // the next click is no double click
   }
-  // Row `row` of list `id` chosen and opened (a double click's notification).
+  // Row `row` of list `id` opened with a double click.
   void open_row(int id, int row) {
-    SendMessageW(page_item(id), LB_SETCURSEL, WPARAM(row), 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK), LPARAM(page_item(id)));
-    pump();
+    double_click_row(id, row);
+    advance(1000);
   }
   PROP_DELVOTABLE* record() { return static_cast<PROP_DELVOTABLE*>(block(20)->pTypeData); }
   std::vector<std::u16string> lines() { return table_lines(control_window(20)); }
@@ -72,9 +70,7 @@ TEST_F(TablePages, TheTablePageTransposesTheGrid) {
   click_item(1595);
   EXPECT_EQ(record()->bDefaultBackground, 0);
   EXPECT_TRUE(IsWindowEnabled(page_item(1828)));
-  SendMessageW(page_item(1498), CB_SETCURSEL, 1, 0);
-  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1498, CBN_SELCHANGE), LPARAM(page_item(1498)));
-  pump();
+  choose(1498, 1);
   EXPECT_EQ(record()->nGridLines, 1);
   EXPECT_EQ(record()->bTranspose, 1);  // the whole page is read back: nothing else moved
 }
@@ -206,8 +202,7 @@ TEST_F(TablePages, CancelLeavesTheRowAlone) {
 TEST_F(TablePages, TheSettingsSurviveSavingTheScreen) {
   open_table(4);
   click_item(1486);  // transposed
-  SendMessageW(sheet(), PSM_SETCURSEL, 5, 0);
-  pump();
+  click_tab(5);
   on_dialog(
       192,
       [](HWND d) {
@@ -228,8 +223,7 @@ TEST_F(TablePages, TheSettingsSurviveSavingTheScreen) {
       },
       0);
   open_row(1356, 0);
-  SendMessageW(sheet(), PSM_SETCURSEL, 6, 0);
-  pump();
+  click_tab(6);
   on_dialog(
       191,
       [](HWND d) {

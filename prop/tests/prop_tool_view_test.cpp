@@ -10,6 +10,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 namespace {
@@ -35,13 +36,6 @@ class PropToolView : public PropHost {
     char16_t text[256] = {};
     SendMessageW(combo, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
     return text;
-  }
-  // An entry chosen as a click in the list does (the choice confirmed).
-  void choose(int id, int index, int code = CBN_SELENDOK) {
-    HWND combo = page_item(id);
-    SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);
-    SendMessageW(page(), WM_COMMAND, MAKEWPARAM(id, code), LPARAM(combo));
-    pump();
   }
   std::vector<std::u16string> engine_list(int sub) {
     CStringArray names;
@@ -93,11 +87,13 @@ TEST_F(PropToolView, CustomGraphsAndBack) {
   EXPECT_FALSE(IsWindowEnabled(page_item(1167)));
   choose(1166, 1);
   EXPECT_EQ(tool->strTool, CString(u"pop_graph"));
-  // A change of the selection alone is no choice.
-  SendMessageW(page_item(1166), CB_SETCURSEL, 0, 0);
-  SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1166, CBN_SELCHANGE), LPARAM(page_item(1166)));
+  // The list dropped and its highlight moved, then left with Esc: no choice.
+  ASSERT_TRUE(delvo_test::drop_combo(page_item(1166)));
+  press_key(VK_UP);
+  press_key(VK_ESCAPE);
   pump();
   EXPECT_EQ(tool->strTool, CString(u"pop_graph"));
+  EXPECT_EQ(selected(1166), u"pop_graph");
   advance(1000);
   click_item(1168);
   EXPECT_EQ(tool->strCategory, CString(u"WORKBENCH>"));
@@ -121,7 +117,7 @@ TEST_F(PropToolView, AVariableOfItsOwn) {
   HWND combo = page_item(1125);
   const int at = int(SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Population")));
   ASSERT_GE(at, 0);
-  choose(1125, at, CBN_SELCHANGE);
+  choose(1125, at);
   EXPECT_EQ(tool->strVariable, CString(u"Population"));
   advance(1000);
   click_item(1167);

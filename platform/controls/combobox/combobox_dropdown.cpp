@@ -3,12 +3,16 @@
 // shown, selection already made), CBN_CLOSEUP once it is hidden, then
 // CBN_SELCHANGE if the selection changed; without a pick CBN_SELENDCANCEL,
 // then CBN_CLOSEUP. While dropped the combo box holds the capture. Headless,
-// the scripted responder is asked each time the list drops and may pick.
+// the scripted responder is asked each time the list drops and may pick,
+// as a user does: the entry clicked where the list shows it (or, out of
+// sight, reached with the arrow keys and Enter), by input handled after the
+// drop.
 #include <string>
 
 #include "platform/controls/combobox/combobox_state.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/thread.h"
+#include "platform/window/input_injection.h"
 
 namespace plat_combo {
 
@@ -54,7 +58,15 @@ void consult_responder(HWND combo) {
       if (index < 0 || index >= c->count()) continue;
       answered = true;
       result = index;
-      pick(combo, index);
+      POINT at{};
+      if (entry_centre(*c, index, &at)) {
+        plat_inject_mouse_move(at);
+        plat_inject_click(at);
+        continue;
+      }
+      for (int k = c->hot; k < index; ++k) plat_inject_keypress(VK_DOWN);
+      for (int k = c->hot; k > index; --k) plat_inject_keypress(VK_UP);
+      plat_inject_keypress(VK_RETURN);
     } else if (a.type == plat_ui_action::run && a.call) {
       answered = true;
       a.call(c->list);

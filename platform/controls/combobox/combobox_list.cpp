@@ -37,6 +37,21 @@ int entry_at(const combo_state& c, POINT screen, bool* inside) {
   return -1;
 }
 
+bool entry_centre(const combo_state& c, int index, POINT* screen) {
+  if (!c.list || !IsWindowVisible(c.list) || index < c.top || index >= c.count()) return false;
+  RECT wr{};
+  GetWindowRect(c.list, &wr);
+  const int border = border_of(c);
+  int y = wr.top + border;
+  for (int i = c.top; i < index; ++i) y += entry_height(c, i);
+  const int h = entry_height(c, index);
+  if (h <= 0 || y + h > wr.bottom - border) return false;
+  RECT bar = list_bar_rect(c);
+  const int right = IsRectEmpty(&bar) ? wr.right - border : wr.left + bar.left;
+  *screen = POINT{wr.left + border + (right - wr.left - border) / 2, y + h / 2};
+  return true;
+}
+
 int top_to_show(const combo_state& c, int index) {
   if (index < 0 || index >= c.count() || index < c.top) return std::max(0, index);
   if (index < c.top + visible_rows(c)) return c.top;

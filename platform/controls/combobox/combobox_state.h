@@ -114,6 +114,9 @@ void set_top(combo_state& c, int index);
 // The entry under a screen point of the shown list, -1 for none; `inside`
 // says whether the point is over the list at all.
 int entry_at(const combo_state& c, POINT screen, bool* inside);
+// The screen point at the middle of entry `index` of the shown list: false
+// when the list is hidden or the entry out of sight.
+bool entry_centre(const combo_state& c, int index, POINT* screen);
 
 // The list's scroll bar (shown when the entries do not fit): its rectangle
 // in the list's client coordinates (empty when none), its drawing, and a

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,23 +24,6 @@ const char* const refused[] = {"WM_LBUTTON", "WM_RBUTTON", "WM_MBUTTON", "WM_MOU
                                "WM_CONTEXTMENU", "BM_CLICK", "WM_NOTIFY", "WM_NCLBUTTON", "WM_NCRBUTTON"};
 // WM_COMMAND carrying a notification code.
 const char* const notifications[] = {"BN_", "EN_", "CBN_", "LBN_", "STN_"};
-
-// Test sources not yet moved to the user's route: they still send some of
-// those messages, and each is taken off this list once it injects input.
-// A listed file that no longer sends any fails the check, so the list only
-// shrinks.
-const char* const not_yet_converted[] = {
-    "prop/tests/prop_control_pages_test.cpp",
-    "prop/tests/prop_custom_menu_test.cpp",
-    "prop/tests/prop_draw_object_test.cpp",
-    "prop/tests/prop_graph_fixture.h",
-    "prop/tests/prop_graph_pages_test.cpp",
-    "prop/tests/prop_graph_test_support.cpp",
-    "prop/tests/prop_pages_test.cpp",
-    "prop/tests/prop_screen_pages_test.cpp",
-    "prop/tests/prop_table_pages_test.cpp",
-    "prop/tests/prop_tool_view_test.cpp",
-};
 
 bool is_test_source(const fs::path& relative) {
   const std::string p = relative.generic_string();
@@ -61,12 +43,6 @@ std::string arguments(const std::string& text, size_t open) {
   return text.substr(open);
 }
 
-bool listed(const std::string& file) {
-  for (const char* f : not_yet_converted)
-    if (file == f) return true;
-  return false;
-}
-
 // "direct: " and a reason in a comment on the call's line or the one before.
 bool excused(const std::vector<std::string>& lines, size_t line) {
   for (size_t l = line > 0 ? line - 1 : 0; l <= line && l < lines.size(); ++l) {
@@ -80,7 +56,6 @@ TEST(TestRoutes, NoTestSendsAWindowWhatOnlyInputShouldMake) {
   const fs::path root = DELVO_SOURCE_ROOT;
   if (fs::exists(root / "tests/support/route_check/direct_messages_test.cpp") == false) GTEST_SKIP() << "no sources";
   std::vector<std::string> offenders;
-  std::set<std::string> still_sending;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path relative = fs::relative(it->path(), root);
     if (it->is_directory() && (relative.filename().string().rfind("build", 0) == 0 ||
@@ -116,14 +91,10 @@ TEST(TestRoutes, NoTestSendsAWindowWhatOnlyInputShouldMake) {
         if (what.empty()) continue;
         const size_t line = size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
         if (excused(lines, line)) continue;
-        still_sending.insert(relative.generic_string());
-        if (listed(relative.generic_string())) continue;
         offenders.push_back(relative.generic_string() + ":" + std::to_string(line + 1) + ": " + what);
       }
     }
   }
-  for (const char* file : not_yet_converted)
-    if (!still_sending.count(file)) offenders.push_back(std::string(file) + ": sends none now; take it off the list");
   std::string list;
   for (const std::string& o : offenders) list += "\n  " + o;
   EXPECT_TRUE(offenders.empty()) << "tests sending a window what only a user's input should make (inject the input,"
