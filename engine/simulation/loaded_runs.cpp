@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/report.h"
@@ -17,6 +19,7 @@
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_series.h"
 
 namespace {
@@ -25,6 +28,14 @@ constexpr size_t RETRY_ABOVE = 20;
 
 std::vector<loaded_run> table;
 uint16_t sequence_counter = 0;
+// Per entry: its model is lent (open_run_file_for_look), never freed, shared
+// or parked by the entry.
+std::vector<bool> lent_entries;
+
+bool lent_model(const loaded_run& r) {
+  const size_t e = static_cast<size_t>(&r - table.data());
+  return e < lent_entries.size() && lent_entries[e];
+}
 
 bool in_use(const loaded_run& r) { return r.kind != 0; }
 
@@ -90,8 +101,51 @@ bool model_shared(const loaded_run& self) {
 void release_entry(loaded_run& r) {
   hblock_destroy(r.comment_chunk);
   if (r.handle >= 0) vfile_close(r.handle);
-  if (r.model && !model_shared(r)) model_free(r.model);
+  if (r.model && !lent_model(r) && !model_shared(r)) model_free(r.model);
+  const size_t e = static_cast<size_t>(&r - table.data());
+  if (e < lent_entries.size()) lent_entries[e] = false;
   r = loaded_run{};
+}
+
+// The run file this engine wrote last, as the file system saw it then, and
+// the model it was written from: a look at that run right after (the
+// displayed runs' times, the table) takes that model instead of reading the
+// same model back from the file.
+struct written_run_note {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified = {};
+  model_db model = 0;
+};
+written_run_note written_note;
+
+bool stat_file(const char* path, written_run_note& note) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  note.device = st.st_dev;
+  note.inode = st.st_ino;
+  note.size = st.st_size;
+  note.modified = st.st_mtim;
+  return true;
+}
+
+void forget_written_model(model_db model) {
+  if (written_note.model == model) written_note = written_run_note{};
+}
+
+// The model the noted file was written from, when `path` is that file and
+// it is unchanged; 0 otherwise.
+model_db written_model_of(const std::string& path) {
+  if (!written_note.model || name_compare(written_note.path.c_str(), path.c_str()) != 0) return 0;
+  if (vfile_exists(path.c_str(), 0) != VF_ON_DISK) return 0;
+  written_run_note now;
+  if (!stat_file(path.c_str(), now) || now.device != written_note.device || now.inode != written_note.inode ||
+      now.size != written_note.size || now.modified.tv_sec != written_note.modified.tv_sec ||
+      now.modified.tv_nsec != written_note.modified.tv_nsec)
+    return 0;
+  return written_note.model;
 }
 
 // The bytes of the file at `position` as 32-bit words.
@@ -279,7 +333,7 @@ uint32_t message_total() {
 
 void park_model(loaded_run& r) {
   drop_parked_model();
-  if (!r.model || r.model_part_bytes <= 0 || r.handle < 0 || model_shared(r)) return;
+  if (!r.model || lent_model(r) || r.model_part_bytes <= 0 || r.handle < 0 || model_shared(r)) return;
   int64_t size = vfile_seek(r.handle, 0, 2);
   if (size < r.model_part_bytes) return;
   parked.front.reset(new uint8_t[static_cast<size_t>(r.model_part_bytes)]);
@@ -330,8 +384,10 @@ bool take_parked_model(loaded_run& r, int handle) {
   return true;
 }
 
-// Opens the file into entry `e`; -1 when the chunk layer cannot read it.
-int open_entry(size_t e, const char* path) {
+// Opens the file into entry `e`, with `lent` (when not 0) standing in for
+// the model the file carries if its stamp is that model's; -1 when the chunk
+// layer cannot read it.
+int open_entry(size_t e, const char* path, model_db lent) {
   uint8_t header[CHUNK_FILE_HEADER_BYTES] = {};
   int handle = open_chunk_file(path, header, 0, -1);
   if (handle < 0) return -1;
@@ -348,8 +404,15 @@ int open_entry(size_t e, const char* path) {
   r.path = path;
   r.handle = handle;
   r.valid = true;
+  const model_parts* lent_parts = lent ? model_parts_of(lent) : nullptr;
+  if (lent_parts && std::memcmp(lent_parts->info + RFH_STAMP, r.identity, sizeof r.identity) == 0) {
+    r.model = lent;
+    if (lent_entries.size() < table.size()) lent_entries.resize(table.size());
+    lent_entries[e] = true;
+  }
   for (const loaded_run& other : table) {
-    if (&other == &r || !in_use(other) || other.kind == 0 || &other == &table[e]) continue;
+    if (r.model) break;
+    if (&other == &r || !in_use(other) || other.kind == 0 || lent_model(other) || &other == &table[e]) continue;
     // Runs of one model share it by its stamp; a stamp alike on a run of
     // another model (stamped in the same second by another program) must
     // not give it that model's slots: their single-value arrays differ.
@@ -468,7 +531,10 @@ const run_time_axis* loaded_run_data_axis(const loaded_run* run) {
 
 // ---- the table ----
 
-int open_run_file(const char* run_name) {
+namespace {
+
+int open_run_file_lending(const char* run_name, bool may_lend, bool* lent) {
+  if (lent) *lent = false;
   if (!run_name) return -1;
   if (*run_name == '@') ++run_name;
   std::string path = run_file_path(run_name);
@@ -485,14 +551,15 @@ int open_run_file(const char* run_name) {
     table.emplace_back();
     return table.size() - 1;
   };
+  const model_db written = may_lend ? written_model_of(path) : 0;
   size_t e = take_free();
-  int result = open_entry(e, path.c_str());
+  int result = open_entry(e, path.c_str(), written);
   if (result == -1 && table.size() > RETRY_ABOVE) {
     // Perhaps too many files are open: the runs nobody keeps go first.
     release_entry(table[e]);
     close_unkept_runs(0);
     e = take_free();
-    result = open_entry(e, path.c_str());
+    result = open_entry(e, path.c_str(), written);
   }
   if (result < 0) {
     release_entry(table[e]);
@@ -510,7 +577,25 @@ int open_run_file(const char* run_name) {
     release_entry(r);
     return -1;
   }
+  if (lent) *lent = lent_model(r);
   return static_cast<int>(e);
+}
+
+}  // namespace
+
+int open_run_file(const char* run_name) { return open_run_file_lending(run_name, false, nullptr); }
+
+int open_run_file_for_look(const char* run_name, bool* lent) { return open_run_file_lending(run_name, true, lent); }
+
+void note_run_file_written(const char* path, model_db model) {
+  written_note = written_run_note{};
+  if (!path || !model || vfile_holding_writes() || !add_model_free_hook(forget_written_model)) return;
+  if (vfile_exists(path, 0) != VF_ON_DISK || !stat_file(path, written_note)) {
+    written_note = written_run_note{};
+    return;
+  }
+  written_note.path = path;
+  written_note.model = model;
 }
 
 int find_loaded_run(const char* run_name) {

@@ -14,6 +14,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
@@ -147,9 +148,11 @@ void note_displayed_run(const std::string& name, int quiet, bool first_run, cons
   }
   int run = find_loaded_run(name.c_str());
   const bool opened = run < 0;
-  if (opened) run = open_run_file(name.c_str());
+  bool lent = false;
+  if (opened) run = open_run_file_for_look(name.c_str(), &lent);
   st.times[key_of(name)] = times_of_run(run, quiet);
-  // The table or a graph usually opens the new run next: its model is kept.
+  // The table or a graph usually opens the new run next: its model is kept
+  // (one lent by the run just written is that run's own, and stays so).
   if (opened && run >= 0) close_loaded_run_keeping_model(run);
   keep_time_axis_inside(first_run);
 }

@@ -18,6 +18,7 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_looks.h"
 #include "engine/simulation/table_number.h"
 
 namespace {
@@ -276,8 +277,10 @@ namespace {
 // else made anew into `last_table` and kept there when its file is known.
 // Null when the run cannot be read.
 std::string* kept_or_made_table(const char* run_name, bool* was_kept) {
-  int run = open_run_file(run_name);
+  bool lent = false;
+  int run = open_run_file_for_look(run_name, &lent);
   if (run < 0) return nullptr;
+  loaded_run_closer closer{run, lent};
   table_source source;
   bool known = source.read(loaded_run_path(run));
   *was_kept = known && last_table.kept && last_table.source == source;
@@ -308,8 +311,13 @@ std::string take_run_table_text(const char* run_name) {
 }
 
 bool write_run_table(const char* run_name, run_table_sink write, void* context) {
-  int run = open_run_file(run_name);
-  if (run < 0 || !write) return false;
+  if (!write) return false;
+  // The run just written is read with the model it was written from, not
+  // with the model read back from its file.
+  bool lent = false;
+  int run = open_run_file_for_look(run_name, &lent);
+  if (run < 0) return false;
+  loaded_run_closer closer{run, lent};
   table_output out{write, context};
   table_source source;
   // A table kept for a length request goes out as it is, once.

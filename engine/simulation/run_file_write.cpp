@@ -15,6 +15,7 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_looks.h"
 
 namespace {
 
@@ -302,6 +303,9 @@ int write_run_file(const char* file_name, const run_store_t* store, int keep_ope
               write_column_run(out, store, capacity, keep_open != 0) && close_run_file_out(out);
   });
   if (level == 0 && written) {
+    // A look at the run right after (its times, its table) needs the model
+    // it was written from, which is this one: it is not read back.
+    note_run_file_written(out.path.c_str(), sim_model);
     if (mode == 1) stepped_run = stepped_run_file{out.path, capacity, times};
     if (keep_open) {
       // Kept open for update under its own name, so that readers meanwhile

@@ -19,6 +19,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_control_library.h"
 #include "engine/windows/ui_services.h"
@@ -235,6 +236,37 @@ TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
   EXPECT_FALSE(write_run_table("sizes", keep, &host));
   EXPECT_EQ(host.count, 1);
   EXPECT_FALSE(write_run_table("no such run", keep, &host));
+}
+
+// The run just made is looked at (its times, its table) with the model it
+// was made from, not with the model its file carries read back; once that
+// model is gone, the file's own is read, and the table is the same text.
+TEST_F(RunControlTest, TheTableOfTheRunJustMadeIsTheTableOfItsFile) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("region : north, south ~~|\n"
+                             "Stock[region] = INTEG(Flow[region], Start[region]) ~ Unit ~ |\n"
+                             "Start[region] = 3, 4 ~ Unit ~ |\n"
+                             "Flow[region] = Stock[region] * 0.25 + Time ~ Unit/Month ~ |\n"
+                             "FINAL TIME = 3 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n",
+                             "fresh")),
+            1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|fresh"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  bool lent = false;
+  int run = open_run_file_for_look("fresh", &lent);
+  ASSERT_GE(run, 0);
+  EXPECT_TRUE(lent);
+  close_loaded_run(run);
+  const std::string made = take_run_table_text("fresh");
+  EXPECT_LT(find_loaded_run("fresh"), 0);
+  EXPECT_NE(made.find("\tStock[north]\tStock[south]\t"), std::string::npos) << made;
+
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(POPULATION_TEXT, "other")), 1);
+  run = open_run_file_for_look("fresh", &lent);
+  ASSERT_GE(run, 0);
+  EXPECT_FALSE(lent);
+  EXPECT_EQ(take_run_table_text("fresh"), made);
 }
 
 TEST_F(RunControlTest, RunsArePlacedAfterTheKeptOnes) {
