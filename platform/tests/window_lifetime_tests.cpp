@@ -43,6 +43,7 @@ TEST_F(WindowLifetime, CreateWindowExOutcomes) {
   };
   register_class(u"LogWnd");
   WNDCLASSW null_class{0, null_proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"NullProc"};
+  UnregisterClassW(u"NullProc", nullptr);  // left by an earlier run in this process
   ASSERT_NE(RegisterClassW(&null_class), 0);
   HWND dead = make("dead", WS_POPUP, RECT{0, 0, 10, 10});
   DestroyWindow(dead);
