@@ -10,7 +10,8 @@
 #   scripts/shuffle_tests.sh --alone REGEX  every test of those programs alone,
 #                                           one process each
 #
-# Logs of the failures: BUILD/shuffle/NAME.SEED.log (or NAME.alone.TEST.log).
+# Logs of the failures: BUILD/shuffle/NAME.SEED.log (or NAME.alone.TEST.log). Not
+# while the build is being rebuilt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-test}
@@ -40,22 +41,32 @@ for t in json.load(sys.stdin)["tests"]:
 ' "$regex" >"$out/programs.txt"
 
 run_one() {
-  # name x11 folder env args... -- command...
+  # name x11 folder env log command...: with SHUFFLE_SEEDS set, once per
+  # seed, one after another (two runs of one program at once would share
+  # its files), the seed in the log's name.
   local name=$1 x11=$2 folder=$3 env=$4 log=$5
   shift 5
   local prefix=(env -u DISPLAY)
   [ "$env" != - ] && IFS=, read -r -a vars <<<"$env" && prefix+=("${vars[@]}")
   [ "$x11" = x11 ] && prefix+=(xvfb-run -a -s "-screen 0 1280x1024x24")
-  if (cd "$folder" && timeout 3600 "${prefix[@]}" "$@") >"$log" 2>&1; then
-    echo "pass $name"
-    rm -f "$log"
-  else
-    echo "FAIL $name ($log)"
-  fi
+  local seed runs=("")
+  [ -n "${SHUFFLE_SEEDS:-}" ] && read -r -a runs <<<"$SHUFFLE_SEEDS"
+  for seed in "${runs[@]}"; do
+    local extra=() this=$name each=$log
+    if [ -n "$seed" ]; then
+      extra=(--gtest_shuffle "--gtest_random_seed=$seed" --gtest_repeat=3)
+      this=$name.$seed each=$log.$seed.log
+    fi
+    if (cd "$folder" && timeout 3600 "${prefix[@]}" "$@" "${extra[@]}") >"$each" 2>&1; then
+      echo "pass $this"
+      rm -f "$each"
+    else
+      echo "FAIL $this ($each)"
+    fi
+  done
 }
 export -f run_one
 
-jobs=()
 while IFS=$'\t' read -r name x11 folder env command rest; do
   read -r -a more <<<"$rest"
   if [ $alone = 1 ]; then
@@ -66,14 +77,12 @@ while IFS=$'\t' read -r name x11 folder env command rest; do
         echo
       done
   else
-    for seed in $seeds; do
-      printf '%s\t' "$name.$seed" "$x11" "$folder" "$env" "$out/$name.$seed.log" "$command" "${more[@]}" \
-        --gtest_shuffle "--gtest_random_seed=$seed" --gtest_repeat=3
-      echo
-    done
+    printf '%s\t' "$name" "$x11" "$folder" "$env" "$out/$name" "$command" "${more[@]}"
+    echo
   fi
 done <"$out/programs.txt" >"$out/runs.txt"
 
+[ $alone = 1 ] || export SHUFFLE_SEEDS=$seeds
 tr '\n' '\0' <"$out/runs.txt" |
   xargs -0 -P "${JOBS:-2}" -I{} bash -c 'IFS=$'"'\t'"' read -r -a w <<<"$1"; run_one "${w[@]}"' _ {} |
   tee "$out/results.txt" | grep FAIL || true

@@ -14,6 +14,7 @@ constexpr uint8_t LETTER_UPPER = CC_LETTER_UPPER | CC_NAME_START | CC_NAME_CHAR;
 constexpr uint8_t LETTER_LOWER = CC_LETTER_LOWER | CC_NAME_START | CC_NAME_CHAR;
 
 TEST(builtin_tables, fold_ascii_and_classify_before_any_file) {
+  lang_file_load(1, nullptr);  // a file an earlier test left loaded
   ASSERT_FALSE(lang_file_loaded());
   EXPECT_EQ(lang_upper_table()['q'], 'Q');
   EXPECT_EQ(lang_lower_table()['Q'], 'q');
