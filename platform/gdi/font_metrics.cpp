@@ -1,5 +1,6 @@
 #include "platform/gdi/font_metrics.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -153,6 +154,7 @@ bool current_instance(dc& d, font_instance& out) {
 
 std::vector<text_char> decode_units(const char16_t* text, int count) {
   std::vector<text_char> out;
+  out.reserve(size_t(std::max(count, 0)));  // texts are measured and drawn at every paint: one allocation each
   for (int i = 0; i < count;) {
     const char16_t u = text[i];
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

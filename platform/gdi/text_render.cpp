@@ -16,6 +16,7 @@ namespace gdi {
 text_run layout_run(const font_instance& f, const dc_state& st, const char16_t* text, int count, const int* dx) {
   text_run run;
   run.chars = decode_units(text, count);
+  run.advances.reserve(run.chars.size());
   for (const text_char& c : run.chars) {
     int a = 0;
     if (dx) {
@@ -51,6 +52,7 @@ std::vector<uint8_t> rasterise(const font_instance& f, const text_run& run, int 
   cairo_set_font_options(cr, opt);
   cairo_font_options_destroy(opt);
   std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(run.chars.size());
   double pen = 0;
   for (size_t i = 0; i < run.chars.size(); ++i) {
     glyphs.push_back(cairo_glyph_t{f.glyph(run.chars[i].c), pen, 0});

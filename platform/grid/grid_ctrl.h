@@ -8,6 +8,7 @@
 // WM_NOTIFY; and its outputs: a narrow text file, the clipboard text, and
 // pages drawn into any context for printing.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win32/gdi.h"
@@ -253,6 +254,9 @@ class CGridCtrl {
   grid_cell_id focus_;
   grid_cell_id sel_min_, sel_max_;
   HFONT font_{};
+  // Extents measured for sizing, by font, format and text: a table refilled
+  // at every step of a run sizes the same texts again and again.
+  mutable std::unordered_map<std::u16string, SIZE> extents_;
   // Printing.
   int print_rows_per_page_first_ = 0;
   std::vector<int> page_starts_;

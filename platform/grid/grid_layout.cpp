@@ -1,5 +1,6 @@
 // Sizes, scrolling by rows and columns, hit testing, focus and selection.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/grid/grid_ctrl.h"
 #include "platform/win32/controls.h"
@@ -49,6 +50,21 @@ HFONT CGridCtrl::font_for(const grid_cell& c, HFONT fallback) const {
 }
 
 SIZE CGridCtrl::text_extent(HDC dc, const grid_cell& c) const {
+  // The key: the cell's own font (or none: the grid's, which clears the
+  // cache when it changes), its format, then its text.
+  std::u16string key;
+  key.reserve(2 + (c.has_font ? sizeof(LOGFONTW) / 2 : 0) + c.text.size() + 1);
+  key.push_back(char16_t(c.format & 0xFFFF));
+  key.push_back(char16_t(c.format >> 16));
+  if (c.has_font) {
+    const size_t at = key.size();
+    key.resize(at + (sizeof(LOGFONTW) + 1) / 2);
+    std::memcpy(&key[at], &c.font, sizeof(LOGFONTW));
+  }
+  key.push_back(u'\n');
+  key += c.text;
+  if (const auto known = extents_.find(key); known != extents_.end()) return known->second;
+  if (extents_.size() >= 4096) extents_.clear();
   HFONT base = font_ ? font_ : HFONT(nullptr);
   HFONT f = font_for(c, base);
   HGDIOBJ old = f ? SelectObject(dc, f) : HGDIOBJ{};
@@ -57,7 +73,9 @@ SIZE CGridCtrl::text_extent(HDC dc, const grid_cell& c) const {
   DrawTextW(dc, text.c_str(), int(text.size()), &r, (c.format & ~(DT_WORDBREAK | DT_END_ELLIPSIS)) | DT_CALCRECT);
   if (f) SelectObject(dc, old);
   if (c.has_font && f) DeleteObject(f);
-  return SIZE{r.right - r.left + 2 * cell_margin, r.bottom - r.top + 2 * cell_margin};
+  const SIZE size{r.right - r.left + 2 * cell_margin, r.bottom - r.top + 2 * cell_margin};
+  extents_.emplace(std::move(key), size);
+  return size;
 }
 
 BOOL CGridCtrl::AutoSizeRow(int row) {

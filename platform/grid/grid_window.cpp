@@ -209,6 +209,7 @@ LRESULT CGridCtrl::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wparam);
+      extents_.clear();
       if (lparam) invalidate();
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
