@@ -22,7 +22,9 @@ else
   cmake -S . -B "$dir" -G Ninja -DDELVO_SANITIZE=PARTS -DDELVO_TESTS_PER_PROGRAM=ON >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
-env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE x11
+# In random order, so that no test comes to rely on another having run
+# first (scripts/shuffle_tests.sh shuffles the tests within each program).
+env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure --schedule-random -LE x11
 if ctest --test-dir "$dir" -N -L x11 | grep -q "Total Tests: [1-9]"; then
-  env -u DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -L x11
+  env -u DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --schedule-random -L x11
 fi
