@@ -12,6 +12,7 @@ namespace {
 int destroyed = 0;
 
 TEST(TextOutputTest, LinesPlacementAndFreeing) {
+  destroyed = 0;
   font_desc font{};
   font.size = 9;
   std::strcpy(font.face, "Courier");
