@@ -90,7 +90,9 @@ chart::CChartCtrl* CGraphObj::ChartOrNull() {
 // --- the chart window
 
 BOOL CGraphObj::CreateControlWindow(CWnd* parent, const char16_t*) {
-  m_prop.dwStyle = WS_CHILD | WS_VISIBLE;
+  // The border is the user's choice ("Border" in the sheet), kept with the
+  // screen.
+  m_prop.dwStyle = WS_CHILD | WS_VISIBLE | (m_prop.dwStyle & WS_BORDER);
   return CControl::CreateControlWindow(parent, nullptr) == 1 ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 // A walk of every property page as a user walks it, through the real
-// libraries: the sheet opened by a double click on the object, each page
+// libraries: the sheet opened by a double click on the object (the
+// screen's first by "Properties..." from its right-click menu), each page
 // reached by its tab, every item a user can see and reach changed once by
 // injected input (text typed over, a box clicked, another entry chosen),
 // the sheet left, the screen saved and opened again from its file, the
@@ -48,6 +49,8 @@ const left_alone left_alone_items[] = {
     {1285, "\"Display all combinations\" only fills the parameter list with every subscript combination"},
     {1034, "the entry list only chooses the entry whose value the fields beside it show; the first is walked"},
     {1266, "the tab list only chooses the tab the buttons act on"},
+    {1493, "the next table type edits subscripted constants, and the walk's model has none: the table would say so "
+           "at each rebuild"},
 };
 
 bool is_left_alone(int id) {
@@ -195,8 +198,9 @@ class PropertyWalk : public PropHost {
   }
 
   // The user's way to the object's sheet: a double click on it (the
-  // screen: on an empty spot of it).
-  void open_sheet(const walked_object& object) {
+  // screen: on an empty spot of it), or "Properties..." from its menu
+  // (opened by a right click).
+  void open_sheet(const walked_object& object, bool by_menu = false) {
     POINT at{};
     if (object.type == 1) {
       at = POINT{600, 440};
@@ -207,7 +211,12 @@ class PropertyWalk : public PropHost {
       at = POINT{edge_only ? p.x + 4 : p.x + p.width / 2, p.y + p.height / 2};
     }
     advance(1000);
-    delvo_test::double_click(view->GetSafeHwnd(), at);
+    if (by_menu) {
+      plat_responder_add(delvo_test::rule(PLAT_UI_MENU, {delvo_test::act(plat_ui_action::choose_menu, 32819)}, u"", 1));
+      delvo_test::click(view->GetSafeHwnd(), at, plat_mouse_button::right);
+    } else {
+      delvo_test::double_click(view->GetSafeHwnd(), at);
+    }
     pump();
   }
 
@@ -252,6 +261,7 @@ class PropertyWalk : public PropHost {
       if (is_left_alone(id) || !plat_user_reach(sheet(), item, &centre).empty()) continue;
       const std::string kind = kind_of(item);
       const std::string was = read_item(item).value;
+      plat_responder_clear_log();
       advance(1000);
       if (kind == "edit") {
         if (style_of(item) & ES_READONLY) continue;
@@ -283,6 +293,12 @@ class PropertyWalk : public PropHost {
         faults.push_back(caption + ": item " + std::to_string(id) + " left the page");
         return;
       }
+      // A change a user makes on a page opens nothing.
+      for (const plat_ui_event& e : plat_responder_log())
+        if (e.kind == PLAT_UI_MESSAGE_BOX || e.kind == PLAT_UI_DIALOG)
+          faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " changed to \"" +
+                           read_item(item).value + "\" opened " + e.kind + " \"" + narrow(e.caption) + "\": " +
+                           narrow(e.text));
       if (read_item(item).value == was)
         faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
     }
@@ -292,7 +308,8 @@ class PropertyWalk : public PropHost {
   // opened again, every page read back.
   void walk(const walked_object& object) {
     SCOPED_TRACE(object.name);
-    open_sheet(object);
+    // The screen's sheet is opened from its menu the first time.
+    open_sheet(object, object.type == 1);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown";
     std::vector<std::string> faults;
     const std::vector<std::u16string> captions = tab_captions();
@@ -319,7 +336,12 @@ class PropertyWalk : public PropHost {
       }
     }
     const std::map<std::string, shown_page> set = read_sheet();
-    ASSERT_TRUE(save_and_reopen_screen());
+    if (!save_and_reopen_screen()) {
+      std::string shown;
+      for (const plat_ui_event& e : plat_responder_log())
+        if (e.kind == PLAT_UI_MESSAGE_BOX) shown += " \"" + narrow(e.caption) + "\": " + narrow(e.text);
+      FAIL() << object.name << ": the screen was not saved and read again;" << shown;
+    }
     open_sheet(object);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown after the screen was read again";
     const std::map<std::string, shown_page> read = read_sheet();
@@ -356,6 +378,30 @@ TEST_P(EveryPage, ReadsBackAfterSavingTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryPage, ::testing::ValuesIn(objects),
+                         [](const ::testing::TestParamInfo<walked_object>& info) { return std::string(info.param.name); });
+
+// The graph controls stand on a screen of their own (the start screen's
+// upper controls and a graph, a chart graph and a table below them).
+const walked_object graph_objects[] = {{"graph", 6}, {"chart_graph", 21}, {"table", 20}};
+
+class EveryGraphPage : public PropertyWalk, public ::testing::WithParamInterface<walked_object> {
+ protected:
+  void SetUp() override {
+    graph_controls_on_screen() = true;
+    PropertyWalk::SetUp();
+  }
+  void TearDown() override {
+    PropertyWalk::TearDown();
+    graph_controls_on_screen() = false;
+  }
+};
+
+TEST_P(EveryGraphPage, ReadsBackAfterSavingTheScreen) {
+  open_designer();
+  walk(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryGraphPage, ::testing::ValuesIn(graph_objects),
                          [](const ::testing::TestParamInfo<walked_object>& info) { return std::string(info.param.name); });
 
 }  // namespace property_walk

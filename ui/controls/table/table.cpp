@@ -94,7 +94,11 @@ void CDelvoTableControl::SetDesignMode(BOOL design) {
 }
 
 BOOL CDelvoTableControl::IsSelectableAt(CPoint point) {
-  return CRect(nLeft, nTop, nLeft + nWidth, nTop + nHeight).PtInRect(point) ? TRUE : FALSE;
+  // The point is the control's own (its window's client area), not the
+  // screen's.
+  CRect client(0, 0, nWidth, nHeight);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  return client.PtInRect(point) ? TRUE : FALSE;
 }
 
 void CDelvoTableControl::SizeToContent() {
