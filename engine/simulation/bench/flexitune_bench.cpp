@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,10 +34,13 @@ constexpr int GROUPS = 333;  // a stock, its flow and an auxiliary each
 constexpr int MOVES = 400;
 constexpr int GRAPHED = 16;
 
+// A folder of the benchmark's own where it is run: the engine does not trust
+// a model in a temporary folder with a run file beside it, so one under /tmp
+// would refuse the run. It is left behind with the last run file.
 std::string& folder() {
   static std::string path = [] {
-    static char name[] = "/tmp/delvo-flexitune-bench-XXXXXX";
-    return std::string(mkdtemp(name) ? name : "");
+    std::string name = std::filesystem::current_path().string() + "/delvo-flexitune-bench-XXXXXX";
+    return std::string(mkdtemp(name.data()) ? name : "");
   }();
   return path;
 }
