@@ -113,7 +113,7 @@ class PropCommandTypes : public PropHost {
     click_item(1187);
     advance(1000);
     double_click_row(1135, 0);
-    SendMessageW(GetFocus(), CB_SETCURSEL, WPARAM(index), 0);
+    key_to_entry(index);
     press_key(VK_RETURN);
     advance(1000);
     double_click_row(1132, 0);
@@ -173,8 +173,9 @@ plat_ui_rule chooser(int id) {
                           char16_t text[128] = {};
                           SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
                           const std::u16string entry = text;
-                          if (entry.size() >= end.size() && entry.compare(entry.size() - end.size(), end.size(), end) == 0)
+                          if (entry.size() >= end.size() && entry.compare(entry.size() - end.size(), end.size(), end) == 0) {
                             EXPECT_TRUE(delvo_test::choose_entry(h, 1243, i));
+                          }
                         }
                       }),
                       act(plat_ui_action::press, IDOK)});

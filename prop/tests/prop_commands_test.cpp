@@ -128,8 +128,7 @@ TEST_F(PropCommands, RowsAreMovedDeletedAndRetyped) {
   EXPECT_EQ(utf8(record->commands[1].strCmd), "run");
   // The type list in place: "View" for the current row keeps its text.
   double_click_row(1135, 1);
-  HWND combo = GetFocus();
-  SendMessageW(combo, CB_SETCURSEL, 10, 0);
+  key_to_entry(10);
   press_key(VK_RETURN);
   EXPECT_EQ(record->commands[1].Type, 9);
   EXPECT_EQ(record->commands[1].nSubType, 2);

@@ -154,7 +154,7 @@ TEST_F(PropControls, TheTabsPageTellsTheControl) {
   // The third renamed in place.
   select_row(1266, 2);
   double_click_row(1266, 2);
-  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  select_all();
   type_text(u"Outputs");
   press_key(VK_RETURN);
   EXPECT_EQ(tabs->arrTabNames[2], CString(u"Outputs"));

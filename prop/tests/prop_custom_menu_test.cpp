@@ -151,7 +151,7 @@ TEST_F(PropMenu, AnOldFileLoadsAndIsRewrittenWhole) {
   RECT r{};
   SendMessageW(list, LB_GETITEMRECT, 0, LPARAM(&r));
   double_click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  select_all();
   type_text(u"Run again");
   press_key(VK_RETURN);
   EXPECT_EQ(rows()[0], u"Run again");

@@ -475,6 +475,21 @@ void PropHost::press_key(UINT vk) {
   pump();
 }
 
+void PropHost::select_all() {
+  plat_inject_key(VK_CONTROL, true);
+  plat_inject_keypress(VK_HOME);
+  plat_inject_key(VK_SHIFT, true);
+  plat_inject_keypress(VK_END);
+  plat_inject_key(VK_SHIFT, false);
+  plat_inject_key(VK_CONTROL, false);
+  pump();
+}
+
+void PropHost::key_to_entry(int index) {
+  press_key(VK_HOME);
+  for (int k = 0; k < index; ++k) press_key(VK_DOWN);
+}
+
 void PropHost::type_text(const std::u16string& text) {
   plat_inject_text(text);
   pump();
@@ -502,8 +517,7 @@ void PropHost::type_into(int id, const std::u16string& text) {
   RECT r{};
   GetClientRect(item, &r);
   click_at(item, 4, r.bottom / 2);
-  HWND focus = GetFocus();
-  SendMessageW(focus, EM_SETSEL, 0, -1);
+  select_all();
   plat_inject_text(text);
   pump();
 }

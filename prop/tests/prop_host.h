@@ -78,6 +78,12 @@ class PropHost : public ::testing::Test {
   // Keys pressed and text typed, as the keyboard makes them.
   void press_key(UINT vk);
   void type_text(const std::u16string& text);
+  // Everything in the focused field selected with the keys (Ctrl+Home,
+  // then Ctrl+Shift+End), for what is typed next to replace it.
+  void select_all();
+  // Entry `index` of the focused combo box reached with the keys (Home,
+  // then Down), as in a list edited in place.
+  void key_to_entry(int index);
   // The value of a model variable (CommandProc 107).
   float value(const char16_t* name);
   // The screen view's client area as the user sees it (a new image).

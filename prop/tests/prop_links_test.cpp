@@ -69,7 +69,7 @@ TEST_F(PropLinks, TheScreenListIsEditedInPlace) {
   EXPECT_EQ(strings(r->arrLinkedIds), (rows_t{u"0000", u"0000"}));
   // The id of the last row typed in place.
   double_click_row(1132, 1);
-  SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+  select_all();
   type_text(u"512");
   press_key(VK_RETURN);
   EXPECT_EQ(strings(r->arrLinkedIds), (rows_t{u"0000", u"512"}));
@@ -86,7 +86,7 @@ TEST_F(PropLinks, TheScreenListIsEditedInPlace) {
   HWND combo = GetFocus();
   const int main_entry = int(SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Main.QNN")));
   ASSERT_GE(main_entry, 0);
-  SendMessageW(combo, CB_SETCURSEL, WPARAM(main_entry), 0);
+  key_to_entry(main_entry);
   press_key(VK_RETURN);
   EXPECT_EQ(strings(r->arrLinkedScreens), (rows_t{u"Main.QNN", u"<screen>.QNN"}));
   EXPECT_EQ(strings(r->arrLinkedIds), (rows_t{u"512", u"0000"}));
