@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/loader/lazy_library.h"
 #include "platform/text/casefold.h"
 
 namespace gdi {
@@ -38,6 +39,8 @@ std::string find_file(const face_file& f) {
   const std::string debian = std::string("/usr/share/fonts/truetype/dejavu/") + f.file;
   if (exists(debian)) return debian;
   std::string found;
+  // fontconfig is bound only here: without it the face is not found.
+  if (!plat_lazy_bind(delvo_lazy_fontconfig)) return found;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(f.family));
   FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(f.style));
@@ -65,7 +68,14 @@ struct face_cache {
 face_cache& cache() {
   static face_cache* c = [] {
     auto* fc = new face_cache;  // process lifetime: faces stay open
-    if (FT_Init_FreeType(&fc->lib) != 0) fc->lib = nullptr;
+    // FreeType is bound at the first face asked for; without it no text is
+    // measured or drawn, which is said once.
+    std::string why;
+    if (!plat_lazy_bind(delvo_lazy_freetype, &why))
+      std::fprintf(stderr, "delvo: text cannot be measured or drawn: %s\n",
+                   plat_lazy_missing_text(delvo_lazy_freetype, why).c_str());
+    else if (FT_Init_FreeType(&fc->lib) != 0)
+      fc->lib = nullptr;
     return fc;
   }();
   return *c;
@@ -104,7 +114,7 @@ face load_face(family f, bool bold, bool italic) {
     FT_Face ft = nullptr;
     if (c.lib && !path.empty() && FT_New_Face(c.lib, path.c_str(), 0, &ft) == 0) {
       c.faces[a][b][i].ft = ft;
-    } else {
+    } else if (c.lib) {
       std::fprintf(stderr, "delvo: font file %s (%s %s) not found; install fonts-dejavu-core\n", ff.file, ff.family,
                    ff.style);
     }

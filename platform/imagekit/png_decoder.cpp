@@ -8,6 +8,7 @@
 namespace imagekit {
 
 bool decode_png(const uint8_t* data, size_t size, image& out) {
+  if (!library_bound(delvo_lazy_png, "PNG")) return false;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, data, size)) return fail(std::string("PNG: ") + png.message);

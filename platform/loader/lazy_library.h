@@ -1,7 +1,7 @@
 #pragma once
 // Libraries that one feature needs (HTTP, JScript, the SQL link, compound
-// files, some picture formats, the X display, and Cairo, which only drawing
-// needs) are bound when that feature is first used, not when the program starts: a program that never uses them
+// files, the picture formats, the X display, Cairo, which only drawing
+// needs, and the font and region libraries) are bound when that feature is first used, not when the program starts: a program that never uses them
 // never maps them, nor the dozens of libraries they pull in.
 //
 // The build gives each such library a table of stubs (delvo_lazy_library in
@@ -57,6 +57,10 @@ extern "C" plat_lazy_library delvo_lazy_openjp2;  // JPEG 2000 pictures
 extern "C" plat_lazy_library delvo_lazy_gif;      // GIF pictures
 extern "C" plat_lazy_library delvo_lazy_jpeg;     // JPEG pictures
 extern "C" plat_lazy_library delvo_lazy_cairo;    // drawing (window pixels, text, pictures)
+extern "C" plat_lazy_library delvo_lazy_png;      // PNG pictures
+extern "C" plat_lazy_library delvo_lazy_freetype; // fonts: measuring and drawing text
+extern "C" plat_lazy_library delvo_lazy_fontconfig;  // fonts not where Debian puts them
+extern "C" plat_lazy_library delvo_lazy_pixman;   // regions (clipping, what a paint must cover)
 
 // The message a feature gives when its library is missing.
 std::string plat_lazy_missing_text(const plat_lazy_library& library, const std::string& why);

@@ -57,6 +57,7 @@ TEST(lazy_library, a_missing_library_fails_its_feature_with_its_message_and_the_
       {"JPEG 2000", &delvo_lazy_openjp2, [] { return picture(imagekit::type_jp2, "JPEG 2000"); }},
       {"GIF", &delvo_lazy_gif, [] { return picture(imagekit::type_gif, "GIF"); }},
       {"JPEG", &delvo_lazy_jpeg, [] { return picture(imagekit::type_jpeg, "JPEG"); }},
+      {"PNG", &delvo_lazy_png, [] { return picture(imagekit::type_png, "PNG"); }},
   };
   for (const missing_case& c : cases) {
     SCOPED_TRACE(c.feature);
