@@ -168,19 +168,19 @@ INT_PTR dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
 
 INT_PTR plat_file_dialog_window(const plat_file_dialog_setup& setup) {
   plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 280, 156, setup.caption);
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 8, 40, 10, -1, u"Look in:");
-  t.item(DLG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX, 50, 8, 223, 10, id_folder);
-  t.item(DLG_CLASS_LISTBOX, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 21, 266, 88,
-         id_list);
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 117, 50, 10, -1, setup.folders ? u"F&older:" : u"File &name:");
-  t.item(DLG_CLASS_EDIT, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 115, 150, 12, id_name);
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 7, 8, 40, 10, -1, u"Look in:");
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 50, 8, 223, 10, id_folder);
+  t.item(DLG_CLASS_LISTBOX, WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7,
+         21, 266, 88, id_list);
+  t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 7, 117, 50, 10, -1, setup.folders ? u"F&older:" : u"File &name:");
+  t.item(DLG_CLASS_EDIT, WS_VISIBLE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 115, 150, 12, id_name);
   if (!setup.folders) {
-    t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 136, 50, 10, -1, u"Files of &type:");
-    t.item(DLG_CLASS_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 134, 150, 80, id_types);
+    t.item(DLG_CLASS_STATIC, WS_VISIBLE | SS_LEFT, 7, 136, 50, 10, -1, u"Files of &type:");
+    t.item(DLG_CLASS_COMBOBOX, WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 134, 150, 80, id_types);
   }
-  t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 220, 114, 53, 14, IDOK,
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 220, 114, 53, 14, IDOK,
          setup.folders ? u"OK" : setup.save ? u"&Save" : u"&Open");
-  t.item(DLG_CLASS_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 220, 133, 53, 14, IDCANCEL, u"Cancel");
+  t.item(DLG_CLASS_BUTTON, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 220, 133, 53, 14, IDCANCEL, u"Cancel");
   state s;
   s.setup = &setup;
   s.folder = plat_is_directory(setup.folder) ? plat_full_path(setup.folder) : plat_current_directory();

@@ -86,8 +86,10 @@ struct plat_ui_event {
   INT_PTR result = 0;     // how it ended
   std::string note;       // what the responder could not do ("no button 4"), else empty
   // Strict mode: what the dialog lint found in the dialog or sheet once it
-  // was set up (platform/dialogs/dialog_lint.h).
+  // was set up (platform/dialogs/dialog_lint.h), and the ids of its items
+  // hidden then, for the caller to judge against what shows them.
   std::vector<std::string> lint;
+  std::vector<int> hidden;
 };
 
 // Rules are tried newest first; a rule whose `times` runs out stops matching.

@@ -118,8 +118,10 @@ plat_ui_event describe(const plat_modal& loop, const open_loop& o) {
   e.thread = GetCurrentThreadId();
   // What a user would see wrong in it, now that it is set up.
   if (plat_responder_strict() && (is_dialog_kind(e.kind.c_str()) || is_picker_kind(e.kind.c_str())) &&
-      loop.window && IsWindow(loop.window))
+      loop.window && IsWindow(loop.window)) {
     e.lint = plat_dialog_lint(loop.window);
+    e.hidden = plat_dialog_hidden_items(loop.window);
+  }
   return e;
 }
 

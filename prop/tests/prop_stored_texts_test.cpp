@@ -123,7 +123,7 @@ TEST_F(PropStoredTexts, CommandTextsWithEmptyFieldsGoThroughTheirDialogsUnchange
     record->commands.Add(c);
     click_tab(1);
     click_tab(4);
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 10; ++round) {
       reopen_and_ok(r.template_id);
       ASSERT_EQ(record->commands.GetSize(), 1);
       EXPECT_EQ(record->commands[0].strCmd.ToUtf8(), plat_utf16_to_utf8(r.written)) << "round " << round;

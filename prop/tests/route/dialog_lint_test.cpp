@@ -22,6 +22,7 @@
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/tab_control.h"
 #include "prop/tests/prop_host.h"
@@ -131,16 +132,26 @@ class DialogLint : public PropHost {
  public:
   HWND owner_window() { return frame.GetSafeHwnd(); }
   HMODULE library() { return lib; }
-  // The strict responder's lint of what `open` shows, each dialog cancelled
-  // once linted.
-  faults linted_while(const std::string& what, const std::function<void()>& open) {
+  // What `open` shows, seen by the strict responder and cancelled: what the
+  // lint finds there fails the test through the responder itself; the
+  // items hidden when each dialog was set up are judged here, against
+  // `later` (what shows them).
+  faults linted_while(const std::string& what, const std::function<void()>& open,
+                      const std::vector<shown_later>& later = {}) {
     plat_responder_clear_log();
     plat_responder_set_strict(true);
     open();
     pump();
     plat_responder_set_strict(false);
     faults out;
-    for (const std::string& f : plat_responder_lint_faults()) out.push_back(what + ": " + f);
+    for (const plat_ui_event& e : plat_responder_log())
+      for (int id : e.hidden) {
+        bool known = false;
+        for (const shown_later& s : later) known = known || s.item == id;
+        if (!known)
+          out.push_back(what + ": " + e.kind + " \"" + plat_utf16_to_utf8(e.caption) + "\": item " +
+                        std::to_string(id) + " is hidden once it is set up and nothing says what shows it");
+      }
     if (plat_responder_log().empty()) out.push_back(what + ": nothing opened");
     return out;
   }
@@ -235,6 +246,11 @@ UINT_PTR quiet_hook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 faults common_dialogs(DialogLint& host) {
   faults out;
   COLORREF custom[16] = {};
+  // The picker's fields, buttons and their labels (-1) show with the
+  // custom part, which "Define Custom Colors >>" opens.
+  std::vector<shown_later> picker;
+  for (int id : {702, 703, 704, 705, 706, 707, 708, 709, 710, 712, 0xFFFF})
+    picker.push_back({0, id, "the custom part shows it when \"Define Custom Colors >>\" opens it"});
   for (DWORD open : {DWORD(0), CC_FULLOPEN}) {
     for (const std::string& f : host.linted_while(open ? "colour dialog, custom part open" : "colour dialog", [&] {
            CHOOSECOLORW cc{};
@@ -244,7 +260,7 @@ faults common_dialogs(DialogLint& host) {
            cc.Flags = CC_ENABLEHOOK | CC_RGBINIT | open;
            cc.lpfnHook = quiet_hook;
            ChooseColorW(&cc);
-         }))
+         }, open ? std::vector<shown_later>{} : picker))
       out.push_back(f);
   }
   for (const std::string& f : host.linted_while("font dialog", [&] {
