@@ -8,6 +8,8 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/tab_control.h"
+#include "platform/window/input_injection.h"
 #include "prop/tests/prop_host.h"
 
 namespace prop_test {
@@ -118,6 +120,62 @@ TEST_F(PropHost, TheRadioButtonPageKeepsItsValueForTextThatIsNoNumber) {
   type_into(1104, u"x");
   EXPECT_FLOAT_EQ(record->fValue, 0.07f);
   EXPECT_EQ(utf8(item_text(page_item(1104))), "0.07");
+}
+
+// The keyboard moves between pages as a user expects wherever the pointer
+// rests: a click on a greyed tab changes nothing, but the arrow keys on the
+// tab row and Ctrl+Tab or Ctrl+Page Down (with Shift, or Page Up, back) go
+// on to the next enabled tab, over the greyed ones, while the pointer rests
+// on a greyed tab.
+TEST_F(PropHost, KeysStepOverGreyedTabsWhereverThePointerRests) {
+  open_designer();
+  properties_of(8);  // a model view: its Appearance tab (2) is greyed, as tab 0 is
+  ASSERT_EQ(tab_captions().size(), 5u);
+  ASSERT_EQ(active_tab(), 1);
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  RECT greyed{};
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 2, LPARAM(&greyed)));
+  const POINT on_greyed{(greyed.left + greyed.right) / 2, (greyed.top + greyed.bottom) / 2};
+  click_at(tabs, on_greyed.x, on_greyed.y);
+  EXPECT_EQ(active_tab(), 1);
+  // The tab row focused by a click on the selected tab, then the pointer
+  // back on the greyed one.
+  click_tab(1);
+  ASSERT_EQ(GetFocus(), tabs);
+  POINT rest = on_greyed;
+  ClientToScreen(tabs, &rest);
+  plat_inject_mouse_move(rest);
+  pump();
+  const struct {
+    const char* keys;
+    UINT vk;
+    std::vector<UINT> held;
+    int tab;
+  } steps[] = {
+      {"Right", VK_RIGHT, {}, 3},
+      {"Right", VK_RIGHT, {}, 4},
+      {"Right at the end", VK_RIGHT, {}, 1},
+      {"Left at the start", VK_LEFT, {}, 4},
+      {"Left", VK_LEFT, {}, 3},
+      {"Left", VK_LEFT, {}, 1},
+      {"Ctrl+Tab", VK_TAB, {VK_CONTROL}, 3},
+      {"Ctrl+Page Down", VK_NEXT, {VK_CONTROL}, 4},
+      {"Ctrl+Tab at the end", VK_TAB, {VK_CONTROL}, 1},
+      {"Ctrl+Shift+Tab at the start", VK_TAB, {VK_CONTROL, VK_SHIFT}, 4},
+      {"Ctrl+Page Up", VK_PRIOR, {VK_CONTROL}, 3},
+      {"Ctrl+Shift+Tab", VK_TAB, {VK_CONTROL, VK_SHIFT}, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys);
+    HWND before = page();
+    for (UINT m : step.held) plat_inject_key(m, true);
+    plat_inject_keypress(step.vk);
+    for (UINT m : step.held) plat_inject_key(m, false);
+    pump();
+    ASSERT_EQ(active_tab(), step.tab);
+    EXPECT_NE(page(), before);
+    EXPECT_TRUE(IsWindowVisible(page()));
+  }
 }
 
 }  // namespace

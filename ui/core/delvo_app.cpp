@@ -278,4 +278,9 @@ int DelvoEditStringTable() {
   auto run = g_app ? reinterpret_cast<int (*)()>(g_app->m_pfnPropEditStringTable) : nullptr;
   return run ? run() : -1;
 }
+
+bool DelvoFilterSheetMessage(MSG* message) {
+  auto filter = g_app ? reinterpret_cast<int (*)(MSG*)>(g_app->m_pfnPropFilterMsg) : nullptr;
+  return filter && message && filter(message) != 0;
+}
 HMODULE DelvoCustomModule() { return g_app ? g_app->CustomModule() : nullptr; }

@@ -121,6 +121,10 @@ bool DelvoHasPropertyEditor();
 int DelvoSetDrawObject(int* filled, COLORREF* fill, COLORREF* line, int* weight);
 // The project's string table editor: the dialog's result, or -1.
 int DelvoEditStringTable();
+// Hands a message of the host's loop to the editor's own filter, which
+// gives the modeless sheet its keys as a dialog has them: true when the
+// sheet took it.
+bool DelvoFilterSheetMessage(MSG* message);
 // Filled by the controls: releases every object the animation plug-in made
 // that a control still holds. Shutdown calls it before it frees the plug-in
 // (whose code those objects run on).

@@ -131,13 +131,30 @@ DELVO_EXPORT CRuntimeClass* Dll_ViewTwo(CString* title) {
       static_cast<CRuntimeClass*>(nullptr));
 }
 
-// Hands a message of the host's loop to the tooltips of the view and of
-// the mini screens (nothing before the view has a tooltip). 1.
+// Whether `message` is one of the property sheet's page keys: Ctrl+Tab and
+// Ctrl+Page Down to the next page, with Shift or Page Up back. Only these go
+// to the sheet's own filter for now: its other dialog keys (Enter, Esc)
+// would reach the sheet past the in-place editors of its lists, which do
+// not claim them yet.
+static bool IsSheetPageKey(const MSG* message) {
+  return message && message->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
+         (message->wParam == VK_TAB || message->wParam == VK_NEXT || message->wParam == VK_PRIOR);
+}
+
+// Hands a message of the host's loop to the property sheet (its page keys)
+// and to the tooltips of the view and of the mini screens (nothing before
+// the view has a tooltip). 1.
 DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
   return guarded(
       [&] {
         // Context-help mode takes the click that names a control.
         if (CScreenView::Main()->FilterContextHelp(message)) return 1;
+        // A page key the sheet took is done: the host dispatches what is
+        // left of it, nothing.
+        if (IsSheetPageKey(message) && DelvoFilterSheetMessage(message)) {
+          message->message = WM_NULL;
+          return 1;
+        }
         CScreenView::Main()->RelayToolTipMessage(message);
         return 1;
       },
