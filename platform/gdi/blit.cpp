@@ -75,31 +75,13 @@ void blit(dc& d, int dx, int dy, int dw, int dh, const source* src, int sx, int 
   pixman_region32_intersect(area.get(), area.get(), const_cast<pixman_region32_t*>(t.clip().get()));
   int n = 0;
   const pixman_box32_t* boxes = area.rects(n);
-  if (use_src && index == rop3_index(SRCCOPY) && asw == adw && ash == adh && !flip_x && !flip_y &&
-      src->mono == t.mono()) {
-    // A copy of the same size (an off-screen picture put on screen) goes
-    // row by row: the pixel whose source lies outside what was read is left.
-    const int shift_x = sx0 - dr.left - d.origin.x, shift_y = sy0 - dr.top - d.origin.y;
-    const int stride = src->area.right - src->area.left;
-    for (int i = 0; i < n; ++i) {
-      const int x1 = std::max<int>(boxes[i].x1, src->area.left - shift_x);
-      const int x2 = std::min<int>(boxes[i].x2, src->area.right - shift_x);
-      for (int y = boxes[i].y1; x1 < x2 && y < boxes[i].y2; ++y) {
-        const int syy = y + shift_y;
-        if (syy < src->area.top || syy >= src->area.bottom) continue;
-        const uint32_t* from = &src->px[size_t(syy - src->area.top) * size_t(stride) + size_t(x1 + shift_x - src->area.left)];
-        uint32_t* row = t.row(y);
-        for (int x = x1; x < x2; ++x) row[x] = (*from++ & 0xFFFFFF) | 0xFF000000;
-      }
-    }
-    return;
-  }
   if (use_src && !rop3_uses_pattern(index) && asw == adw && ash == adh && !flip_x && !flip_y &&
       src->mono == t.mono()) {
-    // Any other pattern-free ROP of the same size (a picture's layers
-    // combined with a mask) goes row by row too: each pixel's source is
-    // found by a shift, not by the stretch's division, and the common
-    // operations skip the truth table.
+    // A pattern-free ROP of the same size (an off-screen picture put on
+    // screen, a picture's layers combined with a mask) goes row by row:
+    // each pixel's source is found by a shift, not by the stretch's
+    // division, the pixel whose source lies outside what was read is left,
+    // and the common operations skip the truth table.
     const uint32_t p = t.mono() ? mono_pixel(0) : 0;
     const int shift_x = sx0 - dr.left - d.origin.x, shift_y = sy0 - dr.top - d.origin.y;
     const int stride = src->area.right - src->area.left;
@@ -113,6 +95,9 @@ void blit(dc& d, int dx, int dy, int dw, int dh, const source* src, int sx, int 
         uint32_t* row = t.row(y) + x1;
         const int count = x2 - x1;
         switch (index) {
+          case SRCCOPY >> 16:
+            for (int x = 0; x < count; ++x) row[x] = (from[x] & 0xFFFFFF) | 0xFF000000;
+            break;
           case NOTSRCCOPY >> 16:
             for (int x = 0; x < count; ++x) row[x] = ~from[x] | 0xFF000000;
             break;
