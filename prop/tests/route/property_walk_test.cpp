@@ -43,8 +43,8 @@ struct left_alone {
   const char* why;
 };
 const left_alone left_alone_items[] = {
-    {1384, "\"During Game\" only chooses which of the two parameters the box above shows; a page opens on the "
-           "simulation's"},
+    {1384, "\"During Game\" only chooses which of the two parameters the box above shows (a page opens on the "
+           "simulation's): the walk changes and reads the game's parameter through it apart"},
     {1436, "the Appearance page's condition only chooses which look the page shows; it opens on the normal look"},
     {1285, "\"Display all combinations\" only fills the parameter list with every subscript combination"},
     {1034, "the entry list only chooses the entry whose value the fields beside it show; the first is walked"},
@@ -236,13 +236,46 @@ class PropertyWalk : public PropHost {
     return active_tab() == index;
   }
 
-  // Every shown page's items, by tab caption.
+  // The radio buttons that choose whether the parameter box shows the
+  // simulation's parameter or the game's.
+  static constexpr int simulation_radio = 1382, game_radio = 1384, parameter_box = 1125;
+  // The page's "During Game" when a user can click it.
+  HWND game_choice(HWND shown) {
+    HWND game = GetDlgItem(shown, game_radio);
+    POINT centre{};
+    return game && GetDlgItem(shown, parameter_box) && plat_user_reach(sheet(), game, &centre).empty() ? game : nullptr;
+  }
+
+  // Every shown page's items, by tab caption; the game's parameter under
+  // the box's id negated.
   std::map<std::string, shown_page> read_sheet() {
     std::map<std::string, shown_page> out;
     const std::vector<std::u16string> captions = tab_captions();
-    for (int i = 1; i < int(captions.size()); ++i)
-      if (show_page(i)) out[narrow(captions[i])] = read_page(page());
+    for (int i = 1; i < int(captions.size()); ++i) {
+      if (!show_page(i)) continue;
+      shown_page& items = out[narrow(captions[i])] = read_page(page());
+      if (game_choice(page())) {
+        advance(1000);
+        delvo_test::click_item(page(), game_radio);
+        items[-parameter_box] = read_item(GetDlgItem(page(), parameter_box));
+        advance(1000);
+        delvo_test::click_item(page(), simulation_radio);
+      }
+    }
     return out;
+  }
+
+  // Another entry of a combo box chosen: the next that reads otherwise
+  // than the box shows. False when there is none.
+  bool choose_other_entry(HWND shown, HWND item) {
+    const int count = int(SendMessageW(item, CB_GETCOUNT, 0, 0));
+    const int chosen = int(SendMessageW(item, CB_GETCURSEL, 0, 0));
+    const std::string now = read_item(item).value;
+    for (int k = 1; k <= count; ++k) {
+      const int at = (chosen + k + count) % count;
+      if (narrow(combo_entry(item, at)) != now) return delvo_test::choose_entry(shown, GetDlgCtrlID(item), at);
+    }
+    return false;
   }
 
   // Changes every item of the page shown that a user can reach; a fault for
@@ -271,17 +304,7 @@ class PropertyWalk : public PropHost {
         if (is_radio(item)) group_chosen = group;
         delvo_test::click_item(shown, id);
       } else if (kind == "combo") {
-        // The next entry that reads otherwise than the box shows.
-        const int count = int(SendMessageW(item, CB_GETCOUNT, 0, 0));
-        const int chosen = int(SendMessageW(item, CB_GETCURSEL, 0, 0));
-        const std::string now = read_item(item).value;
-        int next = -1;
-        for (int k = 1; k <= count && next < 0; ++k) {
-          const int at = (chosen + k + count) % count;
-          if (narrow(combo_entry(item, at)) != now) next = at;
-        }
-        if (next < 0) continue;
-        delvo_test::choose_entry(shown, id, next);
+        if (!choose_other_entry(shown, item)) continue;
       } else if (kind == "list") {
         const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
         if (count < 2) continue;
@@ -301,6 +324,19 @@ class PropertyWalk : public PropHost {
                            narrow(e.text));
       if (read_item(item).value == was)
         faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
+    }
+    // The game's parameter, shown in the same box while "During Game" is
+    // chosen.
+    if (game_choice(shown)) {
+      advance(1000);
+      delvo_test::click_item(shown, game_radio);
+      HWND box = GetDlgItem(shown, parameter_box);
+      const std::string was = read_item(box).value;
+      advance(1000);
+      if (choose_other_entry(shown, box) && read_item(box).value == was)
+        faults.push_back(caption + ": the game's parameter kept \"" + was + "\" when changed");
+      advance(1000);
+      delvo_test::click_item(shown, simulation_radio);
     }
   }
 
