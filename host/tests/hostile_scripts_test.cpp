@@ -23,16 +23,22 @@ namespace fs = std::filesystem;
 
 std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
+// A home whose settings give scripts TIME_LIMIT seconds, and rules that let
+// the project's scripts run: what they then ask is not answered.
+void let_scripts_run(delvo_test::temp_dir& dir, const char* time_limit) {
+  fs::create_directories(dir.file("home/.config/delvo"));
+  dir.write("home/.config/delvo/registry.txt",
+            std::string("[HKEY_CURRENT_USER\\Software\\Halvora Systems UK\\Delvo\\Scripts]\n\"TimeLimit\"=dword:") +
+                time_limit + "\n");
+  dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
+}
+
 TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
   const std::string host = program_folder() + "delvo-host";
   const std::string model = program_folder() + "samples/population.qmf";
   if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
   delvo_test::temp_dir dir;
-  fs::create_directories(dir.file("home/.config/delvo"));
-  dir.write("home/.config/delvo/registry.txt",
-            "[HKEY_CURRENT_USER\\Software\\Halvora Systems UK\\Delvo\\Scripts]\n\"TimeLimit\"=dword:00000001\n");
-  // The scripts may run; what they then ask is not answered.
-  dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
+  let_scripts_run(dir, "00000001");
   const std::string outside = dir.file("outside/");
   fs::create_directories(outside);
 
@@ -109,10 +115,7 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
   const std::string model = program_folder() + "samples/population.qmf";
   if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
   delvo_test::temp_dir dir;
-  fs::create_directories(dir.file("home/.config/delvo"));
-  dir.write("home/.config/delvo/registry.txt",
-            "[HKEY_CURRENT_USER\\Software\\Halvora Systems UK\\Delvo\\Scripts]\n\"TimeLimit\"=dword:00000258\n");
-  dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
+  let_scripts_run(dir, "00000258");
   // The start screen's "Script functions" button runs SlowerGrowth() of
   // Sample.qst, then LongerLives() of Sample.js.
   const struct {
