@@ -3,6 +3,7 @@
 // the ordering of lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/analysis/cause_order.h"
@@ -27,6 +28,9 @@ const char* const TREE_MODEL =
 class CauseTreesTest : public current_model_test {
  protected:
   void SetUp() override {
+    // The filter is the engine's own, read by every scope list: the tests
+    // that narrow it put it back.
+    std::memcpy(saved_filter_, kind_filter, sizeof saved_filter_);
     use_model(TREE_MODEL, "trees.mdl");
     if (HasFatalFailure()) return;
     for (uint8_t& byte : kind_filter) byte = 1;
@@ -34,6 +38,7 @@ class CauseTreesTest : public current_model_test {
     engine_settings.macro_warning_new_over[0] = 0;
   }
   void TearDown() override {
+    std::memcpy(kind_filter, saved_filter_, sizeof saved_filter_);
     tree_build.initial_inputs = tree_build.dynamic_inputs = 0;
     current_model_test::TearDown();
   }
@@ -55,6 +60,7 @@ class CauseTreesTest : public current_model_test {
     for (int d = 1; d <= depth; ++d) expand_causes_tree(root, d);
     return root;
   }
+  uint8_t saved_filter_[9] = {};
 };
 
 TEST_F(CauseTreesTest, VariableMetTwiceIsExpandedOnce) {

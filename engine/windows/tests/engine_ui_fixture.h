@@ -1,15 +1,18 @@
 #pragma once
-// Tests of the engine's boxes and dialogs: the language file loaded and a
-// clean platform responder (no rules, empty record, lenient mode) each time.
+// Tests of the engine's boxes and dialogs: the language file loaded, the
+// default settings (a dialog is laid out with the settings' dialog fonts) and
+// a clean platform responder (no rules, empty record, lenient mode) each time.
 #include <gtest/gtest.h>
 
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/settings.h"
 #include "platform/responder/responder.h"
 
 class engine_ui_fixture : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(lang_file_load(0, nullptr), 1);
+    set_default_settings();
     plat_responder_install();
     reset_responder();
   }
