@@ -294,7 +294,7 @@ void PropHost::SetUp() {
         case 20: {
           auto* c = place(&doc, new CDelvoTableControl, p);
           auto* row = new PROP_DELVOTABLE_VALUES_ROW;
-          row->strVariable = u"Population";
+          row->strVariable = table_variable.c_str();
           row->strNumberFormat = u"%.1f";
           row->bUseDefaultFormat = 0;
           c->m_table.arrRows.Add(row);

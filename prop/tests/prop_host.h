@@ -104,6 +104,8 @@ class PropHost : public ::testing::Test {
   delvo_test::scoped_manual_clock clock;
   // Equations a fixture adds to the test model.
   std::string extra_equations;
+  // The variable of the table's row (with the graph controls on screen).
+  std::u16string table_variable = u"Population";
   delvo_test::temp_dir dir;
   delvo_test::scoped_current_directory here{dir.path()};
   HMODULE lib = nullptr;

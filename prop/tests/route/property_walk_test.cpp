@@ -49,8 +49,6 @@ const left_alone left_alone_items[] = {
     {1285, "\"Display all combinations\" only fills the parameter list with every subscript combination"},
     {1034, "the entry list only chooses the entry whose value the fields beside it show; the first is walked"},
     {1266, "the tab list only chooses the tab the buttons act on"},
-    {1493, "the next table type edits subscripted constants, and the walk's model has none: the table would say so "
-           "at each rebuild"},
 };
 
 bool is_left_alone(int id) {
@@ -417,13 +415,19 @@ INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryPage, ::testing::ValuesIn(objects),
                          [](const ::testing::TestParamInfo<walked_object>& info) { return std::string(info.param.name); });
 
 // The graph controls stand on a screen of their own (the start screen's
-// upper controls and a graph, a chart graph and a table below them).
+// upper controls and a graph, a chart graph and a table below them). The
+// table shows a subscripted constant, which both its types can show: the
+// walk turns it into the table of inputs.
 const walked_object graph_objects[] = {{"graph", 6}, {"chart_graph", 21}, {"table", 20}};
 
 class EveryGraphPage : public PropertyWalk, public ::testing::WithParamInterface<walked_object> {
  protected:
   void SetUp() override {
     graph_controls_on_screen() = true;
+    extra_equations =
+        "region : north, south ~~|\n"
+        "price[region] = 3, 4 ~ dollars ~ |\n";
+    table_variable = u"price[region]";
     PropertyWalk::SetUp();
   }
   void TearDown() override {
