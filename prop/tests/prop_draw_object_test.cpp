@@ -1,5 +1,5 @@
-// The drawn shapes' dialog: a shape selected in design mode and its
-// properties asked for opens "Draw Object Properties"; OK gives the shape
+// The drawn shapes' dialog: "Properties..." from a shape's menu (a right
+// click on it in design mode) opens "Draw Object Properties"; OK gives the shape
 // the line and fill chosen there, Cancel and a refused weight leave it as
 // it was.
 #include <gtest/gtest.h>
@@ -19,18 +19,24 @@ using delvo_test::act;
 
 class PropDrawObject : public PropHost {
  protected:
-  // The shape selected with a click and its properties asked for, the
-  // dialog answered with `actions`.
+  // A right click on the shape, "Properties..." chosen from the shape's
+  // own menu, the dialog answered with `actions`.
   void edit_shape(std::vector<plat_ui_action> actions) {
     plat_ui_rule rule = delvo_test::rule(PLAT_UI_DIALOG, std::move(actions), {}, 1);
     rule.template_id = 176;
     rule.module = "PropU";
     plat_responder_add(rule);
+    plat_ui_rule menu = delvo_test::rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 32819)}, {}, 1);
+    menu.template_id = 131;
+    plat_responder_add(menu);
     const placed& s = drawn_shape();
-    click_at(view->GetSafeHwnd(), s.x + s.width / 2, s.y + s.height / 2);
+    plat_responder_clear_log();
     advance(1000);
-    view->SendMessage(WM_COMMAND, 32771, 0);
+    delvo_test::click(view->GetSafeHwnd(), POINT{s.x + s.width / 2, s.y + s.height / 2}, plat_mouse_button::right);
     pump();
+    bool shown = false;
+    for (const plat_ui_event& e : plat_responder_log()) shown = shown || (e.kind == PLAT_UI_DIALOG && e.template_id == 176);
+    EXPECT_TRUE(shown) << "the shape's menu gave no \"Draw Object Properties\"";
   }
   COLORREF centre() {
     const placed& s = drawn_shape();
@@ -76,7 +82,6 @@ TEST_F(PropDrawObject, CancelAndARefusedWeightChangeNothing) {
   } rows[] = {{"cancel", u"3", false}, {"weight 0", u"0", true}, {"weight 51", u"51", true}, {"not a number", u"x", true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    plat_responder_clear_log();
     bool still_open = false;
     std::vector<plat_ui_action> actions = {pick(1222, 5), act(plat_ui_action::set_text, 1192, row.weight)};
     if (row.refused) {

@@ -10,6 +10,7 @@
 // fields); the few skipped by id say why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -188,6 +189,65 @@ std::u16string other_value(const std::u16string& text) {
   return text + u" walked";
 }
 
+// A sheet as the walk goes through it: a property sheet, or a dialog whose
+// pages stand on a tab strip of its own.
+struct walked_sheet {
+  HWND window = nullptr;
+  HWND tabs = nullptr;
+  int first = 0;  // its first page of its own (the Properties sheet keeps an empty page first)
+};
+
+walked_sheet property_sheet(HWND sheet, int first) {
+  return {sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), first};
+}
+
+std::vector<std::u16string> captions_of(const walked_sheet& s) {
+  std::vector<std::u16string> out;
+  const int count = int(SendMessageW(s.tabs, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char16_t text[128] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 127;
+    SendMessageW(s.tabs, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+    out.push_back(text);
+  }
+  return out;
+}
+
+int chosen_tab(const walked_sheet& s) { return int(SendMessageW(s.tabs, TCM_GETCURSEL, 0, 0)); }
+
+// The page shown: a property sheet's current page, or the page dialog shown
+// on the tab strip.
+HWND page_shown(const walked_sheet& s) {
+  if (HWND p = reinterpret_cast<HWND>(SendMessageW(s.window, PSM_GETCURRENTPAGEHWND, 0, 0))) return p;
+  for (HWND c = GetWindow(s.tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c) && GetWindow(c, GW_CHILD)) return c;
+  return nullptr;
+}
+
+// What each page showed, by tab caption.
+using shown_sheet = std::map<std::string, shown_page>;
+
+// Each item of `set` that `read` shows otherwise, as a fault.
+void compare(const shown_sheet& set, const shown_sheet& read, std::vector<std::string>& faults) {
+  for (const auto& [caption, items] : set) {
+    auto page_read = read.find(caption);
+    if (page_read == read.end()) {
+      faults.push_back(caption + ": not shown after reopening");
+      continue;
+    }
+    for (const auto& [id, item] : items) {
+      auto again = page_read->second.find(id);
+      const std::string now = again == page_read->second.end() ? "(missing)" : again->second.value;
+      if (now != item.value)
+        faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
+                         "\", after reopening \"" + now + "\"");
+    }
+  }
+}
+
 class PropertyWalk : public PropHost {
  protected:
   void SetUp() override {
@@ -218,46 +278,52 @@ class PropertyWalk : public PropHost {
     pump();
   }
 
+  // The Properties sheet as the walk goes through it.
+  walked_sheet properties() { return property_sheet(sheet(), 1); }
+
   // Page `index` shown as a user shows it: its tab clicked, or, out of the
   // strip's sight, the arrow keys from the tab shown. False when it cannot
   // be shown (a greyed tab).
-  bool show_page(int index) {
+  bool show_page(const walked_sheet& s, int index) {
     advance(1000);
-    if (!delvo_test::click_tab(sheet(), index)) {
+    if (!delvo_test::click_strip_tab(s.tabs, index)) {
       // The strip focused by a click on a tab in sight, then the arrows.
-      for (int shown = active_tab(), k = 0; k < int(tab_captions().size()); ++k)
-        if (delvo_test::click_tab(sheet(), k == 0 ? shown : k)) break;
-      for (int guard = 0; active_tab() != index && guard < 40; ++guard)
-        delvo_test::press_key(active_tab() < index ? VK_RIGHT : VK_LEFT);
+      for (int shown = chosen_tab(s), k = 0; k < int(captions_of(s).size()); ++k)
+        if (delvo_test::click_strip_tab(s.tabs, k == 0 ? shown : k)) break;
+      for (int guard = 0; chosen_tab(s) != index && guard < 40; ++guard)
+        delvo_test::press_key(chosen_tab(s) < index ? VK_RIGHT : VK_LEFT);
     }
     pump();
-    return active_tab() == index;
+    return chosen_tab(s) == index;
   }
 
   // The radio buttons that choose whether the parameter box shows the
   // simulation's parameter or the game's.
   static constexpr int simulation_radio = 1382, game_radio = 1384, parameter_box = 1125;
-  // The page's "During Game" when a user can click it.
-  HWND game_choice(HWND shown) {
+  // The Properties page's "During Game" when a user can click it.
+  HWND game_choice(const walked_sheet& s, HWND shown) {
+    if (s.window != sheet()) return nullptr;
     HWND game = GetDlgItem(shown, game_radio);
     POINT centre{};
-    return game && GetDlgItem(shown, parameter_box) && plat_user_reach(sheet(), game, &centre).empty() ? game : nullptr;
+    return game && GetDlgItem(shown, parameter_box) && plat_user_reach(s.window, game, &centre).empty() ? game
+                                                                                                          : nullptr;
   }
 
   // Every shown page's items, by tab caption; the game's parameter under
   // the box's id negated.
-  std::map<std::string, shown_page> read_sheet() {
-    std::map<std::string, shown_page> out;
-    const std::vector<std::u16string> captions = tab_captions();
-    for (int i = 1; i < int(captions.size()); ++i) {
-      if (!show_page(i)) continue;
-      shown_page& items = out[narrow(captions[i])] = read_page(page());
-      if (game_choice(page())) {
+  shown_sheet read_sheet(const walked_sheet& s) {
+    shown_sheet out;
+    const std::vector<std::u16string> captions = captions_of(s);
+    for (int i = s.first; i < int(captions.size()); ++i) {
+      if (!show_page(s, i)) continue;
+      HWND shown = page_shown(s);
+      shown_page& items = out[narrow(captions[i])] = read_page(shown);
+      if (game_choice(s, shown)) {
         advance(1000);
-        delvo_test::click_item(page(), game_radio);
-        items[-parameter_box] = read_item(GetDlgItem(page(), parameter_box));
+        delvo_test::click_item(shown, game_radio);
+        items[-parameter_box] = read_item(GetDlgItem(shown, parameter_box));
         advance(1000);
-        delvo_test::click_item(page(), simulation_radio);
+        delvo_test::click_item(shown, simulation_radio);
       }
     }
     return out;
@@ -277,55 +343,65 @@ class PropertyWalk : public PropHost {
   }
 
   // Changes every item of the page shown that a user can reach; a fault for
-  // each that showed no change.
-  void change_page(const std::string& caption, std::vector<std::string>& faults) {
-    HWND shown = page();
+  // each that showed no change. An item that a change makes reachable is
+  // changed in the next round.
+  void change_page(const walked_sheet& s, const std::string& caption, std::vector<std::string>& faults) {
+    HWND shown = page_shown(s);
     // One radio button of each group is chosen (the groups start at items
     // marked WS_GROUP).
-    int group = 0, group_chosen = -1;
-    for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
-      if (style_of(item) & WS_GROUP) ++group;
-      const int id = GetDlgCtrlID(item);
-      if (kind_of(item).empty()) continue;
-      if (is_radio(item) && group == group_chosen) continue;
-      POINT centre{};
-      if (is_left_alone(id) || !plat_user_reach(sheet(), item, &centre).empty()) continue;
-      const std::string kind = kind_of(item);
-      const std::string was = read_item(item).value;
-      plat_responder_clear_log();
-      advance(1000);
-      if (kind == "edit") {
-        if (style_of(item) & ES_READONLY) continue;
-        delvo_test::type_into(shown, id, other_value(text_of(item)));
-      } else if (kind == "check") {
-        if (is_radio(item) && SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED) continue;
-        if (is_radio(item)) group_chosen = group;
-        delvo_test::click_item(shown, id);
-      } else if (kind == "combo") {
-        if (!choose_other_entry(shown, item)) continue;
-      } else if (kind == "list") {
-        const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
-        if (count < 2) continue;
-        const int chosen = int(SendMessageW(item, LB_GETCURSEL, 0, 0));
-        delvo_test::click_list_entry(shown, id, chosen < 0 ? 0 : (chosen + 1) % count);
+    std::vector<int> changed, groups_chosen;
+    for (bool more = true; more;) {
+      more = false;
+      int group = 0;
+      for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+        if (style_of(item) & WS_GROUP) ++group;
+        const int id = GetDlgCtrlID(item);
+        const std::string kind = kind_of(item);
+        if (kind.empty() || is_left_alone(id)) continue;
+        if (std::find(changed.begin(), changed.end(), id) != changed.end()) continue;
+        const bool radio = is_radio(item);
+        if (radio && std::find(groups_chosen.begin(), groups_chosen.end(), group) != groups_chosen.end()) continue;
+        POINT centre{};
+        if (!plat_user_reach(s.window, item, &centre).empty()) continue;
+        if (kind == "edit" && (style_of(item) & ES_READONLY)) continue;
+        if (radio && SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED) continue;
+        changed.push_back(id);
+        more = true;
+        const std::string was = read_item(item).value;
+        const size_t mark = plat_responder_log().size();
+        advance(1000);
+        if (kind == "edit") {
+          delvo_test::type_into(shown, id, other_value(text_of(item)));
+        } else if (kind == "check") {
+          if (radio) groups_chosen.push_back(group);
+          delvo_test::click_item(shown, id);
+        } else if (kind == "combo") {
+          if (!choose_other_entry(shown, item)) continue;
+        } else if (kind == "list") {
+          const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
+          if (count < 2) continue;
+          const int chosen = int(SendMessageW(item, LB_GETCURSEL, 0, 0));
+          delvo_test::click_list_entry(shown, id, chosen < 0 ? 0 : (chosen + 1) % count);
+        }
+        pump();
+        if (page_shown(s) != shown) {
+          faults.push_back(caption + ": item " + std::to_string(id) + " left the page");
+          return;
+        }
+        // A change a user makes on a page opens nothing.
+        const std::vector<plat_ui_event> log = plat_responder_log();
+        for (size_t k = mark; k < log.size(); ++k)
+          if (log[k].kind == PLAT_UI_MESSAGE_BOX || log[k].kind == PLAT_UI_DIALOG)
+            faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " changed to \"" +
+                             read_item(item).value + "\" opened " + log[k].kind + " \"" + narrow(log[k].caption) +
+                             "\": " + narrow(log[k].text));
+        if (read_item(item).value == was)
+          faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
       }
-      pump();
-      if (page() != shown) {
-        faults.push_back(caption + ": item " + std::to_string(id) + " left the page");
-        return;
-      }
-      // A change a user makes on a page opens nothing.
-      for (const plat_ui_event& e : plat_responder_log())
-        if (e.kind == PLAT_UI_MESSAGE_BOX || e.kind == PLAT_UI_DIALOG)
-          faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " changed to \"" +
-                           read_item(item).value + "\" opened " + e.kind + " \"" + narrow(e.caption) + "\": " +
-                           narrow(e.text));
-      if (read_item(item).value == was)
-        faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
     }
     // The game's parameter, shown in the same box while "During Game" is
     // chosen.
-    if (game_choice(shown)) {
+    if (game_choice(s, shown)) {
       advance(1000);
       delvo_test::click_item(shown, game_radio);
       HWND box = GetDlgItem(shown, parameter_box);
@@ -338,6 +414,40 @@ class PropertyWalk : public PropHost {
     }
   }
 
+  // Every page of the sheet changed, then shown again after another: it
+  // shows what it showed (a change the page did not store comes back as it
+  // was).
+  void change_sheet(const walked_sheet& s, std::vector<std::string>& faults) {
+    const std::vector<std::u16string> captions = captions_of(s);
+    for (int i = s.first; i < int(captions.size()); ++i) {
+      if (!show_page(s, i)) continue;
+      const std::string caption = narrow(captions[i]);
+      change_page(s, caption, faults);
+      const shown_page changed = read_page(page_shown(s));
+      bool away = false;
+      for (int k = s.first; k < int(captions.size()) && !away; ++k)
+        if (k != i) away = show_page(s, k);
+      if (!away || !show_page(s, i)) continue;
+      const shown_page again = read_page(page_shown(s));
+      for (const auto& [id, item] : changed) {
+        auto now = again.find(id);
+        if (now != again.end() && now->second.value != item.value)
+          faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
+                           "\" once changed, \"" + now->second.value + "\" when the page was shown again");
+      }
+    }
+  }
+
+  // The screen saved and opened again from its file; a failure names the
+  // boxes shown.
+  void save_and_reopen(const char* name) {
+    if (save_and_reopen_screen()) return;
+    std::string shown;
+    for (const plat_ui_event& e : plat_responder_log())
+      if (e.kind == PLAT_UI_MESSAGE_BOX) shown += " \"" + narrow(e.caption) + "\": " + narrow(e.text);
+    FAIL() << name << ": the screen was not saved and read again;" << shown;
+  }
+
   // The whole walk of one object: every page changed, the screen saved and
   // opened again, every page read back.
   void walk(const walked_object& object) {
@@ -346,53 +456,17 @@ class PropertyWalk : public PropHost {
     open_sheet(object, object.type == 1);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown";
     std::vector<std::string> faults;
-    const std::vector<std::u16string> captions = tab_captions();
+    const std::vector<std::u16string> captions = captions_of(properties());
     // The object's own sheet, not the screen's.
     ASSERT_GT(captions.size(), 1u);
     ASSERT_EQ(narrow(captions[1]), object.type == 1 ? "Template Screen" : "General");
-    for (int i = 1; i < int(captions.size()); ++i) {
-      if (!show_page(i)) continue;
-      const std::string caption = narrow(captions[i]);
-      change_page(caption, faults);
-      // Another page and this one again: it shows what it showed (a change
-      // the page did not store comes back as it was).
-      const shown_page changed = read_page(page());
-      bool away = false;
-      for (int k = 1; k < int(captions.size()) && !away; ++k)
-        if (k != i) away = show_page(k);
-      if (!away || !show_page(i)) continue;
-      const shown_page again = read_page(page());
-      for (const auto& [id, item] : changed) {
-        auto now = again.find(id);
-        if (now != again.end() && now->second.value != item.value)
-          faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
-                           "\" once changed, \"" + now->second.value + "\" when the page was shown again");
-      }
-    }
-    const std::map<std::string, shown_page> set = read_sheet();
-    if (!save_and_reopen_screen()) {
-      std::string shown;
-      for (const plat_ui_event& e : plat_responder_log())
-        if (e.kind == PLAT_UI_MESSAGE_BOX) shown += " \"" + narrow(e.caption) + "\": " + narrow(e.text);
-      FAIL() << object.name << ": the screen was not saved and read again;" << shown;
-    }
+    change_sheet(properties(), faults);
+    const shown_sheet set = read_sheet(properties());
+    save_and_reopen(object.name);
+    if (HasFatalFailure()) return;
     open_sheet(object);
     ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown after the screen was read again";
-    const std::map<std::string, shown_page> read = read_sheet();
-    for (const auto& [caption, items] : set) {
-      auto page_read = read.find(caption);
-      if (page_read == read.end()) {
-        faults.push_back(caption + ": not shown after reopening");
-        continue;
-      }
-      for (const auto& [id, item] : items) {
-        auto again = page_read->second.find(id);
-        const std::string now = again == page_read->second.end() ? "(missing)" : again->second.value;
-        if (now != item.value)
-          faults.push_back(caption + ": " + item.kind + " " + std::to_string(id) + " showed \"" + item.value +
-                           "\", after reopening \"" + now + "\"");
-      }
-    }
+    compare(set, read_sheet(properties()), faults);
     for (const std::string& f : faults) ADD_FAILURE() << object.name << ": " << f;
   }
 };
