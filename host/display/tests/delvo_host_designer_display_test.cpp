@@ -1,5 +1,6 @@
 // The designer (delvo-host --type 2) on an X display, worked through XTest
-// as a user works it: Ctrl+T switches design mode; a right click on the
+// as a user works it: Ctrl+T switches design mode, and the display shows
+// every control as a full paint does; a right click on the
 // empty screen opens the screen's menu, whose "Properties..." shows the
 // property sheet; a control dragged, Ctrl+S and the window closed leave a
 // project that, opened again headless, pictures what the display last
@@ -14,6 +15,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -79,8 +81,41 @@ class DesignerOnDisplay : public ::testing::Test {
     RECT shown{}, edges{0, 0, 0, 0};
     x.geometry(frame, &shown);
     AdjustWindowRectEx(&edges, WS_OVERLAPPEDWINDOW, TRUE, 0);
-    // The view's sunken edge.
-    return POINT{shown.left - edges.left + 2 + px, shown.top - edges.top + 2 + py};
+    return POINT{shown.left - edges.left + px, shown.top - edges.top + py};
+  }
+  // What the X window of the frame at `shown` shows, as far as it lies
+  // on the screen (the designer with its panes is wider than the screen):
+  // rows of readable_width(shown) pixels.
+  int readable_width(const RECT& shown) {
+    return std::min<int>(shown.right, x.screen_width()) - std::max<int>(shown.left, 0);
+  }
+  std::vector<uint32_t> shown_pixels(xcb_window_t frame, const RECT& shown) {
+    return x.pixels(frame, readable_width(shown), shown.bottom - shown.top);
+  }
+  // How many pixels of the view in the X window's pixels `whole` (the
+  // frame at `shown`) differ from the picture headless delvo-host makes of
+  // the project with `options`; -1 when either picture is missing.
+  int differing_from_headless(const std::vector<uint32_t>& whole, const RECT& shown, POINT view,
+                              const std::string& options, const std::string& name) {
+    const std::string command = std::string("\"") + DELVO_HOST + "\" --check-paint --type 2 \"" + project +
+                                "Sample.qnp\" " + options + " --png \"" + dir.file(name + ".png") + "\" > /dev/null 2> \"" +
+                                dir.file(name + ".txt") + "\"";
+    if (whole.empty() || std::system(command.c_str()) != 0) return -1;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file(name + ".png").c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) return -1;
+    const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    const int stride = cairo_image_surface_get_stride(png);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    const int width = readable_width(shown);
+    int differing = 0;
+    for (int y = 0; y < h - 4; ++y)
+      for (int x0 = 0; x0 < w - 4 && view.x - shown.left + x0 < width; ++x0) {
+        const uint32_t headless = *reinterpret_cast<const uint32_t*>(data + y * stride + x0 * 4) & 0xFFFFFF;
+        const size_t at_display = size_t(view.y - shown.top + y) * size_t(width) + size_t(view.x - shown.left + x0);
+        if (at_display < whole.size() && whole[at_display] != headless) ++differing;
+      }
+    cairo_surface_destroy(png);
+    return differing;
   }
   static x11_display x;
   delvo_test::temp_dir dir;
@@ -93,6 +128,16 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
   const xcb_window_t frame = start("", "");
   ASSERT_NE(frame, 0u) << dir.read("err.txt");
   ctrl("t");  // design mode
+  // The display shows the screen in design mode as a full paint does,
+  // every control drawn.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  {
+    RECT shown{};
+    ASSERT_TRUE(x.geometry(frame, &shown));
+    const std::vector<uint32_t> whole = shown_pixels(frame, shown);
+    EXPECT_EQ(differing_from_headless(whole, shown, at(frame, 0, 0), "--design on", "design"), 0)
+        << "in design mode the display differs from a full paint " << dir.read("design.txt");
+  }
   // A right click on the empty screen: its menu; "Properties..." is its
   // last item.
   x.click(at(frame, 700, 250), 3);

@@ -25,6 +25,7 @@ x11_display::x11_display() {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
   root_ = it.data->root;
+  screen_width_ = it.data->width_in_pixels;
   conn_ = c;
 }
 

@@ -33,7 +33,10 @@ class x11_display {
 
   // The window's place on the screen and size; false when it is gone.
   bool geometry(xcb_window_t xid, RECT* screen);
-  // The window's pixels as 0x00RRGGBB, row after row; empty when unreadable.
+  // The screen's width in pixels.
+  int screen_width() const { return screen_width_; }
+  // The window's pixels as 0x00RRGGBB, row after row; empty when unreadable
+  // (a part off the screen cannot be read).
   std::vector<uint32_t> pixels(xcb_window_t xid, int width, int height);
   // A mapped top-level X window whose title is `title` (or, when `ending`,
   // ends with it); 0 when none.
@@ -45,6 +48,7 @@ class x11_display {
   uint8_t keycode(uint32_t keysym);
   xcb_connection_t* conn_ = nullptr;
   xcb_window_t root_ = 0;
+  int screen_width_ = 0;
 };
 
 // Runs the calling thread's messages (the presenter shows and reads on its
