@@ -1,7 +1,7 @@
 #include "anim/anim_sheet.h"
 
-CAnimSheet::CAnimSheet(const char16_t* caption, std::function<void()> commit)
-    : CPropertySheet(caption, nullptr, 0), commit_(std::move(commit)) {}
+CAnimSheet::CAnimSheet(const char16_t* caption, CWnd* parent, std::function<void()> commit)
+    : CPropertySheet(caption, parent, 0), commit_(std::move(commit)) {}
 
 INT_PTR CAnimSheet::Run() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -118,7 +118,7 @@ void CAnimBar::Draw(CDC* cdc, CWnd* host) {
   DeleteObject(brush);
 }
 
-int CAnimBar::EditProperties(CWnd*) {
+int CAnimBar::EditProperties(CWnd* parent) {
   CBarDlg range;
   CBarDlg2 colours;
   CGeneralDialog general;
@@ -133,7 +133,7 @@ int CAnimBar::EditProperties(CWnd*) {
   colours.m_crPattern = m_crPattern;
   colours.m_strHatch = m_strHatch;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Bar Control", [&] {
+  CAnimSheet sheet(u"Bar Control", parent, [&] {
     StoreGeneralPage(&general);
     m_nOrientation = range.m_nOrientation;
     m_fValue1 = float(range.m_dFrom);

@@ -187,7 +187,7 @@ void CCompass::Draw(CDC* cdc, CWnd* host) {
   BitBlt(target, 0, 0, cw, H, dc, 0, 0, SRCCOPY);
 }
 
-int CCompass::EditProperties(CWnd*) {
+int CCompass::EditProperties(CWnd* parent) {
   CCompassPage page;
   CGeneralDialog general;
   page.m_nDegrees = m_bUseParam ? GetParameterValueInt(m_strParam, m_nDegreesInView) : m_nDegreesInView;
@@ -198,7 +198,7 @@ int CCompass::EditProperties(CWnd*) {
   page.m_bLetters = m_bLetters;
   page.m_strTicks = tick_names[m_nTickPosition >= 0 && m_nTickPosition <= 2 ? m_nTickPosition : 0];
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Compass Control", [&] {
+  CAnimSheet sheet(u"Compass Control", parent, [&] {
     StoreGeneralPage(&general);
     m_nDegreesInView = page.m_nDegrees;
     m_crBackground = page.m_crBackground;

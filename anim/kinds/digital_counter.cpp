@@ -154,7 +154,7 @@ void CDigitST::Draw(CDC* cdc, CWnd*) {
   DeleteDC(strip);
 }
 
-int CDigitST::EditProperties(CWnd*) {
+int CDigitST::EditProperties(CWnd* parent) {
   CCounterPage settings;
   CGeneralDialog general;
   settings.m_nDigits = m_nDigits;
@@ -162,7 +162,7 @@ int CDigitST::EditProperties(CWnd*) {
   for (const auto& s : styles)
     if (s.id == m_nStyle) settings.m_strStyle = s.name;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Digital Counter", [&] {
+  CAnimSheet sheet(u"Digital Counter", parent, [&] {
     StoreGeneralPage(&general);
     m_nDigits = settings.m_nDigits;
     m_bZeroPadding = settings.m_bZeroPadding;

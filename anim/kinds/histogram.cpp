@@ -182,7 +182,7 @@ void CHistogramCtrl::Draw(CDC* cdc, CWnd* host) {
   BitBlt(dc, client.left, client.top, m_rcDrawing.Width(), m_rcDrawing.Height(), m_history.dc, 0, 0, SRCCOPY);
 }
 
-int CHistogramCtrl::EditProperties(CWnd*) {
+int CHistogramCtrl::EditProperties(CWnd* parent) {
   CHistoDlg page;
   CGeneralDialog general;
   page.m_nLower = m_nLower;
@@ -195,7 +195,7 @@ int CHistogramCtrl::EditProperties(CWnd*) {
   page.m_crBackground = m_crBackground;
   page.m_crGrid = m_crGrid;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Histogram Control", [&] {
+  CAnimSheet sheet(u"Histogram Control", parent, [&] {
     StoreGeneralPage(&general);
     m_crBar = page.m_crBar;
     m_crBackground = page.m_crBackground;
@@ -206,7 +206,10 @@ int CHistogramCtrl::EditProperties(CWnd*) {
     m_bShowGrid = page.m_bShowGrid;
     int lower = page.m_nLower, upper = page.m_nUpper;
     if (upper < lower) std::swap(lower, upper);
-    SetRange(lower, upper);
+    // Kept also while parameters give the range: the bounds typed are the
+    // parameters' fallbacks, and the range again once they are let go.
+    m_nLower = lower;
+    m_nUpper = upper;
     m_bFilled = false;
   });
   sheet.AddPage(&page);

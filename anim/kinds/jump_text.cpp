@@ -179,13 +179,13 @@ void CAnimJumpText::Draw(CDC* cdc, CWnd* host) {
   DeleteObject(font);
 }
 
-int CAnimJumpText::EditProperties(CWnd*) {
+int CAnimJumpText::EditProperties(CWnd* parent) {
   CAnimTextPage page;
   CGeneralDialog general;
   // The page edits copies; they replace the entries only on OK or Apply.
   for (INT_PTR i = 0; i < m_entries.GetSize(); ++i) page.m_entries.Add(m_entries[i]->Copy());
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Animtation Text", [&] {
+  CAnimSheet sheet(u"Animtation Text", parent, [&] {
     StoreGeneralPage(&general);
     DeleteEntries();
     for (INT_PTR i = 0; i < page.m_entries.GetSize(); ++i) m_entries.Add(page.m_entries[i]->Copy());

@@ -126,6 +126,9 @@ BOOL CAnimTextPage::OnCommand(WPARAM wparam, LPARAM lparam) {
     if (row) {
       const LRESULT chosen = ::SendMessageW(::GetDlgItem(m_hWnd, IDC_TEXT_ALIGNMENT), CB_GETCURSEL, 0, 0);
       if (chosen >= 0) EntryOfRow(row)->m_nAlignment = int(chosen);
+    } else {
+      // Refused: the list goes back to showing what it showed.
+      ShowAlignmentOfFocus();
     }
     return TRUE;
   }

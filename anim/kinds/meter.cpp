@@ -227,7 +227,7 @@ void CAnimMeter::Draw(CDC* cdc, CWnd* host) {
   PaintLayers(dc, rect);
 }
 
-int CAnimMeter::EditProperties(CWnd*) {
+int CAnimMeter::EditProperties(CWnd* parent) {
   CMeterRangePage ranges;
   CMeterColourPage colours;
   CMeterStylePage style;
@@ -249,7 +249,7 @@ int CAnimMeter::EditProperties(CWnd*) {
   style.m_nGridThickness = m_nGridThickness;
   style.m_strFormat = m_strFormat;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Meter Control", [&] {
+  CAnimSheet sheet(u"Meter Control", parent, [&] {
     StoreGeneralPage(&general);
     m_strTitle = ranges.m_strTitle;
     m_dAngle = ranges.m_nAngle;

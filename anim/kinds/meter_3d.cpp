@@ -349,7 +349,7 @@ void C3DMeterCtrl::Draw(CDC* cdc, CWnd* host) {
   }
 }
 
-int C3DMeterCtrl::EditProperties(CWnd*) {
+int C3DMeterCtrl::EditProperties(CWnd* parent) {
   C3DRangePage ranges;
   C3DColourPage colours;
   CGeneralDialog general;
@@ -370,7 +370,7 @@ int C3DMeterCtrl::EditProperties(CWnd*) {
   c.m_crNeedle = m_crNeedle;
   c.m_crGauge = m_crGauge;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"3D Meter Control", [&] {
+  CAnimSheet sheet(u"3D Meter Control", parent, [&] {
     StoreGeneralPage(&general);
     AnimOrderBounds(ranges.m_dFrom, ranges.m_dTo, &m_dLower, &m_dUpper);
     m_strTitle = ranges.m_strTitle;

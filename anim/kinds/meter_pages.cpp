@@ -29,6 +29,13 @@ CMeterColourPage::CMeterColourPage() : CAnimPage(IDD_METER_COLOURS) {
 
 CMeterStylePage::CMeterStylePage() : CAnimPage(IDD_METER_STYLE) {}
 
+BOOL CMeterStylePage::OnInitDialog() {
+  CAnimPage::OnInitDialog();
+  if (!m_bFormatUsed)
+    if (HWND box = ::GetDlgItem(m_hWnd, IDC_STYLE_NUMBER_FORMAT)) ::EnableWindow(box, FALSE);
+  return TRUE;
+}
+
 void CMeterStylePage::DoDataExchange(CDataExchange* dx) {
   CAnimPage::DoDataExchange(dx);
   DDX_Text(dx, IDC_STYLE_NEEDLE_THICKNESS, m_nNeedleThickness);

@@ -45,9 +45,13 @@ class CMeterColourPage : public CAnimPage {
 class CMeterStylePage : public CAnimPage {
  public:
   CMeterStylePage();
+  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   int m_nNeedleThickness = 1, m_nGridThickness = 1;
   CString m_strFormat;
+  // False for a kind that draws no number with the format (the Speedo): the
+  // box is shown greyed, as what is typed there would be kept nowhere.
+  bool m_bFormatUsed = true;
 };
 
 // Bounds on the kinds' pages lie within these.

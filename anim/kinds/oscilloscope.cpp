@@ -254,7 +254,7 @@ void COScopeCtrl::Draw(CDC* cdc, CWnd* host) {
   BitBlt(dc, 0, 0, client.Width(), client.Height(), combined.dc, 0, 0, SRCCOPY);
 }
 
-int COScopeCtrl::EditProperties(CWnd*) {
+int COScopeCtrl::EditProperties(CWnd* parent) {
   COScopeDlg page;
   CGeneralDialog general;
   page.m_dLower = m_dLower;
@@ -270,7 +270,7 @@ int COScopeCtrl::EditProperties(CWnd*) {
   page.m_crGrid = m_crGrid;
   page.m_crPlot = m_crPlot;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Oscilloscope Control", [&] {
+  CAnimSheet sheet(u"Oscilloscope Control", parent, [&] {
     StoreGeneralPage(&general);
     m_crBackground = page.m_crBackground;
     m_crGrid = page.m_crGrid;

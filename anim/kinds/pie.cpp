@@ -184,7 +184,7 @@ void CAnimPie::Draw(CDC* cdc, CWnd* host) {
   BitBlt(target, 0, 0, W, H, dc, 0, 0, SRCCOPY);
 }
 
-int CAnimPie::EditProperties(CWnd*) {
+int CAnimPie::EditProperties(CWnd* parent) {
   CPieDlg page;
   CGeneralDialog general;
   page.m_nMin = m_nMin;
@@ -198,7 +198,7 @@ int CAnimPie::EditProperties(CWnd*) {
   page.m_crText = m_crText;
   page.m_crOutline = m_crOutline;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Pie Control", [&] {
+  CAnimSheet sheet(u"Pie Control", parent, [&] {
     StoreGeneralPage(&general);
     m_nMin = page.m_nMin;
     m_nMax = page.m_nMax;

@@ -385,7 +385,7 @@ void CSuperProgressCtrl::Draw(CDC* cdc, CWnd* host) {
   BitBlt(target, 0, 0, W, H, image.dc, 0, 0, SRCCOPY);
 }
 
-int CSuperProgressCtrl::EditProperties(CWnd*) {
+int CSuperProgressCtrl::EditProperties(CWnd* parent) {
   CBarDlg range;
   CCustomShpDlg1 colours;
   CGeneralDialog general;
@@ -404,7 +404,7 @@ int CSuperProgressCtrl::EditProperties(CWnd*) {
   colours.m_bUseGradient = m_bUseGradient;
   colours.m_bEmboss = m_bEmboss;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Custom Shape Control", [&] {
+  CAnimSheet sheet(u"Custom Shape Control", parent, [&] {
     StoreGeneralPage(&general);
     m_nMin = truncated(range.m_dFrom);
     m_nMax = truncated(range.m_dTo);

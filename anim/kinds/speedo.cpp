@@ -180,7 +180,7 @@ void CAnimSpeedo::Draw(CDC* cdc, CWnd* host) {
   }
 }
 
-int CAnimSpeedo::EditProperties(CWnd*) {
+int CAnimSpeedo::EditProperties(CWnd* parent) {
   CSpeedoRangePage range;
   CSpeedoColourPage colours;
   CMeterStylePage style;
@@ -197,8 +197,9 @@ int CAnimSpeedo::EditProperties(CWnd*) {
   colours.m_crBackground = m_crBackground;
   style.m_nNeedleThickness = m_nNeedleThickness;
   style.m_nGridThickness = m_nGridThickness;
+  style.m_bFormatUsed = false;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Speedo Control", [&] {
+  CAnimSheet sheet(u"Speedo Control", parent, [&] {
     StoreGeneralPage(&general);
     AnimOrderBounds(range.m_dFrom, range.m_dTo, &m_dLower, &m_dUpper);
     m_bShowValue = range.m_bShowValue;

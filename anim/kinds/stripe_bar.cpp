@@ -134,7 +134,7 @@ void CAnimStripeBar::Draw(CDC* cdc, CWnd* host) {
   SetBkMode(dc, old_mode);
 }
 
-int CAnimStripeBar::EditProperties(CWnd*) {
+int CAnimStripeBar::EditProperties(CWnd* parent) {
   CBarStripDlg ranges;
   CBarStripDlg2 colours;
   CGeneralDialog general;
@@ -151,7 +151,7 @@ int CAnimStripeBar::EditProperties(CWnd*) {
   colours.m_crColours[6] = m_crBack;
   colours.m_strHatch = m_strHatch;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Multi-Coloured Bar", [&] {
+  CAnimSheet sheet(u"Multi-Coloured Bar", parent, [&] {
     StoreGeneralPage(&general);
     m_nOrientation = ranges.m_nOrientation;
     m_bUseParams = ranges.m_bUseParams;

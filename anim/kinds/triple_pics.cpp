@@ -297,7 +297,7 @@ void CAnimPics::Draw(CDC* dc, CWnd* host) {
   m_bReload = 1;
 }
 
-int CAnimPics::EditProperties(CWnd*) {
+int CAnimPics::EditProperties(CWnd* parent) {
   CTriplePicsDlg settings;
   CTriplePicsDlg2 custom;
   CGeneralDialog general;
@@ -315,7 +315,7 @@ int CAnimPics::EditProperties(CWnd*) {
   custom.m_bUseTransparent = m_bUseTransparent;
   custom.m_crTransparent = m_crTransparent;
   LoadGeneralPage(&general);
-  CAnimSheet sheet(u"Graphic Triple Trigger", [&] {
+  CAnimSheet sheet(u"Graphic Triple Trigger", parent, [&] {
     StoreGeneralPage(&general);
     for (const auto& s : sets)
       if (settings.m_strSet == s.name) m_nPicture = s.pictures[0];
