@@ -24,11 +24,25 @@ BOOL CProjectAdvancedProperties::OnInitDialog() {
   return TRUE;
 }
 
-void CProjectAdvancedProperties::OnOK() {
-  CString website;
+void CProjectAdvancedProperties::Commit() {
+  if (!m_hWnd) return;
+  CString website, stored;
   if (CWnd* edit = GetDlgItem(IDC_WEBSITE)) edit->GetWindowText(website);
-  EndDialog(IDOK);
+  if (query(60, &stored) == 1 && stored == website) return;
   query(59, const_cast<char16_t*>(website.GetString()));
+}
+
+void CProjectAdvancedProperties::OnOK() {
+  Commit();
+  EndDialog(IDOK);
+}
+
+BOOL CProjectAdvancedProperties::OnCommand(WPARAM wparam, LPARAM lparam) {
+  if (LOWORD(wparam) == IDC_WEBSITE && HIWORD(wparam) == EN_KILLFOCUS) {
+    Commit();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wparam, lparam);
 }
 
 BOOL CPropProjAdvFlexitune::OnInitDialog() {
@@ -128,7 +142,12 @@ void CProjectAdvPropTabDlg::ShowPage(int index) {
 }
 
 BOOL CProjectAdvPropTabDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
-  if (LOWORD(wparam) == IDC_DISMISS && HIWORD(wparam) == BN_CLICKED) {
+  const bool dismissed = LOWORD(wparam) == IDC_DISMISS && HIWORD(wparam) == BN_CLICKED;
+  // Esc and the caption's close button leave as "Dismiss" does.
+  if (dismissed || LOWORD(wparam) == IDCANCEL) {
+    if (auto* website = dynamic_cast<CProjectAdvancedProperties*>(m_pages[0])) website->Commit();
+  }
+  if (dismissed) {
     EndDialog(IDOK);
     return TRUE;
   }

@@ -14,6 +14,12 @@ class CProjectAdvancedProperties : public CDialog {
   BOOL Create(CWnd* parent) { return CDialog::Create(IDD, parent); }
   BOOL OnInitDialog() override;
   void OnOK() override;
+  BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
+  // The website shown written to the project when it differs from the
+  // stored one: on the page's own "Dismiss", when the field is left and when
+  // the dialog closes, so that a website typed is kept however the user
+  // leaves.
+  void Commit();
 };
 
 class CPropProjAdvFlexitune : public CDialog {

@@ -78,6 +78,16 @@ void CProjAdvScreenSize::OnSizeChosen() {
   }
   set_value(128, x);
   set_value(129, y);
+  if (index == CUSTOM) return;
+  // The custom boxes show the size chosen, as they show the stored size when
+  // the page opens: "Custom" starts from it, not from an older size.
+  m_bLoading = 1;
+  CString number;
+  number.Format(u"%d", x);
+  SetDlgItemText(IDC_X, number.GetString());
+  number.Format(u"%d", y);
+  SetDlgItemText(IDC_Y, number.GetString());
+  m_bLoading = 0;
 }
 
 void CProjAdvScreenSize::ResizeNow() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -399,6 +400,17 @@ class PropertyWalk : public PropHost {
           faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
       }
     }
+    // An item shown and enabled is within the user's reach: not cut by the
+    // page's edge or covered.
+    for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(item);
+      if (kind_of(item).empty() || is_left_alone(id)) continue;
+      if (std::find(changed.begin(), changed.end(), id) != changed.end()) continue;
+      POINT centre{};
+      const std::string why = plat_user_reach(s.window, item, &centre);
+      if (!why.empty() && why.find(" hidden") == std::string::npos && why.find(" disabled") == std::string::npos)
+        faults.push_back(caption + ": out of reach: " + why);
+    }
     // The game's parameter, shown in the same box while "During Game" is
     // chosen.
     if (game_choice(s, shown)) {
@@ -517,6 +529,176 @@ TEST_P(EveryGraphPage, ReadsBackAfterSavingTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryGraphPage, ::testing::ValuesIn(graph_objects),
                          [](const ::testing::TestParamInfo<walked_object>& info) { return std::string(info.param.name); });
+
+// The animation plug-in's own sheet of each kind, opened by "&Settings.."
+// on the animation control's "Animation" page once the kind is chosen
+// there: every page changed and OK, the screen saved and opened again, the
+// kind's sheet opened again and read back.
+struct walked_kind {
+  const char* name;
+  const char16_t* kind;
+  // Its first page edits the row focused in its grid: a row is made the
+  // first time and clicked before the page is walked or read.
+  bool rows = false;
+};
+
+const walked_kind kinds[] = {
+    {"meter", u"Meter"},
+    {"bar", u"Bar"},
+    {"speedo", u"Speedo"},
+    {"digital_counter", u"Digital Counter"},
+    {"graphic_triple_trigger", u"Graphic Triple Trigger"},
+    {"multi_coloured_bar", u"Multi-Coloured Bar"},
+    {"compass", u"Compass"},
+    {"histogram", u"Histogram"},
+    {"oscilloscope", u"Oscilloscope"},
+    {"custom_shaped_bar", u"Custom Shaped Bar"},
+    {"meter_3d", u"3D Meter"},
+    {"pie", u"Pie"},
+    {"text", u"Text", true},
+};
+
+class EveryAnimationKind : public PropertyWalk, public ::testing::WithParamInterface<walked_kind> {
+ protected:
+  static constexpr int type_box = 1129, settings = 1130;
+  static constexpr walked_object animation{"animation", 14};
+
+  // The animation control's sheet on its "Animation" page.
+  void open_animation_page() {
+    open_sheet(animation);
+    ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet())) << "no sheet shown";
+    const std::vector<std::u16string> captions = captions_of(properties());
+    const auto at = std::find(captions.begin(), captions.end(), u"Animation");
+    ASSERT_NE(at, captions.end());
+    ASSERT_TRUE(show_page(properties(), int(at - captions.begin())));
+  }
+
+  // The first row of the grid on the sheet's first page focused by a click
+  // on its text (the grid's cells are 64 by 20 pixels until sized), made
+  // first with the page's "new row" button when `make`.
+  void focus_first_row(const walked_sheet& s, bool make) {
+    constexpr int new_row = 2191, grid = 2290;
+    HWND shown = page_shown(s);
+    if (make) {
+      advance(1000);
+      delvo_test::click_item(shown, new_row);
+    }
+    advance(1000);
+    delvo_test::click(GetDlgItem(shown, grid), POINT{64 + 40, 20 + 10});
+  }
+
+  // "&Settings.." clicked; `call` walks the kind's sheet, which then ends
+  // with `ending`.
+  void with_kind_sheet(const std::function<void(const walked_sheet&)>& call, int ending) {
+    bool shown = false;
+    plat_responder_add(delvo_test::rule(PLAT_UI_PROPERTY_SHEET,
+                                        {delvo_test::run([&](HWND d) {
+                                           shown = true;
+                                           call(property_sheet(d, 0));
+                                         }),
+                                         delvo_test::act(plat_ui_action::press, ending)},
+                                        u"", 1));
+    advance(1000);
+    ASSERT_TRUE(delvo_test::click_item(page(), settings));
+    pump();
+    ASSERT_TRUE(shown) << "\"&Settings..\" opened no sheet";
+    // Back on the Properties sheet the user came from.
+    EXPECT_TRUE(IsWindowVisible(sheet()));
+    EXPECT_EQ(GetActiveWindow(), sheet());
+  }
+};
+
+TEST_P(EveryAnimationKind, ReadsBackAfterSavingTheScreen) {
+  const walked_kind& k = GetParam();
+  open_designer();
+  open_animation_page();
+  if (HasFatalFailure()) return;
+  HWND type = page_item(type_box);
+  int entry = -1;
+  for (int i = 0; i < int(SendMessageW(type, CB_GETCOUNT, 0, 0)); ++i)
+    if (combo_entry(type, i) == k.kind) entry = i;
+  ASSERT_GE(entry, 0);
+  advance(1000);
+  ASSERT_TRUE(delvo_test::choose_entry(page(), type_box, entry));
+  pump();
+  std::vector<std::string> faults;
+  shown_sheet set, read;
+  with_kind_sheet(
+      [&](const walked_sheet& s) {
+        if (k.rows) focus_first_row(s, true);
+        change_sheet(s, faults);
+        set = read_sheet(s);
+      },
+      IDOK);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(set.empty());
+  save_and_reopen(k.name);
+  if (HasFatalFailure()) return;
+  open_animation_page();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(read_item(page_item(type_box)).value, narrow(k.kind));
+  with_kind_sheet(
+      [&](const walked_sheet& s) {
+        if (k.rows) focus_first_row(s, false);
+        read = read_sheet(s);
+      },
+      IDCANCEL);
+  compare(set, read, faults);
+  for (const std::string& f : faults) ADD_FAILURE() << k.name << ": " << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyWalk, EveryAnimationKind, ::testing::ValuesIn(kinds),
+                         [](const ::testing::TestParamInfo<walked_kind>& info) { return std::string(info.param.name); });
+
+// The advanced project properties, opened by "Advanced" on the designer's
+// Properties pane: every page changed and the dialog dismissed, the project
+// opened again from its file, the dialog opened again and read back.
+TEST_F(PropertyWalk, AdvancedProjectPropertiesReadBackAfterReopeningTheProject) {
+  open_designer();
+  using pane_fn = CRuntimeClass* (*)(CString*);
+  auto view_two = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewTwo"));
+  ASSERT_TRUE(view_two);
+  CString title;
+  CWnd* pane = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
+  ASSERT_TRUE(pane);
+  // Docked right of the screen, as the host docks it, tall enough to show
+  // its "Advanced" button.
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 920, 800, SWP_NOZORDER);
+  view->MoveWindow(0, 0, 640, 760);
+  ASSERT_TRUE(pane->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(640, 0, 910, 760), &frame, 0xE902));
+  pump();
+  constexpr int advanced = 1118, tabs = 1120, dismiss = 1121;
+  auto with_advanced = [&](const std::function<void(const walked_sheet&)>& call) {
+    bool shown = false;
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG,
+                                      {delvo_test::run([&](HWND d) {
+                                         shown = true;
+                                         call(walked_sheet{d, GetDlgItem(d, tabs), 0});
+                                       }),
+                                       delvo_test::act(plat_ui_action::press, dismiss)},
+                                      u"", 1);
+    r.template_id = 206;
+    plat_responder_add(r);
+    advance(1000);
+    EXPECT_TRUE(delvo_test::click_item(pane->GetSafeHwnd(), advanced));
+    pump();
+    EXPECT_TRUE(shown) << "\"Advanced\" opened no dialog";
+  };
+  std::vector<std::string> faults;
+  shown_sheet set, read;
+  with_advanced([&](const walked_sheet& s) {
+    change_sheet(s, faults);
+    set = read_sheet(s);
+  });
+  ASSERT_FALSE(set.empty());
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  pump();
+  with_advanced([&](const walked_sheet& s) { read = read_sheet(s); });
+  compare(set, read, faults);
+  for (const std::string& f : faults) ADD_FAILURE() << "advanced project properties: " << f;
+  pane->DestroyWindow();
+  delete pane;
+}
 
 }  // namespace property_walk
 }  // namespace prop_test
