@@ -108,7 +108,10 @@ cairo_surface_t* gallery_controls_image() {
   if (!w) return nullptr;
   fill_controls(w);
   pump_until_idle();
-  // A tooltip shown on request over the default button.
+  // A tooltip shown on request below the default button, with the pointer
+  // resting away from the window (a tip keeps clear of the pointer, and an
+  // earlier scene may have left it over the window).
+  SetCursorPos(0, 0);
   HWND target = GetDlgItem(w, 1);
   tooltip_show(tooltip_window(), "Runs the model from INITIAL TIME to FINAL TIME", target, 0);
   pump_until_idle();
