@@ -56,6 +56,7 @@ CDelvoTableControl::~CDelvoTableControl() {
 
 void CDelvoTableControl::ResetDefaults() {
   CControlText::ResetDefaults();
+  m_bFilled = false;
   m_table.DeleteContents();
   PROP_DELVOTABLE fresh;
   m_table.Copy(fresh);
@@ -80,7 +81,7 @@ void CDelvoTableControl::ApplyStyles(BOOL quiet) {
 
 int CDelvoTableControl::UpdateOthers(int) {
   if (!bUpdatesEnabled) return 0;
-  Rebuild();
+  if (!AppendNewPoints()) Rebuild();
   return 1;
 }
 
@@ -124,7 +125,10 @@ void CDelvoTableControl::SizeToContent() {
 }
 
 void CDelvoTableControl::CopyProperties(CControl* target, BOOL offset, int dx, int dy) {
-  if (auto* t = dynamic_cast<CDelvoTableControl*>(target)) t->m_table.Copy(m_table);
+  if (auto* t = dynamic_cast<CDelvoTableControl*>(target)) {
+    t->m_table.Copy(m_table);
+    t->m_bFilled = false;
+  }
   CControlText::CopyProperties(target, offset, dx, dy);
 }
 
@@ -142,6 +146,7 @@ void CDelvoTableControl::WriteXml(std::ostream& out) {
 
 int CDelvoTableControl::SetControlProperty(GENERALCONTAINER* c) {
   if (!c || !c->pData) return CControlText::SetControlProperty(c);
+  m_bFilled = false;
   const CString& verb = *static_cast<CString*>(c->pData);
   auto is = [&](const char16_t* name) { return verb.CompareNoCase(name) == 0; };
   struct colour_verb {
@@ -295,6 +300,7 @@ void CDelvoTableControl::OnEndEdit(int row, int col) {
   if (!m_pGrid || !m_pGrid->IsValid(row, col)) return;
   auto* def = reinterpret_cast<PROP_DELVOTABLE_VALUES_ROW*>(m_pGrid->GetItemData(row, col));
   if (!def) return;
+  m_bFilled = false;
   const CString typed(m_pGrid->GetItemText(row, col).c_str());
   const float value = static_cast<float>(std::atof(typed.ToUtf8().c_str()));
   CString element(m_pGrid->GetItemText(m_table.bTranspose ? 0 : row, m_table.bTranspose ? col : 0).c_str());

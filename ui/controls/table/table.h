@@ -8,6 +8,7 @@
 // holding the grid (id 1035) as its only child; the settings live in one
 // PROP_DELVOTABLE that the property editor edits in place.
 #include <string>
+#include <vector>
 
 #include "common/table_records.h"
 #include "platform/grid/grid_ctrl.h"
@@ -70,6 +71,28 @@ class CDelvoTableControl : public CControlText {
   // Grid notifications: a non-zero answer refuses the edit.
   LRESULT OnBeginEdit(int row, int col);
   void OnEndEdit(int row, int col);
+  // A refresh of a time-series table whose lines and runs are those of the
+  // last fill, each series holding the points shown before: the points that
+  // came since are appended, so that a run does not fill the whole grid
+  // again at every step. false, the grid untouched, when anything else
+  // changed.
+  bool AppendNewPoints();
+
+  // What the last time-series fill put in the grid: one entry a line of a
+  // run, in the order filled.
+  struct filled_line {
+    CString name;
+    const PROP_DELVOTABLE_VALUES_ROW* definition = nullptr;
+    CString run;
+    CString heading;
+    std::vector<float> times, values;
+    int index = 0;  // the grid line
+  };
+  std::vector<filled_line> m_filled;
+  // Whether the grid still holds that fill alone: a script's colours, an
+  // enabled or disabled cell or an edited one are wiped by the next fill,
+  // as before.
+  bool m_bFilled = false;
 
  public:
   // The cell text of a value: the custom text, "ERR" without a value, the

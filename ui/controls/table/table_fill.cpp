@@ -2,6 +2,7 @@
 // fills, the cell look, the value texts, and the formatting instructions
 // applied after the fill.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/metrics.h"
@@ -163,29 +164,72 @@ struct table_fill {
     }
     for (INT_PTR r = 0; r < runs.GetSize(); ++r) {
       if (def->bTimeRow && r > 0) break;
-      const CString run_file = RunFileName(runs[r]);
-      CTrevikData data(-1, run_file, l.name, u"Time", 0, 0);
-      const int n = std::max(0, FetchTrevikData(&data));
+      CDelvoTableControl::filled_line f = Fetch(l, runs[r]);
+      const int n = static_cast<int>(f.values.size());
       Grow(n + 1);
-      const int index = AddLine();
-      CStringArray custom;
-      if (def->bUseCustomSeries) BuildTimeSeriesTexts(&custom, runs[r], n, def->strCustomSeries);
+      f.index = AddLine();
       int row, col;
-      at(index, 0, &row, &col);
-      const CString fallback = l.name + u", " + run_file;
-      CString heading;
-      ExpandGraphSeriesText(fallback, &heading, def->strCustomTitle, 6);
-      Cell(row, col, heading, tr ? table.nFirstRowAlignment : table.nFirstColumnAlignment, def, true);
-      for (int i = 0; i < n; ++i) {
-        at(index, i + 1, &row, &col);
-        const CString custom_text = i < custom.GetSize() ? custom[i] : CString();
-        const CString text = t.CellText(*def, data.GetValue(i), true, custom_text, def->bUseCustomSeries != 0);
-        int alignment = def->nCellAlignment;
-        if (row == 0) alignment = table.nFirstRowAlignment;
-        if (col == 0) alignment = table.nFirstColumnAlignment;
-        Cell(row, col, text, alignment, def, false);
+      at(f.index, 0, &row, &col);
+      Cell(row, col, f.heading, tr ? table.nFirstRowAlignment : table.nFirstColumnAlignment, def, true);
+      if (def->bUseCustomSeries) {
+        CStringArray custom;
+        BuildTimeSeriesTexts(&custom, runs[r], n, def->strCustomSeries);
+        for (int i = 0; i < n; ++i) {
+          at(f.index, i + 1, &row, &col);
+          const CString custom_text = i < custom.GetSize() ? custom[i] : CString();
+          Cell(row, col, t.CellText(*def, f.values[size_t(i)], true, custom_text, true), ValueAlignment(*def, row, col),
+               def, false);
+        }
+      } else {
+        Points(f, 0);
       }
+      t.m_filled.push_back(std::move(f));
     }
+  }
+
+  // A line's series from a run, with its heading.
+  CDelvoTableControl::filled_line Fetch(const line& l, const CString& run) {
+    CDelvoTableControl::filled_line f;
+    f.name = l.name;
+    f.definition = t.m_table.arrRows[l.definition];
+    f.run = run;
+    const CString run_file = RunFileName(run);
+    CTrevikData data(-1, run_file, l.name, u"Time", 0, 0);
+    const int n = std::max(0, FetchTrevikData(&data));
+    f.times.resize(size_t(n));
+    f.values.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      f.times[size_t(i)] = data.GetTime(i);
+      f.values[size_t(i)] = data.GetValue(i);
+    }
+    ExpandGraphSeriesText(l.name + u", " + run_file, &f.heading, f.definition->strCustomTitle, 6);
+    return f;
+  }
+
+  int ValueAlignment(const PROP_DELVOTABLE_VALUES_ROW& def, int row, int col) const {
+    if (col == 0) return t.m_table.nFirstColumnAlignment;
+    if (row == 0) return t.m_table.nFirstRowAlignment;
+    return def.nCellAlignment;
+  }
+
+  // The cells of a filled line's points from `first` on.
+  void Points(const CDelvoTableControl::filled_line& f, int first) {
+    const bool tr = t.m_table.bTranspose;
+    for (size_t i = size_t(first); i < f.values.size(); ++i) {
+      const int row = tr ? int(i) + 1 : f.index;
+      const int col = tr ? f.index : int(i) + 1;
+      Cell(row, col, t.CellText(*f.definition, f.values[i], true, CString(), false), ValueAlignment(*f.definition, row, col),
+           f.definition, false);
+    }
+  }
+
+  // The lines in the order they are filled: the fixed ones first.
+  std::vector<line> FillOrder() {
+    std::vector<line> lines = Lines(), order;
+    for (int fixed = 1; fixed >= 0; --fixed)
+      for (const line& l : lines)
+        if ((t.m_table.arrRows[l.definition]->bFixed != 0) == (fixed != 0)) order.push_back(l);
+    return order;
   }
 
   void TimeSeries() {
@@ -196,15 +240,82 @@ struct table_fill {
     g.SetFixedColumnCount(tr ? 0 : 1);
     CStringArray runs;
     GetRunList(&runs);
-    const std::vector<line> lines = Lines();
-    for (const line& l : lines)
-      if (t.m_table.arrRows[l.definition]->bFixed) FillLine(l, runs);
-    if (tr) g.SetFixedColumnCount(g.GetColumnCount());
-    else g.SetFixedRowCount(g.GetRowCount());
-    for (const line& l : lines)
-      if (!t.m_table.arrRows[l.definition]->bFixed) FillLine(l, runs);
+    t.m_filled.clear();
+    bool fixed_done = false;
+    for (const line& l : FillOrder()) {
+      if (!fixed_done && !t.m_table.arrRows[l.definition]->bFixed) {
+        if (tr) g.SetFixedColumnCount(g.GetColumnCount());
+        else g.SetFixedRowCount(g.GetRowCount());
+        fixed_done = true;
+      }
+      FillLine(l, runs);
+    }
+    if (!fixed_done) {
+      if (tr) g.SetFixedColumnCount(g.GetColumnCount());
+      else g.SetFixedRowCount(g.GetRowCount());
+    }
     g.AutoSizeColumns();
   }
+
+  // The refresh of a time-series table while its lines and runs stay: true
+  // with the new points appended, false (nothing changed) when the lines,
+  // the runs, a heading or a point shown before differ, or when the table
+  // has what a fill lays out around its points (blank lines, custom series
+  // texts, formatting instructions, lines stretched to fit).
+  bool Append() {
+    const PROP_DELVOTABLE& table = t.m_table;
+    if (!t.m_bFilled || table.nTableType != TABLE_TIME_SERIES || table.arrFormats.GetSize() > 0 ||
+        table.bExpandRowsToFit || table.bExpandColumnsToFit)
+      return false;
+    CStringArray runs;
+    GetRunList(&runs);
+    std::vector<CDelvoTableControl::filled_line> now;
+    for (const line& l : FillOrder()) {
+      const PROP_DELVOTABLE_VALUES_ROW* def = table.arrRows[l.definition];
+      if (l.name.IsEmpty() || def->bUseCustomSeries) return false;
+      for (INT_PTR r = 0; r < runs.GetSize(); ++r) {
+        if (def->bTimeRow && r > 0) break;
+        if (now.size() >= t.m_filled.size()) return false;
+        const CDelvoTableControl::filled_line& before = t.m_filled[now.size()];
+        if (before.name != l.name || before.definition != def || before.run != runs[r]) return false;
+        CDelvoTableControl::filled_line f = Fetch(l, runs[r]);
+        const size_t shown = before.values.size();
+        if (f.heading != before.heading || f.values.size() < shown ||
+            !std::equal(before.values.begin(), before.values.end(), f.values.begin(), SameBits) ||
+            !std::equal(before.times.begin(), before.times.end(), f.times.begin(), SameBits))
+          return false;
+        f.index = before.index;
+        now.push_back(std::move(f));
+      }
+    }
+    if (now.size() != t.m_filled.size()) return false;
+    int first_new = -1;  // the first point cell that takes a value
+    for (size_t k = 0; k < now.size(); ++k) {
+      const int shown = static_cast<int>(t.m_filled[k].values.size());
+      if (static_cast<int>(now[k].values.size()) > shown && (first_new < 0 || shown + 1 < first_new))
+        first_new = shown + 1;
+    }
+    if (first_new < 0) return true;  // nothing new: the grid shows it all
+    g.SetRedraw(FALSE);
+    for (size_t k = 0; k < now.size(); ++k) {
+      const int shown = static_cast<int>(t.m_filled[k].values.size());
+      const int n = static_cast<int>(now[k].values.size());
+      if (n == shown) continue;
+      Grow(n + 1);
+      Points(now[k], shown);
+    }
+    // Only the columns that took new cells change their width.
+    if (table.bTranspose) {
+      for (const CDelvoTableControl::filled_line& f : now) g.AutoSizeColumn(f.index);
+    } else {
+      for (int col = first_new; col < g.GetColumnCount(); ++col) g.AutoSizeColumn(col);
+    }
+    t.m_filled = std::move(now);
+    g.SetRedraw(TRUE);
+    return true;
+  }
+
+  static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
   // ------------------------------------------------------------ constants
 
@@ -486,10 +597,22 @@ int CDelvoTableControl::Rebuild() {
   g.SetRedraw(FALSE);
   g.DeleteAllItems();
   table_fill fill{*this, g};
-  if (table.nTableType == TABLE_TIME_SERIES) fill.TimeSeries();
-  else if (table.nTableType == TABLE_SUBSCRIPTED_INPUTS) fill.Subscripted();
+  m_bFilled = false;
+  m_filled.clear();
+  if (table.nTableType == TABLE_TIME_SERIES) {
+    fill.TimeSeries();
+    m_bFilled = true;
+  } else if (table.nTableType == TABLE_SUBSCRIPTED_INPUTS) {
+    fill.Subscripted();
+  }
   ApplyFormats(g, table);
   g.SetRedraw(TRUE, TRUE);
   ::InvalidateRect(g.GetSafeHwnd(), nullptr, TRUE);
   return 1;
+}
+
+bool CDelvoTableControl::AppendNewPoints() {
+  if (!m_pGrid || !m_pGrid->GetSafeHwnd()) return false;
+  table_fill fill{*this, *m_pGrid};
+  return fill.Append();
 }

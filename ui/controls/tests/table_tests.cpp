@@ -3,10 +3,12 @@
 // fills, value texts (number formats, thousands grouping, substitutes),
 // the script verbs and formatting instructions, cell editing, the table
 // commands, the CSV text and printing to the recording and PDF printers.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
@@ -15,6 +17,7 @@
 #include "tests/support/responder_rules.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/control_commands.h"
+#include "ui/controls/control_notify.h"
 #include "ui/controls/table/table.h"
 #include "ui/controls/tests/record_builder.h"
 
@@ -335,6 +338,71 @@ TEST_F(table_control, a_time_series_table_shows_a_fixed_time_line_then_one_line_
   EXPECT_EQ(Text(3, 1), u"1234567.00");
   EXPECT_EQ(table->GetGrid()->GetFixedColumnCount(), 1);
   EXPECT_EQ(table->GetGrid()->GetFixedRowCount(), 1);
+}
+
+// A run refreshes the table at every step. Whatever came since the last
+// refresh, the grid then shows what a fill of the whole grid shows: the
+// same cells, fixed lines and column widths, across the rows or down the
+// columns.
+TEST_F(table_control, refreshes_while_a_run_goes_on_show_what_a_whole_fill_shows) {
+  PROP_DELVOTABLE_VALUES_ROW* time = AddTableRow(table->m_table, u"Time");
+  time->bFixed = 1;
+  time->bTimeRow = 1;
+  time->strNumberFormat = u"%.0f";
+  time->bUseDefaultFormat = 0;
+  AddTableRow(table->m_table, u"population");
+  auto& times = services.series[u"base.qdf|Time"];
+  auto& people = services.series[u"base.qdf|population"];
+  // The run so far: its first `n` points, the population growing by a tenth.
+  auto run_to = [&](int n, float start = 100) {
+    times.clear();
+    people.clear();
+    for (int i = 0; i < n; ++i) {
+      times.push_back({float(i), float(i)});
+      people.push_back({float(i), start * std::pow(1.1f, float(i))});
+    }
+  };
+  auto shown = [&] {
+    std::vector<std::string> out = Lines();
+    CGridCtrl* g = table->GetGrid();
+    std::string widths = "fixed " + std::to_string(g->GetFixedRowCount()) + "," +
+                         std::to_string(g->GetFixedColumnCount()) + " widths";
+    for (int c = 0; c < g->GetColumnCount(); ++c) widths += " " + std::to_string(g->GetColumnWidth(c));
+    out.push_back(widths);
+    return out;
+  };
+  struct step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const step steps[] = {
+      {"nothing new", [] {}},
+      {"the run adds points", [&] { run_to(4); }},
+      {"it adds more at two refreshes", [&] {
+         run_to(6);
+         table->UpdateOthers(NOTIFY_REFRESH_SELF);
+         run_to(40);
+       }},
+      {"one more", [&] { run_to(41); }},
+      {"the run starts again", [&] { run_to(2, 50); }},
+      {"a point shown before changes", [&] { people[0].second = 7; }},
+      {"a second run is loaded", [&] { services.runs = {u"base", u"policy"}; }},
+      {"the first run is gone", [&] { services.runs = {u"policy"}; }},
+  };
+  for (int transpose = 0; transpose <= 1; ++transpose) {
+    services.runs = {u"base"};
+    run_to(1);
+    table->m_table.bTranspose = transpose;
+    Show();
+    for (const step& s : steps) {
+      SCOPED_TRACE(std::string(s.what) + (transpose ? ", transposed" : ""));
+      s.change();
+      table->UpdateOthers(NOTIFY_REFRESH_SELF);
+      const std::vector<std::string> refreshed = shown();
+      table->Rebuild();
+      EXPECT_EQ(refreshed, shown());
+    }
+  }
 }
 
 TEST_F(table_control, value_texts_group_only_numbers_and_keep_the_sign_apart) {
