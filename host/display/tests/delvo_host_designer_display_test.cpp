@@ -15,7 +15,6 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -45,6 +44,8 @@ class DesignerOnDisplay : public ::testing::Test {
     project = dir.file("project/");
     ASSERT_TRUE(delvo_test::write_sample_project(project, DELVO_SAMPLE_MODEL));
   }
+  // The bytes of the project's screen file.
+  std::string screen_file() const { return dir.read("project/SCREENS/Main.QNN"); }
   // Starts delvo-host as a designer with `before` and `after` around
   // --display; its frame, or 0.
   xcb_window_t start(const std::string& before, const std::string& after) {
@@ -83,36 +84,39 @@ class DesignerOnDisplay : public ::testing::Test {
     AdjustWindowRectEx(&edges, WS_OVERLAPPEDWINDOW, TRUE, 0);
     return POINT{shown.left - edges.left + px, shown.top - edges.top + py};
   }
-  // What the X window of the frame at `shown` shows, as far as it lies
-  // on the screen (the designer with its panes is wider than the screen):
-  // rows of readable_width(shown) pixels.
-  int readable_width(const RECT& shown) {
-    return std::min<int>(shown.right, x.screen_width()) - std::max<int>(shown.left, 0);
+  // What the display shows where the frame is, as a user sees it (a
+  // window over the frame included), as far as it lies on the screen.
+  struct seen {
+    std::vector<uint32_t> pixels;
+    RECT area{};  // screen rectangle of `pixels`
+  };
+  seen on_screen(xcb_window_t frame) {
+    seen out;
+    RECT shown{};
+    if (x.geometry(frame, &shown)) out.pixels = x.screen_pixels(shown, &out.area);
+    return out;
   }
-  std::vector<uint32_t> shown_pixels(xcb_window_t frame, const RECT& shown) {
-    return x.pixels(frame, readable_width(shown), shown.bottom - shown.top);
-  }
-  // How many pixels of the view in the X window's pixels `whole` (the
-  // frame at `shown`) differ from the picture headless delvo-host makes of
-  // the project with `options`; -1 when either picture is missing.
-  int differing_from_headless(const std::vector<uint32_t>& whole, const RECT& shown, POINT view,
-                              const std::string& options, const std::string& name) {
+  // How many pixels of the view (its client origin at screen point `view`)
+  // in what the display showed differ from the picture headless delvo-host
+  // makes of the project with `options`; -1 when either picture is missing.
+  int differing_from_headless(const seen& display, POINT view, const std::string& options, const std::string& name) {
     const std::string command = std::string("\"") + DELVO_HOST + "\" --check-paint --type 2 \"" + project +
                                 "Sample.qnp\" " + options + " --png \"" + dir.file(name + ".png") + "\" > /dev/null 2> \"" +
                                 dir.file(name + ".txt") + "\"";
-    if (whole.empty() || std::system(command.c_str()) != 0) return -1;
+    if (display.pixels.empty() || std::system(command.c_str()) != 0) return -1;
     cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file(name + ".png").c_str());
     if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) return -1;
     const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
     const int stride = cairo_image_surface_get_stride(png);
     const unsigned char* data = cairo_image_surface_get_data(png);
-    const int width = readable_width(shown);
+    const RECT& a = display.area;
     int differing = 0;
     for (int y = 0; y < h - 4; ++y)
-      for (int x0 = 0; x0 < w - 4 && view.x - shown.left + x0 < width; ++x0) {
+      for (int x0 = 0; x0 < w - 4; ++x0) {
+        const POINT at{view.x + x0, view.y + y};
+        if (at.x < a.left || at.x >= a.right || at.y < a.top || at.y >= a.bottom) continue;
         const uint32_t headless = *reinterpret_cast<const uint32_t*>(data + y * stride + x0 * 4) & 0xFFFFFF;
-        const size_t at_display = size_t(view.y - shown.top + y) * size_t(width) + size_t(view.x - shown.left + x0);
-        if (at_display < whole.size() && whole[at_display] != headless) ++differing;
+        differing += display.pixels[size_t(at.y - a.top) * size_t(a.right - a.left) + size_t(at.x - a.left)] != headless;
       }
     cairo_surface_destroy(png);
     return differing;
@@ -125,19 +129,15 @@ class DesignerOnDisplay : public ::testing::Test {
 x11_display DesignerOnDisplay::x;
 
 TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisplayShowed) {
+  const std::string before = screen_file();
   const xcb_window_t frame = start("", "");
   ASSERT_NE(frame, 0u) << dir.read("err.txt");
   ctrl("t");  // design mode
   // The display shows the screen in design mode as a full paint does,
   // every control drawn.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  {
-    RECT shown{};
-    ASSERT_TRUE(x.geometry(frame, &shown));
-    const std::vector<uint32_t> whole = shown_pixels(frame, shown);
-    EXPECT_EQ(differing_from_headless(whole, shown, at(frame, 0, 0), "--design on", "design"), 0)
-        << "in design mode the display differs from a full paint " << dir.read("design.txt");
-  }
+  EXPECT_EQ(differing_from_headless(on_screen(frame), at(frame, 0, 0), "--design on", "design"), 0)
+      << "in design mode the display differs from a full paint " << dir.read("design.txt");
   // A right click on the empty screen: its menu; "Properties..." is its
   // last item.
   x.click(at(frame, 700, 250), 3);
@@ -147,8 +147,10 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
   x.key(XK_Return, true);
   x.key(XK_Return, false);
   EXPECT_NE(wait_for([&] { return x.find_titled("Properties"); }), 0u) << "no property sheet on the display";
-  // The Run button dragged 90 to the right, saved, design mode off.
-  x.click(at(frame, 150, 58));
+  // The Run button dragged 90 to the right, saved, design mode off. The
+  // press selects it and drags it, as a user drags (a click just before
+  // would make the press a double click, which shows the sheet); it takes
+  // the frame back from the sheet, which hides.
   x.move_to(at(frame, 150, 58));
   x.button(1, true);
   for (int step = 1; step <= 9; ++step) x.move_to(at(frame, 150 + step * 10, 58));
@@ -156,42 +158,26 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
   ctrl("s");
   ctrl("t");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  RECT shown{};
-  ASSERT_TRUE(x.geometry(frame, &shown));
   const POINT view = at(frame, 0, 0);
-  const std::vector<uint32_t> whole = x.pixels(frame, shown.right - shown.left, shown.bottom - shown.top);
+  const seen last = on_screen(frame);
   x.close_window(frame);
   EXPECT_EQ(finish(), 0) << dir.read("err.txt");
+  EXPECT_NE(screen_file(), before) << "the dragged button was not saved";
 
   // Opened again headless, the project pictures what the display showed.
-  const std::string again = std::string("\"") + DELVO_HOST + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png \"" +
-                            dir.file("reopened.png") + "\" > /dev/null 2> \"" + dir.file("err2.txt") + "\"";
-  ASSERT_EQ(std::system(again.c_str()), 0) << dir.read("err2.txt");
-  cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file("reopened.png").c_str());
-  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-  const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
-  const int stride = cairo_image_surface_get_stride(png);
-  const unsigned char* data = cairo_image_surface_get_data(png);
-  const int width = shown.right - shown.left;
-  int differing = 0;
-  for (int y = 0; y < h - 4; ++y)
-    for (int x0 = 0; x0 < w - 4; ++x0) {
-      const uint32_t headless = *reinterpret_cast<const uint32_t*>(data + y * stride + x0 * 4) & 0xFFFFFF;
-      const size_t at_display = size_t(view.y - shown.top + y) * size_t(width) + size_t(view.x - shown.left + x0);
-      if (at_display < whole.size() && whole[at_display] != headless) ++differing;
-    }
-  cairo_surface_destroy(png);
-  EXPECT_EQ(differing, 0) << "the reopened screen differs from what the display last showed";
+  EXPECT_EQ(differing_from_headless(last, view, "", "reopened"), 0)
+      << "the reopened screen differs from what the display last showed " << dir.read("reopened.txt");
 }
 
 TEST_F(DesignerOnDisplay, SavingAfterTheWindowClosedAtOnceLeavesTheScreen) {
-  const std::string before = dir.read(project + "SCREENS/Main.QNN");
+  const std::string before = screen_file();
+  ASSERT_FALSE(before.empty());
   const xcb_window_t frame = start("--design on", "--command 57603");
   ASSERT_NE(frame, 0u) << dir.read("err.txt");
   x.close_window(frame);
   EXPECT_EQ(finish(), 1) << dir.read("err.txt");
   EXPECT_NE(dir.read("err.txt").find("File/Save (57603) is greyed"), std::string::npos) << dir.read("err.txt");
-  EXPECT_TRUE(dir.read(project + "SCREENS/Main.QNN") == before);
+  EXPECT_TRUE(screen_file() == before);
 }
 
 }  // namespace

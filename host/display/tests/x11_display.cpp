@@ -26,6 +26,7 @@ x11_display::x11_display() {
   for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
   root_ = it.data->root;
   screen_width_ = it.data->width_in_pixels;
+  screen_height_ = it.data->height_in_pixels;
   conn_ = c;
 }
 
@@ -142,9 +143,11 @@ bool x11_display::geometry(xcb_window_t xid, RECT* screen) {
   return true;
 }
 
-std::vector<uint32_t> x11_display::pixels(xcb_window_t xid, int width, int height) {
+namespace {
+std::vector<uint32_t> image(xcb_connection_t* conn, xcb_window_t xid, int x, int y, int width, int height) {
   xcb_get_image_reply_t* img = xcb_get_image_reply(
-      conn_, xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, uint16_t(width), uint16_t(height), ~0u),
+      conn,
+      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, int16_t(x), int16_t(y), uint16_t(width), uint16_t(height), ~0u),
       nullptr);
   std::vector<uint32_t> out;
   if (!img) return out;
@@ -160,6 +163,17 @@ std::vector<uint32_t> x11_display::pixels(xcb_window_t xid, int width, int heigh
   }
   std::free(img);
   return out;
+}
+}  // namespace
+
+std::vector<uint32_t> x11_display::pixels(xcb_window_t xid, int width, int height) {
+  return image(conn_, xid, 0, 0, width, height);
+}
+
+std::vector<uint32_t> x11_display::screen_pixels(const RECT& area, RECT* read) {
+  const RECT screen{0, 0, screen_width_, screen_height_};
+  if (!IntersectRect(read, &area, &screen)) return {};
+  return image(conn_, root_, read->left, read->top, read->right - read->left, read->bottom - read->top);
 }
 
 xcb_window_t x11_display::find_titled(const std::string& title, bool ending) {

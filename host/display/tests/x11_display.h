@@ -33,11 +33,14 @@ class x11_display {
 
   // The window's place on the screen and size; false when it is gone.
   bool geometry(xcb_window_t xid, RECT* screen);
-  // The screen's width in pixels.
-  int screen_width() const { return screen_width_; }
   // The window's pixels as 0x00RRGGBB, row after row; empty when unreadable
-  // (a part off the screen cannot be read).
+  // (a part off the screen cannot be read). Where another window covers it
+  // the X server gives no defined pixels: screen_pixels reads what shows.
   std::vector<uint32_t> pixels(xcb_window_t xid, int width, int height);
+  // What the screen shows over `area`, as far as it lies on the screen
+  // (`*read` gets that part): rows of its width, windows over windows as a
+  // user sees them.
+  std::vector<uint32_t> screen_pixels(const RECT& area, RECT* read);
   // A mapped top-level X window whose title is `title` (or, when `ending`,
   // ends with it); 0 when none.
   xcb_window_t find_titled(const std::string& title, bool ending = false);
@@ -48,7 +51,7 @@ class x11_display {
   uint8_t keycode(uint32_t keysym);
   xcb_connection_t* conn_ = nullptr;
   xcb_window_t root_ = 0;
-  int screen_width_ = 0;
+  int screen_width_ = 0, screen_height_ = 0;
 };
 
 // Runs the calling thread's messages (the presenter shows and reads on its
