@@ -601,14 +601,28 @@ int main(int argc, char** argv) {
       GetWindowRect(frame.GetSafeHwnd(), &outer);
       GetClientRect(frame.GetSafeHwnd(), &client);
       if (g_view) GetClientRect(g_view, &view_rect);
-      if (client.right < view_rect.right + files_width + properties_width) {
+      // The panes share what the screen leaves beside the view: a frame
+      // wider than the screen has its right edge, the caption's buttons
+      // with it, off the screen. The Files pane gives up room first, down
+      // to the width of its folders' names, then the Properties pane,
+      // whose form then scrolls.
+      constexpr int least_files_width = 160, least_properties_width = 200;
+      RECT work{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      const int room = (work.right - work.left) - ((outer.right - outer.left) - client.right) - view_rect.right;
+      int files = files_width, properties = properties_width;
+      if (files + properties > room) {
+        files = std::max(least_files_width, room - properties);
+        properties = std::max(least_properties_width, room - files);
+      }
+      if (client.right < view_rect.right + files + properties) {
         SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0,
-                     outer.right - outer.left + view_rect.right + files_width + properties_width - client.right,
+                     outer.right - outer.left + view_rect.right + files + properties - client.right,
                      outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
         GetClientRect(frame.GetSafeHwnd(), &client);
       }
-      panes[0]->MoveWindow(view_rect.right, 0, files_width, client.bottom, TRUE);
-      panes[1]->MoveWindow(view_rect.right + files_width, 0, properties_width, client.bottom, TRUE);
+      panes[0]->MoveWindow(view_rect.right, 0, files, client.bottom, TRUE);
+      panes[1]->MoveWindow(view_rect.right + files, 0, properties, client.bottom, TRUE);
       pump();
     }
     if (opened != 1) {

@@ -1,6 +1,7 @@
 // The designer (delvo-host --type 2) on an X display, worked through XTest
 // as a user works it: Ctrl+T switches design mode, and the display shows
-// every control as a full paint does; a right click on the
+// every control as a full paint does, the frame with its panes fitting the
+// screen; a right click on the
 // empty screen opens the screen's menu, whose "Properties..." shows the
 // property sheet; a control dragged, Ctrl+S and the window closed leave a
 // project that, opened again headless, pictures what the display last
@@ -132,6 +133,12 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
   const std::string before = screen_file();
   const xcb_window_t frame = start("", "");
   ASSERT_NE(frame, 0u) << dir.read("err.txt");
+  // The frame with its panes lies wholly on the screen, the caption's
+  // buttons at its right end too.
+  RECT shown{}, on{};
+  const RECT screen = x.screen();
+  ASSERT_TRUE(x.geometry(frame, &shown));
+  EXPECT_TRUE(IntersectRect(&on, &shown, &screen) && EqualRect(&on, &shown)) << shown.right << " > " << screen.right;
   ctrl("t");  // design mode
   // The display shows the screen in design mode as a full paint does,
   // every control drawn.

@@ -171,8 +171,8 @@ std::vector<uint32_t> x11_display::pixels(xcb_window_t xid, int width, int heigh
 }
 
 std::vector<uint32_t> x11_display::screen_pixels(const RECT& area, RECT* read) {
-  const RECT screen{0, 0, screen_width_, screen_height_};
-  if (!IntersectRect(read, &area, &screen)) return {};
+  const RECT whole = screen();
+  if (!IntersectRect(read, &area, &whole)) return {};
   return image(conn_, root_, read->left, read->top, read->right - read->left, read->bottom - read->top);
 }
 

@@ -33,6 +33,8 @@ class x11_display {
 
   // The window's place on the screen and size; false when it is gone.
   bool geometry(xcb_window_t xid, RECT* screen);
+  // The screen's rectangle.
+  RECT screen() const { return RECT{0, 0, screen_width_, screen_height_}; }
   // The window's pixels as 0x00RRGGBB, row after row; empty when unreadable
   // (a part off the screen cannot be read). Where another window covers it
   // the X server gives no defined pixels: screen_pixels reads what shows.
