@@ -841,9 +841,10 @@ int main(int argc, char** argv) {
       else
         std::fprintf(stderr, "[help] %s command %u\n", plat_utf16_to_utf8(h.file).c_str(), h.command);
     }
-    // A rule that could not act as a user would is a failure.
+    // A rule that could not act as a user would is a failure, and in strict
+    // mode so is a dialog the lint finds laid out wrong.
     for (const std::string& failure : plat_responder_failures()) {
-      std::fprintf(stderr, "delvo-host: the responder could not act: %s\n", failure.c_str());
+      std::fprintf(stderr, "delvo-host: the responder: %s\n", failure.c_str());
       status = 1;
     }
     std::fflush(stdout);

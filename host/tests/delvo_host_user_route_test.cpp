@@ -105,7 +105,7 @@ TEST_F(DelvoHostUserRoute, WhatAUserCouldNotDoFailsSayingWhy) {
       {"a save after the frame closed", "", "--design on --command File/Exit --command 57603",
        "delvo-host: File/Save (57603) is greyed"},
       {"a rule aimed at a hidden item", "when dialog template 244 press 1715\n", "--click 150,226",
-       "the responder could not act: dialog 244 \"Follow which variable?\": item 1715 hidden"},
+       "delvo-host: the responder: dialog 244 \"Follow which variable?\": item 1715 hidden"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -10,7 +10,8 @@
 // running after its rule acted gets one more idle round for the messages the
 // actions caused, then ends as if unanswered (strict mode aside: a rule did
 // act). Loops without a kind are not the responder's: they end with their
-// default, unrecorded.
+// default, unrecorded. In strict mode every dialog, sheet and windowed
+// picker is linted once set up, and what the lint finds is a failure too.
 // Thread-safe: workers may raise message boxes.
 #include <functional>
 #include <string>
@@ -86,8 +87,9 @@ struct plat_ui_event {
   INT_PTR result = 0;     // how it ended
   std::string note;       // what the responder could not do ("no button 4"), else empty
   // Strict mode: what the dialog lint found in the dialog or sheet once it
-  // was set up (platform/dialogs/dialog_lint.h), and the ids of its items
-  // hidden then, for the caller to judge against what shows them.
+  // was set up (platform/dialogs/dialog_lint.h), each fault also listed as
+  // a failure, and the ids of its items hidden then, for the caller to
+  // judge against what shows them.
   std::vector<std::string> lint;
   std::vector<int> hidden;
 };
@@ -114,11 +116,13 @@ std::vector<plat_ui_event> plat_responder_log();
 std::vector<plat_ui_event> plat_responder_unanswered();
 std::vector<std::string> plat_responder_lint_faults();
 void plat_responder_clear_log();
-// The rules that could not act, one line each ("dialog 160 \"Caption\": item
-// 1009 hidden"), oldest first; cleared with the log.
+// The rules that could not act and, in strict mode, the lint's faults, one
+// line each after the dialog's kind, template and caption ("dialog 160
+// \"Caption\": item 1009 hidden", "dialog 191 \"Formatting\": laid out
+// wrong: item 1504 ..."), oldest first; cleared with the log.
 std::vector<std::string> plat_responder_failures();
-// Called (in strict mode) at once for each rule that cannot act, on the
-// loop's thread: test support fails the running test there.
+// Called (in strict mode) at once for each failure, on the loop's thread:
+// test support fails the running test there.
 void plat_responder_set_failure_hook(std::function<void(const std::string&)> hook);
 
 // For the layer's modal things that have no loop of their own (common

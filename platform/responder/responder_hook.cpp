@@ -16,6 +16,9 @@
 // messages are handled), then ends as if unanswered after all: a box with
 // its default button, a dialog by pressing its default push button (and, if
 // that does not end it, with that button's id).
+// In strict mode a dialog, sheet or windowed picker is linted once it is set
+// up (when it first idles), and each fault is a failure like a rule that
+// could not act: a test fails on a dialog a user would see laid out wrong.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -283,13 +286,29 @@ plat_idle_answer unanswered(plat_modal& loop, open_loop& o) {
   return plat_idle_answer::acted;
 }
 
+// What the lint found in the dialog as it was set up, each fault a failure
+// (a strict test fails, naming the item). The loop's name already says
+// which dialog, so the fault's own leading `dialog "Caption": ` goes.
+void fail_layout(const plat_modal& loop, const std::vector<std::string>& lint) {
+  if (lint.empty()) return;
+  const std::string name = name_loop(loop);
+  const std::string own = "dialog \"" + plat_utf16_to_utf8(window_text(loop.window)) + "\": ";
+  for (const std::string& fault : lint) {
+    const std::string what = fault.starts_with(own) ? fault.substr(own.size()) : fault;
+    plat_responder_record_failure(name, "laid out wrong: " + what);
+  }
+}
+
 plat_idle_answer respond(plat_modal& loop) {
   std::shared_ptr<open_loop> o = find_or_add(loop);
   o->is_box = is_box_kind(loop.kind);
   if (!o->recorded) {
-    plat_responder_pick pick = plat_responder_record(describe(loop, *o), true);
+    plat_ui_event seen = describe(loop, *o);
+    const std::vector<std::string> lint = seen.lint;
+    plat_responder_pick pick = plat_responder_record(std::move(seen), true);
     o->recorded = true;
     o->serial = pick.serial;
+    fail_layout(loop, lint);
     if (pick.matched && !loop.answered) {
       loop.answered = true;
       o->step = phase::acted;

@@ -53,6 +53,7 @@ std::string plat_responder_type_into(plat_modal& loop, HWND dialog, int id, cons
 // as a user does: the entry clicked (a combo box dropped first), or reached
 // with the arrow keys when out of sight.
 std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int index, const std::u16string& text);
-// Records a rule that could not act: `what` names the loop, `why` the
-// item and the reason. In strict mode the installed failure hook hears it.
+// Records a failure (a rule that could not act, a lint fault): `what` names
+// the loop, `why` the item and the reason. In strict mode the installed
+// failure hook hears it.
 void plat_responder_record_failure(const std::string& what, const std::string& why);

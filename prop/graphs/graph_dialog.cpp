@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
@@ -44,14 +45,29 @@ BOOL CDelvoGraphDialog::CreatePage(CWnd* parent, const CRect& rect) {
   // hiding a nested set hides its pages too.
   if (parent && parent->GetSafeHwnd() && ::GetParent(m_hWnd) != parent->GetSafeHwnd())
     ::SetParent(m_hWnd, parent->GetSafeHwnd());
+  // On a tab strip the place is kept inside the strip's display area: the
+  // places the page sets give reach a pixel into the row of tabs and, on
+  // the table row's dialog, over the strip's frame.
+  CRect place = rect;
+  HWND strip = parent ? parent->GetSafeHwnd() : nullptr;
+  char16_t kind[32] = {};
+  if (strip && ::GetClassNameW(strip, kind, 31) && std::u16string_view(kind) == WC_TABCONTROLW) {
+    RECT display{};
+    ::GetClientRect(strip, &display);
+    ::SendMessageW(strip, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
+    place.left = std::max(place.left, display.left);
+    place.top = std::max(place.top, display.top);
+    place.right = std::min(place.right, display.right);
+    place.bottom = std::min(place.bottom, display.bottom);
+  }
   // The place is given in pixels for the usual dialog font; where the
   // font's dialog units come out wider, the page keeps its own size rather
   // than losing its right-hand controls.
   RECT own{};
   ::GetWindowRect(m_hWnd, &own);
-  const int width = std::max(int(rect.Width()), int(own.right - own.left));
-  const int height = std::max(int(rect.Height()), int(own.bottom - own.top));
-  ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, width, height, SWP_NOZORDER);
+  const int width = std::max(int(place.Width()), int(own.right - own.left));
+  const int height = std::max(int(place.Height()), int(own.bottom - own.top));
+  ::SetWindowPos(m_hWnd, nullptr, place.left, place.top, width, height, SWP_NOZORDER);
   ::ShowWindow(m_hWnd, SW_HIDE);
   return TRUE;
 }

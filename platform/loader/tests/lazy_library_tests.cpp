@@ -64,8 +64,9 @@ TEST(lazy_library, a_missing_library_fails_its_feature_with_its_message_and_the_
     plat_lazy_redirect(*c.library, "libdelvo-no-such-library.so.1");
     const std::string said = c.use();
     EXPECT_FALSE(said.empty()) << "the feature worked without its library";
-    if (said.find("pictures") != std::string::npos)
+    if (said.find("pictures") != std::string::npos) {
       EXPECT_NE(said.find("libdelvo-no-such-library.so.1"), std::string::npos) << said;
+    }
     EXPECT_FALSE(plat_lazy_bound(*c.library));
     plat_lazy_redirect(*c.library, nullptr);
     EXPECT_EQ(c.use(), "");

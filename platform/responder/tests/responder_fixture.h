@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/responder/responder.h"
+#include "tests/support/every_test/responder_failures.h"
 #include "tests/support/responder_rules.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"

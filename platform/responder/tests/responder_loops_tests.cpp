@@ -79,8 +79,7 @@ class ResponderLoops : public Responder {
     for (HWND w : made_)
       if (IsWindow(w)) DestroyWindow(w);
     DestroyWindow(owner_);
-    plat_responder_set_failure_hook(
-        [](const std::string& failure) { ADD_FAILURE() << "the responder could not act: " << failure; });
+    delvo_test::fail_tests_on_responder_failures();
     Responder::TearDown();
   }
   HWND make_dialog(const char16_t* caption, fake_dialog* state, HWND owner = nullptr) {

@@ -2,7 +2,10 @@
 // item only when it is shown, enabled, inside the dialog and uncovered, and
 // arrive as injected input that the real controls handle; a rule that cannot
 // act is a failure naming the dialog, the item and why, which fails a
-// strict test at once. Menus choose only present, enabled items.
+// strict test at once, and so is what the lint finds in a strict test's
+// dialog once it is set up. Menus choose only present, enabled items.
+#include <gtest/gtest-spi.h>
+
 #include <optional>
 
 #include "platform/dialogs/dialog_template_writer.h"
@@ -116,9 +119,37 @@ TEST_F(ResponderAsUser, InStrictModeARuleThatCannotActFailsAtOnce) {
   plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, 8), act(plat_ui_action::press, IDOK)}));
   seen s;
   EXPECT_EQ(show(&s), IDOK);
-  plat_responder_set_failure_hook(
-      [](const std::string& failure) { ADD_FAILURE() << "the responder could not act: " << failure; });
-  EXPECT_EQ(heard, std::vector<std::string>{"dialog \"Settings\": item 8 hidden"});
+  delvo_test::fail_tests_on_responder_failures();
+  // What the lint found as the dialog was set up comes first, then the rule.
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "dialog \"Settings\": laid out wrong: item 12 Button \"Twelve\" at (343,114)-(413,137) is cut "
+                       "by the client area (0,0)-(350,195)",
+                       "dialog \"Settings\": laid out wrong: item 11 Button \"Eleven\" at (175,85)-(245,108) overlaps "
+                       "10 Button \"Ten\" at (175,85)-(245,108)",
+                       "dialog \"Settings\": item 8 hidden"}));
+}
+
+INT_PTR closing_proc(HWND dialog, UINT m, WPARAM w, LPARAM) {
+  if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) EndDialog(dialog, LOWORD(w));
+  return m == WM_INITDIALOG;
+}
+
+// A dialog with one check box `width` dialog units wide.
+INT_PTR show_check_box(short width) {
+  plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 160, 40, u"Layout");
+  t.item(DLG_CLASS_BUTTON, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 4, width, 10, 5,
+         u"Insert before row");
+  return DialogBoxIndirectParamW(HINSTANCE{}, reinterpret_cast<LPCDLGTEMPLATEW>(t.bytes()), nullptr, closing_proc,
+                                 0);
+}
+
+TEST_F(ResponderAsUser, InStrictModeADialogLaidOutWrongFailsTheTestNamingTheItem) {
+  plat_responder_set_strict(true);
+  plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::answer, IDCANCEL)}));
+  EXPECT_EQ(show_check_box(120), IDCANCEL);  // fits: no failure
+  EXPECT_NONFATAL_FAILURE(show_check_box(30),
+                          "the strict responder: dialog \"Layout\": laid out wrong: item 5 Button "
+                          "\"Insert before row\": its caption needs");
 }
 
 TEST_F(ResponderAsUser, AMenuRuleChoosesOnlyAPresentEnabledItem) {

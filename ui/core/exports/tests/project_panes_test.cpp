@@ -314,7 +314,9 @@ TEST_F(ProjectsLibrary, ThePluginSettingsListAndDeleteLibraryPackages) {
       listed.push_back(plat_utf16_to_utf8(text).substr(library.size()));
     }
     for (int i = 0; i < n; ++i)
-      if (listed[size_t(i)] == "first.dpk") EXPECT_TRUE(delvo_test::click_list_entry(d, 1157, i));
+      if (listed[size_t(i)] == "first.dpk") {
+        EXPECT_TRUE(delvo_test::click_list_entry(d, 1157, i));
+      }
     delvo_test::click_item(d, 1156);
     delvo_test::click_item(d, IDCANCEL);
   })});
