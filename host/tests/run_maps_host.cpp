@@ -1,7 +1,8 @@
 // A host that runs a model as delvosim-run does (the engine loaded by name,
 // the model loaded, run and its table written) and then says which of the
-// libraries of single features its process has mapped: a headless run needs
-// none of them. Linked as delvosim-run is.
+// libraries of single features its process has mapped, and whether it
+// looked up an icon, a cursor or another resource: a headless run shows
+// nothing, so it needs none of them. Linked as delvosim-run is.
 //
 //   run-maps-host MODEL.qmf RUNFOLDER
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/simulation/interface_exports.h"
 #include "host/display/display.h"
 #include "platform/loader/loader.h"
+#include "platform/resources/resource_table.h"
 
 namespace {
 
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
   }
   const std::set<std::string> found = mapped_feature_libraries();
   for (const std::string& file : found) printf("mapped: %s\n", file.c_str());
-  if (!found.empty()) return 1;
-  printf("a run of %zu table bytes mapped no feature library\n", bytes);
+  const uint64_t looked_up = plat_resource_lookups();
+  if (looked_up) printf("looked up %llu icons, cursors or resources\n", static_cast<unsigned long long>(looked_up));
+  if (!found.empty() || looked_up) return 1;
+  printf("a run of %zu table bytes mapped no feature library and looked up no icon or resource\n", bytes);
   return 0;
 }

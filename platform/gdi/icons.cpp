@@ -1,5 +1,6 @@
 // Icons and cursors: an AND mask and a colour image with a hotspot.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -27,9 +28,17 @@ struct icon : object {
   POINT hotspot{0, 0};
   std::vector<uint32_t> mask;    // 0xFFFFFF keeps the destination
   std::vector<uint32_t> colour;  // XORed onto what the mask keeps
+  // A stock shape not drawn yet: its number (see draw_stock).
+  std::atomic<int> undrawn{0};
 };
 
-icon* get_icon(uint32_t id) { return get<icon>(id); }
+void draw_stock(icon& ic);
+
+icon* get_icon(uint32_t id) {
+  icon* ic = get<icon>(id);
+  if (ic && ic->undrawn.load(std::memory_order_acquire)) draw_stock(*ic);
+  return ic;
+}
 
 // The pixels of a bitmap object, 0x00RRGGBB.
 bool read_bitmap(HBITMAP h, int& w, int& ht, std::vector<uint32_t>& out) {
@@ -133,14 +142,34 @@ std::unique_ptr<icon> make_stock(int id, bool is_icon) {
   return from_shape(m, 0x000000, 0x000000, POINT{15, 15}, false);
 }
 
+std::mutex stock_lock;
+
+// A stock shape is drawn when something first looks at it: window classes
+// name their cursors when they are registered, and a program that shows
+// nothing never needs the pixels.
+void draw_stock(icon& ic) {
+  std::lock_guard guard(stock_lock);
+  const int id = ic.undrawn.load(std::memory_order_relaxed);
+  if (!id) return;
+  auto drawn = make_stock(id, ic.is_icon);
+  ic.width = drawn->width;
+  ic.height = drawn->height;
+  ic.hotspot = drawn->hotspot;
+  ic.mask = std::move(drawn->mask);
+  ic.colour = std::move(drawn->colour);
+  plat_note_resource_lookup();
+  ic.undrawn.store(0, std::memory_order_release);
+}
+
 uint32_t stock_image(int id, bool is_icon) {
-  static std::mutex lock;
   static auto* table = new std::vector<std::pair<int, uint32_t>>;
-  std::lock_guard guard(lock);
+  std::lock_guard guard(stock_lock);
   const int key = is_icon ? -id : id;
   for (const auto& [k, v] : *table)
     if (k == key) return v;
-  auto ic = make_stock(id, is_icon);
+  auto ic = std::make_unique<icon>();
+  ic->is_icon = is_icon;
+  ic->undrawn = id;
   ic->stock = true;
   const uint32_t h = insert(std::move(ic));
   table->emplace_back(key, h);

@@ -2,6 +2,7 @@
 #include "platform/resources/resource_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -61,9 +62,29 @@ bool make_key(HMODULE module, LPCWSTR type, LPCWSTR name, resource_key* key) {
 struct attached_table {
   const plat_compiled_table* table;
   HMODULE module;
-  std::map<resource_key, const plat_compiled_resource*> index;  // keys with a null module
+  // Keys with a null module, made at the first look: every library attaches
+  // its table when it loads, and most programs look in few of them.
+  std::map<resource_key, const plat_compiled_resource*> index;
+  bool indexed = false;
   std::shared_ptr<const void> alive;  // dropped at detach; views hold it
 };
+
+// The caller holds `mu`.
+const std::map<resource_key, const plat_compiled_resource*>& index_of(attached_table& a) {
+  if (!a.indexed) {
+    for (size_t k = 0; k < a.table->count; ++k) {
+      const plat_compiled_resource& e = a.table->entries[k];
+      resource_key key;
+      const LPCWSTR type = e.type_name ? e.type_name : MAKEINTRESOURCEW(e.type_number);
+      const LPCWSTR name = e.name ? e.name : MAKEINTRESOURCEW(e.number);
+      if (make_key(nullptr, type, name, &key)) a.index[key] = &e;
+    }
+    a.indexed = true;
+  }
+  return a.index;
+}
+
+std::atomic<uint64_t> lookups{0};
 
 std::mutex mu;
 std::map<resource_key, plat_resource_bytes>& table() {
@@ -84,13 +105,6 @@ void plat_resource_attach_table(const plat_compiled_table* t, const void* anchor
   a->table = t;
   a->module = plat_module_of_address(anchor);
   a->alive = std::make_shared<int>(0);
-  for (size_t k = 0; k < t->count; ++k) {
-    const plat_compiled_resource& e = t->entries[k];
-    resource_key key;
-    const LPCWSTR type = e.type_name ? e.type_name : MAKEINTRESOURCEW(e.type_number);
-    const LPCWSTR name = e.name ? e.name : MAKEINTRESOURCEW(e.number);
-    if (make_key(nullptr, type, name, &key)) a->index[key] = &e;
-  }
   std::lock_guard<std::mutex> g(mu);
   attached().push_back(std::move(a));
 }
@@ -115,8 +129,9 @@ static plat_resource_view view_in_attached(HMODULE owner, const char* table_name
   plat_resource_view view;
   for (const auto& a : attached()) {
     if (a->module != owner || (table_name && std::string(table_name) != a->table->module)) continue;
-    auto found = a->index.find(key);
-    if (found == a->index.end()) continue;
+    const auto& index = index_of(*a);
+    auto found = index.find(key);
+    if (found == index.end()) continue;
     view.data = found->second->bytes;
     view.size = found->second->size;
     view.keep = a->alive;
@@ -126,6 +141,7 @@ static plat_resource_view view_in_attached(HMODULE owner, const char* table_name
 }
 
 plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR name) {
+  plat_note_resource_lookup();
   resource_key key;
   plat_resource_view view;
   if (!make_key(module, type, name, &key)) return view;
@@ -144,6 +160,7 @@ plat_resource_view plat_resource_view_of(HMODULE module, LPCWSTR type, LPCWSTR n
 }
 
 plat_resource_view plat_resource_view_in_table(HMODULE module, const char* table_name, LPCWSTR type, LPCWSTR name) {
+  plat_note_resource_lookup();
   resource_key key;
   plat_resource_view view;
   if (!make_key(nullptr, type, name, &key)) return view;
@@ -172,6 +189,7 @@ void plat_resource_forget_module(HMODULE module) {
 }
 
 std::vector<WORD> plat_resource_numbers(HMODULE module, WORD type, const char* table_name) {
+  plat_note_resource_lookup();
   const HMODULE owner = compiled_module(module);
   std::vector<WORD> out;
   auto take = [&](const resource_key& k) {
@@ -184,7 +202,7 @@ std::vector<WORD> plat_resource_numbers(HMODULE module, WORD type, const char* t
         if (key.module == module) take(key);
     for (const auto& a : attached())
       if (a->module == owner && (!table_name || std::string(table_name) == a->table->module))
-        for (const auto& [key, entry] : a->index) take(key);
+        for (const auto& [key, entry] : index_of(*a)) take(key);
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -198,3 +216,7 @@ std::string plat_resource_module_name(HMODULE module) {
     if (a->module == owner) return a->table->module;
   return {};
 }
+
+uint64_t plat_resource_lookups() { return lookups.load(std::memory_order_relaxed); }
+
+void plat_note_resource_lookup() { lookups.fetch_add(1, std::memory_order_relaxed); }

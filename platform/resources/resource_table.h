@@ -59,3 +59,9 @@ std::vector<WORD> plat_resource_numbers(HMODULE module, WORD type, const char* t
 
 // The module's name as its compiled table gives it (empty when it has none).
 std::string plat_resource_module_name(HMODULE module);
+
+// How many times this process has looked in its resource tables or drawn a
+// stock icon or cursor: a program that shows nothing does neither, so a
+// headless run reads 0.
+uint64_t plat_resource_lookups();
+void plat_note_resource_lookup();

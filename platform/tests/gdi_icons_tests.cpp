@@ -22,6 +22,18 @@ TEST(GdiIcons, StockCursorsAndIconsAreShared) {
   EXPECT_EQ(info.xHotspot, 0u);
   DeleteObject(info.hbmMask);
   DeleteObject(info.hbmColor);
+  // A stock shape is drawn when first looked at, whole: the cross is 32 by
+  // 32 with its hotspot in the middle.
+  ICONINFO cross{};
+  ASSERT_TRUE(GetIconInfo(LoadCursorW(HINSTANCE{}, IDC_CROSS), &cross));
+  EXPECT_EQ(cross.xHotspot, 15u);
+  EXPECT_EQ(cross.yHotspot, 15u);
+  BITMAP shape{};
+  ASSERT_TRUE(GetObjectW(cross.hbmMask, sizeof shape, &shape));
+  EXPECT_EQ(shape.bmWidth, 32);
+  EXPECT_EQ(shape.bmHeight, 32);
+  DeleteObject(cross.hbmMask);
+  DeleteObject(cross.hbmColor);
   // Icons are not drawing objects.
   EXPECT_FALSE(DeleteObject(make_handle<HGDIOBJ>(handle_id(arrow))));
 }

@@ -100,6 +100,13 @@ TEST(CaseFold, EqualWithoutCaseTable) {
       {"\xC4\xB0", "i", false},                                           // dotted capital I: no simple fold
       {"\xFF", "\xFE", false},                                            // malformed bytes stay distinct
       {"a\xFF", "A\xFF", true},
+      {"Control Panel", "CONTROL PANEL", true},                           // all ASCII
+      {"Control Panel", "Control Pane", false},
+      {"", "", true},
+      {"", "a", false},
+      {"cla\xC5\xBF", "CLAS", true},                                   // ASCII, then a long s
+      {"cla\xC5\xBF", "CLA", false},
+      {"ab\xC3\x89", "AC\xC3\xA9", false},                             // differs before the first non-ASCII
   };
   for (const auto& r : rows) EXPECT_EQ(plat_equal_nocase(r.a, r.b), r.equal) << r.a << " / " << r.b;
 }

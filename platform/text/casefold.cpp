@@ -2,6 +2,7 @@
 // scripts the Windows code pages carry.
 #include "platform/text/casefold.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -120,8 +121,20 @@ std::u16string plat_fold_utf16(std::u16string_view text) {
 }
 
 bool plat_equal_nocase(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  return plat_fold_utf8(a) == plat_fold_utf8(b);
+  // Names are mostly ASCII: while both sides are, their foldings are equal
+  // exactly when the bytes fold alike, without making either folding. A
+  // character past ASCII may fold to ASCII in fewer bytes (the long s), so
+  // from the first one the rest is compared folded.
+  size_t i = 0;
+  const size_t n = std::min(a.size(), b.size());
+  for (; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) break;
+    if (x != y && plat_fold_case(x) != plat_fold_case(y)) return false;
+  }
+  // What is left on the longer side folds to at least one byte.
+  if (i == n) return a.size() == b.size();
+  return plat_fold_utf8(a.substr(i)) == plat_fold_utf8(b.substr(i));
 }
 
 bool plat_equal_nocase(std::u16string_view a, std::u16string_view b) {
