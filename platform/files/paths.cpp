@@ -65,7 +65,10 @@ void split_into(std::string_view text, std::vector<std::string>& parts) {
   }
 }
 
-std::string resolve(std::string_view path, resolve_mode mode) {
+// `found`, when given, receives what the one look of an absolute path
+// written as it exists saw (st_mode 0 when the path took the long way).
+std::string resolve(std::string_view path, resolve_mode mode, struct stat* found = nullptr) {
+  if (found) found->st_mode = 0;
   if (path.empty()) {
     errno = ENOENT;
     return {};
@@ -95,7 +98,10 @@ std::string resolve(std::string_view path, resolve_mode mode) {
     std::string exact(view);
     while (exact.size() > 1 && exact.back() == '/') exact.pop_back();
     struct stat st;
-    if (stat(exact.c_str(), &st) == 0) return exact;
+    if (stat(exact.c_str(), &st) == 0) {
+      if (found) *found = st;
+      return exact;
+    }
   }
 
   std::vector<std::string> parts;
@@ -190,10 +196,12 @@ std::string plat_current_directory() {
 }
 
 bool plat_set_current_directory(std::string_view path) {
-  std::string native = plat_native_path(path);
-  if (native.empty()) return false;
+  // The one look of a path written as it exists already says whether it is
+  // a folder (hosts switch folders at every engine call).
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return false;
+  std::string native = resolve(path, resolve_mode::existing, &st);
+  if (native.empty()) return false;
+  if (st.st_mode == 0 && stat(native.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return false;

@@ -10,6 +10,7 @@
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/project.h"
+#include "ui/core/set_cur_dir.h"
 #include "ui/core/value_manager.h"
 
 namespace {
@@ -60,7 +61,12 @@ int CDelvoBase::SaveStep() {
 
 void CDelvoBase::NotifyControlsDuringRun(int force) {
   if (!force && !(m_pProject && m_pProject->bWipState == 1)) return;
-  DelvoCommandProc(106, 2, nullptr);
+  {
+    // Each control asks the engine for its values, and each engine call
+    // would switch to the model's folder and back: switched once for all.
+    CSetCurDir here(m_engineHost.model_folder);
+    DelvoCommandProc(106, 2, nullptr);
+  }
   // On a display the user sees each step, though the run keeps the thread
   // busy until its end.
   plat_present_now();

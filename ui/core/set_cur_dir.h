@@ -1,6 +1,9 @@
 #pragma once
 // CSetCurDir: the current folder switched for one scope and put back at its
-// end. An empty folder changes nothing.
+// end. An empty folder changes nothing, and neither does the folder that is
+// already current: a switch looks the folder up on the disk, and the engine
+// calls that switch to the model's folder come by the thousand while a run
+// updates a screen (the caller holds the folder once around them).
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ class CSetCurDir {
     const DWORD n = GetCurrentDirectoryW(DWORD(old.size()), old.data());
     if (n == 0 || n >= old.size()) return;
     m_old.assign(old.data(), n);
+    if (SameFolder(m_old, folder)) return;
     m_changed = SetCurrentDirectoryW(folder.c_str()) != FALSE;
   }
   ~CSetCurDir() {
@@ -24,6 +28,18 @@ class CSetCurDir {
   bool Changed() const { return m_changed; }
 
  private:
+  // The same spelling, whichever separators, and with or without the last.
+  static bool SameFolder(const std::u16string& a, const std::u16string& b) {
+    const auto is_separator = [](char16_t c) { return c == u'/' || c == u'\\'; };
+    size_t na = a.size(), nb = b.size();
+    while (na > 1 && is_separator(a[na - 1])) --na;
+    while (nb > 1 && is_separator(b[nb - 1])) --nb;
+    if (na != nb) return false;
+    for (size_t i = 0; i < na; ++i)
+      if (a[i] != b[i] && !(is_separator(a[i]) && is_separator(b[i]))) return false;
+    return true;
+  }
+
   std::u16string m_old;
   bool m_changed = false;
 };

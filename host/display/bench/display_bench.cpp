@@ -4,12 +4,16 @@
 // the model through the real libDelvoU.so, core and engine, each step of
 // the run changing what every control shows, painted and copied to the X
 // server; and the time from an X button press (XTest) to the push button's
-// BN_CLICKED. With DELVO_BENCH_SHOT set, the screen as the X server shows
-// it is written there as a PNG.
+// BN_CLICKED. A whole run counts its frames (each flush of the presenter
+// to the X server) and gives the frames a second, the median and the worst
+// frame. With DELVO_BENCH_SHOT set, the screen as the X server shows it is
+// written there as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -264,6 +268,47 @@ void BM_RunShownOnAScreenOfTwoHundredControls(benchmark::State& state) {
 }
 BENCHMARK(BM_RunShownOnAScreenOfTwoHundredControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Stands between the window core and the X presenter and times each of its
+// flushes: a frame is the time from the flush before (or the run's start)
+// to the end of the one that shows it, so what the run, the painting and
+// the copy took in between all count.
+class frame_clock : public plat_presenter {
+ public:
+  explicit frame_clock(x11_presenter* x) : x_(x) {}
+  void shown(HWND top) override { x_->shown(top); }
+  void hidden(HWND top) override { x_->hidden(top); }
+  void moved(HWND top) override { x_->moved(top); }
+  void destroyed(HWND top) override { x_->destroyed(top); }
+  void text_changed(HWND top) override { x_->text_changed(top); }
+  void damaged(HWND top, const RECT& area) override {
+    drawn_ = true;
+    x_->damaged(top, area);
+  }
+  void cursor_changed(HCURSOR cursor) override { x_->cursor_changed(cursor); }
+  bool idle() override {
+    const bool acted = x_->idle();
+    if (timing_ && drawn_) {
+      const auto now = std::chrono::steady_clock::now();
+      frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+      last_ = now;
+    }
+    drawn_ = false;
+    return acted;
+  }
+  void start() {
+    timing_ = true;
+    drawn_ = false;
+    last_ = std::chrono::steady_clock::now();
+  }
+  void stop() { timing_ = false; }
+  std::vector<double> frames;  // milliseconds
+
+ private:
+  x11_presenter* x_;
+  bool timing_ = false, drawn_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
 // A whole run of 400 steps at one go, as the Run button starts it: the
 // thread is busy until the end, and the screen is shown at every step.
 void BM_WholeRunShownStepByStep(benchmark::State& state) {
@@ -276,13 +321,27 @@ void BM_WholeRunShownStepByStep(benchmark::State& state) {
     host_display_close();
     return;
   }
-  constexpr int steps_per_run = 400;  // 100 years by a quarter
+  frame_clock clock(host_display_presenter());
+  plat_set_presenter(&clock);
+  double seconds = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    clock.start();
     host.command(5, 2, nullptr);
     host.pump();
+    clock.stop();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  state.counters["frames/s"] =
-      benchmark::Counter(double(state.iterations()) * steps_per_run, benchmark::Counter::kIsRate);
+  plat_set_presenter(host_display_presenter());
+  std::vector<double> frames = clock.frames;
+  std::sort(frames.begin(), frames.end());
+  if (!frames.empty()) {
+    state.counters["frames/s"] = double(frames.size()) / seconds;
+    state.counters["frames a run"] = double(frames.size()) / double(state.iterations());
+    state.counters["median frame ms"] = frames[frames.size() / 2];
+    state.counters["p99 frame ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    state.counters["worst frame ms"] = frames.back();
+  }
   check_shown(state, host);
   host.stop();
   host_display_close();
