@@ -78,6 +78,11 @@ struct gathered_points {
   std::unique_ptr<float[]> values;  // every position's values in turn, each written once
   size_t values_room = 0;           // how many `values` has room for
   std::vector<size_t> first;    // where each position's values begin; one more at the end
+  // The store and its version the points were gathered from, and how many
+  // of its saving times.
+  const run_store_t* store = nullptr;
+  uint64_t store_version = 0;
+  int64_t times = 0;
 
   bool has(int32_t p) const { return p >= 0 && size_t(p) + 1 < first.size(); }
   const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
@@ -91,6 +96,12 @@ struct gathered_points {
 // rooms it has when they are large enough.
 void gather_points(const run_store_t* store, int64_t times, gathered_points& out);
 gathered_points gather_points(const run_store_t* store, int64_t times);
+// The series of saved position `position` (as store_position_series gives
+// it) from the points the last run file written in the background gathered,
+// when they are those of `store` as it stands, all its times: true, with the
+// count written. False when there are none such.
+bool gathered_position_series(const run_store_t* store, int32_t position, float* destination, int32_t capacity,
+                              int32_t* written);
 
 // ---- stepped runs (run_output_mode 1 and 2) ----
 // The file of the stepped run written last: its path, its saved-time

@@ -19,11 +19,10 @@
 
 namespace {
 
-// The number of set bits of each byte value (the build targets processors
-// without a population count instruction).
-constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
 constexpr uint32_t RUN_WRITE_BUFFER_BYTES = 1u << 18;
 
+// The number of set bits of each byte value (the build targets processors
+// without a population count instruction).
 constexpr auto bits_in_byte = [] {
   std::array<uint8_t, 256> table{};
   for (int b = 0; b < 256; ++b) table[size_t(b)] = uint8_t((b & 1) + table[size_t(b >> 1)]);
@@ -172,6 +171,9 @@ void gather_points(const run_store_t* store, int64_t times, gathered_points& out
   out.bitmap_bytes = 0;
   out.bits.clear();
   out.first.clear();
+  out.store = store;
+  out.store_version = store ? store->version : 0;
+  out.times = times;
   if (!store) return;
   const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
   out.bitmap_bytes = run_bitmap_bytes(times);
@@ -202,52 +204,75 @@ void gather_points(const run_store_t* store, int64_t times, gathered_points& out
     out.values_room = std::min(points + points / 8, most);
     out.values.reset(new float[out.values_room]);
   }
+  // The values, a group of eight saving times at a time (they share one
+  // change map): a position's points of the group are neighbours in its
+  // run of values. Eight positions that all changed at all eight times (a
+  // model whose values move at every step) are an eight by eight block:
+  // eight values read in a row from each time, eight written in a row to
+  // each position. Walking time by time wrote one value into each
+  // position's run in turn, a page apart, and most of the gathering's time
+  // went in missing the cache and the address translations.
   std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
   float* __restrict values = out.values.get();
   size_t* __restrict at = next.data();
   t = 0;
-  for (const store_node* node = store->head; node && t < times; node = node->next, ++t) {
-    const auto mask = static_cast<uint8_t>(node->mask);
+  for (const store_node* node = store->head; node && t < times;) {
     const uint8_t* __restrict map = node->change_map;
-    const float* __restrict changed = node->values;
-    const int32_t available = node->value_count;
-    int32_t d = 0;
-    if (t == 0) {
-      // Every position has its first point: a change, or the zero the
-      // store compared with.
-      for (size_t p = 0; p < count; ++p) {
-        float value = 0.0f;
-        if (map[p] & mask) value = d < available ? changed[d++] : (++d, 0.0f);
-        values[at[p]++] = value;
-      }
-      continue;
+    const auto group = static_cast<size_t>(t / 8);
+    // Each time's changed values, by its bit, and how many are used.
+    const float* changed[8] = {};
+    int32_t available[8] = {};
+    int32_t d[8] = {};
+    uint8_t present = 0;
+    for (; node && t < times && node->change_map == map; node = node->next, ++t) {
+      const int k = std::countr_zero(static_cast<uint32_t>(node->mask) | 0x100u);
+      if (k > 7) continue;
+      changed[k] = node->values;
+      available[k] = node->value_count;
+      present |= static_cast<uint8_t>(1u << k);
     }
-    // Eight positions at a time: a run of eight changes with their values
-    // all there is copied without a test each.
-    const int shift = std::countr_zero(mask);
+    // The first time always has a point: the zero the store compared with
+    // where it recorded no change.
+    const uint8_t first_time = group == 0 ? 1 : 0;
+    int32_t least_left = 0;  // values every time of the group still has
+    const auto refresh = [&] {
+      least_left = available[0] - d[0];
+      for (int k = 1; k < 8; ++k) least_left = std::min(least_left, available[k] - d[k]);
+    };
+    refresh();
     size_t p = 0;
-    for (; p + 8 <= count; p += 8) {
-      uint64_t word;
-      std::memcpy(&word, map + p, sizeof word);
-      const uint64_t bits = (word >> shift) & LOW_BITS;
-      if (bits == 0) continue;
-      if (bits == LOW_BITS && d + 8 <= available) {
-        for (size_t i = 0; i < 8; ++i) values[at[p + i]++] = changed[d + int32_t(i)];
-        d += 8;
-        continue;
-      }
-      for (size_t i = p; i < p + 8; ++i) {
-        if (map[i] & mask) {
-          values[at[i]++] = d < available ? changed[d] : 0.0f;
-          ++d;
+    while (p < count) {
+      if (present == 0xFF && p + 8 <= count && least_left >= 8) {
+        uint64_t word;
+        std::memcpy(&word, map + p, sizeof word);
+        if (word == ~uint64_t{0}) {
+          float block[8][8];
+          for (int k = 0; k < 8; ++k) std::memcpy(block[k], changed[k] + d[k], sizeof block[k]);
+          for (int i = 0; i < 8; ++i) {
+            float* __restrict to = values + at[p + size_t(i)];
+            for (int k = 0; k < 8; ++k) to[k] = block[k][i];
+            at[p + size_t(i)] += 8;
+          }
+          for (int k = 0; k < 8; ++k) d[k] += 8;
+          least_left -= 8;
+          p += 8;
+          continue;
         }
       }
-    }
-    for (; p < count; ++p) {
-      if (map[p] & mask) {
-        values[at[p]++] = d < available ? changed[d] : 0.0f;
-        ++d;
+      const auto own = static_cast<uint8_t>(map[p] & present);
+      float* __restrict to = values + at[p];
+      for (uint32_t bits = own | first_time; bits; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        float value = 0.0f;
+        if (own >> k & 1) {
+          if (d[k] < available[k]) value = changed[k][d[k]];
+          ++d[k];
+        }
+        *to++ = value;
       }
+      at[p] = static_cast<size_t>(to - values);
+      if (own) refresh();
+      ++p;
     }
   }
 }
@@ -262,6 +287,20 @@ void gathered_points::expand(size_t p, int64_t times, float* out) const {
     if (static_cast<size_t>(t / 8) < bitmap_bytes && (map[t / 8] >> (t % 8) & 1) && next < n) current = stored[next++];
     out[t] = current;
   }
+}
+
+bool gathered_position_series(const run_store_t* store, int32_t position, float* destination, int32_t capacity,
+                              int32_t* written) {
+  const gathered_points& g = kept_gathering;
+  if (!store || g.store != store || g.store_version != store->version || g.times != store->saved_time_count ||
+      g.times <= 0 || capacity <= 0 || !g.has(position))
+    return false;
+  // Every position has its point at the first time, so the series never
+  // starts with the NA of a position without points.
+  const auto n = static_cast<int32_t>(std::min<int64_t>(capacity, g.times));
+  g.expand(static_cast<size_t>(position), n, destination);
+  *written = n;
+  return true;
 }
 
 std::vector<uint8_t> run_bitmap_all_ones(int64_t points) {

@@ -18,6 +18,7 @@ namespace {
 constexpr int MSG_STORE_FULL = 1063;
 
 run_store_t the_store;
+uint64_t store_versions = 0;
 
 uint32_t store_chunk_bytes(int32_t slots) {
   return slots <= 10000 ? static_cast<uint32_t>(std::max(100 * slots, 4096)) : 1000000u;
@@ -48,6 +49,7 @@ bool create_store() {
       s.saved_slots[s.saved_slot_count++] = slot;
     }
   }
+  s.version = ++store_versions;
   the_store = s;
   current_run_store = &the_store;
   return true;
@@ -160,6 +162,7 @@ int run_store_record() {
     s.head = node;
   s.tail = node;
   ++s.saved_time_count;
+  s.version = ++store_versions;
   return 0;
 }
 
@@ -178,6 +181,12 @@ void abandon_run_store() {
 
 int32_t store_position_series(const run_store_t* store, int32_t position, float* destination, int32_t capacity) {
   if (!store || position < 0 || position >= store->saved_slot_count || !destination) return 0;
+  // The run file just written gathered every position's points: a series
+  // from them is one pass over its own values, where the walk below visits
+  // every saving time's record (a Flexitune move's graph read its series
+  // that way, a thousand records for each).
+  int32_t gathered = 0;
+  if (gathered_position_series(store, position, destination, capacity, &gathered)) return gathered;
   float current = 0.0f;
   int32_t written = 0;
   for (const store_node* node = store->head; node && written < capacity; node = node->next) {

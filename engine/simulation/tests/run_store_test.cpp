@@ -108,13 +108,16 @@ TEST_F(RunStoreTest, FreeingTheStoreForgetsTheRun) {
 // the store: stores that end inside a group of eight saving times, on its
 // last time and one past it, with slots that change at some times only, one
 // that starts at zero and one that starts elsewhere, and a file that takes
-// fewer times than the store holds.
+// fewer times than the store holds; and runs in which every value moves at
+// every time, gathered eight times by eight slots at once.
 TEST_F(RunStoreTest, GatheredPointsAreTheStoredSeries) {
   struct gather_case {
     int stored;
     int written;
+    bool moving = false;
   };
-  const gather_case CASES[] = {{1, 1}, {7, 7}, {8, 8}, {9, 9}, {17, 17}, {23, 12}, {16, 3}};
+  const gather_case CASES[] = {{1, 1},        {7, 7},        {8, 8},        {9, 9},      {17, 17},
+                               {23, 12},      {16, 3},       {17, 17, true}, {25, 20, true}, {16, 16, true}};
   // More saved slots than a word of a change map holds bytes.
   std::string text = RUN_MODEL_TEXT;
   for (int i = 0; i < 19; ++i) text += "x" + std::to_string(i) + " = Time * " + std::to_string(i) + " ~~|\n";
@@ -126,7 +129,7 @@ TEST_F(RunStoreTest, GatheredPointsAreTheStoredSeries) {
       if (t % 5 == 2) changes["stock"] = 2.5f * float(t);
       if (t == 0) changes["flow"] = 4.0f;
       // Some times change everything, others a few slots.
-      const bool all = t % 6 == 5;
+      const bool all = c.moving || t % 6 == 5;
       for (int i = 0; i < 19; ++i)
         if (all || (t + i) % 4 == 0) changes["x" + std::to_string(i)] = float(t * 100 + i);
       if (all) changes.insert({{"late", -float(t)}, {"stock", float(t) / 3}, {"flow", float(t) + 0.5f}});
@@ -139,7 +142,7 @@ TEST_F(RunStoreTest, GatheredPointsAreTheStoredSeries) {
     for (int32_t p = 0; p < store->saved_slot_count; ++p) {
       const int32_t s = store->saved_slots[p];
       const std::string label = "stored " + std::to_string(c.stored) + " written " + std::to_string(c.written) +
-                                " slot " + std::to_string(s);
+                                (c.moving ? " moving" : "") + " slot " + std::to_string(s);
       std::vector<float> live(size_t(c.stored));
       ASSERT_EQ(read_live_run_series(s, live.data(), c.stored, 0), c.stored) << label;
       live.resize(size_t(c.written));
