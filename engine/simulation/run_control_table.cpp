@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_looks.h"
 #include "engine/simulation/table_number.h"
+#include "engine/simulation/table_numbers.h"
 
 namespace {
 
@@ -226,6 +228,17 @@ bool write_table(int run, table_output& out) {
     if (n > 1 && std::all_of(column + 1, column + n, [first = column[0]](uint32_t v) { return v == first; }))
       held[c].length = static_cast<int>(put_table_number(held[c].text, TABLE_NUMBER_ROOM, values[c * static_cast<size_t>(times)]) - held[c].text);
   }
+  // The changing columns' numbers of a row are laid out four at a time
+  // first (where the processor allows), then written in column order.
+  std::vector<int32_t> offsets;
+  const bool vectored = table_numbers_vectored() && count * static_cast<size_t>(times) <= INT32_MAX;
+  if (vectored)
+    for (size_t c = 0; c < count; ++c)
+      if (held[c].length < 0) offsets.push_back(static_cast<int32_t>(c * static_cast<size_t>(times)));
+  const size_t changing = offsets.size();
+  offsets.resize((changing + 3) / 4 * 4, 0);
+  std::vector<uint64_t> laid_out(3 * offsets.size());
+  const table_number_texts texts{laid_out.data(), laid_out.data() + 2 * offsets.size()};
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
@@ -233,7 +246,29 @@ bool write_table(int run, table_output& out) {
     }
     at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
     const float* value = values + r;
-    if (r < shortest) {
+    if (r < shortest && vectored) {
+      lay_out_table_numbers(value, offsets.data(), offsets.size(), texts);
+      const uint64_t* text = texts.text;
+      const uint64_t* length = texts.length;
+      const int32_t* offset = offsets.data();
+      for (const held_text& h : held) {
+        *at++ = '\t';
+        if (h.length >= 0) {
+          std::memcpy(at, h.text, TABLE_NUMBER_ROOM);
+          at += h.length;
+          continue;
+        }
+        if (*length) {
+          std::memcpy(at, text, 16);
+          at += *length;
+        } else {
+          at = put_table_number(at, TABLE_NUMBER_ROOM, value[*offset]);
+        }
+        text += 2;
+        ++length;
+        ++offset;
+      }
+    } else if (r < shortest) {
       for (size_t c = 0; c < count; ++c, value += times) {
         *at++ = '\t';
         if (held[c].length < 0) {

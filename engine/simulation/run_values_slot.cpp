@@ -34,10 +34,13 @@ bool read_record(const loaded_run* r, int64_t at, int64_t points, int64_t limit,
   out.bits.assign(static_cast<size_t>(bitmap), 0);
   if (!loaded_run_read(r, at, out.bits.data(), static_cast<int64_t>(out.bits.size()))) return false;
   at += static_cast<int64_t>(out.bits.size());
-  std::vector<uint8_t> bytes(static_cast<size_t>(n) * 4);
-  if (!loaded_run_read(r, at, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
+  // The values are read straight into place (little-endian, as the file).
   out.values.resize(static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; ++i) out.values[i] = std::bit_cast<float>(get_le32(bytes.data() + 4 * i));
+  if (!loaded_run_read(r, at, out.values.data(), 4 * n)) return false;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int64_t i = 0; i < n; ++i)
+      out.values[i] = std::bit_cast<float>(get_le32(reinterpret_cast<const uint8_t*>(out.values.data() + i)));
+  }
   return true;
 }
 
@@ -137,10 +140,21 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
   float current = na_value();
   for (int64_t t = 0; t < e; ++t) {
     // Eight times without a new value (a series that holds still) at once.
-    if (t % 8 == 0 && t + 8 <= e && rec.bits[static_cast<size_t>(t / 8)] == 0) {
-      std::fill_n(destination + t, 8, data ? na_value() : current);
-      t += 7;
-      continue;
+    if (t % 8 == 0 && t + 8 <= e) {
+      const uint8_t byte = rec.bits[static_cast<size_t>(t / 8)];
+      if (byte == 0) {
+        std::fill_n(destination + t, 8, data ? na_value() : current);
+        t += 7;
+        continue;
+      }
+      // Eight new values: copied at once.
+      if (byte == 0xFF && next + 8 <= rec.values.size()) {
+        std::copy_n(rec.values.begin() + static_cast<std::ptrdiff_t>(next), 8, destination + t);
+        next += 8;
+        current = destination[t + 7];
+        t += 7;
+        continue;
+      }
     }
     if (bit_set(rec.bits, t)) {
       if (next >= rec.values.size()) return static_cast<int>(t);

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/table_numbers.h"
 
 namespace {
 
@@ -41,6 +43,45 @@ TEST(RunTableNumber, WritesWhatPercentGWrites) {
     float v = __builtin_bit_cast(float, static_cast<uint32_t>(bits));
     ASSERT_EQ(table_number(v), format_text("%g", static_cast<double>(v))) << bits;
   }
+}
+
+// A row's numbers laid out four at a time are each the text of the number
+// alone, wherever they lie in the block; those left to the one-at-a-time
+// routine are the unusual ones only.
+TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
+  std::vector<float> values = {1.0f, -1.0f, 0.1f, 0.125f, 1e-4f, 9.99999e-5f, 123456.0f, 999999.0f, 999999.5f,
+                               1e6f, 2.5f, 9.999995f, 99999.95f, 0.000999999f, 2.0f / 3.0f, -0.000123456f, 0.0f,
+                               -0.0f, 1e-45f, na_value(), std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), 3.4028235e38f, 1.17549435e-38f};
+  for (int k = -6; k <= 7; ++k) {
+    float v = std::nextafter(static_cast<float>(std::pow(10.0, k)), 0.0f);
+    for (int i = 0; i < 5; ++i, v = std::nextafter(v, std::numeric_limits<float>::infinity())) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
+    values.push_back(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
+  const size_t count = values.size();
+  const size_t room = (count + 3) / 4 * 4;
+  // Every third number from the far end: the numbers are not side by side.
+  std::vector<int32_t> offsets(room, 0);
+  for (size_t i = 0; i < count; ++i) offsets[i] = static_cast<int32_t>((count - 1 - i * 3 % count));
+  std::vector<uint64_t> text(2 * room), length(room);
+  lay_out_table_numbers(values.data(), offsets.data(), count, {text.data(), length.data()});
+  for (size_t i = 0; i < count; ++i) {
+    const float v = values[static_cast<size_t>(offsets[i])];
+    if (length[i] == 0) continue;
+    ASSERT_LE(length[i], 16u) << v;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&text[2 * i]), length[i]), table_number(v)) << v;
+  }
+  if (!table_numbers_vectored()) GTEST_SKIP() << "this processor writes every number one at a time";
+  // The forms a table is made of are laid out: fixed from 1e-4 to 1e6.
+  const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 4.2f};
+  std::vector<int32_t> at = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::vector<uint64_t> usual_text(16), usual_length(8);
+  lay_out_table_numbers(usual, at.data(), 8, {usual_text.data(), usual_length.data()});
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(usual_length[i], table_number(usual[i]).size()) << usual[i];
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "engine/simulation/table_numbers.h"
+
+#include <immintrin.h>
+
+#include "engine/simulation/table_number.h"
+
+namespace {
+
+using namespace table_number_detail;
+
+// Four numbers, as put_table_number lays out one (see there): the decimal
+// exponent from the binary one and the threshold table, one multiplication
+// by the power of ten times 2^32 (truncated to a whole number, as the cast
+// there does; below 2^52, so adding 2^52 as a double gives its bits), the
+// rounding to six digits and their bytes from the table of three digits.
+// The fixed forms (exponent -4 to 5) are laid out here as text of up to 16
+// bytes, the sign put in front by shifting; everything else gets length 0.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void lay_out_four(const float* base, const int32_t* offsets, uint64_t* text,
+                                                                       uint64_t* length) {
+  const __m128i bits = _mm_castps_si128(
+      _mm_mask_i32gather_ps(_mm_setzero_ps(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets)),
+                            _mm_castsi128_ps(_mm_set1_epi32(-1)), 4));
+  const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i field = _mm_srli_epi32(magnitude, 23);
+  __m128i x = _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(field, _mm_set1_epi32(127)), _mm_set1_epi32(78913)), 18);
+  // Zeros and subnormals (field 0) would read before the table; they, the
+  // infinities and NaNs end outside the exponents laid out here.
+  x = _mm_max_epi32(x, _mm_set1_epi32(-38));
+  const __m128i threshold = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(thresholds),
+                               _mm_add_epi32(x, _mm_set1_epi32(1 - LEAST_THRESHOLD)), _mm_set1_epi32(-1), 4);
+  // magnitude >= threshold: one place more (both below 2^31).
+  x = _mm_add_epi32(x, _mm_add_epi32(_mm_set1_epi32(1), _mm_cmpgt_epi32(threshold, magnitude)));
+  const __m128i scale_at = _mm_max_epi32(_mm_sub_epi32(_mm_set1_epi32(5 - LEAST_POWER), x), _mm_setzero_si128());
+  const __m256d scaled = _mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(magnitude)),
+                                       _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales.data(), scale_at,
+                                                                _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8));
+  const __m256d two52 = _mm256_set1_pd(0x1p52);
+  const __m256i fixed =
+      _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), two52)),
+                       _mm256_castpd_si256(two52));
+  // A fraction within 5 units of 2^-32 of a half goes the exact way.
+  const __m256i fraction =
+      _mm256_and_si256(_mm256_add_epi64(fixed, _mm256_set1_epi64x(5 - 0x80000000ll)), _mm256_set1_epi64x(0xFFFFFFFFll));
+  const __m256i near_half = _mm256_cmpgt_epi64(_mm256_set1_epi64x(10), fraction);
+  __m256i whole = _mm256_srli_epi64(_mm256_add_epi64(fixed, _mm256_set1_epi64x(0x80000000ll)), 32);
+  // 999999.5 and up: one place up.
+  const __m256i carried = _mm256_cmpgt_epi64(whole, _mm256_set1_epi64x(999999));
+  whole = _mm256_blendv_epi8(whole, _mm256_set1_epi64x(100000), carried);
+  const __m256i x64 = _mm256_sub_epi64(_mm256_cvtepi32_epi64(x), carried);
+  const __m256i upper = _mm256_srli_epi64(_mm256_mul_epu32(whole, _mm256_set1_epi64x(0x10624DD3)), 38);
+  const __m256i lower = _mm256_sub_epi64(whole, _mm256_mul_epu32(upper, _mm256_set1_epi64x(1000)));
+  const int* digits = reinterpret_cast<const int*>(three_digits.data());
+  const __m256i d = _mm256_or_si256(_mm256_cvtepu32_epi64(_mm256_mask_i64gather_epi32(_mm_setzero_si128(), digits, upper, _mm_set1_epi32(-1), 4)),
+                                    _mm256_slli_epi64(_mm256_cvtepu32_epi64(_mm256_mask_i64gather_epi32(_mm_setzero_si128(), digits, lower, _mm_set1_epi32(-1), 4)), 24));
+  // The place of the last digit that is not 0: the highest set bit of the
+  // digits' values, read from their exponent as a double (below 2^48).
+  const __m256i values = _mm256_xor_si256(d, _mm256_set1_epi64x(0x303030303030ll));
+  const __m256d as_double =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(values, _mm256_castpd_si256(two52))), two52);
+  const __m256i last =
+      _mm256_srli_epi64(_mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(as_double), 52), _mm256_set1_epi64x(1023)), 3);
+  const __m256i one = _mm256_set1_epi64x(1);
+  // Exponent 0 to 5: the point after the first x + 1 digits.
+  const __m256i cut = _mm256_slli_epi64(_mm256_add_epi64(x64, one), 3);
+  const __m256i front = _mm256_and_si256(d, _mm256_sub_epi64(_mm256_sllv_epi64(one, cut), one));
+  const __m256i fixed_text =
+      _mm256_or_si256(_mm256_or_si256(front, _mm256_sllv_epi64(_mm256_set1_epi64x('.'), cut)),
+                      _mm256_slli_epi64(_mm256_xor_si256(d, front), 8));
+  const __m256i fixed_length = _mm256_blendv_epi8(_mm256_add_epi64(x64, one), _mm256_add_epi64(last, _mm256_set1_epi64x(2)),
+                                                  _mm256_cmpgt_epi64(last, x64));
+  // Exponent -4 to -1: "0." and zeros, the digits from place 1 - x on.
+  const __m256i shift = _mm256_slli_epi64(_mm256_sub_epi64(one, x64), 3);
+  const __m256i zeros = _mm256_set1_epi64x(0x3030303030302E30ll);  // "0.000000"
+  const __m256i small_low = _mm256_or_si256(zeros, _mm256_sllv_epi64(d, shift));
+  const __m256i small_high = _mm256_or_si256(_mm256_set1_epi64x(0x3030303030303030ll),
+                                             _mm256_srlv_epi64(d, _mm256_sub_epi64(_mm256_set1_epi64x(64), shift)));
+  const __m256i small_length = _mm256_add_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(2), x64), last);
+  const __m256i is_fixed = _mm256_andnot_si256(_mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(5)),
+                                               _mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(-1)));
+  const __m256i is_small = _mm256_andnot_si256(_mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(-1)),
+                                               _mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(-5)));
+  __m256i text_low = _mm256_blendv_epi8(small_low, fixed_text, is_fixed);
+  __m256i text_high = _mm256_andnot_si256(is_fixed, small_high);
+  __m256i text_length = _mm256_blendv_epi8(small_length, fixed_length, is_fixed);
+  // The sign: the text one byte on, '-' in front.
+  const __m256i negative = _mm256_cvtepi32_epi64(_mm_srai_epi32(bits, 31));
+  text_high = _mm256_blendv_epi8(text_high, _mm256_or_si256(_mm256_slli_epi64(text_high, 8), _mm256_srli_epi64(text_low, 56)),
+                                 negative);
+  text_low = _mm256_blendv_epi8(text_low, _mm256_or_si256(_mm256_slli_epi64(text_low, 8), _mm256_set1_epi64x('-')),
+                                negative);
+  text_length = _mm256_sub_epi64(text_length, negative);
+  const __m256i laid_out = _mm256_andnot_si256(near_half, _mm256_or_si256(is_fixed, is_small));
+  // Each text's two words side by side.
+  const __m256i first = _mm256_unpacklo_epi64(text_low, text_high);   // 0 and 2
+  const __m256i second = _mm256_unpackhi_epi64(text_low, text_high);  // 1 and 3
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), _mm256_permute2x128_si256(first, second, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 4), _mm256_permute2x128_si256(first, second, 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_and_si256(text_length, laid_out));
+}
+
+// The loop apart, so that the constants stay in registers across it.
+__attribute__((target("avx2"))) void lay_out_all(const float* base, const int32_t* offsets, size_t count,
+                                                 const table_number_texts& out) {
+  for (size_t i = 0; i < count; i += 4) lay_out_four(base, offsets + i, out.text + 2 * i, out.length + i);
+}
+
+}  // namespace
+
+bool table_numbers_vectored() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+void lay_out_table_numbers(const float* base, const int32_t* offsets, size_t count, const table_number_texts& out) {
+  if (!table_numbers_vectored()) {
+    for (size_t i = 0; i < count; ++i) out.length[i] = 0;
+    return;
+  }
+  lay_out_all(base, offsets, count, out);
+}
