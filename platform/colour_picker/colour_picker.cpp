@@ -48,6 +48,13 @@ void CColourPicker::SetCustomText(const char16_t* text) { custom_text_ = text ? 
 void CColourPicker::PreSubclassWindow() { ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW); }
 
 BOOL CColourPicker::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  // The button draws its pushed look and its focus at once, through the
+  // owner; the face is the picker's whatever the change.
+  if (message == WM_DRAWITEM && lparam) {
+    Paint(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hDC);
+    if (result) *result = TRUE;
+    return TRUE;
+  }
   if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
     DropDown();
     return FALSE;  // the owner hears the click too
@@ -65,7 +72,11 @@ void CColourPicker::DropDown() {
   for (int i = 0; i < palette_size; ++i)
     if (palette[i] == colour_) current = i;
   if (colour_ > 0xFFFFFF) current = automatic_entry;
+  // The face shows pushed while the palette is open, and raised again
+  // after: both are drawn, not only painted over on the next repaint.
   dropped_ = true;
+  Invalidate(FALSE);
+  UpdateWindow();
   const int entry = plat_colour_palette::run(m_hWnd, default_text_, custom_text_, current);
   bool chosen = false;
   COLORREF colour = colour_;
@@ -80,6 +91,7 @@ void CColourPicker::DropDown() {
   }
   dropped_ = false;
   if (!::IsWindow(m_hWnd)) return;
+  Invalidate(FALSE);
   if (chosen) SetColour(colour);
   if (owner && ::IsWindow(owner)) ::SendMessageW(owner, WM_PICKER_CLOSEUP, WPARAM(colour_), id);
   if (chosen && owner && ::IsWindow(owner) && ::IsWindow(m_hWnd)) ::SendMessageW(owner, WM_PICKER_CHOSEN, WPARAM(colour_), id);

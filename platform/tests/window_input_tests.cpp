@@ -1,5 +1,7 @@
 // Injected input against the message log: clicks and double clicks, the
 // wheel, capture, focus, activation and keys.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/tests/window_test_log.h"
@@ -83,7 +85,10 @@ TEST_F(WindowInput, TheWheelGoesToTheFocusAndBubblesUp) {
   plat_inject_wheel(-WHEEL_DELTA, POINT{120, 20});  // over b, but a has the focus
   pump_until_idle();
   EXPECT_EQ(trace({WM_MOUSEWHEEL}), (std::vector<std::string>{"a:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}));
-  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(log().back().wparam), -WHEEL_DELTA);
+  // The last wheel message: a repaint may follow it in the log.
+  auto last = std::find_if(log().rbegin(), log().rend(), [](const entry& e) { return e.message == WM_MOUSEWHEEL; });
+  ASSERT_NE(last, log().rend());
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(last->wparam), -WHEEL_DELTA);
 }
 
 TEST_F(WindowInput, CaptureTakesTheMouseAcrossWindows) {

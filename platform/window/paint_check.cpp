@@ -43,6 +43,12 @@ struct shown_window {
 
 std::string (*namer)(HWND) = nullptr;
 
+bool waits_for_sight(HWND h) {
+  auto lk = plat_win::take();
+  const plat_win::window* w = plat_win::find(h);
+  return w && plat_win::paint_waits_for_sight(*w);
+}
+
 std::string utf8(const std::u16string& s) { return plat_utf16_to_utf8(s); }
 
 std::string window_text(HWND h) {
@@ -138,6 +144,16 @@ class checker final : public plat_presenter {
       }
       if (!IsWindowVisible(h)) {
         drop(h);  // shown again, it is copied whole
+        continue;
+      }
+      // A window painted only when seen that nothing has looked at yet is
+      // on no display; copying it would be the look that paints it. Its
+      // note waits for the first look, which makes it whole.
+      if (waits_for_sight(h)) {
+        std::lock_guard<std::mutex> g(mu_);
+        pending_note& later = pending_[h];
+        later.changed = true;
+        later.damage = unite(later.damage, n.damage);
         continue;
       }
       RECT r;

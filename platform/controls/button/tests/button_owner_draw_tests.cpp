@@ -91,8 +91,16 @@ TEST_F(ButtonOwnerDraw, DrawItemRecordsForEachChange) {
     pump_until_idle();
     seen.clear();
     c.act(current);
-    pump_until_idle();
+    // What the change drew, taken before the thread goes idle: after input
+    // the paint check repaints every window in full there, which is no
+    // change of the button's.
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
     EXPECT_EQ(seen, c.expected);
+    pump_until_idle();
     SetFocus(parent);
     DestroyWindow(current);
     pump_until_idle();
