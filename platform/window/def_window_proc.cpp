@@ -46,6 +46,17 @@ plat_menu_bar_hooks plat_menu_bar() {
 
 namespace {
 
+bool caption_active(HWND hwnd) {
+  auto lk = take();
+  const window* w = find(hwnd);
+  return w && w->caption_active;
+}
+
+void set_caption_active(HWND hwnd, bool active) {
+  auto lk = take();
+  if (window* w = find(hwnd)) w->caption_active = active;
+}
+
 // A class background is a brush, or a system colour index + 1.
 HBRUSH class_brush(HBRUSH background) {
   uintptr_t v = reinterpret_cast<uintptr_t>(background);
@@ -147,10 +158,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_NCHITTEST: return default_hit_test(hwnd, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
     case WM_NCPAINT:
-      plat_paint_window_frame(hwnd, GetActiveWindow() == hwnd);
+      plat_paint_window_frame(hwnd, caption_active(hwnd));
       return paint_window_scroll_bars(hwnd);
     case WM_NCACTIVATE:
       // The caption shows the new state at once.
+      set_caption_active(hwnd, wparam != 0);
       if (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) plat_paint_window_frame(hwnd, wparam != 0);
       return TRUE;
     case WM_NCLBUTTONDOWN:

@@ -70,6 +70,10 @@ struct window {
   RECT update{};
   bool erase = false;
   bool frame_dirty = false;
+  // The caption drawn active: set by the default WM_NCACTIVATE, so a frame
+  // repainted before the window has heard of a change of activation (sent
+  // from another thread) still shows what it last heard.
+  bool caption_active = false;
   bool internal_paint = false;
   bool redraw_off = false;
   bool paint_when_seen = false;  // top-level windows: plat_paint_when_seen
