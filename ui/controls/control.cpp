@@ -235,7 +235,10 @@ int SnapCoordinate(int v) {
 
 BOOL CControl::MoveControl(const CRect& rect, BOOL snap) {
   if (m_prop.bTabOrderEditing) return 0;
-  if (CWnd* parent = GetParentWindow()) {
+  // The selection's marks lie 4 pixels round the control, drawn by the
+  // parent: they go from the old place and are drawn whole at the new.
+  CWnd* parent = GetParentWindow();
+  if (parent) {
     CRect old = GetControlRect();
     old.InflateRect(4, 4);
     ::InvalidateRect(parent->GetSafeHwnd(), &old, TRUE);
@@ -247,6 +250,11 @@ BOOL CControl::MoveControl(const CRect& rect, BOOL snap) {
   }
   OnRectChanged();
   MarkDocumentModified();
+  if (parent) {
+    CRect now = GetControlRect();
+    now.InflateRect(4, 4);
+    ::InvalidateRect(parent->GetSafeHwnd(), &now, TRUE);
+  }
   return ApplyPosition(TRUE);
 }
 

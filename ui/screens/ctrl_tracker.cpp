@@ -125,7 +125,9 @@ int CCtrlTracker::OnLButtonDown(CWnd* wnd, CPoint point, BOOL allow_invert, CWnd
   } else if (hit < 0) {
     return 0;
   } else {
+    // A handle sizes its control alone: the others' marks go.
     CControl* control = m_pCurrent;
+    InvalidateSelection(wnd);
     ClearSelection();
     Select(control);
     m_rect = control->GetControlRect();

@@ -41,7 +41,7 @@ TEST_F(control_design, the_control_menu_lists_its_items_and_the_view_carries_the
   EXPECT_EQ(screen.view->m_pLastMenuControl, b);
   EXPECT_GT(b->nWidth, 60);  // sized to its caption
   // Outside design mode a right click shows nothing.
-  GetDesignState()->bDesignMode = 0;
+  screen.view->SwitchDesignMode(FALSE);
   const size_t shown = plat_responder_log().size();
   click_at(b, {5, 5}, plat_mouse_button::right);
   EXPECT_EQ(plat_responder_log().size(), shown);

@@ -274,6 +274,10 @@ TEST_F(drawing_tools, a_click_with_a_shape_tool_draws_nothing_and_picks_the_shap
 TEST_F(drawing_tools, the_select_tool_moves_a_shape_and_sizes_a_rounded_corner) {
   view->GetScreenDoc()->AddDrawObject(make_shape(kShapes[0]));  // 10,20 - 110,80
   view->GetScreenDoc()->AddDrawObject(make_shape(kShapes[1]));  // 120,20 - 220,80, corner 30 x 12
+  // Shapes put in the document behind the view show once it repaints, as
+  // when the screen is opened with them.
+  view->Invalidate();
+  view->UpdateWindow();
   drag({{60, 50}, {70, 60}, {90, 70}});
   EXPECT_EQ(shapes()[0]->m_position, CRect(40, 40, 140, 100));
   // The corner handle of the rounded rectangle sits at (205, 74).
