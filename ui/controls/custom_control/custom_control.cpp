@@ -100,13 +100,17 @@ int CCustomControl::UpdateOthers(int) {
   if (!object) return 0;
   CStringArray names;
   object->ListVariables(&names);
+  // The object draws only what it is given: without a value there is
+  // nothing new to draw (a run refreshes every control at every step).
+  bool given = false;
   for (INT_PTR i = 0; i < names.GetSize(); ++i) {
     float value = CONTROL_NA;
     GetValueWithReferences(names[i], &value);
     if (value == CONTROL_NA || !GetSafeHwnd()) continue;
     object->SetValue(&value);
+    given = true;
   }
-  RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (given) RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   return 0;
 }
 

@@ -216,18 +216,24 @@ int CDropList::UpdateOthers(int code) {
     ShowNoSelectionText(true);
     if (GetSafeHwnd()) RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   } else {
+    // Drawn again only when what it shows changed: a run refreshes every
+    // control at every step, and most show a value the run leaves alone.
     const CString before = m_prop.strWindowText;
+    bool changed = m_pNoSelection && m_pNoSelection->GetSafeHwnd() && m_pNoSelection->IsWindowVisible();
     if (m_list.bReadOnly) {
       m_prop.strWindowText = ListEntryText(this, m_list.arrItems[found]->strName);
       if (GetSafeHwnd()) SetWindowText(m_prop.strWindowText);
+      changed = changed || nShownItem != static_cast<int>(found);
       nShownItem = static_cast<int>(found);
     } else if (CurrentSelection() != found) {
       SelectIndex(static_cast<int>(found));
+      changed = true;
     }
     ShowNoSelectionText(false);
-    if (!(m_prop.dwStyleEx & WS_EX_TRANSPARENT)) {
+    changed = changed || before != m_prop.strWindowText;
+    if (changed && !(m_prop.dwStyleEx & WS_EX_TRANSPARENT)) {
       if (GetSafeHwnd()) RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    } else if (before != m_prop.strWindowText) {
+    } else if (changed) {
       RedrawParentArea(nullptr);
     }
   }

@@ -103,8 +103,12 @@ void CGroupBox::DrawGroupBox(CDC* dc) {
   ::RestoreDC(hdc, saved);
 }
 
+CString CGroupBox::CaptionShown() { return GetDisplayText(m_prop.bStringTable_caption) + (bDisabled ? u"\n" : u""); }
+
 void CGroupBox::RepaintCaptionBand() {
   if (!GetSafeHwnd()) return;
+  m_strCaptionPainted = CaptionShown();
+  m_bCaptionPainted = true;
   CFont font;
   LOGFONTW lf = m_font[0].lf;
   font.CreateFontIndirect(&lf);
@@ -120,7 +124,7 @@ void CGroupBox::ApplyStyles(BOOL quiet) {
 }
 
 int CGroupBox::UpdateOthers(int code) {
-  RepaintCaptionBand();
+  if (!m_bCaptionPainted || CaptionShown() != m_strCaptionPainted) RepaintCaptionBand();
   return CControlText::UpdateOthers(code);
 }
 

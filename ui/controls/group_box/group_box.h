@@ -42,4 +42,10 @@ class CGroupBox : public CControlText {
  private:
   // Repaints the caption's band of the screen and the box.
   void RepaintCaptionBand();
+  // What the caption band shows: its text and whether it is greyed.
+  CString CaptionShown();
+  // The caption band as last painted, so that a refresh (a run refreshes
+  // every control at every step) paints it only when it changed.
+  CString m_strCaptionPainted;
+  bool m_bCaptionPainted = false;
 };

@@ -201,26 +201,31 @@ int CDelvoListBox::UpdateOthers(int code) {
   float v = CONTROL_NA;
   GetValueWithReferences(ActiveParameter(), &v);
   const CString before = m_prop.strWindowText;
+  // Drawn again only when what it shows changed: a run refreshes every
+  // control at every step, and most show a value the run leaves alone.
+  bool changed = false;
   if (v != CONTROL_NA) {
     for (INT_PTR i = 0; i < m_list.arrItems.GetSize(); ++i) {
       if (m_list.arrItems[i]->fValue != v) continue;
       if (m_list.bReadOnly) {
         m_prop.strWindowText = ListEntryText(this, m_list.arrItems[i]->strName);
+        changed = nShownItem != static_cast<int>(i);
         nShownItem = static_cast<int>(i);
       } else if (HasList()) {
         if (GetStyle() & LBS_MULTIPLESEL) {
-          if (SendMessage(LB_GETSEL, i, 0) <= 0) SendMessage(LB_SETSEL, TRUE, i);
+          if (SendMessage(LB_GETSEL, i, 0) <= 0) changed = SendMessage(LB_SETSEL, TRUE, i) != LB_ERR;
         } else if (SendMessage(LB_GETCURSEL, 0, 0) != i) {
-          SendMessage(LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+          changed = SendMessage(LB_SETCURSEL, static_cast<WPARAM>(i), 0) != LB_ERR;
         }
       }
       break;
     }
   }
-  if (GetSafeHwnd()) {
+  changed = changed || before != m_prop.strWindowText;
+  if (GetSafeHwnd() && changed) {
     if (!(m_prop.dwStyleEx & WS_EX_TRANSPARENT)) {
       RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    } else if (before != m_prop.strWindowText) {
+    } else {
       RedrawParentArea(nullptr);
     }
   }
