@@ -59,8 +59,12 @@ std::string logged(const char* module, const char* entry) {
 bool external_heard(const std::string& line) {
   return logged("ExternalFunctionsTest", "ext_requests").find(line + "\n") != std::string::npos;
 }
-bool network_heard(const std::string& line) {
-  return logged("DelvoNetU.dll", "FakeNetLog").find(line + "\n") != std::string::npos;
+// The network library stays loaded in the process, its log with it: what
+// it heard after `from` (the log's length when the test began to listen).
+std::string network_log() { return logged("DelvoNetU.dll", "FakeNetLog"); }
+bool network_heard(const std::string& line, size_t from) {
+  const std::string log = network_log();
+  return from <= log.size() && log.find(line + "\n", from) != std::string::npos;
 }
 
 class PropCommandTypes : public PropHost {
@@ -242,6 +246,7 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
                   act(plat_ui_action::press, IDOK)};
   const plat_ui_rule link = dialog(165, {act(plat_ui_action::choose_item, 1205, u"Other.QNN"),
                                          act(plat_ui_action::press, IDOK)});
+  size_t network_from = 0;
   const struct {
     const char* name;
     int index;  // in the page's type list
@@ -312,8 +317,8 @@ TEST_F(PropCommandTypes, EachKindBuiltOnThePageRunsFromTheButton) {
       {"External", 0, u"", &external, 0, 0,
        [&] { EXPECT_FALSE(external_heard("1029 Display External Function Version")); },
        [&] { EXPECT_TRUE(external_heard("1029 Display External Function Version")); }},
-      {"Network", 12, u"", &network, 121, 2, [&] { EXPECT_FALSE(network_heard("121/2 Start network server")); },
-       [&] { EXPECT_TRUE(network_heard("121/2 Start network server")); }},
+      {"Network", 12, u"", &network, 121, 2, [&] { network_from = network_log().size(); },
+       [&] { EXPECT_TRUE(network_heard("121/2 Start network server", network_from)); }},
       // Last: the screen it opens has no button to go on with.
       {"Link", 2, u"", &link, 2, 0, [&] { EXPECT_EQ(control_window(3) != view->GetSafeHwnd(), true); },
        [&] { EXPECT_EQ(control_window(3), view->GetSafeHwnd()); }},
