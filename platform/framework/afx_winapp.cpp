@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/framework/afx_box_owner.h"
 #include "platform/framework/afx_wnd.h"
 #include "platform/win32/error.h"
 #include "platform/win32/message_box.h"
@@ -133,8 +134,7 @@ BOOL CWinApp::PreTranslateMessage(MSG* msg) { return CWinThread::PreTranslateMes
 BOOL CWinApp::OnIdle(LONG count) { return CWinThread::OnIdle(count); }
 
 int CWinApp::DoMessageBox(const char16_t* prompt, UINT type, UINT) {
-  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-  if (owner && !::IsWindowEnabled(owner)) owner = ::GetActiveWindow();
+  HWND owner = AfxBoxOwner(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
   if ((type & MB_ICONMASK) == 0) {
     // The framework's default icons: a question for yes/no, else an exclamation.
     const UINT buttons = type & MB_TYPEMASK;
@@ -306,6 +306,16 @@ const char16_t* AfxGetAppName() {
   if (dot != std::string::npos && dot > 0) file = file.substr(0, dot);
   name = CString(file);
   return name;
+}
+
+HWND AfxBoxOwner(HWND main) {
+  HWND active = ::GetActiveWindow();
+  if (active && !main) return active;
+  if (active && main) {
+    for (HWND w = active; w; w = ::GetWindow(w, GW_OWNER))
+      if (w == main) return active;
+  }
+  return main && !::IsWindowEnabled(main) ? active : main;
 }
 
 int AfxMessageBox(const char16_t* text, UINT type, UINT help_id) {

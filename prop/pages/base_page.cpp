@@ -52,8 +52,17 @@ void CBasePage::Reload() {
 }
 
 BOOL CBasePage::OnCommand(WPARAM wparam, LPARAM lparam) {
-  if (lparam && !Loading() && OnControlCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam)))
+  if (HIWORD(wparam) == EN_KILLFOCUS && lparam && !Loading()) {
+    if (m_bTakingField) return TRUE;
+    struct taking {
+      bool& flag;
+      ~taking() { flag = false; }
+    } guard{m_bTakingField = true};
+    if (OnControlCommand(LOWORD(wparam), EN_KILLFOCUS, reinterpret_cast<HWND>(lparam))) return TRUE;
+  } else if (lparam && !Loading() &&
+             OnControlCommand(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam))) {
     return TRUE;
+  }
   if (lparam && Loading()) return TRUE;
   return CPropertyPage::OnCommand(wparam, lparam);
 }

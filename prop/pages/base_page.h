@@ -52,6 +52,9 @@ class CBasePage : public CPropertyPage {
   CComboBox* Combo(int id);
 
   int m_nLoading = 0;
+  // Set while a field left is taken: the box that refuses it takes the
+  // focus, which leaves the field again, and that is no second leaving.
+  bool m_bTakingField = false;
 };
 
 // A page with a list of items and its four icon buttons: New (1187),

@@ -197,13 +197,18 @@ BOOL CPropSheet::OnNotify(WPARAM wparam, LPARAM lparam, LRESULT* result) {
   return CPropertySheet::OnNotify(wparam, lparam, result);
 }
 
-void CPropSheet::OnActivate(UINT state) {
+void CPropSheet::OnActivate(UINT state, HWND other) {
   if (!m_pParentWnd) return;
   if (state == WA_ACTIVE || state == WA_CLICKACTIVE) {
     ::FlashWindow(m_hWnd, FALSE);
-  } else if (!m_tabs.IsPinned() && IsWindowVisible()) {
-    ShowWindow(SW_HIDE);
+    return;
   }
+  // A box or dialog the sheet owns (an error its page raised) is part of
+  // the user's work on the sheet: it stays shown, and active again once
+  // that window closes.
+  for (HWND w = other; w; w = ::GetWindow(w, GW_OWNER))
+    if (w == m_hWnd) return;
+  if (!m_tabs.IsPinned() && IsWindowVisible()) ShowWindow(SW_HIDE);
 }
 
 void CPropSheet::OnClose() {
@@ -223,7 +228,7 @@ LRESULT CPropSheet::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         if (LOWORD(wparam) == WA_INACTIVE && !m_bHideOnDeactivate) return 0;
         {
           const LRESULT r = CPropertySheet::WindowProc(message, wparam, lparam);
-          OnActivate(LOWORD(wparam));
+          OnActivate(LOWORD(wparam), reinterpret_cast<HWND>(lparam));
           return r;
         }
       case WM_CLOSE: OnClose(); return 0;

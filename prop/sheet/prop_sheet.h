@@ -74,7 +74,7 @@ class CPropSheet : public CPropertySheet {
   std::vector<CBasePage*> OwnPages(int type);
   // 1 when the type's Appearance tab (index 2) is greyed.
   static bool AppearanceDisabled(int type);
-  void OnActivate(UINT state);
+  void OnActivate(UINT state, HWND other);
   void OnClose();
 
   CPropTabCtrl m_tabs;

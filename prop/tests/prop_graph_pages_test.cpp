@@ -401,8 +401,7 @@ TEST_F(GraphPages, TheGraphPagesRefuseBadValues) {
   };
   for (const refused_entry& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.edit << " \"" << plat_utf16_to_utf8(c.typed) << "\"");
-    // The prompt takes the activation from the sheet, which hides as it
-    // does for any window that takes it: the properties are opened again.
+    // Each case from the properties opened afresh.
     properties_of(6);
     show_tab(c.tab);
     ASSERT_TRUE(IsWindowEnabled(page_item(c.edit)));
@@ -414,6 +413,9 @@ TEST_F(GraphPages, TheGraphPagesRefuseBadValues) {
     click_item(neighbour(c.edit));
     EXPECT_TRUE(message_shown(c.prompt));
     EXPECT_EQ(fields(), kept);
+    // The prompt closed, the user is back on the sheet.
+    EXPECT_TRUE(IsWindowVisible(sheet()));
+    EXPECT_EQ(GetActiveWindow(), sheet());
     // The old value typed back is taken without a word.
     properties_of(6);
     show_tab(c.tab);

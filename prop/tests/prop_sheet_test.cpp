@@ -3,6 +3,10 @@
 // control's own record in place and the control re-applies it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include "common/display_control_records.h"
 #include "common/value_control_records.h"
 #include "platform/responder/responder.h"
@@ -11,6 +15,7 @@
 #include "platform/win32/tab_control.h"
 #include "platform/window/input_injection.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/responder_rules.h"
 
 namespace prop_test {
 namespace {
@@ -175,6 +180,81 @@ TEST_F(PropHost, KeysStepOverGreyedTabsWhereverThePointerRests) {
     ASSERT_EQ(active_tab(), step.tab);
     EXPECT_NE(page(), before);
     EXPECT_TRUE(IsWindowVisible(page()));
+  }
+}
+
+// An error box raised by a change on the sheet is modal over the sheet and
+// keeps it shown while it asks; once the user closes it, the sheet is back,
+// active, on the page the user was editing. One box comes from the screen
+// (the table of inputs asked for a variable that is no subscripted
+// constant), one from the sheet itself (a menu that cannot be written).
+class SheetBoxes : public PropHost {
+ protected:
+  void SetUp() override {
+    graph_controls_on_screen() = true;
+    PropHost::SetUp();
+  }
+  void TearDown() override {
+    PropHost::TearDown();
+    graph_controls_on_screen() = false;
+  }
+};
+
+TEST_F(SheetBoxes, TheSheetIsActiveAgainOnceAnErrorBoxCloses) {
+  open_designer();
+  const struct {
+    const char* name;
+    int type;  // the object whose sheet is opened, 1 the screen
+    const char16_t* page;
+    std::function<void()> change;
+    const char16_t* text;  // what the box says
+  } rows[] = {
+      {"the table's box", 20, u"Table", [&] { choose(1493, 1); }, u"The first constant is not subscripted!!!"},
+      {"the menu page's box", 1, u"Menu",
+       [&] {
+         // The menu used, and a folder where its file goes.
+         if (SendMessageW(page_item(1182), BM_GETCHECK, 0, 0) != BST_CHECKED) click_item(1182);
+         const std::string menu = project + "SCREENS/custom.menu";
+         std::filesystem::remove(menu);
+         std::filesystem::create_directories(menu);
+         advance(1000);
+         type_into(1181, u"T");  // a category's title
+       },
+       u"Access to the file was denied.*"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.type == 1) properties_of_screen();
+    else properties_of(row.type);
+    const captions shown_captions = tab_captions();
+    const auto at = std::find(shown_captions.begin(), shown_captions.end(), row.page);
+    ASSERT_NE(at, shown_captions.end());
+    const int tab = int(at - shown_captions.begin());
+    click_tab(tab);
+    ASSERT_EQ(active_tab(), tab);
+    HWND shown = sheet();
+    int boxes = 0;
+    bool owned_by_sheet = true, sheet_shown_under_box = true;
+    plat_responder_clear_rules();
+    plat_ui_rule answer = delvo_test::rule(PLAT_UI_MESSAGE_BOX,
+                                           {delvo_test::run([&](HWND box) {
+                                              ++boxes;
+                                              owned_by_sheet = owned_by_sheet && GetWindow(box, GW_OWNER) == shown;
+                                              sheet_shown_under_box = sheet_shown_under_box && IsWindowVisible(shown);
+                                            }),
+                                            delvo_test::act(plat_ui_action::press, IDOK)});
+    answer.text = row.text;
+    plat_responder_add(answer);
+    advance(1000);
+    row.change();
+    pump();
+    plat_responder_clear_rules();
+    ASSERT_GT(boxes, 0) << "no box";
+    EXPECT_TRUE(owned_by_sheet) << "the box is modal over the sheet it came from";
+    EXPECT_TRUE(sheet_shown_under_box);
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_EQ(GetActiveWindow(), shown);
+    EXPECT_EQ(active_tab(), tab);
   }
 }
 

@@ -221,9 +221,9 @@ TEST_F(PropStoredTexts, AMenuChangeThatCannotBeWrittenIsReportedAndKept) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(u"custom.menu"), std::u16string::npos) << plat_utf16_to_utf8(boxes[0]);
   std::filesystem::remove_all(menu);
-  // Leaving the page writes what was kept (the box took the activation
-  // from the sheet, which hid: the properties are opened again).
-  EXPECT_FALSE(IsWindowVisible(sheet()));
+  // The sheet stayed shown over its box. The properties opened again
+  // write what was kept.
+  EXPECT_TRUE(IsWindowVisible(sheet()));
   properties_of_screen();
   click_tab(1);
   ASSERT_TRUE(std::filesystem::is_regular_file(menu));

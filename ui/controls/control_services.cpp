@@ -4,6 +4,7 @@
 
 #include "common/ini_file.h"
 #include "common/string_table_text.h"
+#include "platform/framework/afx_box_owner.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/shell.h"
@@ -65,8 +66,10 @@ INT_PTR control_services::ShellOpen(const CString& address) {
 }
 
 int control_services::MessageBox(const CString& text, const CString& caption, UINT type) {
+  // Over the window the user works in (the property sheet whose change
+  // raised it), which has the activation back once it closes.
   CWnd* main = MainWindow();
-  return MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, caption, type);
+  return MessageBoxW(AfxBoxOwner(main ? main->GetSafeHwnd() : nullptr), text, caption, type);
 }
 
 int control_services::ShowFailureMessage(const CString& caption, const CString& line1, const CString& line2,
