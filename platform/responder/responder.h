@@ -114,7 +114,6 @@ bool plat_responder_load_file(const char* utf8_path, std::string* error);
 // template.
 std::vector<plat_ui_event> plat_responder_log();
 std::vector<plat_ui_event> plat_responder_unanswered();
-std::vector<std::string> plat_responder_lint_faults();
 void plat_responder_clear_log();
 // The rules that could not act and, in strict mode, the lint's faults, one
 // line each after the dialog's kind, template and caption ("dialog 160

@@ -90,16 +90,6 @@ std::vector<plat_ui_event> plat_responder_unanswered() {
   return out;
 }
 
-std::vector<std::string> plat_responder_lint_faults() {
-  store& s = the_store();
-  std::lock_guard<std::mutex> g(s.mu);
-  std::vector<std::string> out;
-  for (const record& r : s.log)
-    for (const std::string& f : r.event.lint)
-      out.push_back(r.event.kind + " " + std::to_string(r.event.template_id) + " (" + r.event.module + "): " + f);
-  return out;
-}
-
 void plat_responder_clear_log() {
   store& s = the_store();
   std::lock_guard<std::mutex> g(s.mu);

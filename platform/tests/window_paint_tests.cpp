@@ -107,7 +107,7 @@ TEST_F(WindowPaint, RedrawWindowUpdatesAtOnceAndValidateCancels) {
 TEST_F(WindowPaint, AWindowPaintedWhenSeenWaitsForTheFirstLook) {
   register_class(u"SeenWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
   HWND p = make("p", WS_POPUP | WS_DLGFRAME, RECT{0, 0, 40, 30}, nullptr, 0, 0, u"SeenWnd");
-  HWND c = make("c", WS_CHILD | WS_VISIBLE, RECT{10, 10, 20, 20}, p, 1);
+  make("c", WS_CHILD | WS_VISIBLE, RECT{10, 10, 20, 20}, p, 1);
   plat_paint_when_seen(p);
   ShowWindow(p, SW_SHOW);
   SetFocus(p);
