@@ -54,11 +54,19 @@ void follow_default(HWND dlg, HWND old, HWND now) {
 
 bool inside(HWND dlg, HWND h) { return h && IsWindow(h) && IsChild(dlg, h); }
 
-void restore_focus(HWND dlg) {
+void restore_focus(HWND dlg, bool activated = false) {
   dialog_info info;
   if (!get(dlg, &info)) return;
-  // Without a remembered control the focus stays where activation put it.
-  if (inside(dlg, info.focus)) set_focus(dlg, info.focus);
+  if (inside(dlg, info.focus)) {
+    set_focus(dlg, info.focus);
+    return;
+  }
+  // Activated with nothing in it to take the focus (no tab stop): the
+  // dialog takes it, so that its keys (Esc, Enter) reach it rather than
+  // going to no one.
+  if (!activated) return;
+  HWND f = GetFocus();
+  if (!f || (f != dlg && !inside(dlg, f))) SetFocus(dlg);
 }
 
 void save_focus(HWND dlg) {
@@ -138,7 +146,7 @@ LRESULT default_handling(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) == WA_INACTIVE)
         save_focus(dlg);
       else
-        restore_focus(dlg);
+        restore_focus(dlg, true);
       return 0;
     case WM_SETFOCUS: restore_focus(dlg); return 0;
     case WM_SHOWWINDOW:

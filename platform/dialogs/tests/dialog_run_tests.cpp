@@ -176,16 +176,23 @@ TEST_F(DialogRun, TemplatesFromTheModuleResourceTable) {
 }
 
 TEST_F(DialogRun, KeysReachTheDialogThroughTheLoop) {
+  // A notice whose one button is no tab stop: nothing in it takes the
+  // focus, and the keys still reach the dialog.
+  const template_builder notice = template_builder(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 120, 40, u"Notice")
+                                      .add(item{WS_VISIBLE | BS_DEFPUSHBUTTON, 40, 20, 40, 14, IDOK, 0, u"TButton", u"OK"});
   struct key_case {
     const char* what;
     std::vector<UINT> keys;
     int pressed;  // the WM_COMMAND id that ended the dialog
+    bool in_notice = false;
   };
   const key_case cases[] = {
       {"Enter presses the default button", {VK_RETURN}, IDOK},
       {"Esc cancels", {VK_ESCAPE}, IDCANCEL},
       {"Tab Tab Enter presses the focused Cancel button", {VK_TAB, VK_TAB, VK_RETURN}, IDCANCEL},
       {"Shift+Tab Enter presses the focused Cancel button", {VK_SHIFT_DOWN, VK_TAB, VK_SHIFT_UP, VK_RETURN}, IDCANCEL},
+      {"Esc cancels where nothing takes the focus", {VK_ESCAPE}, IDCANCEL, true},
+      {"Enter presses the default button where nothing takes the focus", {VK_RETURN}, IDOK, true},
   };
   for (const key_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,7 +216,7 @@ TEST_F(DialogRun, KeysReachTheDialogThroughTheLoop) {
       }
       return m == WM_INITDIALOG;
     };
-    EXPECT_EQ(run(ok_cancel()), 50 + c.pressed);
+    EXPECT_EQ(run(c.in_notice ? notice : ok_cancel()), 50 + c.pressed);
     EXPECT_EQ(pressed, c.pressed);
   }
 }
