@@ -277,8 +277,36 @@ struct expr_span {
   uint32_t size_bytes;
 };
 bool expr_node_inside(const expr_span& span, const expr_node* node);
-const expr_node* node_first_child_in(const expr_span& span, const expr_node* node);
-const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* node);
+// The step from a node to its child or its next sibling: the usual one (a
+// node inside the span, neither it nor the one stepped to a pass-through
+// node) inline, every other through node_step_in_whole, which gives the
+// same answer for these. The walkers of a set-up take millions of steps.
+const expr_node* node_step_in_whole(const expr_span& span, const expr_node* node, bool child);
+inline const expr_node* node_step_in(const expr_span& span, const expr_node* node, bool child) {
+  if (span.record && node && span.size_bytes >= EXPR_HEADER_BYTES) {
+    const expr_node* root = span.record + EXPR_HEADER_WORDS;
+    const std::ptrdiff_t words = node - root;
+    const int64_t capacity = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+    const uint16_t code = node_code(node);
+    if (words >= 0 && words % EXPR_NODE_WORDS == 0 && words / EXPR_NODE_WORDS < capacity && code != NC_COMMENT &&
+        code != NC_IGNORE) {
+      const int64_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
+      if (offset <= 0) return nullptr;
+      const int64_t number = words / EXPR_NODE_WORDS + offset;
+      if (number >= capacity) return nullptr;
+      const expr_node* next = root + number * EXPR_NODE_WORDS;
+      const uint16_t next_code = node_code(next);
+      if (next_code != NC_COMMENT && next_code != NC_IGNORE) return next;
+    }
+  }
+  return node_step_in_whole(span, node, child);
+}
+inline const expr_node* node_first_child_in(const expr_span& span, const expr_node* node) {
+  return node_step_in(span, node, true);
+}
+inline const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* node) {
+  return node_step_in(span, node, false);
+}
 const expr_node* skip_passthrough_nodes_in(const expr_span& span, const expr_node* node);
 
 // Converts a record read from a file of the other byte order, node by node

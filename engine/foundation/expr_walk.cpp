@@ -131,12 +131,8 @@ const expr_node* skip_passthrough_nodes_in(const expr_span& span, const expr_nod
   return skip_from(expr_root(span.record), node_capacity(span.size_bytes), number);
 }
 
-const expr_node* node_first_child_in(const expr_span& span, const expr_node* node) {
-  return step_in(span, node, true);
-}
-
-const expr_node* node_next_sibling_in(const expr_span& span, const expr_node* node) {
-  return step_in(span, node, false);
+const expr_node* node_step_in_whole(const expr_span& span, const expr_node* node, bool child) {
+  return step_in(span, node, child);
 }
 
 // ---- whole-record checks ----
