@@ -39,8 +39,8 @@ void invalidate_down(uint32_t id, const RECT* rect, bool erase, bool frame, UINT
   // A parent with WS_CLIPCHILDREN paints around its children, but not
   // around the transparent ones: they are painted over and must follow.
   const bool clipped = !(children & RDW_ALLCHILDREN) && (w->style & WS_CLIPCHILDREN);
-  std::vector<uint32_t> kids = w->children;
-  for (uint32_t c : kids) {
+  // Marking update areas changes no window's children.
+  for (uint32_t c : w->children) {
     window* cw = find(c);
     if (!cw || (clipped && !(cw->ex_style & WS_EX_TRANSPARENT))) continue;
     // `area` is in `w`'s client coordinates, where the child's rectangles live.
@@ -87,7 +87,11 @@ void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UI
     RECT beneath = rect_empty(area) ? RECT{} : rect_offset(area, w->client.left, w->client.top);
     if (frame) beneath = rect_union(beneath, w->rect);
     if (!rect_empty(beneath)) {
-      invalidate_locked(w->parent, &beneath, true, false, 0);
+      // The parent's children are marked below, under all of its update
+      // area, which holds `beneath`: a first walk over them for `beneath`
+      // alone would mark nothing more (a screen of a few hundred controls
+      // walked them all twice for every value box changed).
+      invalidate_locked(w->parent, &beneath, true, false, RDW_NOCHILDREN);
       // The parent's update area is one rectangle, and its paint is not cut
       // around its children even with WS_CLIPCHILDREN: every child under
       // what it will paint is painted again after it.

@@ -139,6 +139,7 @@ void report(benchmark::State& state, const std::vector<double>& ms, const std::v
   distribution(state, "cpu_ms", cpu);
   distribution(state, "faults", faults);
   const size_t worst = size_t(std::max_element(ms.begin(), ms.end()) - ms.begin());
+  state.counters["worst_move"] = double(worst);
   state.counters["worst_cpu_ms"] = use[worst].cpu_ms;
   state.counters["worst_waits"] = double(use[worst].waits);
   state.counters["worst_put_aside"] = double(use[worst].put_aside);
