@@ -195,12 +195,14 @@ void CEditBox::AppendMessage(const CString& text) {
 float CEditBox::LimitValue(float value, BOOL warn) {
   control_services& s = ControlServices();
   if (m_edit.bUseParams) {
+    // A limit's variable without a value keeps the limit stored: NA would
+    // be stored over it, and shown and saved as a number.
     float v = CONTROL_NA;
     GetModelValue(m_edit.strMaxParam, &v);
-    m_edit.MaxValue = v;
+    if (v != CONTROL_NA) m_edit.MaxValue = v;
     v = CONTROL_NA;
     GetModelValue(m_edit.strMinParam, &v);
-    m_edit.MinValue = v;
+    if (v != CONTROL_NA) m_edit.MinValue = v;
   }
   if (m_edit.MinValue == m_edit.MaxValue || !EditBoxRangeCheck()) return value;
   float limited = value;
@@ -298,8 +300,14 @@ int CEditBox::UpdateOthers(int code) {
     if (code != NOTIFY_VALUE_CHANGED) ShowValue();
   } else if (!IsStringType()) {
     if (m_edit.bUseParams) {
-      if (!m_edit.strMaxParam.IsEmpty()) GetValueWithReferences(m_edit.strMaxParam, &m_edit.MaxValue);
-      if (!m_edit.strMinParam.IsEmpty()) GetValueWithReferences(m_edit.strMinParam, &m_edit.MinValue);
+      // As in LimitValue: a variable without a value keeps the limit stored.
+      auto take = [](const CString& name, float* limit) {
+        float v = CONTROL_NA;
+        if (!name.IsEmpty()) GetValueWithReferences(name, &v);
+        if (v != CONTROL_NA) *limit = v;
+      };
+      take(m_edit.strMaxParam, &m_edit.MaxValue);
+      take(m_edit.strMinParam, &m_edit.MinValue);
     }
     float v = CONTROL_NA;
     if (kind == 9) {

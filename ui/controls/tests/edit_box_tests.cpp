@@ -229,6 +229,45 @@ TEST_F(edit_box, a_value_outside_the_limits_is_limited_and_warned_about_once) {
   }
 }
 
+TEST_F(edit_box, limits_from_variables_keep_the_stored_limit_while_a_variable_has_no_value) {
+  struct row {
+    const char* what;
+    bool low_valued, high_valued;  // the variable exists; its value below
+    float low, high;
+    float min, max;  // the limits after a refresh and a typed 150
+    float value;
+  } rows[] = {
+      {"both valued", true, true, 10, 20, 10, 20, 20},
+      {"the minimum's variable is NA", true, true, CONTROL_NA, 20, 0, 20, 20},
+      {"the maximum's variable is NA", true, true, 10, CONTROL_NA, 10, 100, 100},
+      {"no such variables", false, false, 0, 0, 0, 100, 100},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    screen.doc()->Controls().DeleteAll();
+    services.values.clear();
+    ControlGlobals().range_warning = 0;
+    services.values[u"rate"] = 1.0f;
+    if (r.low_valued) services.values[u"low"] = r.low;
+    if (r.high_valued) services.values[u"high"] = r.high;
+    CEditBox* e = Add();
+    e->m_edit.MinValue = 0;
+    e->m_edit.MaxValue = 100;
+    e->m_edit.bUseParams = 1;
+    e->m_edit.strMinParam = u"low";
+    e->m_edit.strMaxParam = u"high";
+    Open();
+    NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, screen.doc(), screen.view);
+    EXPECT_EQ(e->m_edit.MinValue, r.min);
+    EXPECT_EQ(e->m_edit.MaxValue, r.max);
+    Retype(e, u"150");
+    Leave(e);
+    EXPECT_EQ(e->m_edit.MinValue, r.min);
+    EXPECT_EQ(e->m_edit.MaxValue, r.max);
+    EXPECT_EQ(services.values[u"rate"], r.value);
+  }
+}
+
 TEST_F(edit_box, one_notification_pass_warns_once_for_all_its_boxes) {
   for (int i = 0; i < 2; ++i) {
     CEditBox* e = Add();
