@@ -81,11 +81,13 @@ void CPropListItems::LoadFromRecord() {
   if (!IsCombo()) SetCheck(select_save_list, record->bSelectToolVar);
   SetCheck(select_view, record->bSelectView);
   SetCheck(select_subscript, record->bSelectSubscript);
-  if (record->bSelectView) ShowValue(float(record->nModelViewId));
   ApplyModeRule();
   for (INT_PTR i = 0; i < record->GetCount(); ++i)
     ::SendMessageW(list, LB_ADDSTRING, 0, LPARAM(record->arrItems[i]->strName.GetString()));
   if (record->GetCount() > 0) SelectItem(0);
+  // In view mode the box holds the view's id, not the item's value: the
+  // item's would be shown, and stored over the item when the box is left.
+  if (record->bSelectView) ShowValue(float(record->nModelViewId));
   FillParameters(record);
   SetCheck(string_table, GetControlProps() ? GetControlProps()->bStringTable_other : 0);
   CParameterBinding::Load(this, record->strParameter);
@@ -163,7 +165,9 @@ void CPropListItems::OnValueLeft() {
   if (!record) return;
   float value = 0;
   if (!read_number(ItemText(value_box), &value)) return;
-  if (m_nSelected >= 0 && record->GetCount() > 0) {
+  if (record->bSelectView) {
+    record->nModelViewId = int(value);
+  } else if (m_nSelected >= 0 && record->GetCount() > 0) {
     if (m_nSelected >= record->GetCount()) {
       // The record changed under the page (another control's edit).
       if (IsCombo()) {
@@ -173,8 +177,6 @@ void CPropListItems::OnValueLeft() {
       return;
     }
     record->arrItems[m_nSelected]->fValue = value;
-  } else if (record->bSelectView) {
-    record->nModelViewId = int(value);
   } else {
     return;
   }
@@ -323,6 +325,14 @@ BOOL CPropListItems::OnControlCommand(int id, int code, HWND) {
       if (flag && IsCombo()) {
         record->bReadOnly = 0;
         SetCheck(read_only, 0);
+      }
+      if (id == select_view) {
+        // The box switches between the view's id and the selected item's value.
+        if (flag) {
+          ShowValue(float(record->nModelViewId));
+        } else if (m_nSelected >= 0 && m_nSelected < record->GetCount()) {
+          ShowValue(record->arrItems[m_nSelected]->fValue);
+        }
       }
       ApplyModeRule();
       ApplyToControl();
