@@ -51,6 +51,8 @@ const left_alone left_alone_items[] = {
     {1285, "\"Display all combinations\" only fills the parameter list with every subscript combination"},
     {1034, "the entry list only chooses the entry whose value the fields beside it show; the first is walked"},
     {1266, "the tab list only chooses the tab the buttons act on"},
+    {1286, "the List Box page's \"...\" beside \"Select WBVAR\" opens nothing: a press does nothing at all, so "
+           "the walk has no dialog to walk behind it"},
 };
 
 bool is_left_alone(int id) {
@@ -82,6 +84,12 @@ std::u16string text_of(HWND window) {
 }
 
 LONG style_of(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
+
+// A push button that opens a dialog of its own to fill the page's items.
+bool is_more_button(HWND item) {
+  const LONG kind = style_of(item) & 0x0F;
+  return class_of(item) == u"Button" && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) && text_of(item) == u"...";
+}
 
 bool is_check_or_radio(HWND button) {
   switch (style_of(button) & 0x0F) {
@@ -222,6 +230,7 @@ int chosen_tab(const walked_sheet& s) { return int(SendMessageW(s.tabs, TCM_GETC
 // The page shown: a property sheet's current page, or the page dialog shown
 // on the tab strip.
 HWND page_shown(const walked_sheet& s) {
+  if (!s.tabs) return s.window;  // a dialog of one page: itself
   if (HWND p = reinterpret_cast<HWND>(SendMessageW(s.window, PSM_GETCURRENTPAGEHWND, 0, 0))) return p;
   for (HWND c = GetWindow(s.tabs, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     if (IsWindowVisible(c) && GetWindow(c, GW_CHILD)) return c;
@@ -310,6 +319,39 @@ class PropertyWalk : public PropHost {
                                                                                                           : nullptr;
   }
 
+  // The Properties sheet's "..." buttons a user can press on the page shown.
+  std::vector<int> more_buttons(const walked_sheet& s, HWND shown) {
+    std::vector<int> out;
+    if (s.window != sheet()) return out;
+    for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+      POINT centre{};
+      if (is_more_button(item) && !is_left_alone(GetDlgCtrlID(item)) && plat_user_reach(s.window, item, &centre).empty())
+        out.push_back(GetDlgCtrlID(item));
+    }
+    return out;
+  }
+
+  // The dialog a "..." button opens: every item changed and OK when
+  // `change`, else read and cancelled; what it showed last.
+  shown_page walk_dialog(HWND shown, int id, const std::string& name, std::vector<std::string>& faults, bool change) {
+    shown_page items;
+    bool opened = false;
+    plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG,
+                                        {delvo_test::run([&](HWND d) {
+                                           opened = true;
+                                           if (change) change_page(walked_sheet{d, nullptr, 0}, name, faults);
+                                           items = read_page(d);
+                                         }),
+                                         delvo_test::act(plat_ui_action::press, change ? IDOK : IDCANCEL)},
+                                        u"", 1));
+    advance(1000);
+    delvo_test::click_item(shown, id);
+    pump();
+    plat_responder_clear_rules();
+    if (!opened && change) faults.push_back(name + ": opened no dialog");
+    return items;
+  }
+
   // Every shown page's items, by tab caption; the game's parameter under
   // the box's id negated.
   shown_sheet read_sheet(const walked_sheet& s) {
@@ -318,6 +360,11 @@ class PropertyWalk : public PropHost {
     for (int i = s.first; i < int(captions.size()); ++i) {
       if (!show_page(s, i)) continue;
       HWND shown = page_shown(s);
+      // What each "..." dialog shows, read and cancelled.
+      for (int id : more_buttons(s, shown)) {
+        std::vector<std::string> ignored;
+        out[narrow(captions[i]) + " ... " + std::to_string(id)] = walk_dialog(shown, id, "", ignored, false);
+      }
       shown_page& items = out[narrow(captions[i])] = read_page(shown);
       if (game_choice(s, shown)) {
         advance(1000);
@@ -400,6 +447,9 @@ class PropertyWalk : public PropHost {
           faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
       }
     }
+    // The dialogs of the page's "..." buttons, walked alike and left with
+    // OK.
+    for (int id : more_buttons(s, shown)) walk_dialog(shown, id, caption + " ... " + std::to_string(id), faults, true);
     // An item shown and enabled is within the user's reach: not cut by the
     // page's edge or covered.
     for (HWND item = GetWindow(shown, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
