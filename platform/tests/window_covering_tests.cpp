@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/tests/window_pixels.h"
@@ -146,6 +149,56 @@ TEST_F(WindowCovering, ClipSiblingsKeepsAWindowOffTheSiblingsAboveIt) {
     ReleaseDC(lower, dc);
     DestroyWindow(p);
   }
+}
+
+// A child that only changes its place among its siblings shows something
+// new only where it overlaps a sibling it passed: raised over the one it
+// overlaps it paints and is seen there, lowered under it that sibling
+// paints, and raised over siblings it does not touch nothing paints at all.
+TEST_F(WindowCovering, ARestackedChildPaintsOnlyWhereItPassesASibling) {
+  static std::map<HWND, COLORREF> colours;
+  colours.clear();
+  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(colours[h]);
+    RECT all{0, 0, 30, 30};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 60});
+  HWND a = make("a", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{10, 10, 40, 40}, p, 1);
+  HWND b = make("b", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{20, 20, 50, 50}, p, 2);
+  HWND c = make("c", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{60, 10, 90, 40}, p, 3);
+  colours = {{a, RGB(200, 0, 0)}, {b, RGB(0, 160, 0)}, {c, RGB(0, 0, 200)}};
+  pump_until_idle();
+  ASSERT_EQ(client_pixel(p, 30, 30), colours[a]) << "the first made lies above";
+  struct restack_case {
+    const char* what;
+    HWND child, after;
+    std::set<std::string> painted;
+    COLORREF in_overlap;
+  };
+  const restack_case cases[] = {
+      {"raised over siblings it does not touch", c, HWND_TOP, {}, colours[a]},
+      {"raised over the sibling it overlaps", b, HWND_TOP, {"b"}, colours[b]},
+      {"lowered under it", b, HWND_BOTTOM, {"a"}, colours[a]},
+  };
+  for (const restack_case& r : cases) {
+    SCOPED_TRACE(r.what);
+    log().clear();
+    SetWindowPos(r.child, r.after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pump_until_idle();
+    std::set<std::string> painted;
+    for (const entry& e : log())
+      if (e.message == WM_PAINT) painted.insert(names()[e.hwnd]);
+    EXPECT_EQ(painted, r.painted);
+    EXPECT_EQ(client_pixel(p, 30, 30), r.in_overlap);
+  }
+  DestroyWindow(p);
 }
 
 // A child hidden or moved shows its parent again where it stood.

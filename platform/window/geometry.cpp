@@ -20,12 +20,13 @@ bool is_topmost(uint32_t id) {
   return w && (w->ex_style & WS_EX_TOPMOST);
 }
 
-// Moves `w` in its parent's z-order (with the lock held). Returns whether it moved.
-bool restack(window& w, HWND after) {
+// Moves `w` in its parent's z-order (with the lock held). Returns whether it
+// moved; the order before, first the topmost, in `before`.
+bool restack(window& w, HWND after, std::vector<uint32_t>& before) {
   window* p = find(w.parent);
   if (!p) return false;
   auto& sib = p->children;
-  std::vector<uint32_t> before = sib;
+  before = sib;
   sib.erase(std::remove(sib.begin(), sib.end(), w.id), sib.end());
   auto after_topmost = [&] {
     auto it = sib.begin();
@@ -52,6 +53,32 @@ bool restack(window& w, HWND after) {
     sib.insert(it + 1, w.id);
   }
   return sib != before;
+}
+
+// A child that only changed its place in the z-order shows something new
+// only where it overlaps a sibling it passed: above it now, the child is
+// drawn again there; below it, the sibling is. Elsewhere nothing changed,
+// so a child raised over siblings it does not touch paints nothing (screens
+// raise their texts at every paint).
+void invalidate_restacked(const window& w, const std::vector<uint32_t>& before) {
+  window* p = find(w.parent);
+  if (!p) return;
+  const auto place = [](const std::vector<uint32_t>& order, uint32_t id) {
+    return std::find(order.begin(), order.end(), id) - order.begin();
+  };
+  const auto was = place(before, w.id), now = place(p->children, w.id);
+  const std::vector<uint32_t> siblings = p->children;
+  for (uint32_t s : siblings) {
+    window* sw = find(s);
+    if (!sw || s == w.id || !(sw->style & WS_VISIBLE)) continue;
+    const bool above_before = was < place(before, s), above_now = now < place(siblings, s);
+    if (above_before == above_now) continue;
+    const RECT overlap = rect_intersect(sw->rect, w.rect);
+    if (rect_empty(overlap)) continue;
+    const window& shown = above_now ? w : *sw;
+    const RECT local = rect_offset(overlap, -shown.client.left, -shown.client.top);
+    invalidate_locked(shown.id, &local, true, true, RDW_ALLCHILDREN);
+  }
 }
 
 // A top-level window that is being shown, or grows while shown, is moved
@@ -144,7 +171,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!w) return FALSE;
     w->rect = new_rect;
     w->client = new_client;
-    if (!(flags & SWP_NOZORDER)) restacked = restack(*w, wp.hwndInsertAfter);
+    std::vector<uint32_t> order_before;
+    if (!(flags & SWP_NOZORDER)) restacked = restack(*w, wp.hwndInsertAfter, order_before);
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     now_visible = (w->style & WS_VISIBLE) != 0;
@@ -154,8 +182,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!(flags & SWP_NOREDRAW)) {
       bool shown = now_visible && !was_visible;
       bool hidden = was_visible && !now_visible;
-      if (now_visible && (sized || shown || (flags & SWP_FRAMECHANGED) || ((moved || restacked) && !top)))
+      if (now_visible && (sized || shown || (flags & SWP_FRAMECHANGED) || (moved && !top)))
         invalidate_locked(w->id, nullptr, true, true, RDW_ALLCHILDREN);
+      else if (now_visible && restacked && !top)
+        invalidate_restacked(*w, order_before);
       // What the child covered before shows its parent again.
       if (!top && (hidden || ((moved || sized) && was_visible))) {
         window* p = find(w->parent);
