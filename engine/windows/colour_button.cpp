@@ -133,7 +133,10 @@ LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONUP: {
       ReleaseCapture();
       if (palette.current > 0) {
+        // Released: the cell is drawn raised, and stays so if the popup
+        // paints again before it goes.
         const int cell = palette.current - 1;
+        palette.current = -(cell + 1);
         draw_cell(hwnd, cell, false);
         end_palette(cell + 1);
       } else {
