@@ -9,6 +9,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/tab_control.h"
 #include "platform/window/surface.h"
+#include "prop/tests/prop_host.h"
 #include "tests/support/user_input.h"
 
 namespace prop_test {
@@ -126,21 +127,7 @@ bool enabled(HWND root, int id) {
   return item && IsWindowEnabled(item);
 }
 
-std::vector<std::u16string> tab_texts(HWND root, int id) {
-  std::vector<std::u16string> out;
-  HWND tab = find_item(root, id);
-  const int count = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char16_t text[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 127;
-    SendMessageW(tab, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
-    out.push_back(text);
-  }
-  return out;
-}
+std::vector<std::u16string> tab_texts(HWND root, int id) { return tab_strip_texts(find_item(root, id)); }
 
 void on_dialog(int template_id, std::function<void(HWND)> call, int result, int times) {
   plat_ui_rule rule;

@@ -397,9 +397,8 @@ void PropHost::properties_of_screen() {
 
 HWND PropHost::sheet() { return FindWindowW(nullptr, u"Properties"); }
 
-std::vector<std::u16string> PropHost::tab_captions() {
+std::vector<std::u16string> tab_strip_texts(HWND tabs) {
   std::vector<std::u16string> out;
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
   const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     char16_t text[128] = {};
@@ -411,6 +410,10 @@ std::vector<std::u16string> PropHost::tab_captions() {
     out.push_back(text);
   }
   return out;
+}
+
+std::vector<std::u16string> PropHost::tab_captions() {
+  return tab_strip_texts(reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0)));
 }
 
 int PropHost::active_tab() {

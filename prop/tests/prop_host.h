@@ -20,6 +20,9 @@
 
 namespace prop_test {
 
+// The captions of a tab strip's tabs, in order.
+std::vector<std::u16string> tab_strip_texts(HWND tabs);
+
 // Where each control of the start screen is (top-left corner, size).
 struct placed {
   int type;

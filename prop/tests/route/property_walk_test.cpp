@@ -210,20 +210,7 @@ walked_sheet property_sheet(HWND sheet, int first) {
   return {sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), first};
 }
 
-std::vector<std::u16string> captions_of(const walked_sheet& s) {
-  std::vector<std::u16string> out;
-  const int count = int(SendMessageW(s.tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    char16_t text[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 127;
-    SendMessageW(s.tabs, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
-    out.push_back(text);
-  }
-  return out;
-}
+std::vector<std::u16string> captions_of(const walked_sheet& s) { return tab_strip_texts(s.tabs); }
 
 int chosen_tab(const walked_sheet& s) { return int(SendMessageW(s.tabs, TCM_GETCURSEL, 0, 0)); }
 
