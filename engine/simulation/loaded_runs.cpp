@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/file_stamp.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
@@ -113,23 +112,10 @@ void release_entry(loaded_run& r) {
 // same model back from the file.
 struct written_run_note {
   std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  struct timespec modified = {};
+  file_stamp stamp;
   model_db model = 0;
 };
 written_run_note written_note;
-
-bool stat_file(const char* path, written_run_note& note) {
-  struct stat st;
-  if (stat(path, &st) != 0) return false;
-  note.device = st.st_dev;
-  note.inode = st.st_ino;
-  note.size = st.st_size;
-  note.modified = st.st_mtim;
-  return true;
-}
 
 void forget_written_model(model_db model) {
   if (written_note.model == model) written_note = written_run_note{};
@@ -140,11 +126,8 @@ void forget_written_model(model_db model) {
 model_db written_model_of(const std::string& path) {
   if (!written_note.model || name_compare(written_note.path.c_str(), path.c_str()) != 0) return 0;
   if (vfile_exists(path.c_str(), 0) != VF_ON_DISK) return 0;
-  written_run_note now;
-  if (!stat_file(path.c_str(), now) || now.device != written_note.device || now.inode != written_note.inode ||
-      now.size != written_note.size || now.modified.tv_sec != written_note.modified.tv_sec ||
-      now.modified.tv_nsec != written_note.modified.tv_nsec)
-    return 0;
+  file_stamp now;
+  if (!now.read(path.c_str()) || !(now == written_note.stamp)) return 0;
   return written_note.model;
 }
 
@@ -590,7 +573,7 @@ int open_run_file_for_look(const char* run_name, bool* lent) { return open_run_f
 void note_run_file_written(const char* path, model_db model) {
   written_note = written_run_note{};
   if (!path || !model || vfile_holding_writes() || !add_model_free_hook(forget_written_model)) return;
-  if (vfile_exists(path, 0) != VF_ON_DISK || !stat_file(path, written_note)) {
+  if (vfile_exists(path, 0) != VF_ON_DISK || !written_note.stamp.read(path)) {
     written_note = written_run_note{};
     return;
   }

@@ -2,8 +2,6 @@
 // output and a check of what a run saved.
 #include "engine/simulation/run_control.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "engine/equations/subscript_descriptors.h"
+#include "engine/foundation/file_stamp.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
@@ -126,25 +125,14 @@ saved_columns_t saved_columns(int run, model_db model, int32_t times) {
 // The run file a table was made of, as the file system saw it then.
 struct table_source {
   std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  struct timespec modified = {};
+  file_stamp stamp;
 
   bool read(const char* file) {
-    struct stat st;
-    if (!file || stat(file, &st) != 0) return false;
+    if (!file || !stamp.read(file)) return false;
     path = file;
-    device = st.st_dev;
-    inode = st.st_ino;
-    size = st.st_size;
-    modified = st.st_mtim;
     return true;
   }
-  bool operator==(const table_source& o) const {
-    return path == o.path && device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-  }
+  bool operator==(const table_source& o) const { return path == o.path && stamp == o.stamp; }
 };
 
 // The last table made, kept for one more request of the same unchanged run
