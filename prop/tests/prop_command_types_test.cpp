@@ -73,14 +73,14 @@ class PropCommandTypes : public PropHost {
     scripts_in_project = true;
     // A designer that also uses the network library, for Network commands.
     host_type = 11;
+    // The screen with a graph and a table for their commands to address.
+    graph_controls = true;
     // A subscripted constant for the Subscript grid command.
     extra_equations =
         "region : north, south ~~|\n"
         "price[region] = 3 ~ dollars ~ |\n";
   }
   void SetUp() override {
-    // The screen with a graph and a table for their commands to address.
-    graph_controls_on_screen() = true;
     // An output device for the sound the Multimedia command plays.
     plat_wave_set_sink(sound);
     PropHost::SetUp();
@@ -105,7 +105,6 @@ class PropCommandTypes : public PropHost {
   void TearDown() override {
     PropHost::TearDown();
     plat_wave_set_sink(nullptr);
-    graph_controls_on_screen() = false;
   }
   PROP_COMMANDBTN* commands() { return static_cast<PROP_COMMANDBTN*>(block(3)->pTypeData); }
   int id_of(int type) { return GetDlgCtrlID(control_window(type)); }

@@ -138,17 +138,13 @@ inline uint32_t pixel_of(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | 
 
 class GraphPages : public PropHost {
  protected:
+  GraphPages() { graph_controls = true; }
   void SetUp() override {
-    graph_controls_on_screen() = true;
     PropHost::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     open_designer();
     ASSERT_TRUE(run_model(lib));
     pump();
-  }
-  void TearDown() override {
-    PropHost::TearDown();
-    graph_controls_on_screen() = false;
   }
   // The sheet's tab with `caption` shown.
   void show_tab(const std::u16string& caption) {

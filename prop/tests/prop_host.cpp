@@ -188,6 +188,7 @@ const placed& place_of(int type) {
 }
 
 void PropHost::SetUp() {
+  graph_controls_on_screen() = graph_controls;
   plat_responder_install();
   plat_responder_clear_rules();
   plat_responder_clear_log();
@@ -333,6 +334,7 @@ void PropHost::TearDown() {
   if (frame.GetSafeHwnd()) frame.DestroyWindow();
   if (lib) FreeLibrary(lib);
   delete app;
+  graph_controls_on_screen() = false;
 }
 
 void PropHost::open_designer() {

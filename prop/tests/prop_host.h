@@ -102,6 +102,9 @@ class PropHost : public ::testing::Test {
   bool scripts_in_project = false;
   // Set by a fixture before SetUp: the host type given to Dll_Init.
   int host_type = 2;
+  // Set by a fixture before SetUp: the start screen also holds a graph, a
+  // chart graph and a table (the graph and table tests).
+  bool graph_controls = false;
   // The pauses between clicks (no double click) move the layer's clock,
   // not the world's.
   delvo_test::scoped_manual_clock clock;

@@ -190,14 +190,7 @@ TEST_F(PropHost, KeysStepOverGreyedTabsWhereverThePointerRests) {
 // constant), one from the sheet itself (a menu that cannot be written).
 class SheetBoxes : public PropHost {
  protected:
-  void SetUp() override {
-    graph_controls_on_screen() = true;
-    PropHost::SetUp();
-  }
-  void TearDown() override {
-    PropHost::TearDown();
-    graph_controls_on_screen() = false;
-  }
+  SheetBoxes() { graph_controls = true; }
 };
 
 TEST_F(SheetBoxes, TheSheetIsActiveAgainOnceAnErrorBoxCloses) {

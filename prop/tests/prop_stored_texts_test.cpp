@@ -37,14 +37,7 @@ plat_ui_rule prop_dialog(int template_id, std::vector<plat_ui_action> actions) {
 
 class PropStoredTexts : public PropHost {
  protected:
-  void SetUp() override {
-    graph_controls_on_screen() = true;
-    PropHost::SetUp();
-  }
-  void TearDown() override {
-    PropHost::TearDown();
-    graph_controls_on_screen() = false;
-  }
+  PropStoredTexts() { graph_controls = true; }
   // The host's menu command, routed as the host routes it.
   int route(UINT id) {
     auto fn = reinterpret_cast<int (*)(UINT, int, void*, void*)>(GetProcAddress(lib, "Dll_OnCmdMsg"));

@@ -15,14 +15,7 @@ namespace {
 
 class TablePages : public PropHost {
  protected:
-  void SetUp() override {
-    graph_controls_on_screen() = true;
-    PropHost::SetUp();
-  }
-  void TearDown() override {
-    PropHost::TearDown();
-    graph_controls_on_screen() = false;
-  }
+  TablePages() { graph_controls = true; }
   void open_table(int tab) {
     open_designer();
     ASSERT_TRUE(run_model(lib));

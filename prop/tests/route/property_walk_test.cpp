@@ -545,17 +545,12 @@ const walked_object graph_objects[] = {{"graph", 6}, {"chart_graph", 21}, {"tabl
 
 class EveryGraphPage : public PropertyWalk, public ::testing::WithParamInterface<walked_object> {
  protected:
-  void SetUp() override {
-    graph_controls_on_screen() = true;
+  EveryGraphPage() {
+    graph_controls = true;
     extra_equations =
         "region : north, south ~~|\n"
         "price[region] = 3, 4 ~ dollars ~ |\n";
     table_variable = u"price[region]";
-    PropertyWalk::SetUp();
-  }
-  void TearDown() override {
-    PropertyWalk::TearDown();
-    graph_controls_on_screen() = false;
   }
 };
 

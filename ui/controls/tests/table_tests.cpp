@@ -270,6 +270,15 @@ PROP_DELVOTABLE_VALUES_ROW* AddTableRow(PROP_DELVOTABLE& t, const char16_t* vari
   return row;
 }
 
+// A fixed line of the run's times, in whole numbers.
+void AddFixedTimeRow(PROP_DELVOTABLE& t) {
+  PROP_DELVOTABLE_VALUES_ROW* time = AddTableRow(t, u"Time");
+  time->bFixed = 1;
+  time->bTimeRow = 1;
+  time->strNumberFormat = u"%.0f";
+  time->bUseDefaultFormat = 0;
+}
+
 class table_control : public controls_test {
  protected:
   test_screen screen;
@@ -313,11 +322,7 @@ class table_control : public controls_test {
 };
 
 TEST_F(table_control, a_time_series_table_shows_a_fixed_time_line_then_one_line_per_run) {
-  PROP_DELVOTABLE_VALUES_ROW* time = AddTableRow(table->m_table, u"Time");
-  time->bFixed = 1;
-  time->bTimeRow = 1;
-  time->strNumberFormat = u"%.0f";
-  time->bUseDefaultFormat = 0;
+  AddFixedTimeRow(table->m_table);
   AddTableRow(table->m_table, u"population");
   AddTableRow(table->m_table, u"Population");  // the same variable again gives no line
   Show();
@@ -345,11 +350,7 @@ TEST_F(table_control, a_time_series_table_shows_a_fixed_time_line_then_one_line_
 // same cells, fixed lines and column widths, across the rows or down the
 // columns.
 TEST_F(table_control, refreshes_while_a_run_goes_on_show_what_a_whole_fill_shows) {
-  PROP_DELVOTABLE_VALUES_ROW* time = AddTableRow(table->m_table, u"Time");
-  time->bFixed = 1;
-  time->bTimeRow = 1;
-  time->strNumberFormat = u"%.0f";
-  time->bUseDefaultFormat = 0;
+  AddFixedTimeRow(table->m_table);
   AddTableRow(table->m_table, u"population");
   auto& times = services.series[u"base.qdf|Time"];
   auto& people = services.series[u"base.qdf|population"];
