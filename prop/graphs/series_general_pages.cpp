@@ -158,7 +158,12 @@ void SetSeriesType(PROP_GRAPH_ROW& row, int type, PROP_GRAPH* graph) {
     case 1: row.stack.Init(4, 0, 0, 0); break;
     case 2: row.stack.Init(0, 1, 0, 0); break;
     case 5:
-      if (chart::CChartCtrl* chart = SelectedGraphChart()) chart->object(15).put(10, int32_t(2));
+      // The screen's chart lists values in its legend from now on, and is
+      // drawn again for the display to show it.
+      if (chart::CChartCtrl* chart = SelectedGraphChart()) {
+        chart->object(15).put(10, int32_t(2));
+        chart->Repaint();
+      }
       break;
     default: break;
   }
