@@ -175,7 +175,11 @@ CGraphDlg::CGraphDlg(const COMMAND& command, CWnd* parent) : CBaseCmdDlg(167, pa
       if (n > 11) m_bTranspose = LeadingInt(f[11]);
       break;
     }
-    case 10: m_strSavelist = head; break;
+    // A savelist named in the text was chosen with "Use Savelist" ticked.
+    case 10:
+      m_strSavelist = head;
+      m_bUseSavelist = head.IsEmpty() ? 0 : 1;
+      break;
     case 30: break;
     case 31: m_strTitle = head; break;
     default:
@@ -301,21 +305,20 @@ void CGraphDlg::UpdateEnabling() {
   enable(m_hWnd, 1125, parameter);
   enable(m_hWnd, 1309, a == 10);
   enable(m_hWnd, 1311, a == 10);
+  // The value box takes input only for the actions whose text holds it: a
+  // number typed there for another action would be dropped unseen.
+  enable(m_hWnd, 1148, value_action(a));
   if (a == 15) {
     SetDlgText(m_hWnd, 1265, u"&Time interval:");
-    enable(m_hWnd, 1148, true);
   } else if ((a >= 17 && a <= 20) || a == 27 || a == 28) {
     SetDlgText(m_hWnd, 1265, u"Min/Max value:");
-    enable(m_hWnd, 1148, true);
   } else if (a == 23) {
     SetDlgText(m_hWnd, 1265, u"Number of points per page:");
-    enable(m_hWnd, 1148, true);
   } else if (a == 31) {
     SetDlgText(m_hWnd, 1264, u"Title");
     enable(m_hWnd, 1264, true);
     show(m_hWnd, 1125, false);
     show(m_hWnd, 1476, true);
-    enable(m_hWnd, 1148, false);
   }
 }
 
@@ -406,6 +409,9 @@ BOOL CTrevikToolCmdDlg::OnInitDialog() {
   ComboSelect(m_hWnd, 1237, m_nAction);
   set_int(m_hWnd, 1238, m_nToolId);
   set_check(m_hWnd, 1241, m_bUseWorkbench);
+  // A custom graph chosen before is listed again, with the box that lists
+  // them ticked: else the list would not hold it and OK would store another.
+  set_check(m_hWnd, 1168, m_strTool.Left(7) == u"CUSTOM>");
   if (m_strParameter.IsEmpty()) ComboSelect(m_hWnd, 1242, 0);
   FillTools();
   if (!m_strParameter.IsEmpty() && ComboSelectText(m_hWnd, 1242, m_strParameter) < 0)

@@ -88,7 +88,9 @@ void CXCommandDlg::OnMore() {
     case 0: {
       COMMAND c;
       c.nSubType = 1;
-      if (text.GetLength() > 17) c.strCmd = text.Mid(18);
+      // A text without a name closes the parent screen: its entry shows
+      // chosen, so that OK keeps the text as it was.
+      c.strCmd = text.GetLength() > 17 ? text.Mid(18) : CString(u"Parent Screen (Default)");
       CLinkDlg link(c, this);
       link.m_strCaption = u"Select which mini screen to close";
       link.m_bLockType = link.m_bLockModal = 1;

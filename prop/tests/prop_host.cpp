@@ -157,12 +157,16 @@ const std::vector<placed>& start_screen_controls() {
       {13, 250, 160, 130, 35},  // engine tool view
       {15, 140, 400, 150, 40},  // custom control (a "Bar")
   };
-  // The graph and table tests' screen: the controls of the top rows, then a
-  // graph, a chart graph and a table below them.
+  // The graph and table tests' screen: the controls of the top rows, a
+  // static frame and a media player beside them, then a graph, a chart graph
+  // and a table below them.
   static const std::vector<placed> with_graphs = [] {
     std::vector<placed> all;
     for (const placed& p : controls)
       if (p.y + p.height <= 200) all.push_back(p);
+    // A static frame and a media player for the commands that address them.
+    all.push_back({11, 420, 130, 80, 60});
+    all.push_back({17, 510, 130, 100, 60});
     all.push_back({6, 20, 300, 180, 120});
     all.push_back({21, 210, 300, 200, 120});
     all.push_back({20, 420, 300, 200, 120});

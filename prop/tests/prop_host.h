@@ -30,8 +30,9 @@ struct placed {
 };
 // One control of each type, in the order they are placed.
 const std::vector<placed>& start_screen_controls();
-// Whether the start screen also holds a graph, a chart graph and a table
-// (set by the graph and table tests before SetUp).
+// Whether the start screen holds, below its top rows of controls (a static
+// frame and a media player beside them), a graph, a chart graph and a table
+// instead of its other controls (PropHost::graph_controls, from SetUp).
 bool& graph_controls_on_screen();
 // The place of the first control of `type`.
 const placed& place_of(int type);
@@ -103,7 +104,7 @@ class PropHost : public ::testing::Test {
   // Set by a fixture before SetUp: the host type given to Dll_Init.
   int host_type = 2;
   // Set by a fixture before SetUp: the start screen also holds a graph, a
-  // chart graph and a table (the graph and table tests).
+  // chart graph and a table (the graph, table and command tests).
   bool graph_controls = false;
   // The pauses between clicks (no double click) move the layer's clock,
   // not the world's.
