@@ -400,11 +400,16 @@ void CEditBox::SizeToContent() {
 }
 
 HBRUSH CEditBox::OnControlColor(CDC* dc) {
+  // Only a transparent box lets the screen show through: its window is
+  // painted over the screen beneath it each time. An opaque one that drew
+  // no background would draw its text over what it showed before.
+  HBRUSH brush = (m_prop.dwStyleEx & WS_EX_TRANSPARENT) ? make_handle<HBRUSH>(handle_id(::GetStockObject(HOLLOW_BRUSH)))
+                                                         : CControlFill::OnControlColor(dc);
   if (dc) {
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
   }
-  return make_handle<HBRUSH>(handle_id(::GetStockObject(HOLLOW_BRUSH)));
+  return brush;
 }
 
 // --- the spin button

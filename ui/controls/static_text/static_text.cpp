@@ -163,6 +163,13 @@ void CStaticText::PaintText(CDC* dc) {
         nHeight = std::max(nHeight, static_cast<int>(size.cy));
         ApplyPosition(TRUE);
       }
+      // Only a transparent text is painted over the screen beneath it; an
+      // opaque one has the screen's colour behind its text, or each paint
+      // would draw the text over the one before.
+      if (!(m_prop.dwStyleEx & WS_EX_TRANSPARENT)) {
+        CRect client(0, 0, nWidth, nHeight);
+        dc->FillSolidRect(&client, ScreenFillColour());
+      }
       break;
     case 1:
       // A drop list's label fills its own area in its look's colour.
