@@ -64,4 +64,7 @@ class CAnimControl : public CControl {
 
   // Releases the object (the control stays, empty).
   void ReleaseAnimation();
+
+ private:
+  void ShowScreenBeneath();
 };
