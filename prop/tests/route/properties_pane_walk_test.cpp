@@ -38,7 +38,10 @@ TEST_F(PropertyWalk, PropertiesPaneReadsBackAfterTheSelectionMovesAndTheProjectI
   advance(1000);
   delvo_test::click(view->GetSafeHwnd(), POINT{600, 440});
   pump();
-  const shown_page set = read_page(form.window);
+  // Each item shows what it showed once changed (a later change on the
+  // pane takes back none of them).
+  const shown_page set = just_changed;
+  compare({{"once all were changed", set}}, {{"once all were changed", read_page(form.window)}}, faults);
   // The selection moved to a control and back to the screen.
   const placed& slider = place_of(10);
   advance(1000);
@@ -48,6 +51,8 @@ TEST_F(PropertyWalk, PropertiesPaneReadsBackAfterTheSelectionMovesAndTheProjectI
   pump();
   compare({{"after the selection moved", set}}, {{"after the selection moved", read_page(form.window)}}, faults);
   ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  // The splash screen chosen shows for its five seconds.
+  advance(6000);
   pump();
   compare({{"after reopening the project", set}}, {{"after reopening the project", read_page(form.window)}}, faults);
   for (const std::string& f : faults) ADD_FAILURE() << "Properties pane: " << f;

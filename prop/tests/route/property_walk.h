@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/afx_view.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
@@ -359,8 +360,16 @@ class PropertyWalk : public PropHost {
     return out;
   }
 
+  // Whether a combo box lists an entry that reads otherwise than it shows.
+  bool has_other_entry(HWND item) {
+    const std::string now = read_item(item).value;
+    for (int k = 0; k < int(SendMessageW(item, CB_GETCOUNT, 0, 0)); ++k)
+      if (narrow(combo_entry(item, k)) != now) return true;
+    return false;
+  }
+
   // Another entry of a combo box chosen: the next that reads otherwise
-  // than the box shows. False when there is none.
+  // than the box shows. False when there is none or its list did not drop.
   bool choose_other_entry(HWND shown, HWND item) {
     const int count = int(SendMessageW(item, CB_GETCOUNT, 0, 0));
     const int chosen = int(SendMessageW(item, CB_GETCURSEL, 0, 0));
@@ -371,6 +380,9 @@ class PropertyWalk : public PropHost {
     }
     return false;
   }
+
+  // What each item changed last showed right after its change.
+  shown_page just_changed;
 
   // Items a caller set itself, which the walk of the page leaves as they
   // are.
@@ -411,7 +423,11 @@ class PropertyWalk : public PropHost {
           if (radio) groups_chosen.push_back(group);
           delvo_test::click_item(shown, id);
         } else if (kind == "combo") {
-          if (!choose_other_entry(shown, item)) continue;
+          if (!has_other_entry(item)) continue;
+          if (!choose_other_entry(shown, item)) {
+            faults.push_back(caption + ": combo " + std::to_string(id) + ": its list did not drop for a choice");
+            continue;
+          }
         } else if (kind == "list") {
           const int count = int(SendMessageW(item, LB_GETCOUNT, 0, 0));
           if (count < 2) continue;
@@ -430,6 +446,7 @@ class PropertyWalk : public PropHost {
             faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " changed to \"" +
                              read_item(item).value + "\" opened " + log[k].kind + " \"" + narrow(log[k].caption) +
                              "\": " + narrow(log[k].text));
+        just_changed[id] = read_item(item);
         if (read_item(item).value == was)
           faults.push_back(caption + ": " + kind + " " + std::to_string(id) + " kept \"" + was + "\" when changed");
       }
@@ -501,6 +518,19 @@ class PropertyWalk : public PropHost {
     if (!pane->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(640, 0, 910, 760), &frame, 0xE902)) {
       delete pane;
       return nullptr;
+    }
+    // As the host docks it: as wide as its form's fields and its scroll bar.
+    if (auto* form = dynamic_cast<CFormView*>(pane)) {
+      RECT outer{}, inner{};
+      GetWindowRect(form->GetSafeHwnd(), &outer);
+      GetClientRect(form->GetSafeHwnd(), &inner);
+      const bool bar = (GetWindowLongW(form->GetSafeHwnd(), GWL_STYLE) & WS_VSCROLL) != 0;
+      const int width = int(form->GetTotalSize().cx) + (outer.right - outer.left) - inner.right +
+                        (bar ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+      if (width > 270) {
+        SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 920 + width - 270, 800, SWP_NOZORDER);
+        pane->MoveWindow(640, 0, width, 760);
+      }
     }
     pump();
     return pane;
