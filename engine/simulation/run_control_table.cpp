@@ -51,10 +51,11 @@ bool has_value_slots(uint8_t kind) {
   }
 }
 
-// "name[a,b]" for element `flat` of a subscripted variable, appended.
-void append_element_name(std::string& out, model_db model, int32_t variable, const subscript_descriptor& d,
+// "name[a,b]" for element `flat` of a subscripted variable named `name`,
+// appended.
+void append_element_name(std::string& out, model_db model, const char* name, const subscript_descriptor& d,
                          uint32_t flat) {
-  out += var_name(model, variable);
+  out += name;
   if (d.dimensions == 0) return;
   out += "[";
   for (uint16_t i = 0; i < d.dimensions; ++i) {
@@ -67,13 +68,24 @@ void append_element_name(std::string& out, model_db model, int32_t variable, con
   out += "]";
 }
 
-// Calls `visit(variable, descriptor, element, slot)` for every element of
-// every variable whose slots the run saved, in the order of the variable list
-// (names sorted).
-template <typename Visit>
-void for_each_saved_element(model_db model, Visit visit) {
+// The variables whose slots the run saved, in the order of the variable
+// list (names sorted), each with its name, subscripts and first slot, and
+// the slots of all their elements in that order.
+struct saved_variable {
+  const char* name;  // in the model's name store, which a table leaves as it is
+  subscript_descriptor descriptor;
+  uint32_t first_slot;
+  uint32_t elements;  // of these, the slots listed
+};
+struct saved_elements_t {
+  std::vector<saved_variable> variables;
+  std::vector<int32_t> slots;
+};
+
+saved_elements_t saved_elements(model_db model) {
+  saved_elements_t saved;
   model_parts* parts = model_parts_of(model);
-  if (!parts) return;
+  if (!parts) return saved;
   uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
@@ -81,17 +93,19 @@ void for_each_saved_element(model_db model, Visit visit) {
     int32_t v = list[i];
     const char* name = var_name(model, v);
     if (!*name || *name == '#' || !has_value_slots(var_kind_of(model, v))) continue;
-    subscript_descriptor d;
-    if (!read_subscript_descriptor(model, var_record(model, v)[VR_DESCRIPTOR], &d)) continue;
-    uint32_t elements = d.dimensions == 0 ? 1 : d.count;
-    uint32_t first = var_record(model, v)[VR_SLOT];
+    saved_variable var{name, {}, var_record(model, v)[VR_SLOT], 0};
+    if (!read_subscript_descriptor(model, var_record(model, v)[VR_DESCRIPTOR], &var.descriptor)) continue;
+    uint32_t elements = var.descriptor.dimensions == 0 ? 1 : var.descriptor.count;
     for (uint32_t e = 0; e < elements; ++e) {
-      uint32_t slot = first + e;
+      uint32_t slot = var.first_slot + e;
       if (slot == 0 || slot >= slot_count) break;
+      var.elements = e + 1;
       if (slot < parts->slot_kinds.size() && parts->slot_kinds[slot] == 0) continue;
-      visit(v, d, e, slot);
+      saved.slots.push_back(static_cast<int32_t>(slot));
     }
+    if (var.elements) saved.variables.push_back(var);
   }
+  return saved;
 }
 
 // The run's columns, those of the saved elements whose series the run file
@@ -99,25 +113,28 @@ void for_each_saved_element(model_db model, Visit visit) {
 // names of those read.
 saved_columns_t saved_columns(int run, model_db model, int32_t times) {
   saved_columns_t columns;
-  std::vector<int32_t> slots;
-  for_each_saved_element(model, [&](int32_t, const subscript_descriptor&, uint32_t, uint32_t slot) {
-    slots.push_back(static_cast<int32_t>(slot));
-  });
+  const saved_elements_t saved = saved_elements(model);
+  const std::vector<int32_t>& slots = saved.slots;
   const size_t per_column = static_cast<size_t>(times);
   std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
   std::vector<int32_t> got(slots.size());
   read_run_slots_series(run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
   // Columns without values close up: a series moves down over the gaps.
   size_t kept = 0, at = 0;
-  for_each_saved_element(model, [&](int32_t v, const subscript_descriptor& d, uint32_t e, uint32_t) {
-    const size_t i = at++;
-    if (got[i] <= 0) return;
-    if (kept != i) std::copy_n(read.get() + i * per_column, per_column, read.get() + kept * per_column);
-    ++kept;
-    columns.names += '\t';
-    append_element_name(columns.names, model, v, d, e);
-    columns.rows.push_back(got[i]);
-  });
+  for (const saved_variable& var : saved.variables) {
+    const std::vector<uint8_t>& slot_kinds = model_parts_of(model)->slot_kinds;
+    for (uint32_t e = 0; e < var.elements; ++e) {
+      const uint32_t slot = var.first_slot + e;
+      if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
+      const size_t i = at++;
+      if (got[i] <= 0) continue;
+      if (kept != i) std::copy_n(read.get() + i * per_column, per_column, read.get() + kept * per_column);
+      ++kept;
+      columns.names += '\t';
+      append_element_name(columns.names, model, var.name, var.descriptor, e);
+      columns.rows.push_back(got[i]);
+    }
+  }
   columns.values = std::move(read);
   return columns;
 }

@@ -169,12 +169,71 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
 
 int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
                           int32_t* got) {
-  if (!get_loaded_run(index) || !slots || !destination || !got || times <= 0) return 0;
-  int kept = 0;
+  loaded_run* r = get_loaded_run(index);
+  if (!r || !slots || !destination || !got || times <= 0) return 0;
+  auto out = [&](int32_t i) { return destination + static_cast<size_t>(i) * static_cast<size_t>(times); };
+  // The series records of a column run lie one after another: those saved
+  // at every time are read in the order they lie, a stretch of the file at
+  // a time, and every other slot as read_run_slot_series reads it.
+  struct in_file {
+    uint32_t at;
+    int32_t i;
+  };
+  std::vector<in_file> records;
+  const bool columns = is_slot_run_kind(r->kind) && !loaded_run_time_major(r);
   for (int32_t i = 0; i < count; ++i) {
-    got[i] = read_run_slot_series(index, slots[i], destination + static_cast<size_t>(i) * static_cast<size_t>(times), times);
-    kept += got[i] > 0;
+    const int32_t slot = slots[i];
+    got[i] = 0;
+    if (columns && slot >= 0 && slot < r->slot_count &&
+        run_slot_use_of(loaded_run_slot_type(r, slot)) == SLOT_SERIES) {
+      if (uint32_t at = record_position(r, slot)) records.push_back({at, i});
+      continue;
+    }
+    got[i] = read_run_slot_series(index, slot, out(i), times);
   }
+  std::sort(records.begin(), records.end(), [](const in_file& a, const in_file& b) { return a.at < b.at; });
+  const int64_t count_bytes = loaded_run_count_bytes(r), bitmap = run_bitmap_bytes(r->record_points);
+  const int64_t points = r->saved_times;
+  constexpr int64_t STRETCH_BYTES = int64_t{1} << 18;
+  std::vector<uint8_t> stretch;
+  int64_t stretch_at = 0;
+  // The stretch holds `length` bytes from `from`, read anew when it did not.
+  auto hold = [&](int64_t from, int64_t length) {
+    if (from >= stretch_at && from + length <= stretch_at + static_cast<int64_t>(stretch.size())) return true;
+    if (!loaded_run_holds(r, from, length)) return false;
+    const int64_t room = std::min(std::max(STRETCH_BYTES, length), r->file_size - from);
+    stretch.resize(static_cast<size_t>(room));
+    stretch_at = from;
+    if (loaded_run_read(r, from, stretch.data(), room)) return true;
+    stretch.clear();
+    return false;
+  };
+  for (const in_file& record : records) {
+    const int64_t at = record.at;
+    if (!hold(at, count_bytes)) continue;
+    const uint8_t* bytes = stretch.data() + (at - stretch_at);
+    const int32_t stored =
+        count_bytes == 4 ? static_cast<int32_t>(get_le32(bytes)) : static_cast<int16_t>(get_le16(bytes));
+    if (stored < 0 || stored > std::max<int64_t>(r->record_points, 0)) continue;
+    if (stored != points && !r->full_length) {
+      // Not saved at every time: its bitmap is expanded.
+      got[record.i] = read_run_slot_series(index, slots[record.i], out(record.i), times);
+      continue;
+    }
+    const int64_t held = std::min<int64_t>(stored, times);
+    if (!hold(at, count_bytes + bitmap + 4 * held)) continue;
+    // Never more values than saved times, whatever a count says.
+    const int64_t n = std::min<int64_t>(held, points);
+    if (n < 0) continue;
+    float* to = out(record.i);
+    std::memcpy(to, stretch.data() + (at - stretch_at) + count_bytes + bitmap, static_cast<size_t>(4 * n));
+    if constexpr (std::endian::native != std::endian::little) {
+      for (int64_t k = 0; k < n; ++k) to[k] = std::bit_cast<float>(get_le32(reinterpret_cast<const uint8_t*>(to + k)));
+    }
+    got[record.i] = static_cast<int32_t>(n);
+  }
+  int kept = 0;
+  for (int32_t i = 0; i < count; ++i) kept += got[i] > 0;
   return kept;
 }
 
