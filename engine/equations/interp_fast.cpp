@@ -389,7 +389,54 @@ strip_group_ptr group_at(const run_arena& ar, const std::vector<uint32_t>& block
   return g;
 }
 
-void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
+// A group of a list and the position of its first block there.
+using placed_group = kept_strip_groups::placed;
+
+// The groups a list's blocks form, in the list's order: at each position
+// the group that starts there, else the next position.
+std::vector<placed_group> find_groups(const run_arena& ar, const std::vector<uint32_t>& blocks) {
+  std::vector<placed_group> found;
+  std::vector<uint64_t> shapes(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) shapes[i] = scalar_block_shape(ar, blocks[i]);
+  pattern_finder patterns{shapes};
+  strip_group_marks marks;
+  for (size_t i = 0; i < blocks.size();) {
+    size_t covered = 0;
+    if (strip_group_ptr group = shapes[i] ? group_at(ar, blocks, patterns, i, marks, &covered) : nullptr) {
+      found.push_back({i, std::move(group)});
+      i += covered;
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// Groups found when the run's code was made and kept with it: the next
+// derivation of each list takes them in place of finding them again, while
+// the lists and the code are still the ones they were found in.
+struct groups_at_hand {
+  std::vector<placed_group> lists[SEG_COUNT];
+  bool held[SEG_COUNT] = {};
+  uint64_t generation = ~uint64_t{0};
+  uint64_t lists_generation = ~uint64_t{0};
+  uint32_t size = 0;
+};
+groups_at_hand kept_groups;
+
+// The kept groups of a list, taken (once) when they were found in the code
+// and lists as they are now.
+bool take_groups(segment_kind kind, const run_arena& ar, std::vector<placed_group>& out) {
+  groups_at_hand& k = kept_groups;
+  if (!k.held[kind] || k.generation != verified_code_generation || k.lists_generation != segment_lists_generation ||
+      k.size != ar.size)
+    return false;
+  out = std::move(k.lists[kind]);
+  k.held[kind] = false;
+  return true;
+}
+
+void derive(fast_list& f, segment_kind kind, const std::vector<uint32_t>& blocks) {
   const run_arena& ar = interp_arena;
   f.code.clear();
   f.strips.clear();
@@ -398,20 +445,20 @@ void derive(fast_list& f, const std::vector<uint32_t>& blocks) {
   f.size = ar.size;
   f.generation = verified_code_generation;
   f.lists_generation = segment_lists_generation;
-  std::vector<uint64_t> shapes(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) shapes[i] = scalar_block_shape(ar, blocks[i]);
-  pattern_finder patterns{shapes};
-  strip_group_marks marks;
+  std::vector<placed_group> groups;
+  strip_groups_from_record = take_groups(kind, ar, groups);
+  if (!strip_groups_from_record) groups = find_groups(ar, blocks);
   scalar_block tree;
   bool open = false;  // a scalar block's value waits to be stored
+  auto next_group = groups.begin();
   for (size_t i = 0; i < blocks.size();) {
-    size_t covered = 0;
-    if (strip_group_ptr group = shapes[i] ? group_at(ar, blocks, patterns, i, marks, &covered) : nullptr) {
+    if (next_group != groups.end() && next_group->at == i) {
       if (open) f.code.push_back(F_STORE);
       open = false;
       f.code.insert(f.code.end(), {F_GROUP, uint32_t(f.groups.size())});
-      f.groups.push_back(std::move(group));
-      i += covered;
+      i += strip_group_blocks(*next_group->group);
+      f.groups.push_back(std::move(next_group->group));
+      ++next_group;
       continue;
     }
     const uint32_t block = blocks[i++];
@@ -648,6 +695,56 @@ struct running_scope {
 }  // namespace
 
 bool fast_segment_runs = true;
+bool strip_groups_from_record = false;
+
+kept_strip_groups find_kept_strip_groups(const run_arena& ar) {
+  kept_strip_groups groups;
+  for (int seg = 0; seg < SEG_COUNT; ++seg) groups.lists[seg] = find_groups(ar, segment_lists[seg]);
+  return groups;
+}
+
+void strip_groups_words(const kept_strip_groups& groups, std::vector<uint32_t>& out) {
+  for (const std::vector<placed_group>& list : groups.lists) {
+    out.push_back(uint32_t(list.size()));
+    for (const placed_group& g : list) {
+      out.push_back(uint32_t(g.at));
+      strip_group_words(*g.group, out);
+    }
+  }
+}
+
+bool take_strip_groups_words(const run_arena& ar, const std::vector<uint32_t> (&lists)[SEG_COUNT],
+                             const uint32_t*& at, const uint32_t* end, kept_strip_groups& out) {
+  out = kept_strip_groups{};
+  for (int seg = 0; seg < SEG_COUNT; ++seg) {
+    const std::vector<uint32_t>& blocks = lists[seg];
+    if (at == end) return false;
+    const uint32_t count = *at++;
+    if (count > blocks.size()) return false;
+    size_t from = 0;  // groups lie in order and never overlap
+    for (uint32_t i = 0; i < count; ++i) {
+      if (at == end) return false;
+      const uint32_t first = *at++;
+      if (first < from || first >= blocks.size()) return false;
+      strip_group_ptr group = strip_group_from_words(ar, blocks.data() + first, blocks.size() - first, at, end);
+      if (!group) return false;
+      from = first + strip_group_blocks(*group);
+      out.lists[seg].push_back({first, std::move(group)});
+    }
+  }
+  return true;
+}
+
+void use_kept_strip_groups(kept_strip_groups&& groups, uint32_t arena_size) {
+  kept_groups = groups_at_hand{};
+  for (int seg = 0; seg < SEG_COUNT; ++seg) {
+    kept_groups.lists[seg] = std::move(groups.lists[seg]);
+    kept_groups.held[seg] = true;
+  }
+  kept_groups.generation = verified_code_generation;
+  kept_groups.lists_generation = segment_lists_generation;
+  kept_groups.size = arena_size;
+}
 
 void run_segment_list(segment_kind kind) {
   const std::vector<uint32_t>& blocks = segment_lists[kind];
@@ -658,7 +755,7 @@ void run_segment_list(segment_kind kind) {
     for (uint32_t block : blocks) interpret_code_block(block);
     return;
   }
-  if (!current(f)) derive(f, blocks);
+  if (!current(f)) derive(f, kind, blocks);
   running_scope scope(f);
   execute(f);
 }

@@ -268,22 +268,18 @@ bool uniform(const std::vector<uint32_t>& at) {
   return std::all_of(at.begin(), at.end(), [&](uint32_t cell) { return cell == at[0]; });
 }
 
-// The strips of a walked block: constants filled, cells read in place or
-// copied across found, the nodes each strip computes listed.
-void finish_strip(strip_block& b) {
+// The room and lists of a block whose nodes are known: constants filled,
+// cells read in place or copied across, the nodes each strip computes.
+void lay_out_strip(strip_block& b) {
   b.values.assign(b.nodes.size() * STRIP, 0.0f);
   b.inputs.assign(b.nodes.size(), nullptr);
+  b.moving.clear();
+  b.uniforms.clear();
+  b.computed.clear();
   for (size_t i = 0; i < b.nodes.size(); ++i) {
-    strip_node& n = b.nodes[i];
+    const strip_node& n = b.nodes[i];
     if (n.kind == strip_node::CONSTANT)
       std::fill_n(b.values.begin() + ptrdiff_t(i * STRIP), STRIP, __builtin_bit_cast(float, n.constant));
-    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
-      n.consecutive = consecutive(n.at);
-      n.uniform = !n.consecutive;
-      n.first = n.at.front();
-      n.at.clear();
-      n.at.shrink_to_fit();
-    }
   }
   b.consecutive_targets = consecutive(b.targets);
   for (size_t i = 0; i < b.nodes.size(); ++i) {
@@ -299,6 +295,21 @@ void finish_strip(strip_block& b) {
                             int(i),
                             {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)}});
   }
+}
+
+// The strips of a walked block: cells read in place or copied across
+// found, then laid out.
+void finish_strip(strip_block& b) {
+  for (strip_node& n : b.nodes) {
+    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
+      n.consecutive = consecutive(n.at);
+      n.uniform = !n.consecutive;
+      n.first = n.at.front();
+      n.at.clear();
+      n.at.shrink_to_fit();
+    }
+  }
+  lay_out_strip(b);
 }
 
 }  // namespace
@@ -582,6 +593,8 @@ struct strip_group {
 
 void strip_group_deleter::operator()(strip_group* g) const { delete g; }
 
+size_t strip_group_blocks(const strip_group& g) { return g.reps * g.period; }
+
 uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
   const uint32_t* A = ar.words;
   if (block >= ar.size || A[block] != 0) return 0;
@@ -739,4 +752,99 @@ void run_strip_group(const strip_group& g) {
   const strip_block& last = g.columns.back();
   current_target = last.targets.back();
   current_element = last.elements.back();
+}
+
+// A group as words: its period and repetitions, then each column's nodes
+// (kind, instruction, constant, operands, how its cells are read, the first
+// cell, the cells of each repetition) and its targets and element offsets.
+void strip_group_words(const strip_group& g, std::vector<uint32_t>& out) {
+  out.push_back(g.period);
+  out.push_back(uint32_t(g.reps));
+  for (const strip_block& b : g.columns) {
+    out.push_back(uint32_t(b.nodes.size()));
+    out.push_back(uint32_t(b.root));
+    for (const strip_node& n : b.nodes) {
+      out.insert(out.end(), {uint32_t(n.kind), n.op, n.constant, uint32_t(n.args[0]), uint32_t(n.args[1]),
+                             uint32_t(n.args[2]), uint32_t(n.consecutive) | uint32_t(n.uniform) << 1, n.first,
+                             uint32_t(n.at.size())});
+      out.insert(out.end(), n.at.begin(), n.at.end());
+    }
+    out.insert(out.end(), b.targets.begin(), b.targets.end());
+    for (int32_t e : b.elements) out.push_back(uint32_t(e));
+  }
+}
+
+namespace {
+
+bool choice_op(uint32_t op) {
+  return op == OP_IF || op == OP_AND || op == OP_OR || op == OP_DIV_GUARD || op == OP_DIV_OR_ZERO;
+}
+
+}  // namespace
+
+strip_group_ptr strip_group_from_words(const run_arena& ar, const uint32_t* blocks, size_t blocks_left,
+                                       const uint32_t*& at, const uint32_t* end) {
+  auto word = [&](uint32_t* w) {
+    if (at == end) return false;
+    *w = *at++;
+    return true;
+  };
+  uint32_t period = 0, reps = 0;
+  if (!word(&period) || !word(&reps) || period == 0 || period > STRIP_GROUP_MAX_PERIOD ||
+      reps < STRIP_GROUP_MIN_REPS || uint64_t{reps} * period > blocks_left)
+    return nullptr;
+  // Every cell read lies in the arena, every target among the cells code
+  // may write, every operand is a node made before.
+  auto in_arena = [&](uint64_t cell) { return cell < ar.size; };
+  strip_group_ptr g(new strip_group);
+  g->columns.resize(period);
+  for (strip_block& b : g->columns) {
+    uint32_t nodes = 0, root = 0;
+    if (!word(&nodes) || !word(&root) || nodes == 0 || root >= nodes ||
+        uint64_t{reps} * (uint64_t{nodes} + 1) > STRIP_ADDRESS_LIMIT)
+      return nullptr;
+    b.root = int(root);
+    b.nodes.resize(nodes);
+    for (uint32_t i = 0; i < nodes; ++i) {
+      strip_node& n = b.nodes[i];
+      uint32_t w[9];
+      for (uint32_t& v : w)
+        if (!word(&v)) return nullptr;
+      if (w[0] > strip_node::OP) return nullptr;
+      n.kind = strip_node::kind_t(w[0]);
+      n.op = w[1];
+      n.constant = w[2];
+      for (int k = 0; k < 3; ++k) {
+        n.args[k] = int(w[3 + k]);
+        if (n.args[k] < -1 || n.args[k] >= int(i)) return nullptr;
+      }
+      n.consecutive = w[6] & 1;
+      n.uniform = (w[6] >> 1) & 1;
+      n.first = w[7];
+      const uint32_t cells = w[8];
+      if (w[6] > 2 || (n.kind == strip_node::OP && arity(n.op) == 0 && !choice_op(n.op))) return nullptr;
+      if (n.kind != strip_node::CELL && (w[6] || cells)) return nullptr;
+      if (n.kind == strip_node::CELL) {
+        if (w[6] ? cells != 0 || !in_arena(uint64_t{n.first} + (n.consecutive ? reps - 1 : 0)) : cells != reps)
+          return nullptr;
+        if (end - at < ptrdiff_t(cells)) return nullptr;
+        n.at.assign(at, at + cells);
+        at += cells;
+        for (uint32_t cell : n.at)
+          if (!in_arena(cell)) return nullptr;
+      }
+    }
+    if (end - at < ptrdiff_t(2) * reps) return nullptr;
+    b.targets.assign(at, at + reps);
+    at += reps;
+    for (uint32_t cell : b.targets)
+      if (cell < ar.cells_begin || cell >= ar.cells_end || !in_arena(cell)) return nullptr;
+    b.elements.resize(reps);
+    for (int32_t& e : b.elements) e = int32_t(*at++);
+    lay_out_strip(b);
+  }
+  g->blocks.assign(blocks, blocks + size_t{reps} * period);
+  g->period = period;
+  g->reps = reps;
+  return g;
 }

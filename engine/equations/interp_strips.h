@@ -76,3 +76,37 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
 
 // Runs every block of the group, as the blocks one after another would.
 void run_strip_group(const strip_group& g);
+// The number of blocks the group runs.
+size_t strip_group_blocks(const strip_group& g);
+
+// A prepared group as words (kept with the run's code), and the group those
+// words give back over the `period * reps` blocks from `blocks` (at most
+// `blocks_left` of them), read from `at` on and moved past them; null when
+// the words do not make a group whose cells lie in the arena.
+void strip_group_words(const strip_group& g, std::vector<uint32_t>& out);
+strip_group_ptr strip_group_from_words(const run_arena& ar, const uint32_t* blocks, size_t blocks_left,
+                                       const uint32_t*& at, const uint32_t* end);
+
+// The groups of the segment lists found when the run's code was made, kept
+// with it (interp_fast.cpp): each list's groups in order, with the position
+// of the group's first block in the list.
+struct kept_strip_groups {
+  struct placed {
+    size_t at = 0;
+    strip_group_ptr group;
+  };
+  std::vector<placed> lists[SEG_COUNT];
+};
+// The groups of the current segment lists over `ar`, and as words.
+kept_strip_groups find_kept_strip_groups(const run_arena& ar);
+void strip_groups_words(const kept_strip_groups& groups, std::vector<uint32_t>& out);
+// The groups those words give for `lists` over `ar`, read from `at` on;
+// false when they are not sound groups of these lists.
+bool take_strip_groups_words(const run_arena& ar, const std::vector<uint32_t> (&lists)[SEG_COUNT],
+                             const uint32_t*& at, const uint32_t* end, kept_strip_groups& out);
+// The next derivation of each segment list takes its groups from `groups`
+// in place of finding them, while the lists and the verified code stay
+// as they are now and the arena keeps `arena_size` words.
+void use_kept_strip_groups(kept_strip_groups&& groups, uint32_t arena_size);
+// Whether the last derivation of a list took its groups from kept ones.
+extern bool strip_groups_from_record;

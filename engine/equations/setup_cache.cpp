@@ -18,6 +18,7 @@
 
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_model.h"
+#include "engine/equations/interp_strips.h"
 #include "engine/equations/ordering.h"
 #include "engine/equations/setup_cache_internal.h"
 #include "engine/foundation/expr.h"
@@ -33,7 +34,7 @@ std::string setup_cache_folder_override;
 namespace {
 
 constexpr uint32_t RECORD_MAGIC = 0x43564c44;  // "DLVC"
-constexpr uint32_t RECORD_VERSION = 1;
+constexpr uint32_t RECORD_VERSION = 2;
 // The ordering's marks, the only variable flags that code generation sets.
 constexpr uint16_t MARK_BITS = OF_DONE_RATE | OF_DONE_OTHER | OF_IN_PROGRESS | OF_NEEDED_INITIAL;
 
@@ -330,6 +331,13 @@ void write_record(model_db model, const record_identity& id, const code_pool& po
   out.insert(out.end(), pool.words.begin() + a.descriptors,
              pool.words.begin() + a.descriptors + size_t{a.descriptor_count} * 4);
   out.insert(out.end(), pool.words.begin() + pool.prefix_words, pool.words.end());
+  // The lists' strip groups, found once here instead of by every run.
+  run_arena arena = a;
+  arena.words = const_cast<uint32_t*>(pool.words.data());
+  arena.size = uint32_t(pool.words.size());
+  kept_strip_groups groups = find_kept_strip_groups(arena);
+  strip_groups_words(groups, out);
+  use_kept_strip_groups(std::move(groups), arena.size);
   keyed_digest mac = keyed_wide_hash(id.key, out.data(), out.size() * 4);
   const uint64_t halves[2] = {mac.lo, mac.hi};
   const auto* tail = reinterpret_cast<const uint32_t*>(halves);
@@ -444,7 +452,13 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
     if (marks[i] & ~uint32_t{MARK_BITS}) return false;
   const uint32_t* descriptor_words = r.words(uint64_t{a.descriptor_count} * 4);
   const uint32_t* tail = r.words(total - prefix);
-  if (!descriptor_words || !tail || r.at != r.end) return false;
+  if (!descriptor_words || !tail) return false;
+  // The groups' cells must lie in the arena as it will be: the fresh
+  // layout with the record's words behind it.
+  run_arena arena = a;
+  arena.size = total;
+  kept_strip_groups groups;
+  if (!take_strip_groups_words(arena, lists, r.at, r.end, groups) || r.at != r.end) return false;
 
   // Sound: the pool, the lists and the marks become what generation and
   // ordering left.
@@ -462,6 +476,7 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
   for (int seg = 0; seg < SEG_COUNT; ++seg) segment_lists[seg] = std::move(lists[seg]);
   segment_lists_changed();
   ++verified_code_generation;
+  use_kept_strip_groups(std::move(groups), total);
   uint32_t* w = hblock_words(model);
   for (int32_t i = 0; i < count; ++i) {
     if (!model_record_at(w, list[i])) continue;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/interp_strips.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/tests/interp_asm.h"
 
@@ -164,7 +165,24 @@ class StripGroupsTest : public ::testing::Test {
     group_throw_at_fault = false;
   }
 
-  group_outcome run(const group_case& c, bool fast) {
+  // How the list runs: block by block, through its derived form, or through
+  // a derived form whose groups were kept as words and taken back.
+  enum run_way { PLAIN, FAST, KEPT };
+
+  // The groups of the current lists as words.
+  static std::vector<uint32_t> groups_words() {
+    std::vector<uint32_t> words;
+    strip_groups_words(find_kept_strip_groups(interp_arena), words);
+    return words;
+  }
+
+  static bool take_words(const std::vector<uint32_t>& words, kept_strip_groups& taken) {
+    const uint32_t* at = words.data();
+    return take_strip_groups_words(interp_arena, segment_lists, at, words.data() + words.size(), taken) &&
+           at == words.data() + words.size();
+  }
+
+  group_outcome run(const group_case& c, run_way way) {
     test_arena arena;
     for (uint32_t slot = 1; slot < 64; ++slot) arena.value(slot) = 0.25f * float(slot) + 1;
     if (c.values) c.values(arena);
@@ -176,7 +194,12 @@ class StripGroupsTest : public ::testing::Test {
       list.push_back(block);
     }
     segment_lists_changed();
-    fast_segment_runs = fast;
+    fast_segment_runs = way != PLAIN;
+    if (way == KEPT) {
+      kept_strip_groups taken;
+      EXPECT_TRUE(take_words(groups_words(), taken)) << c.name;
+      use_kept_strip_groups(std::move(taken), interp_arena.size);
+    }
     group_faults.clear();
     interp_services.fpe_handler = record_group_fault;
     fault_trap_armed = true;
@@ -189,6 +212,9 @@ class StripGroupsTest : public ::testing::Test {
       } catch (const group_abandoned&) {
         out.group_abandoned = true;
       }
+      if (way == KEPT && pass == 0) {
+        EXPECT_TRUE(strip_groups_from_record) << c.name;
+      }
       for (uint32_t at = test_arena::VALUES; at < test_arena::RESULTS; ++at) out.cells.push_back(arena.word(at));
     }
     out.last_target = current_target;
@@ -197,8 +223,11 @@ class StripGroupsTest : public ::testing::Test {
   }
 
   void expect_equal(const group_case& c) {
-    const group_outcome plain = run(c, false);
-    const group_outcome fast = run(c, true);
+    const group_outcome plain = run(c, PLAIN);
+    for (run_way way : {FAST, KEPT}) expect_equal(c, plain, run(c, way));
+  }
+
+  void expect_equal(const group_case& c, const group_outcome& plain, const group_outcome& fast) {
     EXPECT_EQ(fast.group_abandoned, plain.group_abandoned) << c.name;
     EXPECT_EQ(fast.last_target, plain.last_target) << c.name;
     for (size_t i = 0; i < plain.cells.size(); ++i)
@@ -218,6 +247,68 @@ TEST_F(StripGroupsTest, GroupsRunAsTheBlocksOneAfterAnother) {
 TEST_F(StripGroupsTest, AFaultThatAbandonsTheRunStopsAtTheSameBlock) {
   group_throw_at_fault = true;
   for (const group_case& c : GROUP_CASES) expect_equal(c);
+}
+
+// Kept groups are taken back only when every cell they name lies in the
+// arena, every target among the cells code may write, every operand is a
+// node made before and the groups fit the lists they are taken for.
+TEST_F(StripGroupsTest, KeptGroupsThatDoNotFitAreRefused) {
+  test_arena arena;
+  for (std::vector<uint32_t>& other : segment_lists) other.clear();
+  std::vector<uint32_t>& list = segment_lists[SEG_AUX];
+  for (const std::string& code : group_chain_links()) list.push_back(arena.add_verified({}, code));
+  segment_lists_changed();
+  const std::vector<uint32_t> words = groups_words();
+  kept_strip_groups taken;
+  ASSERT_TRUE(take_words(words, taken));
+  // The words of the chain's group: the lists before it hold no group, then
+  // its list's count, its position, period and repetitions, then the first
+  // column's node count, root and first node (kind, instruction, constant,
+  // three operands, how its cells are read, first cell, cell count).
+  const size_t group = size_t(SEG_AUX) + 1, first_node = group + 5;
+  ASSERT_EQ(words[group - 1], 1u);
+  ASSERT_EQ(words[group + 1], 2u) << "period";
+  struct damage {
+    const char* name;
+    std::function<void(std::vector<uint32_t>&)> apply;
+  };
+  const damage damages[] = {
+      {"cut short", [](std::vector<uint32_t>& w) { w.pop_back(); }},
+      {"a group past the list's end", [&](std::vector<uint32_t>& w) { w[group] = uint32_t(list.size()) - 4; }},
+      {"period 0", [&](std::vector<uint32_t>& w) { w[group + 1] = 0; }},
+      {"too few repetitions", [&](std::vector<uint32_t>& w) { w[group + 2] = STRIP_GROUP_MIN_REPS - 1; }},
+      {"a root past the nodes", [&](std::vector<uint32_t>& w) { w[group + 4] = w[group + 3]; }},
+      {"an unknown kind of node", [&](std::vector<uint32_t>& w) { w[first_node] = 9; }},
+      {"a cell read from past the arena",
+       [&](std::vector<uint32_t>& w) {
+         w[first_node + 6] = 0;  // read cell by cell
+         w[first_node + 8] = GROUP_REPS;
+         w.insert(w.begin() + ptrdiff_t(first_node) + 9, GROUP_REPS, test_arena::SIZE);
+       }},
+      {"a consecutive read past the arena",
+       [&](std::vector<uint32_t>& w) {
+         w[first_node + 6] = 1;
+         w[first_node + 7] = test_arena::SIZE - 2;
+       }},
+      {"an operand not made before",
+       [&](std::vector<uint32_t>& w) {
+         // The first column's second node (a constant) uses the first one.
+         w[first_node + 9 + 3] = 1;
+       }},
+      {"a target outside the cells code writes",
+       [&](std::vector<uint32_t>& w) {
+         // The first column's targets follow its nodes: those of the
+         // pressure, which has seven.
+         size_t at = first_node;
+         for (uint32_t node = 0; node < w[group + 3]; ++node) at += 9 + w[at + 8];
+         w[at] = test_arena::CODE;
+       }},
+  };
+  for (const damage& d : damages) {
+    std::vector<uint32_t> damaged = words;
+    d.apply(damaged);
+    EXPECT_FALSE(take_words(damaged, taken)) << d.name;
+  }
 }
 
 }  // namespace

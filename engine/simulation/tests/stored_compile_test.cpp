@@ -23,6 +23,7 @@
 #include "engine/equations/compile_model.h"
 #include "engine/equations/model_file_proof.h"
 #include "engine/equations/codegen.h"
+#include "engine/equations/interp_strips.h"
 #include "engine/equations/ordering.h"
 #include "engine/equations/setup_cache.h"
 #include "engine/simulation/sim_prepare.h"
@@ -44,6 +45,19 @@ struct stored_case {
   const char* name;
   const char* text;
 };
+
+// A chain of stocks long enough that its links run as strip groups.
+const std::string STOCK_CHAIN = [] {
+  std::string text = "Source = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i), in = i ? "Flow " + std::to_string(i - 1) : "Source";
+    text += "Stock " + n + " = INTEG(" + in + " - Flow " + n + ", " + std::to_string(1 + i % 7) + ") ~~|\n";
+    text += "Flow " + n + " = Stock " + n + " / Delay " + n + " * (1 + 0.1 * Pressure " + n + ") ~~|\n";
+    text += "Pressure " + n + " = Stock " + n + " / (1 + Stock " + n + ") - 0.5 ~~|\n";
+    text += "Delay " + n + " = " + std::to_string(2 + i % 5) + " ~~|\n";
+  }
+  return text;
+}();
 
 const stored_case CASES[] = {
     {"Scalars",
@@ -69,6 +83,7 @@ const stored_case CASES[] = {
     {"TimeBasesAndConstraints",
      "begin = 3 ~~|\nclock = TIME BASE(begin, 2) ~~|\nu = clock + 1 ~~|\nx = INTEG(1, 0) ~~|\n"
      "x small :THE CONDITION: :IMPLIES: x < 5 ~~|\n"},
+    {"StockChain", STOCK_CHAIN.c_str()},
 };
 
 struct model_record {
@@ -169,6 +184,7 @@ void expect_same_model(const model_record& got, const model_record& want, const 
 
 struct run_record {
   int result = 0;
+  bool code_from_record = false, groups_from_record = false;
   std::string errors;
   std::vector<uint32_t> last;
   std::vector<std::vector<uint32_t>> series;
@@ -247,7 +263,10 @@ class StoredCompileTest : public CommandTest {
     // One length for both names (see the fast-segment runs' test).
     const std::string name = dir.file(text ? "placed" : "stored");
     std::filesystem::remove(name + ".qdf");
+    code_from_record = strip_groups_from_record = false;
     out.result = run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>RUN").c_str());
+    out.code_from_record = code_from_record;
+    out.groups_from_record = strip_groups_from_record;
     out.errors = delvo_test::shown_errors_text(0);
     for (float v : model_parts_of(current_model)->values) out.last.push_back(std::bit_cast<uint32_t>(v));
     if (out.result == 1) out.series = saved_slot_bits(name);
@@ -268,10 +287,14 @@ class StoredCompileTest : public CommandTest {
     expect_same_model(proven, whole, label + ", checks from their proof");
 
     run_record in_place_run = run_way(path, text.c_str(), model_name);
+    EXPECT_FALSE(in_place_run.groups_from_record) << label;
     // The second run of the stored file takes its code from the record the
-    // first one kept.
+    // first one kept, with the strip groups found when it was made.
     for (int pass = 0; pass < 2; ++pass) {
       run_record stored_run = run_way(path, nullptr);
+      if (pass == 1 && stored_run.result == 1) {
+        EXPECT_EQ(stored_run.groups_from_record, stored_run.code_from_record) << label;
+      }
       EXPECT_EQ(stored_run.result, in_place_run.result) << label;
       EXPECT_EQ(stored_run.errors, in_place_run.errors) << label;
       EXPECT_EQ(stored_run.last, in_place_run.last) << label;
