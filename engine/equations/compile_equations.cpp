@@ -10,10 +10,23 @@
 #include "engine/equations/subscript_check.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_loops.h"
+#include "engine/foundation/memory_internal.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/thread_kept.h"
 
 namespace {
+
+// The words of the equation store (null when the model has none), and item
+// `index` of them as expr_record finds it: inline, as every look-up of a
+// variable's views asks for its first record.
+const uint32_t* equation_store_words(model_db model) {
+  const uint32_t* m = hblock_words(model);
+  return m ? hblock_words(m[MDB_EQUATIONS]) : nullptr;
+}
+const uint32_t* store_record(const uint32_t* w, uint32_t index) {
+  if (!w || index < CB_FIRST_ITEM || index >= w[HB_CAPACITY_WORD]) return nullptr;
+  return w + index;
+}
 
 bool is_equation_root(uint16_t code) {
   switch (code) {
@@ -52,10 +65,17 @@ bool nodes_sound(model_db model, const expr_node* node, int depth) {
 }
 
 bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* out) {
-  if (!expr_check_store_record(model, record)) return false;
+  // expr_check_store_record's test, with the record found once.
+  const uint32_t* w = equation_store_words(model);
+  const uint32_t* words = store_record(w, record);
+  if (!words) return false;
+  const uint32_t size = cb_size(w, record);
+  // The item must end inside the store.
+  if (uint64_t{record} + (uint64_t{size} + 3) / 4 > w[HB_CAPACITY_WORD] || !expr_check_record(words, size))
+    return false;
   equation_view v;
   v.record = record;
-  v.span = {expr_record(model, record), expr_record_bytes(model, record)};
+  v.span = {words, size};
   const expr_node* first = expr_root(v.span.record);
   if (!nodes_sound(model, first, 0)) return false;
   v.raw_root = first;
@@ -79,11 +99,11 @@ bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* o
   return true;
 }
 
-// The chain from `variable`'s first record, each record checked whole; a
-// record met twice (a cycle) ends it as damage.
-std::vector<equation_view> checked_equations(model_db model, int32_t variable, bool* sound) {
-  std::vector<equation_view> list;
-  *sound = true;
+// The chain from `variable`'s first record into `list`, each record checked
+// whole; a record met twice (a cycle) ends it as damage. True when the whole
+// chain passed.
+bool check_chain(model_db model, int32_t variable, std::vector<equation_view>& list) {
+  list.clear();
   // Chains are short: a look back through the list finds a repeat; a long
   // one moves to a set.
   constexpr size_t SHORT_CHAIN = 32;
@@ -98,14 +118,11 @@ std::vector<equation_view> checked_equations(model_db model, int32_t variable, b
       repeated = !seen.insert(record).second;
     }
     equation_view v;
-    if (repeated || !view_of(model, variable, record, &v)) {
-      *sound = false;
-      break;
-    }
+    if (repeated || !view_of(model, variable, record, &v)) return false;
     list.push_back(v);
     record = expr_next_record(v.span.record);
   }
-  return list;
+  return true;
 }
 
 // The views a pass has checked, by variable, while an equation_check_scope
@@ -114,29 +131,55 @@ std::vector<equation_view> checked_equations(model_db model, int32_t variable, b
 // when it was checked; anything else checks the chain again.
 struct kept_views {
   uint32_t head = 0;
-  uint32_t generation = 0;  // 0: nothing kept
+  uint32_t generation = 0;
+  bool made = false;  // false: nothing kept
   bool sound = false;
-  std::shared_ptr<const std::vector<equation_view>> views;
+  uint32_t count = 0;
+  const equation_view* views = nullptr;
+};
+
+// Where kept views live: blocks that are never moved or grown once made, so
+// a view handed out stays where it is, unchanged, until the pass lets go of
+// them all. A chain checked anew goes to new room; the old views stay.
+class view_blocks {
+ public:
+  const equation_view* keep(const std::vector<equation_view>& list) {
+    if (list.empty()) return nullptr;
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < list.size()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(std::max(BLOCK_VIEWS, list.size()));
+    }
+    std::vector<equation_view>& block = blocks_.back();
+    const size_t at = block.size();
+    block.insert(block.end(), list.begin(), list.end());
+    return block.data() + at;
+  }
+  void clear() { std::vector<std::vector<equation_view>>().swap(blocks_); }
+
+ private:
+  static constexpr size_t BLOCK_VIEWS = 4096;
+  std::vector<std::vector<equation_view>> blocks_;
 };
 
 struct view_memo {
   model_db model = 0;
   int depth = 0;
   std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
+  view_blocks blocks;
+  std::vector<equation_view> scratch;  // the chain being checked
   // Views a closed scope handed on to the next scope over the same model,
   // taken only when no store has changed since (the generation then).
   bool handed_on = false;
   uint32_t handed_generation = 0;
+
+  void let_go() {
+    model = 0;
+    std::vector<kept_views>().swap(kept);
+    blocks.clear();
+  }
 };
 
 thread_kept<view_memo> thread_memo;
-
-kept_views* kept_for(view_memo& m, model_db model, int32_t variable) {
-  if (m.depth == 0 || m.model != model) return nullptr;
-  size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (at >= m.kept.size()) m.kept.resize(at + 1);
-  return &m.kept[at];
-}
 
 }  // namespace
 
@@ -151,7 +194,7 @@ equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_
   if (memo.depth++ == 0) {
     bool taken = memo.handed_on && memo.model == model && memo.handed_generation == expr_store_generation();
     memo.handed_on = false;
-    if (!taken) std::vector<kept_views>().swap(memo.kept);
+    if (!taken) memo.let_go();
     memo.model = model;
   }
   active = true;
@@ -166,34 +209,38 @@ equation_check_scope::~equation_check_scope() {
       memo.handed_generation = expr_store_generation();
       return;
     }
-    memo.model = 0;
-    std::vector<kept_views>().swap(memo.kept);
+    memo.let_go();
   }
 }
 
 equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
   if (sound) *sound = true;
   if (!model_valid_index(model, variable)) return {};
-  bool whole = true;
-  kept_views* kept = kept_for(thread_memo.get(), model, variable);
-  if (!kept) {
-    equation_list list(checked_equations(model, variable, &whole));
+  view_memo& memo = thread_memo.get();
+  if (memo.depth == 0 || memo.model != model) {
+    std::vector<equation_view> own;
+    bool whole = check_chain(model, variable, own);
     if (sound) *sound = whole;
-    return list;
+    return equation_list(std::move(own));
   }
-  uint32_t head = var_record(model, variable)[VR_EQUATION];
-  uint32_t generation = expr_store_generation();
-  bool fresh = kept->generation == generation && kept->head == head && kept->views &&
-               (kept->views->empty() || kept->views->front().span.record == expr_record(model, head));
+  const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at >= memo.kept.size()) memo.kept.resize(at + 1);
+  kept_views& kept = memo.kept[at];
+  const uint32_t head = var_record(model, variable)[VR_EQUATION];
+  const uint32_t generation = expr_store_generation();
+  bool fresh = kept.made && kept.generation == generation && kept.head == head &&
+               (kept.count == 0 || kept.views[0].span.record == store_record(equation_store_words(model), head));
   if (!fresh) {
-    // A new list: holders of the old one keep theirs.
-    kept->views = std::make_shared<const std::vector<equation_view>>(checked_equations(model, variable, &whole));
-    kept->sound = whole;
-    kept->head = head;
-    kept->generation = generation;
+    // New room: holders of the old views keep theirs.
+    kept.sound = check_chain(model, variable, memo.scratch);
+    kept.views = memo.blocks.keep(memo.scratch);
+    kept.count = static_cast<uint32_t>(memo.scratch.size());
+    kept.head = head;
+    kept.generation = generation;
+    kept.made = true;
   }
-  if (sound) *sound = kept->sound;
-  return equation_list(kept->views);
+  if (sound) *sound = kept.sound;
+  return equation_list(kept.views, kept.count);
 }
 
 bool variable_has_equations(model_db model, int32_t variable) {

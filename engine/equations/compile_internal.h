@@ -22,27 +22,52 @@ struct equation_view {
   const expr_node* right = nullptr;
 };
 
-// A variable's checked equations, read only: the list a pass keeps, shared
-// without a copy (it stays as it was for its holder when the pass checks the
-// chain again), or one made for this look-up alone.
+// A variable's checked equations, read only: a pass's kept views, handed
+// out in place without a copy (kept views are never moved or overwritten
+// while the pass keeps them, so a list stays as it was for its holder when
+// the pass checks the chain again), or a list made for this look-up alone.
+// A list from a pass is good while the pass keeps its views: until its
+// outermost scope closes, or the next scope it hands them on to.
 class equation_list {
  public:
+  using const_iterator = const equation_view*;
   equation_list() = default;
-  explicit equation_list(std::shared_ptr<const std::vector<equation_view>> kept) : kept_(std::move(kept)) {}
-  explicit equation_list(std::vector<equation_view> own) : own_(std::move(own)) {}
+  equation_list(const equation_view* kept, size_t count) : first_(kept), count_(count) {}
+  explicit equation_list(std::vector<equation_view> own)
+      : own_(std::move(own)), first_(own_.data()), count_(own_.size()) {}
+  equation_list(const equation_list& other) { *this = other; }
+  equation_list(equation_list&& other) noexcept { *this = std::move(other); }
+  equation_list& operator=(const equation_list& other) {
+    if (this == &other) return *this;
+    own_ = other.own_;
+    first_ = other.owned() ? own_.data() : other.first_;
+    count_ = other.count_;
+    return *this;
+  }
+  equation_list& operator=(equation_list&& other) noexcept {
+    if (this == &other) return *this;
+    const bool owned = other.owned();
+    own_ = std::move(other.own_);
+    first_ = owned ? own_.data() : other.first_;
+    count_ = other.count_;
+    other.first_ = nullptr;
+    other.count_ = 0;
+    return *this;
+  }
 
-  const std::vector<equation_view>& views() const { return kept_ ? *kept_ : own_; }
-  std::vector<equation_view>::const_iterator begin() const { return views().begin(); }
-  std::vector<equation_view>::const_iterator end() const { return views().end(); }
-  size_t size() const { return views().size(); }
-  bool empty() const { return views().empty(); }
-  const equation_view& operator[](size_t i) const { return views()[i]; }
-  const equation_view& front() const { return views().front(); }
-  const equation_view& back() const { return views().back(); }
+  const_iterator begin() const { return first_; }
+  const_iterator end() const { return first_ + count_; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const equation_view& operator[](size_t i) const { return first_[i]; }
+  const equation_view& front() const { return first_[0]; }
+  const equation_view& back() const { return first_[count_ - 1]; }
 
  private:
-  std::shared_ptr<const std::vector<equation_view>> kept_;
+  bool owned() const { return !own_.empty() && first_ == own_.data(); }
   std::vector<equation_view> own_;
+  const equation_view* first_ = nullptr;
+  size_t count_ = 0;
 };
 
 // The variable's equations in order, each record checked whole (bounds,
