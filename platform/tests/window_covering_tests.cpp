@@ -1,8 +1,8 @@
 // What a window paints over and what paints over it in the shared surface:
 // a repaint of one window (as a display shows it, without the whole window
 // drawn again) leaves the same pixels as a fresh full paint; frames of
-// children come back after their parent paints over them; WS_CLIPSIBLINGS
-// keeps a window off the siblings above it.
+// children come back after their parent paints over them; where siblings
+// overlap, one shows in every paint and the other is cut away.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,7 +29,7 @@ std::vector<uint32_t> surface_pixels(HWND top) { return surface_rgb(plat_window_
 // How many pixels of the surface differ from a fresh paint of everything.
 int unlike_a_full_paint(HWND top) {
   const std::vector<uint32_t> shown = surface_pixels(top);
-  cairo_surface_destroy(plat_window_image(top));
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const std::vector<uint32_t> fresh = surface_pixels(top);
   int n = 0;
   for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != fresh[i];
@@ -106,7 +106,7 @@ TEST_F(WindowCovering, ChildFramesComeBackAfterTheParentPaintsOverThem) {
   pump_until_idle();
   const COLORREF black = RGB(0, 0, 0);
 
-  cairo_surface_destroy(plat_window_image(top));
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(frame_pixel(boxed, 0, 0), black) << "through a borderless middle window";
 
   InvalidateRect(plain_parent, nullptr, TRUE);
@@ -115,40 +115,104 @@ TEST_F(WindowCovering, ChildFramesComeBackAfterTheParentPaintsOverThem) {
   EXPECT_EQ(frame_pixel(under_plain, 29, 19), black);
 }
 
-// Two overlapping siblings, the first created above the second. With
-// WS_CLIPSIBLINGS the lower one's drawing stops at the one above (unless
-// that one is transparent: it shows what lies under it); without, it
-// paints over it.
-TEST_F(WindowCovering, ClipSiblingsKeepsAWindowOffTheSiblingsAboveIt) {
+// Two overlapping siblings, the first created above the second: where
+// they meet, one shows and the other's drawing is cut away there, whether
+// it draws in a paint or at any time. The one above shows, unless it is
+// transparent (what lies under it shows through), or the one below lies
+// within it (held, as by a group box) or shares only its edge (dialog
+// items rounded up from dialog units) and is not marked WS_CLIPSIBLINGS.
+TEST_F(WindowCovering, WhereSiblingsMeetOneShowsAndTheOtherIsCutAway) {
   struct sibling_case {
     const char* what;
+    RECT lower_rect;
     DWORD lower_style, upper_ex;
-    COLORREF in_overlap;
+    bool lower_shows;
   };
   const COLORREF upper_colour = RGB(0, 160, 0), lower_colour = RGB(200, 0, 0);
+  const RECT across{20, 20, 50, 50}, within{20, 20, 35, 35}, edge{39, 20, 55, 35};
   const sibling_case cases[] = {
-      {"lower with WS_CLIPSIBLINGS", WS_CLIPSIBLINGS, 0, upper_colour},
-      {"lower without it", 0, 0, lower_colour},
-      {"upper transparent", WS_CLIPSIBLINGS, WS_EX_TRANSPARENT, lower_colour},
+      {"lower across the upper's edge", across, 0, 0, false},
+      {"lower across it, with WS_CLIPSIBLINGS", across, WS_CLIPSIBLINGS, 0, false},
+      {"upper transparent", across, WS_CLIPSIBLINGS, WS_EX_TRANSPARENT, true},
+      {"lower within the upper", within, 0, 0, true},
+      {"lower within it, with WS_CLIPSIBLINGS", within, WS_CLIPSIBLINGS, 0, false},
+      {"lower sharing the upper's last column", edge, 0, 0, true},
+      {"lower sharing it, with WS_CLIPSIBLINGS", edge, WS_CLIPSIBLINGS, 0, false},
   };
   for (const sibling_case& c : cases) {
     SCOPED_TRACE(c.what);
     HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 60});
-    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, RECT{10, 10, 40, 40}, p, 1, c.upper_ex);
-    HWND lower = make("lower", WS_CHILD | WS_VISIBLE | c.lower_style, RECT{20, 20, 50, 50}, p, 2);
+    const RECT upper_rect{10, 10, 40, 40};
+    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, upper_rect, p, 1, c.upper_ex);
+    HWND lower = make("lower", WS_CHILD | WS_VISIBLE | c.lower_style, c.lower_rect, p, 2);
     ASSERT_EQ(GetWindow(p, GW_CHILD), upper);
     pump_until_idle();
-    fill_client(upper, RECT{0, 0, 30, 30}, upper_colour);
-    fill_client(lower, RECT{0, 0, 30, 30}, lower_colour);
-    EXPECT_EQ(client_pixel(p, 30, 30), c.in_overlap);
-    EXPECT_EQ(client_pixel(p, 45, 45), lower_colour) << "outside the overlap";
-    EXPECT_EQ(client_pixel(p, 15, 15), upper_colour);
-    // The cut-away part is not visible to the context either.
-    HDC dc = GetDC(lower);
-    EXPECT_EQ(PtVisible(dc, 5, 5), c.in_overlap == lower_colour ? TRUE : FALSE);
-    ReleaseDC(lower, dc);
+    const POINT probe{c.lower_rect.left, c.lower_rect.top + 5};  // in both (parent coordinates)
+    // Each drawn last once; a transparent window is drawn over (it shows
+    // what lies under it only as painted before it), so only once there.
+    for (int round = c.upper_ex ? 1 : 0; round < 2; ++round) {
+      fill_client(round ? upper : lower, RECT{0, 0, 30, 30}, round ? upper_colour : lower_colour);
+      fill_client(round ? lower : upper, RECT{0, 0, 30, 30}, round ? lower_colour : upper_colour);
+      EXPECT_EQ(client_pixel(p, probe.x, probe.y), c.lower_shows ? lower_colour : upper_colour);
+      EXPECT_EQ(client_pixel(p, 12, 12), upper_colour) << "the upper alone";
+    }
+    // The mouse finds the one that shows (a transparent window takes it
+    // all the same: it only lets the picture beneath show through).
+    EXPECT_EQ(WindowFromPoint(probe), c.lower_shows && !c.upper_ex ? lower : upper);
+    // The cut-away part is not visible to the other's context either.
+    HWND cut = c.lower_shows ? upper : lower;
+    const RECT& cut_rect = c.lower_shows ? upper_rect : c.lower_rect;
+    HDC dc = GetDC(cut);
+    EXPECT_EQ(PtVisible(dc, probe.x - cut_rect.left, probe.y - cut_rect.top), c.upper_ex ? TRUE : FALSE);
+    ReleaseDC(cut, dc);
     DestroyWindow(p);
   }
+}
+
+// Siblings that overlap, each repainted alone (as a display shows one
+// window changed) and then the two in one paint: the pixels are always
+// those of a full paint, whichever sibling shows where they meet.
+TEST_F(WindowCovering, OverlappingSiblingsRepaintedAloneLookAsAFullPaint) {
+  static std::map<HWND, COLORREF> colours;
+  colours.clear();
+  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(colours[h]);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  struct overlap_case {
+    const char* what;
+    RECT upper, lower;
+  };
+  const overlap_case cases[] = {
+      {"across an edge", RECT{10, 10, 60, 60}, RECT{40, 40, 90, 90}},
+      {"the lower held within the upper", RECT{10, 10, 90, 90}, RECT{30, 30, 60, 50}},
+      {"the upper within the lower", RECT{30, 30, 60, 50}, RECT{10, 10, 90, 90}},
+      {"sharing an edge", RECT{10, 10, 50, 50}, RECT{49, 20, 90, 60}},
+  };
+  for (const overlap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100});
+    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, c.upper, p, 1);
+    HWND lower = make("lower", WS_CHILD | WS_VISIBLE, c.lower, p, 2);
+    colours = {{upper, RGB(0, 160, 0)}, {lower, RGB(200, 0, 0)}};
+    pump_until_idle();
+    for (HWND alone : {upper, lower}) {
+      SCOPED_TRACE(alone == upper ? "upper alone" : "lower alone");
+      colours[alone] = colours[alone] ^ 0x303030;
+      InvalidateRect(alone, nullptr, TRUE);
+      pump_until_idle();
+      EXPECT_EQ(unlike_a_full_paint(p), 0);
+    }
+    DestroyWindow(p);
+  }
+  colours.clear();
 }
 
 // A child that only changes its place among its siblings shows something

@@ -2,8 +2,10 @@
 // children only and asks nobody; WindowFromPoint descends to the deepest
 // visible window, asks each candidate WM_NCHITTEST and passes the point on
 // to the windows beneath when the answer is HTTRANSPARENT (static controls
-// without SS_NOTIFY, group boxes). A disabled child is transparent to the
-// mouse: its parent is found instead. Window regions clip the test.
+// without SS_NOTIFY, group boxes). Of overlapping siblings the one that
+// shows there is asked first (a child held within a sibling above it comes
+// before it). A disabled child is transparent to the mouse: its parent is
+// found instead. Window regions clip the test.
 #include "platform/win32/error.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
@@ -19,13 +21,32 @@ bool in_region(const window& w, POINT screen) {
   return PtInRegion(w.region, screen.x - r.left, screen.y - r.top) != FALSE;
 }
 
+// The shown children of `parent` under a screen point, in the order they
+// show there: the z-order, except that a child held within a sibling above
+// it comes before its holder (it is what shows). With the lock held.
+std::vector<uint32_t> children_under(const window& parent, POINT pt) {
+  std::vector<uint32_t> out;
+  for (uint32_t c : parent.children) {
+    window* w = find(c);
+    if (!w || !(w->style & WS_VISIBLE) || !rect_contains(screen_rect(c), pt) || !in_region(*w, pt)) continue;
+    auto at = out.end();
+    for (auto it = out.begin(); it != out.end(); ++it)
+      if (window* above = find(*it); above && sibling_shows_over(*w, false, *above)) {
+        at = it;
+        break;
+      }
+    out.insert(at, c);
+  }
+  return out;
+}
+
 uint32_t window_from_point(uint32_t parent, POINT pt) {
   std::vector<uint32_t> children;
   {
     auto lk = take();
     window* p = find(parent);
     if (!p) return 0;
-    children = p->children;
+    children = parent == desktop_id() ? p->children : children_under(*p, pt);
   }
   for (uint32_t c : children) {
     bool same_thread, disabled;

@@ -67,23 +67,32 @@ placement place(uint32_t id, bool whole_window) {
   return p;
 }
 
-// Leaves out of a context on `w` the siblings above it, at each level
-// where the window (or an ancestor) has WS_CLIPSIBLINGS. A transparent
-// window covers nothing: what lies under it shows through, so it is drawn
-// over and paints after. (WS_CLIPCHILDREN cuts nothing: parents paint
-// before their children, and controls that draw nothing of their own
-// background rely on what their parent painted there.)
-void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen) {
+// Leaves out of a context on `w` (clipped to `clip`, surface pixels) the
+// siblings that show over it, at each level from `w` up to its top-level
+// window. (WS_CLIPCHILDREN cuts nothing: parents paint before their
+// children, and controls that draw nothing of their own background rely on
+// what their parent painted there.) A level costs one look at each
+// sibling; only those that meet the context cut it.
+void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen, const RECT& clip) {
   for (const window* a = &w; a->parent != desktop_id();) {
     const window* parent = find(a->parent);
     if (!parent) break;
-    if (a->style & WS_CLIPSIBLINGS)
-      for (uint32_t s : parent->children) {
-        if (s == a->id) break;  // the rest lie below
-        const window* c = find(s);
-        if (!c || !(c->style & WS_VISIBLE) || (c->ex_style & WS_EX_TRANSPARENT)) continue;
-        cut_surface_dc(dc, rect_offset(screen_rect(s), -top_screen.left, -top_screen.top));
+    const POINT o = client_origin(parent->id);
+    const LONG dx = o.x - top_screen.left, dy = o.y - top_screen.top;
+    bool above = true;  // the siblings before `a` lie above it
+    for (uint32_t s : parent->children) {
+      if (s == a->id) {
+        above = false;
+        continue;
       }
+      const window* c = find(s);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      const RECT meet = rect_intersect(c->rect, a->rect);
+      if (rect_empty(meet)) continue;
+      const RECT cut = rect_intersect(rect_offset(meet, dx, dy), clip);
+      if (rect_empty(cut) || !sibling_shows_over(*c, above, *a)) continue;
+      cut_surface_dc(dc, cut);
+    }
     a = parent;
   }
 }
@@ -141,7 +150,7 @@ HDC open_dc(uint32_t id, bool whole_window, const RECT* clip) {
   if (clip) c = rect_intersect(c, rect_offset(*clip, p.area.left, p.area.top));
   HDC dc = create_surface_dc(surface, POINT{p.area.left, p.area.top}, c);
   if (!dc) return nullptr;
-  if (p.top && id != desktop_id()) cut_covering_siblings(dc, *w, screen_rect(p.top->id));
+  if (p.top && id != desktop_id() && !rect_empty(c)) cut_covering_siblings(dc, *w, screen_rect(p.top->id), c);
   st().dcs[reinterpret_cast<uintptr_t>(dc)] = id;
   if (p.top && noting() && !rect_empty(c)) st().dc_damage[reinterpret_cast<uintptr_t>(dc)] = {p.top->id, c};
   if (w->region) {

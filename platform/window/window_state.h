@@ -216,6 +216,10 @@ void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UI
 void resize_surface_locked(window& w);
 cairo_surface_t* surface_locked(window& w);
 void free_window_painting_locked(window& w);
+// Where sibling windows `other` and `a` overlap, whether `other` shows
+// there (and `a` is cut away); `other_above` says whether `other` lies
+// above `a` in the z-order. Paints and the mouse follow it alike.
+bool sibling_shows_over(const window& other, bool other_above, const window& a);
 // Device contexts on a window's client area (or whole window), clipped to
 // `clip` in the window's own coordinates.
 HDC open_dc(uint32_t id, bool whole_window, const RECT* clip);
