@@ -13,6 +13,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/tab_control.h"
+#include "platform/win32/toolbar.h"
 #include "platform/window/input_injection.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
@@ -249,6 +250,38 @@ TEST_F(SheetBoxes, TheSheetIsActiveAgainOnceAnErrorBoxCloses) {
     EXPECT_EQ(GetActiveWindow(), shown);
     EXPECT_EQ(active_tab(), tab);
   }
+}
+
+// A pinned sheet stays shown while the user goes on designing: a control
+// clicked on the screen takes the keys (the arrows move it), and the sheet
+// shows that control's pages.
+TEST_F(PropHost, APinnedSheetLeavesTheKeysToTheScreen) {
+  open_designer();
+  const placed& slider = place_of(10);
+  double_click_at(view->GetSafeHwnd(), slider.x + slider.width / 2, slider.y + slider.height / 2);
+  ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet()));
+  const captions slider_pages = tab_captions();
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  HWND pins = FindWindowExW(tabs, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_TRUE(pins != nullptr);
+  RECT pin{};
+  ASSERT_TRUE(SendMessageW(pins, TB_GETITEMRECT, 0, LPARAM(&pin)));
+  advance(1000);
+  click_at(pins, (pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2);
+  // The edit box clicked on the screen.
+  const placed& edit = place_of(5);
+  HWND box = control_window(5);
+  RECT before{};
+  GetWindowRect(box, &before);
+  advance(1000);
+  click_at(view->GetSafeHwnd(), edit.x + edit.width / 2, edit.y + edit.height / 2);
+  EXPECT_TRUE(IsWindowVisible(sheet()));
+  EXPECT_FALSE(GetFocus() == sheet() || IsChild(sheet(), GetFocus())) << "the sheet took the focus";
+  EXPECT_NE(tab_captions(), slider_pages) << "the sheet did not follow the selection";
+  press_key(VK_RIGHT);
+  RECT after{};
+  GetWindowRect(box, &after);
+  EXPECT_EQ(after.left, before.left + 1) << "the arrow key did not move the edit box";
 }
 
 }  // namespace
