@@ -40,9 +40,14 @@ CString CNotSupportedException::GetMessageText() const { return u"The request is
 
 namespace {
 
+// The file's name as the user reads it: a path put together from a native
+// folder and the product's own "\\" separators is shown in one form.
 CString with_file(const char16_t* text, const CString& file) {
   CString out = text;
-  if (!file.IsEmpty()) out += u" (" + file + u")";
+  if (file.IsEmpty()) return out;
+  CString shown = file;
+  if (shown.Find(u'/') >= 0) shown.Replace(u'\\', u'/');
+  out += u" (" + shown + u")";
   return out;
 }
 

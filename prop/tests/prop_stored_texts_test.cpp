@@ -212,7 +212,8 @@ TEST_F(PropStoredTexts, AMenuChangeThatCannotBeWrittenIsReportedAndKept) {
   for (const plat_ui_event& e : plat_responder_log())
     if (e.kind == PLAT_UI_MESSAGE_BOX) boxes.push_back(e.text);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find(u"custom.menu"), std::u16string::npos) << plat_utf16_to_utf8(boxes[0]);
+  // The file named as the user's system names it, in one form.
+  EXPECT_NE(boxes[0].find(plat_utf8_to_utf16(menu)), std::u16string::npos) << plat_utf16_to_utf8(boxes[0]);
   std::filesystem::remove_all(menu);
   // The sheet stayed shown over its box. The properties opened again
   // write what was kept.
