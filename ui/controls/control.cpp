@@ -299,7 +299,7 @@ BOOL CControl::CreateOwnWindow(CWnd* parent, const char16_t* cls, bool plain) {
     ok = CWnd::CreateEx(0, cls, m_prop.strWindowText, style, rect, parent, nControlID);
     if (ok) ok = CreateHostedControl(m_prop.dwStyleEx, cls, m_prop.strWindowText, style, rect, parent, nControlID);
   } else {
-    ok = CWnd::CreateEx(plain ? 0 : m_prop.dwStyleEx, cls, m_prop.strWindowText, style, rect, parent, nControlID);
+    ok = CWnd::CreateEx(plain ? 0 : WindowStyleEx(), cls, m_prop.strWindowText, style, rect, parent, nControlID);
   }
   if (ok) {
     if (border) ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
@@ -315,10 +315,15 @@ void CControl::ApplyStyles(BOOL quiet) {
     const DWORD wanted = GetControlStyle();
     if (style != wanted) ModifyStyle(style & ~wanted, wanted & ~style, SWP_FRAMECHANGED);
     const DWORD ex = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE));
-    if (ex != m_prop.dwStyleEx) ModifyStyleEx(ex & ~m_prop.dwStyleEx, m_prop.dwStyleEx & ~ex, SWP_FRAMECHANGED);
+    const DWORD wanted_ex = WindowStyleEx();
+    if (ex != wanted_ex) ModifyStyleEx(ex & ~wanted_ex, wanted_ex & ~ex, SWP_FRAMECHANGED);
   }
   if (!quiet) MarkDocumentModified();
   EnableToolTips(TRUE);
+}
+
+DWORD CControl::WindowStyleEx() {
+  return m_prop.dwStyleEx | (ShowsScreenBeneath() ? static_cast<DWORD>(WS_EX_TRANSPARENT) : 0);
 }
 
 void CControl::RegisterInGroup() {

@@ -102,6 +102,11 @@ class CControl : public CWnd {
   virtual int OnControlProc(int code, void* data) = 0;
   virtual void SerializeLegacy(CArchive& ar) = 0;
   virtual DWORD GetControlStyle() { return m_prop.dwStyle; }
+  // Whether the control's window draws only its own marks and lets the
+  // screen show through the rest, whatever its record says: its window is
+  // then transparent to the painting, so each paint of it paints the screen
+  // beneath first (the record keeps the user's choice).
+  virtual bool ShowsScreenBeneath() { return false; }
   virtual void RegisterInGroup();
   virtual void OnRectChanged() = 0;
   virtual void ApplyStyles(BOOL quiet);
@@ -165,6 +170,9 @@ class CControl : public CWnd {
   // Reads the update-others default "<prefix>bUpdateOthers" of section
   // "Controls" into the block.
   void ReadUpdateOthersDefault(const char16_t* prefix, int fallback);
+  // The window's extended style: the record's, transparent when the
+  // control shows the screen beneath.
+  DWORD WindowStyleEx();
   // Shows the design menu or hands the click on.
   LRESULT HandleMouse(UINT message, WPARAM wparam, LPARAM lparam, bool* handled);
 };

@@ -106,22 +106,11 @@ void CAnimControl::RegisterInGroup() {
   CControl::RegisterInGroup();
   CreateAnimation();
   m_prop.dwStyleEx &= ~static_cast<DWORD>(WS_EX_TRANSPARENT);
-  ShowScreenBeneath();
 }
 
 void CAnimControl::ApplyStyles(BOOL quiet) {
   CControl::ApplyStyles(quiet);
-  ShowScreenBeneath();
   if (GetSafeHwnd()) Invalidate();
-}
-
-// A kind draws only its own picture (a meter narrower than the control, a
-// text with no entry for the value draws nothing): the screen shows
-// through the rest. The window is transparent to the painting, so each
-// paint of it paints the screen beneath first; the record keeps no such
-// style.
-void CAnimControl::ShowScreenBeneath() {
-  if (GetSafeHwnd() && !(GetExStyle() & WS_EX_TRANSPARENT)) ModifyStyleEx(0, WS_EX_TRANSPARENT);
 }
 
 int CAnimControl::UpdateOthers(int) {

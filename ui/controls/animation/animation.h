@@ -64,7 +64,7 @@ class CAnimControl : public CControl {
 
   // Releases the object (the control stays, empty).
   void ReleaseAnimation();
-
- private:
-  void ShowScreenBeneath();
+  // A kind draws only its own picture (a meter narrower than the control,
+  // a text with no entry for the value draws nothing).
+  bool ShowsScreenBeneath() override { return true; }
 };

@@ -33,6 +33,8 @@ class CGroupBox : public CControlText {
   void SerializeLegacy(CArchive& ar) override;
   void OnRectChanged() override {}
   void ApplyStyles(BOOL quiet) override;
+  // In design mode its window draws the box's lines and caption only.
+  bool ShowsScreenBeneath() override { return true; }
   int PrepareBackground() override { return 0; }
   int UpdateOthers(int code) override;
   void ResetDefaults() override;
