@@ -2,6 +2,7 @@
 // the storage it allocates, time bases and the equation log.
 #include "engine/equations/compile_model.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/equations/builtin_lookup.h"
@@ -17,6 +18,7 @@
 void (*compile_ordering_hook)(model_db model) = compile_ordering_sweeps;
 void (*close_spreadsheet_links_hook)(int all) = nullptr;
 int32_t partial_run_tolerance = 0;
+bool constants_from_proof = false;
 
 namespace {
 
@@ -224,10 +226,51 @@ struct pass_frame {
 // The allocating steps of a sound pass. `stored_kinds`, when given, are the
 // slot kinds a stored compiled model brought, which stand for the element
 // kinds and the ordering sweeps of the pass that stored it.
-void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_t>* stored_kinds) {
+uint64_t messages_said() {
+  uint64_t said = 0;
+  for (uint32_t count : message_level_counts) said += count;
+  return said;
+}
+
+// The constants' values: those kept of the model's bytes (`kept`), else
+// read from their equations, and kept in `found` when the reading read
+// nothing from outside the model (no spreadsheet, no source marks) and
+// said nothing.
+void fill_constants(model_db model, int interactive, const stored_pass_facts* kept, stored_pass_facts* found) {
+  model_parts* parts = model_parts_of(model);
+  std::vector<float>& values = parts->values;
+  constants_from_proof = false;
+  if (kept && kept->constants_kept && !data_source_map) {
+    const std::vector<uint32_t>& pairs = kept->constants;
+    bool fit = pairs.size() % 2 == 0;
+    for (size_t i = 0; fit && i < pairs.size(); i += 2) fit = pairs[i] < values.size();
+    if (fit) {
+      for (size_t i = 0; i < pairs.size(); i += 2) values[pairs[i]] = std::bit_cast<float>(pairs[i + 1]);
+      parts->compile.flags &= static_cast<uint8_t>(~MF_KEEP_4);
+      constants_from_proof = true;
+      return;
+    }
+  }
+  const bool watch = found && !data_source_map;
+  std::vector<float> before;
+  const uint64_t said = messages_said();
+  if (watch) before = values;
+  load_constant_values(model, values.data(), static_cast<uint32_t>(values.size()), 1, interactive);
+  if (!watch || messages_said() != said || (parts->compile.flags & MF_KEEP_4) || values.size() != before.size())
+    return;
+  found->constants.clear();
+  for (size_t slot = 0; slot < values.size(); ++slot) {
+    const uint32_t now = std::bit_cast<uint32_t>(values[slot]);
+    if (now != std::bit_cast<uint32_t>(before[slot])) found->constants.insert(found->constants.end(), {uint32_t(slot), now});
+  }
+  found->constants_kept = true;
+}
+
+void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_t>* stored_kinds,
+                       const stored_pass_facts* kept = nullptr, stored_pass_facts* found = nullptr) {
   model_parts* parts = model_parts_of(model);
   allocate_storage(model);
-  load_constant_values(model, parts->values.data(), static_cast<uint32_t>(parts->values.size()), 1, interactive);
+  fill_constants(model, interactive, kept, found);
   build_lookup_tables(model, interactive);
   if (parts->compile.flags & MF_SPREADSHEET_DATA) load_data_function_values(model, 0, !interactive);
   setup_time_bases(model);
@@ -292,7 +335,7 @@ int compile_stored_model(model_db model, const stored_pass_facts* known, stored_
   if (found) *found = stored_slot_counts(model);
   build_subscript_range_table(model, 0);
   take_stored_uses(model);
-  if (error_count() == 0) allocate_and_fill(model, 0, &kinds);
+  if (error_count() == 0) allocate_and_fill(model, 0, &kinds, known, found);
   return 1;
 }
 

@@ -55,14 +55,21 @@ void compile_model(model_db model, int allocate, int interactive);
 // What the pass finds by walking the stored equations, kept beside a model
 // file's bytes (model_file_proof.h) so that a load of the same bytes in the
 // same engine build need not walk them again: the walk over every chain
-// passed, and the slot counts it derived.
+// passed, and the slot counts it derived; and the values the constants'
+// equations gave, when reading them read nothing from outside the bytes
+// and said nothing.
 struct stored_pass_facts {
   int32_t special_slots = 0;
   uint32_t text_slots = 0;
   int32_t range_slots = 0;
   bool sampled_levels = false;
+  bool constants_kept = false;
+  std::vector<uint32_t> constants;  // slot, value bits: the slots the constants changed
   bool operator==(const stored_pass_facts&) const = default;
 };
+// Whether the last model taken as stored had its constants' values from
+// the facts kept of its bytes.
+extern bool constants_from_proof;
 // `known`: the facts of these very bytes, taken instead of the walk and the
 // counts. `found`: filled with the facts when the pass took the model.
 int compile_stored_model(model_db model, const stored_pass_facts* known = nullptr,

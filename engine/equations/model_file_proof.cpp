@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/equations/setup_cache.h"
 #include "engine/equations/setup_cache_internal.h"
@@ -17,13 +18,14 @@ bool checks_from_proof = false;
 namespace {
 
 constexpr uint32_t PROOF_MAGIC = 0x50564c44;  // "DLVP"
-constexpr uint32_t PROOF_VERSION = 1;
+constexpr uint32_t PROOF_VERSION = 2;
 // The proof's words: magic, version, the bytes' digest, the build's, the
-// facts, the seal (a keyed hash of the words before it).
+// facts (the slot counts, whether the constants were kept and their pairs
+// of slot and value), the seal (a keyed hash of the words before it).
 constexpr size_t IDENTITY_WORDS = 8;
-constexpr size_t FACT_WORDS = 4;
-constexpr size_t SEALED_WORDS = 2 + IDENTITY_WORDS + FACT_WORDS;
-constexpr size_t PROOF_WORDS = SEALED_WORDS + 4;
+constexpr size_t FACT_WORDS = 6;
+constexpr size_t FIXED_WORDS = 2 + IDENTITY_WORDS + FACT_WORDS;
+constexpr size_t SEAL_WORDS = 4;
 
 struct proof_identity {
   uint32_t words[IDENTITY_WORDS];
@@ -46,40 +48,47 @@ proof_identity identify(const hash_key& key, const std::string& folder, const ke
   return id;
 }
 
-void proof_words(const hash_key& key, const proof_identity& id, const stored_pass_facts& facts, uint32_t* out) {
+std::vector<uint32_t> proof_words(const hash_key& key, const proof_identity& id, const stored_pass_facts& facts) {
+  std::vector<uint32_t> out(FIXED_WORDS);
   out[0] = PROOF_MAGIC;
   out[1] = PROOF_VERSION;
-  std::memcpy(out + 2, id.words, sizeof id.words);
-  uint32_t* fact = out + 2 + IDENTITY_WORDS;
+  std::memcpy(out.data() + 2, id.words, sizeof id.words);
+  uint32_t* fact = out.data() + 2 + IDENTITY_WORDS;
   fact[0] = uint32_t(facts.special_slots);
   fact[1] = facts.text_slots;
   fact[2] = uint32_t(facts.range_slots);
   fact[3] = facts.sampled_levels ? 1 : 0;
-  keyed_digest seal = keyed_hash(key, out, SEALED_WORDS * 4);
+  fact[4] = facts.constants_kept ? 1 : 0;
+  fact[5] = uint32_t(facts.constants.size());
+  out.insert(out.end(), facts.constants.begin(), facts.constants.end());
+  keyed_digest seal = keyed_hash(key, out.data(), out.size() * 4);
   const uint64_t halves[2] = {seal.lo, seal.hi};
-  std::memcpy(out + SEALED_WORDS, halves, sizeof halves);
+  const auto* tail = reinterpret_cast<const uint32_t*>(halves);
+  out.insert(out.end(), tail, tail + SEAL_WORDS);
+  return out;
 }
 
 // The facts of a proof that is sound, sealed and made for these bytes in
 // this build.
 bool proof_holds(const hash_key& key, const proof_identity& id, stored_pass_facts* facts) {
   whole_file file(id.path, false);
-  if (file.size() != PROOF_WORDS * 4) return false;
-  uint32_t words[PROOF_WORDS];
-  std::memcpy(words, file.data(), sizeof words);
-  const uint32_t* fact = words + 2 + IDENTITY_WORDS;
+  if (!file.data() || file.size() % 4 != 0 || file.size() < (FIXED_WORDS + SEAL_WORDS) * 4) return false;
+  std::vector<uint32_t> words(file.size() / 4);
+  std::memcpy(words.data(), file.data(), file.size());
+  const uint32_t* fact = words.data() + 2 + IDENTITY_WORDS;
   stored_pass_facts read;
   read.special_slots = int32_t(fact[0]);
   read.text_slots = fact[1];
   read.range_slots = int32_t(fact[2]);
   read.sampled_levels = fact[3] != 0;
-  if (fact[3] > 1) return false;
+  read.constants_kept = fact[4] != 0;
+  if (fact[3] > 1 || fact[4] > 1 || fact[5] % 2 != 0 || fact[5] != words.size() - FIXED_WORDS - SEAL_WORDS)
+    return false;
+  read.constants.assign(words.begin() + FIXED_WORDS, words.begin() + FIXED_WORDS + fact[5]);
   // Made afresh from what was read: every word, the seal included, must be
   // the same.
-  uint32_t want[PROOF_WORDS];
-  proof_words(key, id, read, want);
-  if (std::memcmp(words, want, sizeof want) != 0) return false;
-  *facts = read;
+  if (proof_words(key, id, read) != words) return false;
+  *facts = std::move(read);
   return true;
 }
 
@@ -112,9 +121,9 @@ void stored_model_reading::taken_as_stored(model_db model, const stored_pass_fac
   note_stored_model_digest(model, digest_);
   if (proven_ || !reading_.checked) return;
   const proof_identity id = identify(key_, folder_, digest_);
-  uint32_t words[PROOF_WORDS];
-  proof_words(key_, id, found, words);
-  if (plat_write_file_replacing(id.path, std::string_view(reinterpret_cast<const char*>(words), sizeof words), 0600))
+  const std::vector<uint32_t> words = proof_words(key_, id, found);
+  if (plat_write_file_replacing(id.path,
+                                std::string_view(reinterpret_cast<const char*>(words.data()), words.size() * 4), 0600))
     trim_kept_files(folder_, id.path);
 }
 

@@ -89,12 +89,23 @@ saved_elements_t saved_elements(model_db model) {
   uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
+  subscript_descriptor last{};
+  uint32_t last_at = ~uint32_t{0};
+  bool last_read = false;
   for (int32_t i = 0; list && i < count; ++i) {
     int32_t v = list[i];
     const char* name = var_name(model, v);
     if (!*name || *name == '#' || !has_value_slots(var_kind_of(model, v))) continue;
-    saved_variable var{name, {}, var_record(model, v)[VR_SLOT], 0};
-    if (!read_subscript_descriptor(model, var_record(model, v)[VR_DESCRIPTOR], &var.descriptor)) continue;
+    const uint32_t* record = var_record(model, v);
+    saved_variable var{name, {}, record[VR_SLOT], 0};
+    // Most variables share a descriptor (every scalar has the same one).
+    const uint32_t at = record[VR_DESCRIPTOR];
+    if (at != last_at) {
+      last_read = read_subscript_descriptor(model, at, &last);
+      last_at = at;
+    }
+    if (!last_read) continue;
+    var.descriptor = last;
     uint32_t elements = var.descriptor.dimensions == 0 ? 1 : var.descriptor.count;
     for (uint32_t e = 0; e < elements; ++e) {
       uint32_t slot = var.first_slot + e;

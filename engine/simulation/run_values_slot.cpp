@@ -181,12 +181,21 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
   };
   std::vector<in_file> records;
   const bool columns = is_slot_run_kind(r->kind) && !loaded_run_time_major(r);
+  // The slots' kinds, looked up once (loaded_run_slot_type's).
+  const std::vector<uint8_t>& kinds = r->kind == 'P' || r->kind == 'p' ? r->kind_block : model_parts_of(r->model)->slot_kinds;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t slot = slots[i];
     got[i] = 0;
-    if (columns && slot >= 0 && slot < r->slot_count &&
-        run_slot_use_of(loaded_run_slot_type(r, slot)) == SLOT_SERIES) {
+    const run_slot_use use = columns && slot >= 0 && slot < r->slot_count && size_t(slot) < kinds.size()
+                                 ? run_slot_use_of(kinds[size_t(slot)])
+                                 : SLOT_NOT_STORED;
+    if (use == SLOT_SERIES) {
       if (uint32_t at = record_position(r, slot)) records.push_back({at, i});
+      continue;
+    }
+    if (use == SLOT_SINGLE) {
+      std::fill(out(i), out(i) + times, single_value(r, slot));
+      got[i] = times;
       continue;
     }
     got[i] = read_run_slot_series(index, slot, out(i), times);

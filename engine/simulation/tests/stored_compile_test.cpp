@@ -26,6 +26,7 @@
 #include "engine/equations/interp_strips.h"
 #include "engine/equations/ordering.h"
 #include "engine/equations/setup_cache.h"
+#include "engine/simulation/command_values.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/equations/subscript_descriptors.h"
@@ -192,6 +193,10 @@ struct run_record {
 
 class StoredCompileTest : public CommandTest {
  protected:
+  // Whether the last load that took its checks from their proof took the
+  // constants' values from it too.
+  bool proven_constants = false;
+
   void SetUp() override {
     CommandTest::SetUp();
     setup_cache_folder_override = dir.file("setup-cache/");
@@ -284,6 +289,7 @@ class StoredCompileTest : public CommandTest {
     // one takes it, and must give the same model.
     model_record proven = load_way(path, true);
     EXPECT_TRUE(checks_from_proof) << label;
+    proven_constants = constants_from_proof;
     expect_same_model(proven, whole, label + ", checks from their proof");
 
     run_record in_place_run = run_way(path, text.c_str(), model_name);
@@ -327,6 +333,7 @@ TEST_F(StoredCompileTest, ModelsLoadAsTheWholePassGivesThem) {
     std::string text = std::string(c.text) + CONTROL;
     std::string path = write_model(std::string(c.name) + ".qmf", settings_section(""), text.c_str());
     expect_same_both_ways(path, text, std::string(c.name) + ".qmf", c.name);
+    EXPECT_TRUE(proven_constants) << c.name << ": the constants' values kept with the proof";
   }
 }
 
@@ -393,6 +400,27 @@ TEST_F(StoredCompileTest, ARecordThatDoesNotPassIsNeverTaken) {
     expect_same_code(taken, generated, d.name);
     EXPECT_TRUE(set_up_code(path).from_record) << d.name << ": written anew";
   }
+}
+
+// Constants read from a table are read again at every load, also once the
+// checks come from their proof: their values are not the model file's to
+// keep.
+TEST_F(StoredCompileTest, ConstantsFromATableAreReadAtEveryLoad) {
+  const std::string table = dir.file("c.tab");
+  auto write_table = [&](int value) { delvo_test::write_file_bytes(table, "k\tv\nx\t" + std::to_string(value) + "\n"); };
+  write_table(5);
+  const std::string text =
+      "from table = GET XLS CONSTANTS('" + table + "', '', 'B2') ~~|\ny = from table * Time ~~|\n" + CONTROL;
+  const std::string path = write_model("table.qmf", settings_section(""), text.c_str());
+  for (int value : {5, 7, 9}) {
+    write_table(value);
+    load_way(path, true);
+    const variable_slot v = resolve_reference_slot(current_model, "from table");
+    ASSERT_GT(v.slot, 0);
+    EXPECT_EQ(model_parts_of(current_model)->values[size_t(v.slot)], float(value));
+    EXPECT_FALSE(constants_from_proof) << value;
+  }
+  EXPECT_TRUE(checks_from_proof);
 }
 
 // A model changed after its load is no longer the file's: its code is
