@@ -3,7 +3,9 @@
 // the messages of run files, the buffered writer and the file being written.
 // The run writer and the dataset conversion both write run files with them.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,9 +103,23 @@ struct record_writer {
     return count(static_cast<int64_t>(values.size())) && bytes(map.data(), map.size()) &&
            floats(values.data(), static_cast<int64_t>(values.size()));
   }
-  // The same from a bitmap of exactly `bitmap_length` bytes.
+  // The same from a bitmap of exactly `bitmap_length` bytes. A short
+  // record (a run of few saved times) goes to the buffer in one piece.
   bool series(const uint8_t* bits, uint32_t bitmap_length, const float* values, int64_t n) {
-    return count(n) && bytes(bits, bitmap_length) && floats(values, n);
+    constexpr int64_t SHORT_RECORD = 256;
+    const int64_t length = (wide ? 4 : 2) + int64_t{bitmap_length} + 4 * n;
+    if (n < 0 || length > SHORT_RECORD) return count(n) && bytes(bits, bitmap_length) && floats(values, n);
+    uint8_t record[SHORT_RECORD];
+    uint8_t* at = record;
+    // Little-endian, as count() and floats() write them.
+    auto put = [&at](uint32_t word, int size) {
+      for (int b = 0; b < size; ++b) *at++ = static_cast<uint8_t>(word >> (8 * b));
+    };
+    put(static_cast<uint32_t>(n), wide ? 4 : 2);
+    if (bitmap_length) std::memcpy(at, bits, bitmap_length);
+    at += bitmap_length;
+    for (int64_t i = 0; i < n; ++i) put(std::bit_cast<uint32_t>(values[i]), 4);
+    return bytes(record, length);
   }
 };
 
