@@ -62,10 +62,13 @@ RECT cell_rect(int cell) {
   return RECT{x, y, x + CELL_W, y + CELL_H};
 }
 
-void draw_cell(HWND popup, int cell, bool pressed) {
-  HDC dc = GetDC(popup);
-  draw_swatch(dc, cell_rect(cell), palette_colour(cell), palette.flags, pressed);
-  ReleaseDC(popup, dc);
+// Paints a cell again at once as the palette's state has it, from the
+// popup's background: a face drawn over the other face ("-" raised over
+// "-" pressed) would keep parts of both.
+void redraw_cell(HWND popup, int cell) {
+  RECT r = cell_rect(cell);
+  InvalidateRect(popup, &r, TRUE);
+  UpdateWindow(popup);
 }
 
 // The popup's answer: the cell + 1, or 0 for none.
@@ -110,9 +113,10 @@ LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       const POINT p = point_of(lparam);
       const int cell = palette_cell_at(p.x, p.y);
       if (cell >= 0) {
-        if (palette.current > 0) draw_cell(hwnd, palette.current - 1, false);
+        const int before = palette.current;
         palette.current = cell + 1;
-        draw_cell(hwnd, cell, true);
+        if (before > 0) redraw_cell(hwnd, before - 1);
+        redraw_cell(hwnd, cell);
       }
       return 0;
     }
@@ -122,11 +126,11 @@ LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       const int cell = palette.current > 0 ? palette.current - 1 : -palette.current - 1;
       const bool inside = palette_cell_at(p.x, p.y) == cell;
       if (palette.current > 0 && !inside) {
-        draw_cell(hwnd, cell, false);
         palette.current = -(cell + 1);
+        redraw_cell(hwnd, cell);
       } else if (palette.current < 0 && inside) {
-        draw_cell(hwnd, cell, true);
         palette.current = cell + 1;
+        redraw_cell(hwnd, cell);
       }
       return 0;
     }
@@ -137,7 +141,7 @@ LRESULT coloring_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         // paints again before it goes.
         const int cell = palette.current - 1;
         palette.current = -(cell + 1);
-        draw_cell(hwnd, cell, false);
+        redraw_cell(hwnd, cell);
         end_palette(cell + 1);
       } else {
         end_palette(0);

@@ -496,6 +496,9 @@ void paint(grid_output* g) {
 }
 
 // ---- label selection ----
+// The selection is drawn inverted over the cells at each paint; a change of
+// it repaints the grid from its background, or the old inversion and the
+// text drawn over it stay on a display.
 
 HDC grid_dc(const grid_output* g, HGDIOBJ* old) {
   HDC dc = GetDC(g->window);
@@ -531,7 +534,7 @@ int line_at(const grid_output* g, int x, int y, int* label_x0) {
 void label_press(grid_output* g, HWND window, LPARAM lparam) {
   if (g->record->notify_window)
     SendMessageW(g->record->notify_window, OUTPUT_NOTIFY_PRESS, reinterpret_cast<WPARAM>(window), lparam);
-  if (g->pressed_line >= 0) InvalidateRect(window, nullptr, FALSE);
+  if (g->pressed_line >= 0) InvalidateRect(window, nullptr, TRUE);
   g->pressed_line = -1;
   g->selection_start = g->selection_end = 0;
   g->selection_anchor = -1;
@@ -552,7 +555,7 @@ void label_press(grid_output* g, HWND window, LPARAM lparam) {
   if (label.find('\t') < size_t(start)) start = end = offset;
   g->selection_start = start;
   g->selection_end = end;
-  InvalidateRect(window, nullptr, FALSE);
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 void label_drag(grid_output* g, HWND window, LPARAM lparam) {
@@ -570,7 +573,7 @@ void label_drag(grid_output* g, HWND window, LPARAM lparam) {
   }
   if (offset != g->selection_end) {
     g->selection_end = offset;
-    InvalidateRect(window, nullptr, FALSE);
+    InvalidateRect(window, nullptr, TRUE);
   }
 }
 
@@ -581,7 +584,7 @@ void label_release(grid_output* g, HWND window, LPARAM lparam) {
     PostMessageW(g->record->notify_window, OUTPUT_NOTIFY_RELEASE, reinterpret_cast<WPARAM>(window), lparam);
   }
   if (g->pressed_line < 0) return;
-  InvalidateRect(window, nullptr, FALSE);
+  InvalidateRect(window, nullptr, TRUE);
   const std::string label = g->lines[size_t(g->pressed_line)].label;
   const int32_t start = std::min(g->selection_start, g->selection_end);
   const int32_t end = std::max(g->selection_start, g->selection_end);

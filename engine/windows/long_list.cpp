@@ -268,10 +268,17 @@ void paint(HWND hwnd, list_window* w) {
     HGDIOBJ old_font = w->font ? SelectObject(dc, w->font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, engine_colours.window_text);
-    for (int i = r->top; i < count && i < r->top + r->rows; ++i) {
+    // Each line's text stays in its row (a low glyph such as "_" may reach
+    // below it): a row painted alone then leaves what the whole list does.
+    auto line_text = [&](int i) {
+      const RECT row = row_rect(hwnd, r, i);
+      const int saved = SaveDC(dc);
+      IntersectClipRect(dc, row.left, row.top, row.right, row.bottom);
       const list_item& item = r->items[size_t(i)];
-      utf8_text_out(dc, 1, (i - r->top) * r->row_height, text_of(r, item), item.length);
-    }
+      utf8_text_out(dc, 1, row.top, text_of(r, item), item.length);
+      RestoreDC(dc, saved);
+    };
+    for (int i = r->top; i < count && i < r->top + r->rows; ++i) line_text(i);
     const int marked = marked_line(r);
     if (marked >= 0 && marked < count && row_visible(r, marked)) {
       RECT rect = row_rect(hwnd, r, marked);
@@ -279,8 +286,7 @@ void paint(HWND hwnd, list_window* w) {
         FillRect(dc, &rect, engine_colours.highlight_brush);
         SetTextColor(dc, engine_colours.highlight_text);
         SetBkColor(dc, engine_colours.highlight);
-        const list_item& item = r->items[size_t(marked)];
-        utf8_text_out(dc, 1, rect.top, text_of(r, item), item.length);
+        line_text(marked);
       }
       if (GetFocus() == hwnd) {
         HPEN pen = CreatePen(PS_DOT, 1, r->caret >= 0 ? engine_colours.highlight_text : engine_colours.window_text);

@@ -95,6 +95,7 @@ TEST_F(ColourButton, NoneOnlyUnderFlagFourAndAReleaseOutsideKeepsTheColour) {
       {0, 0x00FF00, cell_centre(63), cell_centre(63), 0xC0C0C0},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "down " << c.down.x << "," << c.down.y);
     plat_responder_clear_rules();
     palette_answers(c.down, c.up);
     EXPECT_EQ(colour_palette_popup(nullptr, 200, 200, 20, 0, c.flags, c.start), c.expected) << c.down.x;

@@ -252,21 +252,40 @@ void note_y_range(output_record*, float minimum, float maximum) {
 std::string picked;
 void note_pick(const char* text, int start, int end) { picked.assign(text + start, text + end); }
 
+// The y axis a graph's drawing records (its pixel edges), as a real
+// graph's drawing does at each paint.
+int16_t y_axis_top = 0, y_axis_bottom = 0;
+void draw_line_with_y_axis(output_record* r) {
+  draw_one_line(r);
+  set_output_axis_range(r, y_axis_top, y_axis_bottom, 0.f, 100.f, 0, true);
+}
+
 TEST_F(graph_outputs, dragging_on_the_y_axis_asks_for_the_range_between_the_edges) {
-  output_record* r = open_graph(draw_one_line);
-  ASSERT_NE(r, nullptr);
-  graph_window_links.request_y_range = note_y_range;
-  y_requests = 0;
-  r->layout_recorded = 0;
-  set_output_axis_range(r, 10, 10, 0.f, 100.f, 0, true);  // empty: nothing starts
-  delvo_test::drag(r->window, {{5, 20}, {5, 60}}, plat_mouse_button::right);
-  EXPECT_EQ(y_requests, 0);
-  set_output_axis_range(r, 10, 90, 0.f, 100.f, 0, true);
-  delvo_test::drag(r->window, {{5, 30}, {5, 70}}, plat_mouse_button::right);
-  EXPECT_EQ(y_requests, 1);
-  EXPECT_FLOAT_EQ(y_max_seen, 75.f);  // 20 of 80 pixels from the top
-  EXPECT_FLOAT_EQ(y_min_seen, 25.f);
-  SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  struct axis_case {
+    const char* what;
+    int16_t top, bottom;
+    int requests;
+    float maximum, minimum;
+  };
+  const axis_case cases[] = {
+      {"an empty axis: nothing starts", 10, 10, 0, 0.f, 0.f},
+      {"20 of 80 pixels from either edge", 10, 90, 1, 75.f, 25.f},
+  };
+  for (const axis_case& a : cases) {
+    SCOPED_TRACE(a.what);
+    y_axis_top = a.top;
+    y_axis_bottom = a.bottom;
+    output_record* r = open_graph(draw_line_with_y_axis);
+    ASSERT_NE(r, nullptr);
+    graph_window_links.request_y_range = note_y_range;
+    y_requests = 0;
+    y_min_seen = y_max_seen = 0;
+    delvo_test::drag(r->window, {{5, 30}, {5, 70}}, plat_mouse_button::right);
+    EXPECT_EQ(y_requests, a.requests);
+    EXPECT_FLOAT_EQ(y_max_seen, a.maximum);
+    EXPECT_FLOAT_EQ(y_min_seen, a.minimum);
+    SendMessageW(r->window, WM_COMMAND, OUTPUT_CMD_CLOSE, 0);
+  }
 }
 
 TEST_F(graph_outputs, a_click_on_a_name_offers_it_and_a_click_elsewhere_tells_the_container) {

@@ -18,6 +18,7 @@
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/sketch_behaviour.h"
+#include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_tooltip.h"
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/window_classes.h"
@@ -281,7 +282,7 @@ TEST_F(sketch_behaviour_fixture, the_tooltip_shows_a_graph_for_levels_and_auxili
   for (const reply_case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.behaviour ? " display" : "") + (c.flexitune ? " flexitune" : "") +
                  (c.in_set ? " in the set" : ""));
-    sk->behaviour_on = c.behaviour;
+    set_sketch_behaviour(handle_id(record->window), c.behaviour);  // as the SKETCH command sets it
     flexitune_state = c.flexitune ? 2 : 0;
     sketch_behaviour_links.flexitune_slot_flag = c.in_set ? stand_in_set_flag : nullptr;
     plat_inject_mouse_move(delvo_test::screen_point(
@@ -451,7 +452,7 @@ TEST_F(sketch_behaviour_fixture, tooltip_pictures_of_a_comment_with_units_and_of
   hover(record, 400, 300);
   tooltip_hide(1);
   pump_until_idle();
-  sk->behaviour_on = 1;
+  set_sketch_behaviour(handle_id(record->window), 1);  // as the SKETCH command sets it
   set_stand_in_runs({{1, 2, 4, 8, 16, 12, 10, 9}, {1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5f}});
   hover(record, 80, 60);
   advance(1000);
