@@ -19,6 +19,7 @@
 // makes them, between files, once it knows how large a file is.
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,14 @@ void write_next(std::unique_lock<std::mutex>& held) {
 // The writer's loop: every waiting file in turn; between files, the rooms
 // still missing; until it is stopped with nothing waiting.
 void writer_loop() {
+  // The writer gives way to every other thread of ours: the files are
+  // worth the disk's time only once the engine's thread has nothing to do,
+  // and on a processor of its own that thread never waits for them (what
+  // waits for a file takes it as it is written, never before). Sharing one
+  // processor, the writer woke at every move and put the move aside while
+  // the kernel copied a file of megabytes. The nice value is the thread's
+  // own; a refusal leaves it as it was.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
   std::unique_lock<std::mutex> held(writer.lock);
   for (;;) {
     if (!writer.waiting.empty()) {
