@@ -70,7 +70,7 @@ bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b)
 int rerun(int write) {
   ++rerun_count;
   stop_request = 0;
-  free_run_store();
+  recycle_run_store();
   have_series = false;
   forget_handed_out();
   if (const run_working_copies* c = run_changes())

@@ -10,7 +10,6 @@
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/report.h"
-#include "engine/foundation/thread_kept.h"
 #include "engine/simulation/run_file_internal.h"
 
 namespace {
@@ -25,6 +24,62 @@ uint32_t store_chunk_bytes(int32_t slots) {
 }
 
 bool same_bits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// The changed values of every saving time, in blocks that are kept while
+// Flexitune re-runs the same run again and again: each store takes them
+// from the start again, so a re-run neither allocates nor clears nor faults
+// in the megabytes its values fill (calloc cleared each chunk it had freed a
+// move before). A block never moves: the store's records point into it.
+// Every value is written before it is read, so nothing is cleared.
+struct value_block {
+  float* values;
+  size_t capacity;
+};
+struct value_blocks {
+  std::vector<value_block> blocks;
+  size_t current = 0;  // the block being filled
+  size_t used = 0;     // values taken from it
+};
+value_blocks kept_values;
+
+constexpr size_t VALUE_BLOCK_FLOATS = size_t(1) << 16;
+
+void free_value_blocks() {
+  for (const value_block& b : kept_values.blocks) mem_free(b.values);
+  kept_values = value_blocks{};
+}
+
+// Room for at least `n` values at the end of the values taken so far; null
+// when no block can be had. take_values(k) then keeps the first k of them.
+float* room_for_values(size_t n) {
+  value_blocks& v = kept_values;
+  while (v.current < v.blocks.size()) {
+    const value_block& b = v.blocks[v.current];
+    if (b.capacity - v.used >= n) return b.values + v.used;
+    ++v.current;
+    v.used = 0;
+  }
+  // About thirty saving times a block (a small model's run takes little).
+  const size_t capacity = std::max(n, std::min(VALUE_BLOCK_FLOATS, 32 * n));
+  auto* values = static_cast<float*>(mem_alloc_try(sizeof(float) * capacity));
+  if (!values) return nullptr;
+  v.blocks.push_back({values, capacity});
+  v.current = v.blocks.size() - 1;
+  v.used = 0;
+  return values;
+}
+
+void take_values(size_t n) { kept_values.used += n; }
+
+// The saved slots in runs of neighbours (slot after slot, position after
+// position): a run is compared, marked and copied as a whole. Made with the
+// store.
+struct slot_span {
+  int32_t position;
+  int32_t slot;
+  int32_t length;
+};
+std::vector<slot_span> saved_spans;
 
 // Creates the store for the live slots; false when its pool cannot hold the
 // tables (nothing is kept).
@@ -42,14 +97,20 @@ bool create_store() {
     pool_destroy(pool);
     return false;
   }
+  saved_spans.clear();
   for (int32_t slot = 0; slot < n; ++slot) {
     s.position_of[slot] = -1;
     if (store_saves_class(sim_save_class[slot])) {
+      if (!saved_spans.empty() && saved_spans.back().slot + saved_spans.back().length == slot)
+        ++saved_spans.back().length;
+      else
+        saved_spans.push_back({s.saved_slot_count, slot, 1});
       s.position_of[slot] = s.saved_slot_count;
       s.saved_slots[s.saved_slot_count++] = slot;
     }
   }
   s.version = ++store_versions;
+  kept_values.current = kept_values.used = 0;
   the_store = s;
   current_run_store = &the_store;
   return true;
@@ -111,29 +172,42 @@ int run_store_record() {
     if (!node->change_map) return fail_store();
   }
 
-  // Changed values are gathered first, then copied into a pool array of
-  // exactly their number. The gathering room is kept between saves, so a
-  // run saving at every step allocates nothing a step once it has grown.
-  // The last saved values follow in the same walk: a value whose bits did
-  // not change needs no copy.
-  static thread_kept<std::vector<float>> kept_changed;
-  std::vector<float>& changed = kept_changed.get();
-  if (changed.size() < size_t(count) + 1) changed.resize(size_t(count) + 1);
-  float* __restrict gathered = changed.data();
+  // Changed values go straight into the value blocks, room for all of them
+  // taken first and only what changed kept. The last saved values follow in
+  // the same walk: a value whose bits did not change needs no copy.
+  float* __restrict gathered = room_for_values(size_t(count) + 1);
+  if (!gathered) return fail_store();
   int32_t changes = 0;
   auto mask = static_cast<uint8_t>(node->mask);
   uint8_t* __restrict map = node->change_map;
-  const int32_t* __restrict slots = s.saved_slots;
   float* __restrict last = s.last_saved;
   const float* __restrict live = sim_values;
-  for (int32_t p = 0; p < count; ++p) {
-    const int32_t slot = slots[p];
-    const float value = live[slot];
-    if (!same_bits(value, last[slot])) {
-      map[p] |= mask;
-      gathered[changes++] = value;
-      last[slot] = value;
+  // A run of neighbouring slots is marked in one pass without a branch,
+  // then copied whole when all of it changed (a model whose values move at
+  // every step), else value by value by its marks; the last saved values
+  // take the whole run, as a value whose bits did not change is the same.
+  for (const slot_span& span : saved_spans) {
+    // The run's bounds in locals: the marks are bytes, which the compiler
+    // must otherwise assume may overwrite them.
+    const int32_t length = span.length;
+    const float* __restrict now = live + span.slot;
+    const float* __restrict before = last + span.slot;
+    uint8_t* __restrict marks = map + span.position;
+    int32_t changed = 0;
+    for (int32_t i = 0; i < length; ++i) {
+      const bool differs = !same_bits(now[i], before[i]);
+      marks[i] |= differs ? mask : uint8_t{0};
+      changed += differs ? 1 : 0;
     }
+    if (changed == length) {
+      std::memcpy(gathered + changes, now, sizeof(float) * size_t(length));
+    } else if (changed > 0) {
+      float* __restrict to = gathered + changes;
+      for (int32_t i = 0; i < length; ++i)
+        if (marks[i] & mask) *to++ = now[i];
+    }
+    changes += changed;
+    std::memcpy(last + span.slot, now, sizeof(float) * size_t(length));
   }
   if (changes == 0) {
     // Nothing differs from the last saving time. The value of the first
@@ -146,14 +220,13 @@ int run_store_record() {
     if (previous) report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
     if (count > 0) {
       map[0] |= mask;
-      gathered[changes++] = sim_values[slots[0]];
+      gathered[changes++] = sim_values[s.saved_slots[0]];
     } else {
       gathered[changes++] = sim_time;
     }
   }
-  node->values = static_cast<float*>(pool_alloc(s.pool, sizeof(float) * size_t(changes), true));
-  if (!node->values) return fail_store();
-  std::memcpy(node->values, gathered, sizeof(float) * size_t(changes));
+  take_values(size_t(changes));
+  node->values = gathered;
   node->value_count = changes;
   node->next = nullptr;
   if (previous)
@@ -167,6 +240,11 @@ int run_store_record() {
 }
 
 void free_run_store() {
+  free_value_blocks();
+  recycle_run_store();
+}
+
+void recycle_run_store() {
   if (!current_run_store) return;
   mem_pool* pool = current_run_store->pool;
   the_store = run_store_t{};

@@ -51,6 +51,9 @@ bool store_saves_class(uint8_t save_class);
 int run_store_record();
 // Destroys the store without a message.
 void free_run_store();
+// Destroys the store but keeps the memory its values filled for the next
+// store (a Flexitune re-run of the same run); free_run_store lets it go.
+void recycle_run_store();
 // Destroys the store and reports message 1063 at level 8.
 void abandon_run_store();
 // The values of a slot saved so far during the current run (without a

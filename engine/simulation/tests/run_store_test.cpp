@@ -104,6 +104,37 @@ TEST_F(RunStoreTest, FreeingTheStoreForgetsTheRun) {
   EXPECT_EQ(read_live_run_series(0, out, 4, 0), 0);
 }
 
+// A Flexitune re-run's store is made in the memory the store before it
+// filled: its series are its own saved values, whatever the run before left
+// there. The first run moves every value at every time (runs of
+// neighbouring slots copied whole), the second only a few (value by value).
+TEST_F(RunStoreTest, AStoreMadeInTheMemoryOfTheOneBeforeHoldsOnlyItsOwnValues) {
+  std::string text = RUN_MODEL_TEXT;
+  for (int i = 0; i < 19; ++i) text += "x" + std::to_string(i) + " = Time * " + std::to_string(i) + " ~~|\n";
+  build(text);
+  for (int t = 0; t < 40; ++t) {
+    std::map<std::string, float> changes{{"late", -float(t)}, {"stock", float(t) / 3}, {"flow", float(t) + 0.5f}};
+    for (int i = 0; i < 19; ++i) changes["x" + std::to_string(i)] = float(t * 100 + i);
+    save_at(float(t), changes);
+  }
+  recycle_run_store();
+  EXPECT_EQ(current_run_store, nullptr);
+  saved.clear();
+  constexpr int TIMES = 30;
+  for (int t = 0; t < TIMES; ++t) {
+    std::map<std::string, float> changes;
+    if (t % 7 == 3) changes["x" + std::to_string(t % 19)] = -float(t);
+    save_at(float(t), changes);
+  }
+  ASSERT_NE(current_run_store, nullptr);
+  for (int32_t p = 0; p < current_run_store->saved_slot_count; ++p) {
+    const int32_t s = current_run_store->saved_slots[p];
+    std::vector<float> live(TIMES);
+    ASSERT_EQ(read_live_run_series(s, live.data(), TIMES, 0), TIMES);
+    EXPECT_EQ(bits_of(live), bits_of(expected(s))) << "slot " << s;
+  }
+}
+
 // The points a run file is written from, against the series read back from
 // the store: stores that end inside a group of eight saving times, on its
 // last time and one past it, with slots that change at some times only, one
