@@ -44,6 +44,8 @@ struct dialog_step {
   // control chooser opens on its first entry; the ID field beside its
   // button shows what was chosen).
   bool holds_value = true;
+  // For the file chooser: the file picked in it.
+  std::string picked;
 
   dialog_step(const char* dialog, int id) : name(dialog), template_id(id) {}
   dialog_step acting(int box, int entry) const {
@@ -85,6 +87,15 @@ struct dialog_step {
 };
 
 const dialog_step chooser = dialog_step("Chose ID number", 182).holding_nothing();
+
+// The file chooser, which shows none of the command's text: a savelist
+// beside the model picked in it.
+dialog_step file_chooser(const char* file) {
+  dialog_step s = dialog_step("Open", 0).holding_nothing();
+  s.picked = file;
+  return s;
+}
+const dialog_step savelist = file_chooser("MODEL/more.lst");
 
 // The XCommand's "..." dialogs.
 const dialog_step mini_screen("Select which mini screen to close", 165);
@@ -146,6 +157,7 @@ const walked_command commands[] = {
     {11, "XCommand", xcommand("XCommand: Close Mini Screen", 0, &mini_screen)},
     {11, "XCommand", xcommand("XCommand: URL", 3, &url)},
     {11, "XCommand", xcommand("XCommand: Execute script", 5, &script)},
+    {11, "XCommand", xcommand("XCommand: Display Savelist Control", 6, &savelist)},
     {11, "XCommand", xcommand("XCommand: Open Sub-Project", 7, &sub_project)},
     {11, "XCommand", xcommand("XCommand: Change Frame", 9, &change_frame)},
     {11, "XCommand", xcommand("XCommand: Assign String Variable", 11, &assign)},
@@ -220,6 +232,17 @@ class CommandDialogWalk : public PropertyWalk {
   void walk_opened(const std::function<void()>& press, const dialog_step& step, bool change, const std::string& path,
                    shown_sheet& shown, std::vector<std::string>& faults) {
     bool opened = false;
+    if (!step.picked.empty()) {
+      plat_responder_add(delvo_test::rule(
+          PLAT_UI_FILE_OPEN,
+          {delvo_test::run([&](HWND) { opened = true; }),
+           delvo_test::act(plat_ui_action::pick_path, 0, plat_utf8_to_utf16(project + step.picked))},
+          u"", 1));
+      press();
+      pump();
+      if (!opened) faults.push_back(path + ": opened no file chooser");
+      return;
+    }
     plat_ui_rule r = delvo_test::rule(
         PLAT_UI_DIALOG,
         {delvo_test::run([&](HWND d) {
