@@ -169,6 +169,42 @@ TEST_F(WindowCovering, WhereSiblingsMeetOneShowsAndTheOtherIsCutAway) {
   }
 }
 
+// Siblings that did not meet when they last drew meet once one is moved,
+// sized, shown or made: the one above cuts the other from then on.
+TEST_F(WindowCovering, SiblingsThatComeToMeetCutEachOtherAtOnce) {
+  struct change_case {
+    const char* what;
+    void (*change)(HWND upper, HWND lower);
+  };
+  const change_case cases[] = {
+      {"the upper moved over the lower",
+       [](HWND upper, HWND) { SetWindowPos(upper, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"the upper grown over the lower",
+       [](HWND upper, HWND) { SetWindowPos(upper, nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER); }},
+      {"a hidden window shown over the lower",
+       [](HWND upper, HWND) {
+         SetWindowPos(upper, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+         ShowWindow(upper, SW_SHOWNA);
+       }},
+  };
+  const COLORREF upper_colour = RGB(0, 160, 0), lower_colour = RGB(200, 0, 0);
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 80, 80});
+    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, RECT{0, 0, 15, 15}, p, 1);
+    HWND lower = make("lower", WS_CHILD | WS_VISIBLE, RECT{30, 30, 60, 60}, p, 2);
+    pump_until_idle();
+    fill_client(lower, RECT{0, 0, 30, 30}, lower_colour);  // alone: nothing cut
+    c.change(upper, lower);
+    pump_until_idle();
+    fill_client(upper, RECT{0, 0, 40, 40}, upper_colour);
+    fill_client(lower, RECT{0, 0, 30, 30}, lower_colour);
+    EXPECT_EQ(client_pixel(p, 33, 33), upper_colour);
+    EXPECT_EQ(client_pixel(p, 55, 55), lower_colour);
+    DestroyWindow(p);
+  }
+}
+
 // Siblings that overlap, each repainted alone (as a display shows one
 // window changed) and then the two in one paint: the pixels are always
 // those of a full paint, whichever sibling shows where they meet.

@@ -176,6 +176,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     now_visible = (w->style & WS_VISIBLE) != 0;
+    if (moved || sized || now_visible != was_visible) children_changed_locked(find(w->parent));
     bool top = is_top_level(*w);
     top_level = top;
     if (top && sized) resize_surface_locked(*w);

@@ -33,6 +33,7 @@ void unlink_and_free(uint32_t id) {
   if (window* p = find(w->parent)) {
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), id), c.end());
+    children_changed_locked(p);
   }
   if (w->cls) w->cls->windows--;
   release_window(id);
@@ -154,6 +155,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
         while (pos != p->children.end() && find(*pos) && (find(*pos)->ex_style & WS_EX_TOPMOST)) ++pos;
       p->children.insert(pos, id);
     }
+    children_changed_locked(p);
   }
   HWND h = hwnd_of(id);
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, LONG(style), window_name, class_name, ex_style};

@@ -59,10 +59,12 @@ HWND SetParent(HWND child, HWND new_parent) {
     if (window* op = find(old_parent)) {
       auto& c = op->children;
       c.erase(std::remove(c.begin(), c.end(), w->id), c.end());
+      children_changed_locked(op);
     }
     bool was_top = is_top_level(*w);
     w->parent = np;
     p->children.insert(p->children.begin(), w->id);
+    children_changed_locked(p);
     bool now_top = is_top_level(*w);
     if (was_top != now_top) free_window_painting_locked(*w);
     invalidate_locked(w->id, nullptr, true, true, RDW_ALLCHILDREN);

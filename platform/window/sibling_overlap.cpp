@@ -35,6 +35,13 @@ bool edge_shared(const RECT& a, const RECT& b) {
 // nothing: what lies under it shows through, so it is drawn over and
 // paints after. A window with WS_CLIPSIBLINGS of its own never shows over
 // a sibling above it (overlapped windows).
+void children_changed_locked(window* parent) {
+  if (!parent) return;
+  uint32_t& counter = st().layout_counter;
+  if (++counter == 0) ++counter;  // 0 is what a new window knows: nothing yet
+  parent->children_layout = counter;
+}
+
 bool sibling_shows_over(const window& other, bool other_above, const window& a) {
   const window& upper = other_above ? other : a;
   const window& lower = other_above ? a : other;

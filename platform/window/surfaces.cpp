@@ -71,15 +71,22 @@ placement place(uint32_t id, bool whole_window) {
 // siblings that show over it, at each level from `w` up to its top-level
 // window. (WS_CLIPCHILDREN cuts nothing: parents paint before their
 // children, and controls that draw nothing of their own background rely on
-// what their parent painted there.) A level costs one look at each
-// sibling; only those that meet the context cut it.
-void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen, const RECT& clip) {
-  for (const window* a = &w; a->parent != desktop_id();) {
-    const window* parent = find(a->parent);
+// what their parent painted there.) A level looks at each sibling only
+// when the window met one at the last look or its siblings changed since
+// (a screen's few hundred controls rarely overlap, and a run paints each
+// many times); only those that meet the context cut it.
+void cut_covering_siblings(HDC dc, window& w, const RECT& top_screen, const RECT& clip) {
+  for (window* a = &w; a->parent != desktop_id();) {
+    window* parent = find(a->parent);
     if (!parent) break;
+    if (a->alone && a->alone_as_of == parent->children_layout) {
+      a = parent;
+      continue;
+    }
     const POINT o = client_origin(parent->id);
     const LONG dx = o.x - top_screen.left, dy = o.y - top_screen.top;
     bool above = true;  // the siblings before `a` lie above it
+    bool alone = true;
     for (uint32_t s : parent->children) {
       if (s == a->id) {
         above = false;
@@ -89,10 +96,13 @@ void cut_covering_siblings(HDC dc, const window& w, const RECT& top_screen, cons
       if (!c || !(c->style & WS_VISIBLE)) continue;
       const RECT meet = rect_intersect(c->rect, a->rect);
       if (rect_empty(meet)) continue;
+      alone = false;
       const RECT cut = rect_intersect(rect_offset(meet, dx, dy), clip);
       if (rect_empty(cut) || !sibling_shows_over(*c, above, *a)) continue;
       cut_surface_dc(dc, cut);
     }
+    a->alone = alone;
+    a->alone_as_of = parent->children_layout;
     a = parent;
   }
 }

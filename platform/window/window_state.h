@@ -56,6 +56,14 @@ struct window {
   uint32_t parent = 0;  // the desktop for top-level windows
   uint32_t owner = 0;
   std::vector<uint32_t> children;  // z-order, topmost first
+  // Changes whenever a child is added, taken away, moved, sized, shown or
+  // hidden (children_changed_locked); z-order alone leaves it.
+  uint32_t children_layout = 0;
+  // Whether no shown sibling meets this window, as of the parent's
+  // children_layout `alone_as_of`: its contexts then cut nothing at its
+  // level without a look at every sibling.
+  uint32_t alone_as_of = 0;
+  bool alone = false;
   RECT rect{};                     // window rectangle in the parent's client coordinates
   RECT client{};                   // client rectangle in the same coordinates
   RECT normal{};                   // the rectangle a maximised or minimised window returns to
@@ -146,6 +154,7 @@ struct state {
   std::vector<std::shared_ptr<window_class>> classes;
   ATOM next_atom = 0xC000;
   uint32_t desktop = 0;
+  uint32_t layout_counter = 0;  // the last children_layout given
   std::unordered_map<DWORD, std::shared_ptr<thread_queue>> queues;
   std::unordered_map<uintptr_t, uint32_t> dcs;  // open DCs -> window
   // Open DCs on a top-level window's surface while a presenter is installed:
@@ -216,6 +225,10 @@ void invalidate_locked(uint32_t id, const RECT* rect, bool erase, bool frame, UI
 void resize_surface_locked(window& w);
 cairo_surface_t* surface_locked(window& w);
 void free_window_painting_locked(window& w);
+// A child of `parent` was added, taken away, moved, sized, shown or hidden
+// (with the lock held): what each child knows of meeting its siblings is
+// looked at again.
+void children_changed_locked(window* parent);
 // Where sibling windows `other` and `a` overlap, whether `other` shows
 // there (and `a` is cut away); `other_above` says whether `other` lies
 // above `a` in the z-order. Paints and the mouse follow it alike.

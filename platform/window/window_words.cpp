@@ -85,9 +85,10 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     auto lk = take();
     window* w = find(hwnd);
     if (!w) return 0;
-    if (index == GWL_STYLE)
+    if (index == GWL_STYLE) {
+      if ((w->style ^ ss.styleNew) & WS_VISIBLE) children_changed_locked(find(w->parent));
       w->style = ss.styleNew;
-    else
+    } else
       w->ex_style = ss.styleNew;
   }
   send(hwnd, WM_STYLECHANGED, which, LPARAM(&ss));
