@@ -39,27 +39,69 @@ bool is_equation_root(uint16_t code) {
   }
 }
 
-bool symbol_sound(model_db model, int32_t symbol) {
-  return model_valid_index(model, symbol) && var_record(model, symbol)[VR_NAME] != 0;
+bool symbol_sound(const uint32_t* model_words, int32_t symbol) {
+  return model_record_at(model_words, symbol) && model_words[static_cast<uint32_t>(symbol) + VR_NAME] != 0;
+}
+
+// The walk below steps as node_first_child and node_next_sibling do, inline
+// (it visits every node of every chain a pass checks), with the class of
+// each code from a table.
+bool passthrough(const expr_node* node) {
+  const uint16_t code = node_code(node);
+  return code == NC_COMMENT || code == NC_IGNORE;
+}
+const expr_node* skip_passthrough(const expr_node* node) {
+  while (node && passthrough(node)) {
+    const int16_t sibling = node_sibling_offset(node);
+    if (sibling == 0) return nullptr;
+    node += int32_t{sibling} * EXPR_NODE_WORDS;
+  }
+  return node;
+}
+const expr_node* first_child(const expr_node* node) {
+  node = skip_passthrough(node);
+  if (!node) return nullptr;
+  const int32_t child = node_child_offset(node);
+  if (child == 0) return nullptr;
+  return skip_passthrough(node + int64_t{child} * EXPR_NODE_WORDS);
+}
+const expr_node* next_sibling(const expr_node* node) {
+  node = skip_passthrough(node);
+  if (!node) return nullptr;
+  const int16_t sibling = node_sibling_offset(node);
+  if (sibling == 0) return nullptr;
+  return skip_passthrough(node + int32_t{sibling} * EXPR_NODE_WORDS);
+}
+
+struct code_class_table {
+  node_class of[256];
+  code_class_table() {
+    for (uint32_t code = 0; code < 256; ++code) of[code] = node_code_class(code);
+  }
+};
+
+node_class class_of(uint16_t code) {
+  static const code_class_table classes;
+  return code < 256 ? classes.of[code] : node_code_class(code);
 }
 
 // Every node reachable from `node` (its child subtree and sibling chain).
-// The record passed expr_check_record first, so every offset reachable from
-// the root points forward inside it: the plain navigation finds exactly the
+// The record passed expr_check_record, so every offset reachable from the
+// root points forward inside it: the plain navigation finds exactly the
 // nodes the bounds-checked one would.
-bool nodes_sound(model_db model, const expr_node* node, int depth) {
+bool nodes_sound(const uint32_t* model_words, const expr_node* node, int depth) {
   if (depth > 4096) return false;
-  for (; node; node = node_next_sibling(node)) {
+  for (; node; node = next_sibling(node)) {
     uint16_t code = node_code(node);
-    node_class cls = node_code_class(code);
+    node_class cls = class_of(code);
     if (cls == NODE_UNUSED) return false;
-    if (cls == NODE_SYMBOL && !symbol_sound(model, node_symbol(node))) return false;
+    if (cls == NODE_SYMBOL && !symbol_sound(model_words, node_symbol(node))) return false;
     if (code < NODE_FIRST_OPERAND_CODE && node_child_offset(node) != 0) {
-      const expr_node* child = node_first_child(node);
-      if (!child || !nodes_sound(model, child, depth + 1)) return false;
+      const expr_node* child = first_child(node);
+      if (!child || !nodes_sound(model_words, child, depth + 1)) return false;
     }
     // A sibling chain that ends in pass-through nodes is damage.
-    if (node_sibling_offset(node) != 0 && !node_next_sibling(node)) return false;
+    if (node_sibling_offset(node) != 0 && !next_sibling(node)) return false;
   }
   return true;
 }
@@ -77,7 +119,7 @@ bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* o
   v.record = record;
   v.span = {words, size};
   const expr_node* first = expr_root(v.span.record);
-  if (!nodes_sound(model, first, 0)) return false;
+  if (!nodes_sound(hblock_words(model), first, 0)) return false;
   v.raw_root = first;
   while (v.raw_root && node_code(v.raw_root) == NC_COMMENT) v.raw_root = node_next_sibling_in(v.span, v.raw_root);
   v.root = skip_passthrough_nodes_in(v.span, first);

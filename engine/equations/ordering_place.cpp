@@ -2,7 +2,7 @@
 // generated, the equations ordered, and each entry placed in the run arena
 // as the block the segment runners execute (an equation's own block, a loop
 // entry for one element, or a simultaneous block over its members).
-#include <map>
+#include <algorithm>
 #include <utility>
 
 #include "engine/equations/codegen.h"
@@ -18,13 +18,30 @@ constexpr uint32_t ENTRY_END = 0;
 
 struct placer {
   code_pool& pool;
-  std::map<uint32_t, const equation_code*> by_record;
+  // The code filed for each record (the last filed where one was filed
+  // twice), sorted by record.
+  std::vector<std::pair<uint32_t, const equation_code*>> by_record;
+
+  void file(const std::vector<equation_code>& filed) {
+    by_record.reserve(filed.size());
+    for (const equation_code& code : filed) by_record.emplace_back(code.record, &code);
+    // Stable, so that of one record's entries the last filed ends last.
+    std::stable_sort(by_record.begin(), by_record.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < by_record.size(); ++i) {
+      if (i + 1 < by_record.size() && by_record[i + 1].first == by_record[i].first) continue;
+      by_record[kept++] = by_record[i];
+    }
+    by_record.resize(kept);
+  }
 
   // The block that runs an equation's part; 0 when it has none (refused code
   // was reported where it was generated).
   uint32_t equation_block(const order_entry& e) const {
-    auto it = by_record.find(e.equation);
-    if (it == by_record.end()) return 0;
+    auto it = std::lower_bound(by_record.begin(), by_record.end(), e.equation,
+                               [](const auto& entry, uint32_t record) { return entry.first < record; });
+    if (it == by_record.end() || it->first != e.equation) return 0;
     const equation_code& code = *it->second;
     return e.part == 1 && code.init_block ? code.init_block : code.block;
   }
@@ -73,7 +90,7 @@ bool generated_kind(uint8_t kind, int run_mode) {
 
 void place_execution_lists(code_pool& pool) {
   placer p{pool, {}};
-  for (const equation_code& code : generated_equations()) p.by_record[code.record] = &code;
+  p.file(generated_equations());
   for (int seg = 0; seg < SEG_COUNT; ++seg) {
     segment_lists[seg].clear();
     for (const order_entry& e : ordered_lists.lists[seg])

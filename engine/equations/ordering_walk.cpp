@@ -252,10 +252,11 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   }
   if (ordering_item_observer) ordering_item_observer(model, v, slot);
   set_mark(model, v, slot, OF_IN_PROGRESS, true);
-  // An element of a block-filling equation stands for its whole block.
-  std::vector<int32_t> span{slot};
+  // An element of a block-filling equation stands for its whole block (the
+  // slots of `span` once it is widened; until then the item's own).
+  std::vector<int32_t> span;
   auto mark = [&](uint16_t bits, bool on) {
-    if (!is_element_item(slot)) {
+    if (!is_element_item(slot) || span.empty()) {
       set_mark(model, v, slot, bits, on);
       return;
     }
