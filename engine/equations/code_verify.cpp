@@ -9,10 +9,50 @@
 
 namespace {
 
+// The kinds of the stack cells, one letter each (v, L, T, D), top last:
+// inline while the stack is as shallow as it usually is, on the heap once it
+// grows deeper. Every block's every instruction pushes and pops here.
+class cell_tags {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](size_t i) const { return data()[i]; }
+  // Shrinks to `n` cells (never more than there are).
+  void resize(size_t n) { size_ = n; }
+  void pop_back() { --size_; }
+  void clear() { size_ = 0; }
+  cell_tags& operator+=(const char* letters) {
+    for (; *letters; ++letters) push(*letters);
+    return *this;
+  }
+  bool operator==(const cell_tags& other) const {
+    return size_ == other.size_ && std::memcmp(data(), other.data(), size_) == 0;
+  }
+
+ private:
+  static constexpr size_t INLINE_CELLS = 48;
+  void push(char letter) {
+    if (spill_.empty()) {
+      if (size_ < INLINE_CELLS) {
+        inline_[size_++] = letter;
+        return;
+      }
+      spill_.assign(inline_, size_);
+    }
+    if (spill_.size() <= size_) spill_.resize(size_ + 1);
+    spill_[size_++] = letter;
+  }
+  const char* data() const { return spill_.empty() ? inline_ : spill_.data(); }
+
+  char inline_[INLINE_CELLS] = {};
+  size_t size_ = 0;
+  std::string spill_;  // the cells once they outgrew inline_
+};
+
 // What is known of the machine at one position of a body.
 struct machine_state {
   bool live = true;        // some path reaches this position
-  std::string tags;        // one letter per stack cell (v, L, T, D), top last
+  cell_tags tags;          // one letter per stack cell, top last
   int64_t off_lo = 0;      // range of element_offset
   int64_t off_hi = 0;
   bool has_target = false; // a target instruction has run on every path
@@ -126,7 +166,8 @@ class verifier {
   }
 
   bool pop_args(uint32_t pos, machine_state& st, const char* args) {
-    size_t n = std::strlen(args);
+    size_t n = 0;
+    while (args[n]) ++n;
     if (st.tags.size() < n) return fail(pos, "stack underflow");
     size_t base = st.tags.size() - n;
     for (size_t i = 0; i < n; ++i)

@@ -257,7 +257,9 @@ equation_check_scope::~equation_check_scope() {
 
 equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
   if (sound) *sound = true;
-  if (!model_valid_index(model, variable)) return {};
+  // The model's words, found once for the checks below.
+  const uint32_t* w = hblock_words(model);
+  if (!model_record_at(w, variable)) return {};
   view_memo& memo = thread_memo.get();
   if (memo.depth == 0 || memo.model != model) {
     std::vector<equation_view> own;
@@ -268,10 +270,10 @@ equation_list variable_equations(model_db model, int32_t variable, bool* sound) 
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   if (at >= memo.kept.size()) memo.kept.resize(at + 1);
   kept_views& kept = memo.kept[at];
-  const uint32_t head = var_record(model, variable)[VR_EQUATION];
+  const uint32_t head = w[static_cast<uint32_t>(variable) + VR_EQUATION];
   const uint32_t generation = expr_store_generation();
   bool fresh = kept.made && kept.generation == generation && kept.head == head &&
-               (kept.count == 0 || kept.views[0].span.record == store_record(equation_store_words(model), head));
+               (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), head));
   if (!fresh) {
     // New room: holders of the old views keep theirs.
     kept.sound = check_chain(model, variable, memo.scratch);

@@ -55,6 +55,20 @@ void normalise_name(char* name) {
   *write = 0;
 }
 
+// Whether normalise_name would leave `name` as it is, as it does the names a
+// model keeps (they were normalised when entered): no leading dots or gaps,
+// no tab, no underscore but an escaped one, no blank doubled or trailing.
+bool already_normal(const char* name) {
+  if ((name[0] == '.' && name[1] == '.') || is_gap(name[0])) return false;
+  char previous = 0;
+  for (const char* at = name; *at; ++at) {
+    const char c = *at;
+    if (c == '\t' || (c == '_' && previous != '\\') || (c == ' ' && (previous == ' ' || at[1] == 0))) return false;
+    previous = c;
+  }
+  return true;
+}
+
 // Where a new index goes: a bucket, or slot `slot` of the overflow array.
 struct hash_place {
   int32_t found = 0;         // the matching variable, when there is one
@@ -314,6 +328,14 @@ void symtab_rehash(model_db model) {
   for_each_record_slot(model, [&](int32_t index) {
     const char* name = var_name(model, index);
     if (!*name) return;
+    if (already_normal(name)) {
+      // The usual name: its normal form is itself.
+      uint32_t key = name_key(name);
+      uint32_t bucket = key % buckets;
+      hash_place place = find_place(model, name, key, bucket, name_compare);
+      if (!place.found) enter_at(model, bucket, place, index, key);
+      return;
+    }
     normal.assign(name);
     normalise_name(normal.data());
     uint32_t key = name_key(normal.c_str());
