@@ -71,8 +71,8 @@ std::vector<std::string> label_fields(const std::string& label) {
   return fields;
 }
 
-grid_cell number_cell(uint16_t kind, float value) {
-  grid_cell c{};
+output_cell number_cell(uint16_t kind, float value) {
+  output_cell c{};
   if (is_na(value)) {
     c.kind = GRID_CELL_INLINE;
     memcpy(c.inline_text, "--", 3);
@@ -83,7 +83,7 @@ grid_cell number_cell(uint16_t kind, float value) {
   return c;
 }
 
-grid_cell missing_cell() { return number_cell(GRID_CELL_NUMBER, na_value()); }
+output_cell missing_cell() { return number_cell(GRID_CELL_NUMBER, na_value()); }
 
 // ---- the worksheet stream ----
 
@@ -169,7 +169,7 @@ struct field {
   double value = 0;
 };
 
-field cell_field(const grid_line& line, const grid_cell& cell, bool transposed) {
+field cell_field(const grid_line& line, const output_cell& cell, bool transposed) {
   field f;
   f.text = grid_cell_text(line, cell, transposed);
   switch (cell.kind) {
@@ -196,7 +196,7 @@ void walk(const grid_output* g, Field on_field, RowEnd on_row_end) {
   if (!g->transposed) {
     for (const grid_line& line : g->lines) {
       for (const std::string& f : label_fields(line.label)) on_field(field{f});
-      for (const grid_cell& c : line.cells) on_field(cell_field(line, c, false));
+      for (const output_cell& c : line.cells) on_field(cell_field(line, c, false));
       on_row_end();
     }
     return;
@@ -725,7 +725,7 @@ grid_output* create_hosted_grid_output(const char* title, const font_desc* font,
   return g;
 }
 
-std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool transposed) {
+std::string grid_cell_text(const grid_line& line, const output_cell& cell, bool transposed) {
   std::string text;
   switch (cell.kind) {
     case GRID_CELL_NUMBER:
@@ -821,7 +821,7 @@ int grid_add_line(grid_output* g, const char* label, const char* const* texts, c
         cut = true;
         break;
       }
-      grid_cell c{};
+      output_cell c{};
       c.kind = GRID_CELL_TEXT;
       c.text_offset = static_cast<uint32_t>(line.texts.size());
       line.texts.append(t, size);
@@ -840,7 +840,7 @@ int grid_add_line(grid_output* g, const char* label, const char* const* texts, c
         // NA shows as "--" here too, as on every other path.
         line.cells.push_back(number_cell(number_kind, numbers[i]));
       } else {
-        grid_cell c{};
+        output_cell c{};
         c.kind = GRID_CELL_INTEGER;
         c.integer = indices[i];
         line.cells.push_back(c);
@@ -857,7 +857,7 @@ int grid_add_line(grid_output* g, const char* label, const char* const* texts, c
         size_t next = rest.find('\t', from);
         std::string f = rest.substr(from, next == std::string::npos ? std::string::npos : next - from);
         if (line.cells.size() >= size_t(GRID_MAX_CELLS) || line.texts.size() + f.size() + 1 > GRID_TEXT_LIMIT) break;
-        grid_cell c{};
+        output_cell c{};
         c.kind = GRID_CELL_TEXT;
         c.text_offset = static_cast<uint32_t>(line.texts.size());
         line.texts.append(f.c_str(), f.size() + 1);

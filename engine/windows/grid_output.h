@@ -32,7 +32,10 @@ constexpr int BIFF_MAX_COLUMNS = 256;
 // A LABEL record's text is at most 255 bytes.
 constexpr size_t BIFF_MAX_LABEL = 255;
 
-struct grid_cell {
+// Not "grid_cell": the platform's grid control has a type of that name, and
+// two types of one name in one program share their template code (a vector
+// of one indexed with the other's element size).
+struct output_cell {
   uint16_t kind;
   union {
     float number;
@@ -45,7 +48,7 @@ struct grid_cell {
 struct grid_line {
   std::string label;
   bool has_cells = false;
-  std::vector<grid_cell> cells;
+  std::vector<output_cell> cells;
   std::string texts;    // text cells, each ended by a zero byte
   std::string pattern;  // of kind-5 cells
   uint8_t colour = 0;
@@ -104,7 +107,7 @@ void grid_draw_callback(output_record* record);
 int grid_print(grid_output* grid);
 
 // A cell as shown.
-std::string grid_cell_text(const grid_line& line, const grid_cell& cell, bool transposed);
+std::string grid_cell_text(const grid_line& line, const output_cell& cell, bool transposed);
 // The lines of a label-only line's box in the transposed layout: its fields
 // one under the other (colour escapes dropped), each broken between words,
 // or inside a word wider than the box, to fit `width` pixels on `dc`.

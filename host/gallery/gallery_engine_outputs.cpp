@@ -438,7 +438,7 @@ bool print_three_outputs(const std::string& folder, const char* printer, Print p
     if (printed) {
       for (const grid_line& line : grid->lines) {
         std::vector<std::string> row = split_tabs(line.label);
-        for (const grid_cell& cell : line.cells) row.push_back(grid_cell_text(line, cell, false));
+        for (const output_cell& cell : line.cells) row.push_back(grid_cell_text(line, cell, false));
         printed->grid_rows.push_back(row);
       }
     }

@@ -51,7 +51,7 @@ class CustomTableTest : public CommandTest {
   }
   static std::vector<std::string> cells(const grid_line& line) {
     std::vector<std::string> out;
-    for (const grid_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
+    for (const output_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
     return out;
   }
   int index = 0;

@@ -100,7 +100,7 @@ class StatsToolTest : public analysis_tool_test<STATS_INDEX, install_stats_tool>
   }
   static std::vector<std::string> cells(const grid_line& line) {
     std::vector<std::string> out;
-    for (const grid_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
+    for (const output_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
     return out;
   }
   std::vector<const grid_line*> value_lines() {

@@ -67,7 +67,7 @@ class TableToolTest : public analysis_tool_test<TABLE_INDEX, install_table_tool>
   grid_output* grid() { return live_tool_grid(&tool); }
   static std::vector<std::string> cells(const grid_line& line) {
     std::vector<std::string> out;
-    for (const grid_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
+    for (const output_cell& c : line.cells) out.push_back(grid_cell_text(line, c, false));
     return out;
   }
   int lines_labelled(const std::string& label) {
