@@ -21,8 +21,9 @@ LRESULT on_ncdestroy(HWND hwnd, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, WM_NCDESTROY, wp, lp);
 }
 
-// A group box's caption may have shrunk: its parent repaints the area
-// (and with it the box), since the box never paints its inside.
+// A group box's caption may have shrunk or lost its greyed look: its parent
+// repaints the area (and with it the box), since the box never paints its
+// inside.
 void invalidate_group_area(HWND hwnd) {
   HWND parent = GetParent(hwnd);
   if (!parent) {
@@ -61,7 +62,10 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ENABLE:
       if (!wp) cancel_press(hwnd);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      // A greyed caption's raised shadow lies a pixel beyond the strip the
+      // box fills under its caption: the parent paints it away.
+      if (kind_of(style) == kind::group) invalidate_group_area(hwnd);
+      else InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcW(hwnd, message, wp, lp);
