@@ -51,7 +51,12 @@ void CGeneralDialog::ApplyChoices() {
     ::EnableWindow(list, engine);
     return;
   }
-  // Off: everything greyed, the visible one of edit box and list stays.
+  // Off: everything greyed, the visible one of edit box and list stays. At
+  // the opening both still show, one over the other, as the template makes
+  // them: only the one time from engine chooses stays.
+  auto shows = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (shows(edit) && shows(list))
+    ::ShowWindow(m_bTimeFromEngine ? edit : list, SW_HIDE);
   for (int id : {IDC_GENERAL_TIME_LABEL, IDC_GENERAL_TIME_CHOICE, IDC_GENERAL_DISPLAY_TIME,
                  IDC_GENERAL_TIME_FROM_ENGINE})
     ::EnableWindow(item(id), FALSE);

@@ -8,6 +8,7 @@
 
 #include "platform/dialogs/dialog_manager.h"
 #include "platform/dialogs/dialog_template_writer.h"
+#include "platform/dialogs/page_shown.h"
 #include "platform/framework/afx_module_state.h"
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
@@ -320,6 +321,7 @@ void CPropertySheet::ShowSelected() {
   active_ = index;
   NotifyPage(page, PSN_SETACTIVE);
   if (page->m_hWnd) page->ShowWindow(SW_SHOW);
+  if (m_hWnd) plat_page_shown(m_hWnd);
 }
 
 BOOL CPropertySheet::SetActivePage(int index) {

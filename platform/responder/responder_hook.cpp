@@ -17,14 +17,17 @@
 // its default button, a dialog by pressing its default push button (and, if
 // that does not end it, with that button's id).
 // In strict mode a dialog, sheet or windowed picker is linted once it is set
-// up (when it first idles), and each fault is a failure like a rule that
-// could not act: a test fails on a dialog a user would see laid out wrong.
+// up (when it first idles), and again when a page set in it, or in a
+// modeless dialog or sheet, shows a page for the first time (a change of
+// tab); each fault is a failure like a rule that could not act, once: a
+// test fails on a dialog a user would see laid out wrong.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "platform/dialogs/dialog_lint.h"
+#include "platform/dialogs/page_shown.h"
 #include "platform/responder/responder_internal.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/thread.h"
@@ -49,6 +52,7 @@ struct open_loop {
   std::vector<int> buttons;
   UINT icon = 0;
   INT_PTR fallback = 0;
+  std::string name;  // as recorded (name_loop)
 };
 
 // The loops of this thread that the responder knows, outermost first.
@@ -286,19 +290,6 @@ plat_idle_answer unanswered(plat_modal& loop, open_loop& o) {
   return plat_idle_answer::acted;
 }
 
-// What the lint found in the dialog as it was set up, each fault a failure
-// (a strict test fails, naming the item). The loop's name already says
-// which dialog, so the fault's own leading `dialog "Caption": ` goes.
-void fail_layout(const plat_modal& loop, const std::vector<std::string>& lint) {
-  if (lint.empty()) return;
-  const std::string name = name_loop(loop);
-  const std::string own = "dialog \"" + plat_utf16_to_utf8(window_text(loop.window)) + "\": ";
-  for (const std::string& fault : lint) {
-    const std::string what = fault.starts_with(own) ? fault.substr(own.size()) : fault;
-    plat_responder_record_failure(name, "laid out wrong: " + what);
-  }
-}
-
 plat_idle_answer respond(plat_modal& loop) {
   std::shared_ptr<open_loop> o = find_or_add(loop);
   o->is_box = is_box_kind(loop.kind);
@@ -308,7 +299,10 @@ plat_idle_answer respond(plat_modal& loop) {
     plat_responder_pick pick = plat_responder_record(std::move(seen), true);
     o->recorded = true;
     o->serial = pick.serial;
-    fail_layout(loop, lint);
+    o->name = name_loop(loop);
+    if (plat_responder_strict() && (is_dialog_kind(loop.kind) || is_picker_kind(loop.kind)) && loop.window &&
+        IsWindow(loop.window))
+      plat_responder_judge_layout(loop.window, o->name, lint);
     if (pick.matched && !loop.answered) {
       loop.answered = true;
       o->step = phase::acted;
@@ -332,6 +326,28 @@ plat_idle_answer respond(plat_modal& loop) {
   return plat_idle_answer::none;
 }
 
+// A page set showed another page: in strict mode the dialog it lies in is
+// judged again when the page had not shown before. A dialog whose loop has
+// not idled yet is judged then, whole, as it is set up.
+void page_shown(HWND page_set) {
+  if (!plat_responder_strict() || !page_set || !IsWindow(page_set)) return;
+  HWND root = GetAncestor(page_set, GA_ROOT);
+  if (!root || !IsWindowVisible(root)) return;
+  std::string name;
+  for (const auto& o : open_loops) {
+    if (o->window != root) continue;
+    if (!o->recorded) return;
+    name = o->name;
+  }
+  if (name.empty()) {
+    // A modeless dialog or sheet: named by its kind and caption.
+    name = plat_lint_is_sheet(root) ? PLAT_UI_PROPERTY_SHEET : PLAT_UI_DIALOG;
+    const std::u16string caption = window_text(root);
+    if (!caption.empty()) name += " \"" + plat_utf16_to_utf8(caption) + "\"";
+  }
+  plat_responder_judge_new_pages(root, name);
+}
+
 plat_idle_answer hook(plat_modal& loop) {
   // Loops without a kind (trackers, the engine's local loops) show nothing
   // to answer: they end with their default, unrecorded.
@@ -348,7 +364,10 @@ plat_idle_answer hook(plat_modal& loop) {
 
 }  // namespace
 
-void plat_responder_install() { plat_set_modal_responder(hook); }
+void plat_responder_install() {
+  plat_set_modal_responder(hook);
+  plat_set_page_shown_listener(page_shown);
+}
 
 void plat_responder_ensure_installed() {
   static std::once_flag once;
@@ -379,4 +398,5 @@ void plat_responder_loop_ended(const plat_modal& loop) {
   INT_PTR result = loop.result;
   plat_responder_update(o->serial, [&](plat_ui_event& e) { e.result = result; });
   std::erase_if(open_loops, [&](const std::shared_ptr<open_loop>& x) { return x == o; });
+  if (loop.window) plat_responder_forget_layout(loop.window);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
@@ -57,3 +58,15 @@ std::string plat_responder_choose(plat_modal& loop, HWND dialog, int id, int ind
 // the loop, `why` the item and the reason. In strict mode the installed
 // failure hook hears it.
 void plat_responder_record_failure(const std::string& what, const std::string& why);
+
+// The strict responder's judgements of layouts (responder_layout.cpp), per
+// top-level dialog `root`: what the lint found (`lint`) that was not
+// reported for it before is a failure under `name`, and the pages shown
+// now count as judged.
+void plat_responder_judge_layout(HWND root, const std::string& name, const std::vector<std::string>& lint);
+// Lints `root` when it shows a page no judgement saw, as above.
+void plat_responder_judge_new_pages(HWND root, const std::string& name);
+// Forgets one dialog's judgements (its loop ended), or every one (the log
+// cleared).
+void plat_responder_forget_layout(HWND root);
+void plat_responder_forget_layouts();

@@ -95,6 +95,7 @@ void plat_responder_clear_log() {
   std::lock_guard<std::mutex> g(s.mu);
   s.log.clear();
   s.failures.clear();
+  plat_responder_forget_layouts();
 }
 
 std::vector<std::string> plat_responder_failures() {

@@ -1,7 +1,8 @@
 // The "SysTabControl32" class: tabs with texts, images and data in one
 // scrolling row. A click on a tab or the Left and Right keys ask the parent
 // with TCN_SELCHANGING (a non-zero answer keeps the current tab) and then
-// tell it TCN_SELCHANGE; TCM_SETCURSEL selects without a word. The scroll
+// tell it TCN_SELCHANGE (then the page it shows is told as shown:
+// plat_page_shown); TCM_SETCURSEL selects without a word. The scroll
 // arrows' UDN_DELTAPOS goes on to the parent, which may refuse the scroll.
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "platform/controls/common/control_state.h"
 #include "platform/controls/common/notify.h"
 #include "platform/controls/tab/tab_state.h"
+#include "platform/dialogs/page_shown.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/input.h"
@@ -61,6 +63,7 @@ bool choose(HWND hwnd, int index) {
   InvalidateRect(hwnd, nullptr, TRUE);
   NMHDR done{};
   plat_notify_parent(hwnd, &done, TCN_SELCHANGE);
+  if (IsWindow(hwnd)) plat_page_shown(hwnd);
   return true;
 }
 
