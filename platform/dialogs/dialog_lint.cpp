@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialog_lint.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
@@ -181,11 +182,44 @@ RECT display_area(HWND parent, HWND tab) {
   return display;
 }
 
-// Nothing laid over a tab strip (its scroll arrows, a toolbar) may cover a
-// caption of a tab in sight.
-void lint_tab_strip(HWND tab, const std::string& where, std::vector<std::string>& faults) {
+// The covers declared on purpose (plat_lint_declare_cover): the lint's
+// table of exceptions, each with its reason.
+struct declared_cover {
+  HWND item;
+  int tab;
+  std::string reason;
+};
+
+std::mutex declared_mutex;
+std::vector<declared_cover> declared;
+
+bool cover_declared(HWND item, int tab) {
+  std::lock_guard<std::mutex> g(declared_mutex);
+  std::erase_if(declared, [](const declared_cover& d) { return !IsWindow(d.item); });
+  return std::any_of(declared.begin(), declared.end(),
+                     [&](const declared_cover& d) { return d.item == item && d.tab == tab; });
+}
+
+// Whether tab `i` shows in the strip: part of it lies between the strip's
+// left edge and its scroll arrows, and a click there would reach it (a tab
+// scrolled out of sight reaches no click).
+bool tab_in_sight(HWND tab, int i, const RECT& item) {
   RECT strip{};
   GetClientRect(tab, &strip);
+  int right = strip.right;
+  for (HWND c : children_of(tab))
+    if (shown(c) && class_is(c, UPDOWN_CLASSW)) right = std::min<int>(right, place_in(tab, c).left);
+  const int left = std::max<int>(item.left, strip.left);
+  right = std::min<int>(right, item.right);
+  if (left >= right) return false;
+  TCHITTESTINFO hit{};
+  hit.pt = POINT{(left + right) / 2, (item.top + item.bottom) / 2};
+  return SendMessageW(tab, TCM_HITTEST, 0, LPARAM(&hit)) == i;
+}
+
+// Nothing laid over a tab strip (its scroll arrows, a toolbar) may cover a
+// caption of a tab in sight, unless its owner declared that cover.
+void lint_tab_strip(HWND tab, const std::string& where, std::vector<std::string>& faults) {
   const int count = int(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
   for (HWND c : children_of(tab)) {
     // The strip's own scroll arrows say that more tabs lie beyond.
@@ -194,7 +228,7 @@ void lint_tab_strip(HWND tab, const std::string& where, std::vector<std::string>
     for (int i = 0; i < count; ++i) {
       RECT item{};
       if (!SendMessageW(tab, TCM_GETITEMRECT, WPARAM(i), LPARAM(&item))) continue;
-      if (item.right <= strip.left || item.left >= strip.right) continue;  // scrolled out of sight
+      if (!tab_in_sight(tab, i, item) || cover_declared(c, i)) continue;
       char16_t text[128] = {};
       TCITEMW t{};
       t.mask = TCIF_TEXT;
@@ -267,6 +301,12 @@ void lint_window(HWND dialog, const std::string& outer, std::vector<std::string>
 }
 
 }  // namespace
+
+void plat_lint_declare_cover(HWND item, int tab, const char* reason) {
+  if (!item || !reason || !*reason) return;
+  std::lock_guard<std::mutex> g(declared_mutex);
+  declared.push_back(declared_cover{item, tab, reason});
+}
 
 std::vector<std::string> plat_dialog_lint(HWND dialog) {
   std::vector<std::string> faults;

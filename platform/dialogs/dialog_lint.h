@@ -5,7 +5,8 @@
 // strip, may hold items wholly inside it; combo boxes count closed),
 // captions that do not fit their item in the item's font, and a sheet's
 // page, or a child of the sheet, over its tab strip's captions or outside
-// the strip's display area. Hidden and zero-sized items are left alone:
+// the strip's display area (a cover its owner declared aside). Hidden and
+// zero-sized items are left alone:
 // what shows them is the caller's to judge (plat_dialog_hidden_items).
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@
 // its strip's display area, and nothing laid over a tab strip may cover a
 // caption of a tab in sight.
 std::vector<std::string> plat_dialog_lint(HWND dialog);
+// Declares a cover made on purpose, with why: `item`, a child of a tab
+// strip, lies over tab `tab`, whose place the strip's owner keeps for it
+// and whose caption it never draws. The lint takes that cover as sound and
+// still judges the item over every other tab in sight. Forgotten once the
+// item is destroyed; a declaration with no reason is ignored.
+void plat_lint_declare_cover(HWND item, int tab, const char* reason);
 // Whether `window` is a property sheet the lint knows (answers
 // PSM_GETTABCONTROL with a tab strip).
 bool plat_lint_is_sheet(HWND window);

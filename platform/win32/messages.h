@@ -426,6 +426,7 @@
   X(TCM_GETITEMW, 0x133C, "tab control: wParam index, lParam TCITEMW*")      \
   X(TCM_SETITEMW, 0x133D, "tab control: wParam index, lParam TCITEMW*")      \
   X(TCM_INSERTITEMW, 0x133E, "tab control: wParam index, lParam TCITEMW*; the new index") \
+  X(TCM_SETSCROLLSTART, 0x1340, "tab control (this layer's own): lParam x of the first tab in sight while scrolled past tab 0; the old one") \
   X(CCM_SETBKCOLOR, 0x2001, "common control: lParam background colour; the old one") \
   X(WM_COLORBUTTON_SET, 0x0500, "engine colour button: colour in lParam, flags in wParam when not 0")                                  \
   X(WM_COLORBUTTON_GET, 0x0501, "engine colour button: returns the colour")                                  \

@@ -39,6 +39,43 @@ void graph_page_tabs::DeletePages(int first_tab) {
     ::SendMessageW(m_hTab, TCM_DELETEITEM, WPARAM(i), 0);
 }
 
+void graph_page_tabs::FitDialog(HWND dialog, HWND also) {
+  // A page keeps its own size where the font makes it wider or taller than
+  // its place (a nested set grows to its own pages): the tab control, and
+  // the dialog around it, grow to show it whole (else its right-hand items,
+  // a list's arrow among them, lay outside the tab control, where no click
+  // reaches them, and its foot lay over the control's frame).
+  if (!m_hTab || !dialog) return;
+  RECT strip{}, own{};
+  ::GetWindowRect(m_hTab, &strip);
+  ::GetWindowRect(dialog, &own);
+  LONG right = strip.right, bottom = strip.bottom;
+  std::vector<HWND> pages;
+  for (CDelvoGraphDialog* page : m_pages) pages.push_back(page->GetSafeHwnd());
+  pages.push_back(also);
+  for (HWND page : pages) {
+    RECT r{};
+    if (!page || !::GetWindowRect(page, &r)) continue;
+    right = std::max(right, r.right + 2);
+    bottom = std::max(bottom, r.bottom + 2);
+  }
+  const LONG dx = right - strip.right, dy = bottom - strip.bottom;
+  if (!dx && !dy) return;
+  ::SetWindowPos(m_hTab, nullptr, 0, 0, right - strip.left, bottom - strip.top, SWP_NOMOVE | SWP_NOZORDER);
+  // The dialog's items beyond the control's foot or right edge (its
+  // buttons) move with them, keeping their margins.
+  for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (c == m_hTab || !::GetWindowRect(c, &r)) continue;
+    const LONG x = r.left >= strip.right ? dx : 0, y = r.top >= strip.bottom ? dy : 0;
+    if (!x && !y) continue;
+    POINT at{r.left + x, r.top + y};
+    ::ScreenToClient(dialog, &at);
+    ::SetWindowPos(c, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::SetWindowPos(dialog, nullptr, 0, 0, own.right - own.left + dx, own.bottom - own.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void graph_page_tabs::HideAll() {
   for (CDelvoGraphDialog* page : m_pages)
     if (page->GetSafeHwnd()) ::ShowWindow(page->GetSafeHwnd(), SW_HIDE);
@@ -148,6 +185,7 @@ void CDlgDelvoGraphSettings::RebuildPages() {
       default: break;
     }
   }
+  m_tabs.FitDialog(m_hWnd, m_pGeneral ? m_pGeneral->GetSafeHwnd() : nullptr);
   if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
@@ -204,34 +242,9 @@ BOOL CDlgDelvoGraphPropPages::OnInitDialog() {
   CDelvoGraphDialog::OnInitDialog();
   m_tabs.Attach(::GetDlgItem(m_hWnd, 1688), CRect(2, 22, 380, 360));
   BuildPages();
-  FitToPages();
+  m_tabs.FitDialog(m_hWnd);
   ShowPage(0);
   return TRUE;
-}
-
-void CDlgDelvoGraphPropPages::FitToPages() {
-  // A page keeps its own size where the font makes it wider or taller than
-  // its place: the tab control, and this page around it, grow to show it
-  // whole (else its right-hand items, a list's arrow among them, lay
-  // outside the tab control, where no click reaches them).
-  HWND tab = m_tabs.Tab();
-  if (!tab || !m_hWnd) return;
-  RECT strip{}, own{};
-  ::GetWindowRect(tab, &strip);
-  ::GetWindowRect(m_hWnd, &own);
-  LONG right = strip.right, bottom = strip.bottom;
-  for (int i = 0; i < m_tabs.Count(); ++i) {
-    RECT page{};
-    if (!m_tabs.Page(i)->GetSafeHwnd() || !::GetWindowRect(m_tabs.Page(i)->GetSafeHwnd(), &page)) continue;
-    right = std::max(right, page.right + 2);
-    bottom = std::max(bottom, page.bottom + 2);
-  }
-  if (right == strip.right && bottom == strip.bottom) return;
-  ::SetWindowPos(tab, nullptr, 0, 0, right - strip.left, bottom - strip.top, SWP_NOMOVE | SWP_NOZORDER);
-  // The same margins around the tab control as before.
-  const LONG width = std::max(own.right, right + (own.right - strip.right)) - own.left;
-  const LONG height = std::max(own.bottom, bottom + (own.bottom - strip.bottom)) - own.top;
-  ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CDlgDelvoGraphPropPages::BuildPages() {

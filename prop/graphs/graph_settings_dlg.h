@@ -27,6 +27,9 @@ class graph_page_tabs {
   void DeletePages(int first_tab = 0);
   void HideAll();
   void Show(int index);
+  // The tab control, and `dialog` around it with its items beyond the
+  // control, grow to show every page (and `also`) whole.
+  void FitDialog(HWND dialog, HWND also = nullptr);
   // The settings dialog the pages tell of their changes (none inside a
   // nested set).
   void SetOwner(CDlgDelvoGraphSettings* owner) { m_pOwner = owner; }
@@ -86,7 +89,6 @@ class CDlgDelvoGraphPropPages : public CDelvoGraphDialog {
   int PageCount() const { return m_tabs.Count(); }
 
  private:
-  void FitToPages();
   int m_nKind;
   CString m_strName;
   PROP_GRAPH_ROW* m_pRow;

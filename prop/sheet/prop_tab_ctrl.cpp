@@ -1,5 +1,6 @@
 #include "prop/sheet/prop_tab_ctrl.h"
 
+#include "platform/dialogs/dialog_lint.h"
 #include "platform/framework/afx_propsheet.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/help.h"
@@ -15,6 +16,12 @@
 namespace {
 constexpr int pin_command = 500;
 constexpr int help_command = 501;
+constexpr int toolbar_width = 45, toolbar_height = 20;
+// The corner kept in the face colour under the toolbar is at most 50 wide
+// while a tab other than 0 is selected; a scrolled row starts right of it,
+// with room for a selected tab's raised edge, so that no caption in sight
+// lies under the toolbar.
+constexpr int scrolled_row_start = 52;
 }  // namespace
 
 const char16_t* PropHelpTopic(int type) {
@@ -50,8 +57,11 @@ void CPropTabCtrl::Init(HWND tab) {
   LoadImageStrip(133, 15, RGB(255, 0, 255), 0, &m_imgUnpinned);
   m_hToolBar = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                  WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                                 0, 0, 45, 20, m_hWnd, nullptr, nullptr, nullptr);
+                                 0, 0, toolbar_width, toolbar_height, m_hWnd, nullptr, nullptr, nullptr);
   if (!m_hToolBar) return;
+  SendMessage(TCM_SETSCROLLSTART, 0, scrolled_row_start);
+  plat_lint_declare_cover(m_hToolBar, 0,
+                          "tab 0 holds the empty selection's page and is never drawn: its place is the toolbar's");
   ::SendMessageW(m_hToolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   ::SendMessageW(m_hToolBar, TB_SETBITMAPSIZE, 0, MAKELONG(15, 14));
   TBBUTTON buttons[2] = {};
@@ -65,7 +75,7 @@ void CPropTabCtrl::Init(HWND tab) {
   buttons[1].fsStyle = TBSTYLE_BUTTON;
   ShowPictures(&m_imgUnpinned);
   ::SendMessageW(m_hToolBar, TB_ADDBUTTONSW, 2, LPARAM(buttons));
-  ::SetWindowPos(m_hToolBar, HWND_TOP, 0, 0, 45, 20, SWP_NOACTIVATE);
+  ::SetWindowPos(m_hToolBar, HWND_TOP, 0, 0, toolbar_width, toolbar_height, SWP_NOACTIVATE);
 }
 
 void CPropTabCtrl::ShowPictures(CImageList* images) {
@@ -140,16 +150,6 @@ void CPropTabCtrl::OnHelp() {
   ::HtmlHelpW(nullptr, path, HH_DISPLAY_TOC, 0);
 }
 
-void CPropTabCtrl::PlaceToolBar() {
-  if (!m_hToolBar) return;
-  // The toolbar lies over tab 0; once the tabs scroll tab 0 out of sight it
-  // would cover the first tab in sight, so it goes until they scroll back.
-  RECT first{};
-  const bool in_sight = GetItemCount() == 0 || (SendMessage(TCM_GETITEMRECT, 0, LPARAM(&first)) && first.left >= 0);
-  const bool shown = (::GetWindowLongW(m_hToolBar, GWL_STYLE) & WS_VISIBLE) != 0;
-  if (in_sight != shown) ::ShowWindow(m_hToolBar, in_sight ? SW_SHOWNA : SW_HIDE);
-}
-
 int CPropTabCtrl::TabAt(POINT client) const {
   TCHITTESTINFO hit{};
   hit.pt = client;
@@ -213,20 +213,13 @@ LRESULT CPropTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
-    case WM_HSCROLL: {
-      const LRESULT r = CTabCtrl::WindowProc(message, wparam, lparam);
-      PlaceToolBar();
-      return r;
-    }
     case WM_PAINT: {
-      PlaceToolBar();
-      if (m_hToolBar && !(::GetWindowLongW(m_hToolBar, GWL_STYLE) & WS_VISIBLE)) break;
       // The corner under the toolbar in the face colour, left out of the
       // default painting.
       const int selected = GetCurSel();
       const int width = selected == 0 ? 52 : selected == 1 ? 48 : 50;
       HDC dc = ::GetDC(m_hWnd);
-      RECT corner{0, 0, width, 20};
+      RECT corner{0, 0, width, toolbar_height};
       HBRUSH face = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
       ::FillRect(dc, &corner, face);
       ::DeleteObject(face);

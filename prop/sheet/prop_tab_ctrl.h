@@ -2,6 +2,7 @@
 // The property sheet's tab strip: owner-drawn, with tabs that can be
 // greyed and skipped, and a two-button toolbar over tab 0: a pin that keeps
 // the sheet on screen and a help button for the selected kind of object.
+// Once the tabs scroll past tab 0 the row starts right of the toolbar.
 #include "platform/framework/afx_commctrl.h"
 #include "platform/framework/afx_array.h"
 #include "platform/framework/afxwin.h"
@@ -35,7 +36,6 @@ class CPropTabCtrl : public CTabCtrl {
   void DrawItem(const DRAWITEMSTRUCT* item);
   void ShowPictures(CImageList* images);
   int TabAt(POINT client) const;
-  void PlaceToolBar();
 
   CDWordArray m_arrDisabled;
   HWND m_hToolBar = nullptr;

@@ -184,6 +184,72 @@ TEST_F(PropHost, KeysStepOverGreyedTabsWhereverThePointerRests) {
   }
 }
 
+// A screen's tabs do not fit the sheet's row: once they scroll past tab 0,
+// the first caption in sight starts right of the pin and help buttons
+// (a caption under them showed cut, "?ral"), which stay in sight and still
+// pin the sheet; clicks and the arrow keys reach the tabs in sight, and the
+// arrows scroll tab 0 back under the buttons.
+TEST_F(PropHost, ScrolledTabsStartRightOfThePinAndHelpButtons) {
+  open_designer();
+  properties_of_screen();
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet(), PSM_GETTABCONTROL, 0, 0));
+  HWND toolbar = FindWindowExW(tabs, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolbar, nullptr);
+  RECT bar{};
+  GetWindowRect(toolbar, &bar);
+  MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&bar), 2);
+  auto rect_of = [&](int index) {
+    RECT r{};
+    SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
+    return r;
+  };
+  // The first tab a click at its centre reaches.
+  auto first_in_sight = [&] {
+    const int count = int(tab_captions().size());
+    for (int i = 0; i < count; ++i) {
+      const RECT r = rect_of(i);
+      TCHITTESTINFO hit{};
+      hit.pt = POINT{(std::max<int>(r.left, 0) + r.right) / 2, (r.top + r.bottom) / 2};
+      if (r.right > 0 && SendMessageW(tabs, TCM_HITTEST, 0, LPARAM(&hit)) == i) return i;
+    }
+    return -1;
+  };
+  const int last = int(tab_captions().size()) - 1;
+  click_tab(last);
+  ASSERT_EQ(active_tab(), last);
+  const int first = first_in_sight();
+  ASSERT_GE(first, 1) << "the row did not scroll past tab 0";
+  EXPECT_TRUE(IsWindowVisible(toolbar));
+  EXPECT_GE(rect_of(first).left, bar.right) << utf8(tab_captions()[size_t(first)]);
+
+  RECT pin{};
+  SendMessageW(toolbar, TB_GETITEMRECT, 0, LPARAM(&pin));
+  click_at(toolbar, (pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2);
+  EXPECT_TRUE(SendMessageW(toolbar, TB_ISBUTTONPRESSED, 500, 0));
+
+  advance(1000);
+  click_tab(first);
+  EXPECT_EQ(active_tab(), first);
+  for (int tab = first; tab > 1; --tab) {
+    press_key(VK_LEFT);
+    ASSERT_EQ(active_tab(), tab - 1);
+    EXPECT_GE(rect_of(tab - 1).left, bar.right);
+  }
+
+  // The arrows back to the start: tab 0 under the buttons again, tab 1
+  // beside them.
+  HWND arrows = GetDlgItem(tabs, 1);
+  ASSERT_NE(arrows, nullptr);
+  RECT face{};
+  GetClientRect(arrows, &face);
+  for (int n = 0; n < 20 && first_in_sight() != 0; ++n) {
+    advance(1000);
+    click_at(arrows, face.right / 4, face.bottom / 2);
+  }
+  EXPECT_EQ(first_in_sight(), 0);
+  EXPECT_GE(rect_of(1).left, bar.right);
+}
+
 // An error box raised by a change on the sheet is modal over the sheet and
 // keeps it shown while it asks; once the user closes it, the sheet is back,
 // active, on the page the user was editing. One box comes from the screen

@@ -223,6 +223,12 @@ LRESULT tab_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       relayout(hwnd);
       return old;
     }
+    case TCM_SETSCROLLSTART: {
+      const int old = s->scroll_start;
+      s->scroll_start = int(lparam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return old;
+    }
     case TCM_SETMINTABWIDTH: {
       const int old = s->min_width;
       s->min_width = int(lparam);

@@ -1,7 +1,9 @@
 // Tab geometry: one row of tabs along the top, scrolled from its first
 // visible tab; the body below is the display area's frame. When the row is
 // wider than the control, an up-down control of the tab control's own sits
-// at the row's right end and scrolls it one tab a step.
+// at the row's right end and scrolls it one tab a step; once scrolled past
+// tab 0 the row may start further in (TCM_SETSCROLLSTART), clear of an item
+// its owner keeps at the row's start.
 #include <algorithm>
 
 #include "platform/controls/common/control_state.h"
@@ -67,6 +69,7 @@ int row_height(HWND hwnd, const state& s) {
 RECT item_rect(HWND hwnd, const state& s, int index) {
   if (index < 0 || index >= int(s.tabs.size())) return RECT{};
   int x = row_top;
+  if (index >= s.first_visible && s.first_visible > 0) x = std::max(row_top, s.scroll_start);
   for (int i = s.first_visible; i < index; ++i) x += tab_width(hwnd, s, s.tabs[size_t(i)]);
   for (int i = index; i < s.first_visible; ++i) x -= tab_width(hwnd, s, s.tabs[size_t(i)]);
   const int w = tab_width(hwnd, s, s.tabs[size_t(index)]);

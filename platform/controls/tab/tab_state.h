@@ -22,6 +22,10 @@ struct state {
   int current = -1;
   int focus = -1;
   int first_visible = 0;  // the first tab of the scrolled row
+  // Where the first tab in sight starts while the row is scrolled past tab
+  // 0 (TCM_SETSCROLLSTART): an item the owner lays at the row's start, over
+  // tab 0, stays clear of the tabs that scroll; -1 the row's own start.
+  int scroll_start = -1;
   HFONT font = nullptr;
   HIMAGELIST images = nullptr;
   SIZE fixed{0, 0};       // TCM_SETITEMSIZE
@@ -34,7 +38,8 @@ constexpr int arrows_id = 1;
 state* state_of(HWND hwnd);
 DWORD style_of(HWND hwnd);
 // The row's height and each tab's rectangle (client coordinates, scrolled;
-// the selected tab is drawn two pixels larger all round).
+// the selected tab is drawn two pixels larger all round; a tab scrolled out
+// of sight lies left of the row's own start).
 int row_height(HWND hwnd, const state& s);
 RECT item_rect(HWND hwnd, const state& s, int index);
 // Tabs laid out again: the arrows shown or hidden as the row needs.

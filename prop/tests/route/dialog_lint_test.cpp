@@ -165,12 +165,7 @@ class DialogLint : public PropHost {
     for (int i = 0; i < int(captions.size()); ++i) {
       click_tab(i);
       if (active_tab() != i) continue;
-      for (const std::string& f : plat_dialog_lint(s)) {
-        // Tab 0 is the empty selection's page, which the strip never draws:
-        // the pin toolbar lies over it on purpose.
-        if (f.find("covers tab 0 \"_none_\"") != std::string::npos) continue;
-        out.push_back(what + ", tab " + std::to_string(i) + ": " + f);
-      }
+      for (const std::string& f : plat_dialog_lint(s)) out.push_back(what + ", tab " + std::to_string(i) + ": " + f);
     }
     return out;
   }

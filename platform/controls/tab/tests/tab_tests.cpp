@@ -1,7 +1,7 @@
 // The tab control: clicks and arrow keys ask the parent before changing
 // tabs, TCM_SETCURSEL changes silently, a row too wide for the control
-// scrolls with an up-down control whose steps reach the parent, and
-// owner-drawn tabs (the style added after creation) are drawn by the parent.
+// scrolls with an up-down control whose steps reach the parent (starting,
+// once scrolled, where its owner keeps room), and owner-drawn tabs (the style added after creation) are drawn by the parent.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +140,54 @@ TEST_F(TabControl, ARowTooWideScrollsWithArrowsWhoseStepsReachTheParent) {
   // Few enough tabs again: the arrows go.
   while (SendMessageW(tab_, TCM_GETITEMCOUNT, 0, 0) > 1) SendMessageW(tab_, TCM_DELETEITEM, 1, 0);
   EXPECT_EQ(GetDlgItem(tab_, 1), nullptr);
+}
+
+// An owner keeping an item at the row's start (over tab 0) has the row,
+// once scrolled past tab 0, start right of it: the first tab in sight lies
+// clear of the item, a click beside it chooses nothing, and clicks and keys
+// still reach every tab, each scrolled into sight.
+TEST_F(TabControl, ARowScrolledPastTabZeroStartsWhereItsOwnerKeepsRoom) {
+  for (int i = 0; i < 8; ++i) add(i, u"A rather long tab");
+  EXPECT_EQ(SendMessageW(tab_, TCM_SETSCROLLSTART, 0, 60), -1);
+  HWND arrows = GetDlgItem(tab_, 1);
+  ASSERT_NE(arrows, nullptr);
+  RECT a;
+  GetWindowRect(arrows, &a);
+  auto rect_of = [&](int index) {
+    RECT r{};
+    SendMessageW(tab_, TCM_GETITEMRECT, WPARAM(index), LPARAM(&r));
+    return r;
+  };
+  EXPECT_EQ(rect_of(0).left, 2);  // not scrolled: the row's own start
+  plat_inject_click(POINT{a.right - 4, (a.top + a.bottom) / 2});
+  pump_until_idle();
+  EXPECT_EQ(rect_of(1).left, 60);
+  EXPECT_LE(rect_of(0).right, 2);  // out of sight, left of the row's start
+  POINT beside{30, 12};
+  ClientToScreen(tab_, &beside);
+  heard_.clear();
+  plat_inject_click(beside);
+  pump_until_idle();
+  EXPECT_TRUE(heard_.empty());
+  plat_inject_click(centre(1));
+  pump_until_idle();
+  EXPECT_EQ(heard_, (std::vector<std::string>{"changing from 0", "change to 1"}));
+  // Right to the last tab and Left back to the first: each chosen tab is
+  // scrolled into sight, never under the owner's item.
+  MapWindowPoints(nullptr, tab_, reinterpret_cast<POINT*>(&a), 2);
+  for (UINT key : {VK_RIGHT, VK_LEFT}) {
+    for (int step = 0; step < 7; ++step) {
+      plat_inject_keypress(key);
+      pump_until_idle();
+      const int current = int(SendMessageW(tab_, TCM_GETCURSEL, 0, 0));
+      const RECT r = rect_of(current);
+      SCOPED_TRACE(current);
+      EXPECT_LE(r.right, a.left);
+      EXPECT_GE(r.left, current == 0 ? 2 : 60);
+    }
+  }
+  EXPECT_EQ(SendMessageW(tab_, TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(rect_of(0).left, 2);
 }
 
 TEST_F(TabControl, OwnerDrawAddedAfterCreationHandsTheTabsToTheParent) {
