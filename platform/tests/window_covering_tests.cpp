@@ -205,23 +205,30 @@ TEST_F(WindowCovering, SiblingsThatComeToMeetCutEachOtherAtOnce) {
   }
 }
 
+// Each window of `colours` paints itself all over in its colour (the map
+// outlives the hook: the tests keep it static).
+void paint_in_colours(std::map<HWND, COLORREF>& colours) {
+  hook() = [&colours](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all{};
+    GetClientRect(h, &all);
+    HBRUSH b = CreateSolidBrush(colours[h]);
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+}
+
 // Siblings that overlap, each repainted alone (as a display shows one
 // window changed) and then the two in one paint: the pixels are always
 // those of a full paint, whichever sibling shows where they meet.
 TEST_F(WindowCovering, OverlappingSiblingsRepaintedAloneLookAsAFullPaint) {
   static std::map<HWND, COLORREF> colours;
   colours.clear();
-  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH b = CreateSolidBrush(colours[h]);
-    RECT all{0, 0, 100, 100};
-    FillRect(dc, &all, b);
-    DeleteObject(b);
-    EndPaint(h, &ps);
-    return 0;
-  };
+  paint_in_colours(colours);
   struct overlap_case {
     const char* what;
     RECT upper, lower;
@@ -258,17 +265,7 @@ TEST_F(WindowCovering, OverlappingSiblingsRepaintedAloneLookAsAFullPaint) {
 TEST_F(WindowCovering, ARestackedChildPaintsOnlyWhereItPassesASibling) {
   static std::map<HWND, COLORREF> colours;
   colours.clear();
-  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH b = CreateSolidBrush(colours[h]);
-    RECT all{0, 0, 30, 30};
-    FillRect(dc, &all, b);
-    DeleteObject(b);
-    EndPaint(h, &ps);
-    return 0;
-  };
+  paint_in_colours(colours);
   HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 60});
   HWND a = make("a", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{10, 10, 40, 40}, p, 1);
   HWND b = make("b", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{20, 20, 50, 50}, p, 2);
