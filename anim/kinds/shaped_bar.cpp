@@ -353,9 +353,11 @@ void CSuperProgressCtrl::Draw(CDC* cdc, CWnd* host) {
   if (!target || !host) return;
   int lower = 0, upper = 0;
   Bounds(&lower, &upper);
-  const int d = m_nPosition - lower;
-  const long long wide_span = (long long)upper - lower;
-  const int span = wide_span > 2147483646LL ? 2147483646 : wide_span < -2147483647LL ? -2147483647 : int(wide_span);
+  // The position's distance from the lower bound and the range's span, both
+  // worked out wide: a bound at the end of the int range would overflow.
+  auto narrowed = [](long long v) { return int(std::clamp(v, -2147483647LL, 2147483646LL)); };
+  const int d = narrowed((long long)m_nPosition - lower);
+  const int span = narrowed((long long)upper - lower);
   if (!m_strPicturePath.IsEmpty() && m_bRebuild) {
     m_bRebuild = 0;
     m_picture.DeleteObject();
