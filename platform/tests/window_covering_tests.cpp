@@ -2,7 +2,8 @@
 // a repaint of one window (as a display shows it, without the whole window
 // drawn again) leaves the same pixels as a fresh full paint; frames of
 // children come back after their parent paints over them; where siblings
-// overlap, one shows in every paint and the other is cut away.
+// overlap, one shows in every paint and the other is cut away, or a
+// transparent one is drawn over the other.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,19 +23,6 @@ using namespace window_test;
 namespace {
 
 using WindowCovering = fixture;
-
-// The top-level window's surface as it stands now (what a display shows).
-std::vector<uint32_t> surface_pixels(HWND top) { return surface_rgb(plat_window_surface(top, nullptr)); }
-
-// How many pixels of the surface differ from a fresh paint of everything.
-int unlike_a_full_paint(HWND top) {
-  const std::vector<uint32_t> shown = surface_pixels(top);
-  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  const std::vector<uint32_t> fresh = surface_pixels(top);
-  int n = 0;
-  for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != fresh[i];
-  return n;
-}
 
 // Transparent edits (a hollow brush from the parent, WS_EX_TRANSPARENT, as
 // the screens' edit boxes are) whose text changes, on a parent with a
@@ -253,6 +241,78 @@ TEST_F(WindowCovering, OverlappingSiblingsRepaintedAloneLookAsAFullPaint) {
       pump_until_idle();
       EXPECT_EQ(unlike_a_full_paint(p), 0);
     }
+    DestroyWindow(p);
+  }
+  colours.clear();
+}
+
+// A transparent sibling above an opaque one it overlaps (a text laid over a
+// picture) is drawn over it: its mark shows there and, around the mark,
+// the picture beneath, in a full paint, after either window is repainted
+// alone (by the pump, or at once and then the pump) and so on a display. Where the one below
+// lies within it, the one below still shows. The mouse finds the
+// transparent one, as before.
+TEST_F(WindowCovering, ATransparentSiblingIsDrawnOverTheOneBeneathIt) {
+  register_class(u"FaceWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  // An opaque window fills its client area; a transparent one marks all
+  // of it but a margin of 4 pixels, where what lies beneath shows.
+  static std::map<HWND, COLORREF> colours;
+  colours.clear();
+  hook() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT || !colours.count(h)) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r{};
+    GetClientRect(h, &r);
+    if (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TRANSPARENT) InflateRect(&r, -4, -4);
+    HBRUSH b = CreateSolidBrush(colours[h]);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  struct over_case {
+    const char* what;
+    RECT upper, lower;
+    DWORD lower_style;
+    POINT mark, margin;  // in both windows: in the upper's mark, in its margin
+    bool lower_shows;    // at `mark`
+  };
+  const over_case cases[] = {
+      {"a text laid within a picture", RECT{30, 30, 60, 50}, RECT{10, 10, 90, 90}, 0, {45, 40}, {31, 31}, false},
+      {"across the picture's edge", RECT{50, 50, 95, 95}, RECT{10, 10, 70, 70}, 0, {60, 60}, {52, 52}, false},
+      {"within a picture with WS_CLIPSIBLINGS", RECT{30, 30, 60, 50}, RECT{10, 10, 90, 90}, WS_CLIPSIBLINGS,
+       {45, 40}, {31, 31}, false},
+      {"a picture held within it", RECT{10, 10, 90, 90}, RECT{30, 30, 60, 50}, 0, {45, 40}, {45, 40}, true},
+  };
+  const COLORREF upper_colour = RGB(0, 0, 200), lower_colour = RGB(200, 0, 0);
+  for (const over_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND p = make("p", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0, 0, u"FaceWnd");
+    HWND upper = make("upper", WS_CHILD | WS_VISIBLE, c.upper, p, 1, WS_EX_TRANSPARENT);
+    HWND lower = make("lower", WS_CHILD | WS_VISIBLE | c.lower_style, c.lower, p, 2);
+    colours = {{upper, upper_colour}, {lower, lower_colour}};
+    pump_until_idle();
+    auto looks_right = [&](const char* after) {
+      SCOPED_TRACE(after);
+      EXPECT_EQ(client_surface_pixel(p, c.mark.x, c.mark.y), c.lower_shows ? colours[lower] : colours[upper]);
+      EXPECT_EQ(client_surface_pixel(p, c.margin.x, c.margin.y), colours[lower]);
+    };
+    looks_right("shown");
+    for (bool at_once : {false, true})
+      for (HWND alone : {upper, lower}) {
+        colours[alone] = colours[alone] ^ 0x303030;
+        if (at_once)
+          RedrawWindow(alone, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        else
+          InvalidateRect(alone, nullptr, TRUE);
+        pump_until_idle();
+        looks_right(alone == upper ? (at_once ? "the upper at once" : "the upper alone")
+                                   : (at_once ? "the lower at once" : "the lower alone"));
+        EXPECT_EQ(unlike_a_full_paint(p), 0);
+        looks_right("a full paint");
+      }
+    EXPECT_EQ(WindowFromPoint(c.mark), upper);
     DestroyWindow(p);
   }
   colours.clear();

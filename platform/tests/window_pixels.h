@@ -66,3 +66,14 @@ inline std::vector<uint32_t> surface_rgb(cairo_surface_t* s) {
           reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * stride)[x] & 0xFFFFFF;
   return out;
 }
+
+// How many pixels of a top-level window's surface (what a display shows)
+// differ from a fresh full paint of everything in it, which it then holds.
+inline int unlike_a_full_paint(HWND top) {
+  const std::vector<uint32_t> shown = surface_rgb(plat_window_surface(top, nullptr));
+  RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<uint32_t> fresh = surface_rgb(plat_window_surface(top, nullptr));
+  int n = 0;
+  for (size_t i = 0; i < shown.size(); ++i) n += shown[i] != fresh[i];
+  return n;
+}

@@ -9,6 +9,10 @@
 // before children, so children paint over their parent in the shared
 // surface; whatever children lie under what a window's BeginPaint is about
 // to paint are invalidated then, so that they paint again after it.
+// Siblings paint from the top of the z-order down, except that a
+// transparent sibling drawn over one below it (sibling_painted_over)
+// paints after it, and is invalidated again where that one's BeginPaint
+// (or a BeginPaint of the one's children) reaches it.
 #include "platform/win32/error.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/win32/gdi.h"
@@ -23,6 +27,19 @@ namespace {
 
 bool is_transparent_child(const window& w) {
   return (w.ex_style & WS_EX_TRANSPARENT) && w.parent != desktop_id();
+}
+
+// Whether `overlap` (in the parent's client coordinates) reaches beyond
+// the client area of child `c`, onto its frame.
+bool reaches_frame(const RECT& overlap, const window& c) {
+  return !(overlap.left >= c.client.left && overlap.top >= c.client.top && overlap.right <= c.client.right &&
+           overlap.bottom <= c.client.bottom);
+}
+
+// Whether `c`, a child of `parent`, met no shown sibling at its last look
+// (its contexts keep that): nothing is drawn over it nor under it.
+bool meets_no_sibling(const window& c, const window& parent) {
+  return c.alone && c.alone_as_of == parent.children_layout;
 }
 
 void invalidate_down(uint32_t id, const RECT* rect, bool erase, bool frame, UINT children) {
@@ -48,10 +65,8 @@ void invalidate_down(uint32_t id, const RECT* rect, bool erase, bool frame, UINT
     if (rect_empty(overlap)) continue;
     // Where the parent's paint reaches the child's frame, the frame is
     // drawn again too.
-    bool touches_frame = !(overlap.left >= cw->client.left && overlap.top >= cw->client.top &&
-                           overlap.right <= cw->client.right && overlap.bottom <= cw->client.bottom);
     RECT local = rect_offset(overlap, -cw->client.left, -cw->client.top);
-    invalidate_down(c, &local, erase, touches_frame, children);
+    invalidate_down(c, &local, erase, reaches_frame(overlap, *cw), children);
   }
 }
 
@@ -67,10 +82,31 @@ void cover_children_locked(const window& w, const RECT& area) {
     if (!cw) continue;
     RECT overlap = rect_intersect(area, cw->rect);
     if (rect_empty(overlap)) continue;
-    bool touches_frame = !(overlap.left >= cw->client.left && overlap.top >= cw->client.top &&
-                           overlap.right <= cw->client.right && overlap.bottom <= cw->client.bottom);
     RECT local = rect_offset(overlap, -cw->client.left, -cw->client.top);
-    invalidate_down(c, &local, true, touches_frame, 0);
+    invalidate_down(c, &local, true, reaches_frame(overlap, *cw), 0);
+  }
+}
+
+// A transparent sibling drawn over `w`, or over one of `w`'s parents, lies
+// over what `w` is about to paint (`area`, in the parent's client
+// coordinates): wherever the paint reaches it, it is painted again after,
+// as a full paint leaves it.
+void cover_with_transparent_siblings_locked(const window& w, RECT area) {
+  for (const window* a = &w; a->parent != desktop_id() && !rect_empty(area);) {
+    const window* parent = find(a->parent);
+    if (!parent) break;
+    if (!meets_no_sibling(*a, *parent))
+      for (uint32_t s : parent->children) {
+        if (s == a->id) break;  // only those above it
+        const window* sw = find(s);
+        if (!sw || !sibling_painted_over(*sw, *a)) continue;
+        const RECT overlap = rect_intersect(area, sw->rect);
+        if (rect_empty(overlap)) continue;
+        RECT local = rect_offset(overlap, -sw->client.left, -sw->client.top);
+        invalidate_down(s, &local, true, reaches_frame(overlap, *sw), 0);
+      }
+    area = rect_intersect(rect_offset(area, parent->client.left, parent->client.top), parent->client);
+    a = parent;
   }
 }
 
@@ -115,14 +151,35 @@ bool needs_paint(const window& w) {
   return !rect_empty(w.update) || w.frame_dirty || w.internal_paint;
 }
 
+uint32_t search_paint(uint32_t id, DWORD thread, bool in_filter, uint32_t filter);
+
+// Whether child `c` of `parent`, which has a paint waiting in it, waits for
+// a sibling below it that it is drawn over and that has one waiting too.
+bool waits_for_sibling_below(const window& parent, const window& c, DWORD thread, bool in_filter, uint32_t filter) {
+  if (!(c.ex_style & WS_EX_TRANSPARENT) || meets_no_sibling(c, parent)) return false;
+  bool below = false;
+  for (uint32_t s : parent.children) {
+    if (s == c.id) {
+      below = true;
+      continue;
+    }
+    const window* sw = below ? find(s) : nullptr;
+    if (sw && sibling_painted_over(c, *sw) && search_paint(s, thread, in_filter, filter)) return true;
+  }
+  return false;
+}
+
 uint32_t search_paint(uint32_t id, DWORD thread, bool in_filter, uint32_t filter) {
   window* w = find(id);
   if (!w || !(w->style & WS_VISIBLE) || w->redraw_off) return 0;
   if (w->paint_when_seen && paint_waits_for_sight(*w)) return 0;
   in_filter = in_filter || id == filter;
   if (in_filter && w->thread == thread && needs_paint(*w)) return id;
-  for (uint32_t c : w->children)
-    if (uint32_t r = search_paint(c, thread, in_filter, filter)) return r;
+  for (uint32_t c : w->children) {
+    uint32_t r = search_paint(c, thread, in_filter, filter);
+    const window* cw = r ? find(c) : nullptr;
+    if (cw && !waits_for_sibling_below(*w, *cw, thread, in_filter, filter)) return r;
+  }
   return 0;
 }
 
@@ -275,6 +332,9 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     w->internal_paint = false;
     cover_children_locked(*w, rc);
     dc = open_dc(w->id, false, &rc);
+    RECT reach = rect_empty(rc) ? RECT{} : rect_offset(rc, w->client.left, w->client.top);
+    if (frame) reach = rect_union(reach, w->rect);
+    cover_with_transparent_siblings_locked(*w, reach);
   }
   paint->hdc = dc;
   paint->rcPaint = rc;
@@ -311,6 +371,35 @@ void paint_if_pending(uint32_t id) {
   paint_dispatched(id);
 }
 
+// The children of `w` in the order a paint takes them: from the top of the
+// z-order down, except that a transparent child comes after the siblings
+// below it that it is drawn over. Laid out from the bottom up, each child
+// goes first, or right after the last of those it is drawn over.
+std::vector<uint32_t> children_in_paint_order(const window& w) {
+  std::vector<uint32_t> order;
+  order.reserve(w.children.size());
+  for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+    const window* c = find(*it);
+    size_t at = 0;
+    if (c && (c->ex_style & WS_EX_TRANSPARENT) && !meets_no_sibling(*c, w))
+      for (size_t i = order.size(); i-- > 0;)
+        if (const window* s = find(order[i]); s && sibling_painted_over(*c, *s)) {
+          at = i + 1;
+          break;
+        }
+    order.insert(order.begin() + ptrdiff_t(at), *it);
+  }
+  return order;
+}
+
+// The window and its descendants, parents first, in paint order.
+void collect_paint_order(uint32_t id, std::vector<uint32_t>& out) {
+  const window* w = find(id);
+  if (!w) return;
+  out.push_back(id);
+  for (uint32_t c : children_in_paint_order(*w)) collect_paint_order(c, out);
+}
+
 // The parents a transparent window is painted over, outermost first: their
 // paint waiting beneath it comes before its own.
 std::vector<uint32_t> backdrop_of(uint32_t id) {
@@ -328,7 +417,7 @@ BOOL UpdateWindow(HWND hwnd) {
     window* w = find_checked(hwnd);
     if (!w) return FALSE;
     backdrop = backdrop_of(w->id);
-    collect_tree(w->id, tree);
+    collect_paint_order(w->id, tree);
   }
   for (uint32_t id : backdrop) paint_if_pending(id);
   for (uint32_t id : tree) paint_if_pending(id);

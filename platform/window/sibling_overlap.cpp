@@ -24,6 +24,12 @@ bool edge_shared(const RECT& a, const RECT& b) {
   return meet.right - meet.left <= 1 || meet.bottom - meet.top <= 1;
 }
 
+// Whether `lower` shows where it meets `upper`, the sibling above it, were
+// `upper` opaque.
+bool lower_shows(const window& upper, const window& lower) {
+  return !(lower.style & WS_CLIPSIBLINGS) && (held_within(lower.rect, upper.rect) || edge_shared(lower.rect, upper.rect));
+}
+
 }  // namespace
 
 // The one above shows, unless the one below lies within it (an item held
@@ -32,8 +38,8 @@ bool edge_shared(const RECT& a, const RECT& b) {
 // field after it, each rounded up from dialog units): the one below then
 // shows and is cut out of the other, as the later item of a dialog keeps
 // its edge. A transparent window above (WS_EX_TRANSPARENT) covers
-// nothing: what lies under it shows through, so it is drawn over and
-// paints after. A window with WS_CLIPSIBLINGS of its own never shows over
+// nothing: what lies under it shows through, so it is drawn over it and
+// paints after it (sibling_painted_over). A window with WS_CLIPSIBLINGS of its own never shows over
 // a sibling above it (overlapped windows).
 void children_changed_locked(window* parent) {
   if (!parent) return;
@@ -46,9 +52,16 @@ bool sibling_shows_over(const window& other, bool other_above, const window& a) 
   const window& upper = other_above ? other : a;
   const window& lower = other_above ? a : other;
   if (upper.ex_style & WS_EX_TRANSPARENT) return false;
-  const bool lower_shows = !(lower.style & WS_CLIPSIBLINGS) &&
-                           (held_within(lower.rect, upper.rect) || edge_shared(lower.rect, upper.rect));
-  return other_above != lower_shows;
+  return other_above != lower_shows(upper, lower);
+}
+
+// Where an opaque `upper` would show, a transparent one shows too, drawn
+// over the picture of `lower` (a text laid over a picture); where the one
+// below would show (held within the transparent one, as items in a group
+// box, or meeting it on a line of pixels) it still paints after it.
+bool sibling_painted_over(const window& upper, const window& lower) {
+  return (upper.ex_style & WS_EX_TRANSPARENT) && (upper.style & WS_VISIBLE) && (lower.style & WS_VISIBLE) &&
+         !rect_empty(rect_intersect(upper.rect, lower.rect)) && !lower_shows(upper, lower);
 }
 
 }  // namespace plat_win

@@ -233,6 +233,11 @@ void children_changed_locked(window* parent);
 // there (and `a` is cut away); `other_above` says whether `other` lies
 // above `a` in the z-order. Paints and the mouse follow it alike.
 bool sibling_shows_over(const window& other, bool other_above, const window& a);
+// Whether `upper`, a shown transparent sibling above shown `lower`, is
+// drawn over `lower` where they meet: `lower` paints first there, and
+// what `lower` paints there `upper` paints again after. The mouse goes by
+// sibling_shows_over alone.
+bool sibling_painted_over(const window& upper, const window& lower);
 // Device contexts on a window's client area (or whole window), clipped to
 // `clip` in the window's own coordinates.
 HDC open_dc(uint32_t id, bool whole_window, const RECT* clip);
