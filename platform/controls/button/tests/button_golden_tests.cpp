@@ -1,5 +1,6 @@
 // The look of every kind of button in its states, against a golden image.
 #include "platform/controls/button/tests/button_fixture.h"
+#include "platform/tests/window_pixels.h"
 #include "platform/window/surface.h"
 #include "tests/support/golden_image.h"
 
@@ -168,6 +169,45 @@ TEST_F(ButtonGolden, NewTextReplacesTheOld) {
     pump_until_idle();
     EXPECT_FALSE(has_dark_pixels(b, c.old_text_area)) << "the long text is gone";
     DestroyWindow(b);
+    pump_until_idle();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A group box greyed and then enabled again looks, on a display, as the
+// same box freshly painted: the greyed caption's raised shadow (a pixel
+// below and right of each letter, under the strip the box fills beneath
+// its caption where a letter reaches down) is gone, wherever the caption
+// stands.
+TEST_F(ButtonGolden, AGroupBoxGreyedAndEnabledAgainLooksAsAFreshPaint) {
+  window_test::register_class(u"FaceWnd", 0, 0, make_handle<HBRUSH>(COLOR_BTNFACE + 1));
+  HWND top = window_test::make("top", WS_POPUP | WS_VISIBLE, RECT{0, 0, 240, 120}, nullptr, 0, 0, u"FaceWnd");
+  struct caption_case {
+    const char* what;
+    DWORD align;
+    const char16_t* text;
+  };
+  const caption_case cases[] = {
+      {"on the left", 0, u"Shipping &going"},
+      {"centred", BS_CENTER, u"Shipping &going"},
+      {"on the right", BS_RIGHT, u"Shipping &going"},
+  };
+  for (const caption_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND box = CreateWindowExW(0, u"Button", c.text, WS_CHILD | WS_VISIBLE | BS_GROUPBOX | c.align, 10, 10, 220, 90,
+                               top, nullptr, nullptr, nullptr);
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    pump_until_idle();
+    for (BOOL enable : {FALSE, TRUE}) {
+      SCOPED_TRACE(enable ? "enabled again" : "greyed");
+      EnableWindow(box, enable);
+      pump_until_idle();
+      EXPECT_EQ(unlike_a_full_paint(top), 0);
+    }
+    DestroyWindow(box);
     pump_until_idle();
   }
 }
