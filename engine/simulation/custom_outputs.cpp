@@ -2,7 +2,6 @@
 #include "engine/simulation/custom_outputs.h"
 
 #include <cstring>
-#include <map>
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
@@ -21,13 +20,6 @@ custom_output_target* current_custom_target = nullptr;
 namespace {
 
 constexpr int MSG_REPORT_COUNT = 1821, MSG_NO_DEFINITIONS = 1844, MSG_NO_SUCH_DEFINITION = 1845;
-
-// The outputs shown per set and definition; the definition's output field
-// says only whether there is one.
-std::map<std::pair<const graph_set*, uint32_t>, void*>& outputs() {
-  static std::map<std::pair<const graph_set*, uint32_t>, void*> shown;
-  return shown;
-}
 
 // The requests recorded stand for outputs of their own: their position + 1.
 void* record_request(const graph_set* set, const uint8_t* def) {
@@ -66,7 +58,8 @@ int show_one(graph_set* set, uint32_t item) {
     if (kind != DEF_REPORT) output = build ? build(set, item) : record_request(set, graph_set_record(set, item, 28));
   }
   if (!output) return 0;
-  outputs()[{set, item}] = output;
+  // The definition's output field says only whether there is one.
+  set->shown_outputs[item] = output;
   if (uint8_t* d = graph_set_record(set, item, DEFINITION_HEADER_BYTES)) put_rec_u32(d, DH_OUTPUT, 1);
   return 1;
 }
@@ -79,8 +72,8 @@ std::vector<custom_output_request>& custom_output_requests() {
 }
 
 void* shown_output(const graph_set* set, uint32_t definition) {
-  auto found = outputs().find({set, definition});
-  return found == outputs().end() ? nullptr : found->second;
+  auto found = set->shown_outputs.find(definition);
+  return found == set->shown_outputs.end() ? nullptr : found->second;
 }
 
 int show_custom_graph(const char* name, uint32_t item, int mode) {
@@ -132,9 +125,9 @@ int graph_set_item_index(const void* output) {
   if (!set) return 0;
   if (!set->definitions) return index;
   for (size_t i = 0; i < set->items.size(); ++i) {
-    auto found = outputs().find({set, set->items[i]});
-    if (found != outputs().end() && found->second == output) {
-      outputs().erase(found);
+    auto found = set->shown_outputs.find(set->items[i]);
+    if (found != set->shown_outputs.end() && found->second == output) {
+      set->shown_outputs.erase(found);
       if (uint8_t* d = graph_set_record(set, set->items[i], DEFINITION_HEADER_BYTES)) put_rec_u32(d, DH_OUTPUT, 0);
       return int(i);
     }

@@ -6,6 +6,7 @@
 // offset read from a record is checked against the block before it is used:
 // a damaged binary set never leads a reader outside its store.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct graph_set {
   // The definition lines as they were read from a model's text section,
   // written back when the model is written.
   std::string source_text;
+  // The output last shown for a definition, by its store offset; forgotten
+  // with the set, whose record a later set reuses.
+  std::map<uint32_t, void*> shown_outputs;
 };
 
 // ---- the set table (index 0 is never used) ----

@@ -221,6 +221,14 @@ TEST_F(GraphSetTest, CustomWithBangHandsTheEarlierOutputToItsRecord) {
   EXPECT_EQ(graph_build_seen.earlier, &graph_build_outputs[1]) << "the output shown last";
   EXPECT_EQ(current_output_record, nullptr);
   EXPECT_EQ(current_custom_target, nullptr);
+  // Another model, and then the first loaded again: its new set takes the
+  // record the first one's left, and what the first one showed is nothing
+  // of the new one's.
+  load_test_model("other.qmf", model_section(DEFINITIONS));
+  load_test_model("m.qmf", model_section(DEFINITIONS));
+  EXPECT_EQ(run_command_text("CUSTOM>user0|!"), 1);
+  EXPECT_TRUE(graph_build_seen.had_target);
+  EXPECT_EQ(graph_build_seen.earlier, nullptr) << "shown for the first time in the model loaded again";
   custom_build_links = kept;
 }
 
