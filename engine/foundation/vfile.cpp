@@ -114,6 +114,17 @@ int vfile_set_size(int index, int64_t size) {
   return ftruncate(s->fd, size) == 0 ? 0 : -1;
 }
 
+uint8_t* vfile_place_bytes(int index, int64_t count) {
+  slot* s = slot_get(index);
+  if (!s || s->kind != VF_KIND_DISK || s->whole || !s->held || count < 0) return nullptr;
+  return held_place(*s, count);
+}
+
+uint64_t vfile_background_serial(int index) {
+  const slot* s = slot_get(index);
+  return s && s->kind == VF_KIND_DISK && !s->whole && s->held ? s->held_serial : 0;
+}
+
 int vfile_close(int index) {
   slot* s = slot_get(index);
   if (!s) return 0;

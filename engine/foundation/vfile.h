@@ -126,6 +126,21 @@ int vfile_wait_background(int keep_room);
 // Without waiting: 0 when a file finished in the background since the last
 // call (or vfile_wait_background) failed, else 1.
 int vfile_background_outcome();
+// For a file being finished in the background: the next `count` bytes at its
+// position, to be filled in place by the caller (every one of them, before
+// the file is closed) instead of written from a copy; the position moves
+// past them. They stay where they are until the next write, seek, size
+// change or close of the file. Null for any other file (write it instead).
+uint8_t* vfile_place_bytes(int handle, int64_t count);
+// What names a file being finished in the background to vfile_closed_bytes
+// once it is closed; 0 for any other file.
+uint64_t vfile_background_serial(int handle);
+// The whole content of the file `serial` names, as it was closed, while it is
+// the last file handed to the background and no later one has been made
+// (nor vfile_wait_background(0) called): the writer leaves those bytes where
+// they are meanwhile, so the engine can read back what it just wrote without
+// a copy of its own. Null once they may have gone; `size` gets their count.
+const uint8_t* vfile_closed_bytes(uint64_t serial, int64_t* size);
 // Called on the writer thread before it writes a file, with the name it goes
 // to (null: nothing); tests make the disk slow with it.
 extern void (*vfile_background_writer_starts)(const char* target);

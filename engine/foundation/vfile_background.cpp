@@ -97,6 +97,19 @@ struct writer_state {
   size_t lent = 0;
   size_t room_size = 0;
   std::thread thread;
+  // The file handed over last, whose bytes stay where they are (written,
+  // waiting or spare, never freed nor lent) until the next file is made:
+  // the engine reads back from them what it just wrote (vfile_closed_bytes).
+  uint64_t closed_serial = 0;
+  const uint8_t* closed_data = nullptr;
+  size_t closed_size = 0;
+  uint64_t last_serial = 0;
+
+  void forget_closed() {
+    closed_serial = 0;
+    closed_data = nullptr;
+    closed_size = 0;
+  }
 
   void stop() {
     {
@@ -125,14 +138,16 @@ size_t rooms_there_are() {
 void keep_room(room_bytes& bytes) {
   if (bytes.capacity() == 0) return;
   bytes.clear();
-  if (rooms_there_are() < ROOMS_GOING_ROUND) {
+  // The bytes of the file handed over last are kept whatever the count.
+  if (rooms_there_are() < ROOMS_GOING_ROUND || bytes.data() == writer.closed_data) {
     writer.rooms.push_back(std::move(bytes));
     bytes = {};
     return;
   }
-  auto smallest = std::min_element(writer.rooms.begin(), writer.rooms.end(),
-                                   [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
-  if (smallest != writer.rooms.end() && bytes.capacity() > smallest->capacity()) smallest->swap(bytes);
+  room_bytes* smallest = nullptr;
+  for (room_bytes& room : writer.rooms)
+    if (room.data() != writer.closed_data && (!smallest || room.capacity() < smallest->capacity())) smallest = &room;
+  if (smallest && bytes.capacity() > smallest->capacity()) smallest->swap(bytes);
 }
 
 bool write_all(int fd, const uint8_t* bytes, size_t count) {
@@ -197,7 +212,8 @@ void writer_loop() {
     } else if (writer.room_size > 0 && rooms_there_are() < ROOMS_GOING_ROUND) {
       const size_t size = writer.room_size;
       held.unlock();
-      room_bytes room(size);  // every page touched here, not by the engine
+      room_bytes room(size);
+      std::memset(room.data(), 0, size);  // every page touched here, not by the engine
       room.clear();
       held.lock();
       keep_room(room);
@@ -223,6 +239,7 @@ void forget_writer_in_child() {
   writer.writing = writer.running = writer.stopping = false;
   writer.all_written = true;
   writer.lent = 0;
+  writer.forget_closed();
   background_write_running = false;
 }
 
@@ -238,8 +255,11 @@ void join_background_writer() {
 
 bool holding_writes() { return holders > 0; }
 
-room_bytes take_held_room() {
+room_bytes take_held_room(uint64_t* serial) {
   std::lock_guard<std::mutex> held(writer.lock);
+  // A new file: the one handed over before is no longer read back.
+  writer.forget_closed();
+  *serial = ++writer.last_serial;
   ++writer.lent;
   if (writer.rooms.empty()) {
     // None spare yet: fresh memory, at least not grown (and copied) step
@@ -272,6 +292,20 @@ int32_t held_read(slot& s, void* buffer, int32_t count) {
   return n;
 }
 
+namespace {
+
+// Grows a held file to `end` bytes; those between its old end and `written`
+// (where the caller's bytes start) read as zero, as a seek past the end
+// leaves them on disk. A room's new bytes are not cleared by themselves.
+void grow_held(room_bytes& held, size_t end, size_t written) {
+  const size_t old = held.size();
+  if (end <= old) return;
+  held.resize(end);
+  if (written > old) std::memset(held.data() + old, 0, std::min(written, end) - old);
+}
+
+}  // namespace
+
 int32_t held_write(slot& s, const void* buffer, int32_t count) {
   const auto at = static_cast<size_t>(s.position);
   const auto end = at + static_cast<size_t>(count);
@@ -281,12 +315,19 @@ int32_t held_write(slot& s, const void* buffer, int32_t count) {
     // Appending, the writer's usual step: copied once, not cleared first.
     held.insert(held.end(), bytes, bytes + count);
   } else {
-    // Bytes skipped by a seek past the end read as zero, as on disk.
-    if (end > held.size()) held.resize(end);
+    grow_held(held, end, at);
     std::memcpy(held.data() + at, bytes, static_cast<size_t>(count));
   }
   s.position = static_cast<int64_t>(end);
   return count;
+}
+
+uint8_t* held_place(slot& s, int64_t count) {
+  const auto at = static_cast<size_t>(s.position);
+  const auto end = at + static_cast<size_t>(count);
+  grow_held(s.held_bytes, end, at);
+  s.position = static_cast<int64_t>(end);
+  return s.held_bytes.data() + at;
 }
 
 int64_t held_seek(slot& s, int64_t offset, int origin) {
@@ -297,6 +338,7 @@ int64_t held_seek(slot& s, int64_t offset, int origin) {
 }
 
 int held_set_size(slot& s, int64_t size) {
+  grow_held(s.held_bytes, static_cast<size_t>(size), static_cast<size_t>(size));
   s.held_bytes.resize(static_cast<size_t>(size));
   return 0;
 }
@@ -312,6 +354,9 @@ bool held_close(slot& s) {
   {
     std::lock_guard<std::mutex> held(writer.lock);
     if (writer.lent > 0) --writer.lent;
+    writer.closed_serial = s.held_serial;
+    writer.closed_data = next.bytes.data();
+    writer.closed_size = next.bytes.size();
     const size_t wanted = next.bytes.size() + next.bytes.size() / 8;
     if (wanted > writer.room_size) writer.room_size = wanted <= LARGEST_ROOM_MADE ? wanted : 0;
     // The version of this name still waiting is never written: its bytes
@@ -369,6 +414,7 @@ int vfile_wait_background(int keep_room) {
     // rooms go.
     writer.stop();
     std::lock_guard<std::mutex> held(writer.lock);
+    writer.forget_closed();
     freed.swap(writer.rooms);
     writer.room_size = 0;
   }
@@ -376,6 +422,13 @@ int vfile_wait_background(int keep_room) {
   const bool ok = writer.all_written;
   writer.all_written = true;
   return ok ? 1 : 0;
+}
+
+const uint8_t* vfile_closed_bytes(uint64_t serial, int64_t* size) {
+  std::lock_guard<std::mutex> held(writer.lock);
+  if (serial == 0 || serial != writer.closed_serial || !writer.closed_data) return nullptr;
+  if (size) *size = static_cast<int64_t>(writer.closed_size);
+  return writer.closed_data;
 }
 
 int vfile_background_outcome() {

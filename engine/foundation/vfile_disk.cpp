@@ -60,7 +60,7 @@ int disk_create(const std::string& canonical) {
     s->kind = VF_KIND_DISK;
     s->writable = true;
     s->held = true;
-    s->held_bytes = take_held_room();
+    s->held_bytes = take_held_room(&s->held_serial);
     s->position = 0;
     s->temp_beside = native;
     s->target_path = replacement_target(native);

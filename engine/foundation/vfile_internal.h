@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/memory.h"
@@ -25,6 +26,17 @@ struct room_allocator {
   room_allocator(const room_allocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(room_allocate(n * sizeof(T))); }
   void deallocate(T* p, size_t) noexcept { room_free(p); }
+  // Bytes a room grows by are left as they are, not cleared: a file's
+  // bytes are written over them (and what must read as zero is cleared
+  // where it is needed), and clearing megabytes first doubled the cost.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
   template <class U>
   bool operator==(const room_allocator<U>&) const { return true; }
 };
@@ -75,6 +87,7 @@ struct slot {
   // file beside `temp_beside` (no descriptor is open meanwhile).
   bool held = false;
   room_bytes held_bytes;
+  uint64_t held_serial = 0;  // names the file to vfile_closed_bytes
   std::string temp_beside;
   // A disk file read whole when it was opened (vfile_open_whole): no
   // descriptor stays open, reads and seeks go to these bytes.
@@ -132,13 +145,17 @@ void slot_free(int index);
 void slots_detach_entry(uint32_t item);
 
 // ---- files written in the background (vfile_background.cpp) ----
-// Whether a file made now is held in memory, and the room its bytes gather in.
+// Whether a file made now is held in memory, and the room its bytes gather in
+// with the serial that names the new file.
 bool holding_writes();
-room_bytes take_held_room();
+room_bytes take_held_room(uint64_t* serial);
 int32_t held_read(slot& s, void* buffer, int32_t count);
 int32_t held_write(slot& s, const void* buffer, int32_t count);
 int64_t held_seek(slot& s, int64_t offset, int origin);
 int held_set_size(slot& s, int64_t size);
+// The next `count` bytes of a held file at its position, for the caller to
+// fill; the position moves past them.
+uint8_t* held_place(slot& s, int64_t count);
 // A held file abandoned: its bytes go back to the layer's rooms.
 void held_forget(slot& s);
 // Hands the slot's bytes, descriptor and names to the background writer (the

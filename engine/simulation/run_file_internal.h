@@ -75,9 +75,18 @@ uint8_t run_slot_type(int32_t slot);
 struct gathered_points {
   size_t bitmap_bytes = 0;
   std::vector<uint8_t> bits;    // bitmap_bytes per position
-  std::unique_ptr<float[]> values;  // every position's values in turn, each written once
-  size_t values_room = 0;           // how many `values` has room for
   std::vector<size_t> first;    // where each position's values begin; one more at the end
+  // The values: each position's run of them `offset` bytes into their
+  // bytes, little-endian floats. Those bytes are `values` (every position's
+  // values in turn, each written once), or, gathered straight into a run
+  // file being finished in the background, that file's bytes from
+  // `file_at` on (`in_file` names the file), read back while the file
+  // layer keeps them.
+  std::unique_ptr<float[]> values;
+  size_t values_room = 0;  // how many `values` has room for
+  std::vector<size_t> offset;
+  uint64_t in_file = 0;
+  int64_t file_at = 0;
   // The store and its version the points were gathered from, and how many
   // of its saving times.
   const run_store_t* store = nullptr;
@@ -86,16 +95,24 @@ struct gathered_points {
 
   bool has(int32_t p) const { return p >= 0 && size_t(p) + 1 < first.size(); }
   const uint8_t* bits_of(size_t p) const { return bits.data() + p * bitmap_bytes; }
+  // Gathered into `values` only.
   const float* values_of(size_t p) const { return values.get() + first[p]; }
   size_t count_of(size_t p) const { return first[p + 1] - first[p]; }
+  // The bytes the offsets count from; null once a file's bytes are gone.
+  const uint8_t* value_bytes() const;
   // One value per saved time for the first `times` times: a time without a
-  // point repeats the one before (NA before the first point).
+  // point repeats the one before (NA before the first point). The values'
+  // bytes must be there (value_bytes).
   void expand(size_t p, int64_t times, float* out) const;
 };
 // Gathers the first `times` saved times of the store into `out`, in the
 // rooms it has when they are large enough.
 void gather_points(const run_store_t* store, int64_t times, gathered_points& out);
 gathered_points gather_points(const run_store_t* store, int64_t times);
+// The two halves of it: the bitmaps and counts, then each position's values
+// written from `base` plus its offset (which the caller sets).
+void count_points(const run_store_t* store, int64_t times, gathered_points& out);
+void place_points(const run_store_t* store, int64_t times, const gathered_points& counted, uint8_t* base);
 // The series of saved position `position` (as store_position_series gives
 // it) from the points the last run file written in the background gathered,
 // when they are those of `store` as it stands, all its times: true, with the

@@ -21,14 +21,6 @@ namespace {
 
 constexpr uint32_t RUN_WRITE_BUFFER_BYTES = 1u << 18;
 
-// The number of set bits of each byte value (the build targets processors
-// without a population count instruction).
-constexpr auto bits_in_byte = [] {
-  std::array<uint8_t, 256> table{};
-  for (int b = 0; b < 256; ++b) table[size_t(b)] = uint8_t((b & 1) + table[size_t(b >> 1)]);
-  return table;
-}();
-
 void set_bit(std::vector<uint8_t>& bits, int64_t t) { bits[static_cast<size_t>(t / 8)] |= uint8_t(1u << (t % 8)); }
 
 // The data time axis behind Time's record: its count, an all-ones bitmap and
@@ -54,6 +46,94 @@ bool write_full_record(record_writer& w, int64_t count, const std::vector<uint8_
 // The points gathered for the last run file written to the background, whose
 // rooms the next one reuses (release_run_file_rooms frees them).
 gathered_points kept_gathering;
+
+void put_count(uint8_t*& at, bool wide, int64_t value) {
+  if (wide) {
+    put_le32(at, static_cast<uint32_t>(value));
+    at += 4;
+  } else {
+    put_le16(at, static_cast<uint16_t>(value));
+    at += 2;
+  }
+}
+
+enum class placing { NOT_PLACED, PLACED, FAILED };
+
+// The series records of a run file finished in the background (Time's
+// first, the data time axis behind it, then each saved slot's in turn),
+// gathered straight into the file's bytes: a re-run's points were gathered
+// into a room of their own and then copied twice on their way (through the
+// writer's buffer into the file's), which cost a Flexitune move more than
+// the gathering. The bytes are those the records written one by one give;
+// NOT_PLACED, with nothing written, for a file that takes no bytes in
+// place or a run whose saved values do not each have a record.
+placing place_series_records(run_file_out& out, record_writer& w, const run_store_t* store, int64_t times,
+                             std::vector<uint8_t>& directory, gathered_points& points) {
+  const int32_t n = out.slot_count;
+  if (!store || n <= 0 || run_slot_use_of(run_slot_type(0)) != SLOT_SERIES) return placing::NOT_PLACED;
+  count_points(store, times, points);
+  const size_t positions = points.first.size() - 1;
+  const uint32_t bitmap_length = run_bitmap_bytes(times);
+  const int64_t count_bytes = out.wide ? 4 : 2;
+  const std::vector<float>& data_times = run_data_times();
+  const auto data_count = static_cast<int64_t>(data_times.size());
+  const int64_t data_axis_bytes =
+      count_bytes + (data_count == 0 ? 0 : int64_t{run_bitmap_bytes(data_count)} + 8 * data_count);
+  // Where each record starts, from the first; -1 for a slot without one.
+  std::vector<int64_t> record_at(static_cast<size_t>(n), -1);
+  points.offset.assign(positions, 0);
+  size_t placed = 0;
+  int64_t total = 0;
+  for (int32_t slot = 0; slot < n; ++slot) {
+    if (run_slot_use_of(run_slot_type(slot)) != SLOT_SERIES) continue;
+    const int32_t p = slot < store->slot_count ? store->position_of[slot] : -1;
+    const bool has = points.has(p);
+    const int64_t n_points = has ? static_cast<int64_t>(points.count_of(size_t(p))) : 0;
+    if (n_points == 0 && slot != 0) continue;
+    record_at[size_t(slot)] = total;
+    if (has) {
+      points.offset[size_t(p)] = static_cast<size_t>(total + count_bytes + bitmap_length);
+      ++placed;
+    }
+    total += count_bytes + bitmap_length + 4 * n_points;
+    if (slot == 0) total += data_axis_bytes;
+  }
+  if (placed != positions) return placing::NOT_PLACED;
+  if (!run_buffer_flush(out.handle)) return placing::FAILED;
+  uint8_t* const bytes = vfile_place_bytes(out.handle, total);
+  if (!bytes) return placing::NOT_PLACED;
+  points.in_file = vfile_background_serial(out.handle);
+  points.file_at = w.position;
+  place_points(store, times, points, bytes);
+  for (int32_t slot = 0; slot < n; ++slot) {
+    const int64_t at = record_at[size_t(slot)];
+    if (at < 0) continue;
+    put_le32(directory.data() + 4 * slot, static_cast<uint32_t>(w.position + at));
+    const int32_t p = slot < store->slot_count ? store->position_of[slot] : -1;
+    const bool has = points.has(p);
+    uint8_t* to = bytes + at;
+    put_count(to, out.wide, has ? static_cast<int64_t>(points.count_of(size_t(p))) : 0);
+    if (has)
+      std::memcpy(to, points.bits_of(size_t(p)), bitmap_length);
+    else
+      std::memset(to, 0, bitmap_length);
+    to += bitmap_length + 4 * (has ? points.count_of(size_t(p)) : 0);
+    if (slot != 0) continue;
+    put_count(to, out.wide, data_count);
+    if (data_count == 0) continue;
+    const std::vector<uint8_t> ones = run_bitmap_all_ones(data_count);
+    std::memcpy(to, ones.data(), ones.size());
+    to += ones.size();
+    for (int twice = 0; twice < 2; ++twice, to += 4 * data_count)
+      std::memcpy(to, data_times.data(), static_cast<size_t>(4 * data_count));
+  }
+  w.position += total;
+  // The points are read back from the file's bytes: a room of their own
+  // would only hold memory.
+  points.values.reset();
+  points.values_room = 0;
+  return placing::PLACED;
+}
 
 // The run in the column layout; `capacity` above 0 writes it in the
 // full-length form of a stepped run with room for that many saved times.
@@ -84,13 +164,17 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
   // rooms of the one before: fresh ones would be faulted in page by page.
   gathered_points fresh;
   gathered_points& points = vfile_holding_writes() ? kept_gathering : fresh;
-  gather_points(store, times, points);
+  const placing placed =
+      stepped || !vfile_holding_writes() ? placing::NOT_PLACED : place_series_records(out, w, store, times, directory, points);
+  if (placed == placing::FAILED) return false;
+  if (placed == placing::NOT_PLACED) gather_points(store, times, points);
   uint32_t bitmap_length = run_bitmap_bytes(times);
   const std::vector<uint8_t> ones = stepped ? run_bitmap_all_ones(capacity) : std::vector<uint8_t>();
   std::vector<float> full(static_cast<size_t>(stepped ? capacity : 0));
 
   for (int32_t slot = 0; slot < n; ++slot) {
     uint8_t* entry = directory.data() + 4 * slot;
+    if (placed == placing::PLACED && run_slot_use_of(run_slot_type(slot)) == SLOT_SERIES) continue;
     switch (run_slot_use_of(run_slot_type(slot))) {
       case SLOT_SINGLE:
         put_le32(entry, std::bit_cast<uint32_t>(sim_values[slot]));
@@ -154,146 +238,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
 
 }  // namespace
 
-gathered_points gather_points(const run_store_t* store, int64_t times) {
-  gathered_points out;
-  gather_points(store, times, out);
-  return out;
-}
-
-void gather_points(const run_store_t* store, int64_t times, gathered_points& out) {
-  // In one walk to count and one to copy (a series per position, grown
-  // point by point, cost more in allocation than the writing of the file).
-  // A change map's byte holds the bits of eight consecutive saving times,
-  // the k-th time of a group under bit k: the byte of a position is its
-  // bitmap byte for the group as it stands, so the first walk copies and
-  // counts bytes, one a position and group. The first time always has a
-  // point (the store records changes against zero).
-  out.bitmap_bytes = 0;
-  out.bits.clear();
-  out.first.clear();
-  out.store = store;
-  out.store_version = store ? store->version : 0;
-  out.times = times;
-  if (!store) return;
-  const auto count = static_cast<size_t>(std::max(store->saved_slot_count, 0));
-  out.bitmap_bytes = run_bitmap_bytes(times);
-  out.bits.assign(count * out.bitmap_bytes, 0);
-  out.first.assign(count + 1, 0);
-  int64_t t = 0;
-  for (const store_node* node = store->head; node && t < times;) {
-    const uint8_t* map = node->change_map;
-    const auto group = static_cast<size_t>(t / 8);
-    // The times of this group that the store holds and the file wants.
-    uint8_t present = 0;
-    for (; node && t < times && node->change_map == map; node = node->next, ++t)
-      present |= static_cast<uint8_t>(node->mask);
-    const uint8_t first_time = group == 0 ? 1 : 0;
-    for (size_t p = 0; p < count; ++p) {
-      const auto byte = static_cast<uint8_t>((map[p] & present) | first_time);
-      out.bits[p * out.bitmap_bytes + group] = byte;
-      out.first[p + 1] += bits_in_byte[byte];
-    }
-  }
-  for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
-  // Every point is written exactly once below: the room is not cleared.
-  // A room grown for more points has some over: the next re-run's changes
-  // differ a little, and a fresh room costs more than the gathering.
-  const size_t points = std::max<size_t>(out.first[count], 1);
-  if (points > out.values_room) {
-    const size_t most = std::max<size_t>(count * static_cast<size_t>(std::max<int64_t>(times, 1)), points);
-    out.values_room = std::min(points + points / 8, most);
-    out.values.reset(new float[out.values_room]);
-  }
-  // The values, a group of eight saving times at a time (they share one
-  // change map): a position's points of the group are neighbours in its
-  // run of values. Eight positions that all changed at all eight times (a
-  // model whose values move at every step) are an eight by eight block:
-  // eight values read in a row from each time, eight written in a row to
-  // each position. Walking time by time wrote one value into each
-  // position's run in turn, a page apart, and most of the gathering's time
-  // went in missing the cache and the address translations.
-  std::vector<size_t> next(out.first.begin(), out.first.end() - 1);
-  float* __restrict values = out.values.get();
-  size_t* __restrict at = next.data();
-  t = 0;
-  for (const store_node* node = store->head; node && t < times;) {
-    const uint8_t* __restrict map = node->change_map;
-    const auto group = static_cast<size_t>(t / 8);
-    // Each time's changed values, by its bit, and how many are used.
-    const float* changed[8] = {};
-    int32_t available[8] = {};
-    int32_t d[8] = {};
-    uint8_t present = 0;
-    for (; node && t < times && node->change_map == map; node = node->next, ++t) {
-      const int k = std::countr_zero(static_cast<uint32_t>(node->mask) | 0x100u);
-      if (k > 7) continue;
-      changed[k] = node->values;
-      available[k] = node->value_count;
-      present |= static_cast<uint8_t>(1u << k);
-    }
-    // The first time always has a point: the zero the store compared with
-    // where it recorded no change.
-    const uint8_t first_time = group == 0 ? 1 : 0;
-    int32_t least_left = 0;  // values every time of the group still has
-    const auto refresh = [&] {
-      least_left = available[0] - d[0];
-      for (int k = 1; k < 8; ++k) least_left = std::min(least_left, available[k] - d[k]);
-    };
-    refresh();
-    size_t p = 0;
-    while (p < count) {
-      if (present == 0xFF && p + 8 <= count && least_left >= 8) {
-        uint64_t word;
-        std::memcpy(&word, map + p, sizeof word);
-        if (word == ~uint64_t{0}) {
-          float block[8][8];
-          for (int k = 0; k < 8; ++k) std::memcpy(block[k], changed[k] + d[k], sizeof block[k]);
-          for (int i = 0; i < 8; ++i) {
-            float* __restrict to = values + at[p + size_t(i)];
-            for (int k = 0; k < 8; ++k) to[k] = block[k][i];
-            at[p + size_t(i)] += 8;
-          }
-          for (int k = 0; k < 8; ++k) d[k] += 8;
-          least_left -= 8;
-          p += 8;
-          continue;
-        }
-      }
-      const auto own = static_cast<uint8_t>(map[p] & present);
-      float* __restrict to = values + at[p];
-      for (uint32_t bits = own | first_time; bits; bits &= bits - 1) {
-        const int k = std::countr_zero(bits);
-        float value = 0.0f;
-        if (own >> k & 1) {
-          if (d[k] < available[k]) value = changed[k][d[k]];
-          ++d[k];
-        }
-        *to++ = value;
-      }
-      at[p] = static_cast<size_t>(to - values);
-      if (own) refresh();
-      ++p;
-    }
-  }
-}
-
-void gathered_points::expand(size_t p, int64_t times, float* out) const {
-  const uint8_t* map = bits_of(p);
-  const float* stored = values_of(p);
-  const size_t n = count_of(p);
-  size_t next = 0;
-  float current = na_value();
-  for (int64_t t = 0; t < times; ++t) {
-    if (static_cast<size_t>(t / 8) < bitmap_bytes && (map[t / 8] >> (t % 8) & 1) && next < n) current = stored[next++];
-    out[t] = current;
-  }
-}
-
 bool gathered_position_series(const run_store_t* store, int32_t position, float* destination, int32_t capacity,
                               int32_t* written) {
   const gathered_points& g = kept_gathering;
   if (!store || g.store != store || g.store_version != store->version || g.times != store->saved_time_count ||
-      g.times <= 0 || capacity <= 0 || !g.has(position))
+      g.times <= 0 || capacity <= 0 || !g.has(position) || !g.value_bytes())
     return false;
   // Every position has its point at the first time, so the series never
   // starts with the NA of a position without points.

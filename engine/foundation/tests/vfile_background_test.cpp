@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,9 +20,10 @@ using vfile_test::vfile_fixture;
 using VfileBackgroundTest = vfile_fixture;
 
 // One step of a writer: a write, a seek (origin 0, 1, 2), a new size or a
-// read of `n` bytes, whose result is recorded.
+// read of `n` bytes, whose result is recorded; or the text put in place in
+// a held file's bytes (written to any other file).
 struct step {
-  char op;  // 'w' write text, 's' seek, 'z' set size, 'r' read
+  char op;  // 'w' write text, 's' seek, 'z' set size, 'r' read, 'p' place text
   std::string text;
   int64_t offset = 0;
   int origin = 0;
@@ -33,7 +35,7 @@ struct writer_case {
 };
 
 // The results of the steps and the file's bytes once closed.
-std::string run_steps(const std::string& file, const std::vector<step>& steps) {
+std::string run_steps(const std::string& file, const std::vector<step>& steps, bool held) {
   std::string results;
   int slot = vfile_create(file.c_str(), 0);
   if (slot < 0) return "<cannot create>";
@@ -48,6 +50,18 @@ std::string run_steps(const std::string& file, const std::vector<step>& steps) {
       case 'z':
         results += std::to_string(vfile_set_size(slot, s.offset)) + ";";
         break;
+      case 'p': {
+        const auto size = static_cast<int64_t>(s.text.size());
+        if (uint8_t* at = vfile_place_bytes(slot, size)) {
+          if (!held) results += "<placed in a file written at once>";
+          std::memcpy(at, s.text.data(), s.text.size());
+        } else {
+          if (held) results += "<not placed>";
+          vfile_write(slot, s.text.data(), static_cast<int32_t>(size));
+        }
+        results += std::to_string(vfile_seek(slot, 0, 1)) + ";";
+        break;
+      }
       case 'r': {
         std::string buffer(static_cast<size_t>(s.offset), '?');
         int32_t n = vfile_read(slot, buffer.data(), static_cast<int32_t>(buffer.size()));
@@ -71,21 +85,71 @@ TEST_F(VfileBackgroundTest, AHeldFileGetsTheBytesOfAFileWrittenToDisk) {
       {"read back what was written", {{'w', "hello world"}, {'s', "", 6, 0}, {'r', "", 20}, {'s', "", 0, 0}, {'r', "", 5}}},
       {"a seek before the start fails", {{'w', "ab"}, {'s', "", -9, 1}, {'w', "c"}}},
       {"nothing written", {}},
+      {"placed after a write", {{'w', "head"}, {'p', "body"}, {'w', "tail"}}},
+      {"placed past the end leaves zeros", {{'w', "ab"}, {'s', "", 3, 1}, {'p', "cd"}}},
+      {"placed over the bytes there", {{'w', "0123456789"}, {'s', "", 2, 0}, {'p', "xy"}, {'s', "", 0, 2}, {'p', "!"}}},
+      {"placed across the end", {{'w', "0123"}, {'s', "", 2, 0}, {'p', "wxyz"}}},
+      {"a file cut and placed into", {{'w', "0123456789"}, {'z', "", 3}, {'s', "", 5, 0}, {'p', "q"}}},
   };
   for (const writer_case& c : cases) {
     dir.write("plain.bin", "old plain");
     dir.write("held.bin", "old held");
-    const std::string plain = run_steps("plain.bin", c.steps);
+    const std::string plain = run_steps("plain.bin", c.steps, false);
     std::string held;
     {
       vfile_background_writes in_background;
-      held = run_steps("held.bin", c.steps);
+      held = run_steps("held.bin", c.steps, true);
     }
     EXPECT_EQ(held, plain) << c.what;
     EXPECT_EQ(read_file("held.bin"), read_file("plain.bin")) << c.what;
     EXPECT_EQ(vfile_wait_background(1), 1) << c.what;
   }
   EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// The engine reads back what it just handed over from the bytes themselves:
+// they stay as they were closed while the writer writes them and keeps
+// their memory (a room reused from the files before), until the next file
+// is made or the rooms are let go.
+TEST_F(VfileBackgroundTest, TheFileHandedOverLastIsReadBackUntilTheNextIsMade) {
+  const auto hand_over = [&](const std::string& name, const std::string& bytes) {
+    vfile_background_writes in_background;
+    const int slot = vfile_create(name.c_str(), 0);
+    EXPECT_GE(slot, 0);
+    const uint64_t serial = vfile_background_serial(slot);
+    EXPECT_NE(serial, 0u);
+    EXPECT_EQ(vfile_write(slot, bytes.data(), static_cast<int32_t>(bytes.size())), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(vfile_close(slot), 1);
+    return serial;
+  };
+  const auto read_back = [](uint64_t serial) {
+    int64_t size = -1;
+    const uint8_t* bytes = vfile_closed_bytes(serial, &size);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)) : "<gone>";
+  };
+  for (char c : {'a', 'b', 'c', 'd'}) {
+    hand_over("big.bin", std::string(size_t(1) << 16, c));
+    ASSERT_EQ(vfile_wait_background(1), 1);
+  }
+  const std::string small(100, 's');
+  const uint64_t serial = hand_over("small.bin", small);
+  EXPECT_EQ(read_back(serial), small) << "as it was closed";
+  ASSERT_EQ(vfile_wait_background(1), 1);
+  EXPECT_EQ(read_back(serial), small) << "written, its room kept";
+  EXPECT_EQ(read_file("small.bin"), small);
+
+  const uint64_t next = hand_over("small.bin", std::string(50, 't'));
+  EXPECT_EQ(read_back(serial), "<gone>") << "a later file was made";
+  EXPECT_EQ(read_back(next), std::string(50, 't'));
+  ASSERT_EQ(vfile_wait_background(0), 1);
+  EXPECT_EQ(read_back(next), "<gone>") << "the rooms were let go";
+
+  // A file written at once has nothing to read back.
+  const int plain = vfile_create("plain.bin", 0);
+  ASSERT_GE(plain, 0);
+  EXPECT_EQ(vfile_background_serial(plain), 0u);
+  EXPECT_EQ(vfile_place_bytes(plain, 4), nullptr);
+  EXPECT_EQ(vfile_close(plain), 1);
 }
 
 // The writer thread is made slow: whatever comes after the close and names

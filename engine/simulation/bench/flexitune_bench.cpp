@@ -31,7 +31,13 @@
 namespace {
 
 constexpr int GROUPS = 333;  // a stock, its flow and an auxiliary each
-constexpr int MOVES = 400;
+// DELVO_FLEXITUNE_MOVES sets fewer moves for a run under an instruction
+// counter (two counts' difference gives a move's instructions).
+int move_count() {
+  const char* text = std::getenv("DELVO_FLEXITUNE_MOVES");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 400;
+}
 constexpr int GRAPHED = 16;
 
 // A folder of the benchmark's own where it is run: the engine does not trust
@@ -154,7 +160,7 @@ void moves(benchmark::State& state, bool write_file) {
   std::vector<double> ms;
   std::vector<thread_use> use;
   for (auto _ : state) {
-    for (int i = 0; i < MOVES; ++i) {
+    for (int i = 0, moves = move_count(); i < moves; ++i) {
       std::string move = "SIMULATE>SETVAL|gain=" + std::to_string(0.001 + 0.00001 * i);
       const thread_use u0 = thread_use::now();
       auto t0 = std::chrono::steady_clock::now();

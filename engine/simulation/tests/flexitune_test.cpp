@@ -201,31 +201,62 @@ TEST_F(FlexituneTest, AnotherModelEndsFlexitune) {
 
 // A move's run file is finished in the background while the host draws the
 // re-run from memory: the file holds the bytes a direct write of that run
-// gives, and the run list knows the times that file shows without reading
-// it.
+// gives, the host's series are those the file gives, and the run list knows
+// the times that file shows without reading it. The larger model has more
+// values than a block of eight, most moving at every step, one settling.
 TEST_F(FlexituneTest, AMoveFinishesItsRunFileInTheBackground) {
   struct tuned_case {
     const char* what;
     const char* times;
+    int stocks = 0;  // stocks beside `stock` and `settles`, all written
   };
   const std::vector<tuned_case> cases = {
       {"every step saved from 0", "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n"},
       {"a later start, a coarser saving", "FINAL TIME = 11 ~~|\nINITIAL TIME = 3 ~~|\nSAVEPER = 2 ~~|\nTIME STEP = 0.5 ~~|\n"},
       {"a start between the saving times", "FINAL TIME = 9.5 ~~|\nINITIAL TIME = -1.25 ~~|\nSAVEPER = 0.75 ~~|\nTIME STEP = 0.25 ~~|\n"},
+      {"many values over many times", "FINAL TIME = 40 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n",
+       19},
   };
   int n = 0;
   for (const tuned_case& c : cases) {
-    const std::string model = "{UTF-8}\nstock = INTEG(rate, 0) ~~|\nrate = 1 ~~|\n" + std::string(c.times);
+    std::string model = "{UTF-8}\nstock = INTEG(rate, 0) ~~|\nrate = 1 ~~|\n" + std::string(c.times);
+    std::vector<std::string> names = {"Time", "stock"};
+    if (c.stocks > 0) {
+      model += "settles = IF THEN ELSE(Time < 12, Time * rate, 12) ~~|\n";
+      names.push_back("settles");
+    }
+    for (int i = 0; i < c.stocks; ++i) {
+      const std::string s = "s" + std::to_string(i);
+      model += s + " = INTEG(rate * " + std::to_string(i + 1) + " + " + s + " * 0.01, " + std::to_string(i) + ") ~~|\n";
+      names.push_back(s);
+    }
     ASSERT_EQ(load(write_model("tuned" + std::to_string(n++) + ".qmf", settings_section(""), model.c_str())), 1) << c.what;
     ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"), 1) << c.what;
     ASSERT_EQ(send("SIMULATE>SETVAL|rate=2"), 1) << c.what;
     const std::string listed = dir.file("flexi") + ".qdf";
     const displayed_run_times remembered = displayed_run_times_of(listed);
+    std::vector<std::vector<float>> drawn;
+    for (const std::string& name : names) {
+      std::vector<float> values(64);
+      const int got = flexitune_series(resolve_reference_slot(current_model, name.c_str()).slot, values.data(), 64);
+      values.resize(size_t(std::max(got, 0)));
+      drawn.push_back(values);
+    }
 
     ASSERT_EQ(vfile_wait_background(1), 1) << c.what;
     const std::string finished = file_text(dir.file("flexi.qdf"));
+    const int run = open_run_file(dir.file("flexi.qdf").c_str());
+    ASSERT_GE(run, 0) << c.what;
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::vector<float> in_file(64);
+      const int got = read_run_slot_series(run, resolve_reference_slot(current_model, names[i].c_str()).slot,
+                                           in_file.data(), int32_t(in_file.size()));
+      in_file.resize(size_t(std::max(got, 0)));
+      EXPECT_EQ(drawn[i], in_file) << c.what << " " << names[i];
+    }
+    close_loaded_run(run);
     ASSERT_EQ(write_run_file(dir.file("flexi").c_str(), current_run_store, 0), 0) << c.what;
-    EXPECT_EQ(finished, file_text(dir.file("flexi.qdf"))) << c.what;
+    EXPECT_TRUE(finished == file_text(dir.file("flexi.qdf"))) << c.what << ": not the bytes of a direct write";
 
     ASSERT_EQ(add_displayed_run(listed.c_str(), 0, 1), 1) << c.what;
     const displayed_run_times read = displayed_run_times_of(listed);
