@@ -43,36 +43,8 @@ bool symbol_sound(const uint32_t* model_words, int32_t symbol) {
   return model_record_at(model_words, symbol) && model_words[static_cast<uint32_t>(symbol) + VR_NAME] != 0;
 }
 
-// The walk below steps as node_first_child and node_next_sibling do, inline
-// (it visits every node of every chain a pass checks), with the class of
-// each code from a table.
-bool passthrough(const expr_node* node) {
-  const uint16_t code = node_code(node);
-  return code == NC_COMMENT || code == NC_IGNORE;
-}
-const expr_node* skip_passthrough(const expr_node* node) {
-  while (node && passthrough(node)) {
-    const int16_t sibling = node_sibling_offset(node);
-    if (sibling == 0) return nullptr;
-    node += int32_t{sibling} * EXPR_NODE_WORDS;
-  }
-  return node;
-}
-const expr_node* first_child(const expr_node* node) {
-  node = skip_passthrough(node);
-  if (!node) return nullptr;
-  const int32_t child = node_child_offset(node);
-  if (child == 0) return nullptr;
-  return skip_passthrough(node + int64_t{child} * EXPR_NODE_WORDS);
-}
-const expr_node* next_sibling(const expr_node* node) {
-  node = skip_passthrough(node);
-  if (!node) return nullptr;
-  const int16_t sibling = node_sibling_offset(node);
-  if (sibling == 0) return nullptr;
-  return skip_passthrough(node + int32_t{sibling} * EXPR_NODE_WORDS);
-}
-
+// The walk below reads the class of each code from a table (it visits every
+// node of every chain a pass checks).
 struct code_class_table {
   node_class of[256];
   code_class_table() {
@@ -91,17 +63,17 @@ node_class class_of(uint16_t code) {
 // nodes the bounds-checked one would.
 bool nodes_sound(const uint32_t* model_words, const expr_node* node, int depth) {
   if (depth > 4096) return false;
-  for (; node; node = next_sibling(node)) {
+  for (; node; node = node_next_sibling(node)) {
     uint16_t code = node_code(node);
     node_class cls = class_of(code);
     if (cls == NODE_UNUSED) return false;
     if (cls == NODE_SYMBOL && !symbol_sound(model_words, node_symbol(node))) return false;
     if (code < NODE_FIRST_OPERAND_CODE && node_child_offset(node) != 0) {
-      const expr_node* child = first_child(node);
+      const expr_node* child = node_first_child(node);
       if (!child || !nodes_sound(model_words, child, depth + 1)) return false;
     }
     // A sibling chain that ends in pass-through nodes is damage.
-    if (node_sibling_offset(node) != 0 && !next_sibling(node)) return false;
+    if (node_sibling_offset(node) != 0 && !node_next_sibling(node)) return false;
   }
   return true;
 }

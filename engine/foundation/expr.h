@@ -231,11 +231,43 @@ inline const char* node_text(const expr_node* node) {
 }
 
 // Navigation that every walker uses, so pass-through nodes (169, 86) stay
-// invisible. Each returns null where the walk ends.
-const expr_node* skip_passthrough_nodes(const expr_node* node);
-const expr_node* skip_group_nodes(const expr_node* node);  // code 169 only
-const expr_node* node_first_child(const expr_node* node);
-const expr_node* node_next_sibling(const expr_node* node);
+// invisible. Each returns null where the walk ends. Inline: the walks of a
+// set-up step through millions of nodes.
+inline bool node_is_passthrough(const expr_node* node) {
+  const uint16_t code = node_code(node);
+  return code == NC_COMMENT || code == NC_IGNORE;
+}
+inline const expr_node* skip_passthrough_nodes(const expr_node* node) {
+  while (node && node_is_passthrough(node)) {
+    const int16_t sibling = node_sibling_offset(node);
+    if (sibling == 0) return nullptr;
+    node += int32_t{sibling} * EXPR_NODE_WORDS;
+  }
+  return node;
+}
+// Code 169 only.
+inline const expr_node* skip_group_nodes(const expr_node* node) {
+  while (node && node_code(node) == NC_COMMENT) {
+    const int16_t sibling = node_sibling_offset(node);
+    if (sibling == 0) return nullptr;
+    node += int32_t{sibling} * EXPR_NODE_WORDS;
+  }
+  return node;
+}
+inline const expr_node* node_first_child(const expr_node* node) {
+  node = skip_passthrough_nodes(node);
+  if (!node) return nullptr;
+  const int32_t child = node_child_offset(node);
+  if (child == 0) return nullptr;
+  return skip_passthrough_nodes(node + int64_t{child} * EXPR_NODE_WORDS);
+}
+inline const expr_node* node_next_sibling(const expr_node* node) {
+  node = skip_passthrough_nodes(node);
+  if (!node) return nullptr;
+  const int16_t sibling = node_sibling_offset(node);
+  if (sibling == 0) return nullptr;
+  return skip_passthrough_nodes(node + int32_t{sibling} * EXPR_NODE_WORDS);
+}
 
 // ---- records in the equation store ----
 // The words of expression record `index`; null when the model has no

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool is_passthrough(const expr_node* node) {
-  uint16_t code = node_code(node);
-  return code == NC_COMMENT || code == NC_IGNORE;
-}
-
 // The number of whole nodes a record of `size_bytes` holds.
 uint32_t node_capacity(uint32_t size_bytes) {
   return size_bytes < EXPR_HEADER_BYTES ? 0 : (size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
@@ -50,40 +45,6 @@ uint32_t swap16_halves(uint32_t word) {
 
 }  // namespace
 
-const expr_node* skip_passthrough_nodes(const expr_node* node) {
-  while (node && is_passthrough(node)) {
-    int16_t sibling = node_sibling_offset(node);
-    if (sibling == 0) return nullptr;
-    node += int32_t{sibling} * EXPR_NODE_WORDS;
-  }
-  return node;
-}
-
-const expr_node* skip_group_nodes(const expr_node* node) {
-  while (node && node_code(node) == NC_COMMENT) {
-    int16_t sibling = node_sibling_offset(node);
-    if (sibling == 0) return nullptr;
-    node += int32_t{sibling} * EXPR_NODE_WORDS;
-  }
-  return node;
-}
-
-const expr_node* node_first_child(const expr_node* node) {
-  node = skip_passthrough_nodes(node);
-  if (!node) return nullptr;
-  int32_t child = node_child_offset(node);
-  if (child == 0) return nullptr;
-  return skip_passthrough_nodes(node + int64_t{child} * EXPR_NODE_WORDS);
-}
-
-const expr_node* node_next_sibling(const expr_node* node) {
-  node = skip_passthrough_nodes(node);
-  if (!node) return nullptr;
-  int16_t sibling = node_sibling_offset(node);
-  if (sibling == 0) return nullptr;
-  return skip_passthrough_nodes(node + int32_t{sibling} * EXPR_NODE_WORDS);
-}
-
 // ---- checked navigation ----
 
 bool expr_node_inside(const expr_span& span, const expr_node* node) { return node_number_in(span, node) >= 0; }
@@ -98,7 +59,7 @@ namespace {
 const expr_node* skip_from(const expr_node* root, uint32_t capacity, int64_t number) {
   for (;;) {
     const expr_node* node = root + number * EXPR_NODE_WORDS;
-    if (!is_passthrough(node)) return node;
+    if (!node_is_passthrough(node)) return node;
     int64_t sibling = node_sibling_offset(node);
     if (sibling <= 0) return nullptr;
     number += sibling;
