@@ -39,10 +39,6 @@ bool is_equation_root(uint16_t code) {
   }
 }
 
-bool symbol_sound(const uint32_t* model_words, int32_t symbol) {
-  return model_record_at(model_words, symbol) && model_words[static_cast<uint32_t>(symbol) + VR_NAME] != 0;
-}
-
 // The walk below reads the class of each code from a table (it visits every
 // node of every chain a pass checks).
 struct code_class_table {
@@ -67,7 +63,7 @@ bool nodes_sound(const uint32_t* model_words, const expr_node* node, int depth) 
     uint16_t code = node_code(node);
     node_class cls = class_of(code);
     if (cls == NODE_UNUSED) return false;
-    if (cls == NODE_SYMBOL && !symbol_sound(model_words, node_symbol(node))) return false;
+    if (cls == NODE_SYMBOL && !expr_chain_symbol_sound(model_words, node_symbol(node))) return false;
     if (code < NODE_FIRST_OPERAND_CODE && node_child_offset(node) != 0) {
       const expr_node* child = node_first_child(node);
       if (!child || !nodes_sound(model_words, child, depth + 1)) return false;
@@ -78,20 +74,25 @@ bool nodes_sound(const uint32_t* model_words, const expr_node* node, int depth) 
   return true;
 }
 
-bool view_of(model_db model, int32_t variable, uint32_t record, equation_view* out) {
+// `load_checked`: the records the load's file check passed (null for none);
+// their bounds need no second walk.
+bool view_of(model_db model, int32_t variable, uint32_t record, const std::vector<uint8_t>* load_checked,
+             equation_view* out) {
   // expr_check_store_record's test, with the record found once.
   const uint32_t* w = equation_store_words(model);
   const uint32_t* words = store_record(w, record);
   if (!words) return false;
   const uint32_t size = cb_size(w, record);
   // The item must end inside the store.
-  if (uint64_t{record} + (uint64_t{size} + 3) / 4 > w[HB_CAPACITY_WORD] || !expr_check_record(words, size))
-    return false;
+  if (uint64_t{record} + (uint64_t{size} + 3) / 4 > w[HB_CAPACITY_WORD]) return false;
+  const uint8_t mark = load_checked && record < load_checked->size() ? (*load_checked)[record] : 0;
+  const bool bounded = (mark & ~EXPR_RECORD_LOAD_WALKED) == EXPR_RECORD_LOAD_CHECKED;
+  if (!bounded && !expr_check_record(words, size)) return false;
   equation_view v;
   v.record = record;
   v.span = {words, size};
   const expr_node* first = expr_root(v.span.record);
-  if (!nodes_sound(hblock_words(model), first, 0)) return false;
+  if (!(bounded && (mark & EXPR_RECORD_LOAD_WALKED)) && !nodes_sound(hblock_words(model), first, 0)) return false;
   v.raw_root = first;
   while (v.raw_root && node_code(v.raw_root) == NC_COMMENT) v.raw_root = node_next_sibling_in(v.span, v.raw_root);
   v.root = skip_passthrough_nodes_in(v.span, first);
@@ -122,6 +123,7 @@ bool check_chain(model_db model, int32_t variable, std::vector<equation_view>& l
   // one moves to a set.
   constexpr size_t SHORT_CHAIN = 32;
   std::set<uint32_t> seen;
+  const std::vector<uint8_t>* load_checked = expr_load_checked(model);
   for (uint32_t record = var_record(model, variable)[VR_EQUATION]; record;) {
     bool repeated = false;
     if (list.size() < SHORT_CHAIN) {
@@ -132,7 +134,7 @@ bool check_chain(model_db model, int32_t variable, std::vector<equation_view>& l
       repeated = !seen.insert(record).second;
     }
     equation_view v;
-    if (repeated || !view_of(model, variable, record, &v)) return false;
+    if (repeated || !view_of(model, variable, record, load_checked, &v)) return false;
     list.push_back(v);
     record = expr_next_record(v.span.record);
   }

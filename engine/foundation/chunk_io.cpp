@@ -74,7 +74,8 @@ handle_block read_chunk_as(int slot, const chunk_read_how& how) {
   int64_t left = vfile_bytes_left(slot);
   if (left < 0 || data_bytes > static_cast<uint64_t>(left)) return fail(MSG_CHUNK_DATA_SHORT);
 
-  auto* words = static_cast<uint32_t*>(mem_alloc_try(uint64_t{length} * 4));
+  // The head and the data read below fill the block whole.
+  auto* words = static_cast<uint32_t*>(mem_sized_alloc_unzeroed(uint64_t{length} * 4, static_cast<uint32_t>(uint64_t{length} * 4)));
   if (!words) {
     report_numbered(LEVEL_ERROR, MSG_CHUNK_NO_MEMORY, static_cast<unsigned>(length * 4));
     return 0;

@@ -230,6 +230,12 @@ inline const char* node_text(const expr_node* node) {
   return reinterpret_cast<const char*>(node) + static_cast<int32_t>(node[1]);
 }
 
+// The chain check's rule for every node it walks to: a code some node uses,
+// and a symbol that names a variable record with a name.
+inline bool expr_chain_symbol_sound(const uint32_t* model_words, int32_t symbol) {
+  return model_record_at(model_words, symbol) && model_words[static_cast<uint32_t>(symbol) + VR_NAME] != 0;
+}
+
 // Navigation that every walker uses, so pass-through nodes (169, 86) stay
 // invisible. Each returns null where the walk ends. Inline: the walks of a
 // set-up step through millions of nodes.
@@ -303,6 +309,23 @@ bool expr_check_tree(const uint32_t* record, uint32_t size_bytes,
 // The same for item `index` of the model's equation store (index inside the
 // store, item large enough for the header and the root).
 bool expr_check_store_record(model_db model, uint32_t index);
+// The records of a model's equation store that passed the load's check of
+// its file (expr_check_tree, inside their items), kept on the loading thread
+// for the chain checks that follow, so that each record's bounds are walked
+// once: `marks` by item index, EXPR_RECORD_LOAD_CHECKED where a record
+// passed. They stand only while that model and every expression store stay
+// as the check left them (the store generation then); a new set replaces
+// the last.
+constexpr uint8_t EXPR_RECORD_LOAD_CHECKED = 2;
+// Added to the mark of a record whose every node the chain check's walk
+// would pass as well (expr_chain_node_sound, no pass-through node, at most
+// EXPR_CHAIN_WALK_NODES nodes): the walk is not made again.
+constexpr uint8_t EXPR_RECORD_LOAD_WALKED = 0x80;
+constexpr uint32_t EXPR_CHAIN_WALK_NODES = 4097;
+void expr_keep_load_checked(model_db model, std::vector<uint8_t>&& marks);
+// The marks kept for `model`, or null when none stand for it now.
+const std::vector<uint8_t>* expr_load_checked(model_db model);
+void expr_forget_load_checked();
 // Navigation that stays inside a record: null when an offset would leave it.
 struct expr_span {
   const uint32_t* record;

@@ -152,6 +152,39 @@ bool expr_check_tree(const uint32_t* record, uint32_t size_bytes,
   return check_tree(record, size_bytes, true, node_sound, context);
 }
 
+namespace {
+
+struct load_checked_records {
+  model_db model = 0;
+  uint32_t generation = 0;
+  std::vector<uint8_t> marks;
+};
+thread_kept<load_checked_records> load_checked;
+
+}  // namespace
+
+void expr_keep_load_checked(model_db model, std::vector<uint8_t>&& marks) {
+  load_checked_records& kept = load_checked.get();
+  kept.model = model;
+  kept.generation = expr_store_generation();
+  kept.marks = std::move(marks);
+}
+
+const std::vector<uint8_t>* expr_load_checked(model_db model) {
+  load_checked_records& kept = load_checked.get();
+  if (kept.marks.empty()) return nullptr;
+  if (kept.model == model && kept.generation == expr_store_generation()) return &kept.marks;
+  // A store changed (or another model's pass): the marks no longer stand.
+  expr_forget_load_checked();
+  return nullptr;
+}
+
+void expr_forget_load_checked() {
+  load_checked_records& kept = load_checked.get();
+  kept.model = 0;
+  std::vector<uint8_t>().swap(kept.marks);
+}
+
 const uint32_t* expr_record(model_db model, uint32_t index) { return expr_record_mut(model, index); }
 
 uint32_t* expr_record_mut(model_db model, uint32_t index) {

@@ -37,6 +37,9 @@ void mem_raw_free(void* memory);
 // Sized blocks without a message on failure. `stored` is the size word kept
 // before the block; mem_sized_realloc zeroes the grown part.
 void* mem_sized_alloc(size_t bytes, uint32_t stored);
+// The same, not zeroed: for a block its maker fills whole before anything
+// reads it (a chunk read from a file).
+void* mem_sized_alloc_unzeroed(size_t bytes, uint32_t stored);
 void* mem_sized_realloc(void* block, size_t bytes, uint32_t stored);
 
 // Scratch, pool and heap memory is handed out in units of 8 bytes, the

@@ -43,6 +43,16 @@ void* mem_sized_alloc(size_t bytes, uint32_t stored) {
   return block;
 }
 
+void* mem_sized_alloc_unzeroed(size_t bytes, uint32_t stored) {
+  if (bytes > SIZED_MAX || (mem_failure_hook && mem_failure_hook(SIZED_HEAD + bytes))) return nullptr;
+  char* head = static_cast<char*>(malloc(SIZED_HEAD + bytes));
+  if (!head) return nullptr;
+  std::memset(head, 0, SIZED_HEAD);
+  void* block = head + SIZED_HEAD;
+  *size_word(block) = stored;
+  return block;
+}
+
 void* mem_sized_realloc(void* block, size_t bytes, uint32_t stored) {
   if (!block) return mem_sized_alloc(bytes, stored);
   if (bytes > SIZED_MAX) return nullptr;

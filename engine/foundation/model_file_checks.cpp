@@ -37,11 +37,21 @@ bool variable_or_none(const uint32_t* model_words, uint32_t index) {
 // Node codes whose operand must be a variable: symbols, except those whose
 // operand the token strings carry as a plain operand (it may hold something
 // else than a variable).
+// Beside it, what the chain check's walk asks of a code: nothing, a symbol
+// naming a variable with a name, or a walk of its own (a code no node uses,
+// a pass-through node the walkers step over).
+enum walk_need : uint8_t { WALK_PLAIN, WALK_SYMBOL, WALK_OWN };
 struct symbol_codes {
   bool names_variable[256] = {};
+  walk_need walk[256] = {};
   symbol_codes() {
-    for (uint32_t code = 0; code < 256; ++code)
-      names_variable[code] = node_code_class(code) == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND;
+    for (uint32_t code = 0; code < 256; ++code) {
+      const node_class cls = node_code_class(code);
+      names_variable[code] = cls == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND;
+      walk[code] = cls == NODE_UNUSED || code == NC_COMMENT || code == NC_IGNORE ? WALK_OWN
+                   : cls == NODE_SYMBOL                                         ? WALK_SYMBOL
+                                                                                : WALK_PLAIN;
+    }
   }
 };
 const symbol_codes symbol_code_table;
@@ -50,6 +60,9 @@ const symbol_codes symbol_code_table;
 // item that many records name is checked once, and a chain of expression
 // records that runs in a circle is found.
 enum item_state : uint8_t { ITEM_UNCHECKED, ITEM_IN_CHAIN, ITEM_SOUND };
+static_assert(ITEM_SOUND == EXPR_RECORD_LOAD_CHECKED);
+// An equation record's state, without the mark of its nodes' walk.
+uint8_t item_state_of(uint8_t byte) { return byte & static_cast<uint8_t>(~EXPR_RECORD_LOAD_WALKED); }
 
 struct model_stores {
   explicit model_stores(model_db m)
@@ -70,6 +83,9 @@ struct model_stores {
   std::vector<uint8_t> token_state;
   // The records of the chain being checked.
   std::vector<uint32_t> chain;
+  // Whether every node of the record being checked passes the chain check's
+  // walk (set by the node check as it goes).
+  bool walk_sound = true;
 };
 
 bool index_sound(uint32_t index, const void* context) {
@@ -87,11 +103,20 @@ bool token_string_sound(model_stores& s, uint32_t index) {
   return true;
 }
 
-// Every symbol node of a tree names a variable.
+// Every symbol node of a tree names a variable. On the way, whether the
+// chain check's walk would pass the node too.
 bool symbol_sound(const expr_node* node, const void* context) {
+  auto* s = const_cast<model_stores*>(static_cast<const model_stores*>(context));
   uint16_t code = node_code(node);
-  if (code > 0xFF || !symbol_code_table.names_variable[code]) return true;
-  return variable_or_none(static_cast<const model_stores*>(context)->words, node_field(node));
+  if (code > 0xFF) {
+    s->walk_sound = false;
+    return true;
+  }
+  const walk_need need = symbol_code_table.walk[code];
+  if (need == WALK_OWN || (need == WALK_SYMBOL && !expr_chain_symbol_sound(s->words, node_symbol(node))))
+    s->walk_sound = false;
+  if (!symbol_code_table.names_variable[code]) return true;
+  return variable_or_none(s->words, node_field(node));
 }
 
 bool equations_sound(model_stores& s, uint32_t first) {
@@ -105,8 +130,8 @@ bool equations_sound(model_stores& s, uint32_t first) {
       break;
     }
     uint8_t& state = s.equation_state[index];
-    if (state == ITEM_SOUND) break;  // the rest of the chain was checked before
-    if (state == ITEM_IN_CHAIN) {    // a circle
+    if (item_state_of(state) == ITEM_SOUND) break;  // the rest of the chain was checked before
+    if (item_state_of(state) == ITEM_IN_CHAIN) {     // a circle
       sound = false;
       break;
     }
@@ -114,14 +139,23 @@ bool equations_sound(model_stores& s, uint32_t first) {
     chain.push_back(index);
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     uint32_t tokens = expr_token_string(record);
+    s.walk_sound = true;
     if (!expr_check_tree(record, room, symbol_sound, &s) ||
         (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
     }
+    // No node reached from the root is a pass-through node: the chain
+    // check's walk meets exactly the nodes the check above reached, each
+    // once, at depths below its limit (fewer nodes than that).
+    if (s.walk_sound && (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES <= EXPR_CHAIN_WALK_NODES)
+      state |= EXPR_RECORD_LOAD_WALKED;
     index = expr_next_record(record);
   }
-  for (uint32_t index : chain) s.equation_state[index] = sound ? ITEM_SOUND : ITEM_UNCHECKED;
+  for (uint32_t index : chain) {
+    uint8_t& state = s.equation_state[index];
+    state = sound ? static_cast<uint8_t>(ITEM_SOUND | (state & EXPR_RECORD_LOAD_WALKED)) : ITEM_UNCHECKED;
+  }
   return sound;
 }
 
@@ -167,5 +201,10 @@ bool check_model_contents(model_load& load) {
   uint32_t text = model_word_of(model, MDB_PROTECTED_TEXT);
   if (protected_block && text != 0 && !protected_block_text(protected_block, text))
     return load_damaged("the text of the protected block");
+  // The chain checks of the pass that follows walk these records again
+  // unless they know the walk above passed (each record's room there is its
+  // item's size, as they read it).
+  if (load.keep_checked_records && stores.equations.items())
+    expr_keep_load_checked(model, std::move(stores.equation_state));
   return true;
 }

@@ -43,6 +43,9 @@ struct model_load {
   uint32_t present[MDB_FIRST_RECORD] = {};
   // The bytes being read are known to pass check_model_contents.
   bool contents_known_sound = false;
+  // What check_model_contents found of the equation records is kept for the
+  // chain checks of the compile pass its caller runs next (and lets go).
+  bool keep_checked_records = false;
 };
 
 bool load_fails(int message);                   // reports at level 5; false
@@ -89,6 +92,8 @@ class store_view {
   bool text(uint32_t index) const;
   const uint8_t* bytes(uint32_t index) const { return reinterpret_cast<const uint8_t*>(words_ + index); }
   uint32_t used() const { return used_; }
+  // Whether the block is one of items (each with its size before it).
+  bool items() const { return item_block_; }
 
  private:
   const uint32_t* words_ = nullptr;

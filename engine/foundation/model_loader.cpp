@@ -263,6 +263,7 @@ model_db load_model_file(const char* path, int mode, model_bytes_reading* readin
   model_load load;
   load.mode = mode;
   load.path = name;
+  load.keep_checked_records = reading != nullptr;
   int whole = reading && whole_model_mode(mode) ? whole_file_slot(name, *reading) : -1;
   if (whole >= 0) {
     load.slot = open_chunk_file(nullptr, load.header, 0, whole);

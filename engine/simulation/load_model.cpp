@@ -8,6 +8,7 @@
 #include "engine/equations/setup_cache.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
+#include "engine/foundation/expr.h"
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/report.h"
@@ -141,6 +142,9 @@ model_db load_current_model(const char* file_name, const char* container_text) {
     else if (!packaged)
       bytes.taken_as_stored(model, found);
   }
+  // What the load's checks kept for that pass stands no longer once the
+  // model is the user's to change.
+  expr_forget_load_checked();
   leave_model(current_model, current_model_status);
   give_graph_set(model);
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());

@@ -178,6 +178,61 @@ TEST_F(ModelFileProofTest, AFileWrittenAnewIsCheckedAgain) {
   EXPECT_TRUE(checks_from_proof) << "the new bytes' own proof";
 }
 
+// Damage the load's check of the file lets pass and the check of each
+// variable's chain after it refuses (a node code no node uses, a chain of
+// operands that ends in a pass-through node, a symbol naming a record that
+// has no name): the load's findings spare the chain check only what they
+// cover, so each is refused, with or without the proof of the good bytes.
+TEST_F(ModelFileProofTest, DamageOnlyTheChainCheckFindsIsRefusedAfterTheLoadsCheck) {
+  const std::string path = write_text_model("m.qmf", MODEL_A);
+  const std::string good = delvo_test::read_file_bytes(path);
+  ASSERT_EQ(load_without_proofs(path).result, 1);
+  const int32_t outflow = symtab_lookup(current_model, "Outflow");
+  const int32_t stock = symtab_lookup(current_model, "Stock");
+  const int32_t delay = symtab_lookup(current_model, "Delay");
+  const uint32_t record = var_record(current_model, outflow)[VR_EQUATION];
+  const uint32_t nodes = (expr_record_bytes(current_model, record) - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  const std::vector<delvo_test::file_section> sections = delvo_test::map_model_file(good);
+  const uint64_t first_node =
+      delvo_test::find_section(sections, "equations").offset + 4ull * record + EXPR_HEADER_BYTES;
+  const uint64_t database = delvo_test::find_section(sections, "database").offset;
+  // The node of Outflow's equation that names `v`, by its offset in the file.
+  auto reference_to = [&](int32_t v) {
+    for (uint32_t n = 0; n < nodes; ++n) {
+      const uint64_t at = first_node + uint64_t{EXPR_NODE_BYTES} * n;
+      if (delvo_test::bytes_u16(good, at) == NC_REFERENCE && int32_t(delvo_test::bytes_u32(good, at + 4)) == v)
+        return at;
+    }
+    ADD_FAILURE() << "no reference to " << v;
+    return first_node;
+  };
+  struct chain_damage {
+    const char* name;
+    uint64_t at;
+    uint32_t value;
+  };
+  const chain_damage damages[] = {
+      {"a node code no node uses", reference_to(stock),
+       (delvo_test::bytes_u32(good, reference_to(stock)) & 0xFFFF0000u) | 250},
+      {"operands that end in a pass-through node", reference_to(delay),
+       (delvo_test::bytes_u32(good, reference_to(delay)) & 0xFFFF0000u) | NC_COMMENT},
+      {"a symbol naming a record without a name", database + 4ull * (uint32_t(delay) + VR_NAME), 0},
+  };
+  for (const chain_damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::string damaged = good;
+    delvo_test::put_bytes_u32(damaged, d.at, d.value);
+    delvo_test::write_file_bytes(path, damaged);
+    const load_outcome refused = load_without_proofs(path);
+    EXPECT_NE(refused.messages.find("damaged: the equations of"), std::string::npos) << refused.messages;
+
+    delvo_test::write_file_bytes(path, good);
+    prove(path);
+    delvo_test::write_file_bytes(path, damaged);
+    expect_same_load(load_file(path), refused, "after the good bytes' proof");
+  }
+}
+
 // A proof that does not pass is left alone: the file is checked, the model
 // is the same, and the proof is written anew.
 TEST_F(ModelFileProofTest, AProofThatDoesNotPassIsNeverTaken) {
