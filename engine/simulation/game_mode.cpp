@@ -80,7 +80,10 @@ std::string run_file_of(const run_options& options) { return options.run_name + 
 
 run_options* current_options() { return current_model ? &model_parts_of(current_model)->run : nullptr; }
 
-void clear_status() { progress_status(10, ""); }
+// Code 0 clears the text and hides the progress window. Code 10 is the
+// start-up's: with no window it opens the splash, which only the first pump
+// after start-up closes, so an advance would leave it over the screen.
+void clear_status() { progress_status(0, ""); }
 
 // The message window's title for the length of a scope: `title` (null:
 // none), or with `only_without_own` set, `title` only when the window has

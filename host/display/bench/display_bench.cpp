@@ -6,8 +6,9 @@
 // server; and the time from an X button press (XTest) to the push button's
 // BN_CLICKED. A whole run counts its frames (each flush of the presenter
 // to the X server) and gives the frames a second, the median and the worst
-// frame. With DELVO_BENCH_SHOT set, the screen as the X server shows it is
-// written there as a PNG.
+// frame. Each checks at its end that the screen shows the frame's own
+// pixels and every control drawn; with DELVO_BENCH_SHOT set, the screen
+// over the frame is written there as a PNG.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -16,40 +17,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "common/general_container.h"
 #include "host/display/display.h"
+#include "host/display/tests/delvo_screen_host.h"
 #include "host/display/tests/x11_display.h"
 #include "host/display/x11_presenter.h"
-#include "platform/framework/afxwin.h"
 #include "platform/responder/responder.h"
-#include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/loader.h"
-#include "platform/window/pump.h"
 #include "platform/window/surface.h"
-#include "tests/support/platform_scope.h"
-#include "tests/support/sample_project/sample_project.h"
-#include "tests/support/screen_writer/screen_writer.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-using init_fn = int (*)(CWinApp*, int, int);
-using open_fn = int (*)(const char16_t*, int, int, int);
-using command_fn = int (*)(int, intptr_t, void*);
-using view_fn = CWnd* (*)();
-using filter_fn = int (*)(MSG*);
-
-class bench_app : public CWinApp {
- public:
-  bench_app() : CWinApp(u"display-bench") {}
-};
 
 bool display_open(benchmark::State& state) {
   std::string error;
@@ -100,105 +81,37 @@ delvo_test::screen_spec two_hundred_controls() {
 }
 
 // The sample project with that start screen, in libDelvoU.so as a host
-// loads it, its view in a frame shown on the display.
-struct screen_host {
-  delvo_test::temp_dir dir;
-  std::unique_ptr<delvo_test::scoped_current_directory> here;
-  HMODULE lib = nullptr;
-  command_fn command = nullptr;
-  filter_fn filter = nullptr;
-  bench_app app;
-  CWnd frame;
-  CWnd* view = nullptr;
-  std::string error;
-
-  bool start() {
-    const std::string model = fs::read_symlink("/proc/self/exe").parent_path().string() + "/samples/population.qmf";
-    const std::string project = dir.file("project/");
-    if (!delvo_test::write_sample_project(project, model) ||
-        !delvo_test::write_screen_file(project + "SCREENS/Main.QNN", two_hundred_controls())) {
-      error = "the sample project could not be written (is " + model + " built?)";
-      return false;
-    }
-    here = std::make_unique<delvo_test::scoped_current_directory>(dir.path());
-    lib = LoadLibraryW(u"DelvoU.dll");
-    auto init = lib ? reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init")) : nullptr;
-    auto get_view = lib ? reinterpret_cast<view_fn>(GetProcAddress(lib, "Dll_GetView")) : nullptr;
-    auto open = lib ? reinterpret_cast<open_fn>(GetProcAddress(lib, "Dll_OpenFile")) : nullptr;
-    command = lib ? reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc")) : nullptr;
-    filter = lib ? reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg")) : nullptr;
-    if (!init || !get_view || !open || !command || !filter) {
-      error = "libDelvoU.so is missing or incomplete";
-      return false;
-    }
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 830, 660, nullptr,
-                   nullptr);
-    app.m_pMainWnd = &frame;
-    if (init(&app, 5, 0) != 1 || !(view = get_view())) {
-      error = "the library did not start";
-      return false;
-    }
-    RECT r{};
-    GetClientRect(frame.GetSafeHwnd(), &r);
-    view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, r, &frame, 0xE900);
-    view->SendMessage(WM_USER + 21, 0, 0);
-    pump();
-    if (open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0) != 1) {
-      error = "the project did not open";
-      return false;
-    }
-    // One step of the run (a quarter of a year) each time it goes on.
-    const std::u16string one_step = u"GAME>GAMEINTERVAL|0.25";
-    command(7, 0, const_cast<char16_t*>(one_step.c_str()));
-    pump();
-    return true;
+// loads it, its view in a frame shown on the display; one step of the run
+// is a quarter of a year each time it goes on.
+bool start_host(benchmark::State& state, delvo_screen_host& host) {
+  const std::string model = fs::read_symlink("/proc/self/exe").parent_path().string() + "/samples/population.qmf";
+  if (!host.start(model, two_hundred_controls())) {
+    state.SkipWithError(host.error.c_str());
+    return false;
   }
+  const std::u16string one_step = u"GAME>GAMEINTERVAL|0.25";
+  host.command(7, 0, const_cast<char16_t*>(one_step.c_str()));
+  host.pump();
+  return true;
+}
 
-  void stop() {
-    if (command) command(101, 0, nullptr);
-    app.m_pMainWnd = nullptr;
-    if (frame.GetSafeHwnd()) frame.DestroyWindow();
-    if (lib) FreeLibrary(lib);
-  }
-
-  // The messages the steps left (painting first of all) and then what the
-  // display shows: the frame reaches the X server.
-  void pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      filter(&msg);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    host_display_presenter()->idle();
-    host_display_presenter()->sync();
-  }
-
-  float value(const char16_t* name) {
-    DELVOVALUE record;
-    record.strName = name;
-    command(107, reinterpret_cast<intptr_t>(&record), nullptr);
-    return record.fValue;
-  }
-};
-
-// What the X server shows of the screen: every visible control window has
-// more than one colour there (it is drawn), and the X window's pixels are
-// the platform window's. Writes the picture to DELVO_BENCH_SHOT when set.
-void check_shown(benchmark::State& state, screen_host& host) {
+// What the screen shows over the frame (windows over windows, as the user
+// sees them): every visible control window has more than one colour there
+// (it is drawn), and the pixels are the frame's own. Writes the picture to
+// DELVO_BENCH_SHOT when set.
+void check_shown(benchmark::State& state, delvo_screen_host& host) {
   x11_display& x = shared_display();
-  HWND top = host.frame.GetSafeHwnd();
-  const xcb_window_t xid = host_display_presenter()->x_window(top);
-  RECT wr{};
+  HWND top = host.frame();
+  RECT wr{}, read{};
   GetWindowRect(top, &wr);
   const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  std::vector<uint32_t> shown = x.ok() && xid ? x.pixels(xid, w, h) : std::vector<uint32_t>();
-  if (shown.empty()) {
+  std::vector<uint32_t> shown = x.ok() ? x.screen_pixels(wr, &read) : std::vector<uint32_t>();
+  if (shown.empty() || !EqualRect(&read, &wr)) {
     state.SkipWithError("the screen cannot be read back from the X server");
     return;
   }
   int visible = 0, drawn = 0;
-  for (HWND c = GetWindow(host.view->GetSafeHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+  for (HWND c = GetWindow(host.view()->GetSafeHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if (!IsWindowVisible(c)) continue;
     ++visible;
     RECT r{};
@@ -241,9 +154,8 @@ void check_shown(benchmark::State& state, screen_host& host) {
 void BM_RunShownOnAScreenOfTwoHundredControls(benchmark::State& state) {
   if (!display_open(state)) return;
   plat_responder_install();
-  screen_host host;
-  if (!host.start()) {
-    state.SkipWithError(host.error.c_str());
+  delvo_screen_host host;
+  if (!start_host(state, host)) {
     host.stop();
     host_display_close();
     return;
@@ -314,9 +226,8 @@ class frame_clock : public plat_presenter {
 void BM_WholeRunShownStepByStep(benchmark::State& state) {
   if (!display_open(state)) return;
   plat_responder_install();
-  screen_host host;
-  if (!host.start()) {
-    state.SkipWithError(host.error.c_str());
+  delvo_screen_host host;
+  if (!start_host(state, host)) {
     host.stop();
     host_display_close();
     return;
