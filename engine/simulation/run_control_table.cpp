@@ -71,13 +71,19 @@ void append_element_name(std::string& out, model_db model, const char* name, con
 // The variables whose slots the run saved, in the order of the variable
 // list (names sorted), each with its name, subscripts and first slot, and
 // the slots of all their elements in that order.
+// A variable names its descriptor by its place in the list of those read:
+// most variables share one (every scalar has the same), and a descriptor is
+// larger than the rest of the entry, so a copy in every entry made the list
+// of a large model a block of several hundred kilobytes, regrown and touched
+// page by page for one table.
 struct saved_variable {
   const char* name;  // in the model's name store, which a table leaves as it is
-  subscript_descriptor descriptor;
+  uint32_t descriptor;  // in saved_elements_t::descriptors
   uint32_t first_slot;
   uint32_t elements;  // of these, the slots listed
 };
 struct saved_elements_t {
+  std::vector<subscript_descriptor> descriptors;
   std::vector<saved_variable> variables;
   std::vector<int32_t> slots;
 };
@@ -89,6 +95,10 @@ saved_elements_t saved_elements(model_db model) {
   uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
+  if (list && count > 0) {
+    saved.variables.reserve(static_cast<size_t>(count));
+    saved.slots.reserve(static_cast<size_t>(count));
+  }
   subscript_descriptor last{};
   uint32_t last_at = ~uint32_t{0};
   bool last_read = false;
@@ -97,16 +107,17 @@ saved_elements_t saved_elements(model_db model) {
     const char* name = var_name(model, v);
     if (!*name || *name == '#' || !has_value_slots(var_kind_of(model, v))) continue;
     const uint32_t* record = var_record(model, v);
-    saved_variable var{name, {}, record[VR_SLOT], 0};
-    // Most variables share a descriptor (every scalar has the same one).
+    // Neighbours in the list mostly share a descriptor: it is read and
+    // listed again only when the record names another.
     const uint32_t at = record[VR_DESCRIPTOR];
     if (at != last_at) {
       last_read = read_subscript_descriptor(model, at, &last);
       last_at = at;
+      if (last_read) saved.descriptors.push_back(last);
     }
     if (!last_read) continue;
-    var.descriptor = last;
-    uint32_t elements = var.descriptor.dimensions == 0 ? 1 : var.descriptor.count;
+    saved_variable var{name, static_cast<uint32_t>(saved.descriptors.size() - 1), record[VR_SLOT], 0};
+    uint32_t elements = last.dimensions == 0 ? 1 : last.count;
     for (uint32_t e = 0; e < elements; ++e) {
       uint32_t slot = var.first_slot + e;
       if (slot == 0 || slot >= slot_count) break;
@@ -129,6 +140,7 @@ saved_columns_t saved_columns(int run, model_db model, int32_t times) {
   const size_t per_column = static_cast<size_t>(times);
   std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
   std::vector<int32_t> got(slots.size());
+  columns.rows.reserve(slots.size());
   read_run_slots_series(run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
   // Columns without values close up: a series moves down over the gaps.
   size_t kept = 0, at = 0;
@@ -142,7 +154,7 @@ saved_columns_t saved_columns(int run, model_db model, int32_t times) {
       if (kept != i) std::copy_n(read.get() + i * per_column, per_column, read.get() + kept * per_column);
       ++kept;
       columns.names += '\t';
-      append_element_name(columns.names, model, var.name, var.descriptor, e);
+      append_element_name(columns.names, model, var.name, saved.descriptors[var.descriptor], e);
       columns.rows.push_back(got[i]);
     }
   }

@@ -269,6 +269,36 @@ TEST_F(RunControlTest, TheTableOfTheRunJustMadeIsTheTableOfItsFile) {
   EXPECT_EQ(take_run_table_text("fresh"), made);
 }
 
+// The header names every saved element by its own variable's subscripts,
+// where variables of different ranges and shapes lie among scalars in the
+// list: each takes its own ranges, not its neighbour's.
+TEST_F(RunControlTest, TheHeaderNamesEachElementByItsOwnSubscripts) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("pair : p1, p2 ~~|\n"
+                             "trio : t1, t2, t3 ~~|\n"
+                             "Alpha[pair] = 1, 2 ~ Unit ~ |\n"
+                             "Beta = 3 ~ Unit ~ |\n"
+                             "Gamma[trio] = 4, 5, 6 ~ Unit ~ |\n"
+                             "Delta[pair, trio] = Alpha[pair] * Gamma[trio] ~ Unit ~ |\n"
+                             "Epsilon = Beta + Time ~ Unit ~ |\n"
+                             "Zeta[trio] = Gamma[trio] + Epsilon ~ Unit ~ |\n"
+                             "FINAL TIME = 1 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
+                             "shapes")),
+            1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|shapes"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  const std::string table = run_table_text("shapes");
+  const std::string header = table.substr(0, table.find('\n'));
+  EXPECT_EQ(header,
+            "Time\tAlpha[p1]\tAlpha[p2]\tBeta\tDelta[p1,t1]\tDelta[p1,t2]\tDelta[p1,t3]\tDelta[p2,t1]"
+            "\tDelta[p2,t2]\tDelta[p2,t3]\tEpsilon\tFINAL TIME\tGamma[t1]\tGamma[t2]\tGamma[t3]\tINITIAL TIME"
+            "\tSAVEPER\tTIME STEP\tZeta[t1]\tZeta[t2]\tZeta[t3]");
+  // The second row: Delta[p2,t3] is 2 * 6, Zeta[t3] is 6 + 3 + 1.
+  EXPECT_NE(table.find("\n1\t1\t2\t3\t4\t5\t6\t8\t10\t12\t4\t"), std::string::npos) << table;
+  EXPECT_NE(table.find("\t6\t0\t1\t1\t8\t9\t10\n"), std::string::npos) << table;
+}
+
 TEST_F(RunControlTest, RunsArePlacedAfterTheKeptOnes) {
   kept_run_count = 1;
   EXPECT_EQ(add_displayed_run("a.qdf", 0, 1), 1);   // RUN into an empty list
