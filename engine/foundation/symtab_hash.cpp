@@ -69,6 +69,30 @@ bool already_normal(const char* name) {
   return true;
 }
 
+// The key of a name in its normal form that is plain ASCII without a quote
+// (the usual name a model keeps), found in the one pass that sees it is
+// normal: false for any other name, which already_normal and name_key judge
+// and key in two passes (a plain normal name gets the same key from them).
+bool plain_normal_key(const char* name, uint32_t* key) {
+  if ((name[0] == '.' && name[1] == '.') || is_gap(name[0])) return false;
+  const uint16_t* upper = lang_upper_table();
+  uint32_t h = 0;
+  char previous = 0;
+  for (const char* at = name; *at; ++at) {
+    const char c = *at;
+    if (static_cast<unsigned char>(c) >= 128 || is_quote(c) || c == '\t' || (c == '_' && previous != '\\') ||
+        (c == ' ' && (previous == ' ' || at[1] == 0)))
+      return false;
+    // As name_key adds it: an (escaped) underscore as a blank.
+    h = (h << 4) + upper[c == '_' ? ' ' : static_cast<unsigned char>(c)];
+    const uint32_t g = h & 0xF0000000u;
+    h ^= g ^ (g >> 24);
+    previous = c;
+  }
+  *key = h;
+  return true;
+}
+
 // Where a new index goes: a bucket, or slot `slot` of the overflow array.
 struct hash_place {
   int32_t found = 0;         // the matching variable, when there is one
@@ -251,9 +275,21 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
 
 uint32_t name_key(const char* name) {
   const uint16_t* upper = lang_upper_table();
-  const uint16_t* weights = lang_sort_table();
   const char* at = name;
   if (is_quote(*at)) ++at;
+  // The usual name, plain ASCII without a quote, in one pass; any other is
+  // keyed from its start by the whole rule below, which gives a plain name
+  // the same key.
+  uint32_t plain = 0;
+  for (const char* p = at;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == 0) return plain;
+    if (c >= 128 || is_quote(static_cast<char>(c))) break;
+    plain = (plain << 4) + upper[c == '_' ? ' ' : c];
+    const uint32_t g = plain & 0xF0000000u;
+    plain ^= g ^ (g >> 24);
+  }
+  const uint16_t* weights = lang_sort_table();
   const char* end = at + std::strlen(at);
   while (end > at && is_quote(end[-1])) --end;
   uint32_t h = 0;
@@ -328,17 +364,30 @@ void symtab_rehash(model_db model) {
   for_each_record_slot(model, [&](int32_t index) {
     const char* name = var_name(model, index);
     if (!*name) return;
-    if (already_normal(name)) {
+    uint32_t key = 0;
+    bool normal_as_is = plain_normal_key(name, &key);
+    if (!normal_as_is && already_normal(name)) {
+      normal_as_is = true;
+      key = name_key(name);
+    }
+    if (normal_as_is) {
       // The usual name: its normal form is itself.
-      uint32_t key = name_key(name);
       uint32_t bucket = key % buckets;
+      // An empty bucket: no name of this key was entered yet (a name goes to
+      // its bucket's chain only once the bucket holds one), so it is not a
+      // repeat and takes the bucket.
+      if (parts->hash[bucket] == 0) {
+        parts->hash[bucket] = index;
+        parts->hash_keys[bucket] = key;
+        return;
+      }
       hash_place place = find_place(model, name, key, bucket, name_compare);
       if (!place.found) enter_at(model, bucket, place, index, key);
       return;
     }
     normal.assign(name);
     normalise_name(normal.data());
-    uint32_t key = name_key(normal.c_str());
+    key = name_key(normal.c_str());
     uint32_t bucket = key % buckets;
     // Every name stays findable as it is written: only a repeat of the same
     // name (a damaged file) is left out.

@@ -119,6 +119,38 @@ TEST_F(SymtabTest, NamesTakenAsEqualShareTheirKey) {
     EXPECT_TRUE(weights[c] != '_' && weights[c] != '"' && weights[c] != '\'') << c;
 }
 
+// A rebuilt table finds every kind of name a model keeps, by its written
+// form and by a form the insertion takes as equal: the plain names it keys
+// in one pass and those it keys by the whole rule.
+TEST_F(SymtabTest, ARebuiltTableFindsEveryKindOfName) {
+  struct name_case {
+    const char* name;
+    const char* equal_form;
+  } cases[] = {
+      {"Stock 12", "stock_12"},
+      {"a\\_b", "A\\_B"},
+      {"\"birth rate\"", "Birth Rate"},
+      {"'x y'", "X Y"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},
+      {"\xC5\xBFtock", "STOCK"},
+      {"x.y", "X.Y"},
+      {"rate\"", "\"rate\""},
+  };
+  std::vector<int32_t> made;
+  for (const auto& c : cases) {
+    made.push_back(symtab_insert(model, c.name));
+    ASSERT_NE(made.back(), 0) << c.name;
+  }
+  const int32_t count = variable_count(model);
+  symtab_rehash(model);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(symtab_lookup(model, cases[i].name), made[i]) << cases[i].name;
+    // The insertion's comparison also takes a quoted form as the plain one.
+    EXPECT_EQ(symtab_insert(model, cases[i].equal_form), made[i]) << cases[i].name;
+  }
+  EXPECT_EQ(variable_count(model), count) << "no equal form made a record of its own";
+}
+
 TEST_F(SymtabTest, EqualFormsOfANameFindOneRecordInAnyBucket) {
   // Enough names that their quoted and folded forms fall into many buckets.
   std::vector<std::pair<std::string, int32_t>> made;
