@@ -23,6 +23,7 @@
 #include "platform/win32/tooltips.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
+#include "platform/tests/window_pixels.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/screen_writer/screen_writer.h"
 #include "tests/support/temp_dir.h"
@@ -269,6 +270,50 @@ TEST_F(LibraryWiring, ClicksOnAScreensCommandButtonsChangeTheModel) {
   click(view, 30 + 60, 100 + 15);
   EXPECT_EQ(value(u"stock"), 50.0f);
   EXPECT_TRUE(plat_responder_unanswered().empty());
+}
+
+// An edit box laid over a table's body (the table lies below it: it came
+// later onto the screen) shows its value over the table, on the screen as
+// it opens and once a button's click has changed the value, where the
+// edit box repainted alone and the table painted over it again (and a
+// display, as the paint check sees it, shows what a full repaint does).
+TEST_F(LibraryWiring, AnEditBoxLaidOverATableShowsItsValueOverIt) {
+  const std::string project = widgets_project("over");
+  delvo_test::screen_spec screen;
+  screen.buttons.resize(1);
+  screen.buttons[0].caption = "Rate 7";
+  screen.buttons[0].x = 30;
+  screen.buttons[0].y = 30;
+  screen.buttons[0].commands = {{7, 0, "SIMULATE>SETVAL|rate=7"}};
+  screen.edit_boxes.resize(1);
+  delvo_test::screen_edit_box& box = screen.edit_boxes[0];
+  box.parameter = "rate";
+  box.x = 250;
+  box.y = 260;
+  screen.tables.resize(1);
+  screen.tables[0].x = 100;
+  screen.tables[0].y = 100;
+  screen.tables[0].fill = RGB(255, 255, 160);
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Over.QNN", screen));
+
+  CWnd* view = show_view();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  ASSERT_EQ(open(u"Over.QNN", 0, 0, 0), 1);
+  pump();
+  // Whether dark pixels (the value's digits) show inside the box, off its
+  // edge, and none in the table's body beside it.
+  auto digits_show = [&](int dx) {
+    bool dark = false;
+    for (int y = box.y + 3; y < box.y + box.height - 3 && !dark; ++y)
+      for (int x = box.x + dx + 3; x < box.x + dx + box.width - 3 && !dark; ++x)
+        dark = GetRValue(client_surface_pixel(view->GetSafeHwnd(), x, y)) < 100;
+    return dark;
+  };
+  EXPECT_FALSE(digits_show(-120)) << "the table's body beside the box";
+  EXPECT_TRUE(digits_show(0)) << "as the screen opens";
+  click(view, 30 + 60, 30 + 15);
+  EXPECT_EQ(value(u"rate"), 7.0f);
+  EXPECT_TRUE(digits_show(0)) << "the value changed";
 }
 
 // The lines of a list box or a combo box, and the selected one (-1: none).
