@@ -433,6 +433,8 @@ bool take_groups(segment_kind kind, const run_arena& ar, std::vector<placed_grou
     return false;
   out = std::move(k.lists[kind]);
   k.held[kind] = false;
+  for (placed_group& p : out)
+    if (!strip_group_read_holds(ar, *p.group)) return false;
   return true;
 }
 

@@ -62,6 +62,11 @@ struct strip_block {
   std::vector<int> uniforms;          // uniform CELL nodes: filled once a run
   mutable std::vector<float> values;  // a strip of every node, made once; CONSTANT strips filled then
   mutable std::vector<const float*> inputs;  // per node: where this strip's values are read
+  // The expression ends in Flexitune's hold: an element whose target the
+  // selection holds keeps the value its cell has, put back in `kept` (a
+  // strip's room) before the strip is stored.
+  bool hold = false;
+  mutable std::vector<float> kept;
 };
 
 void strip_block_deleter::operator()(strip_block* b) const { delete b; }
@@ -100,6 +105,7 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
   int32_t off = 0;
   int next = 0;  // the node this element's walk has reached
   bool targeted = false;
+  bool held = false;
   uint32_t target = 0;
   int32_t element = 0;
   stack.clear();
@@ -161,7 +167,12 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
     switch (op) {
       case OP_END:
         if (!targeted || opened > 0 || stack.size() != 1) return false;
-        if (build) b.root = stack.back();
+        if (build) {
+          b.root = stack.back();
+          b.hold = held;
+        } else if (b.hold != held) {
+          return false;
+        }
         b.targets.push_back(target);
         b.elements.push_back(element);
         return true;
@@ -181,6 +192,12 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
           return !scalar;
         }
         pc += 2;
+        continue;
+      case OP_FLEX_HOLD:
+        // Flexitune's hold, on the value the expression ends with.
+        if (!targeted || opened > 0 || stack.size() != 1 || pc[1] != OP_END) return false;
+        held = true;
+        pc += 1;
         continue;
       case OP_TARGET:
         if (targeted) return false;
@@ -272,6 +289,7 @@ bool uniform(const std::vector<uint32_t>& at) {
 // cells read in place or copied across, the nodes each strip computes.
 void lay_out_strip(strip_block& b) {
   b.values.assign(b.nodes.size() * STRIP, 0.0f);
+  b.kept.assign(b.hold ? STRIP : 0, 0.0f);
   b.inputs.assign(b.nodes.size(), nullptr);
   b.moving.clear();
   b.uniforms.clear();
@@ -528,6 +546,20 @@ inline bool strip_finite(const float* v, Count n) {
   return finite;
 }
 
+// The strip's values to store: the computed ones, or, in a block ending in
+// Flexitune's hold, those with each held target's own value put back.
+template <typename Count>
+inline const float* with_held_kept(const strip_block& b, const float* result, size_t start, Count n, const float* F) {
+  if (!b.hold || !interp_services.flexitune_held) return result;
+  float* kept = b.kept.data();
+  const uint32_t count = n;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t target = b.targets[start + k];
+    kept[k] = interp_services.flexitune_held(target) ? F[target] : result[k];
+  }
+  return kept;
+}
+
 template <typename Count>
 inline void compute_strip(const strip_block& b, float* values, const float* const* inputs, size_t start, Count n,
                           uint32_t* A) {
@@ -557,7 +589,7 @@ void run_strip_block(const strip_block& b) {
       compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
     else
       compute_strip(b, values, inputs, start, n, A);
-    const float* result = inputs[b.root];
+    const float* result = with_held_kept(b, inputs[b.root], start, n, F);
     const bool finite = full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
     if (__builtin_expect(finite, 1) && b.consecutive_targets) {
       std::copy_n(result, n, F + b.targets[0] + start);
@@ -595,7 +627,11 @@ void strip_group_deleter::operator()(strip_group* g) const { delete g; }
 
 size_t strip_group_blocks(const strip_group& g) { return g.reps * g.period; }
 
-uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
+namespace {
+
+// The shape key of a scalar block (scalar_block_shape), and the instruction
+// before its end.
+uint64_t shape_walk(const run_arena& ar, uint32_t block, uint32_t* last) {
   const uint32_t* A = ar.words;
   if (block >= ar.size || A[block] != 0) return 0;
   uint64_t key = 1469598103934665603ull;
@@ -603,9 +639,13 @@ uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
   for (uint32_t at = block + 1; at < ar.size;) {
     const uint32_t op = A[at];
     mix(op);
+    if (op != OP_END) *last = op;
     switch (op) {
       case OP_END:
         return key | 1;
+      case OP_FLEX_HOLD:
+        at += 1;
+        continue;
       case OP_LOAD:
       case OP_TARGET:
       case OP_ADD_OFFSET:
@@ -628,6 +668,13 @@ uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
+  uint32_t last = 0;
+  return shape_walk(ar, block, &last);
 }
 
 namespace {
@@ -731,7 +778,7 @@ void run_strip_group(const strip_group& g) {
         compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
       else
         compute_strip(b, values, inputs, start, n, A);
-      const float* result = inputs[b.root];
+      const float* result = with_held_kept(b, inputs[b.root], start, n, F);
       const bool finite =
           full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
       if (__builtin_expect(!finite, 0)) {
@@ -757,6 +804,17 @@ void run_strip_group(const strip_group& g) {
 // A group as words: its period and repetitions, then each column's nodes
 // (kind, instruction, constant, operands, how its cells are read, the first
 // cell, the cells of each repetition) and its targets and element offsets.
+bool strip_group_read_holds(const run_arena& ar, strip_group& g) {
+  for (size_t c = 0; c < g.columns.size(); ++c) {
+    uint32_t last = 0;
+    if (c >= g.blocks.size() || !shape_walk(ar, g.blocks[c], &last)) return false;
+    strip_block& b = g.columns[c];
+    b.hold = last == OP_FLEX_HOLD;
+    b.kept.assign(b.hold ? STRIP : 0, 0.0f);
+  }
+  return true;
+}
+
 void strip_group_words(const strip_group& g, std::vector<uint32_t>& out) {
   out.push_back(g.period);
   out.push_back(uint32_t(g.reps));

@@ -86,6 +86,10 @@ size_t strip_group_blocks(const strip_group& g);
 void strip_group_words(const strip_group& g, std::vector<uint32_t>& out);
 strip_group_ptr strip_group_from_words(const run_arena& ar, const uint32_t* blocks, size_t blocks_left,
                                        const uint32_t*& at, const uint32_t* end);
+// Notes which columns of a group given back by its words end in
+// Flexitune's hold, from its blocks' code as it is now (the words do not
+// say); false when a block is no longer one a group can hold.
+bool strip_group_read_holds(const run_arena& ar, strip_group& g);
 
 // The groups of the segment lists found when the run's code was made, kept
 // with it (interp_fast.cpp): each list's groups in order, with the position

@@ -336,7 +336,9 @@ TEST_F(FastSegmentsTest, RandomModelsRunEqually) {
 // the selection holds keeps its value. Both ways run the first run and a
 // re-run after a slider move, with one auxiliary held (one that nothing
 // reads, so that its value, NA before the run, stops nothing), and must agree bit
-// for bit in the run file, the live series and the values at the end.
+// for bit in the run file, the live series and the values at the end. In
+// the chain, the held auxiliary is one of many of its shape that run as
+// strips; in the ranges, one element of a subscripted one.
 struct tuned_values {
   run_values run;
   std::vector<std::vector<uint32_t>> live;
@@ -345,45 +347,75 @@ struct tuned_values {
 uint32_t held_cell = 0;
 int32_t held_slot = 0;
 
+struct tuned_case {
+  const char* name;
+  std::string text;
+  const char* held;
+  const char* move;
+};
+
+std::string watched_chain(int links) {
+  std::string text = "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n";
+  for (int i = 0; i < links; ++i) {
+    const std::string k = std::to_string(i);
+    text += plain_link(k, i == 0 ? "Source Flow" : "Flow " + std::to_string(i - 1));
+    text += "Watched " + k + " = Pressure " + k + " * 2 + Flow " + k + " ~~|\n";
+  }
+  return text;
+}
+
 TEST_F(FastSegmentsTest, FlexituneReRunsWithAHeldCellRunEqually) {
-  const std::string text = std::string(CASES[0].text) + "Watched = Pressure 1 * 2 + Flow 0 ~~|\n" + CONTROL;
-  const std::string path = write_model("tuned.qmf", settings_section(""), text.c_str());
-  auto tuned = [&](bool fast) {
-    tuned_values out;
-    fast_segment_runs = fast;
-    EXPECT_EQ(load(path), 1);
-    held_slot = resolve_reference_slot(current_model, "Watched").slot;
-    const std::string name = dir.file(fast ? "fast" : "base");
-    std::filesystem::remove(name + ".qdf");
-    EXPECT_EQ(run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1").c_str()), 1);
-    EXPECT_EQ(flexitune_state, 2);
-    // The run's services are linked by the first run; the selection holds
-    // from the re-runs on.
-    held_cell = interp_arena.value_vector + uint32_t(held_slot);
-    interp_services.flexitune_held = [](uint32_t cell) { return cell == held_cell; };
-    EXPECT_EQ(run_command_text("SIMULATE>SETVAL|Delay 0=2.5"), 1);
-    for (int32_t slot = 0; slot < sim_slot_count; ++slot) {
-      std::vector<float> series(64);
-      const int n = flexitune_series(slot, series.data(), int32_t(series.size()));
-      std::vector<uint32_t> bits;
-      for (int i = 0; i < n; ++i) bits.push_back(__builtin_bit_cast(uint32_t, series[size_t(i)]));
-      out.live.push_back(bits);
-    }
-    for (float v : model_parts_of(current_model)->values) out.run.last.push_back(__builtin_bit_cast(uint32_t, v));
-    out.run.series = saved_slot_bits(name);
-    end_interactive_run();
-    interp_services.flexitune_held = nullptr;
-    return out;
+  const tuned_case cases[] = {
+      {"ChainOfStocks", std::string(CASES[0].text) + "Watched = Pressure 1 * 2 + Flow 0 ~~|\n", "Watched",
+       "Delay 0=2.5"},
+      {"LongChain", watched_chain(40), "Watched 17", "Delay 3=2.5"},
+      {"LongRanges", std::string(CASES[6].text) + "gain = 2 ~~|\nwatched[big] = lv[big] * gain + q ~~|\n", "watched[b70]",
+       "gain=3"},
   };
-  const tuned_values plain = tuned(false);
-  const tuned_values fast = tuned(true);
-  EXPECT_EQ(fast.run.last, plain.run.last);
-  EXPECT_EQ(fast.run.series, plain.run.series);
-  EXPECT_EQ(fast.live, plain.live);
-  // The hold acted: the held auxiliary kept one value through the re-run.
-  const std::vector<uint32_t>& held = plain.live[size_t(held_slot)];
-  ASSERT_GT(held.size(), 2u);
-  EXPECT_EQ(std::count(held.begin(), held.end(), held[0]), std::ptrdiff_t(held.size()));
+  for (const tuned_case& c : cases) {
+    const std::string text = c.text + CONTROL;
+    const std::string path = write_model("tuned.qmf", settings_section(""), text.c_str());
+    auto tuned = [&](bool fast) {
+      tuned_values out;
+      fast_segment_runs = fast;
+      EXPECT_EQ(load(path), 1) << c.name;
+      const variable_slot held = resolve_reference_slot(current_model, c.held);
+      held_slot = held.slot;
+      EXPECT_GE(held_slot, 0) << c.name;
+      const std::string name = dir.file(fast ? "fast" : "base");
+      std::filesystem::remove(name + ".qdf");
+      EXPECT_EQ(run_command_text(("SIMULATE>RUNNAME|" + name + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1").c_str()), 1)
+          << c.name;
+      EXPECT_EQ(flexitune_state, 2) << c.name;
+      // The run's services are linked by the first run; the selection holds
+      // from the re-runs on.
+      held_cell = interp_arena.value_vector + uint32_t(held_slot);
+      interp_services.flexitune_held = [](uint32_t cell) { return cell == held_cell; };
+      EXPECT_EQ(run_command_text((std::string("SIMULATE>SETVAL|") + c.move).c_str()), 1) << c.name;
+      for (int32_t slot = 0; slot < sim_slot_count; ++slot) {
+        std::vector<float> series(64);
+        const int n = flexitune_series(slot, series.data(), int32_t(series.size()));
+        std::vector<uint32_t> bits;
+        for (int i = 0; i < n; ++i) bits.push_back(__builtin_bit_cast(uint32_t, series[size_t(i)]));
+        out.live.push_back(bits);
+      }
+      for (float v : model_parts_of(current_model)->values) out.run.last.push_back(__builtin_bit_cast(uint32_t, v));
+      out.run.series = saved_slot_bits(name);
+      end_interactive_run();
+      interp_services.flexitune_held = nullptr;
+      return out;
+    };
+    const tuned_values plain = tuned(false);
+    const tuned_values fast = tuned(true);
+    EXPECT_EQ(fast.run.last, plain.run.last) << c.name;
+    EXPECT_EQ(fast.run.series, plain.run.series) << c.name;
+    EXPECT_EQ(fast.live, plain.live) << c.name;
+    // The hold acted: the held auxiliary kept one value through the re-run.
+    ASSERT_LT(size_t(held_slot), plain.live.size()) << c.name;
+    const std::vector<uint32_t>& kept = plain.live[size_t(held_slot)];
+    ASSERT_GT(kept.size(), 2u) << c.name;
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), kept[0]), std::ptrdiff_t(kept.size())) << c.name;
+  }
 }
 
 }  // namespace
