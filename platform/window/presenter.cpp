@@ -14,10 +14,11 @@ namespace plat_win {
 
 plat_presenter* presenter() { return installed.load(std::memory_order_acquire); }
 
+bool presenter_here() { return presenter() && presenter_thread.load() == current_thread(); }
+
 bool presenter_idle() {
-  plat_presenter* p = presenter();
-  if (!p || presenter_thread.load() != current_thread()) return false;
-  return p->idle();
+  if (!presenter_here()) return false;
+  return presenter()->idle();
 }
 
 }  // namespace plat_win

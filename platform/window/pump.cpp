@@ -1,7 +1,8 @@
 // The message loop: GetMessage, PeekMessage, TranslateMessage and
 // DispatchMessage. Messages are taken in this order: messages sent from
 // other threads (handled, never returned), posted and input messages, then
-// WM_QUIT, then WM_PAINT (only when nothing else waits), then due timers.
+// WM_QUIT, then WM_PAINT (only when nothing else waits), then due timers
+// (on the presenter's thread, only after its idle call).
 // A posted message whose window has died is dropped at dispatch.
 #include <chrono>
 #include <cstdio>
@@ -48,8 +49,9 @@ bool window_matches(HWND msg_hwnd, HWND filter) {
   return is_descendant(handle_id(filter), handle_id(msg_hwnd));
 }
 
-// Takes (or looks at) the next message, with the lock held.
-bool take_locked(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool allow_quit) {
+// Takes (or looks at) the next message, with the lock held; due timers
+// only with `timers`.
+bool take_locked(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool allow_quit, bool timers = true) {
   thread_queue& q = my_queue();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!in_range(it->msg.message, first, last) || !window_matches(it->msg.hwnd, filter)) continue;
@@ -75,7 +77,7 @@ bool take_locked(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
       return true;
     }
   }
-  if (in_range(WM_TIMER, first, last))
+  if (timers && in_range(WM_TIMER, first, last))
     return due_timer_locked(q, filter && !thread_only ? handle_id(filter) : 0, thread_only, remove, out);
   return false;
 }
@@ -127,7 +129,12 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   for (;;) {
     process_sent_messages();
     auto lk = take();
-    if (take_locked(msg, hwnd, first, last, true, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    // On a display a due timer waits for the presenter's idle, as it comes
+    // after painting: a timer due again whenever the loop looks (its work
+    // outlasting its period) would otherwise keep what was drawn from the
+    // display and the user's input from the window.
+    if (take_locked(msg, hwnd, first, last, true, true, !presenter_here()))
+      return msg->message == WM_QUIT ? FALSE : TRUE;
     if (!my_queue().sent.empty()) continue;
     if (noting()) {
       // Before the thread blocks, a display shows what was drawn and hands
@@ -147,7 +154,7 @@ BOOL WaitMessage() {
     process_sent_messages();
     auto lk = take();
     MSG m;
-    if (take_locked(&m, nullptr, 0, 0, false, true)) return TRUE;
+    if (take_locked(&m, nullptr, 0, 0, false, true, !presenter_here())) return TRUE;
     if (!my_queue().sent.empty()) continue;
     if (noting()) {
       lk.unlock();

@@ -276,6 +276,8 @@ void input_forget_window_locked(uint32_t id);
 // the calling thread is the presenter's (false otherwise), without the lock.
 plat_presenter* presenter();
 bool presenter_idle();
+// Whether the calling thread is the installed presenter's.
+bool presenter_here();
 // The paint check (paint_check.h), null when none. The window core's notes
 // go to it and to the presenter alike: `noting` says whether anyone
 // listens, `note` hands a note to each.

@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "platform/window/input_injection.h"
 #include "platform/text/unicode.h"
+#include "platform/time/clock.h"
 #include "platform/window/surface.h"
 
 namespace {
@@ -30,8 +31,15 @@ std::vector<std::pair<int, int>> commands;  // (control id, notification)
 
 constexpr int button_id = 101, edit_id = 102, shown_value_id = 103;
 
+constexpr UINT_PTR busy_timer_id = 7;
+int busy_ticks = 0;
+
 LRESULT test_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND) commands.emplace_back(int(LOWORD(wparam)), int(HIWORD(wparam)));
+  if (message == WM_TIMER && wparam == busy_timer_id) {
+    ++busy_ticks;
+    return 0;
+  }
   // The value box draws on the window's own background, as the screens'
   // edit boxes do.
   if ((message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) &&
@@ -247,6 +255,34 @@ TEST_F(X11Presenter, TheWindowManagersCloseClosesTheWindow) {
   x.close_window(host_display_presenter()->x_window(top));
   EXPECT_TRUE(run_until([&] { return !IsWindow(top); }));
   EXPECT_TRUE(run_until([&] { return x.find_titled("Shown on X") == 0; }));
+}
+
+// Moves 5 ms at every reading: a timer of 1 ms is due again whenever the
+// loop looks, as when a window's timer work takes longer than its period.
+struct racing_clock : plat_clock {
+  uint64_t now = 0;
+  uint64_t now_ms() override { return now += 5; }
+  void sleep_ms(uint64_t ms) override { now += ms; }
+};
+
+// While a timer is always due, what the window draws still reaches the
+// display and a click through X still reaches the window: the timer comes
+// after them, not before.
+TEST_F(X11Presenter, AWindowWhoseTimerIsAlwaysDueStillShowsAndHearsTheUser) {
+  racing_clock clock;
+  plat_set_clock(&clock);
+  busy_ticks = 0;
+  SetTimer(top, busy_timer_id, 1, nullptr);
+  ASSERT_TRUE(run_until([] { return busy_ticks >= 3; }));
+  SetWindowTextW(button, u"Changed");
+  InvalidateRect(button, nullptr, TRUE);
+  int differing = -1;
+  EXPECT_TRUE(run_until([&] { return x_shows_window(top, &differing); })) << differing << " pixels differ";
+  x.click(centre_of(button));
+  EXPECT_TRUE(run_until([&] { return clicked(button_id); }));
+  KillTimer(top, busy_timer_id);
+  plat_set_clock(nullptr);
+  EXPECT_GT(busy_ticks, 3);
 }
 
 // Polls until `found` holds, at most 20 s (for the user's thread, which
