@@ -183,7 +183,8 @@ BENCHMARK(BM_RunShownOnAScreenOfTwoHundredControls)->Unit(benchmark::kMillisecon
 // Stands between the window core and the X presenter and times each of its
 // flushes: a frame is the time from the flush before (or the run's start)
 // to the end of the one that shows it, so what the run, the painting and
-// the copy took in between all count.
+// the copy took in between all count; and counts what was drawn (so that a
+// frame repainting more than the controls that changed shows).
 class frame_clock : public plat_presenter {
  public:
   explicit frame_clock(x11_presenter* x) : x_(x) {}
@@ -194,6 +195,12 @@ class frame_clock : public plat_presenter {
   void text_changed(HWND top) override { x_->text_changed(top); }
   void damaged(HWND top, const RECT& area) override {
     drawn_ = true;
+    if (timing_) {
+      const double pixels = double(area.right - area.left) * double(area.bottom - area.top);
+      drawn_pixels += pixels;
+      largest_draw = std::max(largest_draw, pixels);
+      ++draws;
+    }
     x_->damaged(top, area);
   }
   void cursor_changed(HCURSOR cursor) override { x_->cursor_changed(cursor); }
@@ -214,6 +221,8 @@ class frame_clock : public plat_presenter {
   }
   void stop() { timing_ = false; }
   std::vector<double> frames;  // milliseconds
+  // What the run drew: each released context's area (what it could draw).
+  double drawn_pixels = 0, largest_draw = 0, draws = 0;
 
  private:
   x11_presenter* x_;
@@ -252,6 +261,9 @@ void BM_WholeRunShownStepByStep(benchmark::State& state) {
     state.counters["median frame ms"] = frames[frames.size() / 2];
     state.counters["p99 frame ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     state.counters["worst frame ms"] = frames.back();
+    state.counters["drawn px a frame"] = clock.drawn_pixels / double(frames.size());
+    state.counters["draws a frame"] = clock.draws / double(frames.size());
+    state.counters["largest draw px"] = clock.largest_draw;
   }
   check_shown(state, host);
   host.stop();
