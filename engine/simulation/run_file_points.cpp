@@ -92,10 +92,26 @@ void count_points(const run_store_t* store, int64_t times, gathered_points& out)
     for (; node && t < times && node->change_map == map; node = node->next, ++t)
       present |= static_cast<uint8_t>(node->mask);
     const uint8_t first_time = group == 0 ? 1 : 0;
-    for (size_t p = 0; p < count; ++p) {
+    uint8_t* __restrict bits = out.bits.data() + group;
+    size_t* __restrict counts = out.first.data() + 1;
+    const size_t stride = out.bitmap_bytes;
+    for (size_t p = 0; p < count;) {
+      // Eight positions that all changed at all eight times (a model whose
+      // values move at every step) take a full byte and eight points each.
+      uint64_t word = 0;
+      if (present == 0xFF && p + 8 <= count) std::memcpy(&word, map + p, sizeof word);
+      if (word == ~uint64_t{0}) {
+        for (size_t i = p; i < p + 8; ++i) {
+          bits[i * stride] = 0xFF;
+          counts[i] += 8;
+        }
+        p += 8;
+        continue;
+      }
       const auto byte = static_cast<uint8_t>((map[p] & present) | first_time);
-      out.bits[p * out.bitmap_bytes + group] = byte;
-      out.first[p + 1] += bits_in_byte[byte];
+      bits[p * stride] = byte;
+      counts[p] += bits_in_byte[byte];
+      ++p;
     }
   }
   for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
