@@ -257,8 +257,9 @@ TEST_F(X11Presenter, TheWindowManagersCloseClosesTheWindow) {
   EXPECT_TRUE(run_until([&] { return x.find_titled("Shown on X") == 0; }));
 }
 
-// Moves 5 ms at every reading: a timer of 1 ms is due again whenever the
-// loop looks, as when a window's timer work takes longer than its period.
+// Moves 5 ms at every reading: a timer of the shortest period (10 ms) is
+// due again whenever the loop looks, as when a window's timer work takes
+// longer than its period.
 struct racing_clock : plat_clock {
   uint64_t now = 0;
   uint64_t now_ms() override { return now += 5; }
@@ -272,7 +273,7 @@ TEST_F(X11Presenter, AWindowWhoseTimerIsAlwaysDueStillShowsAndHearsTheUser) {
   racing_clock clock;
   plat_set_clock(&clock);
   busy_ticks = 0;
-  SetTimer(top, busy_timer_id, 1, nullptr);
+  SetTimer(top, busy_timer_id, 10, nullptr);
   ASSERT_TRUE(run_until([] { return busy_ticks >= 3; }));
   SetWindowTextW(button, u"Changed");
   InvalidateRect(button, nullptr, TRUE);
