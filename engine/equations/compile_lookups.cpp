@@ -4,6 +4,7 @@
 // spreadsheet data reader; a failed read reports message 515.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/equations/builtin_lookup.h"
 #include "engine/equations/compile_internal.h"
@@ -124,8 +125,15 @@ void build_lookup_tables(model_db model, int ask_flag) {
     return count >= 0 && static_cast<uint32_t>(count) <= dimensions_of(model, v);
   };
 
+  // The model's lookups, found once: the passes below visit only them, where
+  // each walked every variable of the model (three walks of 4,000 records
+  // for a model of 1,000 stocks and no lookup).
+  std::vector<int32_t> lookups;
   for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) != KIND_LOOKUP) return;
+    if (var_kind_of(model, v) == KIND_LOOKUP) lookups.push_back(v);
+  });
+
+  for (int32_t v : lookups) {
     uint32_t first = var_record(model, v)[VR_SLOT];
     for (const equation_view& eq : variable_equations(model, v)) {
       if (!sized_equation(v, eq)) continue;
@@ -150,13 +158,12 @@ void build_lookup_tables(model_db model, int ask_flag) {
         total += 2 * static_cast<uint32_t>(n);
       });
     }
-  });
+  }
 
   handle_block values = hblock_create(total * 4, 400, false);
   if (error_count() == errors_before) {
     if (total > FIRST_DATA_WORD) hblock_alloc(values, (total - FIRST_DATA_WORD) * 4, false);
-    for_each_variable(model, [&](int32_t v) {
-      if (var_kind_of(model, v) != KIND_LOOKUP) return;
+    for (int32_t v : lookups) {
       uint32_t first = var_record(model, v)[VR_SLOT];
       for (const equation_view& eq : variable_equations(model, v)) {
         if (!sized_equation(v, eq)) continue;
@@ -175,16 +182,15 @@ void build_lookup_tables(model_db model, int ask_flag) {
           sort_lookup_points(x, y, r.point_count);
         });
       }
-    });
+    }
   }
 
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) != KIND_LOOKUP) return;
+  for (int32_t v : lookups) {
     std::vector<int32_t> users = variable_users(model, v);
     uint32_t first = var_record(model, v)[VR_SLOT];
     uint32_t count = variable_element_count(model, v);
     for (uint32_t i = 0; i < count; ++i) link_lookup_users(model, first + i, users);
-  });
+  }
 
   handle_block old = model_word_of(model, MDB_LOOKUP_POINTS);
   model_parts* parts = model_parts_of(model);
