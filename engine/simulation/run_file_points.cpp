@@ -83,35 +83,34 @@ void count_points(const run_store_t* store, int64_t times, gathered_points& out)
   out.bitmap_bytes = run_bitmap_bytes(times);
   out.bits.assign(count * out.bitmap_bytes, 0);
   out.first.assign(count + 1, 0);
+  // Eight groups at a time: a position's bytes of them are neighbours in
+  // its bitmap, written together (written one a group, a position's bytes
+  // were a bitmap apart and each went to a line of its own).
+  uint8_t* __restrict bits = out.bits.data();
+  size_t* __restrict counts = out.first.data() + 1;
+  const size_t stride = out.bitmap_bytes;
   int64_t t = 0;
   for (const store_node* node = store->head; node && t < times;) {
-    const uint8_t* map = node->change_map;
     const auto group = static_cast<size_t>(t / 8);
-    // The times of this group that the store holds and the file wants.
-    uint8_t present = 0;
-    for (; node && t < times && node->change_map == map; node = node->next, ++t)
-      present |= static_cast<uint8_t>(node->mask);
+    const uint8_t* maps[8];
+    uint8_t present[8] = {};
+    size_t groups = 0;
+    for (; groups < 8 && node && t < times; ++groups) {
+      // The times of this group that the store holds and the file wants.
+      maps[groups] = node->change_map;
+      for (; node && t < times && node->change_map == maps[groups]; node = node->next, ++t)
+        present[groups] |= static_cast<uint8_t>(node->mask);
+    }
     const uint8_t first_time = group == 0 ? 1 : 0;
-    uint8_t* __restrict bits = out.bits.data() + group;
-    size_t* __restrict counts = out.first.data() + 1;
-    const size_t stride = out.bitmap_bytes;
-    for (size_t p = 0; p < count;) {
-      // Eight positions that all changed at all eight times (a model whose
-      // values move at every step) take a full byte and eight points each.
-      uint64_t word = 0;
-      if (present == 0xFF && p + 8 <= count) std::memcpy(&word, map + p, sizeof word);
-      if (word == ~uint64_t{0}) {
-        for (size_t i = p; i < p + 8; ++i) {
-          bits[i * stride] = 0xFF;
-          counts[i] += 8;
-        }
-        p += 8;
-        continue;
+    for (size_t p = 0; p < count; ++p) {
+      uint8_t bytes[8];
+      size_t points = 0;
+      for (size_t g = 0; g < groups; ++g) {
+        bytes[g] = static_cast<uint8_t>((maps[g][p] & present[g]) | (g == 0 ? first_time : 0));
+        points += bits_in_byte[bytes[g]];
       }
-      const auto byte = static_cast<uint8_t>((map[p] & present) | first_time);
-      bits[p * stride] = byte;
-      counts[p] += bits_in_byte[byte];
-      ++p;
+      std::memcpy(bits + p * stride + group, bytes, groups);
+      counts[p] += points;
     }
   }
   for (size_t p = 0; p < count; ++p) out.first[p + 1] += out.first[p];
