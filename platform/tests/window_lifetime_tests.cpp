@@ -234,6 +234,33 @@ TEST_F(WindowLifetime, ClassRegistration) {
   EXPECT_FALSE(GetClassInfoExW(nullptr, u"RegOnly", &info));
 }
 
+// A library loaded and freed again and again registers its classes each
+// time: a class registered and unregistered more times than there are
+// class atoms (0xC000 to 0xFFFE) still registers, never under the atom of
+// a class still registered, and its atom finds it.
+TEST_F(WindowLifetime, AClassRegisteredAgainAndAgainNeverRunsOutOfAtoms) {
+  WNDCLASSW kept{0, log_proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"KeptAlong"};
+  const ATOM kept_atom = RegisterClassW(&kept);
+  ASSERT_NE(kept_atom, 0);
+  WNDCLASSW again{0, log_proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"AgainAndAgain"};
+  ATOM atom = 0;
+  for (int i = 0; i < 0x4000 + 2; ++i) {
+    atom = RegisterClassW(&again);
+    ASSERT_NE(atom, 0) << "registration " << i;
+    ASSERT_NE(atom, kept_atom) << "registration " << i;
+    if (i < 0x4000 + 1) ASSERT_TRUE(UnregisterClassW(u"AgainAndAgain", nullptr));
+  }
+  HWND h = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(uintptr_t(atom)), nullptr, WS_POPUP, 0, 0, 1, 1, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_TRUE(h);
+  char16_t name[32] = {};
+  GetClassNameW(h, name, 32);
+  EXPECT_EQ(std::u16string(name), u"AgainAndAgain");
+  DestroyWindow(h);
+  EXPECT_TRUE(UnregisterClassW(u"AgainAndAgain", nullptr));
+  EXPECT_TRUE(UnregisterClassW(u"KeptAlong", nullptr));
+}
+
 // A class's icon from a source is looked up when first asked for, whichever
 // way the program asks; a class registered with an icon keeps its own.
 int class_icons_made = 0;

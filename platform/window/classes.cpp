@@ -94,6 +94,19 @@ void drop_classes_of(HMODULE module) {
   for (auto& c : gone) forget_class(c);
 }
 
+// The lowest class atom no registered class holds (0 when every one is
+// held). Once each atom has been given, those of classes unregistered since
+// are given again: a library loaded and freed again and again registers its
+// classes each time.
+ATOM unused_atom(const std::vector<std::shared_ptr<window_class>>& classes) {
+  std::vector<bool> held(0xFFFF - 0xC000, false);
+  for (const auto& c : classes)
+    if (c->atom >= 0xC000 && c->atom < 0xFFFF) held[size_t(c->atom - 0xC000)] = true;
+  for (size_t i = 0; i < held.size(); ++i)
+    if (!held[i]) return ATOM(0xC000 + i);
+  return 0;
+}
+
 ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
   static const bool hooked = (plat_add_module_unload_hook(&drop_classes_of), true);
   (void)hooked;
@@ -114,13 +127,14 @@ ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
       return 0;
     }
   }
-  if (s.next_atom == 0xFFFF) {
+  const ATOM atom = s.next_atom < 0xFFFF ? s.next_atom++ : unused_atom(s.classes);
+  if (!atom) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   auto c = std::make_shared<window_class>();
   c->name = wc.lpszClassName;
-  c->atom = s.next_atom++;
+  c->atom = atom;
   c->style = wc.style;
   c->proc = wc.lpfnWndProc;
   c->cls_extra = wc.cbClsExtra;
