@@ -74,6 +74,12 @@ void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
   int32_t count = left_side_symbols(model, eq, symbols);
   if (count < 0) return;
   uint32_t first = var_record(model, v)[VR_SLOT];
+  // The usual constant: no subscripts and a single number, stored at the
+  // first slot as the general course below stores it.
+  if (count == 0 && eq.right && node_code(eq.right) == NC_NUMBER && !node_next_sibling_in(eq.span, eq.right)) {
+    store(c, first, node_number(eq.right));
+    return;
+  }
   int32_t range_dims[8];
   int32_t ranges = 0;
   for (int32_t i = 0; i < count; ++i)

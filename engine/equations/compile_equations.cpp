@@ -271,10 +271,7 @@ uint32_t variable_descriptor(model_db model, int32_t variable) {
 }
 
 uint32_t variable_element_count(model_db model, int32_t variable) {
-  subscript_descriptor d;
-  if (!read_subscript_descriptor(model, variable_descriptor(model, variable), &d) || d.is_mask() || d.count == 0)
-    return 1;
-  return d.count;
+  return subscript_descriptor_elements(model, variable_descriptor(model, variable));
 }
 
 int32_t left_side_symbols(model_db model, const equation_view& eq, int32_t* out) {

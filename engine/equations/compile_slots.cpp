@@ -17,25 +17,29 @@ bool has_root(model_db model, int32_t v, uint16_t code) {
   return false;
 }
 
-// The state slots a variable needs, and whether it is a sampled level: a
-// level whose first level equation is no INTEG keeps state for each element
-// (a sampled level stops the count), and so does every auxiliary equation
-// of the other kinds that calls a code-160 function.
-void count_special_slots(model_db model, int32_t v, bool level, uint32_t count, int32_t* special, bool* sampled) {
-  for (const equation_view& eq : variable_equations(model, v)) {
+// How many times a variable's element count goes to the state slots, and
+// whether it is a sampled level: a level whose first level equation is no
+// INTEG keeps state for each element (a sampled level stops the count), and
+// so does every auxiliary equation of the other kinds that calls a code-160
+// function.
+uint32_t special_slot_times(const equation_list& eqs, bool level, bool* sampled) {
+  uint32_t times = 0;
+  for (const equation_view& eq : eqs) {
     if (level) {
       if (eq.code == NC_SAMPLED_LEVEL_ROOT) {
         *sampled = true;
-        return;
+        return times;
       }
-      if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) {
-        *special += static_cast<int32_t>(count);
-        return;
-      }
+      if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) return times + 1;
     } else if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE) {
-      *special += static_cast<int32_t>(count);
+      ++times;
     }
   }
+  return times;
+}
+
+void count_special_slots(model_db model, int32_t v, bool level, uint32_t count, int32_t* special, bool* sampled) {
+  *special += static_cast<int32_t>(special_slot_times(variable_equations(model, v), level, sampled) * count);
 }
 
 uint32_t range_slots(model_db model, int32_t v) {
@@ -125,9 +129,14 @@ void count_stored_slots(model_db model) {
       case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
       case KIND_CONSTANT_EQ: case KIND_TIME_BASE: {
         // The pass made sampled levels auxiliaries after counting them as
-        // levels.
-        bool level = kind == KIND_LEVEL || (kind == KIND_AUXILIARY && has_root(model, v, NC_SAMPLED_LEVEL_ROOT));
-        count_special_slots(model, v, level, variable_element_count(model, v), &special, &sampled);
+        // levels. The views are looked up once, the element count only
+        // where it is counted.
+        const equation_list eqs = variable_equations(model, v);
+        bool level = kind == KIND_LEVEL;
+        if (kind == KIND_AUXILIARY)
+          for (const equation_view& eq : eqs) level = level || eq.code == NC_SAMPLED_LEVEL_ROOT;
+        if (uint32_t times = special_slot_times(eqs, level, &sampled))
+          special += static_cast<int32_t>(times * variable_element_count(model, v));
         break;
       }
       case KIND_TEXT:

@@ -64,12 +64,30 @@ uint32_t walk_descriptors(model_db model, uint32_t* last, bool* broken, F&& visi
 
 }  // namespace
 
-bool read_subscript_descriptor(model_db model, uint32_t at, subscript_descriptor* out) {
+namespace {
+
+// The words of the descriptor at word `at`, or null when none fits there.
+const uint32_t* descriptor_words(model_db model, uint32_t at) {
   const uint32_t* w = hblock_words(model_word_of(model, MDB_DESCRIPTORS));
-  if (!w || at < HBLOCK_HEADER_WORDS) return false;
+  if (!w || at < HBLOCK_HEADER_WORDS) return nullptr;
   uint64_t used = w[HB_USED_WORD];
-  if (used > w[HB_CAPACITY_WORD] || uint64_t{at} + DESCRIPTOR_WORDS > used) return false;
-  const uint32_t* d = w + at;
+  if (used > w[HB_CAPACITY_WORD] || uint64_t{at} + DESCRIPTOR_WORDS > used) return nullptr;
+  return w + at;
+}
+
+}  // namespace
+
+uint32_t subscript_descriptor_elements(model_db model, uint32_t at) {
+  const uint32_t* d = descriptor_words(model, at);
+  if (!d || read16(d, DESCRIPTOR_DIMENSIONS_BYTE) > MAX_DIMENSIONS || read16(d, DESCRIPTOR_MASK_COUNT_BYTE) != 0 ||
+      d[DW_COUNT] == 0)
+    return 1;
+  return d[DW_COUNT];
+}
+
+bool read_subscript_descriptor(model_db model, uint32_t at, subscript_descriptor* out) {
+  const uint32_t* d = descriptor_words(model, at);
+  if (!d) return false;
   out->at = at;
   out->next = d[DW_NEXT];
   out->count = d[DW_COUNT];

@@ -55,6 +55,9 @@ struct subscript_descriptor {
 // The descriptor at word `at` of the store; false when none fits there or its
 // dimension count is above 8.
 bool read_subscript_descriptor(model_db model, uint32_t at, subscript_descriptor* out);
+// The element count of the descriptor at word `at` without reading it whole:
+// 1 where read_subscript_descriptor fails, for a mask and for a count of 0.
+uint32_t subscript_descriptor_elements(model_db model, uint32_t at);
 
 // The descriptor of a dimension list (ranges or elements; each stands for its
 // family), created when new; with a parent, the mask descriptor of an
