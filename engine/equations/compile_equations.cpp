@@ -4,6 +4,7 @@
 // that are records of the model, a root that is an equation root, and a left
 // side that names the variable itself.
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/equations/compile_internal.h"
@@ -122,16 +123,18 @@ bool check_chain(model_db model, int32_t variable, std::vector<equation_view>& l
   // Chains are short: a look back through the list finds a repeat; a long
   // one moves to a set.
   constexpr size_t SHORT_CHAIN = 32;
-  std::set<uint32_t> seen;
+  std::optional<std::set<uint32_t>> seen;
   const std::vector<uint8_t>* load_checked = expr_load_checked(model);
   for (uint32_t record = var_record(model, variable)[VR_EQUATION]; record;) {
     bool repeated = false;
     if (list.size() < SHORT_CHAIN) {
       for (const equation_view& e : list) repeated = repeated || e.record == record;
     } else {
-      if (seen.empty())
-        for (const equation_view& e : list) seen.insert(e.record);
-      repeated = !seen.insert(record).second;
+      if (!seen) {
+        seen.emplace();
+        for (const equation_view& e : list) seen->insert(e.record);
+      }
+      repeated = !seen->insert(record).second;
     }
     equation_view v;
     if (repeated || !view_of(model, variable, record, load_checked, &v)) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/expr_tree_check.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/thread_kept.h"
 
@@ -23,17 +24,6 @@ int64_t node_number_in(const expr_span& span, const expr_node* node) {
   if (words < 0 || words % EXPR_NODE_WORDS != 0) return -1;
   int64_t number = words / EXPR_NODE_WORDS;
   return number < node_capacity(span.size_bytes) ? number : -1;
-}
-
-// A text literal at byte offset `offset` from node `number`: inside the
-// record, behind the node, with its NUL before the record ends.
-bool text_inside(const uint32_t* record, uint32_t size_bytes, uint32_t number, int32_t offset) {
-  int64_t at = int64_t{EXPR_HEADER_BYTES} + int64_t{number} * EXPR_NODE_BYTES + offset;
-  if (offset < static_cast<int32_t>(EXPR_NODE_BYTES) || at >= size_bytes) return false;
-  const char* bytes = reinterpret_cast<const char*>(record);
-  for (int64_t i = at; i < size_bytes; ++i)
-    if (bytes[i] == 0) return true;
-  return false;
 }
 
 uint32_t swap16_halves(uint32_t word) {
@@ -98,58 +88,21 @@ const expr_node* node_step_in_whole(const expr_span& span, const expr_node* node
 
 // ---- whole-record checks ----
 
-namespace {
-
-// The walk of both record checks. Every link points forward, so a node is
-// reached only from nodes before it: one pass in node order meets each
-// reached node after every node that reaches it, and a node reached a second
-// time is a shared one, refused with `shared_refused`.
-bool check_tree(const uint32_t* record, uint32_t size_bytes, bool shared_refused,
-                bool (*node_sound)(const expr_node* node, const void* context), const void* context) {
-  uint32_t capacity = node_capacity(size_bytes);
-  if (!record || capacity == 0) return false;
-  // Most records are small; the marks of larger ones are kept between calls.
-  uint8_t small_marks[256];
-  uint8_t* reached = small_marks;
-  if (capacity <= sizeof small_marks) {
-    std::memset(small_marks, 0, capacity);
-  } else {
-    static thread_kept<std::vector<uint8_t>> kept;
-    std::vector<uint8_t>& marks = kept.get();
-    marks.assign(capacity, 0);
-    reached = marks.data();
-  }
-  reached[0] = 1;
-  uint32_t last = 0;
-  for (uint32_t number = 0; number <= last; ++number) {
-    if (!reached[number]) continue;
-    const expr_node* node = expr_root(record) + number * EXPR_NODE_WORDS;
-    int32_t links[2] = {node_sibling_offset(node), node_child_offset(node)};
-    for (int32_t offset : links) {
-      if (offset == 0) continue;
-      if (offset < 0 || int64_t{number} + offset >= capacity) return false;
-      uint32_t target = number + static_cast<uint32_t>(offset);
-      if (reached[target] && shared_refused) return false;
-      reached[target] = 1;
-      if (target > last) last = target;
-    }
-    if (node_code(node) == NC_TEXT &&
-        !text_inside(record, size_bytes, number, static_cast<int32_t>(node_field(node))))
-      return false;
-    if (node_sound && !node_sound(node, context)) return false;
-  }
-  return true;
+uint8_t* expr_check_large_marks(uint32_t capacity) {
+  static thread_kept<std::vector<uint8_t>> kept;
+  std::vector<uint8_t>& marks = kept.get();
+  marks.assign(capacity, 0);
+  return marks.data();
 }
 
-}  // namespace
-
 bool expr_check_record(const uint32_t* record, uint32_t size_bytes) {
-  return check_tree(record, size_bytes, false, nullptr, nullptr);
+  return expr_check_walk(record, size_bytes, false, [](const expr_node*) { return true; });
 }
 
 bool expr_check_tree(const uint32_t* record, uint32_t size_bytes,
                      bool (*node_sound)(const expr_node* node, const void* context), const void* context) {
-  return check_tree(record, size_bytes, true, node_sound, context);
+  return expr_check_walk(record, size_bytes, true,
+                         [&](const expr_node* node) { return !node_sound || node_sound(node, context); });
 }
 
 namespace {

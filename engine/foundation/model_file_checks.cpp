@@ -5,6 +5,7 @@
 
 #include "engine/foundation/expr.h"
 #include "engine/foundation/expr_checks.h"
+#include "engine/foundation/expr_tree_check.h"
 #include "engine/foundation/model_file_internal.h"
 
 namespace {
@@ -105,18 +106,23 @@ bool token_string_sound(model_stores& s, uint32_t index) {
 
 // Every symbol node of a tree names a variable. On the way, whether the
 // chain check's walk would pass the node too.
-bool symbol_sound(const expr_node* node, const void* context) {
-  auto* s = const_cast<model_stores*>(static_cast<const model_stores*>(context));
+inline bool symbol_sound(model_stores& s, const expr_node* node) {
   uint16_t code = node_code(node);
   if (code > 0xFF) {
-    s->walk_sound = false;
+    s.walk_sound = false;
     return true;
   }
   const walk_need need = symbol_code_table.walk[code];
-  if (need == WALK_OWN || (need == WALK_SYMBOL && !expr_chain_symbol_sound(s->words, node_symbol(node))))
-    s->walk_sound = false;
+  if (need == WALK_OWN) {
+    s.walk_sound = false;
+  } else if (need == WALK_SYMBOL && !expr_chain_symbol_sound(s.words, node_symbol(node))) {
+    s.walk_sound = false;
+  } else if (need == WALK_SYMBOL) {
+    // The chain check's test passed: the operand is a variable record.
+    return true;
+  }
   if (!symbol_code_table.names_variable[code]) return true;
-  return variable_or_none(s->words, node_field(node));
+  return variable_or_none(s.words, node_field(node));
 }
 
 bool equations_sound(model_stores& s, uint32_t first) {
@@ -140,7 +146,7 @@ bool equations_sound(model_stores& s, uint32_t first) {
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     uint32_t tokens = expr_token_string(record);
     s.walk_sound = true;
-    if (!expr_check_tree(record, room, symbol_sound, &s) ||
+    if (!expr_check_walk(record, room, true, [&s](const expr_node* node) { return symbol_sound(s, node); }) ||
         (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;

@@ -69,6 +69,16 @@ bool already_normal(const char* name) {
   return true;
 }
 
+// The bytes plain_normal_key keys without a further test: ASCII but the
+// quotes, the tab, the underscore and the blank.
+struct ordinary_byte_table {
+  bool of[256] = {};
+  constexpr ordinary_byte_table() {
+    for (int c = 1; c < 128; ++c) of[c] = c != '"' && c != '\'' && c != '\t' && c != '_' && c != ' ';
+  }
+};
+constexpr ordinary_byte_table ordinary_bytes;
+
 // The key of a name in its normal form that is plain ASCII without a quote
 // (the usual name a model keeps), found in the one pass that sees it is
 // normal: false for any other name, which already_normal and name_key judge
@@ -80,6 +90,14 @@ bool plain_normal_key(const char* name, uint32_t* key) {
   char previous = 0;
   for (const char* at = name; *at; ++at) {
     const char c = *at;
+    if (ordinary_bytes.of[static_cast<unsigned char>(c)]) {
+      // Most bytes of a name ask for nothing but their key.
+      h = (h << 4) + upper[static_cast<unsigned char>(c)];
+      const uint32_t g = h & 0xF0000000u;
+      h ^= g ^ (g >> 24);
+      previous = c;
+      continue;
+    }
     if (static_cast<unsigned char>(c) >= 128 || is_quote(c) || c == '\t' || (c == '_' && previous != '\\') ||
         (c == ' ' && (previous == ' ' || at[1] == 0)))
       return false;
