@@ -232,34 +232,52 @@ equation_check_scope::~equation_check_scope() {
   }
 }
 
+namespace {
+
+// The look-ups below that check a chain, out of the line of the usual one,
+// which hands out views kept before and is made some hundred thousand times
+// a set-up.
+[[gnu::noinline]] equation_list unkept_equations(model_db model, int32_t variable, bool* sound) {
+  std::vector<equation_view> own;
+  bool whole = check_chain(model, variable, own);
+  if (sound) *sound = whole;
+  return equation_list(std::move(own));
+}
+
+[[gnu::noinline]] kept_views& kept_slot(view_memo& memo, size_t at) {
+  memo.kept.resize(at + 1);
+  return memo.kept[at];
+}
+
+[[gnu::noinline]] void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views& kept,
+                                    uint32_t head, uint32_t generation) {
+  // New room: holders of the old views keep theirs.
+  kept.sound = check_chain(model, variable, memo.scratch);
+  kept.views = memo.blocks.keep(memo.scratch);
+  kept.count = static_cast<uint32_t>(memo.scratch.size());
+  kept.head = head;
+  kept.generation = generation;
+  kept.made = true;
+}
+
+}  // namespace
+
 equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
   if (sound) *sound = true;
   // The model's words, found once for the checks below.
   const uint32_t* w = hblock_words(model);
   if (!model_record_at(w, variable)) return {};
   view_memo& memo = thread_memo.get();
-  if (memo.depth == 0 || memo.model != model) {
-    std::vector<equation_view> own;
-    bool whole = check_chain(model, variable, own);
-    if (sound) *sound = whole;
-    return equation_list(std::move(own));
-  }
+  if (memo.depth == 0 || memo.model != model) [[unlikely]]
+    return unkept_equations(model, variable, sound);
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (at >= memo.kept.size()) memo.kept.resize(at + 1);
-  kept_views& kept = memo.kept[at];
+  kept_views& kept = at < memo.kept.size() ? memo.kept[at] : kept_slot(memo, at);
   const uint32_t head = w[static_cast<uint32_t>(variable) + VR_EQUATION];
   const uint32_t generation = expr_store_generation();
   bool fresh = kept.made && kept.generation == generation && kept.head == head &&
                (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), head));
-  if (!fresh) {
-    // New room: holders of the old views keep theirs.
-    kept.sound = check_chain(model, variable, memo.scratch);
-    kept.views = memo.blocks.keep(memo.scratch);
-    kept.count = static_cast<uint32_t>(memo.scratch.size());
-    kept.head = head;
-    kept.generation = generation;
-    kept.made = true;
-  }
+  if (!fresh) [[unlikely]]
+    keep_checked(memo, model, variable, kept, head, generation);
   if (sound) *sound = kept.sound;
   return equation_list(kept.views, kept.count);
 }
