@@ -2,11 +2,16 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/gdi/sfnt_metrics.h"
 #include "platform/loader/lazy_library.h"
 #include "platform/text/casefold.h"
 
@@ -58,27 +63,96 @@ std::string find_file(const face_file& f) {
   return found;
 }
 
+}  // namespace
+
+// A face found: its file, what measuring needs of it, and FreeType's face
+// and the drawing library's over it once text is drawn.
+struct face_entry {
+  std::string path;
+  bool from_tables = false;
+  sfnt_metrics tables;
+  face_measures measures;
+  mutable FT_Face ft = nullptr;
+  mutable bool ft_tried = false;
+  mutable cairo_font_face_t* drawing = nullptr;
+};
+
+namespace {
+
 struct face_cache {
   FT_Library lib = nullptr;
-  face faces[3][2][2];
-  cairo_font_face_t* drawing[3][2][2] = {};
+  bool lib_tried = false;
+  face_entry* entries[3][2][2] = {};
   bool tried[3][2][2] = {};
 };
 
 face_cache& cache() {
-  static face_cache* c = [] {
-    auto* fc = new face_cache;  // process lifetime: faces stay open
-    // FreeType is bound at the first face asked for; without it no text is
-    // measured or drawn, which is said once.
+  static face_cache* c = new face_cache;  // process lifetime: faces stay open
+  return *c;
+}
+
+// FreeType, bound when a face is first opened through it; without it no
+// text is drawn (or measured, for a file only FreeType reads), which is
+// said once. The caller holds font_lock.
+FT_Library freetype(const char* what) {
+  face_cache& c = cache();
+  if (!c.lib_tried) {
+    c.lib_tried = true;
     std::string why;
     if (!plat_lazy_bind(delvo_lazy_freetype, &why))
-      std::fprintf(stderr, "delvo: text cannot be measured or drawn: %s\n",
-                   plat_lazy_missing_text(delvo_lazy_freetype, why).c_str());
-    else if (FT_Init_FreeType(&fc->lib) != 0)
-      fc->lib = nullptr;
-    return fc;
-  }();
-  return *c;
+      std::fprintf(stderr, "delvo: %s: %s\n", what, plat_lazy_missing_text(delvo_lazy_freetype, why).c_str());
+    else if (FT_Init_FreeType(&c.lib) != 0)
+      c.lib = nullptr;
+  }
+  return c.lib;
+}
+
+FT_Face open_freetype_face(const std::string& path, const char* what) {
+  FT_Library lib = freetype(what);
+  FT_Face ft = nullptr;
+  if (lib && FT_New_Face(lib, path.c_str(), 0, &ft) != 0) ft = nullptr;
+  return ft;
+}
+
+void measures_from_tables(face_entry& e) {
+  const sfnt_metrics& t = e.tables;
+  face_measures& m = e.measures;
+  m.units_per_em = t.units_per_em;
+  m.win_ascent = t.win_ascent;
+  m.win_descent = t.win_descent;
+  m.has_hhea = true;
+  m.line_gap = t.line_gap;
+  m.hhea_ascender = t.ascender;
+  m.hhea_descender = t.descender;
+  m.avg_char_width = t.avg_char_width;
+  // FreeType keeps the widest advance as a signed short.
+  m.max_advance = int16_t(t.max_advance);
+  m.underline_thickness = t.underline_thickness;
+  m.underline_position = t.underline_position;
+  m.strikeout_position = t.strikeout_position;
+}
+
+void measures_from_freetype(face_entry& e) {
+  FT_Face ft = e.ft;
+  face_measures& m = e.measures;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
+  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
+  const double upem = ft->units_per_EM;
+  m.units_per_em = upem;
+  m.win_ascent = os2 ? os2->usWinAscent : ft->ascender;
+  m.win_descent = os2 ? os2->usWinDescent : -ft->descender;
+  m.has_hhea = hhea != nullptr;
+  if (hhea) {
+    m.line_gap = hhea->Line_Gap;
+    m.hhea_ascender = hhea->Ascender;
+    m.hhea_descender = hhea->Descender;
+  }
+  m.avg_char_width = os2 ? os2->xAvgCharWidth : ft->max_advance_width / 2;
+  m.max_advance = ft->max_advance_width;
+  m.underline_thickness = post ? post->underlineThickness : upem / 14;
+  m.underline_position = post ? post->underlinePosition : -upem / 10;
+  m.strikeout_position = os2 ? os2->yStrikeoutPosition : upem / 4;
 }
 
 }  // namespace
@@ -110,31 +184,64 @@ face load_face(family f, bool bold, bool italic) {
   if (!c.tried[a][b][i]) {
     c.tried[a][b][i] = true;
     const face_file& ff = files[a][b][i];
-    const std::string path = find_file(ff);
-    FT_Face ft = nullptr;
-    if (c.lib && !path.empty() && FT_New_Face(c.lib, path.c_str(), 0, &ft) == 0) {
-      c.faces[a][b][i].ft = ft;
-    } else if (c.lib) {
-      std::fprintf(stderr, "delvo: font file %s (%s %s) not found; install fonts-dejavu-core\n", ff.file, ff.family,
-                   ff.style);
+    auto* e = new face_entry;
+    e->path = find_file(ff);
+    if (!e->path.empty() && read_sfnt_metrics(e->path, e->tables)) {
+      e->from_tables = true;
+      measures_from_tables(*e);
+    } else if (!e->path.empty()) {
+      e->ft_tried = true;
+      e->ft = open_freetype_face(e->path, "text cannot be measured or drawn");
+      if (e->ft) measures_from_freetype(*e);
+    }
+    if (e->from_tables || e->ft) {
+      c.entries[a][b][i] = e;
+    } else {
+      if (e->path.empty() || c.lib)
+        std::fprintf(stderr, "delvo: font file %s (%s %s) not found; install fonts-dejavu-core\n", ff.file,
+                     ff.family, ff.style);
+      delete e;
     }
   }
-  return c.faces[a][b][i];
+  return face{c.entries[a][b][i]};
+}
+
+const face_measures& measures(face f) { return f.entry->measures; }
+
+unsigned face_glyph(face f, char32_t c) {
+  if (!f) return 0;
+  if (f.entry->from_tables) return f.entry->tables.glyph(c);
+  std::lock_guard guard(font_lock());
+  return FT_Get_Char_Index(f.entry->ft, c);
+}
+
+bool face_advance(face f, unsigned glyph, long* units) {
+  if (!f) return false;
+  if (f.entry->from_tables) {
+    int advance = 0;
+    if (!f.entry->tables.advance(glyph, &advance)) return false;
+    *units = advance;
+    return true;
+  }
+  std::lock_guard guard(font_lock());
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(f.entry->ft, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return false;
+  *units = long(advance);
+  return true;
 }
 
 cairo_font_face_t* drawing_face(const face& f) {
-  if (!f.ft) return nullptr;
+  if (!f) return nullptr;
   std::lock_guard guard(font_lock());
-  face_cache& c = cache();
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 2; ++b)
-      for (int i = 0; i < 2; ++i)
-        if (c.faces[a][b][i].ft == f.ft) {
-          cairo_font_face_t*& d = c.drawing[a][b][i];
-          if (!d) d = cairo_ft_font_face_create_for_ft_face(f.ft, FT_LOAD_NO_HINTING);
-          return d;
-        }
-  return nullptr;
+  const face_entry& e = *f.entry;
+  if (!e.drawing) {
+    if (!e.ft && !e.ft_tried) {
+      e.ft_tried = true;
+      e.ft = open_freetype_face(e.path, "text cannot be drawn");
+    }
+    if (e.ft) e.drawing = cairo_ft_font_face_create_for_ft_face(e.ft, FT_LOAD_NO_HINTING);
+  }
+  return e.drawing;
 }
 
 }  // namespace gdi

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
-
 #include "platform/gdi/dib.h"
 #include "platform/gdi/stock.h"
 
@@ -21,7 +18,7 @@ namespace {
 // characters are kept per face and size, on each thread, for the last few
 // sizes. Faces stay open for the process, so a face's address names it.
 struct ascii_advances {
-  FT_Face face = nullptr;
+  const face_entry* face = nullptr;
   double em = 0;
   std::array<int, 128> advance;
 };
@@ -31,24 +28,23 @@ thread_local std::array<ascii_advances, advance_sizes> advance_cache;
 thread_local size_t advance_next = 0;
 
 int measured_advance(const font_instance& f, char32_t c) {
-  std::lock_guard guard(font_lock());
-  FT_Fixed adv = 0;
-  if (FT_Get_Advance(f.fc.ft, f.glyph(c), FT_LOAD_NO_SCALE, &adv) != 0) return 0;
-  return int(std::lround(double(adv) * f.em / f.fc.ft->units_per_EM));
+  long adv = 0;
+  if (!face_advance(f.fc, f.glyph(c), &adv)) return 0;
+  return int(std::lround(double(adv) * f.em / measures(f.fc).units_per_em));
 }
 
 }  // namespace
 
 int font_instance::advance(char32_t c) const {
-  if (!fc.ft) return 0;
+  if (!fc) return 0;
   if (c >= 128) return measured_advance(*this, c);
   ascii_advances* kept_sizes = nullptr;
   for (ascii_advances& a : advance_cache)
-    if (a.face == fc.ft && a.em == em) kept_sizes = &a;
+    if (a.face == fc.entry && a.em == em) kept_sizes = &a;
   if (!kept_sizes) {
     kept_sizes = &advance_cache[advance_next];
     advance_next = (advance_next + 1) % advance_sizes;
-    kept_sizes->face = fc.ft;
+    kept_sizes->face = fc.entry;
     kept_sizes->em = em;
     kept_sizes->advance.fill(UNMEASURED);
   }
@@ -57,11 +53,7 @@ int font_instance::advance(char32_t c) const {
   return kept_advance;
 }
 
-unsigned font_instance::glyph(char32_t c) const {
-  if (!fc.ft) return 0;
-  std::lock_guard guard(font_lock());
-  return FT_Get_Char_Index(fc.ft, c);
-}
+unsigned font_instance::glyph(char32_t c) const { return face_glyph(fc, c); }
 
 namespace {
 
@@ -112,15 +104,11 @@ bool build_instance(const LOGFONTW& log, int h, font_instance& out) {
   out.strike_out = log.lfStrikeOut != 0;
   out.escapement = log.lfEscapement;
   out.fc = load_face(out.fam, out.weight >= 600, out.italic);
-  if (!out.fc.ft) return false;
-  std::lock_guard guard(font_lock());
-  FT_Face ft = out.fc.ft;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HHEA));
-  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
-  const double upem = ft->units_per_EM;
-  const double win_ascent = os2 ? os2->usWinAscent : ft->ascender;
-  const double win_descent = os2 ? os2->usWinDescent : -ft->descender;
+  if (!out.fc) return false;
+  const face_measures& m = measures(out.fc);
+  const double upem = m.units_per_em;
+  const double win_ascent = m.win_ascent;
+  const double win_descent = m.win_descent;
   // Height 0 asks for the default size: a 16-pixel cell.
   if (h == 0) h = 16;
   // Negative: the em height; positive: the cell height (ascent + descent).
@@ -132,15 +120,15 @@ bool build_instance(const LOGFONTW& log, int h, font_instance& out) {
   out.descent = int(std::lround(win_descent * s));
   out.height = out.ascent + out.descent;
   out.internal_leading = std::max(0, out.height - int(std::lround(out.em)));
-  if (hhea) {
-    const double gap = hhea->Line_Gap - ((win_ascent + win_descent) - (hhea->Ascender - hhea->Descender));
+  if (m.has_hhea) {
+    const double gap = m.line_gap - ((win_ascent + win_descent) - (m.hhea_ascender - m.hhea_descender));
     out.external_leading = std::max(0, int(std::lround(gap * s)));
   }
-  out.ave_width = int(std::lround((os2 ? os2->xAvgCharWidth : ft->max_advance_width / 2) * s));
-  out.max_width = int(std::lround(ft->max_advance_width * s));
-  out.underline_thickness = std::max(1, int(std::lround((post ? post->underlineThickness : upem / 14) * s)));
-  out.underline_pos = std::max(1, int(std::lround(-(post ? post->underlinePosition : -upem / 10) * s)));
-  out.strike_pos = int(std::lround((os2 ? os2->yStrikeoutPosition : upem / 4) * s));
+  out.ave_width = int(std::lround(m.avg_char_width * s));
+  out.max_width = int(std::lround(m.max_advance * s));
+  out.underline_thickness = std::max(1, int(std::lround(m.underline_thickness * s)));
+  out.underline_pos = std::max(1, int(std::lround(-m.underline_position * s)));
+  out.strike_pos = int(std::lround(m.strikeout_position * s));
   return true;
 }
 

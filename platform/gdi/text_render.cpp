@@ -106,7 +106,7 @@ constexpr int kept_run_pixels = 1 << 16;
 std::string run_key(const font_instance& f, const text_run& run) {
   std::string key;
   auto add = [&](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-  const void* face = f.fc.ft;
+  const void* face = f.fc.entry;
   add(&face, sizeof face);
   add(&f.em, sizeof f.em);
   const int extra[] = {f.ascent, f.descent, f.underline, f.strike_out, f.underline_pos, f.underline_thickness,
@@ -123,7 +123,8 @@ std::string run_key(const font_instance& f, const text_run& run) {
 
 void render_run(target& t, const font_instance& f, const text_run& run, int x, int y, COLORREF colour,
                 const RECT* extra) {
-  if (!t.ok() || run.chars.empty() || !f.fc.ft) return;
+  // No drawing face (FreeType missing): the text is measured, not drawn.
+  if (!t.ok() || run.chars.empty() || !drawing_face(f.fc)) return;
   const double angle = f.escapement / 10.0 * 3.14159265358979323846 / 180.0;
   const double c = std::cos(angle), s = std::sin(angle);
   // The text box around the baseline (with room for italic overhang),

@@ -113,7 +113,7 @@ void round_rect_path(cairo_t* cr, const RECT& r, double ew, double eh) {
 
 void draw_text(cairo_t* cr, const state& s, const dl_record& r) {
   font_instance f;
-  if (!make_instance(s.font, nullptr, f) || !f.fc.ft) return;
+  if (!make_instance(s.font, nullptr, f) || !drawing_face(f.fc)) return;
   const std::vector<text_char> chars = decode_units(r.text.data(), int(r.text.size()));
   std::vector<int> adv;
   int width = 0;

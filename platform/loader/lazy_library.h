@@ -58,7 +58,7 @@ extern "C" plat_lazy_library delvo_lazy_gif;      // GIF pictures
 extern "C" plat_lazy_library delvo_lazy_jpeg;     // JPEG pictures
 extern "C" plat_lazy_library delvo_lazy_cairo;    // drawing (window pixels, text, pictures)
 extern "C" plat_lazy_library delvo_lazy_png;      // PNG pictures
-extern "C" plat_lazy_library delvo_lazy_freetype; // fonts: measuring and drawing text
+extern "C" plat_lazy_library delvo_lazy_freetype; // fonts: drawing text (and measuring a face the table reader leaves)
 extern "C" plat_lazy_library delvo_lazy_fontconfig;  // fonts not where Debian puts them
 extern "C" plat_lazy_library delvo_lazy_pixman;   // regions (clipping, what a paint must cover)
 
