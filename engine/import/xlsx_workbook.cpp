@@ -11,6 +11,12 @@
 #include "engine/import/workbook_internal.h"
 #include "engine/import/xlsx_parts.h"
 #include "engine/import/xml_stream.h"
+#include "platform/loader/lazy_library.h"
+
+// Bound at the first XLSX workbook read (delvo_lazy_library): zlib inflates
+// the parts, tinyxml2 parses the small ones.
+extern "C" plat_lazy_library delvo_lazy_zlib;
+extern "C" plat_lazy_library delvo_lazy_tinyxml2;
 
 size_t workbook_strings_limit = size_t(64) << 20;
 
@@ -35,6 +41,15 @@ int find_part(const workbook_record* book, const std::string& name) {
 }  // namespace
 
 bool read_xlsx_workbook(workbook_record* book) {
+  // Without its libraries no XLSX part can be read: the workbook is not,
+  // saying which library is missing.
+  for (plat_lazy_library* library : {&delvo_lazy_zlib, &delvo_lazy_tinyxml2}) {
+    std::string why;
+    if (!plat_lazy_bind(*library, &why)) {
+      report_workbook_error(book, plat_lazy_missing_text(*library, why).c_str(), 8);
+      return false;
+    }
+  }
   const char* tag = "incomplete";
   std::vector<zip_entry> all;
   if (!zip_read_directory(book->handle, book->file_size, all, &tag)) {

@@ -24,13 +24,14 @@ using table_fn = int (*)(const char*, int (*)(void*, const char*, int), void*);
 // (a headless run draws nothing anybody sees: Cairo and the X libraries
 // Debian's Cairo links), regions (it clips and invalidates nothing), the
 // font look-up (the fonts lie where Debian puts them), FreeType (the
-// progress window's text is measured, not drawn), the SQL link,
+// progress window's text is measured, not drawn), the SQL link, the
+// workbook readers' XML parser and inflater,
 // compound files and the picture decoders, and what they pull in.
 const char* const FEATURE_LIBRARIES[] = {
     "libcurl",  "libduktape", "libxkbcommon", "libxcb",     "libX11",     "libcairo", "libpixman-1",
     "libfontconfig", "libexpat", "libodbc",   "libgsf",     "libtiff",    "libopenjp2", "libgif",
     "libjpeg",  "libglib",    "libgobject",   "libxml2",    "libicuuc",   "libgnutls", "libldap",
-    "libfreetype", "libpng16", "libbrotlidec"};
+    "libfreetype", "libpng16", "libbrotlidec", "libtinyxml2", "libz"};
 
 std::set<std::string> mapped_feature_libraries() {
   std::set<std::string> found;

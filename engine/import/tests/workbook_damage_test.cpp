@@ -5,8 +5,12 @@
 #include <functional>
 
 #include "platform/compound/compound_file.h"
+#include "platform/loader/lazy_library.h"
 
 #include "engine/import/tests/workbook_test_support.h"
+
+extern "C" plat_lazy_library delvo_lazy_zlib;
+extern "C" plat_lazy_library delvo_lazy_tinyxml2;
 
 namespace workbook_test {
 namespace {
@@ -219,6 +223,33 @@ TEST_F(workbook_damage, bad_shared_string_index_gives_no_text) {
   sheet_data* sheet = open_workbook_sheet(path("index.xlsx").c_str(), "Data");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(texts(sheet), (std::vector<std::vector<std::string>>{{"1", "2"}, {"3", ""}}));
+}
+
+// The XLSX reader's libraries are bound at the first workbook read: one
+// that is missing fails the workbook with 161 and the loader's reason, and
+// the same workbook reads once the library is back.
+TEST_F(workbook_damage, a_missing_reader_library_fails_the_workbook_and_it_reads_once_the_library_is_back) {
+  const std::string good = package([](auto&) {});
+  delvo_test::write_bytes(path("good.xlsx"), good);
+  for (plat_lazy_library* library : {&delvo_lazy_zlib, &delvo_lazy_tinyxml2}) {
+    SCOPED_TRACE(library->name);
+    clear_shown_messages();
+    plat_lazy_redirect(*library, "libdelvo-no-such-library.so.1");
+    EXPECT_EQ(open_workbook_sheet(path("good.xlsx").c_str(), "Data"), nullptr);
+    std::vector<std::string> shown = delvo_test::shown_error_texts();
+    ASSERT_EQ(shown.size(), 1u) << delvo_test::shown_errors_text();
+    EXPECT_NE(shown[0].find(std::string("the library ") + library->name + " could not be loaded"), std::string::npos)
+        << shown[0];
+    EXPECT_FALSE(plat_lazy_bound(*library));
+    close_workbooks();
+    plat_lazy_redirect(*library, nullptr);
+    clear_shown_messages();
+    sheet_data* sheet = open_workbook_sheet(path("good.xlsx").c_str(), "Data");
+    ASSERT_NE(sheet, nullptr) << delvo_test::shown_errors_text();
+    EXPECT_EQ(numbers(sheet)[0][0], "1");
+    EXPECT_TRUE(plat_lazy_bound(*library));
+    close_workbooks();
+  }
 }
 
 }  // namespace
