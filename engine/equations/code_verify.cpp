@@ -1,5 +1,6 @@
 #include "engine/equations/code_verify.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,9 +22,22 @@ class cell_tags {
   void resize(size_t n) { size_ = n; }
   void pop_back() { --size_; }
   void clear() { size_ = 0; }
-  cell_tags& operator+=(const char* letters) {
-    for (; *letters; ++letters) push(*letters);
-    return *this;
+  // Pushes `n` letters (inline: nearly every instruction pushes one).
+  [[gnu::always_inline]] void append(const char* letters, size_t n) {
+    if (__builtin_expect(spill_.empty() && size_ + n <= INLINE_CELLS, 1)) {
+      for (size_t i = 0; i < n; ++i) inline_[size_ + i] = letters[i];
+      size_ += n;
+      return;
+    }
+    append_spilled(letters, n);
+  }
+  // Whether the top `n` cells are the `n` letters given ('*' any).
+  bool top_is(const char* letters, size_t n) const {
+    if (size_ < n) return false;
+    const char* top = data() + (size_ - n);
+    for (size_t i = 0; i < n; ++i)
+      if (letters[i] != '*' && top[i] != letters[i]) return false;
+    return true;
   }
   bool operator==(const cell_tags& other) const {
     return size_ == other.size_ && std::memcmp(data(), other.data(), size_) == 0;
@@ -31,6 +45,9 @@ class cell_tags {
 
  private:
   static constexpr size_t INLINE_CELLS = 48;
+  [[gnu::noinline]] void append_spilled(const char* letters, size_t n) {
+    for (size_t i = 0; i < n; ++i) push(letters[i]);
+  }
   void push(char letter) {
     if (spill_.empty()) {
       if (size_ < INLINE_CELLS) {
@@ -71,9 +88,36 @@ struct body_frame {
 
 constexpr int64_t OFFSET_LIMIT = int64_t(1) << 30;
 
+// What the walk reads of each opcode's row at every instruction, measured
+// once: the lengths of its letter strings, and whether any operand letter
+// is one operands_ok checks.
+struct opcode_shape {
+  uint8_t args = 0;
+  uint8_t init_args = 0;
+  uint8_t result = 0;
+  bool checked_operands = false;
+};
+
+const opcode_shape* opcode_shapes() {
+  static const std::array<opcode_shape, 256> shapes = [] {
+    std::array<opcode_shape, 256> t{};
+    for (size_t op = 0; op < t.size(); ++op) {
+      const opcode_info& info = opcode_table[op];
+      if (!info.name) continue;
+      t[op].args = uint8_t(std::strlen(info.args));
+      t[op].init_args = uint8_t(std::strlen(info.init_args));
+      t[op].result = uint8_t(std::strlen(info.result));
+      t[op].checked_operands = std::strpbrk(info.operands, "xbpNa") != nullptr;
+    }
+    return t;
+  }();
+  return shapes.data();
+}
+
 class verifier {
  public:
-  verifier(code_check& check) : check_(check), arena_(*check.arena), w_(arena_.words), size_(arena_.size) {}
+  verifier(code_check& check)
+      : check_(check), arena_(*check.arena), w_(arena_.words), size_(arena_.size), shapes_(opcode_shapes()) {}
 
   bool block(uint32_t start) {
     if (start == 0 || start >= size_) return fail(start, "block outside the arena");
@@ -102,6 +146,7 @@ class verifier {
   const run_arena& arena_;
   const uint32_t* w_;
   uint32_t size_;
+  const opcode_shape* shapes_;
   int max_depth_ = 0;
 
   bool fail(uint32_t pos, const char* what) {
@@ -168,16 +213,19 @@ class verifier {
   bool pop_args(uint32_t pos, machine_state& st, const char* args) {
     size_t n = 0;
     while (args[n]) ++n;
+    return pop_args(pos, st, args, n);
+  }
+  // The same with the letters counted.
+  bool pop_args(uint32_t pos, machine_state& st, const char* args, size_t n) {
     if (st.tags.size() < n) return fail(pos, "stack underflow");
-    size_t base = st.tags.size() - n;
-    for (size_t i = 0; i < n; ++i)
-      if (args[i] != '*' && st.tags[base + i] != args[i]) return fail(pos, "argument of the wrong kind");
-    st.tags.resize(base);
+    if (!st.tags.top_is(args, n)) return fail(pos, "argument of the wrong kind");
+    st.tags.resize(st.tags.size() - n);
     return true;
   }
 
-  void push(machine_state& st, const char* result) {
-    st.tags += result;
+  void push(machine_state& st, const char* result) { push(st, result, std::strlen(result)); }
+  void push(machine_state& st, const char* result, size_t n) {
+    st.tags.append(result, n);
     max_depth_ = std::max(max_depth_, int(st.tags.size()));
   }
 
@@ -231,7 +279,7 @@ class verifier {
     bool selected = false;
     for (;;) {
       if (pos >= size_) return fail(pos, "code runs past the arena");
-      if (auto it = pending.find(pos); it != pending.end()) {
+      if (auto it = pending.empty() ? pending.end() : pending.find(pos); it != pending.end()) {
         if (!merge(st, it->second)) return fail(pos, "stack differs where paths join");
         pending.erase(it);
       }
@@ -246,7 +294,7 @@ class verifier {
       if (uint64_t(pos) + 1 + info.operand_count >= size_) return fail(pos, "operands outside the arena");
       if (!pending.empty() && pending.begin()->first <= pos + info.operand_count && pending.begin()->first > pos)
         return fail(pos, "jump into the operands of an instruction");
-      if (!operands_ok(pos, info, st)) return false;
+      if (shapes_[op].checked_operands && !operands_ok(pos, info, st)) return false;
       const uint32_t* o = w_ + pos + 1;
       uint32_t next = pos + 1 + info.operand_count;
       if (st.live && !step(pos, op, info, o, frame, st, pending, select_end, selected, next))
@@ -439,10 +487,13 @@ class verifier {
       default:
         break;
     }
-    const char* args = info.args;
-    if (info.family == FAM_STATE && info.operands[1] == 'p' && o[1] == 1) args = info.init_args;
-    if (!pop_args(pos, st, args)) return false;
-    push(st, info.result);
+    const opcode_shape& shape = shapes_[op];
+    if (info.family == FAM_STATE && info.operands[1] == 'p' && o[1] == 1) {
+      if (!pop_args(pos, st, info.init_args, shape.init_args)) return false;
+    } else if (!pop_args(pos, st, info.args, shape.args)) {
+      return false;
+    }
+    push(st, info.result, shape.result);
     return true;
   }
 };

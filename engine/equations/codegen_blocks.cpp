@@ -67,8 +67,23 @@ void generate_block_header(const equation_parts& eq) {
     }
 }
 
+// Whether a node of the equation's record is a vector function's call: a
+// record without one (most are) gives the pre-pass nothing to make, and a
+// look along its nodes costs less than the pre-pass's walk of the tree.
+bool record_has_vector_call(const expr_span& span) {
+  if (!span.record || span.size_bytes < EXPR_HEADER_BYTES) return true;
+  const expr_node* node = span.record + EXPR_HEADER_WORDS;
+  const size_t nodes = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  for (size_t i = 0; i < nodes; ++i, node += EXPR_NODE_WORDS) {
+    const uint16_t code = node_code(node);
+    if (code == NC_VECTOR_CALL || code == NC_VECTOR_CALL_162) return true;
+  }
+  return false;
+}
+
 void vector_pre_pass(const expr_node* expression) {
   cg.vector_count = 0;
+  if (!record_has_vector_call(cg.span)) return;
   int saved = cg.na_mode;
   if (cg.na_mode == 1) cg.na_mode = 2;
   generate_vector_blocks(expression);

@@ -103,6 +103,9 @@ void i_subout(const expr_node* reference) {
   if (node_code(reference) == NC_EXCEPT) reference = first_operand(reference);
   if (!reference) return;
   uint16_t code = node_code(reference);
+  // An unsubscripted reference has no offset (most references are): its
+  // descriptor is not read.
+  if (code != NC_SPECIAL_CALL && code != NC_SPLIT_CALL && code != NC_SUBSCRIPTED) return;
   int32_t variable = node_symbol(reference);
   uint32_t strides[MAX_DIMENSIONS] = {};
   uint32_t dimensions = strides_of(variable, strides);
@@ -140,8 +143,7 @@ void i_subout(const expr_node* reference) {
     cg.span = caller;
     return;
   }
-  if (code == NC_SUBSCRIPTED) subscript_offsets(reference, strides, dimensions);
-  // an unsubscripted reference has no offset
+  subscript_offsets(reference, strides, dimensions);
 }
 
 void generate_reference(const expr_node* node) {

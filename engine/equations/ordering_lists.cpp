@@ -21,12 +21,6 @@ bool has_slot_kind(model_db model, int32_t v, uint8_t kind) {
   return false;
 }
 
-bool has_equation(model_db model, int32_t v, uint16_t root, uint16_t right) {
-  for (const equation_view& eq : variable_equations(model, v))
-    if (eq.code == root && eq.right && node_code(eq.right) == right) return true;
-  return false;
-}
-
 // A flagged sweep (when the model asks for one) over variables flagged
 // 0x8000, then a full sweep; over the partial list when one is set.
 template <class Wanted>
@@ -76,8 +70,15 @@ bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list) 
   if (model_parts_of(model)->compile.auxiliaries_initial) return true;
   if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
   if (!initial_list || flagged) return false;
-  return has_equation(model, v, NC_AUXILIARY_ROOT, NC_CALL_160_CODE) ||
-         has_equation(model, v, NC_SAMPLED_LEVEL_ROOT, NC_SAMPLE_IF_TRUE);
+  // One look at the equations for both kinds that start in the initial list.
+  for (const equation_view& eq : variable_equations(model, v)) {
+    if (!eq.right) continue;
+    const uint16_t right = node_code(eq.right);
+    if ((eq.code == NC_AUXILIARY_ROOT && right == NC_CALL_160_CODE) ||
+        (eq.code == NC_SAMPLED_LEVEL_ROOT && right == NC_SAMPLE_IF_TRUE))
+      return true;
+  }
+  return false;
 }
 
 void set_up(model_db model, int run_mode) {

@@ -3,6 +3,7 @@
 // as the block the segment runners execute (an equation's own block, a loop
 // entry for one element, or a simultaneous block over its members).
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/equations/codegen.h"
@@ -19,31 +20,47 @@ constexpr uint32_t ENTRY_END = 0;
 struct placer {
   code_pool& pool;
   // The code filed for each record (the last filed where one was filed
-  // twice), sorted by record.
-  std::vector<std::pair<uint32_t, const equation_code*>> by_record;
+  // twice), in a table open by the record's number: a slot holds the
+  // record plus one (0 an empty slot) and its code. A look-up takes a few
+  // steps where a sorted list took a sort and a search of sixteen.
+  std::vector<std::pair<uint32_t, const equation_code*>> table;
+  size_t mask = 0;
+  const equation_code* last_record = nullptr;  // record UINT32_MAX, which has no plus one
+
+  static size_t home(uint32_t record, size_t mask) {
+    return size_t((uint64_t{record} * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+  }
 
   void file(const std::vector<equation_code>& filed) {
-    by_record.reserve(filed.size());
-    for (const equation_code& code : filed) by_record.emplace_back(code.record, &code);
-    // Stable, so that of one record's entries the last filed ends last.
-    std::stable_sort(by_record.begin(), by_record.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t kept = 0;
-    for (size_t i = 0; i < by_record.size(); ++i) {
-      if (i + 1 < by_record.size() && by_record[i + 1].first == by_record[i].first) continue;
-      by_record[kept++] = by_record[i];
+    size_t slots = 16;
+    while (slots < 2 * filed.size()) slots *= 2;
+    table.assign(slots, {0, nullptr});
+    mask = slots - 1;
+    for (const equation_code& code : filed) {
+      if (code.record == UINT32_MAX) {
+        last_record = &code;
+        continue;
+      }
+      size_t at = home(code.record, mask);
+      while (table[at].first != 0 && table[at].first != code.record + 1) at = (at + 1) & mask;
+      table[at] = {code.record + 1, &code};
     }
-    by_record.resize(kept);
   }
 
   // The block that runs an equation's part; 0 when it has none (refused code
   // was reported where it was generated).
   uint32_t equation_block(const order_entry& e) const {
-    auto it = std::lower_bound(by_record.begin(), by_record.end(), e.equation,
-                               [](const auto& entry, uint32_t record) { return entry.first < record; });
-    if (it == by_record.end() || it->first != e.equation) return 0;
-    const equation_code& code = *it->second;
-    return e.part == 1 && code.init_block ? code.init_block : code.block;
+    const equation_code* code = last_record;
+    if (e.equation != UINT32_MAX) {
+      code = nullptr;
+      for (size_t at = home(e.equation, mask); table[at].first != 0; at = (at + 1) & mask)
+        if (table[at].first == e.equation + 1) {
+          code = table[at].second;
+          break;
+        }
+    }
+    if (!code) return 0;
+    return e.part == 1 && code->init_block ? code->init_block : code->block;
   }
 
   uint32_t verified(std::vector<uint32_t> words) {
