@@ -18,6 +18,7 @@
 // before is written and another waits, so three rooms go round; the writer
 // makes them, between files, once it knows how large a file is.
 #include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -150,10 +151,19 @@ void keep_room(room_bytes& bytes) {
   if (smallest && bytes.capacity() > smallest->capacity()) smallest->swap(bytes);
 }
 
+// A file goes to the kernel a slice at a time, the writer giving way
+// between slices: the kernel copies a write into the page cache without
+// giving the processor up (the engine's thread, sharing it, waited some
+// 10 ms for a run file of 4 MB), and the scheduler gave the writer its
+// turn for several milliseconds at once. Alone on its processor the
+// writer goes straight on.
+constexpr size_t WRITE_SLICE = size_t(256) << 10;
+
 bool write_all(int fd, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    ssize_t n = write(fd, bytes + done, count - done);
+    if (done > 0) sched_yield();
+    ssize_t n = write(fd, bytes + done, std::min(count - done, WRITE_SLICE));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -169,6 +179,9 @@ bool finish(background_job& j) {
   if (fd < 0) return false;
   bool ok = write_all(fd, j.bytes.data(), j.bytes.size());
   if (close(fd) != 0) ok = false;
+  // The rename starts the new file's way to the disk and frees the old
+  // one's pages: a long step of its own.
+  sched_yield();
   if (ok) ok = rename(temp.c_str(), j.target_path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;
@@ -200,9 +213,15 @@ void writer_loop() {
   // and on a processor of its own that thread never waits for them (what
   // waits for a file takes it as it is written, never before). Sharing one
   // processor, the writer woke at every move and put the move aside while
-  // the kernel copied a file of megabytes. The nice value is the thread's
-  // own; a refusal leaves it as it was.
+  // the kernel copied a file of megabytes. At the lowest priority alone it
+  // still took the processor when it woke (at the close of a move's file)
+  // and kept it for a whole write: as a batch thread it waits for the
+  // scheduler's tick, with the same share. Idle scheduling would give it
+  // less still, which whatever waits for its file on a busy machine would
+  // wait for. Both are the thread's own; a refusal leaves it as it was.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+  const sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
   std::unique_lock<std::mutex> held(writer.lock);
   for (;;) {
     if (!writer.waiting.empty()) {
