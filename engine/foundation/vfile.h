@@ -123,6 +123,11 @@ int vfile_holding_writes();
 // (the old file of its name stays as it was). `keep_room` 0 also frees the
 // room kept for the next one.
 int vfile_wait_background(int keep_room);
+// Makes the rooms the next files gather in that the writer has not made yet,
+// on the calling thread: for a caller about to hand over files one after
+// another with no time between them, which would otherwise gather them in
+// fresh memory. Nothing before the first file is handed over.
+void vfile_make_background_rooms();
 // Without waiting: 0 when a file finished in the background since the last
 // call (or vfile_wait_background) failed, else 1.
 int vfile_background_outcome();

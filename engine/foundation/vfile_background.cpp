@@ -319,6 +319,16 @@ namespace {
 void grow_held(room_bytes& held, size_t end, size_t written) {
   const size_t old = held.size();
   if (end <= old) return;
+  // A room outgrown is made with an eighth over, as the writer makes
+  // rooms: the next file of a run is often a little larger. Its pages past
+  // the new end are touched at once, while growing costs anyway: the next
+  // file gathered there would fault them in (here some 2 ms a megabyte, in
+  // the middle of a move).
+  if (end > held.capacity()) {
+    held.reserve(end + end / 8);
+    held.resize(held.capacity());
+    std::memset(held.data() + end, 0, held.size() - end);
+  }
   held.resize(end);
   if (written > old) std::memset(held.data() + old, 0, std::min(written, end) - old);
 }
@@ -424,6 +434,23 @@ vfile_background_writes::vfile_background_writes() { ++holders; }
 vfile_background_writes::~vfile_background_writes() { --holders; }
 
 int vfile_holding_writes() { return holding_writes() ? 1 : 0; }
+
+void vfile_make_background_rooms() {
+  size_t size = 0, missing = 0;
+  {
+    std::lock_guard<std::mutex> held(writer.lock);
+    size = writer.room_size;
+    const size_t there = rooms_there_are();
+    missing = size > 0 && there < ROOMS_GOING_ROUND ? ROOMS_GOING_ROUND - there : 0;
+  }
+  for (; missing > 0; --missing) {
+    room_bytes room(size);
+    std::memset(room.data(), 0, size);
+    room.clear();
+    std::lock_guard<std::mutex> held(writer.lock);
+    keep_room(room);
+  }
+}
 
 int vfile_wait_background(int keep_room) {
   wait_for_background_write();

@@ -200,6 +200,10 @@ int start_interactive_run(run_options& options) {
     end_run();
     return 0;
   }
+  // The rooms the moves' files gather in are made now, while the start
+  // takes its time anyway: the writer thread has had no time to make them
+  // when the first moves come at once, which then faulted in fresh memory.
+  vfile_make_background_rooms();
   // A slider moved during the first run.
   if (pending != NO_REQUEST) interactive_run_request(pending);
   return 1;

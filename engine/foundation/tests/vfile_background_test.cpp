@@ -2,11 +2,13 @@
 // file written straight to disk gets, a newer file of a name takes the place
 // of one still waiting its turn, and whatever the layer is asked about the
 // file's name waits until its newest version is in place.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +220,78 @@ TEST_F(VfileBackgroundTest, WhatNamesTheFileWaitsForItsNewestVersion) {
       EXPECT_EQ(vfile_wait_background(0), 1);
     }
   EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// Hands over a file of `size` bytes of `fill`, filled in place from its
+// start; where its bytes were placed (its room), and the page faults its
+// filling met on this thread.
+const uint8_t* hand_over_placed(const std::string& file, size_t size, char fill, long* faults = nullptr) {
+  vfile_background_writes in_background;
+  const int slot = vfile_create(file.c_str(), 0);
+  EXPECT_GE(slot, 0);
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
+  uint8_t* bytes = vfile_place_bytes(slot, static_cast<int64_t>(size));
+  if (bytes) std::memset(bytes, fill, size);
+  getrusage(RUSAGE_THREAD, &after);
+  if (faults) *faults = after.ru_minflt - before.ru_minflt;
+  EXPECT_NE(bytes, nullptr);
+  EXPECT_EQ(vfile_close(slot), 1);
+  return bytes;
+}
+
+// Each file of a run in turn is gathered in one of the rooms that go round,
+// also when the files grow a little after the first (a Flexitune move's
+// file has more points than the start's): the room the first file grew is
+// kept with the margin the writer's rooms have, where a file gathered in it
+// later grew it into fresh memory in the middle of a move. The files are
+// written whole either way.
+TEST_F(VfileBackgroundTest, FilesALittleLargerThanTheFirstGatherInTheRoomsGoingRound) {
+  const size_t first = size_t(1) << 20;
+  const size_t later = first + first / 10;
+  const std::string file = path("run.qdf");
+  std::set<const uint8_t*> rooms;
+  {
+    // The first file while the writer holds it, and two later ones: three
+    // rooms, the first grown by the file itself.
+    vfile_test::held_background_writer writer;
+    rooms.insert(hand_over_placed(file, first, 'a'));
+    writer.wait_until_holding();
+    rooms.insert(hand_over_placed(file, later, 'b'));
+    rooms.insert(hand_over_placed(file, later, 'c'));
+  }
+  ASSERT_EQ(vfile_wait_background(1), 1);
+  EXPECT_EQ(told(read_file(file)), told(std::string(later, 'c')));
+  vfile_test::held_background_writer writer;
+  for (char fill = 'd'; fill <= 'h'; ++fill) {
+    EXPECT_EQ(rooms.count(hand_over_placed(file, later, fill)), 1u) << "file " << fill << " gathered in fresh memory";
+    if (fill == 'd') writer.wait_until_holding();
+  }
+  writer.let_go();
+  ASSERT_EQ(vfile_wait_background(0), 1);
+  EXPECT_EQ(told(read_file(file)), told(std::string(later, 'h')));
+  EXPECT_TRUE(leftover_temporaries().empty());
+}
+
+// Files handed over one after another while the writer is still busy with
+// the first (Flexitune's moves right after its start) gather in the rooms
+// made ahead on the caller's thread, memory already touched, where each
+// faulted in a room of fresh memory page by page.
+TEST_F(VfileBackgroundTest, RoomsMadeAheadTakeTheNextFilesWithoutFaults) {
+  const size_t size = size_t(1) << 20;
+  const std::string file = path("run.qdf");
+  vfile_test::held_background_writer writer;
+  hand_over_placed(file, size, 'a');
+  writer.wait_until_holding();
+  vfile_make_background_rooms();
+  for (char fill = 'b'; fill <= 'f'; ++fill) {
+    long faults = -1;
+    hand_over_placed(file, size, fill, &faults);
+    EXPECT_EQ(faults, 0) << "file " << fill;
+  }
+  writer.let_go();
+  ASSERT_EQ(vfile_wait_background(0), 1);
+  EXPECT_EQ(told(read_file(file)), told(std::string(size, 'f')));
 }
 
 // Versions of a file closed while the disk is busy with an earlier one do
