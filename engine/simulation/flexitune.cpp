@@ -200,9 +200,12 @@ int start_interactive_run(run_options& options) {
     end_run();
     return 0;
   }
-  // The rooms the moves' files gather in are made now, while the start
-  // takes its time anyway: the writer thread has had no time to make them
-  // when the first moves come at once, which then faulted in fresh memory.
+  // The memory the moves' runs and files fill is made now, while the start
+  // takes its time anyway: a margin over the first run's values (a move's
+  // run may change more of them than the model's own) and the rooms the
+  // files gather in, which the writer thread has had no time to make when
+  // the first moves come at once. Those moves then fault in nothing.
+  keep_store_values_ahead();
   vfile_make_background_rooms();
   // A slider moved during the first run.
   if (pending != NO_REQUEST) interactive_run_request(pending);

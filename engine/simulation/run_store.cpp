@@ -49,6 +49,10 @@ void free_value_blocks() {
   kept_values = value_blocks{};
 }
 
+// The floats of a new block for saving times of up to `n` values: about
+// thirty saving times a block (a small model's run takes little).
+size_t block_capacity(size_t n) { return std::max(n, std::min(VALUE_BLOCK_FLOATS, 32 * n)); }
+
 // Room for at least `n` values at the end of the values taken so far; null
 // when no block can be had. take_values(k) then keeps the first k of them.
 float* room_for_values(size_t n) {
@@ -59,8 +63,7 @@ float* room_for_values(size_t n) {
     ++v.current;
     v.used = 0;
   }
-  // About thirty saving times a block (a small model's run takes little).
-  const size_t capacity = std::max(n, std::min(VALUE_BLOCK_FLOATS, 32 * n));
+  const size_t capacity = block_capacity(n);
   auto* values = static_cast<float*>(mem_alloc_try(sizeof(float) * capacity));
   if (!values) return nullptr;
   v.blocks.push_back({values, capacity});
@@ -70,6 +73,19 @@ float* room_for_values(size_t n) {
 }
 
 void take_values(size_t n) { kept_values.used += n; }
+
+// Values held in the blocks before the one being filled, and in all of them.
+size_t values_taken() {
+  size_t taken = kept_values.used;
+  for (size_t b = 0; b < kept_values.current && b < kept_values.blocks.size(); ++b)
+    taken += kept_values.blocks[b].capacity;
+  return taken;
+}
+size_t values_kept() {
+  size_t kept = 0;
+  for (const value_block& b : kept_values.blocks) kept += b.capacity;
+  return kept;
+}
 
 // The saved slots in runs of neighbours (slot after slot, position after
 // position): a run is compared, marked and copied as a whole. Made with the
@@ -237,6 +253,29 @@ int run_store_record() {
   ++s.saved_time_count;
   s.version = ++store_versions;
   return 0;
+}
+
+void keep_store_values_ahead() {
+  if (!current_run_store) return;
+  value_blocks& v = kept_values;
+  const size_t wanted = values_taken() + values_taken() / 8;
+  size_t kept = values_kept();
+  while (kept < wanted) {
+    const size_t capacity = block_capacity(size_t(current_run_store->saved_slot_count) + 1);
+    auto* values = static_cast<float*>(mem_alloc_try(sizeof(float) * capacity));
+    if (!values) break;
+    v.blocks.push_back({values, capacity});
+    kept += capacity;
+  }
+  // Every value past the store's own is touched now (the rest of the block
+  // being filled, which this run left untouched, and the blocks after it):
+  // a page first written during a re-run is faulted in there, a few
+  // milliseconds in the middle of a move. None of them is the store's.
+  for (size_t b = v.current; b < v.blocks.size(); ++b) {
+    const size_t from = b == v.current ? v.used : 0;
+    if (from < v.blocks[b].capacity)
+      std::memset(v.blocks[b].values + from, 0, sizeof(float) * (v.blocks[b].capacity - from));
+  }
 }
 
 void free_run_store() {

@@ -54,6 +54,10 @@ void free_run_store();
 // Destroys the store but keeps the memory its values filled for the next
 // store (a Flexitune re-run of the same run); free_run_store lets it go.
 void recycle_run_store();
+// Keeps an eighth more room than the store's values fill now for the next
+// store made in its memory (a Flexitune re-run, whose values may change more
+// often than this run's): made and touched now, not in the middle of it.
+void keep_store_values_ahead();
 // Destroys the store and reports message 1063 at level 8.
 void abandon_run_store();
 // The values of a slot saved so far during the current run (without a

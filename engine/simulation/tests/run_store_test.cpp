@@ -135,6 +135,46 @@ TEST_F(RunStoreTest, AStoreMadeInTheMemoryOfTheOneBeforeHoldsOnlyItsOwnValues) {
   }
 }
 
+// Flexitune keeps room ahead after its first run, touching every value past
+// the store's own: the store it was kept for still reads its own series,
+// and the next store, whose values change more often and spill into the
+// room kept ahead and past it, reads its own. Runs of several lengths end
+// in the middle of a block and on its end.
+TEST_F(RunStoreTest, RoomKeptAheadLeavesTheStoreAsItWasAndHoldsTheNextOne) {
+  std::string text = RUN_MODEL_TEXT;
+  for (int i = 0; i < 19; ++i) text += "x" + std::to_string(i) + " = Time * " + std::to_string(i) + " ~~|\n";
+  build(text);
+  const auto check = [&](const char* what, int times) {
+    for (int32_t p = 0; p < current_run_store->saved_slot_count; ++p) {
+      const int32_t s = current_run_store->saved_slots[p];
+      std::vector<float> live(static_cast<size_t>(times));
+      ASSERT_EQ(read_live_run_series(s, live.data(), times, 0), times) << what;
+      EXPECT_EQ(bits_of(live), bits_of(expected(s))) << what << ", slot " << s;
+    }
+  };
+  struct ahead_case {
+    int first_times, next_times;
+  };
+  for (const ahead_case& c : std::vector<ahead_case>{{5, 12}, {31, 40}, {32, 33}, {40, 90}}) {
+    free_run_store();
+    saved.clear();
+    // The first run: a few values move.
+    for (int t = 0; t < c.first_times; ++t)
+      save_at(float(t), {{"late", float(t % 3)}, {"x" + std::to_string(t % 19), -float(t)}});
+    keep_store_values_ahead();
+    check("the store room was kept for", c.first_times);
+    recycle_run_store();
+    saved.clear();
+    // The next: every value at every time.
+    for (int t = 0; t < c.next_times; ++t) {
+      std::map<std::string, float> changes{{"late", -float(t)}, {"stock", float(t) / 3}, {"flow", float(t) + 0.5f}};
+      for (int i = 0; i < 19; ++i) changes["x" + std::to_string(i)] = float(t * 100 + i);
+      save_at(float(t), changes);
+    }
+    check("the next store", c.next_times);
+  }
+}
+
 // The points a run file is written from, against the series read back from
 // the store: stores that end inside a group of eight saving times, on its
 // last time and one past it, with slots that change at some times only, one
