@@ -4,9 +4,9 @@
 // 16 variables has read their new series (and the time axis) through the
 // export a host draws from; the moves give the median, the 90th and 99th
 // percentiles and the worst, of the wall clock, of the engine thread's own
-// processor time and of its page faults. With the run file written at every
-// move (automatic re-runs; its writing may go on behind) and without it
-// (FLEXITUNE>GO|0).
+// processor time and of its page faults, and the time Flexitune's start took.
+// With the run file written at every move (automatic re-runs; its writing
+// may go on behind) and without it (FLEXITUNE>GO|0).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -94,8 +95,16 @@ bool start(benchmark::State& state, bool automatic) {
     return false;
   }
   model_free(model);
-  if (!send("SPECIAL>LOADMODEL|" + path) || !send("SIMULATE>RUNNAME|" + folder() + "/tuned") ||
-      !send("MENU>FLEXITUNE|O") || !send(std::string("FLEXITUNE>AUTO|") + (automatic ? "1" : "0"))) {
+  if (!send("SPECIAL>LOADMODEL|" + path) || !send("SIMULATE>RUNNAME|" + folder() + "/tuned")) {
+    state.SkipWithError("the model did not load");
+    return false;
+  }
+  // Flexitune's start (its first run and file, and the memory the moves
+  // fill) is timed once: what it makes ahead it takes from no move.
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool started = send("MENU>FLEXITUNE|O");
+  state.counters["start_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!started || !send(std::string("FLEXITUNE>AUTO|") + (automatic ? "1" : "0"))) {
     state.SkipWithError("Flexitune did not start");
     return false;
   }
@@ -134,6 +143,22 @@ void distribution(benchmark::State& state, const std::string& name, std::vector<
   state.counters[name + "_max"] = values.back();
 }
 
+// DELVO_FLEXITUNE_TRACE names a file that takes one line a move: its
+// number, when it started (the monotonic clock, in seconds, to be matched
+// with a trace of the scheduler's switches), its wall time, its thread's
+// processor time, page faults, waits and times put aside.
+void write_trace(const std::vector<double>& start, const std::vector<double>& ms, const std::vector<thread_use>& use) {
+  const char* path = std::getenv("DELVO_FLEXITUNE_TRACE");
+  if (!path || !*path) return;
+  FILE* out = std::fopen(path, "w");
+  if (!out) return;
+  std::fprintf(out, "move start_s wall_ms cpu_ms faults waits put_aside\n");
+  for (size_t i = 0; i < ms.size(); ++i)
+    std::fprintf(out, "%zu %.6f %.3f %.3f %ld %ld %ld\n", i, start[i], ms[i], use[i].cpu_ms, use[i].faults,
+                 use[i].waits, use[i].put_aside);
+  std::fclose(out);
+}
+
 // The move the wall clock found worst, and what its thread did meanwhile.
 void report(benchmark::State& state, const std::vector<double>& ms, const std::vector<thread_use>& use) {
   distribution(state, "ms", ms);
@@ -157,7 +182,7 @@ void report(benchmark::State& state, const std::vector<double>& ms, const std::v
 void moves(benchmark::State& state, bool write_file) {
   if (!start(state, write_file)) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-  std::vector<double> ms;
+  std::vector<double> ms, start_s;
   std::vector<thread_use> use;
   for (auto _ : state) {
     for (int i = 0, moves = move_count(); i < moves; ++i) {
@@ -182,11 +207,13 @@ void moves(benchmark::State& state, bool write_file) {
         break;
       }
       ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      start_s.push_back(std::chrono::duration<double>(t0.time_since_epoch()).count());
       use.push_back({u1.cpu_ms - u0.cpu_ms, u1.faults - u0.faults, u1.waits - u0.waits, u1.put_aside - u0.put_aside});
     }
   }
   send("SPECIAL>STOPSIM");
   if (!ms.empty()) report(state, ms, use);
+  write_trace(start_s, ms, use);
 }
 
 void BM_FlexituneMoveWritingTheRunFile(benchmark::State& state) { moves(state, true); }
