@@ -37,6 +37,56 @@ TEST_F(SubscriptTest, DescriptorsOneToThreeDimensions) {
   EXPECT_EQ(find_subscript_descriptor(model, 1, one, 0), 0u);
 }
 
+// The element count read without the whole descriptor: a descriptor's
+// count, and 1 wherever the whole read fails or finds a mask or no count.
+TEST_F(SubscriptTest, ElementCountsOfDescriptorsAndDamagedOnes) {
+  build(std::string(THREE_RANGES) + "v1[r, t] :EXCEPT: [s, x] = 1 ~~|\n");
+  int32_t one[] = {v("s")};
+  int32_t three[] = {v("t"), v("r"), v("u")};
+  const uint32_t d1 = find_subscript_descriptor(model, 1, one, 0);
+  const uint32_t d3 = find_subscript_descriptor(model, 3, three, 0);
+  uint32_t mask = 0;
+  {
+    expr_span span{};
+    const expr_node* root = root_of("v1", &span);
+    std::vector<uint32_t> masks;
+    ASSERT_EQ(check_equation_lhs(model, span, node_first_child_in(span, root), true, &masks), 0);
+    ASSERT_EQ(masks.size(), 1u);
+    mask = masks[0];
+  }
+  const uint32_t used = hblock_words(model_word_of(model, MDB_DESCRIPTORS))[HBLOCK_USED_WORD];
+  struct count_case {
+    const char* what;
+    uint32_t at;
+    uint32_t count;
+  };
+  const count_case cases[] = {
+      {"scalar", SCALAR_DESCRIPTOR, 1},
+      {"one range", d1, 3},
+      {"three ranges", d3, 12},
+      {"a mask", mask, 1},
+      {"no descriptor", 0, 1},
+      {"inside the header", HBLOCK_HEADER_WORDS - 1, 1},
+      {"running past the store", used - DESCRIPTOR_WORDS + 1, 1},
+      {"beyond the store", used + 100, 1},
+  };
+  for (const count_case& c : cases) {
+    EXPECT_EQ(subscript_descriptor_elements(model, c.at), c.count) << c.what;
+    subscript_descriptor d;
+    const bool read = read_subscript_descriptor(model, c.at, &d);
+    EXPECT_EQ(subscript_descriptor_elements(model, c.at), read && !d.is_mask() && d.count ? d.count : 1u) << c.what;
+  }
+  // Damage inside a descriptor: more dimensions than a descriptor holds, and
+  // a count of 0.
+  uint32_t* words = hblock_words(model_word_of(model, MDB_DESCRIPTORS)) + d3;
+  reinterpret_cast<uint8_t*>(words)[DESCRIPTOR_DIMENSIONS_BYTE] = MAX_DIMENSIONS + 1;
+  EXPECT_EQ(subscript_descriptor_elements(model, d3), 1u);
+  reinterpret_cast<uint8_t*>(words)[DESCRIPTOR_DIMENSIONS_BYTE] = 3;
+  EXPECT_EQ(subscript_descriptor_elements(model, d3), 12u);
+  words[DW_COUNT] = 0;
+  EXPECT_EQ(subscript_descriptor_elements(model, d3), 1u);
+}
+
 TEST_F(SubscriptTest, ExceptMasksMarkTheNamedElements) {
   build(std::string(THREE_RANGES) + "v1[r, t] :EXCEPT: [s, x], [a, y] = 1 ~~|\n");
   expr_span span{};
