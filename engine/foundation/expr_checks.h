@@ -7,3 +7,7 @@
 // for every variable index the string names.
 bool token_string_check(const uint8_t* bytes, uint32_t length, bool (*index_sound)(uint32_t index, const void* context),
                         const void* context);
+// The same check where every index must be 0 or a variable record of the
+// model whose words are `model_words`, tested inline (a model file's load
+// checks every token string it holds).
+bool token_string_check_in_model(const uint8_t* bytes, uint32_t length, const uint32_t* model_words);

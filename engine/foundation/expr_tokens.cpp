@@ -28,13 +28,13 @@ struct token_form_table {
 };
 constexpr token_form_table token_forms;
 
-bool has_word_operand(token_form form) {
+constexpr bool has_word_operand(token_form form) {
   return form == TOKEN_INDEX || form == TOKEN_MARKED_INDEX || form == TOKEN_NUMBER || form == TOKEN_OPERAND;
 }
-bool has_text(token_form form) {
+constexpr bool has_text(token_form form) {
   return form == TOKEN_COMMENT || form == TOKEN_LITERAL || form == TOKEN_LINES;
 }
-bool has_byte(token_form form) { return form == TOKEN_CHAR || form == TOKEN_BLANKS; }
+constexpr bool has_byte(token_form form) { return form == TOKEN_CHAR || form == TOKEN_BLANKS; }
 
 std::string format_number(uint32_t bits) {
   if (bits == NA_BITS) return ":NA:";
@@ -76,15 +76,74 @@ bool token_next(token_cursor* cursor, expr_token* token) {
   return cursor->bytes && read_token(cursor->bytes, cursor->length, &cursor->position, token);
 }
 
+namespace {
+
+// What the check steps over after a token's code, by code: the check reads
+// every token of every string a model file holds.
+enum token_step : uint8_t { STEP_NONE, STEP_WORD, STEP_INDEX, STEP_BYTE, STEP_TEXT };
+struct token_step_table {
+  token_step of[256] = {};
+  constexpr token_step_table() {
+    for (int code = 0; code < 256; ++code) {
+      const token_form form = token_forms.form[code];
+      of[code] = form == TOKEN_INDEX || form == TOKEN_MARKED_INDEX ? STEP_INDEX
+                 : has_word_operand(form)                          ? STEP_WORD
+                 : has_byte(form)                                  ? STEP_BYTE
+                 : has_text(form)                                  ? STEP_TEXT
+                                                                   : STEP_NONE;
+    }
+  }
+};
+constexpr token_step_table token_steps;
+
+// read_token's steps, token after token, to the ending 0: false at the end
+// of the bytes, at an operand or text that would run past them, or at an
+// index `index_sound` refuses.
+template <class F>
+bool check_tokens(const uint8_t* bytes, uint32_t length, F&& index_sound) {
+  uint32_t at = 0;
+  for (;;) {
+    if (at >= length) return false;
+    const uint8_t code = bytes[at];
+    if (code == 0) return true;
+    const uint32_t next = at + 1;
+    switch (token_steps.of[code]) {
+      case STEP_NONE:
+        at = next;
+        break;
+      case STEP_WORD:
+        if (length - next < 4) return false;
+        at = next + 4;
+        break;
+      case STEP_INDEX:
+        if (length - next < 4 || !index_sound(get_u32(bytes + next))) return false;
+        at = next + 4;
+        break;
+      case STEP_BYTE:
+        if (next >= length) return false;
+        at = next + 1;
+        break;
+      case STEP_TEXT: {
+        const void* end = std::memchr(bytes + next, 0, length - next);
+        if (!end) return false;
+        at = static_cast<uint32_t>(static_cast<const uint8_t*>(end) - bytes) + 1;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool token_string_check(const uint8_t* bytes, uint32_t length, bool (*index_sound)(uint32_t index, const void* context),
                         const void* context) {
-  uint32_t position = 0;
-  expr_token token{};
-  while (read_token(bytes, length, &position, &token)) {
-    if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && !index_sound(token.operand, context))
-      return false;
-  }
-  return position < length && bytes[position] == 0;
+  return check_tokens(bytes, length, [&](uint32_t index) { return index_sound(index, context); });
+}
+
+bool token_string_check_in_model(const uint8_t* bytes, uint32_t length, const uint32_t* model_words) {
+  return check_tokens(bytes, length, [model_words](uint32_t index) {
+    return index == 0 || model_record_at(model_words, static_cast<int32_t>(index));
+  });
 }
 
 const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {

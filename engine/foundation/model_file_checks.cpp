@@ -89,16 +89,12 @@ struct model_stores {
   bool walk_sound = true;
 };
 
-bool index_sound(uint32_t index, const void* context) {
-  return variable_or_none(static_cast<const model_stores*>(context)->words, index);
-}
-
 // A token string must end with its 0 inside its item, every operand and text
 // inside it too, and every variable it names must exist.
 bool token_string_sound(model_stores& s, uint32_t index) {
   if (index < s.token_state.size() && s.token_state[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
-  if (!s.tokens.item(index, 1, &room) || !token_string_check(s.tokens.bytes(index), room, index_sound, &s))
+  if (!s.tokens.item(index, 1, &room) || !token_string_check_in_model(s.tokens.bytes(index), room, s.words))
     return false;
   s.token_state[index] = ITEM_SOUND;
   return true;
