@@ -96,7 +96,26 @@ struct opcode_shape {
   uint8_t init_args = 0;
   uint8_t result = 0;
   bool checked_operands = false;
+  // Checked by its letters alone: allowed in any body, computed by the
+  // interpreter itself, no operand to check and no case of its own in
+  // verifier::step (most of a block's instructions).
+  bool plain = false;
 };
+
+// The opcodes verifier::step has a case for: every opcode given one there
+// is listed here too, so that the walk never takes it by its letters alone.
+constexpr bool stepped_opcode(uint32_t op) {
+  switch (op) {
+    case OP_OFFSET: case OP_LOOKUP_REF: case OP_LOOKUP: case OP_TEXT_SLOT: case OP_INDEX: case OP_VINDEX:
+    case OP_ADD_OFFSET: case OP_VECTOR_REF: case OP_LOAD: case OP_LOAD_NA: case OP_VLOAD_NA: case OP_TARGET:
+    case OP_TARGET_NA: case OP_CONSTRAINT: case OP_EXCEPT: case OP_AND: case OP_OR: case OP_IF: case OP_JUMP:
+    case OP_DIV_GUARD: case OP_DIV_OR_ZERO: case OP_VECTOR: case OP_LOOP_ENTRY: case OP_SIMULTANEOUS:
+    case OP_CURLOOP: case OP_SELECT: case OP_SELECT_TEST: case OP_EXTERNAL:
+      return true;
+    default:
+      return false;
+  }
+}
 
 const opcode_shape* opcode_shapes() {
   static const std::array<opcode_shape, 256> shapes = [] {
@@ -108,6 +127,8 @@ const opcode_shape* opcode_shapes() {
       t[op].init_args = uint8_t(std::strlen(info.init_args));
       t[op].result = uint8_t(std::strlen(info.result));
       t[op].checked_operands = std::strpbrk(info.operands, "xbpNa") != nullptr;
+      t[op].plain = info.where == OPW_BOTH && info.family <= FAM_TIME && !t[op].checked_operands &&
+                    !stepped_opcode(uint32_t(op));
     }
     return t;
   }();
@@ -285,6 +306,16 @@ class verifier {
       }
       uint32_t op = w_[pos];
       if (op == OP_END) break;
+      if (op < 256 && shapes_[op].plain && st.live && pending.empty()) {
+        // The checks below that such an instruction can fail, in their order.
+        const opcode_shape& shape = shapes_[op];
+        const opcode_info& info = opcode_table[op];
+        if (uint64_t(pos) + 1 + info.operand_count >= size_) return fail(pos, "operands outside the arena");
+        if (!pop_args(pos, st, info.args, shape.args)) return false;
+        push(st, info.result, shape.result);
+        pos += 1 + info.operand_count;
+        continue;
+      }
       if (!opcode_valid(op)) return fail(pos, "unknown opcode");
       const opcode_info& info = opcode_table[op];
       if (info.where == OPW_VECTOR && !frame.vector) return fail(pos, "vector instruction outside a vector body");
@@ -346,6 +377,7 @@ class verifier {
     return true;
   }
 
+  // An opcode given a case here is listed in stepped_opcode.
   bool step(uint32_t pos, uint32_t op, const opcode_info& info, const uint32_t* o, const body_frame& frame,
             machine_state& st, std::map<uint32_t, machine_state>& pending,
             uint32_t& select_end, bool& selected, uint32_t& next) {
