@@ -17,6 +17,7 @@
 // more than the whole file's writing. One file is gathered while the one
 // before is written and another waits, so three rooms go round; the writer
 // makes them, between files, once it knows how large a file is.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -166,6 +167,11 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
     ssize_t n = write(fd, bytes + done, std::min(count - done, WRITE_SLICE));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
+    // Each slice is started to the disk as it is written: the rename over
+    // the old file otherwise gave the whole file its blocks and started it
+    // at once, the core not given up meanwhile (up to 12 ms). Only a start;
+    // a refusal changes nothing.
+    sync_file_range(fd, static_cast<off_t>(done), n, SYNC_FILE_RANGE_WRITE);
     done += static_cast<size_t>(n);
   }
   return true;
