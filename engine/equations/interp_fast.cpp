@@ -124,6 +124,7 @@ struct scalar_block {
   int root = -1;
   uint32_t target = 0;
   int32_t element = 0;
+  std::vector<int> stack;  // the walk's, kept from block to block
 };
 
 // The tree of a scalar block whose instructions all have a
@@ -133,7 +134,8 @@ bool scalar_tree(const run_arena& ar, uint32_t block, scalar_block& out) {
   const uint32_t* A = ar.words;
   if (A[block] != 0) return false;
   out.nodes.clear();
-  std::vector<int> stack;
+  std::vector<int>& stack = out.stack;
+  stack.clear();
   bool targeted = false;
   int32_t off = 0;
   auto push = [&](fast_node n) {
@@ -359,9 +361,16 @@ struct pattern_finder {
   const std::vector<uint64_t>& shapes;
   size_t ends[STRIP_GROUP_MAX_PERIOD] = {};
 
-  // The repetitions of the `period` blocks from `at`.
+  // The repetitions of the `period` blocks from `at`, or some number below
+  // STRIP_GROUP_MIN_REPS when there are fewer.
   size_t repetitions(size_t at, uint32_t period) {
     size_t& end = ends[period - 1];
+    // Without the block's shape again one period and the fewest
+    // repetitions' periods later, no pattern that long starts here: not
+    // looked at further (the end is moved on when asked next).
+    const size_t far = at + (STRIP_GROUP_MIN_REPS - 1) * period;
+    if (end <= at && (far >= shapes.size() || shapes[far] != shapes[at] || shapes[at + period] != shapes[at]))
+      return 1;
     if (end < at) end = at;
     while (end + period < shapes.size() && shapes[end] && shapes[end] == shapes[end + period]) ++end;
     return (end - at) / period + 1;

@@ -9,6 +9,7 @@
 #include "engine/equations/interp_strips.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -73,7 +74,7 @@ void strip_block_deleter::operator()(strip_block* b) const { delete b; }
 
 namespace {
 
-int arity(uint32_t op) {
+constexpr int arity(uint32_t op) {
   switch (op) {
 #define STRIP_ARITH_ARITY(name, sym) case OP_##name:
     FAST_ARITH(STRIP_ARITH_ARITY)
@@ -629,43 +630,50 @@ size_t strip_group_blocks(const strip_group& g) { return g.reps * g.period; }
 
 namespace {
 
+// How the shape key takes each instruction: its code and, for some, the
+// operand that follows it (the same in every block of one shape); the cells
+// and offsets that differ from block to block are stepped over.
+enum shape_step : uint8_t { SHAPE_NONE, SHAPE_END, SHAPE_ONE, SHAPE_OWN_OPERAND, SHAPE_SHARED_OPERAND };
+constexpr auto shape_steps = [] {
+  std::array<uint8_t, 256> t{};
+  for (uint32_t op = 0; op < t.size(); ++op)
+    if (arity(op)) t[op] = SHAPE_ONE;
+  t[OP_END] = SHAPE_END;
+  t[OP_FLEX_HOLD] = SHAPE_ONE;
+  for (uint32_t op : {OP_LOAD, OP_TARGET, OP_ADD_OFFSET}) t[op] = SHAPE_OWN_OPERAND;
+  for (uint32_t op : {OP_CONST, OP_IF, OP_AND, OP_OR, OP_DIV_GUARD, OP_DIV_OR_ZERO, OP_JUMP})
+    t[op] = SHAPE_SHARED_OPERAND;
+  return t;
+}();
+
 // The shape key of a scalar block (scalar_block_shape), and the instruction
 // before its end.
 uint64_t shape_walk(const run_arena& ar, uint32_t block, uint32_t* last) {
   const uint32_t* A = ar.words;
-  if (block >= ar.size || A[block] != 0) return 0;
+  const uint32_t size = ar.size;
+  if (block >= size || A[block] != 0) return 0;
   uint64_t key = 1469598103934665603ull;
-  auto mix = [&](uint32_t word) { key = (key ^ word) * 1099511628211ull; };
-  for (uint32_t at = block + 1; at < ar.size;) {
+  for (uint32_t at = block + 1; at < size;) {
     const uint32_t op = A[at];
-    mix(op);
-    if (op != OP_END) *last = op;
-    switch (op) {
-      case OP_END:
+    key = (key ^ op) * 1099511628211ull;
+    switch (op < shape_steps.size() ? shape_steps[op] : uint8_t{SHAPE_NONE}) {
+      case SHAPE_END:
         return key | 1;
-      case OP_FLEX_HOLD:
+      case SHAPE_ONE:
         at += 1;
-        continue;
-      case OP_LOAD:
-      case OP_TARGET:
-      case OP_ADD_OFFSET:
-        at += 2;  // the cells and offsets differ from block to block
-        continue;
-      case OP_CONST:
-      case OP_IF:
-      case OP_AND:
-      case OP_OR:
-      case OP_DIV_GUARD:
-      case OP_DIV_OR_ZERO:
-      case OP_JUMP:
-        if (at + 1 >= ar.size) return 0;
-        mix(A[at + 1]);
+        break;
+      case SHAPE_OWN_OPERAND:
         at += 2;
-        continue;
+        break;
+      case SHAPE_SHARED_OPERAND:
+        if (at + 1 >= size) return 0;
+        key = (key ^ A[at + 1]) * 1099511628211ull;
+        at += 2;
+        break;
       default:
-        if (!arity(op)) return 0;
-        at += 1;
+        return 0;
     }
+    *last = op;
   }
   return 0;
 }
@@ -679,33 +687,155 @@ uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
 
 namespace {
 
-// Checks the blocks of one repetition against what the group's earlier
-// blocks read and write, in the list's order, and marks them: a block may
+// The marks of one preparation over the arena's writable cells: a block may
 // read a cell of the group only once a block of an earlier column has
 // written it, and may write a cell nobody read or wrote before.
-bool repetition_fits(const run_arena& ar, std::vector<strip_block>& columns, size_t rep, strip_group_marks& marks) {
-  auto index = [&](uint32_t cell, uint32_t* at) {
-    if (cell < ar.cells_begin || cell >= ar.cells_end) return false;
-    *at = cell - ar.cells_begin;
-    return true;
-  };
-  for (size_t c = 0; c < columns.size(); ++c) {
-    const strip_block& b = columns[c];
-    uint32_t at = 0;
-    for (const strip_node& n : b.nodes) {
-      if (n.kind != strip_node::CELL || !index(n.at[rep], &at)) continue;
-      if (marks.writer[at] >= int8_t(c)) return false;
-      if (!marks.read[at]) {
-        marks.read[at] = 1;
-        marks.touched.push_back(at);
-      }
+struct group_marking {
+  const run_arena& ar;
+  strip_group_marks& marks;
+
+  // A cell column `c` reads; false when it may not.
+  bool read(uint32_t cell, uint32_t c) {
+    if (cell < ar.cells_begin || cell >= ar.cells_end) return true;
+    const uint32_t at = cell - ar.cells_begin;
+    if (marks.writer[at] >= int8_t(c)) return false;
+    if (!marks.read[at]) {
+      marks.read[at] = 1;
+      marks.touched.push_back(at);
     }
-    if (!index(b.targets[rep], &at)) return false;
+    return true;
+  }
+  // The target of column `c`, after its reads.
+  bool write(uint32_t cell, uint32_t c) {
+    if (cell < ar.cells_begin || cell >= ar.cells_end) return false;
+    const uint32_t at = cell - ar.cells_begin;
     if (marks.writer[at] >= 0 || marks.read[at]) return false;
     marks.writer[at] = int8_t(c);
     marks.touched.push_back(at);
+    return true;
   }
-  return true;
+};
+
+// Checks the block a column walked for repetition `rep` against what the
+// group's earlier blocks read and write, in the list's order, and marks it.
+bool column_fits(group_marking& m, const strip_block& b, size_t rep, uint32_t c) {
+  for (const strip_node& n : b.nodes)
+    if (n.kind == strip_node::CELL && !m.read(n.at[rep], c)) return false;
+  return m.write(b.targets[rep], c);
+}
+
+}  // namespace
+
+namespace {
+
+// What a column's later blocks must repeat of its first one, found from the
+// first block's words once the walk built its nodes: every word the same but
+// the cells loaded, the target and the element offsets, which say only where
+// an element reads and writes. A later block that repeats them would walk to
+// the same nodes, so its addresses are read straight from those words.
+struct column_words {
+  enum kind_t : uint8_t { OFFSET, LOAD, TARGET };
+  struct own_word {
+    uint32_t at;  // position after the block's loop count
+    kind_t kind;
+    uint32_t node;  // a LOAD's cell node
+  };
+  const uint32_t* first = nullptr;
+  uint32_t length = 0;  // up to and including the end
+  std::vector<uint32_t> shared;  // per word: all ones where it is the column's, 0 where the block's own
+  std::vector<own_word> own;
+};
+
+// The words of the walked block at `first` (built into `b`); false for one
+// whose words do not step as a scalar group's do (a mask's test depends on
+// more than the words: such a block is walked at every repetition).
+bool find_column_words(const uint32_t* first, const uint32_t* limit, const strip_block& b, column_words& out) {
+  out.first = first;
+  out.own.clear();
+  size_t cell = 0;
+  auto next_cell = [&](uint32_t* node) {
+    while (cell < b.nodes.size() && b.nodes[cell].kind != strip_node::CELL) ++cell;
+    if (cell == b.nodes.size()) return false;
+    *node = uint32_t(cell++);
+    return true;
+  };
+  for (const uint32_t* pc = first; pc < limit;) {
+    const uint32_t at = uint32_t(pc - first);
+    switch (*pc) {
+      case OP_END:
+        out.length = at + 1;
+        out.shared.assign(out.length, ~uint32_t{0});
+        for (const column_words::own_word& o : out.own) out.shared[o.at] = 0;
+        return true;
+      case OP_ADD_OFFSET:
+        out.own.push_back({at + 1, column_words::OFFSET, 0});
+        break;
+      case OP_TARGET:
+        out.own.push_back({at + 1, column_words::TARGET, 0});
+        break;
+      case OP_LOAD: {
+        uint32_t node = 0;
+        if (!next_cell(&node)) return false;
+        out.own.push_back({at + 1, column_words::LOAD, node});
+        break;
+      }
+      case OP_CONST:
+      case OP_IF:
+      case OP_AND:
+      case OP_OR:
+      case OP_DIV_GUARD:
+      case OP_DIV_OR_ZERO:
+      case OP_JUMP:
+        break;
+      case OP_FLEX_HOLD:
+        pc += 1;
+        continue;
+      default:
+        if (!arity(*pc)) return false;
+        pc += 1;
+        continue;
+    }
+    pc += 2;
+  }
+  return false;
+}
+
+// The addresses of a later block of column `c` (its words after the loop
+// count at `w`), as the walk would append them, checked and marked as
+// column_fits does; false when a word the column shares differs or the
+// block does not fit.
+bool repeat_column_words(const column_words& cw, const uint32_t* w, strip_block& b, group_marking& m, uint32_t c) {
+  const uint32_t* first = cw.first;
+  const uint32_t* shared = cw.shared.data();
+  uint32_t differ = 0;
+  for (uint32_t k = 0; k < cw.length; ++k) differ |= (w[k] ^ first[k]) & shared[k];
+  if (differ) return false;
+  int32_t off = 0;
+  uint32_t target = 0;
+  int32_t element = 0;
+  for (const column_words::own_word& o : cw.own) {
+    const uint32_t word = w[o.at];
+    switch (o.kind) {
+      case column_words::OFFSET:
+        off += int32_t(word);
+        break;
+      case column_words::LOAD: {
+        const uint32_t cell = word + uint32_t(off);
+        b.nodes[o.node].at.push_back(cell);
+        if (!m.read(cell, c)) return false;
+        off = 0;
+        break;
+      }
+      case column_words::TARGET:
+        target = word + uint32_t(off);
+        element = off;
+        off = 0;
+        break;
+    }
+  }
+  b.targets.push_back(target);
+  b.elements.push_back(element);
+  return m.write(target, c);
 }
 
 }  // namespace
@@ -723,6 +853,9 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
   strip_group_ptr g(new strip_group);
   g->columns.resize(period);
   std::vector<int> stack;
+  column_words words[STRIP_GROUP_MAX_PERIOD];
+  bool repeated[STRIP_GROUP_MAX_PERIOD] = {};
+  group_marking m{ar, marks};
   size_t rep = 0;
   for (; rep < reps; ++rep) {
     bool walked = true;
@@ -730,11 +863,26 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
       const uint32_t block = blocks[rep * period + c];
       strip_block& b = g->columns[c];
       bool excluded = false;
-      walked = block < ar.size && A[block] == 0 &&
-               walk_element(ar, A + block + 1, nullptr, 0, rep == 0, true, b, stack, &excluded) &&
-               (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
+      if (block >= ar.size || A[block] != 0) {
+        walked = false;
+      } else if (repeated[c]) {
+        // The first block's words, compared, stand for its walk.
+        walked = ar.size - block - 1 >= words[c].length && repeat_column_words(words[c], A + block + 1, b, m, c);
+      } else {
+        walked = walk_element(ar, A + block + 1, nullptr, 0, rep == 0, true, b, stack, &excluded) &&
+                 column_fits(m, b, rep, c);
+        if (walked && rep == 0) {
+          repeated[c] = find_column_words(A + block + 1, A + ar.size, b, words[c]);
+          const size_t room = std::min(reps, STRIP_ADDRESS_LIMIT / (b.nodes.size() + 1));
+          for (strip_node& n : b.nodes)
+            if (n.kind == strip_node::CELL) n.at.reserve(room);
+          b.targets.reserve(room);
+          b.elements.reserve(room);
+        }
+      }
+      walked = walked && (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
     }
-    if (!walked || !repetition_fits(ar, g->columns, rep, marks)) break;
+    if (!walked) break;
   }
   for (uint32_t at : marks.touched) {
     marks.writer[at] = -1;

@@ -12,3 +12,7 @@ void set_declared_range(model_db model, int32_t variable, float minimum, float m
 // The declared bounds, NA where none; false when the variable declares
 // neither (or is no variable of the model).
 bool declared_range(model_db model, int32_t variable, float* minimum, float* maximum);
+// Whether the record `w` (a variable's record) holds a bound in either word:
+// a record without one declares no range, so a walk over every variable can
+// pass it by without declared_range's checks.
+inline bool record_holds_bound(const uint32_t* w) { return (w[VR_WORD_12] | w[VR_WORD_13]) != 0; }

@@ -102,8 +102,12 @@ void gather_ranged_slots() {
   const std::vector<uint8_t>& kinds = model_parts_of(sim_model)->slot_kinds;
   const int32_t count = variable_count(sim_model);
   const int32_t* list = variable_list(sim_model);
+  // The model's own ranges are read from the records: most variables hold
+  // no bound, and are passed by at a glance.
+  const uint32_t* own_records = sim_declared_range == model_declared_range ? hblock_words(sim_model) : nullptr;
   for (int32_t n = 0; n < count; ++n) {
     int32_t v = list[n];
+    if (own_records && !record_holds_bound(own_records + v)) continue;
     uint8_t kind = var_kind_of(sim_model, v);
     if (kind == 0 || kind > 25 || kind == KIND_TIME_BASE) continue;
     float minimum = na_value(), maximum = na_value();

@@ -121,6 +121,19 @@ const group_case GROUP_CASES[] = {
        return out;
      },
      nullptr},
+    // Element offsets before the target and a load, as code reaching into
+    // a subscripted variable writes them: each block's own, folded into the
+    // cells it writes and reads.
+    {"OffsetsInEachBlock",
+     [] {
+       std::vector<std::string> out;
+       for (uint32_t k = 0; k < GROUP_REPS; ++k)
+         out.push_back("ADD_OFFSET " + std::to_string(k) + "; TARGET " + value_cell(20) + "; LOAD " +
+                       value_cell(1 + k) + "; ADD_OFFSET " + std::to_string(k) + "; LOAD " + value_cell(40) +
+                       "; MUL");
+       return out;
+     },
+     nullptr},
     // Choices inside a repeated shape: both parts computed, each block
     // taking its own.
     {"ChoicesInEachBlock",
@@ -133,6 +146,13 @@ const group_case GROUP_CASES[] = {
      },
      [](test_arena& a) { a.value(1 + 3) = 0; }},
 };
+
+const group_case& case_named(const std::string& name) {
+  for (const group_case& c : GROUP_CASES)
+    if (name == c.name) return c;
+  ADD_FAILURE() << name;
+  return GROUP_CASES[0];
+}
 
 struct group_fault {
   uint32_t target;
@@ -247,6 +267,64 @@ TEST_F(StripGroupsTest, GroupsRunAsTheBlocksOneAfterAnother) {
 TEST_F(StripGroupsTest, AFaultThatAbandonsTheRunStopsAtTheSameBlock) {
   group_throw_at_fault = true;
   for (const group_case& c : GROUP_CASES) expect_equal(c);
+}
+
+// Where groups form: a group holds the repetitions from its first block up
+// to the first that reads a cell too early or writes one twice, and only
+// when at least STRIP_GROUP_MIN_REPS of them fit.
+TEST_F(StripGroupsTest, GroupsEndAtTheFirstRepetitionThatDoesNotFit) {
+  struct found {
+    size_t at;
+    size_t blocks;
+  };
+  struct extent_case {
+    const char* name;
+    std::function<std::vector<std::string>()> blocks;
+    std::vector<found> groups;
+  };
+  // Each block writes cell 20 + k from cell 1 + k, but the one of
+  // repetition `late` reads what an earlier block of its column wrote.
+  auto reading_back_at = [](uint32_t late) {
+    return [late] {
+      std::vector<std::string> out;
+      for (uint32_t k = 0; k < GROUP_REPS; ++k)
+        out.push_back("TARGET " + value_cell(20 + k) + "; LOAD " + value_cell(k == late ? 20 : 1 + k) + "; CONST 2; MUL");
+      return out;
+    };
+  };
+  const extent_case cases[] = {
+      {"OneShape", case_named("OneShape").blocks, {{0, GROUP_REPS}}},
+      {"TwoShapesInTurn", group_chain_links, {{0, 2 * GROUP_REPS}}},
+      {"ReadsTheRepetitionBefore", case_named("ReadsTheRepetitionBefore").blocks, {}},
+      {"ReadsBackAtTheNinth", reading_back_at(9), {{0, 9}}},
+      // Too few before it; from the second block on the cell it reads is
+      // written before the group.
+      {"ReadsBackAtTheSeventh", reading_back_at(7), {{1, GROUP_REPS - 1}}},
+      {"OffsetsInEachBlock", case_named("OffsetsInEachBlock").blocks, {{0, GROUP_REPS}}},
+      // The tenth block writes the cell the first one wrote.
+      {"WritesACellTwice",
+       [] {
+         std::vector<std::string> out;
+         for (uint32_t k = 0; k < GROUP_REPS; ++k)
+           out.push_back("TARGET " + value_cell(k == 9 ? 20 : 20 + k) + "; LOAD " + value_cell(1 + k) + "; CONST 2; MUL");
+         return out;
+       },
+       {{0, 9}}},
+  };
+  for (const extent_case& c : cases) {
+    test_arena arena;
+    for (std::vector<uint32_t>& other : segment_lists) other.clear();
+    std::vector<uint32_t>& list = segment_lists[SEG_AUX];
+    for (const std::string& code : c.blocks()) list.push_back(arena.add_verified({}, code));
+    segment_lists_changed();
+    const kept_strip_groups kept = find_kept_strip_groups(interp_arena);
+    const auto& groups = kept.lists[SEG_AUX];
+    ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      EXPECT_EQ(groups[i].at, c.groups[i].at) << c.name << ": group " << i;
+      EXPECT_EQ(strip_group_blocks(*groups[i].group), c.groups[i].blocks) << c.name << ": group " << i;
+    }
+  }
 }
 
 // Kept groups are taken back only when every cell they name lies in the
