@@ -29,17 +29,6 @@ const uint32_t* store_record(const uint32_t* w, uint32_t index) {
   return w + index;
 }
 
-bool is_equation_root(uint16_t code) {
-  switch (code) {
-    case 5: case 6: case 8: case 11: case 12: case 15: case 17: case 22: case 23: case 24: case 26: case 27:
-    case 28: case 29: case 65: case 70: case 74: case 77: case 87: case NC_RANGE_DEFINITION:
-    case NC_RANGE_EQUIVALENCE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The walk below reads the class of each code from a table (it visits every
 // node of every chain a pass checks).
 struct code_class_table {
@@ -89,30 +78,9 @@ bool view_of(model_db model, int32_t variable, uint32_t record, const std::vecto
   const uint8_t mark = load_checked && record < load_checked->size() ? (*load_checked)[record] : 0;
   const bool bounded = (mark & ~EXPR_RECORD_LOAD_WALKED) == EXPR_RECORD_LOAD_CHECKED;
   if (!bounded && !expr_check_record(words, size)) return false;
-  equation_view v;
-  v.record = record;
-  v.span = {words, size};
-  const expr_node* first = expr_root(v.span.record);
-  if (!(bounded && (mark & EXPR_RECORD_LOAD_WALKED)) && !nodes_sound(hblock_words(model), first, 0)) return false;
-  v.raw_root = first;
-  while (v.raw_root && node_code(v.raw_root) == NC_COMMENT) v.raw_root = node_next_sibling_in(v.span, v.raw_root);
-  v.root = skip_passthrough_nodes_in(v.span, first);
-  if (!v.raw_root || !v.root) return false;
-  v.code = node_code(v.root);
-  if (!is_equation_root(v.code)) return false;
-  if (v.code == NC_RANGE_DEFINITION || v.code == NC_RANGE_EQUIVALENCE) {
-    if (node_symbol(v.root) != variable) return false;
-    v.left = v.root;
-  } else {
-    v.left = node_first_child_in(v.span, v.root);
-    const expr_node* named = v.left;
-    if (named && node_code(named) == NC_EXCEPT) named = node_first_child_in(v.span, named);
-    if (!named || (node_code(named) != NC_REFERENCE && node_code(named) != NC_SUBSCRIPTED)) return false;
-    if (node_symbol(named) != variable) return false;
-  }
-  v.right = node_next_sibling_in(v.span, v.root);
-  *out = v;
-  return true;
+  if (!(bounded && (mark & EXPR_RECORD_LOAD_WALKED)) && !nodes_sound(hblock_words(model), expr_root(words), 0))
+    return false;
+  return expr_equation_view(words, size, record, variable, out);
 }
 
 // The chain from `variable`'s first record into `list`, each record checked
@@ -144,18 +112,11 @@ bool check_chain(model_db model, int32_t variable, std::vector<equation_view>& l
   return true;
 }
 
-// The views a pass has checked, by variable, while an equation_check_scope
-// lives. One is kept while the variable's first record, the store's
-// generation and the first record's place in the store stay what they were
-// when it was checked; anything else checks the chain again.
-struct kept_views {
-  uint32_t head = 0;
-  uint32_t generation = 0;
-  bool made = false;  // false: nothing kept
-  bool sound = false;
-  uint32_t count = 0;
-  const equation_view* views = nullptr;
-};
+// The views a pass has checked, by variable (equation_chain), while an
+// equation_check_scope lives. One is kept while the variable's first record,
+// the store's generation and the first record's place in the store stay
+// what they were when it was checked; anything else checks the chain again.
+using kept_views = equation_chain;
 
 // Where kept views live: blocks that are never moved or grown once made, so
 // a view handed out stays where it is, unchanged, until the pass lets go of
@@ -172,6 +133,11 @@ class view_blocks {
     const size_t at = block.size();
     block.insert(block.end(), list.begin(), list.end());
     return block.data() + at;
+  }
+  // Takes `views` whole as a block of its own; where they now live.
+  const equation_view* adopt(std::vector<equation_view>&& views) {
+    blocks_.insert(blocks_.begin(), std::move(views));
+    return blocks_.front().data();
   }
   void clear() { std::vector<std::vector<equation_view>>().swap(blocks_); }
 
@@ -200,6 +166,17 @@ struct view_memo {
 
 thread_kept<view_memo> thread_memo;
 
+// A fresh memo takes the views the load's check of the model's file made
+// (while no store has changed since), for every chain they cover: those
+// chains are not checked again.
+void take_loaded_views(view_memo& memo, model_db model) {
+  loaded_equation_views loaded;
+  if (!expr_take_load_views(model, &loaded)) return;
+  // Moved whole: the chains point into the views where they are.
+  memo.blocks.adopt(std::move(loaded.views));
+  memo.kept = std::move(loaded.chains);
+}
+
 }  // namespace
 
 equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_on(hand_on) {
@@ -215,6 +192,7 @@ equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_
     memo.handed_on = false;
     if (!taken) memo.let_go();
     memo.model = model;
+    if (!taken) take_loaded_views(memo, model);
   }
   active = true;
 }
@@ -249,37 +227,58 @@ namespace {
   return memo.kept[at];
 }
 
-[[gnu::noinline]] void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views& kept,
-                                    uint32_t head, uint32_t generation) {
+void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views& kept, uint32_t head,
+                  uint32_t generation) {
   // New room: holders of the old views keep theirs.
   kept.sound = check_chain(model, variable, memo.scratch);
   kept.views = memo.blocks.keep(memo.scratch);
   kept.count = static_cast<uint32_t>(memo.scratch.size());
   kept.head = head;
   kept.generation = generation;
-  kept.made = true;
+  kept.variable = variable;
 }
 
-}  // namespace
-
-equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
+// Every look-up but the usual one: with no pass, or a chain not kept yet or
+// changed since it was kept.
+[[gnu::noinline]] equation_list checked_equations(model_db model, int32_t variable, bool* sound) {
   if (sound) *sound = true;
   // The model's words, found once for the checks below.
   const uint32_t* w = hblock_words(model);
   if (!model_record_at(w, variable)) return {};
   view_memo& memo = thread_memo.get();
-  if (memo.depth == 0 || memo.model != model) [[unlikely]]
-    return unkept_equations(model, variable, sound);
+  if (memo.depth == 0 || memo.model != model) return unkept_equations(model, variable, sound);
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   kept_views& kept = at < memo.kept.size() ? memo.kept[at] : kept_slot(memo, at);
   const uint32_t head = w[static_cast<uint32_t>(variable) + VR_EQUATION];
   const uint32_t generation = expr_store_generation();
-  bool fresh = kept.made && kept.generation == generation && kept.head == head &&
+  bool fresh = kept.variable == variable && kept.generation == generation && kept.head == head &&
                (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), head));
-  if (!fresh) [[unlikely]]
-    keep_checked(memo, model, variable, kept, head, generation);
+  if (!fresh) keep_checked(memo, model, variable, kept, head, generation);
   if (sound) *sound = kept.sound;
   return equation_list(kept.views, kept.count);
+}
+
+}  // namespace
+
+equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
+  // The usual look-up: views this pass kept for the variable's record (it
+  // was a record when they were kept, and records stay), with the store's
+  // generation, the chain's first record and that record's place unchanged.
+  const view_memo& memo = thread_memo.get();
+  const uint32_t* w = hblock_words(model);
+  const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (memo.depth > 0 && memo.model == model && at < memo.kept.size() && w) [[likely]] {
+    const kept_views& kept = memo.kept[at];
+    const uint32_t v = static_cast<uint32_t>(variable);
+    if (kept.variable == variable && uint64_t{v} + VAR_RECORD_WORDS <= w[HBLOCK_USED_WORD] &&
+        kept.generation == expr_store_generation() && w[v + VR_EQUATION] == kept.head &&
+        (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), kept.head)))
+        [[likely]] {
+      if (sound) *sound = kept.sound;
+      return equation_list(kept.views, kept.count);
+    }
+  }
+  return checked_equations(model, variable, sound);
 }
 
 bool variable_has_equations(model_db model, int32_t variable) {

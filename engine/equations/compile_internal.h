@@ -7,20 +7,8 @@
 #include <vector>
 
 #include "engine/equations/compile_model.h"
+#include "engine/foundation/equation_view.h"
 #include "engine/foundation/expr.h"
-
-// One equation of a variable, checked sound: its span, its root past the
-// pass-through nodes (or only past comment nodes: `raw_root`), left and right
-// sides.
-struct equation_view {
-  uint32_t record = 0;
-  expr_span span{};
-  const expr_node* raw_root = nullptr;  // past comment nodes only
-  const expr_node* root = nullptr;      // past every pass-through node
-  uint16_t code = 0;                    // code of `root`
-  const expr_node* left = nullptr;
-  const expr_node* right = nullptr;
-};
 
 // A variable's checked equations, read only: a pass's kept views, handed
 // out in place without a copy (kept views are never moved or overwritten

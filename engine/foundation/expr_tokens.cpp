@@ -96,6 +96,21 @@ struct token_step_table {
 };
 constexpr token_step_table token_steps;
 
+// The bytes a token of a code with nothing to test takes, code and operand
+// (STEP_NONE, STEP_BYTE, STEP_WORD); 0 for the codes the check looks at
+// (the ending 0, indices and texts). Most tokens are stepped over by this
+// table alone.
+struct token_plain_table {
+  uint8_t bytes[256] = {};
+  constexpr token_plain_table() {
+    for (int code = 1; code < 256; ++code) {
+      const token_step step = token_steps.of[code];
+      bytes[code] = step == STEP_NONE ? 1 : step == STEP_BYTE ? 2 : step == STEP_WORD ? 5 : 0;
+    }
+  }
+};
+constexpr token_plain_table token_plain;
+
 // read_token's steps, token after token, to the ending 0: false at the end
 // of the bytes, at an operand or text that would run past them, or at an
 // index `index_sound` refuses.
@@ -105,6 +120,13 @@ bool check_tokens(const uint8_t* bytes, uint32_t length, F&& index_sound) {
   for (;;) {
     if (at >= length) return false;
     const uint8_t code = bytes[at];
+    if (const uint32_t plain = token_plain.bytes[code]) {
+      // A code, a byte or a word, none of them tested: ends inside the
+      // bytes, or the string is cut short (the steps below, taken at once).
+      if (plain > length - at) return false;
+      at += plain;
+      continue;
+    }
     if (code == 0) return true;
     const uint32_t next = at + 1;
     switch (token_steps.of[code]) {

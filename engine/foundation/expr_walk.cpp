@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/equation_view.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/expr_tree_check.h"
 #include "engine/foundation/memory_internal.h"
@@ -111,6 +112,7 @@ struct load_checked_records {
   model_db model = 0;
   uint32_t generation = 0;
   std::vector<uint8_t> marks;
+  loaded_equation_views views;
 };
 thread_kept<load_checked_records> load_checked;
 
@@ -121,6 +123,22 @@ void expr_keep_load_checked(model_db model, std::vector<uint8_t>&& marks) {
   kept.model = model;
   kept.generation = expr_store_generation();
   kept.marks = std::move(marks);
+  kept.views = {};
+}
+
+void expr_keep_load_views(model_db model, loaded_equation_views&& views) {
+  load_checked_records& kept = load_checked.get();
+  if (kept.model == model && kept.generation == expr_store_generation() && !kept.marks.empty())
+    kept.views = std::move(views);
+}
+
+bool expr_take_load_views(model_db model, loaded_equation_views* out) {
+  if (!expr_load_checked(model)) return false;
+  load_checked_records& kept = load_checked.get();
+  if (kept.views.chains.empty()) return false;
+  *out = std::move(kept.views);
+  kept.views = {};
+  return true;
 }
 
 const std::vector<uint8_t>* expr_load_checked(model_db model) {
@@ -136,6 +154,7 @@ void expr_forget_load_checked() {
   load_checked_records& kept = load_checked.get();
   kept.model = 0;
   std::vector<uint8_t>().swap(kept.marks);
+  kept.views = {};
 }
 
 const uint32_t* expr_record(model_db model, uint32_t index) { return expr_record_mut(model, index); }

@@ -3,9 +3,11 @@
 // (or a variable record) before anything follows it.
 #include <vector>
 
+#include "engine/foundation/equation_view.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/expr_checks.h"
 #include "engine/foundation/expr_tree_check.h"
+#include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_file_internal.h"
 
 namespace {
@@ -87,6 +89,12 @@ struct model_stores {
   // Whether every node of the record being checked passes the chain check's
   // walk (set by the node check as it goes).
   bool walk_sound = true;
+  // The views of the chains found whole, for the pass that follows (made
+  // only when it is to have them).
+  bool make_views = false;
+  loaded_equation_views views;
+  const uint32_t* equation_words = nullptr;
+  uint32_t equation_capacity = 0;
 };
 
 // A token string must end with its 0 inside its item, every operand and text
@@ -161,6 +169,59 @@ bool equations_sound(model_stores& s, uint32_t first) {
   return sound;
 }
 
+// The views of `variable`'s chain from `head`, which passed equations_sound:
+// kept when every record of it passed the chain check's walk here and is an
+// equation of the variable, as the chain check would find them; any other
+// chain is left to the chain check.
+void finish_views(model_stores& s, int32_t variable, uint32_t head) {
+  std::vector<equation_view>& views = s.views.views;
+  const size_t start = views.size();
+  const uint32_t* w = s.equation_words;
+  const uint32_t capacity = s.equation_capacity;
+  const size_t items = s.equation_state.size();
+  bool whole = true;
+  // The chain has no circle (equations_sound found none); the bound keeps
+  // the walk finite whatever it found.
+  for (uint32_t index = head, steps = 0; index != 0; ++steps) {
+    // The item ends inside the store, as the chain check asks.
+    whole = steps < items && index < items && s.equation_state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED) &&
+            index >= CB_FIRST_ITEM && index < capacity &&
+            uint64_t{index} + (uint64_t{cb_size(w, index)} + 3) / 4 <= capacity;
+    if (!whole) break;
+    equation_view& v = views.emplace_back();
+    whole = expr_equation_view_with(w + index, cb_size(w, index), index, variable, &v, expr_step_in_walked);
+    if (!whole) break;
+    index = expr_next_record(w + index);
+  }
+  if (!whole) {
+    views.resize(start);
+    return;
+  }
+  const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at >= s.views.chains.size()) {
+    views.resize(start);
+    return;
+  }
+  equation_chain& chain = s.views.chains[at];
+  chain.variable = variable;
+  chain.head = head;
+  chain.sound = true;
+  chain.count = static_cast<uint32_t>(views.size() - start);
+}
+
+// Each kept chain's place in the views, once they are all made (in the
+// order of the chains, which is the order of the records).
+void place_views(loaded_equation_views& made) {
+  const uint32_t generation = expr_store_generation();
+  size_t first = 0;
+  for (equation_chain& chain : made.chains) {
+    if (chain.variable == 0) continue;
+    chain.generation = generation;
+    chain.views = chain.count ? made.views.data() + first : nullptr;
+    first += chain.count;
+  }
+}
+
 // The first fault of a variable record, or null. References into the
 // equation and token stores are dropped when those were not loaded.
 const char* record_fault(model_stores& s, int32_t index) {
@@ -171,6 +232,8 @@ const char* record_fault(model_stores& s, int32_t index) {
     record[VR_EQUATION] = 0;
   else if (!equations_sound(s, record[VR_EQUATION]))
     return "a variable's equations";
+  else if (s.make_views)
+    finish_views(s, index, record[VR_EQUATION]);
   if (!s.tokens.present())
     record[VR_TOKENS] = 0;
   else if (record[VR_TOKENS] != 0 && !token_string_sound(s, record[VR_TOKENS]))
@@ -193,6 +256,15 @@ const char* record_fault(model_stores& s, int32_t index) {
 bool check_model_contents(model_load& load) {
   model_db model = load.model;
   model_stores stores(model);
+  stores.make_views = load.keep_checked_records && stores.equations.items();
+  if (stores.make_views) {
+    // Room for every record's view and every variable's chain, made once.
+    const uint32_t records = hblock_words(model)[HBLOCK_USED_WORD] / VAR_RECORD_WORDS + 1;
+    stores.views.views.reserve(records);
+    stores.views.chains.resize(records);
+    stores.equation_words = hblock_words(model_word_of(model, MDB_EQUATIONS));
+    stores.equation_capacity = stores.equation_words ? stores.equation_words[HB_CAPACITY_WORD] : 0;
+  }
   const char* fault = nullptr;
   for_each_record_slot(model, [&](int32_t index) {
     if (!fault) fault = record_fault(stores, index);
@@ -206,7 +278,10 @@ bool check_model_contents(model_load& load) {
   // The chain checks of the pass that follows walk these records again
   // unless they know the walk above passed (each record's room there is its
   // item's size, as they read it).
-  if (load.keep_checked_records && stores.equations.items())
+  if (stores.make_views) {
     expr_keep_load_checked(model, std::move(stores.equation_state));
+    place_views(stores.views);
+    expr_keep_load_views(model, std::move(stores.views));
+  }
   return true;
 }
