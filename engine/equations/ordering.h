@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/equations/compile_internal.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/model_db.h"
 
@@ -108,6 +109,49 @@ void compile_ordering_sweeps(model_db model);
 extern void (*ordering_item_observer)(model_db model, int32_t variable, int32_t slot);
 
 // ---- internals shared by the ordering files ----
+
+// What the ordering keeps for a whole set-up. Phase after phase the sweeps
+// order the same variables over the same equations: each variable's
+// equations are looked up once (the first time the ordering needs them),
+// the variable list is read once, and each part of an equation that a
+// whole variable's walk orders is walked once, its finds (the variables it
+// names, in the walk's order) read after that. An element's walk depends on
+// its loops and is walked every time.
+struct ordering_found {
+  const expr_node* node = nullptr;  // the part walked
+  uint32_t first = 0;               // in ordering_memo::found
+  uint32_t count = 0;
+};
+constexpr uint32_t ORDERING_PARTS = 3;  // parts kept an equation; more are walked each time
+
+// A variable's equations for the set-up, and where the finds of each one's
+// parts are kept (ORDERING_PARTS an equation from `parts`).
+struct ordering_views {
+  const equation_view* views = nullptr;
+  uint32_t count = 0;
+  uint32_t parts = 0;
+  const equation_view* begin() const { return views; }
+  const equation_view* end() const { return views + count; }
+  bool empty() const { return count == 0; }
+  const equation_view& operator[](uint32_t i) const { return views[i]; }
+};
+
+struct ordering_memo {
+  struct known {
+    const equation_view* views = nullptr;
+    int32_t variable = 0;
+    uint32_t count = 0;
+    uint32_t parts_plus_one = 0;  // 0: not looked up yet
+  };
+  const uint32_t* words = nullptr;  // the model's words (the ordering only changes flags)
+  std::vector<known> variables;     // per record: its index / VAR_RECORD_WORDS
+  std::vector<equation_list> owned; // the lists looked up (one made for a look-up holds its views)
+  std::vector<ordering_found> parts;
+  std::vector<int32_t> found;       // what the walks found, part after part
+  std::vector<int32_t> records;     // the entries of the variable list that are records
+  std::vector<int32_t> listed;      // those of them a sweep visits (not deleted)
+};
+
 struct ordering_context {
   model_db model = 0;
   int run_mode = 0;
@@ -120,8 +164,36 @@ struct ordering_context {
   int32_t sim_anchor = 0;
   std::vector<int32_t> ordered_by_elements;
   std::vector<order_entry>* list = nullptr;  // the list being built
+  ordering_memo memo;
 };
 extern ordering_context ordering;
+
+// Starts the set-up's memo over `model` (the variable list read, nothing
+// looked up yet) and ends it.
+void ordering_memo_start(model_db model);
+void ordering_memo_end();
+// A variable's equations for this set-up (none when `variable` is no record);
+// the look-up after the first is inline.
+ordering_views ordering_equations_first(model_db model, int32_t variable);
+inline ordering_views ordering_equations(model_db model, int32_t variable) {
+  const ordering_memo& memo = ordering.memo;
+  const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at < memo.variables.size()) {
+    const ordering_memo::known& k = memo.variables[at];
+    if (k.parts_plus_one != 0 && k.variable == variable) return {k.views, k.count, k.parts_plus_one - 1};
+  }
+  return ordering_equations_first(model, variable);
+}
+// Clears `bits` in the flags of every variable of the list.
+void ordering_clear_marks(model_db model, uint16_t bits);
+// Orders, for a whole variable, what the part at `node` of equation `index`
+// of `views` uses, as a walk would, from what the part's one walk found.
+void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
+                 int32_t current);
+// Appends the variables a walk for a whole variable would order at `node`,
+// in its order, to `found`.
+void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
+                              std::vector<int32_t>* found);
 
 uint16_t ordering_done_mark();
 bool slot_marked(int32_t slot, uint8_t bits);
@@ -137,7 +209,6 @@ void emit_simultaneous_block(model_db model);
 // The value slots that one element of a block-filling equation (root 65)
 // computes together, the block's first element first; just `slot` for any
 // other equation.
-struct equation_view;
 std::vector<int32_t> mark_element_span(model_db model, int32_t variable, const equation_view& eq, int32_t slot);
 bool in_simultaneous_set(int32_t variable);
 // The name of a variable, or of one element when `slot` names one.

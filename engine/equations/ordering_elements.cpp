@@ -121,12 +121,19 @@ struct reference_walk {
   expr_span span;
   const loop_record* loops;
   int32_t current;  // the variable (whole) or value slot (element) being ordered
+  // Set for a whole variable's walk that only notes what it would order (it
+  // orders nothing, so nothing can stop it half way).
+  std::vector<int32_t>* found = nullptr;
 
   void reference(const expr_node* node) {
     int32_t used = node_symbol(node);
     if (!model_valid_index(model, used)) return;
     uint8_t kind = var_kind_of(model, used);
     if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
+    if (found) {
+      found->push_back(used);
+      return;
+    }
     if (!loops) {
       if (used != current) order_item(model, used, ORDER_WHOLE);
       return;
@@ -172,7 +179,7 @@ struct reference_walk {
 
   void walk(const expr_node* node, int depth) {
     for (; node && depth < MAX_WALK_DEPTH; ++depth) {
-      if (counters_moved()) return;
+      if (!found && counters_moved()) return;
       uint16_t code = node_code(node);
       if (code < NODE_FIRST_OPERAND_CODE) {
         walk(node_first_child_in(span, node), depth + 1);
@@ -220,6 +227,12 @@ void mark_slot(int32_t slot, uint8_t bits, bool on) {
 void order_references(model_db model, const expr_span& span, const uint32_t* node, const loop_record* loops,
                       int32_t current) {
   reference_walk w{model, span, loops, current};
+  w.walk(node, 0);
+}
+
+void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
+                              std::vector<int32_t>* found) {
+  reference_walk w{model, span, nullptr, ORDER_WHOLE, found};
   w.walk(node, 0);
 }
 

@@ -30,7 +30,7 @@ void sweep(model_db model, const Wanted& wanted) {
       for (const int32_t* p = ordering_partial_list; *p; ++p)
         if (model_valid_index(model, *p)) visit(*p);
     } else {
-      for_each_variable(model, visit);
+      for (int32_t v : ordering.memo.listed) visit(v);
     }
   };
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
@@ -46,7 +46,7 @@ void sweep(model_db model, const Wanted& wanted) {
 void start_phase(model_db model, int32_t phase, std::vector<order_entry>* list) {
   ordering_phase = phase;
   ordering.list = list;
-  clear_variable_flags(model, ALL_ORDER_MARKS);
+  ordering_clear_marks(model, ALL_ORDER_MARKS);
   std::fill(ordering.slot_map.begin(), ordering.slot_map.end(), uint8_t(0));
 }
 
@@ -62,16 +62,16 @@ bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
 // releases and the sampled values: a SAMPLE IF TRUE holds its initial value
 // until its condition first holds, so that value is computed at the start
 // whether or not another initial value uses it.
-bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list) {
+bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list, bool auxiliaries_initial) {
   uint8_t kind = var_kind_of(model, v);
   if (v == special_vars.time) return false;
   if (kind == KIND_LEVEL || kind == KIND_INITIAL) return true;
   if (kind != KIND_AUXILIARY) return false;
-  if (model_parts_of(model)->compile.auxiliaries_initial) return true;
+  if (auxiliaries_initial) return true;
   if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
   if (!initial_list || flagged) return false;
   // One look at the equations for both kinds that start in the initial list.
-  for (const equation_view& eq : variable_equations(model, v)) {
+  for (const equation_view& eq : ordering_equations(model, v)) {
     if (!eq.right) continue;
     const uint16_t right = node_code(eq.right);
     if ((eq.code == NC_AUXILIARY_ROOT && right == NC_CALL_160_CODE) ||
@@ -85,7 +85,8 @@ void set_up(model_db model, int run_mode) {
   ordering.model = model;
   ordering.run_mode = run_mode;
   ordering.slot_map.assign(model_parts_of(model)->values.size(), 0);
-  clear_variable_flags(model, ALL_ORDER_MARKS | OF_NEEDED_INITIAL);
+  ordering_memo_start(model);
+  ordering_clear_marks(model, ALL_ORDER_MARKS | OF_NEEDED_INITIAL);
 }
 
 void tear_down() {
@@ -94,12 +95,13 @@ void tear_down() {
   ordering.list = nullptr;
   ordering.sim_set.clear();
   ordering.ordered_by_elements.clear();
+  ordering_memo_end();
   ordering_phase = 0;
   ordering_generation = false;
 }
 
 void push_entry(int32_t v, const equation_view& eq, uint8_t part, int32_t slot, const loop_record* loops) {
-  order_entry e;
+  order_entry& e = ordering.list->emplace_back();
   e.variable = v;
   e.equation = eq.record;
   e.part = part;
@@ -109,7 +111,6 @@ void push_entry(int32_t v, const equation_view& eq, uint8_t part, int32_t slot, 
     e.loop_count = loops->left_count;
     for (int i = 0; i < loops->left_count; ++i) e.positions[i] = loops->left_positions[i];
   }
-  ordering.list->push_back(e);
 }
 
 order_entry equation_entry(int32_t v, uint32_t record, uint8_t part) {
@@ -121,17 +122,17 @@ order_entry equation_entry(int32_t v, uint32_t record, uint8_t part) {
 }
 
 void level_parts(model_db model, std::vector<order_entry>* list, bool integrations) {
-  for_each_variable(model, [&](int32_t v) {
+  for (int32_t v : ordering.memo.listed) {
     uint8_t kind = var_kind_of(model, v);
-    if (kind != KIND_LEVEL && v != special_vars.time) return;
+    if (kind != KIND_LEVEL && v != special_vars.time) continue;
     var_flags_of(model, v) &= static_cast<uint16_t>(~ALL_ORDER_MARKS);
-    for (const equation_view& eq : variable_equations(model, v)) {
+    for (const equation_view& eq : ordering_equations(model, v)) {
       if (eq.code != NC_LEVEL_ROOT || !eq.right) continue;
       uint16_t right = node_code(eq.right);
       bool integ = right == NC_INTEG || right == NC_SINTEG;
       if (integ == integrations) list->push_back(equation_entry(v, eq.record, 0));
     }
-  });
+  }
 }
 
 // The appendix of the auxiliary list: a constraint-testing run computes
@@ -139,13 +140,13 @@ void level_parts(model_db model, std::vector<order_entry>* list, bool integratio
 // the equations of the variable being worked on once more at the end.
 void append_run_mode_equations(model_db model, int run_mode, std::vector<order_entry>* list) {
   if (run_mode == RUN_MODE_CONSTRAINTS) {
-    for_each_variable(model, [&](int32_t v) {
-      if (var_kind_of(model, v) != KIND_CONSTRAINT) return;
-      for (const equation_view& eq : variable_equations(model, v))
+    for (int32_t v : ordering.memo.listed) {
+      if (var_kind_of(model, v) != KIND_CONSTRAINT) continue;
+      for (const equation_view& eq : ordering_equations(model, v))
         if (eq.code == NC_CONSTRAINT_ROOT) list->push_back(equation_entry(v, eq.record, 0));
-    });
+    }
   } else if (run_mode > RUN_MODE_CONSTRAINTS && current_variable > 0 && model_valid_index(model, current_variable)) {
-    for (const equation_view& eq : variable_equations(model, current_variable))
+    for (const equation_view& eq : ordering_equations(model, current_variable))
       list->push_back(equation_entry(current_variable, eq.record, 0));
   }
 }
@@ -156,7 +157,7 @@ int32_t current_variable = 0;
 
 void emit_equations(model_db model, int32_t v, int32_t slot) {
   if (!ordering.list) return;
-  for (const equation_view& eq : variable_equations(model, v)) {
+  for (const equation_view& eq : ordering_equations(model, v)) {
     const uint16_t right = eq.right ? node_code(eq.right) : 0;
     int part = -1;
     if (ordering_phase < 0) {
@@ -174,8 +175,12 @@ void emit_equations(model_db model, int32_t v, int32_t slot) {
       if (ordering_phase == 2 && !ordinary && eq.code != NC_REINITIAL_ROOT) part = -1;
     }
     if (part < 0) continue;
+    if (!is_element_item(slot)) {
+      push_entry(v, eq, uint8_t(part), slot, nullptr);
+      continue;
+    }
     loop_record loops;
-    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    if (!element_loop_record(model, eq.record, slot, v, &loops)) continue;
     push_entry(v, eq, uint8_t(part), slot, &loops);
   }
 }
@@ -200,7 +205,7 @@ void build_execution_lists(model_db model, int run_mode) {
 
   start_phase(model, 0, &out.lists[SEG_TSTEP]);
   if (ordering_partial_list) {
-    for_each_variable(model, [&](int32_t v) { var_flags_of(model, v) |= OF_DONE_RATE; });
+    for (int32_t v : ordering.memo.listed) var_flags_of(model, v) |= OF_DONE_RATE;
     for (const int32_t* p = ordering_partial_list; *p; ++p)
       if (model_valid_index(model, *p)) var_flags_of(model, *p) &= static_cast<uint16_t>(~OF_DONE_RATE);
   }
@@ -225,7 +230,7 @@ void build_execution_lists(model_db model, int run_mode) {
   } else {
     if (var_kind_of(model, initial_time) != KIND_CONSTANT) order_variable(model, initial_time, ORDER_WHOLE);
     if (special_vars.time) {
-      equation_list eqs = variable_equations(model, special_vars.time);
+      const ordering_views eqs = ordering_equations(model, special_vars.time);
       if (!eqs.empty()) out.lists[SEG_INIT_TIME].push_back(equation_entry(special_vars.time, eqs[0].record, 1));
     }
   }
@@ -237,10 +242,11 @@ void build_execution_lists(model_db model, int run_mode) {
   }
 
   ordering.list = &out.lists[SEG_INIT];
-  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, true); });
+  const bool auxiliaries_initial = parts->compile.auxiliaries_initial;
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, true, auxiliaries_initial); });
 
   start_phase(model, 2, &out.lists[SEG_REINIT]);
-  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false); });
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false, auxiliaries_initial); });
   tear_down();
 }
 
@@ -253,6 +259,7 @@ void compile_ordering_sweeps(model_db model) {
   start_phase(model, 0, nullptr);
   sweep(model, [&](int32_t v, bool) { return var_kind_of(model, v) == KIND_AUXILIARY; });
   start_phase(model, 1, nullptr);
-  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false); });
+  const bool auxiliaries_initial = model_parts_of(model)->compile.auxiliaries_initial;
+  sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false, auxiliaries_initial); });
   tear_down();
 }

@@ -3,6 +3,7 @@
 // handling of a cycle where it closes, and the path lines printed as the
 // walk unwinds back to where the cycle began.
 #include <exception>
+#include <optional>
 
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
@@ -31,8 +32,10 @@ constexpr int MSG_UNEXPECTED_EQUATION = 542;
 constexpr int MSG_ORDERING_FAILED = 532;
 constexpr uint16_t SOLVER_CLASS_ABOVE = 11;
 
+// The counts read inline (error_count() reads the same count).
+uint32_t errors() { return message_level_counts[LEVEL_ERROR]; }
 uint32_t& cycle_count() { return message_level_counts[LEVEL_WARNING]; }
-bool counters_moved() { return error_count() != ordering.saved_errors || cycle_count() != ordering.saved_cycles; }
+bool counters_moved() { return errors() != ordering.saved_errors || cycle_count() != ordering.saved_cycles; }
 
 bool is_marked(model_db model, int32_t v, int32_t slot, uint16_t bits) {
   if (is_element_item(slot)) return slot_marked(slot, static_cast<uint8_t>(bits));
@@ -49,13 +52,12 @@ void set_mark(model_db model, int32_t v, int32_t slot, uint16_t bits, bool on) {
 }
 
 bool has_root(model_db model, int32_t v, uint16_t root) {
-  for (const equation_view& eq : variable_equations(model, v))
+  for (const equation_view& eq : ordering_equations(model, v))
     if (eq.code == root) return true;
   return false;
 }
 
-bool kind_is_ordered(model_db model, int32_t v) {
-  uint8_t kind = var_kind_of(model, v);
+bool kind_is_ordered(model_db model, int32_t v, uint8_t kind) {
   if (ordering_phase == 0 && v == special_vars.time) return false;
   bool ordered = kind == KIND_AUXILIARY || kind == KIND_TIME_BASE || ordering.run_mode != 0 ||
                  (ordering_phase != 0 && (kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_DATA));
@@ -68,7 +70,7 @@ bool kind_is_ordered(model_db model, int32_t v) {
 // a later equation changes the state (reported).
 int simultaneous_state(model_db model, int32_t v) {
   int state = 0;
-  for (const equation_view& eq : variable_equations(model, v)) {
+  for (const equation_view& eq : ordering_equations(model, v)) {
     int s = 1;
     if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_SIMULTANEOUS) {
       s = 2;
@@ -156,10 +158,18 @@ const expr_node* second_operand(const equation_view& eq) { return node_next_sibl
 
 // Orders what one equation uses in this phase. False ends the variable's walk
 // without a dependency (an A FUNCTION OF under the partial-run tolerance).
-bool order_equation(model_db model, int32_t v, const equation_view& eq, const loop_record* loops, int32_t current) {
-  auto walk = [&](const expr_node* node) {
-    if (node) order_references(model, eq.span, node, loops, current);
+bool order_equation(model_db model, int32_t v, const ordering_views& views, uint32_t index,
+                    const loop_record* loops, int32_t current) {
+  const equation_view& eq = views[index];
+  // A whole variable's walk of a part is read from the part's one walk.
+  auto walk_as = [&](const expr_node* node, int32_t user) {
+    if (!node) return;
+    if (loops)
+      order_references(model, eq.span, node, loops, user);
+    else
+      order_found(model, views, index, node, user);
   };
+  auto walk = [&](const expr_node* node) { walk_as(node, current); };
   const uint16_t right = eq.right ? node_code(eq.right) : 0;
   if (ordering_phase < 0) {
     if (eq.code == NC_ASSIGN_ONCE_ROOT) walk(eq.right);
@@ -177,9 +187,9 @@ bool order_equation(model_db model, int32_t v, const equation_view& eq, const lo
     case NC_SAMPLED_LEVEL_ROOT:
       if (ordering_phase == 1 && right == NC_SAMPLE_IF_TRUE) {
         walk(second_operand(eq));
-      } else if (const expr_node* sampled = right == NC_SAMPLE_IF_TRUE ? first_operand(eq) : eq.right) {
+      } else {
         // The sampled value may use the variable's own earlier value.
-        order_references(model, eq.span, sampled, loops, loops ? current : v);
+        walk_as(right == NC_SAMPLE_IF_TRUE ? first_operand(eq) : eq.right, loops ? current : v);
       }
       return true;
     case NC_REINITIAL_ROOT:
@@ -233,57 +243,70 @@ const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
 }
 
 void order_item(model_db model, int32_t v, int32_t slot) {
-  if (!model_valid_index(model, v) || !kind_is_ordered(model, v)) return;
+  // The ordering changes only flags, so the record stays where it is.
+  uint32_t* const w = hblock_words(model);
+  if (!model_record_at(w, v)) return;
+  uint8_t* const record = reinterpret_cast<uint8_t*>(w + v);
+  uint16_t& flags = *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE);
+  if (!kind_is_ordered(model, v, record[VR_KIND_BYTE])) return;
   const uint16_t done = ordering_done_mark();
   if (ordering_initial_needs && ordering_phase != 0) {
-    equation_list eqs = variable_equations(model, v);
+    const ordering_views eqs = ordering_equations(model, v);
     if (eqs.empty() || (eqs[0].code == NC_FUNCTION_OF_ROOT &&
                         (!eqs[0].right || node_code(eqs[0].right) != NC_NUMBER)))
-      var_flags_of(model, v) |= OF_NEEDED_INITIAL;
+      flags |= OF_NEEDED_INITIAL;
     return;
   }
-  if ((var_flags_of(model, v) & done) || (is_element_item(slot) && slot_marked(slot, static_cast<uint8_t>(done)))) {
+  if ((flags & done) || (is_element_item(slot) && slot_marked(slot, static_cast<uint8_t>(done)))) {
     if (!ordering.sim_set.empty() && in_simultaneous_set(v)) ++ordering.sim_depth;
     return;
   }
-  if (is_marked(model, v, slot, OF_IN_PROGRESS)) {
+  if (is_element_item(slot) ? slot_marked(slot, static_cast<uint8_t>(OF_IN_PROGRESS)) : (flags & OF_IN_PROGRESS)) {
     cycle_closes(model, v, slot);
     return;
   }
   if (ordering_item_observer) ordering_item_observer(model, v, slot);
-  set_mark(model, v, slot, OF_IN_PROGRESS, true);
   // An element of a block-filling equation stands for its whole block (the
   // slots of `span` once it is widened; until then the item's own).
   std::vector<int32_t> span;
   auto mark = [&](uint16_t bits, bool on) {
-    if (!is_element_item(slot) || span.empty()) {
-      set_mark(model, v, slot, bits, on);
-      return;
+    if (!is_element_item(slot)) {
+      flags = on ? static_cast<uint16_t>(flags | bits) : static_cast<uint16_t>(flags & ~bits);
+    } else if (span.empty()) {
+      mark_slot(slot, static_cast<uint8_t>(bits), on);
+    } else {
+      for (int32_t s : span) mark_slot(s, static_cast<uint8_t>(bits), on);
     }
-    for (int32_t s : span) set_mark(model, v, s, bits, on);
   };
+  mark(OF_IN_PROGRESS, true);
 
   const int32_t depth_before = ordering.sim_depth;
   bool covered = false;
-  for (const equation_view& eq : variable_equations(model, v)) {
+  const ordering_views eqs = ordering_equations(model, v);
+  // An element's loops (element_loop_record fills them afresh for each
+  // equation); a whole variable has none.
+  std::optional<loop_record> element_loops;
+  if (is_element_item(slot)) element_loops.emplace();
+  loop_record* const loops = element_loops ? &*element_loops : nullptr;
+  for (uint32_t index = 0; index < eqs.count; ++index) {
+    const equation_view& eq = eqs[index];
     if (counters_moved()) break;
-    loop_record loops;
-    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, &loops)) continue;
+    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, loops)) continue;
     if (is_element_item(slot) && eq.code == NC_AUXILIARY_ROOT_65) {
       std::vector<int32_t> widened = mark_element_span(model, v, eq, slot);
-      if (widened.front() != slot && !element_loop_record(model, eq.record, widened.front(), v, &loops)) continue;
+      if (widened.front() != slot && !element_loop_record(model, eq.record, widened.front(), v, loops)) continue;
       span = std::move(widened);
       slot = span.front();
       mark(OF_IN_PROGRESS, true);
     }
-    uint32_t errors_before = error_count();
+    uint32_t errors_before = errors();
     uint32_t cycles_before = cycle_count();
-    bool go_on = order_equation(model, v, eq, is_element_item(slot) ? &loops : nullptr, slot);
-    if (error_count() > errors_before) {
+    bool go_on = order_equation(model, v, eqs, index, loops, slot);
+    if (errors() > errors_before) {
       report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, slot));
       if (!is_marked(model, v, slot, OF_IN_PROGRESS)) {
         // The cycle began here: its report is complete.
-        ordering.saved_errors = error_count();
+        ordering.saved_errors = errors();
         mark(OF_DONE_RATE | OF_DONE_OTHER, true);
         return;
       }
@@ -291,7 +314,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       return;
     }
     if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (!is_element_item(slot) && (var_flags_of(model, v) & done)) order_by_elements(model, v, done);
+      if (!is_element_item(slot) && (flags & done)) order_by_elements(model, v, done);
       mark(OF_IN_PROGRESS, false);
       return;
     }
@@ -300,10 +323,10 @@ void order_item(model_db model, int32_t v, int32_t slot) {
     if (is_element_item(slot) && ordering.run_mode == 0) break;
   }
   if (is_element_item(slot) && !covered) {
-    set_mark(model, v, slot, OF_IN_PROGRESS, false);
+    mark_slot(slot, static_cast<uint8_t>(OF_IN_PROGRESS), false);
     const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
     // An element that no equation defines has no value to compute.
-    if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && size_t(slot) < kinds.size() && kinds[size_t(slot)] == 0)
+    if ((flags & CF_MIXED_ELEMENTS) && size_t(slot) < kinds.size() && kinds[size_t(slot)] == 0)
       return;
     if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v)) return;
     if (!counters_moved()) report_message(LEVEL_INTERNAL, "Lost equation for %s", value_offset_name(model, slot));
@@ -329,14 +352,14 @@ void order_item(model_db model, int32_t v, int32_t slot) {
 }
 
 void order_variable(model_db model, int32_t variable, int32_t slot) {
-  ordering.saved_errors = error_count();
+  ordering.saved_errors = errors();
   ordering.saved_cycles = cycle_count();
   ordering.sim_depth = 0;
   ordering.sim_anchor = 0;
   ordering.sim_set.clear();
   ordering.ordered_by_elements.clear();
   if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
-    equation_list eqs = variable_equations(model, variable);
+    const ordering_views eqs = ordering_equations(model, variable);
     if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
   }
   // A failure while one variable is ordered must not pass unnoticed: it is

@@ -54,6 +54,14 @@ TEST_F(OrderingTest, ListsFollowDependenciesInEachPhase) {
       // A sampled value may use its own earlier value without a cycle.
       {"held = SAMPLE IF TRUE(Time > 2, held + src, init) ~~|\nsrc = Time ~~|\ninit = src * 2 ~~|\n", SEG_AUX,
        "src held init SAVEPER"},
+      // ACTIVE INITIAL: the rate phase orders its first argument's inputs,
+      // the initial phase its second's.
+      {"s = INTEG(a, a) ~~|\na = ACTIVE INITIAL(b * 2, c + 1) ~~|\nb = Time ~~|\nc = d * 3 ~~|\nd = 4 ~~|\n", SEG_AUX,
+       "b a c SAVEPER"},
+      {"s = INTEG(a, a) ~~|\na = ACTIVE INITIAL(b * 2, c + 1) ~~|\nb = Time ~~|\nc = d * 3 ~~|\nd = 4 ~~|\n", SEG_INIT,
+       "c a s"},
+      // A re-initial value after the auxiliaries it reads.
+      {"x = REINITIAL(a * 2) ~~|\na = b + 1 ~~|\nb = c * 2 ~~|\nc = 5 ~~|\n", SEG_REINIT, "b a x"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
