@@ -10,60 +10,82 @@
 
 namespace {
 
-// The kinds of the stack cells, one letter each (v, L, T, D), top last:
-// inline while the stack is as shallow as it usually is, on the heap once it
-// grows deeper. Every block's every instruction pushes and pops here.
+// The kinds of the stack cells (v value, L lookup, T text, D descriptor),
+// top last. Only the cells up to the highest cell of another kind than a
+// value are written down; every cell above them is a value, so the common
+// instructions, which take and leave values, change the depth alone. The
+// written cells are inline while the stack is as shallow as it usually is,
+// on the heap once it grows deeper.
 class cell_tags {
  public:
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char operator[](size_t i) const { return data()[i]; }
+  // The cells from here to the top are all values.
+  size_t values_from() const { return typed_; }
+  char operator[](size_t i) const { return i < typed_ ? data()[i] : 'v'; }
   // Shrinks to `n` cells (never more than there are).
-  void resize(size_t n) { size_ = n; }
-  void pop_back() { --size_; }
-  void clear() { size_ = 0; }
-  // Pushes `n` letters (inline: nearly every instruction pushes one).
-  [[gnu::always_inline]] void append(const char* letters, size_t n) {
-    if (__builtin_expect(spill_.empty() && size_ + n <= INLINE_CELLS, 1)) {
-      for (size_t i = 0; i < n; ++i) inline_[size_ + i] = letters[i];
-      size_ += n;
-      return;
+  void resize(size_t n) {
+    size_ = n;
+    if (typed_ > n) typed_ = n;
+  }
+  // Sets the depth where every cell from values_from() up is a value.
+  void set_value_depth(size_t n) { size_ = n; }
+  void pop_back() { resize(size_ - 1); }
+  void clear() { resize(0); }
+  void append(const char* letters, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (letters[i] == 'v') {
+        ++size_;
+        continue;
+      }
+      // Writes down the values below the new cell, then the cell.
+      while (typed_ < size_) put(typed_++, 'v');
+      put(size_++, letters[i]);
+      typed_ = size_;
     }
-    append_spilled(letters, n);
+  }
+  // Whether the top `n` cells are all values.
+  bool top_values(size_t n) const {
+    if (size_ < n) return false;
+    for (size_t i = size_ - n; i < typed_; ++i)
+      if (data()[i] != 'v') return false;
+    return true;
   }
   // Whether the top `n` cells are the `n` letters given ('*' any).
   bool top_is(const char* letters, size_t n) const {
     if (size_ < n) return false;
-    const char* top = data() + (size_ - n);
     for (size_t i = 0; i < n; ++i)
-      if (letters[i] != '*' && top[i] != letters[i]) return false;
+      if (letters[i] != '*' && (*this)[size_ - n + i] != letters[i]) return false;
     return true;
   }
   bool operator==(const cell_tags& other) const {
-    return size_ == other.size_ && std::memcmp(data(), other.data(), size_) == 0;
+    if (size_ != other.size_) return false;
+    size_t both = std::min(typed_, other.typed_);
+    if (std::memcmp(data(), other.data(), both) != 0) return false;
+    for (size_t i = both; i < size_; ++i)
+      if ((*this)[i] != other[i]) return false;
+    return true;
   }
 
  private:
   static constexpr size_t INLINE_CELLS = 48;
-  [[gnu::noinline]] void append_spilled(const char* letters, size_t n) {
-    for (size_t i = 0; i < n; ++i) push(letters[i]);
-  }
-  void push(char letter) {
+  void put(size_t i, char letter) {
     if (spill_.empty()) {
-      if (size_ < INLINE_CELLS) {
-        inline_[size_++] = letter;
+      if (i < INLINE_CELLS) {
+        inline_[i] = letter;
         return;
       }
-      spill_.assign(inline_, size_);
+      spill_.assign(inline_, std::min(typed_, INLINE_CELLS));
     }
-    if (spill_.size() <= size_) spill_.resize(size_ + 1);
-    spill_[size_++] = letter;
+    if (spill_.size() <= i) spill_.resize(i + 1);
+    spill_[i] = letter;
   }
   const char* data() const { return spill_.empty() ? inline_ : spill_.data(); }
 
-  char inline_[INLINE_CELLS] = {};
+  char inline_[INLINE_CELLS];
   size_t size_ = 0;
-  std::string spill_;  // the cells once they outgrew inline_
+  size_t typed_ = 0;   // cells below it written down, every one above a value
+  std::string spill_;  // the written cells once they outgrew inline_
 };
 
 // What is known of the machine at one position of a body.
@@ -88,33 +110,88 @@ struct body_frame {
 
 constexpr int64_t OFFSET_LIMIT = int64_t(1) << 30;
 
-// What the walk reads of each opcode's row at every instruction, measured
-// once: the lengths of its letter strings, and whether any operand letter
-// is one operands_ok checks.
+// How the walk checks an instruction. Most take their stack cells by their
+// letters alone (RULE_LETTERS); the others have a rule of their own in
+// verifier::step, reached only through own_rules below.
+enum verify_rule : uint8_t {
+  RULE_INVALID,
+  RULE_LETTERS,
+  RULE_OFFSET,
+  RULE_LOOKUP,
+  RULE_TEXT_SLOT,
+  RULE_INDEX,
+  RULE_VINDEX,
+  RULE_ADD_OFFSET,
+  RULE_VECTOR_REF,
+  RULE_LOAD,
+  RULE_LOAD_NA,
+  RULE_TARGET,
+  RULE_CONSTRAINT,
+  RULE_EXCEPT,
+  RULE_AND_OR,
+  RULE_IF,
+  RULE_JUMP,
+  RULE_DIV_GUARD,
+  RULE_DIV_OR_ZERO,
+  RULE_VECTOR,
+  RULE_LOOP_ENTRY,
+  RULE_SIMULTANEOUS,
+  RULE_CURLOOP,
+  RULE_SELECT,
+  RULE_SELECT_TEST,
+  RULE_EXTERNAL,
+};
+
+// The opcodes with a rule of their own: the one list that sends an opcode
+// to a case of verifier::step.
+constexpr struct {
+  opcode op;
+  verify_rule rule;
+} own_rules[] = {
+    {OP_OFFSET, RULE_OFFSET},         {OP_LOOKUP_REF, RULE_LOOKUP},     {OP_LOOKUP, RULE_LOOKUP},
+    {OP_TEXT_SLOT, RULE_TEXT_SLOT},   {OP_INDEX, RULE_INDEX},           {OP_VINDEX, RULE_VINDEX},
+    {OP_ADD_OFFSET, RULE_ADD_OFFSET}, {OP_VECTOR_REF, RULE_VECTOR_REF}, {OP_LOAD, RULE_LOAD},
+    {OP_VLOAD_NA, RULE_LOAD},         {OP_LOAD_NA, RULE_LOAD_NA},       {OP_TARGET, RULE_TARGET},
+    {OP_TARGET_NA, RULE_TARGET},      {OP_CONSTRAINT, RULE_CONSTRAINT}, {OP_EXCEPT, RULE_EXCEPT},
+    {OP_AND, RULE_AND_OR},            {OP_OR, RULE_AND_OR},             {OP_IF, RULE_IF},
+    {OP_JUMP, RULE_JUMP},             {OP_DIV_GUARD, RULE_DIV_GUARD},   {OP_DIV_OR_ZERO, RULE_DIV_OR_ZERO},
+    {OP_VECTOR, RULE_VECTOR},         {OP_LOOP_ENTRY, RULE_LOOP_ENTRY}, {OP_SIMULTANEOUS, RULE_SIMULTANEOUS},
+    {OP_CURLOOP, RULE_CURLOOP},       {OP_SELECT, RULE_SELECT},         {OP_SELECT_TEST, RULE_SELECT_TEST},
+    {OP_EXTERNAL, RULE_EXTERNAL},
+};
+
+// What the walk reads of each opcode at every instruction, derived once
+// from its row of the opcode table and own_rules: one read decides what
+// the instruction needs checked.
 struct opcode_shape {
+  verify_rule rule = RULE_INVALID;
+  uint8_t operand_count = 0;
   uint8_t args = 0;
   uint8_t init_args = 0;
   uint8_t result = 0;
+  // Its args (init_args) are all values: checked by the depth.
+  bool value_args = false;
+  bool value_init_args = false;
+  // Allowed only in one kind of body, or computed by a service of the run.
+  bool guarded = false;
+  // An operand word can be wrong on its own (operands_ok).
   bool checked_operands = false;
-  // Checked by its letters alone: allowed in any body, computed by the
-  // interpreter itself, no operand to check and no case of its own in
-  // verifier::step (most of a block's instructions).
-  bool plain = false;
+  // A stateful instruction whose phase flag picks init_args.
+  bool phase_flag = false;
+  // How verifier::straight takes it (FAST_NONE: it leaves it to the full
+  // checks), and the bodies it may stand in for it to (FAST_IN_BLOCK,
+  // FAST_IN_VECTOR).
+  uint8_t fast = 0;
+  uint8_t fast_where = 0;
 };
 
-// The opcodes verifier::step has a case for: every opcode given one there
-// is listed here too, so that the walk never takes it by its letters alone.
-constexpr bool stepped_opcode(uint32_t op) {
-  switch (op) {
-    case OP_OFFSET: case OP_LOOKUP_REF: case OP_LOOKUP: case OP_TEXT_SLOT: case OP_INDEX: case OP_VINDEX:
-    case OP_ADD_OFFSET: case OP_VECTOR_REF: case OP_LOAD: case OP_LOAD_NA: case OP_VLOAD_NA: case OP_TARGET:
-    case OP_TARGET_NA: case OP_CONSTRAINT: case OP_EXCEPT: case OP_AND: case OP_OR: case OP_IF: case OP_JUMP:
-    case OP_DIV_GUARD: case OP_DIV_OR_ZERO: case OP_VECTOR: case OP_LOOP_ENTRY: case OP_SIMULTANEOUS:
-    case OP_CURLOOP: case OP_SELECT: case OP_SELECT_TEST: case OP_EXTERNAL:
-      return true;
-    default:
-      return false;
-  }
+enum fast_kind : uint8_t { FAST_NONE, FAST_VALUES, FAST_LOAD, FAST_TARGET };
+constexpr uint8_t FAST_IN_BLOCK = 1, FAST_IN_VECTOR = 2;
+
+bool all_values(const char* letters) {
+  for (; *letters; ++letters)
+    if (*letters != 'v') return false;
+  return true;
 }
 
 const opcode_shape* opcode_shapes() {
@@ -123,12 +200,32 @@ const opcode_shape* opcode_shapes() {
     for (size_t op = 0; op < t.size(); ++op) {
       const opcode_info& info = opcode_table[op];
       if (!info.name) continue;
-      t[op].args = uint8_t(std::strlen(info.args));
-      t[op].init_args = uint8_t(std::strlen(info.init_args));
-      t[op].result = uint8_t(std::strlen(info.result));
-      t[op].checked_operands = std::strpbrk(info.operands, "xbpNa") != nullptr;
-      t[op].plain = info.where == OPW_BOTH && info.family <= FAM_TIME && !t[op].checked_operands &&
-                    !stepped_opcode(uint32_t(op));
+      opcode_shape& s = t[op];
+      s.rule = RULE_LETTERS;
+      for (const auto& own : own_rules)
+        if (own.op == op) s.rule = own.rule;
+      s.operand_count = info.operand_count;
+      s.args = uint8_t(std::strlen(info.args));
+      s.init_args = uint8_t(std::strlen(info.init_args));
+      s.result = uint8_t(std::strlen(info.result));
+      s.value_args = all_values(info.args);
+      s.value_init_args = all_values(info.init_args);
+      s.guarded = info.where != OPW_BOTH || info.family > FAM_TIME;
+      // An address operand is checked where the instruction keeps a state;
+      // elsewhere the rule of the instruction checks what it addresses.
+      s.checked_operands = std::strpbrk(info.operands, "xbpN") != nullptr ||
+                           (info.family == FAM_STATE && std::strchr(info.operands, 'a'));
+      s.phase_flag = info.family == FAM_STATE && info.operands[0] && info.operands[1] == 'p';
+      // The instructions of nearly every block: values in, at most one
+      // value out, nothing else to check but an address.
+      if (info.family <= FAM_TIME && !s.checked_operands && s.value_args && s.result <= 1 &&
+          (s.result == 0 || info.result[0] == 'v')) {
+        if (s.rule == RULE_LETTERS) s.fast = FAST_VALUES;
+        if (s.rule == RULE_LOAD) s.fast = FAST_LOAD;
+        if (s.rule == RULE_TARGET) s.fast = FAST_TARGET;
+      }
+      if (s.fast)
+        s.fast_where = uint8_t((info.where != OPW_VECTOR ? FAST_IN_BLOCK : 0) | (info.where != OPW_BLOCK ? FAST_IN_VECTOR : 0));
     }
     return t;
   }();
@@ -231,20 +328,21 @@ class verifier {
     return add_offset(pos, st, lo, hi);
   }
 
-  bool pop_args(uint32_t pos, machine_state& st, const char* args) {
-    size_t n = 0;
-    while (args[n]) ++n;
-    return pop_args(pos, st, args, n);
-  }
-  // The same with the letters counted.
+  // Takes the `n` cells of the letters `args` ('*' any kind).
   bool pop_args(uint32_t pos, machine_state& st, const char* args, size_t n) {
     if (st.tags.size() < n) return fail(pos, "stack underflow");
     if (!st.tags.top_is(args, n)) return fail(pos, "argument of the wrong kind");
     st.tags.resize(st.tags.size() - n);
     return true;
   }
+  // The same for `n` values.
+  bool pop_values(uint32_t pos, machine_state& st, size_t n) {
+    if (st.tags.size() < n) return fail(pos, "stack underflow");
+    if (!st.tags.top_values(n)) return fail(pos, "argument of the wrong kind");
+    st.tags.resize(st.tags.size() - n);
+    return true;
+  }
 
-  void push(machine_state& st, const char* result) { push(st, result, std::strlen(result)); }
   void push(machine_state& st, const char* result, size_t n) {
     st.tags.append(result, n);
     max_depth_ = std::max(max_depth_, int(st.tags.size()));
@@ -263,7 +361,7 @@ class verifier {
     return true;
   }
 
-  bool operands_ok(uint32_t pos, const opcode_info& info, const machine_state& st) {
+  bool operands_ok(uint32_t pos, const opcode_info& info) {
     const uint32_t* o = w_ + pos + 1;
     for (size_t i = 0; info.operands[i]; ++i) {
       uint32_t v = o[i];
@@ -288,8 +386,49 @@ class verifier {
           break;
       }
     }
-    (void)st;
     return true;
+  }
+
+  // Takes the instructions from `pos` on that pass every check the full
+  // walk below makes of them, as long as there are such: values in and
+  // out, loads, targets, on a live path with no jump pending. Returns the
+  // position of the first it leaves to the full walk (which then finds its
+  // fault, or takes it by its rule); the state is what the full walk would
+  // have made it.
+  uint32_t straight(uint32_t pos, const body_frame& frame, machine_state& st) {
+    const uint8_t where = frame.vector ? FAST_IN_VECTOR : FAST_IN_BLOCK;
+    size_t depth = st.tags.size();
+    const size_t values_from = st.tags.values_from();
+    int64_t off_lo = st.off_lo, off_hi = st.off_hi;
+    bool has_target = st.has_target;
+    int max_depth = max_depth_;
+    while (pos < size_) {
+      const uint32_t op = w_[pos];
+      if (op >= 256) break;
+      const opcode_shape& shape = shapes_[op];
+      if (!(shape.fast_where & where)) break;
+      const uint64_t next = uint64_t(pos) + 1 + shape.operand_count;
+      if (next >= size_ || depth < shape.args || depth - shape.args < values_from) break;
+      if (shape.fast == FAST_LOAD) {
+        const int64_t at = w_[pos + 1];
+        if (at + off_lo < 1 || at + off_hi >= int64_t(size_)) break;
+        off_lo = off_hi = 0;
+      } else if (shape.fast == FAST_TARGET) {
+        const int64_t at = w_[pos + 1];
+        if (at + off_lo < int64_t(arena_.cells_begin) || at + off_hi >= int64_t(arena_.cells_end)) break;
+        off_lo = off_hi = 0;
+        has_target = true;
+      }
+      depth = depth - shape.args + shape.result;
+      max_depth = std::max(max_depth, int(depth));
+      pos = uint32_t(next);
+    }
+    st.tags.set_value_depth(depth);
+    st.off_lo = off_lo;
+    st.off_hi = off_hi;
+    st.has_target = has_target;
+    max_depth_ = max_depth;
+    return pos;
   }
 
   // Walks one body from `pos` to its 0 word; `end` receives the 0's position.
@@ -300,37 +439,33 @@ class verifier {
     bool selected = false;
     for (;;) {
       if (pos >= size_) return fail(pos, "code runs past the arena");
-      if (auto it = pending.empty() ? pending.end() : pending.find(pos); it != pending.end()) {
-        if (!merge(st, it->second)) return fail(pos, "stack differs where paths join");
-        pending.erase(it);
+      if (!pending.empty()) {
+        if (auto it = pending.find(pos); it != pending.end()) {
+          if (!merge(st, it->second)) return fail(pos, "stack differs where paths join");
+          pending.erase(it);
+        }
       }
+      if (st.live && pending.empty()) pos = straight(pos, frame, st);
+      if (pos >= size_) return fail(pos, "code runs past the arena");
       uint32_t op = w_[pos];
       if (op == OP_END) break;
-      if (op < 256 && shapes_[op].plain && st.live && pending.empty()) {
-        // The checks below that such an instruction can fail, in their order.
-        const opcode_shape& shape = shapes_[op];
+      if (op >= 256 || shapes_[op].rule == RULE_INVALID) return fail(pos, "unknown opcode");
+      const opcode_shape& shape = shapes_[op];
+      if (shape.guarded) {
         const opcode_info& info = opcode_table[op];
-        if (uint64_t(pos) + 1 + info.operand_count >= size_) return fail(pos, "operands outside the arena");
-        if (!pop_args(pos, st, info.args, shape.args)) return false;
-        push(st, info.result, shape.result);
-        pos += 1 + info.operand_count;
-        continue;
+        if (info.where == OPW_VECTOR && !frame.vector) return fail(pos, "vector instruction outside a vector body");
+        if (info.where == OPW_BLOCK && frame.vector) return fail(pos, "block instruction inside a vector body");
+        if (info.family > FAM_TIME && !interp_services.family[info.family])
+          return fail(pos, "instruction of a service this run does not have");
       }
-      if (!opcode_valid(op)) return fail(pos, "unknown opcode");
-      const opcode_info& info = opcode_table[op];
-      if (info.where == OPW_VECTOR && !frame.vector) return fail(pos, "vector instruction outside a vector body");
-      if (info.where == OPW_BLOCK && frame.vector) return fail(pos, "block instruction inside a vector body");
-      if (info.family > FAM_TIME && !interp_services.family[info.family])
-        return fail(pos, "instruction of a service this run does not have");
-      if (uint64_t(pos) + 1 + info.operand_count >= size_) return fail(pos, "operands outside the arena");
-      if (!pending.empty() && pending.begin()->first <= pos + info.operand_count && pending.begin()->first > pos)
+      uint32_t next = pos + 1 + shape.operand_count;
+      if (uint64_t(pos) + 1 + shape.operand_count >= size_) return fail(pos, "operands outside the arena");
+      if (!pending.empty() && pending.begin()->first < next && pending.begin()->first > pos)
         return fail(pos, "jump into the operands of an instruction");
-      if (shapes_[op].checked_operands && !operands_ok(pos, info, st)) return false;
-      const uint32_t* o = w_ + pos + 1;
-      uint32_t next = pos + 1 + info.operand_count;
-      if (st.live && !step(pos, op, info, o, frame, st, pending, select_end, selected, next))
-        return false;
-      if (!st.live && (op == OP_VECTOR)) {
+      if (shape.checked_operands && !operands_ok(pos, opcode_table[op])) return false;
+      if (st.live) {
+        if (!step(pos, op, shape, w_ + pos + 1, frame, st, pending, select_end, selected, next)) return false;
+      } else if (shape.rule == RULE_VECTOR) {
         // Unreachable nested bodies are still walked, so that the enclosing
         // walk can step over them.
         machine_state dead;
@@ -345,9 +480,7 @@ class verifier {
     }
     if (st.live) {
       size_t need = (frame.vector && frame.kind == VK_SELECT) ? 2 : 1;
-      if (st.tags.size() < need) return fail(pos, "body ends without a value");
-      for (size_t i = st.tags.size() - need; i < st.tags.size(); ++i)
-        if (st.tags[i] != 'v') return fail(pos, "body ends without a value");
+      if (!st.tags.top_values(need)) return fail(pos, "body ends without a value");
       if (!frame.vector && !st.has_target) return fail(pos, "block without a target");
     }
     return true;
@@ -377,100 +510,104 @@ class verifier {
     return true;
   }
 
-  // An opcode given a case here is listed in stepped_opcode.
-  bool step(uint32_t pos, uint32_t op, const opcode_info& info, const uint32_t* o, const body_frame& frame,
+  // The instruction at `pos` on a live path, by its rule; an opcode comes
+  // to a rule of its own only through own_rules.
+  bool step(uint32_t pos, uint32_t op, const opcode_shape& shape, const uint32_t* o, const body_frame& frame,
             machine_state& st, std::map<uint32_t, machine_state>& pending,
             uint32_t& select_end, bool& selected, uint32_t& next) {
-    switch (op) {
-      case OP_OFFSET:
+    switch (shape.rule) {
+      case RULE_INVALID:
+        return fail(pos, "unknown opcode");
+      case RULE_LETTERS:
+        break;
+      case RULE_OFFSET:
         st.off_lo = st.off_hi = 0;
-        push(st, "v");
+        push(st, "v", 1);
         return true;
-      case OP_LOOKUP_REF:
-      case OP_LOOKUP:
+      case RULE_LOOKUP:
         if (!range_in(o[0], st, 0, arena_.lookup_count) || arena_.lookup_records == 0 ||
             uint64_t(arena_.lookup_records) + uint64_t(LOOKUP_RECORD_WORDS) * arena_.lookup_count > size_)
           return fail(pos, "lookup number out of range");
         st.off_lo = st.off_hi = 0;
         break;
-      case OP_TEXT_SLOT:
+      case RULE_TEXT_SLOT:
         if (!range_in(o[0], st, 0, arena_.text_slot_count) || uint64_t(arena_.text_slots) + arena_.text_slot_count > size_)
           return fail(pos, "text slot out of range");
         for (int64_t i = o[0] + st.off_lo; i <= o[0] + st.off_hi; ++i)
           if (!text_ok(w_[arena_.text_slots + i])) return fail(pos, "text slot holds no text");
         st.off_lo = st.off_hi = 0;
         break;
-      case OP_INDEX:
+      case RULE_INDEX:
         if (!index(pos, st, o[0], frame.block_loops, frame.block_limits, o[1], int32_t(o[2]))) return false;
-        break;
-      case OP_VINDEX:
+        return true;
+      case RULE_VINDEX:
         if (!index(pos, st, o[0], frame.own_loops, frame.own_limits, o[1], int32_t(o[2]))) return false;
-        break;
-      case OP_ADD_OFFSET:
-        if (!add_offset(pos, st, int32_t(o[0]), int32_t(o[0]))) return false;
-        break;
-      case OP_VECTOR_REF:
+        return true;
+      case RULE_ADD_OFFSET:
+        return add_offset(pos, st, int32_t(o[0]), int32_t(o[0]));
+      case RULE_VECTOR_REF:
         if (o[0] >= arena_.descriptor_count || uint64_t(arena_.descriptors) + 4ull * arena_.descriptor_count > size_)
           return fail(pos, "descriptor out of range");
         if (!range_in(o[1], st, 1, size_)) return fail(pos, "address outside the arena");
         st.off_lo = st.off_hi = 0;
-        break;
-      case OP_LOAD:
-      case OP_LOAD_NA:
-      case OP_VLOAD_NA:
+        push(st, "D", 1);
+        return true;
+      case RULE_LOAD:
         if (!range_in(o[0], st, 1, size_)) return fail(pos, "address outside the arena");
         st.off_lo = st.off_hi = 0;
-        if (op == OP_LOAD_NA) {
-          // An NA without a fallback ends the element with NA on top of
-          // whatever the stack holds; only the top is stored.
-          if (!st.has_target) return fail(pos, "NA-aware load before the target");
-          max_depth_ = std::max(max_depth_, int(st.tags.size()) + 1);
-        }
-        break;
-      case OP_TARGET:
-      case OP_TARGET_NA:
+        push(st, "v", 1);
+        return true;
+      case RULE_LOAD_NA:
+        if (!range_in(o[0], st, 1, size_)) return fail(pos, "address outside the arena");
+        st.off_lo = st.off_hi = 0;
+        // An NA without a fallback ends the element with NA on top of
+        // whatever the stack holds; only the top is stored.
+        if (!st.has_target) return fail(pos, "NA-aware load before the target");
+        max_depth_ = std::max(max_depth_, int(st.tags.size()) + 1);
+        push(st, "v", 1);
+        return true;
+      case RULE_TARGET:
         if (!range_in(o[0], st, arena_.cells_begin, arena_.cells_end)) return fail(pos, "target outside the cells");
         st.off_lo = st.off_hi = 0;
         st.has_target = true;
-        break;
-      case OP_CONSTRAINT:
+        return true;
+      case RULE_CONSTRAINT:
         if (!arena_.constraint_cell) return fail(pos, "constraint without its cell");
         st.off_lo = st.off_hi = 0;
         st.has_target = true;
-        break;
-      case OP_EXCEPT: {
+        return true;
+      case RULE_EXCEPT: {
         int64_t byte = int64_t(o[0]) * 4;
         if (o[0] == 0 || !range_in(byte, st, 4, int64_t(size_) * 4)) return fail(pos, "mask outside the arena");
-        break;
+        return true;
       }
-      case OP_AND:
-      case OP_OR: {
-        if (!pop_args(pos, st, "v")) return false;
-        push(st, "v");
+      case RULE_AND_OR: {
+        if (!pop_values(pos, st, 1)) return false;
+        push(st, "v", 1);
         if (!jump_target(pos, pos + 1, pending, st)) return false;
         st.tags.pop_back();
         return true;
       }
-      case OP_IF:
-        if (!pop_args(pos, st, "v")) return false;
+      case RULE_IF:
+        if (!pop_values(pos, st, 1)) return false;
         return jump_target(pos, pos + 1, pending, st);
-      case OP_JUMP:
+      case RULE_JUMP:
         if (!jump_target(pos, pos + 1, pending, st)) return false;
         st.live = false;
         return true;
-      case OP_DIV_GUARD: {
-        if (!pop_args(pos, st, "v")) return false;
+      case RULE_DIV_GUARD: {
+        if (!pop_values(pos, st, 1)) return false;
         if (!jump_target(pos, pos + 1, pending, st)) return false;
-        push(st, "v");
+        push(st, "v", 1);
         return true;
       }
-      case OP_DIV_OR_ZERO:
-        if (!pop_args(pos, st, "v")) return false;
-        push(st, "v");
+      case RULE_DIV_OR_ZERO:
+        if (!pop_values(pos, st, 1)) return false;
+        push(st, "v", 1);
         return jump_target(pos, pos + 1, pending, st);
-      case OP_VECTOR:
+      case RULE_VECTOR:
         return nested_vector(pos, frame, st, next);
-      case OP_LOOP_ENTRY: {
+      case RULE_LOOP_ENTRY: {
         if (!st.tags.empty() || st.off_lo != 0 || st.off_hi != 0)
           return fail(pos, "loop entry with work in progress");
         uint32_t x = o[8];
@@ -487,19 +624,19 @@ class verifier {
         st.live = false;
         return true;
       }
-      case OP_SIMULTANEOUS:
+      case RULE_SIMULTANEOUS:
         if (!block_list_ok(o[0])) return fail(pos, "simultaneous list names no verified block");
         st.live = false;
         return true;
-      case OP_CURLOOP:
+      case RULE_CURLOOP:
         if (o[0] == 0 || o[0] + 1 >= size_ || !block_start_verified(w_[o[0]]) || !block_list_ok(o[0] + 1))
           return fail(pos, "current-loop record names no verified block");
         st.live = false;
         return true;
-      case OP_SELECT: {
+      case RULE_SELECT: {
         if (frame.kind != VK_SELECT || selected) return fail(pos, "selection start out of place");
         if (!pending.empty()) return fail(pos, "jump across a selection start");
-        if (!pop_args(pos, st, "vvv")) return false;
+        if (!pop_values(pos, st, 3)) return false;
         int32_t k = int32_t(o[0]);
         if (k < 0) return fail(pos, "backward jump");
         select_end = pos + 1 + uint32_t(k) + 1;
@@ -507,22 +644,22 @@ class verifier {
         st.tags.clear();
         return true;
       }
-      case OP_SELECT_TEST:
+      case RULE_SELECT_TEST:
         if (frame.kind != VK_SELECT || !selected) return fail(pos, "selection test without its start");
         break;
-      case OP_EXTERNAL: {
-        std::string args(o[0], 'v');
-        if (!pop_args(pos, st, args.c_str())) return false;
-        push(st, "v");
+      case RULE_EXTERNAL:
+        if (!pop_values(pos, st, o[0])) return false;
+        push(st, "v", 1);
         return true;
-      }
-      default:
-        break;
     }
-    const opcode_shape& shape = shapes_[op];
-    if (info.family == FAM_STATE && info.operands[1] == 'p' && o[1] == 1) {
-      if (!pop_args(pos, st, info.init_args, shape.init_args)) return false;
-    } else if (!pop_args(pos, st, info.args, shape.args)) {
+    // Taken by its letters: the initial-value form of a stateful
+    // instruction by its init_args.
+    const opcode_info& info = opcode_table[op];
+    if (shape.phase_flag && o[1] == 1) {
+      if (shape.value_init_args ? !pop_values(pos, st, shape.init_args)
+                                : !pop_args(pos, st, info.init_args, shape.init_args))
+        return false;
+    } else if (shape.value_args ? !pop_values(pos, st, shape.args) : !pop_args(pos, st, info.args, shape.args)) {
       return false;
     }
     push(st, info.result, shape.result);

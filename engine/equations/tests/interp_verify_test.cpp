@@ -41,6 +41,19 @@ TEST(InterpVerifyTest, RefusesUnsoundCode) {
       {"paths that join with different stacks", {}, "TARGET 20; CONST 0; IF 2; CONST 1; CONST 2"},
       {"loop entry into an unverified block", {}, "LOOP_ENTRY 0 0 0 0 0 0 0 0 600"},
       {"selection outside a selection block", {}, "TARGET 20; VECTOR 0 0 0 CONST 1; CONST 1; CONST 1; SELECT 0 END; CONST 1"},
+      // Values taken where a lookup, a text or a descriptor lies.
+      {"sum of a lookup and a value", {}, "TARGET 20; LOOKUP_REF 0; CONST 1; ADD"},
+      {"negated text", {}, "TARGET 20; TEXT 200; NEG"},
+      {"descriptor compared", {}, "TARGET 20; CONST 1; VECTOR_REF 0 17; LT"},
+      {"body ends on a lookup", {}, "TARGET 20; CONST 1; LOOKUP_REF 0"},
+      {"lookup under sixty values taken as a value",
+       {},
+       "TARGET 20; LOOKUP_REF 0; " + repeat("CONST 1; ", 60) + repeat("ADD; ", 60)},
+      {"paths that join with a lookup on one", {}, "TARGET 20; CONST 0; IF >other; LOOKUP_REF 0; JUMP >join; other: CONST 1; join: CONST 2; ADD"},
+      {"target in a vector body", {}, "TARGET 20; VECTOR 0 0 0 TARGET 20; CONST 1 END; LOAD 96"},
+      {"load after an offset beyond the arena", {}, "TARGET 20; ADD_OFFSET 70000; LOAD 17"},
+      {"target after an offset beyond the cells", {}, "TARGET 20; ADD_OFFSET 200; TARGET 20; CONST 1"},
+      {"value-only instruction of a service", {}, "TARGET 20; CONST 1; SAVE_MARK_8"},
   };
   for (const auto& c : cases) {
     test_arena arena;
@@ -48,6 +61,36 @@ TEST(InterpVerifyTest, RefusesUnsoundCode) {
     uint32_t block = arena.add_block(c.counts, c.code);
     ASSERT_NE(block, 0u) << c.what;
     EXPECT_FALSE(arena.verify(block)) << c.what;
+  }
+}
+
+// Sound code is taken whatever kinds of cells lie under the values an
+// instruction takes, however deep the stack, and wherever paths join.
+TEST(InterpVerifyTest, AcceptsSoundCode) {
+  struct sound {
+    const char* what;
+    std::vector<uint32_t> counts;
+    std::string code;
+  } cases[] = {
+      {"values only", {}, "TARGET 20; LOAD 17; CONST 2; MUL; LOAD 18; ADD"},
+      {"a lookup above fifty values", {},
+       "TARGET 20; " + repeat("CONST 1; ", 50) + "LOOKUP_REF 0; CONST 1; CONST 2; LOOKUP_AREA; " + repeat("ADD; ", 50)},
+      {"a lookup under sixty values", {},
+       "TARGET 20; LOOKUP_REF 0; " + repeat("CONST 1; ", 60) + repeat("ADD; ", 59) + "LOOKUP_FORWARD"},
+      {"paths that join with the same lookup", {},
+       "TARGET 20; LOOKUP_REF 0; CONST 0; IF >other; CONST 1; JUMP >join; other: CONST 2; join: LOOKUP_FORWARD"},
+      {"a text and a value", {}, "TARGET 20; TEXT 200; CONST 1; MESSAGE"},
+      {"a vector body's own loads", {}, "TARGET 20; VECTOR 0 0 1 3 VLOAD_NA 17 END; LOAD 96"},
+      {"an indexed load and target", {3}, "TARGET 20; INDEX 0 200 1; TARGET 20; INDEX 0 200 2; LOAD 17"},
+  };
+  for (const auto& c : cases) {
+    test_arena arena;
+    arena.add_data({0, 1, 2});  // a map at word 200
+    uint32_t block = arena.add_block(c.counts, c.code);
+    ASSERT_NE(block, 0u) << c.what;
+    clear_shown_messages();
+    EXPECT_TRUE(arena.verify(block)) << c.what << ": "
+                                     << (shown_messages().empty() ? "" : shown_messages().back().text);
   }
 }
 
