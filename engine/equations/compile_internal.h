@@ -115,6 +115,20 @@ void for_each_variable(model_db model, F&& visit) {
   }
 }
 
+// The counts count_stored_slots makes (compile_model.h), one variable at a
+// time, for a walk over the variables that looks their equations up anyway:
+// `eqs` are the variable's views when tally_needs_equations(kind), else
+// unread. Time is left out.
+struct stored_slot_tally {
+  uint32_t texts = 0;
+  uint32_t ranges = 0;
+  int32_t special = 0;
+  bool sampled = false;
+};
+bool tally_needs_equations(uint8_t kind);
+void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_list& eqs, stored_slot_tally& tally);
+void set_tallied_slot_counts(model_db model, const stored_slot_tally& tally);
+
 // Gives every call of a macro its own copy of the macro's variables (the
 // first step of the pass; calls already expanded are left as they are).
 void expand_macro_calls(model_db model);

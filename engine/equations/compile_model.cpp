@@ -297,7 +297,9 @@ void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_
 // the model's bytes are known to have passed the walk over every variable
 // (its chain, its kind and flags) in this engine build: the walk is left
 // out, and each chain is checked when a later step first asks for it.
-bool stored_results_complete(model_db model, bool chains_known) {
+// Without it, the walk counts what count_stored_slots counts on its way
+// (into `tally`, which stands when the model is complete).
+bool stored_results_complete(model_db model, bool chains_known, stored_slot_tally* tally) {
   model_parts* parts = model_parts_of(model);
   if (model_byte_of(model, MDB_BYTE_COMPILED) != 1 || model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 1) return false;
   if (partial_run_tolerance || parts->compile.mode != 0) return false;
@@ -308,6 +310,7 @@ bool stored_results_complete(model_db model, bool chains_known) {
   int32_t time = special_vars.time;
   for_each_variable(model, [&](int32_t v) {
     uint8_t kind = var_kind_of(model, v);
+    // Fixed kinds count no slots.
     if (!complete || is_fixed_kind(kind) || v == time) return;
     if (var_flags_of(model, v) & CF_RANGE_REDEFINED) complete = false;
     bool sound = true;
@@ -315,6 +318,7 @@ bool stored_results_complete(model_db model, bool chains_known) {
     if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
     for (const equation_view& eq : eqs)
       if (node_code(eq.raw_root) == NC_DATA_SHEET_ROOT || eq.code == NC_DATA_SHEET_ROOT) complete = false;
+    if (complete) tally_stored_slots(model, v, kind, eqs, *tally);
   });
   return complete;
 }
@@ -325,13 +329,14 @@ int compile_stored_model(model_db model, const stored_pass_facts* known, stored_
   model_parts* parts = model_parts_of(model);
   if (!parts) return 0;
   pass_frame frame(model);
-  if (!stored_results_complete(model, known != nullptr)) return 0;
+  stored_slot_tally tally;
+  if (!stored_results_complete(model, known != nullptr, &tally)) return 0;
   std::vector<uint8_t> kinds = parts->slot_kinds;
   start_pass(model);
   if (known)
     set_stored_slot_counts(model, *known);
   else
-    count_stored_slots(model);
+    set_tallied_slot_counts(model, tally);
   if (found) *found = stored_slot_counts(model);
   build_subscript_range_table(model, 0);
   take_stored_uses(model);

@@ -117,39 +117,55 @@ void assign_value_slots(model_db model) {
   set_slot_counts(model, special, texts, ranges, sampled);
 }
 
+void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_list& eqs, stored_slot_tally& tally) {
+  switch (kind) {
+    case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
+    case KIND_CONSTANT_EQ: case KIND_TIME_BASE: {
+      // The pass made sampled levels auxiliaries after counting them as
+      // levels. The element count is read only where it is counted.
+      bool level = kind == KIND_LEVEL;
+      if (kind == KIND_AUXILIARY)
+        for (const equation_view& eq : eqs) level = level || eq.code == NC_SAMPLED_LEVEL_ROOT;
+      if (uint32_t times = special_slot_times(eqs, level, &tally.sampled))
+        tally.special += static_cast<int32_t>(times * variable_element_count(model, v));
+      break;
+    }
+    case KIND_TEXT:
+      tally.texts += variable_element_count(model, v);
+      break;
+    case KIND_RANGE:
+      tally.ranges += range_slots(model, v);
+      break;
+    default:
+      break;
+  }
+}
+
+bool tally_needs_equations(uint8_t kind) {
+  switch (kind) {
+    case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
+    case KIND_CONSTANT_EQ: case KIND_TIME_BASE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void set_tallied_slot_counts(model_db model, const stored_slot_tally& tally) {
+  set_slot_counts(model, tally.special, tally.texts, tally.ranges, tally.sampled);
+}
+
 void count_stored_slots(model_db model) {
   int32_t time = special_vars.time;
-  uint32_t texts = 0, ranges = 0;
-  int32_t special = 0;
-  bool sampled = false;
+  stored_slot_tally tally;
   for_each_variable(model, [&](int32_t v) {
-    uint8_t kind = var_kind_of(model, v);
     if (v == time) return;
-    switch (kind) {
-      case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
-      case KIND_CONSTANT_EQ: case KIND_TIME_BASE: {
-        // The pass made sampled levels auxiliaries after counting them as
-        // levels. The views are looked up once, the element count only
-        // where it is counted.
-        const equation_list eqs = variable_equations(model, v);
-        bool level = kind == KIND_LEVEL;
-        if (kind == KIND_AUXILIARY)
-          for (const equation_view& eq : eqs) level = level || eq.code == NC_SAMPLED_LEVEL_ROOT;
-        if (uint32_t times = special_slot_times(eqs, level, &sampled))
-          special += static_cast<int32_t>(times * variable_element_count(model, v));
-        break;
-      }
-      case KIND_TEXT:
-        texts += variable_element_count(model, v);
-        break;
-      case KIND_RANGE:
-        ranges += range_slots(model, v);
-        break;
-      default:
-        break;
-    }
+    const uint8_t kind = var_kind_of(model, v);
+    // The views are looked up once, and only for the kinds that count them.
+    tally_stored_slots(model, v, kind, tally_needs_equations(kind) ? variable_equations(model, v) : equation_list(),
+                       tally);
   });
-  set_slot_counts(model, special, texts, ranges, sampled);
+  set_tallied_slot_counts(model, tally);
 }
 
 stored_pass_facts stored_slot_counts(model_db model) {

@@ -2,9 +2,11 @@
 // Shared internals of the binary model file loader, its checks, the writer
 // and the conversion of files of the other byte order.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/foundation/chunk_internal.h"
+#include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_file.h"
 
 // The conversion reads a foreign file like a whole model, but leaves the
@@ -86,10 +88,27 @@ class store_view {
   explicit store_view(handle_block block);
   bool present() const { return words_ != nullptr; }
   // Whether `index` starts an item with at least `min_bytes` bytes; its room
-  // in bytes goes to `room`.
-  bool item(uint32_t index, uint32_t min_bytes, uint32_t* room = nullptr) const;
+  // in bytes goes to `room`. Inline: the file check asks it of every index
+  // every record holds.
+  bool item(uint32_t index, uint32_t min_bytes, uint32_t* room = nullptr) const {
+    if (!words_ || index < HBLOCK_HEADER_WORDS) return false;
+    uint64_t bytes = 0;
+    if (item_block_) {
+      if (index >= starts_.size() || !starts_[index]) return false;
+      bytes = cb_size(words_, index);
+    } else {
+      if (index >= used_) return false;
+      bytes = (uint64_t{used_} - index) * 4;
+    }
+    if (bytes < min_bytes) return false;
+    if (room) *room = static_cast<uint32_t>(bytes);
+    return true;
+  }
   // Whether `index` starts an item holding a NUL-terminated text.
-  bool text(uint32_t index) const;
+  bool text(uint32_t index) const {
+    uint32_t room = 0;
+    return item(index, 1, &room) && std::memchr(bytes(index), 0, room) != nullptr;
+  }
   const uint8_t* bytes(uint32_t index) const { return reinterpret_cast<const uint8_t*>(words_ + index); }
   uint32_t used() const { return used_; }
   // Whether the block is one of items (each with its size before it).

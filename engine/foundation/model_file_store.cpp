@@ -34,22 +34,3 @@ store_view::store_view(handle_block block) {
   }
 }
 
-bool store_view::item(uint32_t index, uint32_t min_bytes, uint32_t* room) const {
-  if (!words_ || index < HBLOCK_HEADER_WORDS) return false;
-  uint64_t bytes = 0;
-  if (item_block_) {
-    if (index >= starts_.size() || !starts_[index]) return false;
-    bytes = cb_size(words_, index);
-  } else {
-    if (index >= used_) return false;
-    bytes = (uint64_t{used_} - index) * 4;
-  }
-  if (bytes < min_bytes) return false;
-  if (room) *room = static_cast<uint32_t>(bytes);
-  return true;
-}
-
-bool store_view::text(uint32_t index) const {
-  uint32_t room = 0;
-  return item(index, 1, &room) && std::memchr(bytes(index), 0, room) != nullptr;
-}

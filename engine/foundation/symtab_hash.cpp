@@ -9,6 +9,7 @@
 
 #include "engine/foundation/expr.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_names.h"
@@ -69,46 +70,56 @@ bool already_normal(const char* name) {
   return true;
 }
 
-// The bytes plain_normal_key keys without a further test: ASCII but the
-// quotes, the tab, the underscore and the blank.
-struct ordinary_byte_table {
-  bool of[256] = {};
-  constexpr ordinary_byte_table() {
-    for (int c = 1; c < 128; ++c) of[c] = c != '"' && c != '\'' && c != '\t' && c != '_' && c != ' ';
+// What plain_normal_key does with each byte: most ask for nothing but their
+// key; the end; a blank or an underscore, normal as they stand in some
+// places; any other (not ASCII, a quote, a tab), which it leaves to the
+// whole rule.
+enum plain_byte : uint8_t { PLAIN_END, PLAIN_KEY, PLAIN_BLANK, PLAIN_UNDERSCORE, PLAIN_OTHER };
+struct plain_byte_table {
+  plain_byte of[256] = {};
+  constexpr plain_byte_table() {
+    for (int c = 1; c < 256; ++c)
+      of[c] = c >= 128 || c == '"' || c == '\'' || c == '\t' ? PLAIN_OTHER
+              : c == ' '                                     ? PLAIN_BLANK
+              : c == '_'                                     ? PLAIN_UNDERSCORE
+                                                             : PLAIN_KEY;
   }
 };
-constexpr ordinary_byte_table ordinary_bytes;
+constexpr plain_byte_table plain_bytes;
 
 // The key of a name in its normal form that is plain ASCII without a quote
 // (the usual name a model keeps), found in the one pass that sees it is
 // normal: false for any other name, which already_normal and name_key judge
 // and key in two passes (a plain normal name gets the same key from them).
-bool plain_normal_key(const char* name, uint32_t* key) {
+// A blank is normal unless it ends the name or follows a blank (as a blank
+// followed by a blank or the end finds), an underscore only when escaped
+// (never the first byte: that one is a gap).
+[[gnu::noinline]] bool plain_normal_key(const char* name, uint32_t* key) {
   if ((name[0] == '.' && name[1] == '.') || is_gap(name[0])) return false;
   const uint16_t* upper = lang_upper_table();
   uint32_t h = 0;
-  char previous = 0;
-  for (const char* at = name; *at; ++at) {
-    const char c = *at;
-    if (ordinary_bytes.of[static_cast<unsigned char>(c)]) {
-      // Most bytes of a name ask for nothing but their key.
-      h = (h << 4) + upper[static_cast<unsigned char>(c)];
-      const uint32_t g = h & 0xF0000000u;
-      h ^= g ^ (g >> 24);
-      previous = c;
-      continue;
+  for (const char* at = name;; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    const plain_byte kind = plain_bytes.of[c];
+    if (kind != PLAIN_KEY) [[unlikely]] {
+      if (kind == PLAIN_END) {
+        *key = h;
+        return true;
+      }
+      if (kind == PLAIN_OTHER) return false;
+      if (kind == PLAIN_BLANK && (at[1] == ' ' || at[1] == 0)) return false;
+      if (kind == PLAIN_UNDERSCORE) {
+        if (at[-1] != '\\') return false;
+        // As name_key adds it: an escaped underscore as a blank.
+        h = (h << 4) + upper[static_cast<unsigned char>(' ')];
+        h ^= (h & 0xF0000000u) ^ ((h & 0xF0000000u) >> 24);
+        continue;
+      }
     }
-    if (static_cast<unsigned char>(c) >= 128 || is_quote(c) || c == '\t' || (c == '_' && previous != '\\') ||
-        (c == ' ' && (previous == ' ' || at[1] == 0)))
-      return false;
-    // As name_key adds it: an (escaped) underscore as a blank.
-    h = (h << 4) + upper[c == '_' ? ' ' : static_cast<unsigned char>(c)];
+    h = (h << 4) + upper[c];
     const uint32_t g = h & 0xF0000000u;
     h ^= g ^ (g >> 24);
-    previous = c;
   }
-  *key = h;
-  return true;
 }
 
 // Where a new index goes: a bucket, or slot `slot` of the overflow array.
@@ -125,9 +136,8 @@ using name_match = int (*)(const char*, const char*);
 // With `exact`, a name equal under `match` but not under `exact` is taken
 // only when no entry is equal under both: a model read from a file may hold
 // both a quoted name and its plain form, and each keeps finding itself.
-hash_place find_place(model_db model, const char* name, uint32_t key, uint32_t bucket, name_match match,
-                      name_match exact = nullptr) {
-  model_parts* parts = model_parts_of(model);
+hash_place find_place(model_db model, model_parts* parts, const char* name, uint32_t key, uint32_t bucket,
+                      name_match match, name_match exact = nullptr) {
   hash_place place;
   int32_t close_match = 0;
   auto equal = [&](int32_t index, uint32_t index_key) {
@@ -170,8 +180,8 @@ hash_place find_place(model_db model, const char* name, uint32_t key, uint32_t b
 
 // Enters `index`, whose name has key `key`, at the place found (opening a
 // new group when the chain is full).
-void enter_at(model_db model, uint32_t bucket, const hash_place& place, int32_t index, uint32_t key) {
-  model_parts* parts = model_parts_of(model);
+void enter_at(model_db model, model_parts* parts, uint32_t bucket, const hash_place& place, int32_t index,
+              uint32_t key) {
   if (place.in_bucket) {
     parts->hash[bucket] = index;
     parts->hash_keys[bucket] = key;
@@ -260,7 +270,8 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
   if (normal.empty()) return 0;
   uint32_t key = name_key(normal.c_str());
   uint32_t bucket = key % model_word_of(model, MDB_BUCKET_COUNT);
-  hash_place place = find_place(model, normal.c_str(), key, bucket, name_compare_qu, name_compare);
+  model_parts* parts = model_parts_of(model);
+  hash_place place = find_place(model, parts, normal.c_str(), key, bucket, name_compare_qu, name_compare);
   if (place.found) {
     if (var_kind_of(model, place.found) == KIND_DELETED)
       var_flags_of(model, place.found) &= static_cast<uint16_t>(~VF_CLASSIFIED);
@@ -274,7 +285,7 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
     model_byte_of(model, MDB_BYTE_FLAGS) |= 1;
     return 0;
   }
-  enter_at(model, bucket, place, index, key);
+  enter_at(model, parts, bucket, place, index, key);
 
   uint32_t* record = var_record(model, index);
   record[VR_RANGE] = NA_BITS;
@@ -356,7 +367,9 @@ int32_t symtab_lookup(model_db model, const char* name) {
   std::string normal = name;
   normalise_name(normal.data());
   uint32_t key = name_key(normal.c_str());
-  return find_place(model, normal.c_str(), key, key % model_word_of(model, MDB_BUCKET_COUNT), name_compare).found;
+  return find_place(model, model_parts_of(model), normal.c_str(), key, key % model_word_of(model, MDB_BUCKET_COUNT),
+                    name_compare)
+      .found;
 }
 
 int32_t symtab_insert(model_db model, const char* name) { return insert(model, name, true); }
@@ -379,8 +392,18 @@ void symtab_rehash(model_db model) {
   model_word_of(model, MDB_OVERFLOW_NEXT) = buckets / 3 + 1;
   model_word_of(model, MDB_OVERFLOW_CAPACITY) = buckets;
   std::string normal;
+  // The names as var_name finds them, found here inline: when the name
+  // store ends in a NUL, every name inside it ends inside it.
+  const uint32_t* w = hblock_words(model);
+  const uint32_t* names = w ? hblock_words(w[MDB_NAMES]) : nullptr;
+  const uint32_t name_capacity = names ? names[HB_CAPACITY_WORD] : 0;
+  const bool names_end = name_capacity > 0 && reinterpret_cast<const char*>(names)[name_capacity * 4 - 1] == 0;
   for_each_record_slot(model, [&](int32_t index) {
-    const char* name = var_name(model, index);
+    const uint32_t item = w[static_cast<uint32_t>(index) + VR_NAME];
+    const char* name = !names_end ? var_name(model, index)
+                       : item >= CB_FIRST_ITEM && item < name_capacity
+                           ? reinterpret_cast<const char*>(names + item)
+                           : "";
     if (!*name) return;
     uint32_t key = 0;
     bool normal_as_is = plain_normal_key(name, &key);
@@ -399,8 +422,8 @@ void symtab_rehash(model_db model) {
         parts->hash_keys[bucket] = key;
         return;
       }
-      hash_place place = find_place(model, name, key, bucket, name_compare);
-      if (!place.found) enter_at(model, bucket, place, index, key);
+      hash_place place = find_place(model, parts, name, key, bucket, name_compare);
+      if (!place.found) enter_at(model, parts, bucket, place, index, key);
       return;
     }
     normal.assign(name);
@@ -409,8 +432,8 @@ void symtab_rehash(model_db model) {
     uint32_t bucket = key % buckets;
     // Every name stays findable as it is written: only a repeat of the same
     // name (a damaged file) is left out.
-    hash_place place = find_place(model, normal.c_str(), key, bucket, name_compare);
+    hash_place place = find_place(model, parts, normal.c_str(), key, bucket, name_compare);
     if (place.found) return;
-    enter_at(model, bucket, place, index, std::strcmp(normal.c_str(), name) == 0 ? key : name_key(name));
+    enter_at(model, parts, bucket, place, index, std::strcmp(normal.c_str(), name) == 0 ? key : name_key(name));
   });
 }

@@ -135,6 +135,9 @@ TEST_F(SymtabTest, ARebuiltTableFindsEveryKindOfName) {
       {"\xC5\xBFtock", "STOCK"},
       {"x.y", "X.Y"},
       {"rate\"", "\"rate\""},
+      {"a b c", "A_B_C"},
+      {"x\\_", "X\\_"},
+      {"y\\_z w", "Y\\_Z_W"},
   };
   std::vector<int32_t> made;
   for (const auto& c : cases) {
