@@ -17,6 +17,7 @@
 // arena or any verified code changed (verified_code_generation), so it never
 // outlives the code it was derived from.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -361,6 +362,25 @@ struct pattern_finder {
   const std::vector<uint64_t>& shapes;
   size_t ends[STRIP_GROUP_MAX_PERIOD] = {};
 
+  // The periods (bit p - 1 for period p) whose next block has the shape of
+  // the block at `at`: no pattern of any other period starts there.
+  uint32_t periods_from(size_t at) const {
+    const uint64_t shape = shapes[at];
+    const size_t last = std::min(shapes.size() - 1, at + STRIP_GROUP_MAX_PERIOD);
+    uint32_t periods = 0;
+    for (size_t k = at + 1; k <= last; ++k) periods |= uint32_t(shapes[k] == shape) << (k - at - 1);
+    return periods;
+  }
+
+  // What the blocks repeating every `period` say of its multiples: each
+  // position before the end found for it, but the last multiple's worth,
+  // repeats with the multiple too, so its scan need not go over them again.
+  void pass_on(uint32_t period) {
+    const size_t end = ends[period - 1];
+    for (uint32_t multiple = 2 * period; multiple <= STRIP_GROUP_MAX_PERIOD; multiple += period)
+      if (end + period > multiple) ends[multiple - 1] = std::max(ends[multiple - 1], end + period - multiple);
+  }
+
   // The repetitions of the `period` blocks from `at`, or some number below
   // STRIP_GROUP_MIN_REPS when there are fewer.
   size_t repetitions(size_t at, uint32_t period) {
@@ -384,8 +404,10 @@ strip_group_ptr group_at(const run_arena& ar, const std::vector<uint32_t>& block
   *covered = 0;
   uint32_t best = 0;
   size_t best_reps = 0;
-  for (uint32_t period = 1; period <= STRIP_GROUP_MAX_PERIOD; ++period) {
+  for (uint32_t periods = patterns.periods_from(at); periods; periods &= periods - 1) {
+    const uint32_t period = uint32_t(std::countr_zero(periods)) + 1;
     const size_t reps = patterns.repetitions(at, period);
+    patterns.pass_on(period);
     if (reps >= STRIP_GROUP_MIN_REPS && reps * period > best_reps * best) {
       best = period;
       best_reps = reps;

@@ -738,12 +738,45 @@ struct column_words {
   struct own_word {
     uint32_t at;  // position after the block's loop count
     kind_t kind;
-    uint32_t node;  // a LOAD's cell node
+    uint32_t node;      // a LOAD's cell node
+    uint32_t* cells;    // and its cells, by repetition
   };
   const uint32_t* first = nullptr;
   uint32_t length = 0;  // up to and including the end
   std::vector<uint32_t> shared;  // per word: all ones where it is the column's, 0 where the block's own
   std::vector<own_word> own;
+  // The repetitions the column's cells, targets and element offsets have
+  // room for, made when its first block was walked.
+  size_t room = 0;
+  uint32_t* targets = nullptr;
+  int32_t* elements = nullptr;
+  // Without element offsets (the usual block) the target and each cell are
+  // their words as they stand.
+  bool plain = false;
+  uint32_t target_at = 0;
+  std::vector<own_word> loads;
+
+  // Room for `room` repetitions in the column's lists, written by
+  // repetition from then on (cut to the repetitions taken at the end).
+  void make_room(strip_block& b, size_t repetitions) {
+    room = repetitions;
+    for (own_word& o : own)
+      if (o.kind == LOAD) {
+        b.nodes[o.node].at.resize(room);
+        o.cells = b.nodes[o.node].at.data();
+      }
+    b.targets.resize(room);
+    b.elements.resize(room);
+    targets = b.targets.data();
+    elements = b.elements.data();
+    plain = true;
+    loads.clear();
+    for (const own_word& o : own) {
+      if (o.kind == OFFSET) plain = false;
+      if (o.kind == TARGET) target_at = o.at;
+      if (o.kind == LOAD) loads.push_back(o);
+    }
+  }
 };
 
 // The words of the walked block at `first` (built into `b`); false for one
@@ -768,15 +801,15 @@ bool find_column_words(const uint32_t* first, const uint32_t* limit, const strip
         for (const column_words::own_word& o : out.own) out.shared[o.at] = 0;
         return true;
       case OP_ADD_OFFSET:
-        out.own.push_back({at + 1, column_words::OFFSET, 0});
+        out.own.push_back({at + 1, column_words::OFFSET, 0, nullptr});
         break;
       case OP_TARGET:
-        out.own.push_back({at + 1, column_words::TARGET, 0});
+        out.own.push_back({at + 1, column_words::TARGET, 0, nullptr});
         break;
       case OP_LOAD: {
         uint32_t node = 0;
         if (!next_cell(&node)) return false;
-        out.own.push_back({at + 1, column_words::LOAD, node});
+        out.own.push_back({at + 1, column_words::LOAD, node, nullptr});
         break;
       }
       case OP_CONST:
@@ -801,15 +834,27 @@ bool find_column_words(const uint32_t* first, const uint32_t* limit, const strip
 }
 
 // The addresses of a later block of column `c` (its words after the loop
-// count at `w`), as the walk would append them, checked and marked as
-// column_fits does; false when a word the column shares differs or the
-// block does not fit.
-bool repeat_column_words(const column_words& cw, const uint32_t* w, strip_block& b, group_marking& m, uint32_t c) {
+// count at `w`) for repetition `rep`, as the walk would give them, checked
+// and marked as column_fits does; false when a word the column shares
+// differs, the block does not fit or the column has no room for it.
+bool repeat_column_words(const column_words& cw, const uint32_t* w, size_t rep, group_marking& m, uint32_t c) {
+  if (rep >= cw.room) return false;
   const uint32_t* first = cw.first;
   const uint32_t* shared = cw.shared.data();
   uint32_t differ = 0;
   for (uint32_t k = 0; k < cw.length; ++k) differ |= (w[k] ^ first[k]) & shared[k];
   if (differ) return false;
+  if (cw.plain) {
+    for (const column_words::own_word& o : cw.loads) {
+      const uint32_t cell = w[o.at];
+      o.cells[rep] = cell;
+      if (!m.read(cell, c)) return false;
+    }
+    const uint32_t target = w[cw.target_at];
+    cw.targets[rep] = target;
+    cw.elements[rep] = 0;
+    return m.write(target, c);
+  }
   int32_t off = 0;
   uint32_t target = 0;
   int32_t element = 0;
@@ -821,7 +866,7 @@ bool repeat_column_words(const column_words& cw, const uint32_t* w, strip_block&
         break;
       case column_words::LOAD: {
         const uint32_t cell = word + uint32_t(off);
-        b.nodes[o.node].at.push_back(cell);
+        o.cells[rep] = cell;
         if (!m.read(cell, c)) return false;
         off = 0;
         break;
@@ -833,8 +878,8 @@ bool repeat_column_words(const column_words& cw, const uint32_t* w, strip_block&
         break;
     }
   }
-  b.targets.push_back(target);
-  b.elements.push_back(element);
+  cw.targets[rep] = target;
+  cw.elements[rep] = element;
   return m.write(target, c);
 }
 
@@ -867,17 +912,13 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
         walked = false;
       } else if (repeated[c]) {
         // The first block's words, compared, stand for its walk.
-        walked = ar.size - block - 1 >= words[c].length && repeat_column_words(words[c], A + block + 1, b, m, c);
+        walked = ar.size - block - 1 >= words[c].length && repeat_column_words(words[c], A + block + 1, rep, m, c);
       } else {
         walked = walk_element(ar, A + block + 1, nullptr, 0, rep == 0, true, b, stack, &excluded) &&
                  column_fits(m, b, rep, c);
         if (walked && rep == 0) {
           repeated[c] = find_column_words(A + block + 1, A + ar.size, b, words[c]);
-          const size_t room = std::min(reps, STRIP_ADDRESS_LIMIT / (b.nodes.size() + 1));
-          for (strip_node& n : b.nodes)
-            if (n.kind == strip_node::CELL) n.at.reserve(room);
-          b.targets.reserve(room);
-          b.elements.reserve(room);
+          if (repeated[c]) words[c].make_room(b, std::min(reps, STRIP_ADDRESS_LIMIT / (b.nodes.size() + 1)));
         }
       }
       walked = walked && (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
