@@ -97,16 +97,30 @@ bool proof_holds(const hash_key& key, const proof_identity& id, stored_pass_fact
 stored_model_reading::stored_model_reading() {
   checks_from_proof = false;
   if (!setup_cache_enabled || build_id().empty()) return;
+  reading_.begin = begin;
+  reading_.take = take;
   reading_.known_sound = known_sound;
   reading_.context = this;
 }
 
-bool stored_model_reading::known_sound(const uint8_t* bytes, size_t size, void* context) {
+bool stored_model_reading::begin(uint64_t size, void* context) {
   auto* self = static_cast<stored_model_reading*>(context);
-  // The folder and its key only once a disk file was read whole.
+  // The folder and its key only once a disk file's bytes are told.
   self->folder_ = setup_cache_folder();
   if (self->folder_.empty() || !folder_key(self->folder_, &self->key_)) return false;
-  self->digest_ = keyed_wide_hash(self->key_, bytes, size);
+  self->hasher_.emplace(self->key_, size);
+  return true;
+}
+
+void stored_model_reading::take(const uint8_t* bytes, size_t size, void* context) {
+  static_cast<stored_model_reading*>(context)->hasher_->add(bytes, size);
+}
+
+bool stored_model_reading::known_sound(void* context) {
+  auto* self = static_cast<stored_model_reading*>(context);
+  if (!self->hasher_) return false;
+  self->digest_ = self->hasher_->finish();
+  self->hasher_.reset();
   self->digested_ = true;
   const proof_identity id = identify(self->key_, self->folder_, self->digest_);
   self->proven_ = proof_holds(self->key_, id, &self->facts_);

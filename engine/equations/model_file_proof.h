@@ -10,16 +10,18 @@
 // build, and sealed with the folder's key like the records: one that is
 // damaged, cut short or made for other bytes is not taken, and the load
 // checks the bytes as it always did, without a word to the user. The bytes
-// digested are the bytes the loader parses (read whole before parsing), so
-// a file written meanwhile is other bytes. Memory files and members of a
-// package are never read whole, and get neither a proof nor a record.
+// digested are the bytes the loader parses, taken as they are read, so a
+// file written meanwhile is other bytes. Memory files and members of a
+// package are not read so, and get neither a proof nor a record.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/equations/compile_model.h"
 #include "engine/foundation/keyed_hash.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/model_file.h"
+#include "engine/foundation/wide_hash.h"
 
 // What one load learns of the bytes it parses.
 class stored_model_reading {
@@ -42,8 +44,11 @@ class stored_model_reading {
   void taken_as_stored(model_db model, const stored_pass_facts& found) const;
 
  private:
-  static bool known_sound(const uint8_t* bytes, size_t size, void* context);
+  static bool begin(uint64_t size, void* context);
+  static void take(const uint8_t* bytes, size_t size, void* context);
+  static bool known_sound(void* context);
   model_bytes_reading reading_;
+  std::optional<wide_hasher> hasher_;
   hash_key key_{};
   std::string folder_;
   keyed_digest digest_{};

@@ -24,6 +24,7 @@
 //   15 header offset 100: the end of the model part; a whole model's text
 //      section (settings lines, graph and report definitions) starts at
 //      header offset 108 when that is non-zero.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,16 +42,23 @@ enum model_load_mode : int {
 // the whole-model modes the binary model extension is added to a path that
 // has none.
 model_db load_binary_model(const char* path, int mode);
-// A whole-model load that reads a disk file's bytes at once and parses them
-// from memory (a memory file or a member standing for the path is read as
-// load_binary_model reads it). `known_sound`, when set, is told those bytes
-// before they are parsed: true says these very bytes passed the checks of
-// what is read (every index a record holds naming an item of its store) in
-// this engine build, and they are not checked again. The reader who owns
-// the proof hashes the bytes it is told, never the file afresh: a file
-// changed meanwhile is other bytes.
+// A whole-model load that tells its reader the bytes of a disk file it
+// parses (a memory file or a member standing for the path is read as
+// load_binary_model reads it). The file is read once, in order: `begin` is
+// told its size once it shows a model file's header in this engine's byte
+// order, and when it answers true `take` gets every byte, once and in the
+// file's order, as it is read. Once the model part was parsed and the rest
+// of the file taken, `known_sound` is asked: true says these very bytes
+// passed the checks of what is read (every index a record holds naming an
+// item of its store) in this engine build, and they are not checked again.
+// The reader who owns the proof hashes the bytes it is given, never the
+// file afresh: a file changed meanwhile is other bytes. A load that read
+// some bytes twice, or could not read the file to its end, asks nothing
+// and checks the bytes.
 struct model_bytes_reading {
-  bool (*known_sound)(const uint8_t* bytes, size_t size, void* context) = nullptr;
+  bool (*begin)(uint64_t size, void* context) = nullptr;
+  void (*take)(const uint8_t* bytes, size_t size, void* context) = nullptr;
+  bool (*known_sound)(void* context) = nullptr;
   void* context = nullptr;
   // What the load did: the model came from the bytes told; their checks
   // were run (they passed when a model came back).

@@ -43,8 +43,9 @@ struct model_load {
   model_db model = 0;
   // The database words as the file held them: non-zero marks a section present.
   uint32_t present[MDB_FIRST_RECORD] = {};
-  // The bytes being read are known to pass check_model_contents.
-  bool contents_known_sound = false;
+  // The reader told the bytes of a disk file as they are read (null: none).
+  model_bytes_reading* reading = nullptr;
+  bool digesting = false;  // every byte read goes to the reader
   // What check_model_contents found of the equation records is kept for the
   // chain checks of the compile pass its caller runs next (and lets go).
   bool keep_checked_records = false;

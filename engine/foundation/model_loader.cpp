@@ -119,6 +119,44 @@ void drop_lost_comments(model_db model) {
   });
 }
 
+void take_bytes(const uint8_t* bytes, size_t size, void* context) {
+  auto* reading = static_cast<model_bytes_reading*>(context);
+  reading->take(bytes, size, reading->context);
+}
+
+// The slot of the model file read in order, its bytes told to the reader,
+// when it is a chunk file in this engine's own byte order (a file of the
+// other order is converted on disk by the ordinary open): -1 for the
+// ordinary open.
+int streamed_file_slot(const char* name, model_bytes_reading& reading, bool* digesting) {
+  int slot = vfile_open_streamed(name);
+  if (slot < 0) return -1;
+  uint8_t header[CHUNK_FILE_HEADER_BYTES];
+  if (vfile_read(slot, header, sizeof header) != static_cast<int32_t>(sizeof header) ||
+      get_le16(header + CFH_FORMAT) != CHUNK_FORMAT_ID || vfile_seek(slot, 0, 0) != 0) {
+    vfile_close(slot);
+    return -1;
+  }
+  if (reading.begin && reading.take && reading.begin(static_cast<uint64_t>(vfile_stream_size(slot)), reading.context))
+    *digesting = vfile_stream_to(slot, take_bytes, &reading);
+  return slot;
+}
+
+// Whether the bytes parsed are known to pass the checks: asked of the
+// reader once every byte of the file went to its digest.
+bool bytes_known_sound(model_load& load) {
+  model_bytes_reading* reading = load.reading;
+  if (!reading || !load.digesting) return false;
+  // The rest of the file goes to the digest too; bytes read twice, or a
+  // file that ends sooner than it did when opened, leave it unfinished.
+  const int64_t position = vfile_seek(load.slot, 0, 1);
+  reading->from_bytes = vfile_stream_drain(load.slot) && vfile_seek(load.slot, position, 0) == position;
+  if (!reading->from_bytes) return false;
+  const bool known = reading->known_sound && reading->known_sound(reading->context);
+  reading->checked = !known;
+  return known;
+}
+
 }  // namespace
 
 bool load_fails(int message) {
@@ -232,30 +270,13 @@ bool load_model_sections(model_load& load) {
   if (load.mode != LOAD_SYMBOLS_KEEP_OPEN && !early_end && !load_values_and_lookups(load)) return false;
   // Bytes known to pass are not checked again, unless a store is missing:
   // the check also clears the references into a store that was not read.
-  bool known = load.contents_known_sound && model_word_of(model, MDB_EQUATIONS) && model_word_of(model, MDB_TOKENS);
+  bool known = bytes_known_sound(load) && model_word_of(model, MDB_EQUATIONS) && model_word_of(model, MDB_TOKENS);
   if (!known && !check_model_contents(load)) return false;
   drop_lost_comments(model);
   return true;
 }
 
 namespace {
-
-// The slot of the model file read whole, when its bytes are in this
-// engine's own byte order (a file of the other order is converted on disk
-// by the ordinary open): -1 for the ordinary open.
-int whole_file_slot(const char* name, model_bytes_reading& reading) {
-  int slot = vfile_open_whole(name);
-  if (slot < 0) return -1;
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  if (!vfile_whole_bytes(slot, &bytes, &size) || size < CHUNK_FILE_HEADER_BYTES ||
-      get_le16(bytes + CFH_FORMAT) != CHUNK_FORMAT_ID) {
-    vfile_close(slot);
-    return -1;
-  }
-  reading.from_bytes = true;
-  return slot;
-}
 
 model_db load_model_file(const char* path, int mode, model_bytes_reading* reading) {
   if (!path || mode < LOAD_SYMBOLS_KEEP_OPEN || mode > LOAD_WHOLE_3) return 0;
@@ -264,20 +285,18 @@ model_db load_model_file(const char* path, int mode, model_bytes_reading* readin
   load.mode = mode;
   load.path = name;
   load.keep_checked_records = reading != nullptr;
-  int whole = reading && whole_model_mode(mode) ? whole_file_slot(name, *reading) : -1;
-  if (whole >= 0) {
-    load.slot = open_chunk_file(nullptr, load.header, 0, whole);
-    if (load.slot < 0) vfile_close(whole);
+  int streamed = reading && whole_model_mode(mode) ? streamed_file_slot(name, *reading, &load.digesting) : -1;
+  if (streamed >= 0) {
+    load.slot = open_chunk_file(nullptr, load.header, 0, streamed);
+    if (load.slot < 0) vfile_close(streamed);
   }
   if (load.slot >= 0) {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    vfile_whole_bytes(load.slot, &bytes, &size);
-    load.contents_known_sound = reading->known_sound && reading->known_sound(bytes, size, reading->context);
-    reading->checked = !load.contents_known_sound;
+    load.reading = reading;
+    reading->checked = true;
   } else {
-    // Not a chunk file, or none to read whole: the ordinary open, with its
+    // Not a chunk file, or none to read in order: the ordinary open, with its
     // messages.
+    load.digesting = false;
     if (reading) {
       reading->from_bytes = false;
       reading->checked = true;

@@ -67,6 +67,24 @@ int vfile_open_whole(const char* path);
 // The bytes of a slot vfile_open_whole made (valid until it closes); false
 // for any other slot.
 bool vfile_whole_bytes(int slot, const uint8_t** bytes, size_t* size);
+// A disk file opened for reading in order, through a buffer: what is read
+// is what the disk holds as it is read, and every byte read from the disk
+// can go, once and in the file's order, to a sink (a digest of what was
+// parsed, whatever happens to the file meanwhile). Nothing beyond the size
+// the file had when opened is read. -1 as for vfile_open_whole.
+int vfile_open_streamed(const char* path);
+// The size of a streamed slot's file when it was opened; -1 for any other slot.
+int64_t vfile_stream_size(int slot);
+using vfile_stream_sink = void (*)(const uint8_t* bytes, size_t size, void* context);
+// Sends a streamed slot's bytes to `sink`: those read so far, then every
+// byte as it is read. False (and no sink) when some already read are no
+// longer held, or for any other slot.
+bool vfile_stream_to(int slot, vfile_stream_sink sink, void* context);
+// Reads the rest of a streamed slot's file (to its size when opened) for the
+// sink. True when the sink then had every byte of it, in order, and every
+// byte read through the slot was one it had: nothing was read twice from
+// the disk. The position is left as it was.
+bool vfile_stream_drain(int slot);
 // Creates or truncates for writing: a memory file when memory_file_mode is set
 // or `memory` is non-zero, else a disk file (written under a temporary name
 // that vfile_close renames over the old file). -1 on failure.

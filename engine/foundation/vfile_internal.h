@@ -60,6 +60,27 @@ struct member_entry {
   uint8_t replaces_disk = 0;
 };
 
+// A disk file read in order through a buffer (vfile_open_streamed): every
+// byte read from the descriptor goes to the sink once, as it comes.
+struct read_stream {
+  read_stream() = default;
+  read_stream(const read_stream&) = delete;
+  read_stream& operator=(const read_stream&) = delete;
+  ~read_stream();
+  int fd = -1;
+  int64_t size = 0;          // the size when opened: nothing beyond is read
+  int64_t position = 0;      // where the next read of the slot starts
+  int64_t taken = 0;         // bytes read from the descriptor, in order
+  int64_t buffer_start = 0;  // the file offset of buffer[0]
+  int32_t buffer_fill = 0;
+  // Bytes before the buffer were read again, past the sink: what the sink
+  // saw is then not all that was read.
+  bool reread = false;
+  vfile_stream_sink sink = nullptr;
+  void* sink_context = nullptr;
+  std::unique_ptr<uint8_t[]> buffer;
+};
+
 // Kind of a slot whose file went away while it was open (its memory file
 // dropped, its container unmounted): reads give 0, seeks -1, close frees it.
 constexpr int KIND_DETACHED = -1;
@@ -93,6 +114,8 @@ struct slot {
   // descriptor stays open, reads and seeks go to these bytes.
   std::unique_ptr<uint8_t[]> whole;
   int64_t whole_size = 0;
+  // A disk file read in order (vfile_open_streamed); read-only.
+  std::unique_ptr<read_stream> stream;
 };
 
 struct table {
@@ -187,6 +210,8 @@ int disk_open(const std::string& canonical, int mode, int direct);
 int disk_open_whole(const std::string& canonical);
 int32_t whole_read(slot& s, void* buffer, int32_t count);
 int64_t whole_seek(slot& s, int64_t offset, int origin);
+int32_t stream_read(slot& s, void* buffer, int32_t count);
+int64_t stream_seek(slot& s, int64_t offset, int origin);
 // A new disk file slot for `canonical` under a temporary name. -1 on failure.
 int disk_create(const std::string& canonical);
 int32_t disk_read(slot& s, void* buffer, int32_t count);

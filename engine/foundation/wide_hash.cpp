@@ -70,35 +70,55 @@ __attribute__((target("avx2"))) void fold_avx2(const uint8_t* m, const uint32_t*
 
 }  // namespace
 
-keyed_digest keyed_wide_hash(const hash_key& key, const void* data, size_t size) {
-  const fold_key& fk = fold_key_of(key);
+wide_hasher::wide_hasher(const hash_key& key, uint64_t length) : h_(key) {
+  static_assert(sizeof key_words_ == sizeof(fold_key::words));
+  // A copy: another key's hash may be taken while this one is fed.
+  std::memcpy(key_words_, fold_key_of(key).words, sizeof key_words_);
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  const bool vectors = wide_hash_vectors && avx2;
-  keyed_hasher h(key);
-  const uint64_t length = size;
-  h.add(&length, sizeof length);
+  vectors_ = wide_hash_vectors && avx2;
+  h_.add(&length, sizeof length);
+}
+
+void wide_hasher::fold(const uint8_t* words, size_t count) {
+  uint64_t folds[2];
+  if (vectors_)
+    fold_avx2(words, key_words_, count, folds);
+  else
+    fold_plain(words, key_words_, count, folds);
+  h_.add(folds, sizeof folds);
+}
+
+void wide_hasher::add(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  uint8_t last[BLOCK_WORDS * 4];
-  while (size != 0) {
-    size_t take = size < BLOCK_WORDS * 4 ? size : BLOCK_WORDS * 4;
-    const uint8_t* words = bytes;
-    size_t count = BLOCK_WORDS;
-    if (take < BLOCK_WORDS * 4) {
-      // The last part: zeros fill it to a word pair; the length hashed
-      // first tells such inputs apart.
-      std::memset(last, 0, sizeof last);
-      std::memcpy(last, bytes, take);
-      words = last;
-      count = ((take + 7) / 8) * 2;
-    }
-    uint64_t folds[2];
-    if (vectors)
-      fold_avx2(words, fk.words, count, folds);
-    else
-      fold_plain(words, fk.words, count, folds);
-    h.add(folds, sizeof folds);
+  if (part_size_ != 0) {
+    const size_t take = size < PART_BYTES - part_size_ ? size : PART_BYTES - part_size_;
+    std::memcpy(part_ + part_size_, bytes, take);
+    part_size_ += take;
     bytes += take;
     size -= take;
+    if (part_size_ < PART_BYTES) return;
+    fold(part_, BLOCK_WORDS);
+    part_size_ = 0;
   }
+  // Whole kilobytes straight from the input; the rest waits for more.
+  for (; size >= PART_BYTES; bytes += PART_BYTES, size -= PART_BYTES) fold(bytes, BLOCK_WORDS);
+  std::memcpy(part_, bytes, size);
+  part_size_ = size;
+}
+
+keyed_digest wide_hasher::finish() {
+  if (part_size_ != 0) {
+    // The last part: zeros fill it to a word pair; the length hashed first
+    // tells such inputs apart.
+    std::memset(part_ + part_size_, 0, PART_BYTES - part_size_);
+    fold(part_, ((part_size_ + 7) / 8) * 2);
+    part_size_ = 0;
+  }
+  return h_.finish();
+}
+
+keyed_digest keyed_wide_hash(const hash_key& key, const void* data, size_t size) {
+  wide_hasher h(key, size);
+  h.add(data, size);
   return h.finish();
 }

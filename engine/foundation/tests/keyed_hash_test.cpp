@@ -2,6 +2,7 @@
 // message 00..n-1), and fed in pieces as in one call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,32 @@ TEST(WideKeyedHash, TellsInputsApartTheSameWayWithAndWithoutVectors) {
   hash_key other = counting_key();
   other.bytes[0] ^= 1;
   EXPECT_NE(keyed_wide_hash(other, m.data(), m.size()), whole) << "another key";
+}
+
+// The wide hash taken in steps: pieces of any sizes, cut anywhere around its
+// kilobyte parts, give the digest of the bytes taken at once.
+TEST(WideKeyedHash, InStepsGivesTheDigestOfTheWhole) {
+  std::vector<uint8_t> m(5000);
+  for (size_t i = 0; i < m.size(); ++i) m[i] = uint8_t(i * 13 + 5);
+  struct step_case {
+    size_t size;
+    size_t piece;
+  };
+  const step_case cases[] = {{0, 1}, {5, 1}, {1023, 1}, {1024, 1000}, {1025, 512}, {2048, 1024},
+                             {3000, 7}, {4999, 1025}, {5000, 4096}, {5000, 5000}};
+  for (bool vectors : {false, true}) {
+    wide_hash_vectors = vectors;
+    for (const step_case& c : cases) {
+      wide_hasher h(counting_key(), c.size);
+      for (size_t at = 0; at < c.size; at += c.piece) h.add(m.data() + at, std::min(c.piece, c.size - at));
+      EXPECT_EQ(h.finish(), keyed_wide_hash(counting_key(), m.data(), c.size)) << c.size << " in " << c.piece;
+    }
+  }
+  wide_hash_vectors = true;
+  // Told a length the bytes do not have: another digest.
+  wide_hasher told(counting_key(), 4999);
+  told.add(m.data(), m.size());
+  EXPECT_NE(told.finish(), keyed_wide_hash(counting_key(), m.data(), m.size()));
 }
 
 }  // namespace
