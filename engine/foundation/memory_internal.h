@@ -29,8 +29,9 @@ constexpr int MSG_CBLOCK_GROW = 213;
 constexpr int MSG_INTERNAL_SUFFIX = 201;
 
 // Plain allocation under every layer; honours mem_failure_hook. Memory from
-// mem_raw_calloc is zeroed.
+// mem_raw_calloc is zeroed, from mem_raw_alloc not.
 void* mem_raw_calloc(size_t bytes);
+void* mem_raw_alloc(size_t bytes);
 void* mem_raw_realloc(void* memory, size_t bytes);
 void mem_raw_free(void* memory);
 

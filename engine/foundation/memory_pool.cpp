@@ -22,11 +22,17 @@ constexpr uint64_t POOL_MAX_REQUEST = 0xFFFFFFFFu - sizeof(pool_chunk) - MEM_GRA
 
 char* chunk_data(pool_chunk* chunk) { return reinterpret_cast<char*>(chunk + 1); }
 
+// A chunk's data is cleared as it is handed out, not when the chunk is
+// made: a pool sized for a long run that a short one barely uses (the run
+// store's chunk is 100 bytes a slot) leaves the rest of its pages untouched
+// (clearing all of it cost a page fault for each 4 KB never used).
 pool_chunk* new_chunk(uint32_t capacity, uint32_t taken) {
-  auto* chunk = static_cast<pool_chunk*>(mem_raw_calloc(sizeof(pool_chunk) + capacity));
+  auto* chunk = static_cast<pool_chunk*>(mem_raw_alloc(sizeof(pool_chunk) + capacity));
   if (!chunk) return nullptr;
   chunk->capacity = capacity;
   chunk->remaining = capacity - taken;
+  chunk->next = nullptr;
+  std::memset(chunk_data(chunk), 0, taken);
   return chunk;
 }
 
@@ -80,6 +86,7 @@ void* pool_alloc(mem_pool* pool, size_t size, bool may_fail) {
       char* memory = chunk_data(chunk) + chunk->capacity - chunk->remaining;
       chunk->remaining -= rounded;
       if (size < POOL_SMALL_REQUEST) pool->search = chunk;
+      std::memset(memory, 0, rounded);
       return memory;
     }
     last = chunk;

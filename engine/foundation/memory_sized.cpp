@@ -27,6 +27,11 @@ void* mem_raw_calloc(size_t bytes) {
   return calloc(1, bytes ? bytes : 1);
 }
 
+void* mem_raw_alloc(size_t bytes) {
+  if (mem_failure_hook && mem_failure_hook(bytes)) return nullptr;
+  return malloc(bytes ? bytes : 1);
+}
+
 void* mem_raw_realloc(void* memory, size_t bytes) {
   if (mem_failure_hook && mem_failure_hook(bytes)) return nullptr;
   return realloc(memory, bytes ? bytes : 1);

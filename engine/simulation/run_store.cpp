@@ -9,6 +9,7 @@
 
 #include "engine/equations/sim_state.h"
 #include "engine/foundation/memory.h"
+#include "engine/foundation/memory_internal.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/run_file_internal.h"
 
@@ -64,7 +65,9 @@ float* room_for_values(size_t n) {
     v.used = 0;
   }
   const size_t capacity = block_capacity(n);
-  auto* values = static_cast<float*>(mem_alloc_try(sizeof(float) * capacity));
+  // Not cleared: the pages a short run never fills stay untouched.
+  const size_t bytes = sizeof(float) * capacity;
+  auto* values = static_cast<float*>(mem_sized_alloc_unzeroed(bytes, uint32_t(bytes)));
   if (!values) return nullptr;
   v.blocks.push_back({values, capacity});
   v.current = v.blocks.size() - 1;
