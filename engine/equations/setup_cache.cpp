@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/equations/codegen.h"
 #include "engine/equations/compile_model.h"
@@ -219,6 +221,46 @@ struct reader {
   }
 };
 
+constexpr size_t RECORD_PIECE_BYTES = 64 * 1024;
+constexpr size_t SEAL_BYTES = 16;
+
+// A record's words, read in order through a small buffer and digested as
+// they come (all but the last four, which must be that keyed digest): the
+// bytes are copied once, from a buffer that stays in the cache, into the
+// words kept. Reading the file whole into fresh memory and digesting it
+// there cost the record's size in page faults twice over. False when the
+// file cannot be read to the size it had when opened, is no whole number of
+// words or too short, or its seal does not match.
+bool read_sealed_record(const std::string& path, const hash_key& key, std::vector<uint32_t>& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  bool read = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 64 && st.st_size % 4 == 0) {
+    const size_t size = size_t(st.st_size), body = size - SEAL_BYTES;
+    wide_hasher digest(key, body);
+    std::unique_ptr<uint32_t[]> piece(new uint32_t[RECORD_PIECE_BYTES / 4]);
+    out.reserve(size / 4);
+    size_t done = 0;
+    while (done < size) {
+      const size_t want = std::min(RECORD_PIECE_BYTES, size - done);
+      if (!plat_read_exactly(fd, piece.get(), want)) break;
+      if (done < body) digest.add(piece.get(), std::min(want, body - done));
+      out.insert(out.end(), piece.get(), piece.get() + want / 4);
+      done += want;
+    }
+    if (done == size) {
+      const keyed_digest mac = digest.finish();
+      const uint64_t halves[2] = {mac.lo, mac.hi};
+      read = std::memcmp(halves, out.data() + body / 4, sizeof halves) == 0;
+    }
+  }
+  ::close(fd);
+  if (!read) out.clear();
+  return read;
+}
+
 }  // namespace
 
 std::string setup_cache_folder() {
@@ -368,13 +410,10 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
   record_identity id;
   if (!identify(model, run_mode, &id)) return false;
 
-  whole_file file(id.path, false);
-  if (!file.data() || file.size() % 4 != 0 || file.size() < 64) return false;
-  const auto* words = reinterpret_cast<const uint32_t*>(file.data());
-  const size_t body = file.size() / 4 - 4;
-  keyed_digest mac = keyed_wide_hash(id.key, words, body * 4);
-  const uint64_t halves[2] = {mac.lo, mac.hi};
-  if (std::memcmp(halves, words + body, sizeof halves) != 0) return false;
+  std::vector<uint32_t> held;
+  if (!read_sealed_record(id.path, id.key, held)) return false;
+  const uint32_t* words = held.data();
+  const size_t body = held.size() - SEAL_BYTES / 4;
 
   reader r{words, words + body};
   if (r.word() != RECORD_MAGIC || r.word() != RECORD_VERSION) return false;
@@ -463,7 +502,24 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
   // Sound: the pool, the lists and the marks become what generation and
   // ordering left.
   std::memcpy(pool.words.data() + a.descriptors, descriptor_words, size_t{a.descriptor_count} * 4 * 4);
-  pool.words.insert(pool.words.end(), tail, tail + (total - prefix));
+  uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!model_record_at(w, list[i])) continue;
+    uint16_t& flags = var_flags_of(model, list[i]);
+    flags = uint16_t((flags & ~MARK_BITS) | marks[i]);
+  }
+  // The record's code words stay where they were read: the pool's words
+  // go in before them and the pool takes the record's memory, rather than
+  // copying the code into new memory (a fault every 4 KB once more).
+  const size_t tail_at = size_t(tail - held.data());
+  if (tail_at >= prefix) {
+    std::memcpy(held.data(), pool.words.data(), size_t{prefix} * 4);
+    std::memmove(held.data() + prefix, held.data() + tail_at, size_t{total - prefix} * 4);
+    held.resize(total);
+    pool.words.swap(held);
+  } else {
+    pool.words.insert(pool.words.end(), tail, tail + (total - prefix));
+  }
   pool.range_maps = std::move(range_maps);
   pool.masks = std::move(masks);
   pool.descriptors_used = descriptors_used;
@@ -477,12 +533,6 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool) {
   segment_lists_changed();
   ++verified_code_generation;
   use_kept_strip_groups(std::move(groups), total);
-  uint32_t* w = hblock_words(model);
-  for (int32_t i = 0; i < count; ++i) {
-    if (!model_record_at(w, list[i])) continue;
-    uint16_t& flags = var_flags_of(model, list[i]);
-    flags = uint16_t((flags & ~MARK_BITS) | marks[i]);
-  }
   mark_kept_file_used(id.path);
   return true;
 }
