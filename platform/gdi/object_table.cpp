@@ -20,9 +20,14 @@ constexpr uint32_t generation_limit = 1u << 11;  // ids stay below 2^31
 // racing with the erase of the same id may see the object or not, as it
 // could before with the lock (the pointer it returns was never guarded
 // beyond the call).
+// The first block is small: most programs never make more objects than it
+// holds (a headless run makes a few dozen), and a block's slots are all
+// written when it is made (the 64 KB of a full one, sixteen page faults, at
+// the first cursor loaded).
+constexpr uint32_t first_slots = 256;
 constexpr uint32_t block_bits = 12;
 constexpr uint32_t block_slots = 1u << block_bits;
-constexpr uint32_t block_count = (max_slots + block_slots - 1) / block_slots;
+constexpr uint32_t block_count = 1 + (max_slots - first_slots + block_slots - 1) / block_slots;
 
 struct slot {
   std::atomic<object*> obj{nullptr};
@@ -41,8 +46,14 @@ table& the_table() {
   return *t;
 }
 
+// The block of a slot and the slot's place in it.
+uint32_t block_of(uint32_t index) { return index < first_slots ? 0 : 1 + ((index - first_slots) >> block_bits); }
+uint32_t place_in_block(uint32_t index) {
+  return index < first_slots ? index : (index - first_slots) & (block_slots - 1);
+}
+
 slot& slot_at(table& t, uint32_t index) {
-  return t.blocks[index >> block_bits].load(std::memory_order_acquire)[index & (block_slots - 1)];
+  return t.blocks[block_of(index)].load(std::memory_order_acquire)[place_in_block(index)];
 }
 
 }  // namespace
@@ -58,8 +69,10 @@ uint32_t insert(std::unique_ptr<object> obj) {
   } else {
     index = t.size.load(std::memory_order_relaxed);
     if (index >= max_slots) return 0;
-    std::atomic<slot*>& block = t.blocks[index >> block_bits];
-    if (!block.load(std::memory_order_relaxed)) block.store(new slot[block_slots], std::memory_order_release);
+    const uint32_t b = block_of(index);
+    std::atomic<slot*>& block = t.blocks[b];
+    if (!block.load(std::memory_order_relaxed))
+      block.store(new slot[b == 0 ? first_slots : block_slots], std::memory_order_release);
     t.size.store(index + 1, std::memory_order_release);
   }
   slot& s = slot_at(t, index);

@@ -2,6 +2,8 @@
 // states and what GetObject reports.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/tests/gdi_canvas.h"
 #include "platform/win32/error.h"
 
@@ -28,6 +30,24 @@ TEST(GdiObjects, StaleAndForeignHandlesFailCleanly) {
   }
   EXPECT_FALSE(DeleteObject(make_handle<HGDIOBJ>(handle_id(c.dc()))));
   DeleteObject(next);
+}
+
+// More objects than the table's first blocks hold: each keeps its own
+// handle and what it was made with, and each handle is retired with it.
+TEST(GdiObjects, ThousandsOfObjectsKeepTheirHandles) {
+  constexpr int count = 4500;
+  std::vector<HPEN> pens;
+  for (int i = 0; i < count; ++i) {
+    pens.push_back(CreatePen(PS_SOLID, 1, RGB(i & 0xFF, (i >> 8) & 0xFF, 7)));
+    ASSERT_TRUE(pens.back()) << i;
+  }
+  for (int i = 0; i < count; ++i) {
+    LOGPEN lp{};
+    ASSERT_EQ(GetObjectW(pens[i], sizeof lp, &lp), int(sizeof lp)) << i;
+    EXPECT_EQ(lp.lopnColor, RGB(i & 0xFF, (i >> 8) & 0xFF, 7)) << i;
+  }
+  for (HPEN pen : pens) EXPECT_TRUE(DeleteObject(pen));
+  for (HPEN pen : pens) EXPECT_EQ(GetObjectType(pen), 0u);
 }
 
 TEST(GdiObjects, SelectedAndStockObjectsAreNotDeleted) {
