@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/foundation/cpu_features.h"
+
 bool wide_hash_vectors = true;
 
 namespace {
@@ -74,7 +76,7 @@ wide_hasher::wide_hasher(const hash_key& key, uint64_t length) : h_(key) {
   static_assert(sizeof key_words_ == sizeof(fold_key::words));
   // A copy: another key's hash may be taken while this one is fed.
   std::memcpy(key_words_, fold_key_of(key).words, sizeof key_words_);
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = cpu_has_avx2();
   vectors_ = wide_hash_vectors && avx2;
   h_.add(&length, sizeof length);
 }

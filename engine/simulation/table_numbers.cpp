@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include "engine/foundation/cpu_features.h"
 #include "engine/simulation/table_number.h"
 
 namespace {
@@ -107,7 +108,7 @@ __attribute__((target("avx2"))) void lay_out_all(const float* base, const int32_
 }  // namespace
 
 bool table_numbers_vectored() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx2 = cpu_has_avx2();
   return avx2;
 }
 
