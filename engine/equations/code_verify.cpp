@@ -249,7 +249,7 @@ class verifier {
     frame.block_loops = loops;
     frame.block_limits = w_ + start + 1;
     uint32_t end = 0;
-    if (!body(start + 1 + loops, frame, end)) return false;
+    if (!straight_body(start + 1 + loops, frame) && !body(start + 1 + loops, frame, end)) return false;
     if (max_depth_ >= int(EVAL_STACK_CELLS)) {
       report_numbered(LEVEL_ERROR, MSG_STACK_TOO_DEEP, max_depth_);
       return false;
@@ -429,6 +429,16 @@ class verifier {
     st.has_target = has_target;
     max_depth_ = max_depth;
     return pos;
+  }
+
+  // Whether the straight loop takes a block's whole body and it ends as a
+  // block must: most blocks, taken without the full walk's set-up. When it
+  // does not, the full walk goes over the body again from its start (and
+  // reaches the same greatest depth over the same instructions).
+  bool straight_body(uint32_t pos, const body_frame& frame) {
+    machine_state st;
+    pos = straight(pos, frame, st);
+    return pos < size_ && w_[pos] == OP_END && st.tags.top_values(1) && st.has_target;
   }
 
   // Walks one body from `pos` to its 0 word; `end` receives the 0's position.

@@ -81,9 +81,13 @@ bool record_has_vector_call(const expr_span& span) {
   return false;
 }
 
+// Whether the record of the equation being generated holds a vector call:
+// looked for once for both of its blocks.
+bool equation_has_vector_call = true;
+
 void vector_pre_pass(const expr_node* expression) {
   cg.vector_count = 0;
-  if (!record_has_vector_call(cg.span)) return;
+  if (!equation_has_vector_call) return;
   int saved = cg.na_mode;
   if (cg.na_mode == 1) cg.na_mode = 2;
   generate_vector_blocks(expression);
@@ -242,6 +246,7 @@ void generate_variable_code(model_db model, int32_t variable) {
     cg.ref_mode = REF_VALUE;
     cg.fallback_call = nullptr;
     cg.na_mode = eq.root == NC_ASSIGN_ONCE_ROOT ? 1 : 0;
+    equation_has_vector_call = record_has_vector_call(cg.span);
 
     equation_code code;
     code.variable = cg.variable;

@@ -54,14 +54,24 @@ inline const expr_node* second_operand(const expr_node* node) {
 std::vector<const expr_node*> list_items(const expr_node* list);
 
 // Cells.
-uint32_t value_cell_of(int32_t variable);
-uint32_t rate_cell_of(int32_t variable);
+inline uint32_t value_cell_of(int32_t variable) {
+  return cg.pool->arena.value_vector + var_record(cg.model, variable)[VR_SLOT];
+}
+inline uint32_t rate_cell_of(int32_t variable) {
+  return cg.pool->arena.rate_vector + var_record(cg.model, variable)[VR_SLOT];
+}
 uint32_t element_map(int32_t range_slot);
 uint32_t except_mask(uint32_t mask_descriptor);
 
 // The walk.
 void i_expout(const expr_node* node);
-void i_subout(const expr_node* reference);
+void subscript_offset_code(const expr_node* reference);
+// The element-offset instructions of a reference: none for one without
+// subscripts (most are), without a call.
+inline void i_subout(const expr_node* reference) {
+  if (reference && node_code(reference) == NC_REFERENCE) return;
+  subscript_offset_code(reference);
+}
 void generate_reference(const expr_node* node);
 void generate_call(const expr_node* node);
 void generate_arguments(const expr_node* node, const uint32_t* function);

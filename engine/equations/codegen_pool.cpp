@@ -192,13 +192,6 @@ const std::vector<equation_code>& generated_equations() { return cg.filed; }
 
 void adopt_generated_equations(std::vector<equation_code> filed) { cg.filed = std::move(filed); }
 
-uint32_t value_cell_of(int32_t variable) {
-  return cg.pool->arena.value_vector + var_record(cg.model, variable)[VR_SLOT];
-}
-uint32_t rate_cell_of(int32_t variable) {
-  return cg.pool->arena.rate_vector + var_record(cg.model, variable)[VR_SLOT];
-}
-
 uint32_t element_map(int32_t range_slot) {
   if (range_slot < 0 || static_cast<size_t>(range_slot) >= cg.pool->range_maps.size()) return 0;
   return cg.pool->range_maps[range_slot];

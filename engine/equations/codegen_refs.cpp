@@ -98,7 +98,7 @@ void subscript_offsets(const expr_node* reference, const uint32_t* strides, uint
 
 }  // namespace
 
-void i_subout(const expr_node* reference) {
+void subscript_offset_code(const expr_node* reference) {
   if (!reference) return;
   if (node_code(reference) == NC_EXCEPT) reference = first_operand(reference);
   if (!reference) return;
