@@ -143,7 +143,7 @@ struct ordering_memo {
     uint32_t count = 0;
     uint32_t parts_plus_one = 0;  // 0: not looked up yet
   };
-  const uint32_t* words = nullptr;  // the model's words (the ordering only changes flags)
+  uint32_t* words = nullptr;        // the model's words (the ordering only changes flags)
   std::vector<known> variables;     // per record: its index / VAR_RECORD_WORDS
   std::vector<equation_list> owned; // the lists looked up (one made for a look-up holds its views)
   std::vector<ordering_found> parts;
@@ -167,6 +167,15 @@ struct ordering_context {
   ordering_memo memo;
 };
 extern ordering_context ordering;
+
+// The kind and flags of a variable whose record the set-up has checked
+// (the sweeps' variables; the words stay where they are while it runs).
+inline uint8_t ordering_kind(int32_t v) {
+  return reinterpret_cast<const uint8_t*>(ordering.memo.words + v)[VR_KIND_BYTE];
+}
+inline uint16_t& ordering_flags(int32_t v) {
+  return *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(ordering.memo.words + v) + VR_FLAGS_BYTE);
+}
 
 // Starts the set-up's memo over `model` (the variable list read, nothing
 // looked up yet) and ends it.

@@ -121,19 +121,12 @@ struct reference_walk {
   expr_span span;
   const loop_record* loops;
   int32_t current;  // the variable (whole) or value slot (element) being ordered
-  // Set for a whole variable's walk that only notes what it would order (it
-  // orders nothing, so nothing can stop it half way).
-  std::vector<int32_t>* found = nullptr;
 
   void reference(const expr_node* node) {
     int32_t used = node_symbol(node);
     if (!model_valid_index(model, used)) return;
     uint8_t kind = var_kind_of(model, used);
     if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
-    if (found) {
-      found->push_back(used);
-      return;
-    }
     if (!loops) {
       if (used != current) order_item(model, used, ORDER_WHOLE);
       return;
@@ -179,7 +172,7 @@ struct reference_walk {
 
   void walk(const expr_node* node, int depth) {
     for (; node && depth < MAX_WALK_DEPTH; ++depth) {
-      if (!found && counters_moved()) return;
+      if (counters_moved()) return;
       uint16_t code = node_code(node);
       if (code < NODE_FIRST_OPERAND_CODE) {
         walk(node_first_child_in(span, node), depth + 1);
@@ -212,6 +205,79 @@ struct reference_walk {
   }
 };
 
+// The walk of reference_walk for a whole variable, noting the variables it
+// would order instead of ordering them: the same nodes in the same order.
+// Nothing is ordered on the way, so nothing can stop it half way. It steps
+// inside the record as node_step_in does, with the record's bounds worked
+// out once for the walk.
+struct reference_collect {
+  const uint32_t* words;  // the model's words
+  expr_span span;
+  const expr_node* root;
+  int64_t capacity;  // the nodes the record holds; 0 steps by node_step_in_whole alone
+  std::vector<int32_t>* found;
+
+  const expr_node* step(const expr_node* node, bool child) const {
+    if (capacity > 0) {
+      const std::ptrdiff_t words_in = node - root;
+      const uint16_t code = node_code(node);
+      if (words_in >= 0 && words_in % EXPR_NODE_WORDS == 0 && words_in / EXPR_NODE_WORDS < capacity &&
+          code != NC_COMMENT && code != NC_IGNORE) {
+        const int64_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
+        if (offset <= 0) return nullptr;
+        const int64_t number = words_in / EXPR_NODE_WORDS + offset;
+        if (number >= capacity) return nullptr;
+        const expr_node* next = root + number * EXPR_NODE_WORDS;
+        const uint16_t next_code = node_code(next);
+        if (next_code != NC_COMMENT && next_code != NC_IGNORE) return next;
+      }
+    }
+    return node_step_in_whole(span, node, child);
+  }
+
+  void reference(const expr_node* node) {
+    const int32_t used = node_symbol(node);
+    if (!model_record_at(words, used)) return;
+    const uint8_t kind = reinterpret_cast<const uint8_t*>(words + used)[VR_KIND_BYTE];
+    if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
+    found->push_back(used);
+  }
+
+  void walk(const expr_node* node, int depth) {
+    for (; node && depth < MAX_WALK_DEPTH; ++depth) {
+      uint16_t code = node_code(node);
+      if (code < NODE_FIRST_OPERAND_CODE) {
+        walk(step(node, true), depth + 1);
+        node = step(node, false);
+        continue;
+      }
+      switch (code) {
+        case NC_REFERENCE:
+        case NC_SUBSCRIPTED:
+        case NC_SPLIT_CALL:
+        case NC_SPECIAL_CALL:
+          reference(node);
+          return;
+        case NC_CALL_145:
+          return;
+        case NC_VECTOR_CALL:
+        case NC_VECTOR_CALL_162:
+          // A vector function's argument, walked once for a whole variable.
+          walk(step(node, false), depth + 1);
+          return;
+        case NC_CALL_143:
+        case NC_CALL_146:
+        case NC_CALL_159:
+        case NC_CALL_160:
+          node = step(node, false);
+          continue;
+        default:
+          return;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 bool slot_marked(int32_t slot, uint8_t bits) {
@@ -232,8 +298,12 @@ void order_references(model_db model, const expr_span& span, const uint32_t* nod
 
 void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
                               std::vector<int32_t>* found) {
-  reference_walk w{model, span, nullptr, ORDER_WHOLE, found};
-  w.walk(node, 0);
+  reference_collect c{hblock_words(model), span, nullptr, 0, found};
+  if (span.record && span.size_bytes >= EXPR_HEADER_BYTES) {
+    c.root = span.record + EXPR_HEADER_WORDS;
+    c.capacity = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  }
+  c.walk(node, 0);
 }
 
 bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_t variable, loop_record* out) {

@@ -35,7 +35,7 @@ void sweep(model_db model, const Wanted& wanted) {
   };
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
     each([&](int32_t v) {
-      if ((var_flags_of(model, v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, ORDER_WHOLE);
+      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, ORDER_WHOLE);
     });
   each([&](int32_t v) {
     if (wanted(v, false)) order_variable(model, v, ORDER_WHOLE);
@@ -50,9 +50,11 @@ void start_phase(model_db model, int32_t phase, std::vector<order_entry>* list) 
   std::fill(ordering.slot_map.begin(), ordering.slot_map.end(), uint8_t(0));
 }
 
-bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
-  uint8_t kind = var_kind_of(model, v);
-  bool mixed = var_flags_of(model, v) & CF_MIXED_ELEMENTS;
+// Inline: a sweep asks it of every variable, and most are answered by the
+// kind and flags alone.
+inline bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
+  uint8_t kind = ordering_kind(v);
+  bool mixed = ordering_flags(v) & CF_MIXED_ELEMENTS;
   bool chosen = flagged ? (mixed && (kind == KIND_DATA || kind == KIND_LEVEL || kind == KIND_AUXILIARY))
                         : (kind == KIND_DATA || ((kind == KIND_LEVEL || kind == KIND_AUXILIARY) && mixed));
   return chosen && has_slot_kind(model, v, KIND_ASSIGN_ONCE);
@@ -62,13 +64,20 @@ bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
 // releases and the sampled values: a SAMPLE IF TRUE holds its initial value
 // until its condition first holds, so that value is computed at the start
 // whether or not another initial value uses it.
-bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list, bool auxiliaries_initial) {
-  uint8_t kind = var_kind_of(model, v);
+bool auxiliary_initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list);
+inline bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list, bool auxiliaries_initial) {
+  uint8_t kind = ordering_kind(v);
   if (v == special_vars.time) return false;
   if (kind == KIND_LEVEL || kind == KIND_INITIAL) return true;
   if (kind != KIND_AUXILIARY) return false;
   if (auxiliaries_initial) return true;
-  if ((var_flags_of(model, v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
+  return auxiliary_initial_wanted(model, v, flagged, initial_list);
+}
+
+// An auxiliary, when the model does not put every auxiliary in the
+// initial phase.
+bool auxiliary_initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list) {
+  if ((ordering_flags(v) & CF_MIXED_ELEMENTS) && has_slot_kind(model, v, KIND_INITIAL)) return true;
   if (!initial_list || flagged) return false;
   // One look at the equations for both kinds that start in the initial list.
   for (const equation_view& eq : ordering_equations(model, v)) {
@@ -123,9 +132,9 @@ order_entry equation_entry(int32_t v, uint32_t record, uint8_t part) {
 
 void level_parts(model_db model, std::vector<order_entry>* list, bool integrations) {
   for (int32_t v : ordering.memo.listed) {
-    uint8_t kind = var_kind_of(model, v);
+    uint8_t kind = ordering_kind(v);
     if (kind != KIND_LEVEL && v != special_vars.time) continue;
-    var_flags_of(model, v) &= static_cast<uint16_t>(~ALL_ORDER_MARKS);
+    ordering_flags(v) &= static_cast<uint16_t>(~ALL_ORDER_MARKS);
     for (const equation_view& eq : ordering_equations(model, v)) {
       if (eq.code != NC_LEVEL_ROOT || !eq.right) continue;
       uint16_t right = node_code(eq.right);
@@ -141,7 +150,7 @@ void level_parts(model_db model, std::vector<order_entry>* list, bool integratio
 void append_run_mode_equations(model_db model, int run_mode, std::vector<order_entry>* list) {
   if (run_mode == RUN_MODE_CONSTRAINTS) {
     for (int32_t v : ordering.memo.listed) {
-      if (var_kind_of(model, v) != KIND_CONSTRAINT) continue;
+      if (ordering_kind(v) != KIND_CONSTRAINT) continue;
       for (const equation_view& eq : ordering_equations(model, v))
         if (eq.code == NC_CONSTRAINT_ROOT) list->push_back(equation_entry(v, eq.record, 0));
     }
@@ -205,7 +214,7 @@ void build_execution_lists(model_db model, int run_mode) {
 
   start_phase(model, 0, &out.lists[SEG_TSTEP]);
   if (ordering_partial_list) {
-    for (int32_t v : ordering.memo.listed) var_flags_of(model, v) |= OF_DONE_RATE;
+    for (int32_t v : ordering.memo.listed) ordering_flags(v) |= OF_DONE_RATE;
     for (const int32_t* p = ordering_partial_list; *p; ++p)
       if (model_valid_index(model, *p)) var_flags_of(model, *p) &= static_cast<uint16_t>(~OF_DONE_RATE);
   }
@@ -217,8 +226,8 @@ void build_execution_lists(model_db model, int run_mode) {
   if (tstep && aux_or_base(tstep)) order_variable(model, tstep, ORDER_WHOLE);
   ordering.list = &out.lists[SEG_AUX];
   sweep(model, [&](int32_t v, bool) {
-    uint8_t k = var_kind_of(model, v);
-    return aux_or_base(v) || (run_mode != 0 && (k == KIND_LEVEL || k == KIND_DATA || k == KIND_CONSTANT ||
+    uint8_t k = ordering_kind(v);
+    return (v != special_vars.time && (k == KIND_AUXILIARY || k == KIND_TIME_BASE)) || (run_mode != 0 && (k == KIND_LEVEL || k == KIND_DATA || k == KIND_CONSTANT ||
                                                 k == KIND_CONSTANT_EQ || k == KIND_INITIAL));
   });
   append_run_mode_equations(model, run_mode, &out.lists[SEG_AUX]);
@@ -257,7 +266,7 @@ void compile_ordering_sweeps(model_db model) {
   start_phase(model, -1, nullptr);
   sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
   start_phase(model, 0, nullptr);
-  sweep(model, [&](int32_t v, bool) { return var_kind_of(model, v) == KIND_AUXILIARY; });
+  sweep(model, [&](int32_t v, bool) { return ordering_kind(v) == KIND_AUXILIARY; });
   start_phase(model, 1, nullptr);
   const bool auxiliaries_initial = model_parts_of(model)->compile.auxiliaries_initial;
   sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false, auxiliaries_initial); });

@@ -8,7 +8,7 @@
 void ordering_memo_start(model_db model) {
   ordering_memo& memo = ordering.memo;
   memo = ordering_memo{};
-  const uint32_t* w = hblock_words(model);
+  uint32_t* w = hblock_words(model);
   memo.words = w;
   const int32_t* list = variable_list(model);
   const int32_t count = variable_count(model);
@@ -58,44 +58,4 @@ void ordering_clear_marks(model_db model, uint16_t bits) {
   const uint16_t keep = static_cast<uint16_t>(~bits);
   for (int32_t v : ordering.memo.records)
     *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(w + v) + VR_FLAGS_BYTE) &= keep;
-}
-
-namespace {
-
-bool counters_moved() {
-  return message_level_counts[LEVEL_ERROR] != ordering.saved_errors ||
-         message_level_counts[LEVEL_WARNING] != ordering.saved_cycles;
-}
-
-}  // namespace
-
-void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
-                 int32_t current) {
-  ordering_memo& memo = ordering.memo;
-  const uint32_t parts = views.parts + index * ORDERING_PARTS;
-  uint32_t part = 0;
-  while (part < ORDERING_PARTS && memo.parts[parts + part].node && memo.parts[parts + part].node != node) ++part;
-  std::vector<int32_t> own;
-  const std::vector<int32_t>* found = &memo.found;
-  ordering_found f;
-  if (part == ORDERING_PARTS) {
-    // More parts than an equation keeps: this one is walked each time.
-    collect_whole_references(model, views[index].span, node, &own);
-    found = &own;
-    f = {node, 0, static_cast<uint32_t>(own.size())};
-  } else if (memo.parts[parts + part].node) {
-    f = memo.parts[parts + part];
-  } else {
-    f.node = node;
-    f.first = static_cast<uint32_t>(memo.found.size());
-    collect_whole_references(model, views[index].span, node, &memo.found);
-    f.count = static_cast<uint32_t>(memo.found.size()) - f.first;
-    memo.parts[parts + part] = f;
-  }
-  // The finds may grow while the items below are ordered: read by index.
-  for (uint32_t i = 0; i < f.count; ++i) {
-    if (counters_moved()) return;
-    const int32_t used = (*found)[f.first + i];
-    if (used != current) order_item(model, used, ORDER_WHOLE);
-  }
 }

@@ -3,7 +3,7 @@
 // handling of a cycle where it closes, and the path lines printed as the
 // walk unwinds back to where the cycle began.
 #include <exception>
-#include <optional>
+#include <memory>
 
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
@@ -57,13 +57,31 @@ bool has_root(model_db model, int32_t v, uint16_t root) {
   return false;
 }
 
-bool kind_is_ordered(model_db model, int32_t v, uint8_t kind) {
-  if (ordering_phase == 0 && v == special_vars.time) return false;
+// Whether the phase orders a variable of this kind: 0 no, 1 yes, 2 when it
+// has a re-initial equation.
+int kind_order(int32_t v, uint8_t kind) {
+  if (ordering_phase == 0 && v == special_vars.time) return 0;
   bool ordered = kind == KIND_AUXILIARY || kind == KIND_TIME_BASE || ordering.run_mode != 0 ||
                  (ordering_phase != 0 && (kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_DATA));
-  if (!ordered) return false;
-  if (ordering_phase == 2 && kind != KIND_AUXILIARY) return has_root(model, v, NC_REINITIAL_ROOT);
-  return true;
+  if (!ordered) return 0;
+  if (ordering_phase == 2 && kind != KIND_AUXILIARY) return 2;
+  return 1;
+}
+
+bool kind_is_ordered(model_db model, int32_t v, uint8_t kind) {
+  const int order = kind_order(v, kind);
+  return order == 2 ? has_root(model, v, NC_REINITIAL_ROOT) : order == 1;
+}
+
+// Whether order_item would leave a whole variable as it is at once: its
+// kind is not ordered in this phase, or it is done and no simultaneous set
+// is being collected (which counts the visit). `record` is its record.
+inline bool whole_settled(int32_t v, const uint8_t* record, bool collecting) {
+  const int order = kind_order(v, record[VR_KIND_BYTE]);
+  if (order == 0) return true;
+  if (order == 2 || (ordering_initial_needs && ordering_phase != 0)) return false;
+  const uint16_t flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+  return (flags & ordering_done_mark()) && !collecting;
 }
 
 // 0 no equations, 1 ordinary, 2 SIMULTANEOUS, 3 an external solver; -1 when
@@ -237,6 +255,42 @@ bool order_equation(model_db model, int32_t v, const ordering_views& views, uint
 
 uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
 
+void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
+                 int32_t current) {
+  ordering_memo& memo = ordering.memo;
+  const uint32_t parts = views.parts + index * ORDERING_PARTS;
+  uint32_t part = 0;
+  while (part < ORDERING_PARTS && memo.parts[parts + part].node && memo.parts[parts + part].node != node) ++part;
+  std::vector<int32_t> own;
+  const std::vector<int32_t>* found = &memo.found;
+  ordering_found f;
+  if (part == ORDERING_PARTS) {
+    // More parts than an equation keeps: this one is walked each time.
+    collect_whole_references(model, views[index].span, node, &own);
+    found = &own;
+    f = {node, 0, static_cast<uint32_t>(own.size())};
+  } else if (memo.parts[parts + part].node) {
+    f = memo.parts[parts + part];
+  } else {
+    f.node = node;
+    f.first = static_cast<uint32_t>(memo.found.size());
+    collect_whole_references(model, views[index].span, node, &memo.found);
+    f.count = static_cast<uint32_t>(memo.found.size()) - f.first;
+    memo.parts[parts + part] = f;
+  }
+  // The finds may grow while the items below are ordered: read by index.
+  // Each is a record (the walk noted only records), whose words stay where
+  // they are while the ordering runs.
+  const uint8_t* words = reinterpret_cast<const uint8_t*>(hblock_words(model));
+  for (uint32_t i = 0; i < f.count; ++i) {
+    if (counters_moved()) return;
+    const int32_t used = (*found)[f.first + i];
+    if (used == current || whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
+      continue;
+    order_item(model, used, ORDER_WHOLE);
+  }
+}
+
 const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
   if (!is_element_item(slot)) return var_name(model, variable);
   return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
@@ -285,9 +339,9 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   const ordering_views eqs = ordering_equations(model, v);
   // An element's loops (element_loop_record fills them afresh for each
   // equation); a whole variable has none.
-  std::optional<loop_record> element_loops;
-  if (is_element_item(slot)) element_loops.emplace();
-  loop_record* const loops = element_loops ? &*element_loops : nullptr;
+  std::unique_ptr<loop_record> element_loops;
+  if (is_element_item(slot)) element_loops = std::make_unique<loop_record>();
+  loop_record* const loops = element_loops.get();
   for (uint32_t index = 0; index < eqs.count; ++index) {
     const equation_view& eq = eqs[index];
     if (counters_moved()) break;
