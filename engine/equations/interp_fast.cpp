@@ -428,7 +428,7 @@ using placed_group = kept_strip_groups::placed;
 std::vector<placed_group> find_groups(const run_arena& ar, const std::vector<uint32_t>& blocks) {
   std::vector<placed_group> found;
   std::vector<uint64_t> shapes(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) shapes[i] = scalar_block_shape(ar, blocks[i]);
+  scalar_block_shapes(ar, blocks.data(), blocks.size(), shapes.data());
   pattern_finder patterns{shapes};
   strip_group_marks marks;
   for (size_t i = 0; i < blocks.size();) {

@@ -685,6 +685,11 @@ uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
   return shape_walk(ar, block, &last);
 }
 
+void scalar_block_shapes(const run_arena& ar, const uint32_t* blocks, size_t count, uint64_t* shapes) {
+  uint32_t last = 0;
+  for (size_t i = 0; i < count; ++i) shapes[i] = shape_walk(ar, blocks[i], &last);
+}
+
 namespace {
 
 // The marks of one preparation over the arena's writable cells: a block may

@@ -66,6 +66,8 @@ constexpr uint32_t STRIP_GROUP_MAX_PERIOD = 8;
 // keys; 0 for a block that can never be part of a group. Equal keys are
 // only a hint: the preparation compares the blocks in full.
 uint64_t scalar_block_shape(const run_arena& ar, uint32_t block);
+// The keys of `count` blocks at once, into `shapes`.
+void scalar_block_shapes(const run_arena& ar, const uint32_t* blocks, size_t count, uint64_t* shapes);
 
 // The group of the first `reps` repetitions of `period` blocks from
 // `blocks` (whose shapes repeat that often) that can run as strips, or null
