@@ -168,6 +168,10 @@ bool token_string_check_in_model(const uint8_t* bytes, uint32_t length, const ui
   });
 }
 
+bool token_string_check_in_records(const uint8_t* bytes, uint32_t length, const record_starts& records) {
+  return check_tokens(bytes, length, [&records](uint32_t index) { return index == 0 || records.has(index); });
+}
+
 const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {
   *length = 0;
   const uint32_t* m = hblock_words(model);

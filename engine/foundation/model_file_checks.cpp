@@ -78,12 +78,16 @@ struct model_stores {
         descriptors(model_word_of(m, MDB_DESCRIPTORS)),
         units(model_word_of(m, MDB_UNITS)),
         equation_state(equations.used(), ITEM_UNCHECKED),
-        token_state(tokens.used(), ITEM_UNCHECKED) {}
+        token_state(tokens.used(), ITEM_UNCHECKED),
+        records(words) {}
   model_db model;
   const uint32_t* words;  // the model's words (no check adds to the block)
   store_view names, equations, tokens, comments, descriptors, units;
   std::vector<uint8_t> equation_state;  // by item index
   std::vector<uint8_t> token_state;
+  // Which indices start variable records (the model's records stay as they
+  // are while it is checked).
+  record_starts records;
   // The records of the chain being checked.
   std::vector<uint32_t> chain;
   // Whether every node of the record being checked passes the chain check's
@@ -102,7 +106,7 @@ struct model_stores {
 bool token_string_sound(model_stores& s, uint32_t index) {
   if (index < s.token_state.size() && s.token_state[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
-  if (!s.tokens.item(index, 1, &room) || !token_string_check_in_model(s.tokens.bytes(index), room, s.words))
+  if (!s.tokens.item(index, 1, &room) || !token_string_check_in_records(s.tokens.bytes(index), room, s.records))
     return false;
   s.token_state[index] = ITEM_SOUND;
   return true;
@@ -119,14 +123,15 @@ inline bool symbol_sound(model_stores& s, const expr_node* node) {
   const walk_need need = symbol_code_table.walk[code];
   if (need == WALK_OWN) {
     s.walk_sound = false;
-  } else if (need == WALK_SYMBOL && !expr_chain_symbol_sound(s.words, node_symbol(node))) {
+  } else if (need == WALK_SYMBOL && !(s.records.has(node_field(node)) && s.words[node_field(node) + VR_NAME] != 0)) {
+    // expr_chain_symbol_sound's test: a variable record with a name.
     s.walk_sound = false;
   } else if (need == WALK_SYMBOL) {
     // The chain check's test passed: the operand is a variable record.
     return true;
   }
   if (!symbol_code_table.names_variable[code]) return true;
-  return variable_or_none(s.words, node_field(node));
+  return node_field(node) == 0 || s.records.has(node_field(node));
 }
 
 bool equations_sound(model_stores& s, uint32_t first) {
