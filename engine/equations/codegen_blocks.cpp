@@ -41,7 +41,10 @@ const expr_node* strip_except(const expr_node* left) {
 // exception masks.
 void generate_block_header(const equation_parts& eq) {
   int32_t symbols[MAX_DIMENSIONS] = {};
-  int32_t count = collect_subscripts(cg.model, cg.span, eq.left, symbols, nullptr, false);
+  // A left side without subscripts (most are) has no loops.
+  int32_t count = eq.left && node_code(eq.left) == NC_REFERENCE && expr_node_inside(cg.span, eq.left)
+                      ? 0
+                      : collect_subscripts(cg.model, cg.span, eq.left, symbols, nullptr, false);
   if (count < 0) {
     count = 0;
     cg.refused = true;

@@ -153,7 +153,10 @@ void generate_reference(const expr_node* node) {
     cg.refused = true;
     return;
   }
-  uint8_t kind = var_kind_of(cg.model, symbol);
+  // The variable's record read once for its kind and its value slot.
+  const uint32_t* record = var_record(cg.model, symbol);
+  const uint8_t kind = reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE];
+  const uint32_t slot = record[VR_SLOT];
   switch (kind) {
     case KIND_LOOKUP:
       // Lookups are passed as their record; anything but a lookup argument
@@ -227,7 +230,7 @@ void generate_reference(const expr_node* node) {
   }
   bool constant = kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ;
   emit(constant || cg.na_mode == 0 ? OP_LOAD : cg.na_mode == 1 ? OP_LOAD_NA : OP_VLOAD_NA);
-  emit(value_cell_of(symbol));
+  emit(cg.pool->arena.value_vector + slot);
 }
 
 void generate_elmcount(const expr_node* node) {
