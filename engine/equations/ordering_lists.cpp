@@ -130,7 +130,9 @@ order_entry equation_entry(int32_t v, uint32_t record, uint8_t part) {
   return e;
 }
 
-void level_parts(model_db model, std::vector<order_entry>* list, bool integrations) {
+// The levels' parts in one pass: the integrations to `rate`, the others to
+// `delay` (none without a delay list).
+void level_parts(model_db model, std::vector<order_entry>* rate, std::vector<order_entry>* delay) {
   for (int32_t v : ordering.memo.listed) {
     uint8_t kind = ordering_kind(v);
     if (kind != KIND_LEVEL && v != special_vars.time) continue;
@@ -138,8 +140,8 @@ void level_parts(model_db model, std::vector<order_entry>* list, bool integratio
     for (const equation_view& eq : ordering_equations(model, v)) {
       if (eq.code != NC_LEVEL_ROOT || !eq.right) continue;
       uint16_t right = node_code(eq.right);
-      bool integ = right == NC_INTEG || right == NC_SINTEG;
-      if (integ == integrations) list->push_back(equation_entry(v, eq.record, 0));
+      std::vector<order_entry>* list = right == NC_INTEG || right == NC_SINTEG ? rate : delay;
+      if (list) list->push_back(equation_entry(v, eq.record, 0));
     }
   }
 }
@@ -206,11 +208,9 @@ void build_execution_lists(model_db model, int run_mode) {
   start_phase(model, -1, &out.lists[SEG_SETUP]);
   sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
 
-  level_parts(model, &out.lists[SEG_RATE], true);
-  if (parts->compile.special_slot_count != 0) {
-    out.delay_present = true;
-    level_parts(model, &out.lists[SEG_DELAY], false);
-  }
+  // Without special slots there is no delay list.
+  out.delay_present = parts->compile.special_slot_count != 0;
+  level_parts(model, &out.lists[SEG_RATE], out.delay_present ? &out.lists[SEG_DELAY] : nullptr);
 
   start_phase(model, 0, &out.lists[SEG_TSTEP]);
   if (ordering_partial_list) {

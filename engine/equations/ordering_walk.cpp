@@ -297,8 +297,9 @@ const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
 }
 
 void order_item(model_db model, int32_t v, int32_t slot) {
-  // The ordering changes only flags, so the record stays where it is.
-  uint32_t* const w = hblock_words(model);
+  // The ordering changes only flags, so the record stays where it is (and
+  // the words the set-up found stand).
+  uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
   if (!model_record_at(w, v)) return;
   uint8_t* const record = reinterpret_cast<uint8_t*>(w + v);
   uint16_t& flags = *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE);
