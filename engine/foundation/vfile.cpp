@@ -65,7 +65,6 @@ int32_t vfile_read(int index, void* buffer, int32_t count) {
   if (!s || !buffer || count <= 0) return 0;
   switch (s->kind) {
     case VF_KIND_DISK:
-      if (s->whole) return whole_read(*s, buffer, count);
       if (s->stream) return stream_read(*s, buffer, count);
       return s->held ? held_read(*s, buffer, count) : disk_read(*s, buffer, count);
     case VF_KIND_MEMBER:
@@ -82,7 +81,7 @@ int32_t vfile_write(int index, const void* buffer, int32_t count) {
   if (!s || !buffer || count <= 0) return 0;
   switch (s->kind) {
     case VF_KIND_DISK:
-      if (s->whole || s->stream) return 0;  // read-only
+      if (s->stream) return 0;  // read-only
       return s->held ? held_write(*s, buffer, count) : disk_write(*s, buffer, count);
     case VF_KIND_MEMORY:
       return memory_write(*s, buffer, count);
@@ -96,7 +95,6 @@ int64_t vfile_seek(int index, int64_t offset, int origin) {
   if (!s) return -1;
   switch (s->kind) {
     case VF_KIND_DISK:
-      if (s->whole) return whole_seek(*s, offset, origin);
       if (s->stream) return stream_seek(*s, offset, origin);
       if (s->held) return held_seek(*s, offset, origin);
       return lseek(s->fd, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
@@ -111,27 +109,27 @@ int64_t vfile_seek(int index, int64_t offset, int origin) {
 
 int vfile_set_size(int index, int64_t size) {
   slot* s = slot_get(index);
-  if (!s || s->kind != VF_KIND_DISK || s->whole || s->stream || size < 0) return -1;
+  if (!s || s->kind != VF_KIND_DISK || s->stream || size < 0) return -1;
   if (s->held) return held_set_size(*s, size);
   return ftruncate(s->fd, size) == 0 ? 0 : -1;
 }
 
 uint8_t* vfile_place_bytes(int index, int64_t count) {
   slot* s = slot_get(index);
-  if (!s || s->kind != VF_KIND_DISK || s->whole || s->stream || !s->held || count < 0) return nullptr;
+  if (!s || s->kind != VF_KIND_DISK || s->stream || !s->held || count < 0) return nullptr;
   return held_place(*s, count);
 }
 
 uint64_t vfile_background_serial(int index) {
   const slot* s = slot_get(index);
-  return s && s->kind == VF_KIND_DISK && !s->whole && !s->stream && s->held ? s->held_serial : 0;
+  return s && s->kind == VF_KIND_DISK && !s->stream && s->held ? s->held_serial : 0;
 }
 
 int vfile_close(int index) {
   slot* s = slot_get(index);
   if (!s) return 0;
   bool ok = true;
-  if (s->kind == VF_KIND_DISK && !s->whole && !s->stream)
+  if (s->kind == VF_KIND_DISK && !s->stream)
     ok = s->held ? held_close(*s) : disk_close(*s);
   else if (s->kind == VF_KIND_MEMORY)
     memory_close(*s);
@@ -142,7 +140,7 @@ int vfile_close(int index) {
 int vfile_discard(int index) {
   slot* s = slot_get(index);
   if (!s) return 0;
-  if (s->kind != VF_KIND_DISK || s->whole || s->stream || (s->temp_path.empty() && !s->held)) return vfile_close(index);
+  if (s->kind != VF_KIND_DISK || s->stream || (s->temp_path.empty() && !s->held)) return vfile_close(index);
   disk_abandon(*s);
   slot_free(index);
   return 1;

@@ -58,20 +58,12 @@ extern int memory_file_mode;
 // file's bare descriptor is returned instead, without a slot.
 int vfile_open(const char* path, int mode);
 int vfile_open_ex(const char* path, int mode, int direct);
-// A disk file opened for reading with all its bytes read at once: reads and
-// seeks are served from those bytes, which vfile_whole_bytes hands out, so
-// that what a reader parses is the very bytes it may digest. -1 when the
-// path names a memory file or a member (those are not disk files), or the
-// file cannot be opened or read whole.
-int vfile_open_whole(const char* path);
-// The bytes of a slot vfile_open_whole made (valid until it closes); false
-// for any other slot.
-bool vfile_whole_bytes(int slot, const uint8_t** bytes, size_t* size);
 // A disk file opened for reading in order, through a buffer: what is read
 // is what the disk holds as it is read, and every byte read from the disk
 // can go, once and in the file's order, to a sink (a digest of what was
 // parsed, whatever happens to the file meanwhile). Nothing beyond the size
-// the file had when opened is read. -1 as for vfile_open_whole.
+// the file had when opened is read. -1 when the path names a memory file or
+// a member (those are not disk files), or the file cannot be opened.
 int vfile_open_streamed(const char* path);
 // The size of a streamed slot's file when it was opened; -1 for any other slot.
 int64_t vfile_stream_size(int slot);

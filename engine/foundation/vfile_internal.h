@@ -110,10 +110,6 @@ struct slot {
   room_bytes held_bytes;
   uint64_t held_serial = 0;  // names the file to vfile_closed_bytes
   std::string temp_beside;
-  // A disk file read whole when it was opened (vfile_open_whole): no
-  // descriptor stays open, reads and seeks go to these bytes.
-  std::unique_ptr<uint8_t[]> whole;
-  int64_t whole_size = 0;
   // A disk file read in order (vfile_open_streamed); read-only.
   std::unique_ptr<read_stream> stream;
 };
@@ -206,10 +202,6 @@ std::string with_run_extension(const std::string& name);
 
 // ---- disk files ----
 int disk_open(const std::string& canonical, int mode, int direct);
-// A read-only slot holding the disk file's bytes (vfile_open_whole).
-int disk_open_whole(const std::string& canonical);
-int32_t whole_read(slot& s, void* buffer, int32_t count);
-int64_t whole_seek(slot& s, int64_t offset, int origin);
 int32_t stream_read(slot& s, void* buffer, int32_t count);
 int64_t stream_seek(slot& s, int64_t offset, int origin);
 // A new disk file slot for `canonical` under a temporary name. -1 on failure.
