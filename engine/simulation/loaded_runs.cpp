@@ -17,6 +17,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/data_variables.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_series.h"
@@ -114,6 +115,8 @@ struct written_run_note {
   std::string path;
   file_stamp stamp;
   model_db model = 0;
+  bool has_times = false;
+  displayed_run_times times;
 };
 written_run_note written_note;
 
@@ -579,6 +582,18 @@ void note_run_file_written(const char* path, model_db model) {
   }
   written_note.path = path;
   written_note.model = model;
+}
+
+void note_written_run_times(const displayed_run_times& times) {
+  if (!written_note.model) return;
+  written_note.times = times;
+  written_note.has_times = true;
+}
+
+bool written_run_times(const char* path, displayed_run_times* out) {
+  if (!path || !written_note.has_times || !written_model_of(path)) return false;
+  *out = written_note.times;
+  return true;
 }
 
 int find_loaded_run(const char* run_name) {

@@ -147,6 +147,14 @@ void note_displayed_run(const std::string& name, int quiet, bool first_run, cons
     return;
   }
   int run = find_loaded_run(name.c_str());
+  // The run file just written is not read back for its times: the run
+  // noted them as it wrote it.
+  displayed_run_times written;
+  if (run < 0 && written_run_times(run_file_path(name.c_str()), &written)) {
+    st.times[key_of(name)] = written;
+    keep_time_axis_inside(first_run);
+    return;
+  }
   const bool opened = run < 0;
   bool lent = false;
   if (opened) run = open_run_file_for_look(name.c_str(), &lent);

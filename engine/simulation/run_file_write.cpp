@@ -15,6 +15,7 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/run_looks.h"
 
 namespace {
@@ -294,6 +295,10 @@ int write_run_file(const char* file_name, const run_store_t* store, int keep_ope
     // A look at the run right after (its times, its table) needs the model
     // it was written from, which is this one: it is not read back.
     note_run_file_written(out.path.c_str(), sim_model);
+    // The run list learns the run's times from the live run, which the run
+    // ends before the list takes it, rather than from the file.
+    displayed_run_times shown;
+    if (mode == 0 && live_run_times(&shown)) note_written_run_times(shown);
     if (mode == 1) stepped_run = stepped_run_file{out.path, capacity, times};
     if (keep_open) {
       // Kept open for update under its own name, so that readers meanwhile

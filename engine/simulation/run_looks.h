@@ -15,3 +15,11 @@ int open_run_file_for_look(const char* run_name, bool* lent);
 // `model`; a file not on disk, or written in the background, is not noted.
 // The note goes when the model is freed.
 void note_run_file_written(const char* path, model_db model);
+// The times the noted file shows the displayed runs (first and last saved
+// Time, INITIAL and FINAL TIME, the saving interval), taken from the live
+// run as it was written (live_run_times) and kept with the note.
+struct displayed_run_times;
+void note_written_run_times(const displayed_run_times& times);
+// Those times when `path` (as run_file_path gives it) is the noted file,
+// unchanged since, and they were kept; false otherwise.
+bool written_run_times(const char* path, displayed_run_times* out);

@@ -1,5 +1,6 @@
 // The displayed runs: one list per model, filled by MENU>RUN and LOADRUN and
 // emptied by CLEARRUNS and by loading another model.
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,57 @@ TEST_F(DisplayedRunsTest, EntryTimesBoundsTheTimeAxisAndListOperations) {
   EXPECT_EQ(displayed_runs().size(), 1u);
   ASSERT_EQ(run_command_text(("SPECIAL>LOADRUN|" + dir.file("r2")).c_str()), 1);
   EXPECT_TRUE(shown_number(2026));
+}
+
+// The run just made is listed with the times it noted as it wrote its file;
+// loaded back from that file, the same run shows the same times.
+TEST_F(DisplayedRunsTest, ARunsNotedTimesAreThoseItsFileGives) {
+  struct row {
+    const char* settings;
+    float start, first_saved, end, last_saved, interval;
+  };
+  const row rows[] = {
+      {"SIMULATE>SETVAL|FINAL TIME=20&SIMULATE>SETVAL|INITIAL TIME=4", 4, 4, 20, 20, 1},
+      {"SIMULATE>SETVAL|TIME STEP=3", 0, 0, 10, 9, 3},
+      {"SIMULATE>SETVAL|TIME STEP=2.5&SIMULATE>SETVAL|INITIAL TIME=-5", -5, -5, 10, 10, 2.5f},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.settings);
+    load_test_model();
+    ASSERT_EQ(run_command_text(r.settings), 1);
+    const std::string name = "t" + std::to_string(n++);
+    ASSERT_EQ(run_named(name), 1);
+    const displayed_run_times noted = displayed_run_times_of(dir.file(name + ".qdf"));
+    EXPECT_EQ(noted.start, r.start);
+    EXPECT_EQ(noted.first_saved, r.first_saved);
+    EXPECT_EQ(noted.end, r.end);
+    EXPECT_EQ(noted.last_saved, r.last_saved);
+    EXPECT_EQ(noted.interval, r.interval);
+    ASSERT_EQ(run_command_text("SPECIAL>CLEARRUNS"), 1);
+    ASSERT_EQ(run_command_text(("SPECIAL>LOADRUN|" + dir.file(name)).c_str()), 1);
+    const displayed_run_times read = displayed_run_times_of(dir.file(name + ".qdf"));
+    EXPECT_EQ(read.start, noted.start);
+    EXPECT_EQ(read.first_saved, noted.first_saved);
+    EXPECT_EQ(read.end, noted.end);
+    EXPECT_EQ(read.last_saved, noted.last_saved);
+    EXPECT_EQ(read.interval, noted.interval);
+    if (int run = find_loaded_run(dir.file(name + ".qdf").c_str()); run >= 0) close_loaded_run(run);
+  }
+}
+
+// A run file changed after its run is read for its times, not taken from
+// what the run noted.
+TEST_F(DisplayedRunsTest, ARunFileChangedSinceItsRunIsReadForItsTimes) {
+  ASSERT_EQ(run_named("r1"), 1);
+  ASSERT_EQ(run_command_text("SIMULATE>SETVAL|FINAL TIME=20"), 1);
+  ASSERT_EQ(run_named("r2"), 1);
+  // r2's file now holds r1's run (to FINAL TIME 10): the note of r2's run
+  // no longer holds, and the list reads what the file says.
+  std::filesystem::copy_file(dir.file("r1.qdf"), dir.file("r2.qdf"), std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(run_command_text("SPECIAL>CLEARRUNS"), 1);
+  ASSERT_EQ(add_displayed_run(dir.file("r2.qdf").c_str(), 1, 1), 1);
+  EXPECT_EQ(displayed_run_times_of(dir.file("r2.qdf")).end, 10);
 }
 
 }  // namespace
