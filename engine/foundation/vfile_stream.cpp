@@ -1,8 +1,9 @@
 // Disk files read in order through a buffer, every byte handed once to a
 // sink as it comes from the disk: a reader parses the bytes its digest
-// took, and copies them once, from a buffer that stays in the cache, into
-// the memory that keeps them (reading a megabyte whole into fresh memory
-// first cost a page fault for every 4 KB of it).
+// took. Small reads are copied once, from a buffer that stays in the cache,
+// into the memory that keeps them (reading a megabyte whole into fresh
+// memory first cost a page fault for every 4 KB of it); a read as large as
+// the buffer goes straight into the caller's memory, which keeps them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,28 @@ bool refill(read_stream& r) {
   return true;
 }
 
+// A read at least as large as the buffer, where the buffer holds nothing
+// more to give: straight from the descriptor into the caller's memory, and
+// from there to the sink (those bytes are what the caller got), where the
+// buffer would copy every byte once more. Smaller reads, and with them every
+// small file, stay on the buffer. The buffer then holds nothing; the bytes
+// read lie behind it. 0 at the end of what may be read, or when the file
+// ends sooner or cannot be read.
+int32_t read_past_buffer(read_stream& r, uint8_t* out, int32_t count) {
+  const auto want = static_cast<size_t>(std::min<int64_t>(count, r.size - r.taken));
+  if (want == 0) return 0;
+  ssize_t n;
+  do n = read(r.fd, out, want);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return 0;
+  r.taken += n;
+  r.buffer_start = r.taken;
+  r.buffer_fill = 0;
+  r.position = r.taken;
+  if (r.sink) r.sink(out, static_cast<size_t>(n), r.sink_context);
+  return static_cast<int32_t>(n);
+}
+
 read_stream* stream_of(int index) {
   slot* s = slot_get(index);
   return s && s->kind == VF_KIND_DISK ? s->stream.get() : nullptr;
@@ -70,6 +93,10 @@ int32_t stream_read(slot& s, void* buffer, int32_t count) {
       if (n <= 0) break;
       r.position += n;
       done += static_cast<int32_t>(n);
+    } else if (r.position == r.taken && count - done >= STREAM_BUFFER_BYTES) {
+      const int32_t n = read_past_buffer(r, out + done, count - done);
+      if (n == 0) break;
+      done += n;
     } else if (!refill(r)) {
       break;
     }

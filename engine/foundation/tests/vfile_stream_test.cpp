@@ -86,8 +86,10 @@ TEST_F(VfileStreamTest, OnlyADiskFileIsStreamed) {
 }
 
 // What the reader got and what the sink got, through each turn of a read:
-// pieces, a forward seek over bytes never asked for, the file written,
-// cut short or grown under the reader, and bytes read a second time.
+// pieces (small ones through the buffer, one larger than the buffer
+// straight into the reader's memory), a forward seek over bytes never asked
+// for, the file written, cut short or grown under the reader, and bytes
+// read a second time.
 TEST_F(VfileStreamTest, TheSinkGetsEveryByteReadOnceInOrder) {
   const std::string a = streamed_numbered_bytes('a');
   const std::string b = streamed_numbered_bytes('b');
@@ -97,6 +99,7 @@ TEST_F(VfileStreamTest, TheSinkGetsEveryByteReadOnceInOrder) {
     void (*meanwhile)(const delvo_test::temp_dir& dir, const std::string& b);
     int64_t seek_back_to;  // -1: none
     bool whole;            // the drain saw every byte once
+    int32_t piece = 3000;  // the read after the first ten bytes
   };
   const stream_case cases[] = {
       {"left alone", nullptr, -1, true},
@@ -106,6 +109,10 @@ TEST_F(VfileStreamTest, TheSinkGetsEveryByteReadOnceInOrder) {
       {"cut short", [](const delvo_test::temp_dir& d, const std::string& bb) { d.write("f.bin", bb.substr(0, 100000)); },
        -1, false},
       {"read again from the start", nullptr, 0, false},
+      {"read in a piece larger than the buffer", nullptr, -1, true, 140000},
+      {"written anew, read in a piece larger than the buffer",
+       [](const delvo_test::temp_dir& d, const std::string& bb) { d.write("f.bin", bb); }, -1, true, 140000},
+      {"read in a large piece, then again from inside it", nullptr, 70000, false, 140000},
   };
   for (const stream_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,9 +125,9 @@ TEST_F(VfileStreamTest, TheSinkGetsEveryByteReadOnceInOrder) {
     ASSERT_TRUE(vfile_stream_to(slot, collect_streamed, &seen)) << "what was read so far is still held";
     if (c.meanwhile) c.meanwhile(dir, b);
     std::string got(first, 10);
-    char piece[3000];
-    ASSERT_EQ(vfile_read(slot, piece, sizeof piece), int32_t(sizeof piece));
-    got.append(piece, sizeof piece);
+    std::string piece(static_cast<size_t>(c.piece), '\0');
+    ASSERT_EQ(vfile_read(slot, piece.data(), c.piece), c.piece);
+    got += piece;
     // Over bytes nobody asks for: the sink still has them, in their place.
     const int64_t skip_to = 150000;
     ASSERT_EQ(vfile_seek(slot, skip_to, 0), skip_to);
@@ -132,7 +139,8 @@ TEST_F(VfileStreamTest, TheSinkGetsEveryByteReadOnceInOrder) {
       ASSERT_EQ(vfile_seek(slot, c.seek_back_to, 0), c.seek_back_to);
       char again[10];
       ASSERT_EQ(vfile_read(slot, again, 10), 10);
-      EXPECT_EQ(std::string(again, 10), a.substr(0, 10)) << "read again from the disk";
+      EXPECT_EQ(std::string(again, 10), a.substr(static_cast<size_t>(c.seek_back_to), 10))
+          << "read again from the disk";
     }
     const int64_t position = vfile_seek(slot, 0, 1);
     EXPECT_EQ(vfile_stream_drain(slot), c.whole);
