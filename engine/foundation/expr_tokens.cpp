@@ -116,8 +116,23 @@ constexpr token_plain_table token_plain;
 // index `index_sound` refuses.
 template <class F>
 bool check_tokens(const uint8_t* bytes, uint32_t length, F&& index_sound) {
+  // Before `safe` a token of a code, a byte or a word ends inside the
+  // bytes whatever its code: plain tokens and indices are stepped over
+  // there without a test of the length (most of a string).
+  const uint32_t safe = length >= 5 ? length - 4 : 0;
   uint32_t at = 0;
   for (;;) {
+    while (at < safe) {
+      const uint8_t code = bytes[at];
+      if (const uint32_t plain = token_plain.bytes[code]) {
+        at += plain;
+      } else if (token_steps.of[code] == STEP_INDEX) {
+        if (!index_sound(get_u32(bytes + at + 1))) return false;
+        at += 5;
+      } else {
+        break;
+      }
+    }
     if (at >= length) return false;
     const uint8_t code = bytes[at];
     if (const uint32_t plain = token_plain.bytes[code]) {

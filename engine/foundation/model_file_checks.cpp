@@ -1,6 +1,8 @@
 // The checks of a model read from a file: every index that a variable record,
 // an expression record or a token string holds must name an item of its store
 // (or a variable record) before anything follows it.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/foundation/equation_view.h"
@@ -37,35 +39,123 @@ bool variable_or_none(const uint32_t* model_words, uint32_t index) {
   return index == 0 || model_record_at(model_words, static_cast<int32_t>(index));
 }
 
-// Node codes whose operand must be a variable: symbols, except those whose
-// operand the token strings carry as a plain operand (it may hold something
-// else than a variable).
-// Beside it, what the chain check's walk asks of a code: nothing, a symbol
-// naming a variable with a name, or a walk of its own (a code no node uses,
-// a pass-through node the walkers step over).
-enum walk_need : uint8_t { WALK_PLAIN, WALK_SYMBOL, WALK_OWN };
-struct symbol_codes {
-  bool names_variable[256] = {};
-  walk_need walk[256] = {};
-  symbol_codes() {
+// What the walk of a record's nodes does with a node, by its code, besides
+// following its sibling: one table, so that a node costs a look-up and the
+// tests its flags ask for. Beside the file check proper, the walk finds
+// whether the chain check's walk would pass every node too (a node of a
+// code with a walk of its own, or a symbol that names no variable with a
+// name, does not).
+enum node_flag : uint8_t {
+  NODE_HAS_CHILD = 1,       // codes below 130: the second word is the child offset
+  NODE_HAS_TEXT = 2,        // a text literal lies behind the node
+  NODE_IS_SYMBOL = 4,       // the chain check's walk asks for a variable record with a name
+  NODE_NAMES_VARIABLE = 8,  // the operand must be 0 or a variable record (the token strings
+                            // carry the others as plain operands: they may hold something else)
+  NODE_WALKS_OWN = 16,      // a code no node uses or a pass-through node: the chain check walks it itself
+};
+struct node_flag_table {
+  uint8_t of[256] = {};
+  node_flag_table() {
     for (uint32_t code = 0; code < 256; ++code) {
       const node_class cls = node_code_class(code);
-      names_variable[code] = cls == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND;
-      walk[code] = cls == NODE_UNUSED || code == NC_COMMENT || code == NC_IGNORE ? WALK_OWN
-                   : cls == NODE_SYMBOL                                         ? WALK_SYMBOL
-                                                                                : WALK_PLAIN;
+      uint8_t flags = code < NODE_FIRST_OPERAND_CODE ? NODE_HAS_CHILD : 0;
+      if (code == NC_TEXT) flags |= NODE_HAS_TEXT;
+      if (cls == NODE_UNUSED || code == NC_COMMENT || code == NC_IGNORE)
+        flags |= NODE_WALKS_OWN;
+      else if (cls == NODE_SYMBOL)
+        flags |= NODE_IS_SYMBOL;
+      if (cls == NODE_SYMBOL && node_token_form(code) != TOKEN_OPERAND) flags |= NODE_NAMES_VARIABLE;
+      of[code] = flags;
     }
   }
 };
-const symbol_codes symbol_code_table;
+const node_flag_table node_flags;
 
-// What is known of the items of the equation and token stores, so that an
-// item that many records name is checked once, and a chain of expression
-// records that runs in a circle is found.
-enum item_state : uint8_t { ITEM_UNCHECKED, ITEM_IN_CHAIN, ITEM_SOUND };
+enum tree_verdict : uint8_t { TREE_FAULT, TREE_SOUND, TREE_WALKED };
+
+// A link of node `number` points forward and stays inside the record:
+// offsets 1 .. `ahead` (the nodes behind it), tested at once.
+inline bool link_inside(int32_t offset, uint32_t ahead) { return static_cast<uint32_t>(offset) - 1 < ahead; }
+
+// The record's nodes, as expr_check_walk with shared nodes refused checks
+// them (the same links followed, the same text and symbol tests), in one
+// pass in node order: TREE_WALKED when the chain check's walk would pass
+// every node reached too and the record has at most EXPR_CHAIN_WALK_NODES
+// nodes. `room` holds the header and one node at least.
+tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, const record_starts& records,
+                                const uint32_t* model_words) {
+  const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  // Most records are small.
+  uint8_t small_marks[256];
+  uint8_t* reached = small_marks;
+  if (capacity <= sizeof small_marks)
+    std::memset(small_marks, 0, capacity);
+  else
+    reached = expr_check_large_marks(capacity);
+  reached[0] = 1;
+  bool walked = true;
+  uint32_t last = 0;
+  const uint32_t* node = expr_root(record);
+  for (uint32_t number = 0; number <= last; ++number, node += EXPR_NODE_WORDS) {
+    if (!reached[number]) continue;
+    const uint32_t head = node[0];
+    const uint32_t field = node[1];
+    const uint32_t code = head & 0xFFFFu;
+    // Codes beyond the table carry an operand and have no walk the chain check takes.
+    const uint8_t flags = code <= 0xFF ? node_flags.of[code] : static_cast<uint8_t>(NODE_WALKS_OWN);
+    const uint32_t ahead = capacity - 1 - number;
+    if (const int32_t sibling = static_cast<int16_t>(head >> 16)) {
+      const uint32_t target = number + static_cast<uint32_t>(sibling);
+      if (!link_inside(sibling, ahead) || reached[target]) return TREE_FAULT;
+      reached[target] = 1;
+      last = std::max(last, target);
+    }
+    if (flags & NODE_HAS_CHILD) {
+      if (const auto child = static_cast<int32_t>(field)) {
+        const uint32_t target = number + field;
+        if (!link_inside(child, ahead) || reached[target]) return TREE_FAULT;
+        reached[target] = 1;
+        last = std::max(last, target);
+      }
+    }
+    if (!(flags & ~NODE_HAS_CHILD)) continue;
+    if ((flags & NODE_HAS_TEXT) && !expr_text_inside(record, room, number, static_cast<int32_t>(field)))
+      return TREE_FAULT;
+    if (flags & NODE_WALKS_OWN) walked = false;
+    // expr_chain_symbol_sound's test: a variable record with a name.
+    if ((flags & NODE_IS_SYMBOL) && !(records.has(field) && model_words[field + VR_NAME] != 0)) {
+      walked = false;
+      if ((flags & NODE_NAMES_VARIABLE) && field != 0 && !records.has(field)) return TREE_FAULT;
+    }
+  }
+  return walked && capacity <= EXPR_CHAIN_WALK_NODES ? TREE_WALKED : TREE_SOUND;
+}
+
+// What is known of the items of the equation and token stores, by word
+// index, so that an item that many records name is checked once, and a
+// chain of expression records that runs in a circle is found. An item
+// block's states are its view's marks of where items start (a start stays
+// non-zero: the view keeps answering from them).
+enum item_state : uint8_t { ITEM_NONE = 0, ITEM_UNCHECKED = 1, ITEM_SOUND = 2, ITEM_IN_CHAIN = 3 };
 static_assert(ITEM_SOUND == EXPR_RECORD_LOAD_CHECKED);
 // An equation record's state, without the mark of its nodes' walk.
 uint8_t item_state_of(uint8_t byte) { return byte & static_cast<uint8_t>(~EXPR_RECORD_LOAD_WALKED); }
+
+struct item_states {
+  uint8_t* at = nullptr;
+  uint32_t size = 0;
+  std::vector<uint8_t> own;  // a plain block's: any index inside its used words may start an item
+  void take(store_view& view) {
+    if (view.items()) {
+      at = view.marks().data();
+      size = static_cast<uint32_t>(view.marks().size());
+    } else if (view.present()) {
+      own.assign(view.used(), ITEM_UNCHECKED);
+      at = own.data();
+      size = view.used();
+    }
+  }
+};
 
 struct model_stores {
   explicit model_stores(model_db m)
@@ -77,22 +167,18 @@ struct model_stores {
         comments(model_word_of(m, MDB_COMMENTS)),
         descriptors(model_word_of(m, MDB_DESCRIPTORS)),
         units(model_word_of(m, MDB_UNITS)),
-        equation_state(equations.used(), ITEM_UNCHECKED),
-        token_state(tokens.used(), ITEM_UNCHECKED),
-        records(words) {}
+        records(words) {
+    equation_state.take(equations);
+    token_state.take(tokens);
+  }
   model_db model;
-  const uint32_t* words;  // the model's words (no check adds to the block)
+  uint32_t* words;  // the model's words (no check adds to the block)
   store_view names, equations, tokens, comments, descriptors, units;
-  std::vector<uint8_t> equation_state;  // by item index
-  std::vector<uint8_t> token_state;
+  item_states equation_state;
+  item_states token_state;
   // Which indices start variable records (the model's records stay as they
   // are while it is checked).
   record_starts records;
-  // The records of the chain being checked.
-  std::vector<uint32_t> chain;
-  // Whether every node of the record being checked passes the chain check's
-  // walk (set by the node check as it goes).
-  bool walk_sound = true;
   // The views of the chains found whole, for the pass that follows (made
   // only when it is to have them).
   bool make_views = false;
@@ -104,39 +190,16 @@ struct model_stores {
 // A token string must end with its 0 inside its item, every operand and text
 // inside it too, and every variable it names must exist.
 bool token_string_sound(model_stores& s, uint32_t index) {
-  if (index < s.token_state.size() && s.token_state[index] == ITEM_SOUND) return true;
+  if (index < s.token_state.size && s.token_state.at[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
   if (!s.tokens.item(index, 1, &room) || !token_string_check_in_records(s.tokens.bytes(index), room, s.records))
     return false;
-  s.token_state[index] = ITEM_SOUND;
+  s.token_state.at[index] = ITEM_SOUND;
   return true;
 }
 
-// Every symbol node of a tree names a variable. On the way, whether the
-// chain check's walk would pass the node too.
-inline bool symbol_sound(model_stores& s, const expr_node* node) {
-  uint16_t code = node_code(node);
-  if (code > 0xFF) {
-    s.walk_sound = false;
-    return true;
-  }
-  const walk_need need = symbol_code_table.walk[code];
-  if (need == WALK_OWN) {
-    s.walk_sound = false;
-  } else if (need == WALK_SYMBOL && !(s.records.has(node_field(node)) && s.words[node_field(node) + VR_NAME] != 0)) {
-    // expr_chain_symbol_sound's test: a variable record with a name.
-    s.walk_sound = false;
-  } else if (need == WALK_SYMBOL) {
-    // The chain check's test passed: the operand is a variable record.
-    return true;
-  }
-  if (!symbol_code_table.names_variable[code]) return true;
-  return node_field(node) == 0 || s.records.has(node_field(node));
-}
-
 bool equations_sound(model_stores& s, uint32_t first) {
-  std::vector<uint32_t>& chain = s.chain;
-  chain.clear();
+  uint8_t* state = s.equation_state.at;
   bool sound = true;
   for (uint32_t index = first; index != 0;) {
     uint32_t room = 0;
@@ -144,32 +207,34 @@ bool equations_sound(model_stores& s, uint32_t first) {
       sound = false;
       break;
     }
-    uint8_t& state = s.equation_state[index];
-    if (item_state_of(state) == ITEM_SOUND) break;  // the rest of the chain was checked before
-    if (item_state_of(state) == ITEM_IN_CHAIN) {     // a circle
+    uint8_t& at = state[index];
+    if (item_state_of(at) == ITEM_SOUND) break;  // the rest of the chain was checked before
+    if (item_state_of(at) == ITEM_IN_CHAIN) {     // a circle
       sound = false;
       break;
     }
-    state = ITEM_IN_CHAIN;
-    chain.push_back(index);
+    at = ITEM_IN_CHAIN;
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
-    uint32_t tokens = expr_token_string(record);
-    s.walk_sound = true;
-    if (!expr_check_walk(record, room, true, [&s](const expr_node* node) { return symbol_sound(s, node); }) ||
-        (tokens != 0 && !token_string_sound(s, tokens))) {
+    const uint32_t tokens = expr_token_string(record);
+    const tree_verdict verdict = record_nodes_sound(record, room, s.records, s.words);
+    if (verdict == TREE_FAULT || (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
     }
     // No node reached from the root is a pass-through node: the chain
     // check's walk meets exactly the nodes the check above reached, each
     // once, at depths below its limit (fewer nodes than that).
-    if (s.walk_sound && (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES <= EXPR_CHAIN_WALK_NODES)
-      state |= EXPR_RECORD_LOAD_WALKED;
+    if (verdict == TREE_WALKED) at |= EXPR_RECORD_LOAD_WALKED;
     index = expr_next_record(record);
   }
-  for (uint32_t index : chain) {
-    uint8_t& state = s.equation_state[index];
-    state = sound ? static_cast<uint8_t>(ITEM_SOUND | (state & EXPR_RECORD_LOAD_WALKED)) : ITEM_UNCHECKED;
+  // The records this chain marked lie on it from its first one on: each
+  // was an item of the store when it was marked, so its link is read
+  // inside it.
+  for (uint32_t index = first; index != 0 && index < s.equation_state.size;) {
+    uint8_t& at = state[index];
+    if (item_state_of(at) != ITEM_IN_CHAIN) break;
+    at = sound ? static_cast<uint8_t>(ITEM_SOUND | (at & EXPR_RECORD_LOAD_WALKED)) : static_cast<uint8_t>(ITEM_UNCHECKED);
+    index = expr_next_record(reinterpret_cast<const uint32_t*>(s.equations.bytes(index)));
   }
   return sound;
 }
@@ -183,13 +248,14 @@ void finish_views(model_stores& s, int32_t variable, uint32_t head) {
   const size_t start = views.size();
   const uint32_t* w = s.equation_words;
   const uint32_t capacity = s.equation_capacity;
-  const size_t items = s.equation_state.size();
+  const uint32_t items = s.equation_state.size;
+  const uint8_t* state = s.equation_state.at;
   bool whole = true;
   // The chain has no circle (equations_sound found none); the bound keeps
   // the walk finite whatever it found.
   for (uint32_t index = head, steps = 0; index != 0; ++steps) {
     // The item ends inside the store, as the chain check asks.
-    whole = steps < items && index < items && s.equation_state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED) &&
+    whole = steps < items && index < items && state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED) &&
             index >= CB_FIRST_ITEM && index < capacity &&
             uint64_t{index} + (uint64_t{cb_size(w, index)} + 3) / 4 <= capacity;
     if (!whole) break;
@@ -227,11 +293,11 @@ void place_views(loaded_equation_views& made) {
   }
 }
 
-// The first fault of a variable record, or null. References into the
-// equation and token stores are dropped when those were not loaded.
+// The first fault of the variable record at `index`, or null. References
+// into the equation and token stores are dropped when those were not loaded.
 const char* record_fault(model_stores& s, int32_t index) {
-  uint32_t* record = var_record(s.model, index);
-  uint8_t kind = var_kind_of(s.model, index);
+  uint32_t* record = s.words + index;
+  const uint8_t kind = reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE];
   if (record[VR_NAME] != 0 && !s.names.text(record[VR_NAME])) return "a variable's name";
   if (!s.equations.present())
     record[VR_EQUATION] = 0;
@@ -246,13 +312,13 @@ const char* record_fault(model_stores& s, int32_t index) {
   if (record[VR_UNITS] != 0 && !s.units.item(record[VR_UNITS], UNITS_ENTRY_BYTES)) return "a variable's units";
   if (record[VR_DESCRIPTOR] != 0 && !s.descriptors.item(record[VR_DESCRIPTOR], DESCRIPTOR_BYTES))
     return "a variable's subscript descriptor";
+  if (builtin_kind(kind)) return nullptr;
   // Comment indices beyond the store are dropped afterwards; inside it they
   // must name a text.
-  uint32_t comment = record[VR_COMMENT];
-  if (!builtin_kind(kind) && comment != 0 && s.comments.present() && comment < s.comments.used() &&
-      !s.comments.text(comment))
+  const uint32_t comment = record[VR_COMMENT];
+  if (comment != 0 && s.comments.present() && comment < s.comments.used() && !s.comments.text(comment))
     return "a variable's comment";
-  if (!builtin_kind(kind) && !variable_or_none(s.words, record[VR_GROUP])) return "a variable's group";
+  if (record[VR_GROUP] != 0 && !s.records.has(record[VR_GROUP])) return "a variable's group";
   return nullptr;
 }
 
@@ -271,9 +337,9 @@ bool check_model_contents(model_load& load) {
     stores.equation_capacity = stores.equation_words ? stores.equation_words[HB_CAPACITY_WORD] : 0;
   }
   const char* fault = nullptr;
-  for_each_record_slot(model, [&](int32_t index) {
-    if (!fault) fault = record_fault(stores, index);
-  });
+  const uint32_t used = stores.words[HBLOCK_USED_WORD];
+  for (uint32_t index = MDB_FIRST_RECORD; !fault && index + VAR_RECORD_WORDS <= used; index = model_record_after(index))
+    fault = record_fault(stores, static_cast<int32_t>(index));
   if (fault) return load_damaged(fault);
   if (!variable_or_none(stores.words, model_word_of(model, MDB_ROOT_GROUP))) return load_damaged("the root group");
   handle_block protected_block = model_word_of(model, MDB_PROTECTED);
@@ -284,7 +350,7 @@ bool check_model_contents(model_load& load) {
   // unless they know the walk above passed (each record's room there is its
   // item's size, as they read it).
   if (stores.make_views) {
-    expr_keep_load_checked(model, std::move(stores.equation_state));
+    expr_keep_load_checked(model, std::move(stores.equations.marks()));
     place_views(stores.views);
     expr_keep_load_views(model, std::move(stores.views));
   }

@@ -114,13 +114,17 @@ class store_view {
   uint32_t used() const { return used_; }
   // Whether the block is one of items (each with its size before it).
   bool items() const { return item_block_; }
+  // An item block's marks by word index, non-zero where an item in use
+  // starts (empty for a plain block): a check that keeps a state of each
+  // item keeps it here, never setting a start to 0.
+  std::vector<uint8_t>& marks() { return starts_; }
 
  private:
   const uint32_t* words_ = nullptr;
   uint32_t length_ = 0;
   uint32_t used_ = 0;
   bool item_block_ = false;
-  std::vector<bool> starts_;
+  std::vector<uint8_t> starts_;
 };
 
 // Opens the text section at `offset` of the file as the current input, reads

@@ -16,7 +16,7 @@ store_view::store_view(handle_block block) {
   if (!item_block_ || length_ <= CB_FIRST_ITEM) return;
   // The same walk as the chunk check: items follow each other up to the end
   // marker, and the free chain marks the ones not in use.
-  starts_.assign(length_, false);
+  starts_.assign(length_, 0);
   uint32_t next_free = w[CB_FREE_HEAD_WORD];
   for (uint32_t i = CB_FIRST_ITEM; i < length_ - 1;) {
     uint32_t size = cb_size(w, i);
@@ -27,7 +27,7 @@ store_view::store_view(handle_block block) {
     if (i == next_free)
       next_free = w[i];
     else
-      starts_[i] = true;
+      starts_[i] = 1;
     uint64_t next = uint64_t{i} + (uint64_t{size} + 5) / 4;
     if (next >= length_) break;
     i = static_cast<uint32_t>(next);

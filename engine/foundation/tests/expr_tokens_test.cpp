@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/expr_checks.h"
+#include "engine/foundation/memory.h"
 #include "engine/foundation/tests/model_db_test_support.h"
 
 namespace {
@@ -110,6 +112,57 @@ TEST_F(TokenTest, ReadingNeverLeavesTheBytes) {
   }
   EXPECT_EQ(token_store_text(model, 0), "");
   EXPECT_EQ(token_store_text(model, 0x7FFFFFFF), "");
+}
+
+// The check of a token string read from a file takes a string exactly when
+// the reader reads it to its ending 0 inside the bytes and every variable
+// it names is a record of the model: whatever the bytes are cut to, and
+// wherever a name of no record stands (the check steps over most tokens
+// without testing the length, near the end with it).
+TEST_F(TokenTest, TheCheckTakesWhatTheReaderReadsWhole) {
+  const uint32_t* words = hblock_words(model);
+  const record_starts records(words);
+  auto reads_whole = [&](const std::string& t, uint32_t length) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+    token_cursor cursor{bytes, length, 0};
+    expr_token token{};
+    while (token_next(&cursor, &token))
+      if ((token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) && token.operand != 0 &&
+          !model_record_at(words, static_cast<int32_t>(token.operand)))
+        return false;
+    return cursor.position < length && bytes[cursor.position] == 0;
+  };
+  auto string_naming = [&](int32_t named) {
+    std::string t;
+    token_add_index(&t, NC_REFERENCE, x);
+    token_add_code(&t, NC_BLANK);
+    token_add_number(&t, 2.5f);
+    token_add_byte(&t, NC_BLANKS, 2);
+    token_add_index(&t, NC_REFERENCE, 0);
+    token_add_text(&t, NC_TEXT, "ab");
+    token_add_index(&t, NC_DATA_CALL, 0x7FFFFFF0);  // an operand, not a name
+    token_add_index(&t, NC_MARKED_154, named);
+    token_add_code(&t, NC_ADD);
+    token_add_byte(&t, NC_CHAR, 'q');
+    token_add_number(&t, 1.0f);
+    token_add_index(&t, NC_REFERENCE, x);
+    t.push_back('\0');
+    t += "tail";
+    return t;
+  };
+  for (int32_t named : {x, 45, 0x7FFFFFF0}) {
+    const std::string t = string_naming(named);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+    for (uint32_t length = 0; length <= t.size(); ++length) {
+      SCOPED_TRACE(testing::Message() << "naming " << named << ", cut to " << length);
+      const bool whole = reads_whole(t, length);
+      EXPECT_EQ(token_string_check_in_model(bytes, length, words), whole);
+      EXPECT_EQ(token_string_check_in_records(bytes, length, records), whole);
+      if (named == x) {
+        EXPECT_EQ(whole, length > t.size() - 5) << "sound once its 0 is inside";
+      }
+    }
+  }
 }
 
 TEST_F(TokenTest, OtherByteOrderConvertsBack) {

@@ -141,4 +141,63 @@ TEST_F(ModelFileDamageTest, EveryDamageFailsWithItsMessageAndLeavesNothing) {
   }
 }
 
+// The load walks every node of every record with tests of its own: it
+// refuses a record exactly when the tree check does (links that leave the
+// record or point back, nodes reached twice, texts beyond the record,
+// symbols that name no variable), whatever the links, operands and codes
+// of each node are patched to.
+TEST_F(ModelFileDamageTest, TheLoadRefusesExactlyTheTreesTheTreeCheckRefuses) {
+  make_mini();
+  const std::string good_path = write_whole(mini.model, "good.qmf");
+  const std::string good = delvo_test::read_file_bytes(good_path);
+  const std::vector<file_section> sections = delvo_test::map_model_file(good);
+  const uint32_t* model_words = hblock_words(mini.model);
+  auto symbol_sound = [](const expr_node* node, const void* context) {
+    const uint16_t code = node_code(node);
+    if (code > 0xFF || node_code_class(code) != NODE_SYMBOL || node_token_form(code) == TOKEN_OPERAND) return true;
+    return node_field(node) == 0 ||
+           model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(node_field(node)));
+  };
+  const std::string path = dir.file("patched.qmf");
+  int refused = 0;
+  int loaded = 0;
+  for (int32_t variable : {mini.births, mini.label, mini.population}) {
+    const uint32_t index = var_record(mini.model, variable)[VR_EQUATION];
+    const uint32_t size = expr_record_bytes(mini.model, index);
+    const uint64_t at = find_section(sections, "equations").offset + 4ull * index;
+    const auto nodes = static_cast<int32_t>((size - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES);
+    for (int32_t n = 0; n < nodes; ++n) {
+      const uint64_t node_at = at + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * static_cast<uint32_t>(n);
+      const uint32_t head = bytes_u32(good, node_at);
+      const int32_t ahead = nodes - n;
+      std::vector<std::pair<uint32_t, uint32_t>> patches;  // (offset in the node, word)
+      for (int32_t sibling : {0, 1, 2, -1, ahead - 1, ahead, 0x7FFF})
+        patches.emplace_back(0, (head & 0xFFFFu) | static_cast<uint32_t>(sibling) << 16);
+      for (int32_t field : {0, 1, 2, -1, ahead - 1, ahead, variable, 45})
+        patches.emplace_back(4, static_cast<uint32_t>(field));
+      for (uint32_t code : {uint32_t{NC_COMMENT}, uint32_t{NC_IGNORE}, uint32_t{NC_TEXT}, uint32_t{NC_REFERENCE},
+                            uint32_t{NC_DATA_CALL}, uint32_t{NC_ADD}, 0x1FFu})
+        patches.emplace_back(0, (head & 0xFFFF0000u) | code);
+      for (const auto& [offset, word] : patches) {
+        SCOPED_TRACE(testing::Message() << "variable " << variable << ", node " << n << ", word " << offset / 4
+                                        << " = " << word);
+        std::string bytes = good;
+        delvo_test::put_bytes_u32(bytes, node_at + offset, word);
+        std::vector<uint32_t> record((size + 3) / 4);
+        std::memcpy(record.data(), bytes.data() + at, size);
+        const bool sound = expr_check_tree(record.data(), size, symbol_sound, model_words);
+        delvo_test::write_file_bytes(path, bytes);
+        clear_shown_messages();
+        model_db m = load(path, LOAD_WHOLE);
+        EXPECT_EQ(m != 0, sound);
+        EXPECT_EQ(shown_numbers(LEVEL_ERROR), sound ? std::vector<int>{} : std::vector<int>{1700});
+        if (m) release(m);
+        ++(sound ? loaded : refused);
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
+}
+
 }  // namespace
