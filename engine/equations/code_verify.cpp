@@ -677,6 +677,84 @@ class verifier {
   }
 };
 
+// What the usual block's check reads of each opcode, in four bytes: what
+// it tests besides the depth (nothing for the instructions of values; a
+// load's or a target's address; the 0 word that ends the body; or NONE, an
+// opcode the straight loop does not take in a code block), the
+// instruction's length, the cells it takes and what it adds to the depth.
+enum block_test : uint8_t { TEST_DEPTH, TEST_LOAD, TEST_TARGET, TEST_END, TEST_NONE };
+struct block_step {
+  uint8_t test = TEST_NONE;
+  uint8_t length = 0;
+  uint8_t args = 0;
+  int8_t net = 0;
+};
+struct block_steps {
+  block_step of[256];
+  block_steps() {
+    const opcode_shape* shapes = opcode_shapes();
+    for (size_t op = 0; op < 256; ++op) {
+      const opcode_shape& s = shapes[op];
+      if (!(s.fast_where & FAST_IN_BLOCK)) continue;
+      const uint8_t test = s.fast == FAST_LOAD ? TEST_LOAD : s.fast == FAST_TARGET ? TEST_TARGET : TEST_DEPTH;
+      of[op] = block_step{test, uint8_t(1 + s.operand_count), s.args, int8_t(s.result - s.args)};
+    }
+    of[OP_END].test = TEST_END;
+  }
+};
+const block_steps steps_in_block;
+
+// The usual block, checked without setting up the walk: a header whose
+// counts are sound and a body that the straight loop takes whole from its
+// start, up to the 0 word, ending with a value on the stack and a target
+// set. From the start no cell of another kind than a value stands on the
+// stack and no element offset is added (the straight loop takes no
+// instruction that would), so the depth is the whole state, and every
+// instruction gets the straight loop's checks with offsets of 0. True with
+// the greatest depth when it takes the block; false when the walk is to
+// check it (and find its fault, or take it by its rules).
+bool usual_block(const run_arena& arena, uint32_t start, int* max_depth) {
+  const uint32_t* w = arena.words;
+  const uint32_t size = arena.size;
+  if (start == 0 || start >= size) return false;
+  const uint32_t loops = w[start];
+  if (loops > CODE_MAX_LOOPS || uint64_t(start) + loops + 1 >= size) return false;
+  for (uint32_t i = 0; i < loops; ++i)
+    if (w[start + 1 + i] == 0 || w[start + 1 + i] > uint32_t(INT32_MAX)) return false;
+  const block_step* steps = steps_in_block.of;
+  // Inside the arena (the header's test), and every step below goes only to
+  // a position before its end.
+  uint64_t pos = start + 1 + loops;
+  int32_t depth = 0, deepest = 0;
+  bool has_target = false;
+  for (;;) {
+    const uint32_t op = w[pos];
+    if (op >= 256) return false;
+    const block_step& step = steps[op];
+    if (step.test != TEST_DEPTH) {
+      if (step.test == TEST_END) break;
+      if (step.test == TEST_NONE || pos + step.length >= size) return false;
+      const uint32_t at = w[pos + 1];
+      if (step.test == TEST_LOAD ? at < 1 || at >= size : at < arena.cells_begin || at >= arena.cells_end)
+        return false;
+      has_target = has_target || step.test == TEST_TARGET;
+    }
+    pos += step.length;
+    if (pos >= size || depth < step.args) return false;
+    depth += step.net;
+    deepest = std::max(deepest, depth);
+  }
+  if (depth < 1 || !has_target) return false;
+  *max_depth = deepest;
+  return true;
+}
+
+// The blocks usual_block does not take, by the walk.
+[[gnu::noinline]] bool walk_block(code_check& check, uint32_t block) {
+  verifier v(check);
+  return v.block(block);
+}
+
 }  // namespace
 
 uint64_t verified_code_generation = 0;
@@ -684,6 +762,12 @@ uint64_t verified_code_generation = 0;
 bool verify_code_block(code_check& check, uint32_t block) {
   ++verified_code_generation;
   check.max_depth = 0;
-  verifier v(check);
-  return v.block(block);
+  // A stack too deep is left to the walk, which reports it.
+  int max_depth = 0;
+  if (usual_block(*check.arena, block, &max_depth) && max_depth < int(EVAL_STACK_CELLS)) {
+    check.max_depth = max_depth;
+    check.verified.insert(block);
+    return true;
+  }
+  return walk_block(check, block);
 }
