@@ -7,7 +7,7 @@
 // records, text slots, descriptors), builds the element maps of every
 // subscript range, and resets the state count. generate_variable_code then
 // files one equation_code record per equation that gets code. Every block is
-// verified against the pool's arena as soon as it is copied there; a block
+// verified against the pool's arena as soon as it is emitted there; a block
 // that fails, or an equation that cannot be computed, is refused with a
 // numbered message and filed with block 0, so it never runs.
 #include <cstdint>

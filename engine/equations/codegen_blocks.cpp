@@ -40,16 +40,20 @@ const expr_node* strip_except(const expr_node* left) {
 // Header (loops and limits), the left side's element offset and the
 // exception masks.
 void generate_block_header(const equation_parts& eq) {
+  subscript_loop_set& loops = subscript_loop_sets[LOOP_SET_LEFT_SIDE];
+  // A left side without subscripts or exceptions (most are; a view's left
+  // side lies inside its record) has no loops, no offset and no mask.
+  if (eq.left && node_code(eq.left) == NC_REFERENCE) {
+    loops = {};
+    emit(0);
+    return;
+  }
   int32_t symbols[MAX_DIMENSIONS] = {};
-  // A left side without subscripts (most are) has no loops.
-  int32_t count = eq.left && node_code(eq.left) == NC_REFERENCE && expr_node_inside(cg.span, eq.left)
-                      ? 0
-                      : collect_subscripts(cg.model, cg.span, eq.left, symbols, nullptr, false);
+  int32_t count = collect_subscripts(cg.model, cg.span, eq.left, symbols, nullptr, false);
   if (count < 0) {
     count = 0;
     cg.refused = true;
   }
-  subscript_loop_set& loops = subscript_loop_sets[LOOP_SET_LEFT_SIDE];
   loops = {};
   loops.count = count;
   for (int32_t i = 0; i < count; ++i) loops.loops[i] = subscript_loop{symbols[i], 0};
@@ -98,13 +102,24 @@ void vector_pre_pass(const expr_node* expression) {
   cg.vector_count = 0;
 }
 
-// Copies the finished block into the arena and verifies it there; 0 when
-// the equation was refused or the code is not sound.
+// The block starts at the end of the pool's words.
+void open_block() {
+  cg.block_start = cg.pool->words.size();
+  cg.block_open = true;
+}
+
+// Ends the block emitted into the arena and verifies it there; 0 when the
+// equation was refused (its words leave the arena) or the code is not sound
+// (they stay, as a refused block's always did).
 uint32_t file_block() {
   emit(OP_END);
-  if (cg.refused) return 0;
+  cg.block_open = false;
   code_pool& pool = *cg.pool;
-  uint32_t at = pool.append(cg.buffer.data(), cg.buffer.size());
+  if (cg.refused) {
+    pool.words.resize(cg.block_start);
+    return 0;
+  }
+  const uint32_t at = static_cast<uint32_t>(cg.block_start);
   pool.view();
   if (!verify_code_block(pool.check, at)) {
     report_numbered(LEVEL_ERROR, MSG_CODE_REFUSED, var_name(cg.model, cg.variable));
@@ -114,7 +129,7 @@ uint32_t file_block() {
 }
 
 uint32_t dynamic_block(const equation_parts& eq) {
-  cg.buffer.clear();
+  open_block();
   generate_block_header(eq);
   uint16_t right = eq.right ? node_code(eq.right) : 0;
   bool na = cg.na_mode != 0;
@@ -168,7 +183,7 @@ uint32_t initial_block(const equation_parts& eq) {
   init_phase = true;
   int saved_na = cg.na_mode;
   cg.na_mode = 0;
-  cg.buffer.clear();
+  open_block();
   generate_block_header(eq);
   emit(OP_TARGET);
   emit(value_cell_of(cg.variable));
@@ -231,6 +246,7 @@ void generate_variable_code(model_db model, int32_t variable) {
   }
   cg.state_used = false;
   for (const equation_view& view : variable_equations(model, variable)) {
+    cg.words = hblock_words(model);
     cg.span = view.span;
     cg.variable = variable;
     equation_parts eq{view.code, view.left, view.right};

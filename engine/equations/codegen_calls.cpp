@@ -167,7 +167,7 @@ void generate_call(const expr_node* node) {
   if (kind == NC_CALL_145 || kind == NC_CALL_146) {
     // Storage private to this call site.
     const uint32_t zero[4] = {};
-    emit(cg.pool->append(zero, 4));
+    emit(append_in_block(zero, 4));
   } else if (kind == NC_CALL_159 || kind == NC_CALL_160) {
     emit(static_cast<uint32_t>(next_state_index));
     emit(init_phase ? 1u : 0u);

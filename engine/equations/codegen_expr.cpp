@@ -4,12 +4,6 @@
 
 namespace {
 
-void binary(const expr_node* node, uint32_t op) {
-  i_expout(first_operand(node));
-  i_expout(second_operand(node));
-  emit(op);
-}
-
 uint32_t operator_opcode(uint16_t code) {
   switch (code) {
     case NC_ADD: return OP_ADD;
@@ -43,6 +37,43 @@ void lookup_call(const expr_node* input, const expr_node* table) {
   emit(var_record(cg.model, symbol)[VR_SLOT]);
 }
 
+// The forms most nodes take, found by one read of a table by code: each
+// emits what its case in other_node below would (that switch keeps every
+// case, so the table only decides which come first).
+enum expr_form : uint8_t { FORM_OTHER, FORM_BINARY, FORM_UNARY, FORM_PAREN, FORM_NUMBER, FORM_REFERENCE };
+struct expr_forms {
+  uint8_t form[256] = {};
+  uint8_t op[256] = {};
+  expr_forms() {
+    for (uint32_t code = 0; code < 256; ++code)
+      if (uint32_t opcode = operator_opcode(static_cast<uint16_t>(code))) {
+        form[code] = FORM_BINARY;
+        op[code] = static_cast<uint8_t>(opcode);
+      }
+    form[NC_NOT] = FORM_UNARY;
+    op[NC_NOT] = OP_NOT;
+    form[NC_NEGATE] = FORM_UNARY;
+    op[NC_NEGATE] = OP_NEG;
+    form[NC_PAREN] = FORM_PAREN;
+    form[NC_NUMBER] = FORM_NUMBER;
+    form[NC_REFERENCE] = FORM_REFERENCE;
+  }
+};
+const expr_forms forms;
+
+// An operand: a number or a usual reference without a call of the walk.
+inline void operand(const expr_node* node) {
+  if (node && node_code(node) == NC_NUMBER) {
+    emit(OP_CONST);
+    emit(node_field(node));
+    return;
+  }
+  if (node && emit_plain_load(node)) return;
+  i_expout(node);
+}
+
+[[gnu::noinline]] void other_node(const expr_node* node, uint16_t code);
+
 }  // namespace
 
 void generate_and_or(const expr_node* node) {
@@ -59,7 +90,36 @@ void i_expout(const expr_node* node) {
     cg.refused = true;
     return;
   }
-  uint16_t code = node_code(node);
+  const uint16_t code = node_code(node);
+  switch (code < 256 ? forms.form[code] : uint8_t{FORM_OTHER}) {
+    case FORM_BINARY:
+      operand(first_operand(node));
+      operand(second_operand(node));
+      emit(forms.op[code]);
+      return;
+    case FORM_UNARY:
+      operand(first_operand(node));
+      emit(forms.op[code]);
+      return;
+    case FORM_PAREN:
+      operand(first_operand(node));
+      return;
+    case FORM_NUMBER:
+      emit(OP_CONST);
+      emit(node_field(node));
+      return;
+    case FORM_REFERENCE:
+      if (!emit_plain_load(node)) generate_reference(node);
+      return;
+    default:
+      other_node(node, code);
+      return;
+  }
+}
+
+namespace {
+
+void other_node(const expr_node* node, uint16_t code) {
   switch (code) {
     case NC_NOT:
       i_expout(first_operand(node));
@@ -153,13 +213,15 @@ void i_expout(const expr_node* node) {
       return;
     case NC_TEXT:
       emit(OP_TEXT);
-      emit(cg.pool->append_text(node_text(node)));
+      emit(append_text_in_block(node_text(node)));
       return;
     default:
       break;
   }
   if (uint32_t op = operator_opcode(code)) {
-    binary(node, op);
+    i_expout(first_operand(node));
+    i_expout(second_operand(node));
+    emit(op);
     return;
   }
   cg.refused = true;
@@ -170,3 +232,5 @@ void i_expout(const expr_node* node) {
   else
     report_message(LEVEL_INTERNAL, "i_expout unknown number node %d", code);
 }
+
+}  // namespace

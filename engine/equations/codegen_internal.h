@@ -14,11 +14,18 @@ constexpr int REF_VALUE = 0, REF_VECTOR = 1, REF_ADDRESS = 3;
 struct codegen_state {
   model_db model = 0;
   code_pool* pool = nullptr;
+  // The model's words, found again for each equation (nothing in an
+  // equation's generation adds to the model's block, so they stay put).
+  const uint32_t* words = nullptr;
   std::vector<equation_code> filed;
   // The equation being generated.
   expr_span span{};
   int32_t variable = 0;
-  std::vector<uint32_t> buffer;
+  // The block being emitted lies at the end of the pool's words from here
+  // on (block_open); what else the pool takes while it is open goes before
+  // it (append_in_block).
+  size_t block_start = 0;
+  bool block_open = false;
   int ref_mode = REF_VALUE;
   int na_mode = 0;
   const expr_node* vector_nodes[VECTOR_RESULT_SLOTS] = {};
@@ -31,35 +38,49 @@ struct codegen_state {
 };
 extern codegen_state cg;
 
-inline void emit(uint32_t word) { cg.buffer.push_back(word); }
+// Code goes straight to the end of the pool, where file_block verifies it.
+inline void emit(uint32_t word) { cg.pool->words.push_back(word); }
 inline void emit_float(float value) { emit(std::bit_cast<uint32_t>(value)); }
 inline void emit_const(float value) {
   emit(OP_CONST);
   emit_float(value);
 }
-// A skip word to patch later: the number of words from behind it.
+// A skip word to patch later: the number of words from behind it. Its
+// place is counted from the block's start, which moves when the pool takes
+// words before the block.
 inline size_t emit_skip() {
   emit(0);
-  return cg.buffer.size() - 1;
+  return cg.pool->words.size() - 1 - cg.block_start;
 }
-inline void patch_skip(size_t at) { cg.buffer[at] = static_cast<uint32_t>(cg.buffer.size() - at - 1); }
+inline void patch_skip(size_t at) {
+  std::vector<uint32_t>& words = cg.pool->words;
+  const size_t place = cg.block_start + at;
+  words[place] = static_cast<uint32_t>(words.size() - place - 1);
+}
+// Words the pool takes while a block is emitted (texts, masks, a call's
+// storage): they go before the block, which moves behind them, so the pool
+// holds the same words in the same places as when each block was built
+// aside and appended whole. Their offset.
+uint32_t append_in_block(const uint32_t* data, size_t count);
+uint32_t append_text_in_block(const char* text);
 
-inline const expr_node* first_operand(const expr_node* node) {
-  return node ? node_first_child_in(cg.span, node) : nullptr;
-}
-inline const expr_node* second_operand(const expr_node* node) {
-  return node ? node_next_sibling_in(cg.span, node) : nullptr;
-}
+// The steps of the walk. `cg.span` is always the span of a view that
+// variable_equations handed out, and every node the walk reaches is reached
+// from that view's root: its record passed expr_check_record (view_of in
+// compile_equations.cpp) or the load's file check with the same walk
+// (expr_check_walk, whose marks let finish_views make the view) after the
+// store last changed, so every link reached from the root lies inside the
+// record and points forward. There the plain steps find exactly the nodes
+// the bounds-checked ones would, and the bounds are not tested again at
+// every step.
+inline const expr_node* first_operand(const expr_node* node) { return node ? node_first_child(node) : nullptr; }
+inline const expr_node* second_operand(const expr_node* node) { return node ? node_next_sibling(node) : nullptr; }
 // The items of a left-nested "," list, in order.
 std::vector<const expr_node*> list_items(const expr_node* list);
 
 // Cells.
-inline uint32_t value_cell_of(int32_t variable) {
-  return cg.pool->arena.value_vector + var_record(cg.model, variable)[VR_SLOT];
-}
-inline uint32_t rate_cell_of(int32_t variable) {
-  return cg.pool->arena.rate_vector + var_record(cg.model, variable)[VR_SLOT];
-}
+inline uint32_t value_cell_of(int32_t variable) { return cg.pool->arena.value_vector + cg.words[variable + VR_SLOT]; }
+inline uint32_t rate_cell_of(int32_t variable) { return cg.pool->arena.rate_vector + cg.words[variable + VR_SLOT]; }
 uint32_t element_map(int32_t range_slot);
 uint32_t except_mask(uint32_t mask_descriptor);
 
@@ -73,6 +94,24 @@ inline void i_subout(const expr_node* reference) {
   subscript_offset_code(reference);
 }
 void generate_reference(const expr_node* node);
+// The usual reference, emitted inline: a name without subscripts, read as a
+// value, of a variable whose kind has a value slot. False (nothing emitted)
+// for every other, which generate_reference takes; it emits the same words
+// for this one.
+inline bool emit_plain_load(const expr_node* node) {
+  if (node_code(node) != NC_REFERENCE || cg.ref_mode != REF_VALUE) return false;
+  const int32_t symbol = node_symbol(node);
+  if (!model_record_at(cg.words, symbol)) return false;
+  const uint32_t* record = cg.words + symbol;
+  const uint8_t kind = reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE];
+  constexpr uint32_t VALUE_KINDS = 1u << KIND_DATA | 1u << KIND_LEVEL | 1u << KIND_TIME_BASE | 1u << KIND_AUXILIARY |
+                                   1u << KIND_INITIAL | 1u << KIND_CONSTANT | 1u << KIND_CONSTANT_EQ;
+  if (kind >= 32 || !(VALUE_KINDS >> kind & 1u)) return false;
+  const bool constant = kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ;
+  emit(constant || cg.na_mode == 0 ? OP_LOAD : cg.na_mode == 1 ? OP_LOAD_NA : OP_VLOAD_NA);
+  emit(cg.pool->arena.value_vector + record[VR_SLOT]);
+  return true;
+}
 void generate_call(const expr_node* node);
 void generate_arguments(const expr_node* node, const uint32_t* function);
 void generate_and_or(const expr_node* node);

@@ -32,6 +32,24 @@ uint32_t code_pool::append_text(const char* text) {
   return append(packed.data(), packed.size());
 }
 
+uint32_t append_in_block(const uint32_t* data, size_t count) {
+  code_pool& pool = *cg.pool;
+  if (!cg.block_open) return pool.append(data, count);
+  const std::vector<uint32_t> block(pool.words.begin() + static_cast<std::ptrdiff_t>(cg.block_start), pool.words.end());
+  pool.words.resize(cg.block_start);
+  const uint32_t at = pool.append(data, count);
+  cg.block_start = pool.words.size();
+  pool.words.insert(pool.words.end(), block.begin(), block.end());
+  return at;
+}
+
+uint32_t append_text_in_block(const char* text) {
+  size_t bytes = std::strlen(text) + 1;
+  std::vector<uint32_t> packed((bytes + 3) / 4, 0);
+  std::memcpy(packed.data(), text, bytes);
+  return append_in_block(packed.data(), packed.size());
+}
+
 namespace {
 
 // Reserves `count` zeroed words; returns their offset.
@@ -203,7 +221,7 @@ uint32_t except_mask(uint32_t mask_descriptor) {
   std::vector<uint8_t> bytes = mask_byte_map(cg.model, mask_descriptor);
   std::vector<uint32_t> packed((bytes.size() + 3) / 4 + 1, 0);
   std::memcpy(packed.data(), bytes.data(), bytes.size());
-  uint32_t at = cg.pool->append(packed.data(), packed.size());
+  uint32_t at = append_in_block(packed.data(), packed.size());
   cg.pool->masks[mask_descriptor] = at;
   return at;
 }

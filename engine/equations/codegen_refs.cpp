@@ -148,13 +148,13 @@ void subscript_offset_code(const expr_node* reference) {
 
 void generate_reference(const expr_node* node) {
   int32_t symbol = node_symbol(node);
-  if (!model_valid_index(cg.model, symbol)) {
+  if (!model_record_at(cg.words, symbol)) {
     report_message(LEVEL_INTERNAL, "Got a name attached to nothing");
     cg.refused = true;
     return;
   }
   // The variable's record read once for its kind and its value slot.
-  const uint32_t* record = var_record(cg.model, symbol);
+  const uint32_t* record = cg.words + symbol;
   const uint8_t kind = reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE];
   const uint32_t slot = record[VR_SLOT];
   switch (kind) {
