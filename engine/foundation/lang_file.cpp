@@ -2,6 +2,7 @@
 // number.
 #include <strings.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +32,10 @@ void (*change_hook)() = nullptr;
 uint32_t header_word(const uint8_t* header, uint32_t word) { return lang_get_u32(header + 4 * word); }
 
 void free_image(lang_file_image* image) {
-  mem_free(image->bytes);
+  if (image->mapped)
+    vfile_unmap_bytes(image->bytes, image->size);
+  else
+    mem_free(image->bytes);
   *image = lang_file_image{};
 }
 
@@ -57,8 +61,11 @@ bool texts_are_sound(const lang_file_image& image) {
 }
 
 // The tables are stored little-endian; the accessors hand out native 16-bit
-// arrays, so each entry is decoded in place.
+// arrays, so each entry is decoded in place (on a little-endian processor
+// they are native as stored, and their pages of a mapped image stay the
+// file's).
 void tables_to_native(lang_file_image& image) {
+  if constexpr (std::endian::native == std::endian::little) return;
   uint8_t* at = image.bytes + image.tables;
   for (int i = 0; i < 3 * LANG_CHAR_COUNT; ++i, at += 2) {
     uint16_t v = lang_get_u16(at);
@@ -92,7 +99,13 @@ bool read_image(const std::string& path, lang_file_image* image, int* file) {
   if (file_size < 0 || total > static_cast<uint64_t>(file_size) || total > IMAGE_LIMIT) return fail();
   if (vfile_seek(slot, LANG_HEADER_BYTES, 0) != LANG_HEADER_BYTES) return fail();
 
-  loaded.bytes = static_cast<uint8_t*>(mem_alloc_try(total));
+  // The file is the engine's own, installed beside it: its image is mapped
+  // from the file, so that only the pages a message or table is read from
+  // are brought in, and from the system's cache of the file rather than
+  // copied into fresh memory. Where it cannot be mapped it is read.
+  loaded.bytes = vfile_map_bytes(slot, total);
+  loaded.mapped = loaded.bytes != nullptr;
+  if (!loaded.mapped) loaded.bytes = static_cast<uint8_t*>(mem_alloc_try(total));
   if (!loaded.bytes) return fail();
   loaded.size = static_cast<uint32_t>(total);
   loaded.message_count = static_cast<uint32_t>(m);
@@ -101,8 +114,13 @@ bool read_image(const std::string& path, lang_file_image* image, int* file) {
   loaded.resource_offsets = static_cast<uint32_t>(LANG_HEADER_BYTES + 4 * m);
   loaded.tables = static_cast<uint32_t>(LANG_HEADER_BYTES + 4 * (m + r));
   loaded.text_area = loaded.tables + LANG_TABLE_BYTES;
-  std::memcpy(loaded.bytes, header, LANG_HEADER_BYTES);
-  if (!read_exactly(slot, loaded.bytes + LANG_HEADER_BYTES, total - LANG_HEADER_BYTES)) return fail();
+  if (!loaded.mapped) {
+    std::memcpy(loaded.bytes, header, LANG_HEADER_BYTES);
+    if (!read_exactly(slot, loaded.bytes + LANG_HEADER_BYTES, total - LANG_HEADER_BYTES)) return fail();
+  } else if (std::memcmp(loaded.bytes, header, LANG_HEADER_BYTES) != 0) {
+    // The file changed between the header's read and the mapping.
+    return fail();
+  }
   if (!texts_are_sound(loaded)) return fail();
   tables_to_native(loaded);
   *image = loaded;

@@ -9,7 +9,8 @@
 // word 4 (the open file) and word 7 (the resource handle block), which are
 // this process's own.
 struct lang_file_image {
-  uint8_t* bytes = nullptr;  // from mem_alloc_try
+  uint8_t* bytes = nullptr;  // mapped from the file (vfile_map_bytes), else from mem_alloc_try
+  bool mapped = false;
   uint32_t size = 0;
   uint32_t message_count = 0;
   uint32_t resource_count = 0;

@@ -77,6 +77,16 @@ bool vfile_stream_to(int slot, vfile_stream_sink sink, void* context);
 // byte read through the slot was one it had: nothing was read twice from
 // the disk. The position is left as it was.
 bool vfile_stream_drain(int slot);
+// The first `count` bytes of a disk file opened for reading (vfile_open),
+// mapped into memory from the file itself: a page comes from the system's
+// cache of the file when it is first read, and one written to stays this
+// process's own. Null for any other slot, a file shorter than `count`, or
+// when the mapping fails. The bytes stay until vfile_unmap_bytes, whatever
+// happens to the slot; the file must not be cut short meanwhile (reading
+// past its new end would end the process), so this is for the program's own
+// installed files, as the libraries are.
+uint8_t* vfile_map_bytes(int slot, uint64_t count);
+void vfile_unmap_bytes(uint8_t* bytes, uint64_t count);
 // Creates or truncates for writing: a memory file when memory_file_mode is set
 // or `memory` is non-zero, else a disk file (written under a temporary name
 // that vfile_close renames over the old file). -1 on failure.

@@ -1,6 +1,7 @@
 // Disk files of the virtual file layer, and replacing a file through a
 // temporary file in its folder.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,3 +168,20 @@ std::string replacement_target(const std::string& native_target) {
 }
 
 }  // namespace vfile_detail
+
+using namespace vfile_detail;
+
+uint8_t* vfile_map_bytes(int index, uint64_t count) {
+  slot* s = slot_get(index);
+  if (!s || s->kind != VF_KIND_DISK || s->writable || s->held || s->stream || s->fd < 0 || count == 0 ||
+      count > SIZE_MAX)
+    return nullptr;
+  struct stat st;
+  if (fstat(s->fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < count) return nullptr;
+  void* bytes = mmap(nullptr, static_cast<size_t>(count), PROT_READ | PROT_WRITE, MAP_PRIVATE, s->fd, 0);
+  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+}
+
+void vfile_unmap_bytes(uint8_t* bytes, uint64_t count) {
+  if (bytes && count) munmap(bytes, static_cast<size_t>(count));
+}

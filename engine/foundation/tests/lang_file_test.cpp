@@ -2,6 +2,11 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/tests/lang_test_support.h"
@@ -57,6 +62,25 @@ TEST_F(lang_load, the_default_file_is_looked_for_in_the_engine_folder) {
   EXPECT_EQ(lang_file_load(-1, "other.qrf"), 1);
   EXPECT_STREQ(message_text(3), "drei %s");
   set_engine_folder(built_folder);
+}
+
+// The loaded image is the engine's own: what the engine notes in it never
+// reaches the file, and a file installed over it (written beside and
+// renamed, as installers and this project's writers do) leaves the texts
+// as they were loaded.
+TEST_F(lang_load, the_file_stays_as_it_is_and_a_file_installed_over_it_changes_no_text) {
+  const std::string path = build("a.qrf", FIRST);
+  auto bytes_of = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes_of(path);
+  ASSERT_EQ(lang_file_load(0, path.c_str()), 1);
+  EXPECT_EQ(bytes_of(path), before);
+  std::filesystem::rename(build("b.qrf", SECOND), path);
+  EXPECT_STREQ(message_text(1), "one");
+  EXPECT_STREQ(message_text(3), "three %s");
+  EXPECT_EQ(dialog_caption(), "Caption A");
 }
 
 TEST_F(lang_load, other_version_bytes_are_refused) {
