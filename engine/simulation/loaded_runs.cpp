@@ -135,12 +135,15 @@ model_db written_model_of(const std::string& path) {
 }
 
 // The bytes of the file at `position` as 32-bit words.
+// They are read straight into the words (a run's directory is a word a
+// slot: tens of kilobytes not copied through a block of their own), and
+// turned where the processor's order is not the file's.
 bool read_words(const loaded_run& r, int64_t position, std::vector<uint32_t>& words, int64_t count) {
   if (count < 0 || count > r.file_size / 4 || !loaded_run_holds(&r, position, 4 * count)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * 4);
-  if (!loaded_run_read(&r, position, bytes.data(), static_cast<int64_t>(bytes.size()))) return false;
   words.resize(static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) words[i] = get_le32(bytes.data() + 4 * i);
+  if (!loaded_run_read(&r, position, words.data(), 4 * count)) return false;
+  if constexpr (std::endian::native != std::endian::little)
+    for (uint32_t& w : words) w = get_le32(reinterpret_cast<const uint8_t*>(&w));
   return true;
 }
 
