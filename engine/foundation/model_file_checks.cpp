@@ -77,27 +77,53 @@ enum tree_verdict : uint8_t { TREE_FAULT, TREE_SOUND, TREE_WALKED };
 // offsets 1 .. `ahead` (the nodes behind it), tested at once.
 inline bool link_inside(int32_t offset, uint32_t ahead) { return static_cast<uint32_t>(offset) - 1 < ahead; }
 
+// Marks of the nodes a walk reached: bytes cleared for the walk, or a word
+// a node holding the number of the walk that reached it (never cleared
+// between walks).
+struct byte_marks {
+  uint8_t* at;
+  bool has(uint32_t node) const { return at[node] != 0; }
+  void set(uint32_t node) { at[node] = 1; }
+};
+struct walk_marks {
+  uint32_t* at;
+  uint32_t walk;
+  bool has(uint32_t node) const { return at[node] == walk; }
+  void set(uint32_t node) { at[node] = walk; }
+};
+
+// The words of walk_marks, kept for every record a check walks: records of
+// up to WALK_MARKED_NODES nodes (every record of an item store) take no
+// clearing of their own.
+constexpr uint32_t WALK_MARKED_NODES = 8192;
+struct walk_mark_words {
+  std::vector<uint32_t> words = std::vector<uint32_t>(WALK_MARKED_NODES, 0);
+  uint32_t walk = 0;
+  walk_marks next() {
+    if (++walk == 0) {
+      std::fill(words.begin(), words.end(), 0);
+      walk = 1;
+    }
+    return {words.data(), walk};
+  }
+};
+
 // The record's nodes, as expr_check_walk with shared nodes refused checks
 // them (the same links followed, the same text and symbol tests), in one
 // pass in node order: TREE_WALKED when the chain check's walk would pass
 // every node reached too and the record has at most EXPR_CHAIN_WALK_NODES
-// nodes. `room` holds the header and one node at least.
-tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, const record_starts& records,
+// nodes. `room` holds the header and one node at least; `reached` has room
+// for every node, none of them marked.
+template <class Marks>
+tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, Marks reached, const record_starts& records,
                                 const uint32_t* model_words) {
   const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  // Most records are small.
-  uint8_t small_marks[256];
-  uint8_t* reached = small_marks;
-  if (capacity <= sizeof small_marks)
-    std::memset(small_marks, 0, capacity);
-  else
-    reached = expr_check_large_marks(capacity);
-  reached[0] = 1;
+  reached.set(0);
   bool walked = true;
   uint32_t last = 0;
   const uint32_t* node = expr_root(record);
   for (uint32_t number = 0; number <= last; ++number, node += EXPR_NODE_WORDS) {
-    if (!reached[number]) continue;
+    if (!reached.has(number)) continue;
     const uint32_t head = node[0];
     const uint32_t field = node[1];
     const uint32_t code = head & 0xFFFFu;
@@ -106,15 +132,15 @@ tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, const rec
     const uint32_t ahead = capacity - 1 - number;
     if (const int32_t sibling = static_cast<int16_t>(head >> 16)) {
       const uint32_t target = number + static_cast<uint32_t>(sibling);
-      if (!link_inside(sibling, ahead) || reached[target]) return TREE_FAULT;
-      reached[target] = 1;
+      if (!link_inside(sibling, ahead) || reached.has(target)) return TREE_FAULT;
+      reached.set(target);
       last = std::max(last, target);
     }
     if (flags & NODE_HAS_CHILD) {
       if (const auto child = static_cast<int32_t>(field)) {
         const uint32_t target = number + field;
-        if (!link_inside(child, ahead) || reached[target]) return TREE_FAULT;
-        reached[target] = 1;
+        if (!link_inside(child, ahead) || reached.has(target)) return TREE_FAULT;
+        reached.set(target);
         last = std::max(last, target);
       }
     }
@@ -179,12 +205,12 @@ struct model_stores {
   // Which indices start variable records (the model's records stay as they
   // are while it is checked).
   record_starts records;
+  walk_mark_words node_marks;
   // The views of the chains found whole, for the pass that follows (made
   // only when it is to have them).
   bool make_views = false;
   loaded_equation_views views;
   const uint32_t* equation_words = nullptr;
-  uint32_t equation_capacity = 0;
 };
 
 // A token string must end with its 0 inside its item, every operand and text
@@ -216,7 +242,11 @@ bool equations_sound(model_stores& s, uint32_t first) {
     at = ITEM_IN_CHAIN;
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     const uint32_t tokens = expr_token_string(record);
-    const tree_verdict verdict = record_nodes_sound(record, room, s.records, s.words);
+    const uint32_t nodes = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+    const tree_verdict verdict =
+        nodes <= WALK_MARKED_NODES
+            ? record_nodes_sound(record, room, s.node_marks.next(), s.records, s.words)
+            : record_nodes_sound(record, room, byte_marks{expr_check_large_marks(nodes)}, s.records, s.words);
     if (verdict == TREE_FAULT || (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
@@ -247,17 +277,17 @@ void finish_views(model_stores& s, int32_t variable, uint32_t head) {
   std::vector<equation_view>& views = s.views.views;
   const size_t start = views.size();
   const uint32_t* w = s.equation_words;
-  const uint32_t capacity = s.equation_capacity;
   const uint32_t items = s.equation_state.size;
   const uint8_t* state = s.equation_state.at;
   bool whole = true;
   // The chain has no circle (equations_sound found none); the bound keeps
-  // the walk finite whatever it found.
+  // the walk finite whatever it found. A record marked sound starts an item
+  // of the store (its view found it among the items, from the first one
+  // on, inside the block), and the chunk's check of this load found every
+  // item ending inside the block, which is not changed since: the item ends
+  // inside the store, as the chain check asks.
   for (uint32_t index = head, steps = 0; index != 0; ++steps) {
-    // The item ends inside the store, as the chain check asks.
-    whole = steps < items && index < items && state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED) &&
-            index >= CB_FIRST_ITEM && index < capacity &&
-            uint64_t{index} + (uint64_t{cb_size(w, index)} + 3) / 4 <= capacity;
+    whole = steps < items && index < items && state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED);
     if (!whole) break;
     equation_view& v = views.emplace_back();
     whole = expr_equation_view_with(w + index, cb_size(w, index), index, variable, &v, expr_step_in_walked);
@@ -334,7 +364,6 @@ bool check_model_contents(model_load& load) {
     stores.views.views.reserve(records);
     stores.views.chains.resize(records);
     stores.equation_words = hblock_words(model_word_of(model, MDB_EQUATIONS));
-    stores.equation_capacity = stores.equation_words ? stores.equation_words[HB_CAPACITY_WORD] : 0;
   }
   const char* fault = nullptr;
   const uint32_t used = stores.words[HBLOCK_USED_WORD];
