@@ -200,4 +200,23 @@ TEST_F(ModelFileDamageTest, TheLoadRefusesExactlyTheTreesTheTreeCheckRefuses) {
   EXPECT_GT(loaded, 0);
 }
 
+
+// An item store whose used length stops short of its items: its items are
+// still found to the end of the block, and the check's states of them are
+// kept for every item found (they were kept for the used words only, so a
+// chain's record beyond them was marked outside the states).
+TEST_F(ModelFileDamageTest, AnEquationStoreUsedShortOfItsItemsIsCheckedInsideItsStates) {
+  make_mini();
+  const std::string path = write_whole(mini.model, "short.qmf");
+  const std::vector<file_section> sections = delvo_test::map_model_file(delvo_test::read_file_bytes(path));
+  const uint32_t first = var_record(mini.model, mini.births)[VR_EQUATION];
+  ASSERT_GT(first, HBLOCK_HEADER_WORDS + 1);
+  delvo_test::patch_file_u32(path, find_section(sections, "equations").offset + 12, HBLOCK_HEADER_WORDS + 1);
+  clear_shown_messages();
+  model_db m = load(path, LOAD_WHOLE);
+  ASSERT_NE(m, 0u);
+  EXPECT_TRUE(shown_numbers(LEVEL_ERROR).empty());
+  EXPECT_EQ(var_record(m, mini.births)[VR_EQUATION], first);
+}
+
 }  // namespace
