@@ -206,17 +206,19 @@ void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
 
 }  // namespace
 
-void load_constant_values(model_db model, float* target, uint32_t target_slots, int values_flag, int ask_flag) {
+namespace {
+
+// The walk of load_constant_values over the variables `for_each_selected`
+// visits.
+template <class Walk>
+void load_constants(model_db model, Walk&& for_each_selected, float* target, uint32_t target_slots, int values_flag,
+                    int ask_flag) {
   constant_load c{model, target, target_slots, values_flag, ask_flag};
   if (values_flag) model_parts_of(model)->compile.flags &= static_cast<uint8_t>(~MF_KEEP_4);
   uint32_t errors_before = error_count();
-  for_each_variable(model, [&](int32_t v) {
-    uint8_t kind = var_kind_of(model, v);
-    bool selected = kind == KIND_CONSTANT || (values_flag && kind == KIND_CONSTANT_EQ);
-    if (!selected && (var_flags_of(model, v) & CF_MIXED_ELEMENTS))
-      selected = kind == KIND_AUXILIARY || kind == KIND_DATA || kind == KIND_INITIAL || kind == KIND_LEVEL;
-    if (!selected) return;
-    for (const equation_view& eq : variable_equations(model, v)) {
+  const kept_view_table& kept = thread_kept_views();
+  for_each_selected([&](int32_t v) {
+    for (const equation_view& eq : kept_equations(kept, model, v)) {
       if (eq.code != NC_CONSTANT_ROOT && eq.code != NC_CONSTANT_EQ_ROOT) continue;
       if (!values_flag && (!eq.right || node_code(eq.right) != NC_DATA_CALL)) continue;
       load_equation(c, v, eq);
@@ -228,4 +230,25 @@ void load_constant_values(model_db model, float* target, uint32_t target_slots, 
   } else if (values_flag && c.passed_over > 0) {
     report_numbered(LEVEL_PLAIN, MSG_SHEETS_PASSED_OVER);
   }
+}
+
+}  // namespace
+
+void load_constant_values(model_db model, float* target, uint32_t target_slots, int values_flag, int ask_flag) {
+  auto selected = [values_flag](uint8_t kind, uint16_t flags) {
+    return constant_values_selected(kind, flags, values_flag);
+  };
+  load_constants(
+      model, [&](auto&& visit) { for_each_variable_where(model, selected, visit); }, target, target_slots,
+      values_flag, ask_flag);
+}
+
+void load_listed_constant_values(model_db model, const std::vector<int32_t>& selected, float* target,
+                                 uint32_t target_slots, int values_flag, int ask_flag) {
+  load_constants(
+      model,
+      [&](auto&& visit) {
+        for (int32_t v : selected) visit(v);
+      },
+      target, target_slots, values_flag, ask_flag);
 }

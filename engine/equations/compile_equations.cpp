@@ -146,9 +146,25 @@ class view_blocks {
   std::vector<std::vector<equation_view>> blocks_;
 };
 
+struct view_memo;
+// The calling thread's memo as thread_memo made it, found there once: a
+// plain pointer, which pins nothing when the library unloads (see
+// thread_kept.h), cleared when the memo goes (on its own thread, at the
+// thread's end or the unload). The look-up of kept views, made some
+// hundred thousand times a set-up, reads it instead of the thread's key.
+thread_local view_memo* this_thread_memo = nullptr;
+
 struct view_memo {
-  model_db model = 0;
-  int depth = 0;
+  view_memo() = default;
+  view_memo(const view_memo&) = delete;
+  view_memo& operator=(const view_memo&) = delete;
+  ~view_memo() {
+    if (this_thread_memo == this) this_thread_memo = nullptr;
+  }
+
+  // The model, the scope depth and `kept` as look-ups read them (kept in
+  // step with `kept` by `kept_changed`).
+  kept_view_table table;
   std::vector<kept_views> kept;  // by variable index / VAR_RECORD_WORDS
   view_blocks blocks;
   std::vector<equation_view> scratch;  // the chain being checked
@@ -157,14 +173,27 @@ struct view_memo {
   bool handed_on = false;
   uint32_t handed_generation = 0;
 
+  void kept_changed() {
+    table.chains = kept.data();
+    table.count = kept.size();
+  }
   void let_go() {
-    model = 0;
+    table.model = 0;
     std::vector<kept_views>().swap(kept);
+    kept_changed();
     blocks.clear();
   }
 };
 
 thread_kept<view_memo> thread_memo;
+
+view_memo& memo_of_thread() {
+  if (view_memo* memo = this_thread_memo) [[likely]]
+    return *memo;
+  view_memo& memo = thread_memo.get();
+  this_thread_memo = &memo;
+  return memo;
+}
 
 // A fresh memo takes the views the load's check of the model's file made
 // (while no store has changed since), for every chain they cover: those
@@ -175,23 +204,26 @@ void take_loaded_views(view_memo& memo, model_db model) {
   // Moved whole: the chains point into the views where they are.
   memo.blocks.adopt(std::move(loaded.views));
   memo.kept = std::move(loaded.chains);
+  memo.kept_changed();
 }
 
 }  // namespace
 
+const kept_view_table& thread_kept_views() { return memo_of_thread().table; }
+
 equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_on(hand_on) {
-  view_memo& memo = thread_memo.get();
-  if (memo.depth > 0 && memo.model != model) {
+  view_memo& memo = memo_of_thread();
+  if (memo.table.depth > 0 && memo.table.model != model) {
     // Another model's pass is under way on this thread: this one checks at
     // every look-up.
     active = false;
     return;
   }
-  if (memo.depth++ == 0) {
-    bool taken = memo.handed_on && memo.model == model && memo.handed_generation == expr_store_generation();
+  if (memo.table.depth++ == 0) {
+    bool taken = memo.handed_on && memo.table.model == model && memo.handed_generation == expr_store_generation();
     memo.handed_on = false;
     if (!taken) memo.let_go();
-    memo.model = model;
+    memo.table.model = model;
     if (!taken) take_loaded_views(memo, model);
   }
   active = true;
@@ -199,8 +231,8 @@ equation_check_scope::equation_check_scope(model_db model, bool hand_on) : hand_
 
 equation_check_scope::~equation_check_scope() {
   if (!active) return;
-  view_memo& memo = thread_memo.get();
-  if (--memo.depth == 0) {
+  view_memo& memo = memo_of_thread();
+  if (--memo.table.depth == 0) {
     if (hand_on) {
       memo.handed_on = true;
       memo.handed_generation = expr_store_generation();
@@ -224,6 +256,7 @@ namespace {
 
 [[gnu::noinline]] kept_views& kept_slot(view_memo& memo, size_t at) {
   memo.kept.resize(at + 1);
+  memo.kept_changed();
   return memo.kept[at];
 }
 
@@ -245,15 +278,13 @@ void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views&
   // The model's words, found once for the checks below.
   const uint32_t* w = hblock_words(model);
   if (!model_record_at(w, variable)) return {};
-  view_memo& memo = thread_memo.get();
-  if (memo.depth == 0 || memo.model != model) return unkept_equations(model, variable, sound);
+  view_memo& memo = memo_of_thread();
+  if (memo.table.depth == 0 || memo.table.model != model) return unkept_equations(model, variable, sound);
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   kept_views& kept = at < memo.kept.size() ? memo.kept[at] : kept_slot(memo, at);
   const uint32_t head = w[static_cast<uint32_t>(variable) + VR_EQUATION];
   const uint32_t generation = expr_store_generation();
-  bool fresh = kept.variable == variable && kept.generation == generation && kept.head == head &&
-               (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), head));
-  if (!fresh) keep_checked(memo, model, variable, kept, head, generation);
+  if (!kept_chain_stands(kept, w, variable)) keep_checked(memo, model, variable, kept, head, generation);
   if (sound) *sound = kept.sound;
   return equation_list(kept.views, kept.count);
 }
@@ -261,19 +292,12 @@ void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views&
 }  // namespace
 
 equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
-  // The usual look-up: views this pass kept for the variable's record (it
-  // was a record when they were kept, and records stay), with the store's
-  // generation, the chain's first record and that record's place unchanged.
-  const view_memo& memo = thread_memo.get();
-  const uint32_t* w = hblock_words(model);
+  // The usual look-up: views this pass kept for the variable, standing.
+  const kept_view_table& table = memo_of_thread().table;
   const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (memo.depth > 0 && memo.model == model && at < memo.kept.size() && w) [[likely]] {
-    const kept_views& kept = memo.kept[at];
-    const uint32_t v = static_cast<uint32_t>(variable);
-    if (kept.variable == variable && uint64_t{v} + VAR_RECORD_WORDS <= w[HBLOCK_USED_WORD] &&
-        kept.generation == expr_store_generation() && w[v + VR_EQUATION] == kept.head &&
-        (kept.count == 0 || kept.views[0].span.record == store_record(hblock_words(w[MDB_EQUATIONS]), kept.head)))
-        [[likely]] {
+  if (table.depth > 0 && table.model == model && at < table.count) [[likely]] {
+    const kept_views& kept = table.chains[at];
+    if (kept_chain_stands(kept, hblock_words(model), variable)) [[likely]] {
       if (sound) *sound = kept.sound;
       return equation_list(kept.views, kept.count);
     }

@@ -9,6 +9,7 @@
 #include "engine/equations/compile_model.h"
 #include "engine/foundation/equation_view.h"
 #include "engine/foundation/expr.h"
+#include "engine/foundation/memory_internal.h"
 
 // A variable's checked equations, read only: a pass's kept views, handed
 // out in place without a copy (kept views are never moved or overwritten
@@ -64,6 +65,49 @@ class equation_list {
 // the whole chain passed.
 equation_list variable_equations(model_db model, int32_t variable, bool* sound = nullptr);
 
+// The views the pass under way on this thread keeps, as a look-up reads
+// them: the model and depth of its scope, and its chains by variable index
+// / VAR_RECORD_WORDS (equation_chain). A walk that looks up many variables'
+// equations finds the table once (thread_kept_views) and reads it through
+// kept_equations, which gives what variable_equations gives.
+struct kept_view_table {
+  model_db model = 0;
+  int depth = 0;
+  const equation_chain* chains = nullptr;
+  size_t count = 0;
+};
+// The calling thread's table; it stays where it is for the thread's life.
+const kept_view_table& thread_kept_views();
+
+// Whether `kept` still stands for `variable` of `model`, whose words are
+// `w`: the variable's record (a record when the views were kept, and records
+// stay) inside the block, and the store's generation, the chain's first
+// record and that record's place in the store unchanged.
+inline bool kept_chain_stands(const equation_chain& kept, const uint32_t* w, int32_t variable) {
+  const uint32_t v = static_cast<uint32_t>(variable);
+  if (kept.variable != variable || !w || uint64_t{v} + VAR_RECORD_WORDS > w[HBLOCK_USED_WORD]) return false;
+  const uint32_t head = w[v + VR_EQUATION];
+  if (kept.generation != expr_store_generation() || head != kept.head) return false;
+  if (kept.count == 0) return true;
+  const uint32_t* store = hblock_words(w[MDB_EQUATIONS]);
+  return store && head >= CB_FIRST_ITEM && head < store[HB_CAPACITY_WORD] && kept.views[0].span.record == store + head;
+}
+
+// variable_equations through a table found before: the usual look-up (a
+// chain the pass kept, standing) inline, any other by variable_equations.
+inline equation_list kept_equations(const kept_view_table& table, model_db model, int32_t variable,
+                                    bool* sound = nullptr) {
+  const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (table.depth > 0 && table.model == model && at < table.count) [[likely]] {
+    const equation_chain& kept = table.chains[at];
+    if (kept_chain_stands(kept, hblock_words(model), variable)) [[likely]] {
+      if (sound) *sound = kept.sound;
+      return equation_list(kept.views, kept.count);
+    }
+  }
+  return variable_equations(model, variable, sound);
+}
+
 // While one lives, a pass over `model` checks each variable's chain once:
 // variable_equations keeps the views it checked and hands them out again
 // until the chain's first record or the store changes. A scope opened on the
@@ -112,6 +156,32 @@ void for_each_variable(model_db model, F&& visit) {
   for (int32_t v : list) {
     const uint32_t* w = hblock_words(model);
     if (model_record_at(w, v) && w[static_cast<uint32_t>(v) + VR_NAME] != 0) visit(v);
+  }
+}
+
+// for_each_variable for the variables whose kind and flags `wanted(kind,
+// flags)` accepts, in list order. Most walks of a set-up want a few kinds of
+// a model that holds thousands of variables, often none: the records are
+// looked over first (any_variable_record_where; a list entry that is no
+// such record is never visited), and the list is walked only when one is
+// there; its test reads each record with the model's words found once, and
+// only a variable it accepts is visited (the words are found again after a
+// visit, which may move them).
+template <class W, class F>
+void for_each_variable_where(model_db model, W&& wanted, F&& visit) {
+  auto accepted = [&](const uint32_t* record) {
+    if (!wanted(record_kind(record), record_flags(record))) [[likely]]
+      return false;
+    return record[VR_NAME] != 0;
+  };
+  if (!any_variable_record_where(model, [&](int32_t, const uint32_t* record) { return accepted(record); })) return;
+  const std::vector<int32_t> list = variable_list_copy(model);
+  const uint32_t* w = hblock_words(model);
+  for (int32_t v : list) {
+    if (!model_record_at(w, v)) continue;
+    if (!accepted(w + static_cast<uint32_t>(v))) continue;
+    visit(v);
+    w = hblock_words(model);
   }
 }
 

@@ -129,9 +129,8 @@ void build_lookup_tables(model_db model, int ask_flag) {
   // each walked every variable of the model (three walks of 4,000 records
   // for a model of 1,000 stocks and no lookup).
   std::vector<int32_t> lookups;
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) == KIND_LOOKUP) lookups.push_back(v);
-  });
+  for_each_variable_where(
+      model, [](uint8_t kind, uint16_t) { return kind == KIND_LOOKUP; }, [&](int32_t v) { lookups.push_back(v); });
 
   for (int32_t v : lookups) {
     uint32_t first = var_record(model, v)[VR_SLOT];
@@ -245,14 +244,14 @@ void place_lookup_points(model_db model, uint32_t slot, const float* x, const fl
 
 int load_data_function_values(model_db model, int mode, int no_ask, std::vector<data_series_record>* out) {
   int result = 1;
-  for_each_variable(model, [&](int32_t v) {
+  auto selected = [mode](uint8_t kind, uint16_t flags) {
+    bool mixed = flags & CF_MIXED_ELEMENTS;
+    return mode == 0 ? (kind == KIND_DATA ||
+                        (mixed && (kind == KIND_CONSTANT || kind == KIND_LEVEL || kind == KIND_AUXILIARY)))
+                     : kind == KIND_LOOKUP;
+  };
+  for_each_variable_where(model, selected, [&](int32_t v) {
     if (result == 0) return;
-    uint8_t kind = var_kind_of(model, v);
-    bool mixed = var_flags_of(model, v) & CF_MIXED_ELEMENTS;
-    bool selected = mode == 0 ? (kind == KIND_DATA ||
-                                 (mixed && (kind == KIND_CONSTANT || kind == KIND_LEVEL || kind == KIND_AUXILIARY)))
-                              : kind == KIND_LOOKUP;
-    if (!selected) return;
     uint16_t call_code = mode == 0 ? NC_DATA_CALL_148 : NC_DATA_POINTS;
     for (const equation_view& eq : variable_equations(model, v)) {
       if (!eq.right || node_code(eq.right) != call_code) continue;

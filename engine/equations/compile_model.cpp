@@ -2,6 +2,7 @@
 // the storage it allocates, time bases and the equation log.
 #include "engine/equations/compile_model.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -121,10 +122,11 @@ void settle_data_kinds(model_db model) {
 void allocate_storage(model_db model) {
   model_parts* parts = model_parts_of(model);
   model_byte_of(model, MDB_BYTE_COMPILE_STATE) = 1;
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v))
-      report_numbered(4, MSG_DATA_WITHOUT_EQUATION);
-  });
+  for_each_variable_where(
+      model, [](uint8_t kind, uint16_t) { return kind == KIND_DATA; },
+      [&](int32_t v) {
+        if (!variable_has_equations(model, v)) report_numbered(4, MSG_DATA_WITHOUT_EQUATION);
+      });
   uint32_t slots = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   parts->slot_kinds.assign(slots, 0);
   parts->values.assign(slots, na_value());
@@ -164,8 +166,29 @@ model_db compiling_model() { return current_compile; }
 void setup_time_bases(model_db model) {
   int32_t time = special_vars.time;
   bool stopped = false;
-  for_each_variable(model, [&](int32_t v) {
-    if (stopped || var_kind_of(model, v) != KIND_TIME_BASE) return;
+  // Most models hold no time base but Time: then Time alone is set, where
+  // the walk below would find it in the list (a search of the list's words).
+  auto other_time_base = [time](int32_t v, const uint32_t* record) {
+    // The kind first, alone: the look passes over every other record.
+    if (record_kind(record) != KIND_TIME_BASE) [[likely]]
+      return false;
+    return record[VR_NAME] != 0 && v != time;
+  };
+  if (!any_variable_record_where(model, other_time_base)) {
+    const uint32_t* w = hblock_words(model);
+    const int32_t* list = variable_list(model);
+    const int32_t count = variable_count(model);
+    if (model_record_at(w, time) && w[static_cast<uint32_t>(time) + VR_NAME] != 0 &&
+        var_kind_of(model, time) == KIND_TIME_BASE && list && count > 0 && std::find(list, list + count, time) != list + count) {
+      uint32_t* record = var_record(model, time);
+      record[VR_RANGE] = std::bit_cast<uint32_t>(0.0f);
+      record[VR_INCREMENT] = std::bit_cast<uint32_t>(1.0f);
+    }
+    return;
+  }
+  auto time_base = [](uint8_t kind, uint16_t) { return kind == KIND_TIME_BASE; };
+  for_each_variable_where(model, time_base, [&](int32_t v) {
+    if (stopped) return;
     uint32_t* record = var_record(model, v);
     if (v == time) {
       record[VR_RANGE] = std::bit_cast<uint32_t>(0.0f);
@@ -236,7 +259,10 @@ uint64_t messages_said() {
 // read from their equations, and kept in `found` when the reading read
 // nothing from outside the model (no spreadsheet, no source marks) and
 // said nothing.
-void fill_constants(model_db model, int interactive, const stored_pass_facts* kept, stored_pass_facts* found) {
+// `listed`, when given: the variables load_constant_values would read, as
+// a walk found them.
+void fill_constants(model_db model, int interactive, const stored_pass_facts* kept, stored_pass_facts* found,
+                    const std::vector<int32_t>* listed) {
   model_parts* parts = model_parts_of(model);
   std::vector<float>& values = parts->values;
   constants_from_proof = false;
@@ -255,7 +281,10 @@ void fill_constants(model_db model, int interactive, const stored_pass_facts* ke
   std::vector<float> before;
   const uint64_t said = messages_said();
   if (watch) before = values;
-  load_constant_values(model, values.data(), static_cast<uint32_t>(values.size()), 1, interactive);
+  if (listed)
+    load_listed_constant_values(model, *listed, values.data(), static_cast<uint32_t>(values.size()), 1, interactive);
+  else
+    load_constant_values(model, values.data(), static_cast<uint32_t>(values.size()), 1, interactive);
   if (!watch || messages_said() != said || (parts->compile.flags & MF_KEEP_4) || values.size() != before.size())
     return;
   found->constants.clear();
@@ -267,10 +296,11 @@ void fill_constants(model_db model, int interactive, const stored_pass_facts* ke
 }
 
 void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_t>* stored_kinds,
-                       const stored_pass_facts* kept = nullptr, stored_pass_facts* found = nullptr) {
+                       const stored_pass_facts* kept = nullptr, stored_pass_facts* found = nullptr,
+                       const std::vector<int32_t>* constants = nullptr) {
   model_parts* parts = model_parts_of(model);
   allocate_storage(model);
-  fill_constants(model, interactive, kept, found);
+  fill_constants(model, interactive, kept, found, constants);
   build_lookup_tables(model, interactive);
   if (parts->compile.flags & MF_SPREADSHEET_DATA) load_data_function_values(model, 0, !interactive);
   setup_time_bases(model);
@@ -295,31 +325,57 @@ void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_
 // (a range definition to drop, an unused variable to delete), no spreadsheet
 // data to read, and slot kinds for every value slot. With `chains_known`,
 // the model's bytes are known to have passed the walk over every variable
-// (its chain, its kind and flags) in this engine build: the walk is left
-// out, and each chain is checked when a later step first asks for it.
-// Without it, the walk counts what count_stored_slots counts on its way
-// (into `tally`, which stands when the model is complete).
-bool stored_results_complete(model_db model, bool chains_known, stored_slot_tally* tally) {
+// (its chain, its kind and flags) in this engine build: the chains are left
+// out, and each is checked when a later step first asks for it. Without it,
+// the walk counts what count_stored_slots counts on its way (into `tally`,
+// which stands when the model is complete). The same walk tests the uses
+// table and finds what take_stored_uses needs (into `uses`), and the
+// variables whose constants the pass reads (into `constants`, in list order).
+bool stored_results_complete(model_db model, bool chains_known, stored_slot_tally* tally, stored_uses_walk* uses,
+                             std::vector<int32_t>* constants) {
   model_parts* parts = model_parts_of(model);
   if (model_byte_of(model, MDB_BYTE_COMPILED) != 1 || model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 1) return false;
   if (partial_run_tolerance || parts->compile.mode != 0) return false;
   uint64_t slots = uint64_t{model_word_of(model, MDB_LEVEL_SLOTS)} + model_word_of(model, MDB_OTHER_SLOTS);
-  if (parts->slot_kinds.size() != slots || !stored_uses_fit(model)) return false;
-  if (chains_known) return true;
+  if (parts->slot_kinds.size() != slots || !uses->table) return false;
   bool complete = true;
   int32_t time = special_vars.time;
-  for_each_variable(model, [&](int32_t v) {
-    uint8_t kind = var_kind_of(model, v);
+  const kept_view_table& kept = thread_kept_views();
+  const std::vector<int32_t> list = variable_list_copy(model);
+  // The walk only reads (the chains' checks and the counts as well): the
+  // model's words and its equation store stay where they are, found once.
+  const uint32_t* w = hblock_words(model);
+  const uint32_t* store = w ? hblock_words(w[MDB_EQUATIONS]) : nullptr;
+  const uint32_t store_capacity = store ? store[HB_CAPACITY_WORD] : 0;
+  for (int32_t v : list) {
+    if (!model_record_at(w, v) || w[static_cast<uint32_t>(v) + VR_NAME] == 0) continue;
+    const uint32_t* record = w + static_cast<uint32_t>(v);
+    stored_uses_visit(*uses, v, record);
+    if (!uses->fit) return false;
+    const uint8_t kind = record_kind(record);
+    if (constant_values_selected(kind, record_flags(record), 1)) constants->push_back(v);
     // Fixed kinds count no slots.
-    if (!complete || is_fixed_kind(kind) || v == time) return;
-    if (var_flags_of(model, v) & CF_RANGE_REDEFINED) complete = false;
+    if (chains_known || !complete || is_fixed_kind(kind) || v == time) continue;
+    if (record_flags(record) & CF_RANGE_REDEFINED) complete = false;
+    // The chain's kept views, as kept_equations takes them, with the words
+    // found above.
     bool sound = true;
-    equation_list eqs = variable_equations(model, v, &sound);
+    equation_list eqs;
+    const uint32_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
+    const equation_chain* chain = kept.depth > 0 && kept.model == model && at < kept.count ? &kept.chains[at] : nullptr;
+    const uint32_t head = record[VR_EQUATION];
+    if (chain && chain->variable == v && chain->generation == expr_store_generation() && chain->head == head &&
+        (chain->count == 0 || (head >= CB_FIRST_ITEM && head < store_capacity && chain->views[0].span.record == store + head))) {
+      sound = chain->sound;
+      eqs = equation_list(chain->views, chain->count);
+    } else {
+      eqs = variable_equations(model, v, &sound);
+    }
     if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
     for (const equation_view& eq : eqs)
       if (node_code(eq.raw_root) == NC_DATA_SHEET_ROOT || eq.code == NC_DATA_SHEET_ROOT) complete = false;
     if (complete) tally_stored_slots(model, v, kind, eqs, *tally);
-  });
+  }
   return complete;
 }
 
@@ -330,7 +386,9 @@ int compile_stored_model(model_db model, const stored_pass_facts* known, stored_
   if (!parts) return 0;
   pass_frame frame(model);
   stored_slot_tally tally;
-  if (!stored_results_complete(model, known != nullptr, &tally)) return 0;
+  stored_uses_walk uses(model);
+  std::vector<int32_t> constants;
+  if (!stored_results_complete(model, known != nullptr, &tally, &uses, &constants)) return 0;
   std::vector<uint8_t> kinds = parts->slot_kinds;
   start_pass(model);
   if (known)
@@ -339,8 +397,10 @@ int compile_stored_model(model_db model, const stored_pass_facts* known, stored_
     set_tallied_slot_counts(model, tally);
   if (found) *found = stored_slot_counts(model);
   build_subscript_range_table(model, 0);
-  take_stored_uses(model);
-  if (error_count() == 0) allocate_and_fill(model, 0, &kinds, known, found);
+  take_walked_stored_uses(model, uses);
+  // Nothing since the walk added, deleted or changed a variable: the
+  // constants it found are those load_constant_values would walk to.
+  if (error_count() == 0) allocate_and_fill(model, 0, &kinds, known, found, &constants);
   return 1;
 }
 

@@ -108,6 +108,46 @@ bool stored_uses_fit(model_db model);
 // the lookups' user nodes (build_lookup_tables links them anew), and its
 // notes on used and unused variables given again.
 void take_stored_uses(model_db model);
+// The two above in a walk over the variables that a caller makes anyway: a
+// stored_uses_walk made before it, stored_uses_visit for each variable the
+// walk meets (in list order), then take_walked_stored_uses, which gives the
+// notes of the variables the walk found to need one and the table, as
+// take_stored_uses does, when the walk found the table fit.
+struct stored_uses_walk {
+  explicit stored_uses_walk(model_db model);
+  const uint32_t* table = nullptr;  // the uses table's words (null: none)
+  bool fit = true;
+  uint32_t end = 0;               // past the last entry named
+  std::vector<int32_t> noted;     // may need a note, in list order
+};
+void take_walked_stored_uses(model_db model, const stored_uses_walk& walk);
+// The control variables (Time and the run's settings), which are never
+// noted as unused, and the kinds whose use is noted at all.
+inline bool uses_control_variable(int32_t v) {
+  return v == special_vars.time || v == special_vars.initial_time || v == special_vars.final_time ||
+         v == special_vars.time_step || v == special_vars.saveper;
+}
+inline bool uses_noted_kind(uint8_t kind) {
+  return !(kind == KIND_UNIT_NAME || kind == 136 || kind == KIND_GROUP || kind == 140);
+}
+// Inline: the walk meets every variable of the model.
+inline void stored_uses_visit(stored_uses_walk& walk, int32_t v, const uint32_t* record) {
+  if (!walk.table) return;
+  const uint32_t at = record[VR_USERS];
+  const uint32_t used = walk.table[HBLOCK_USED_WORD];
+  if (at && (at < HBLOCK_HEADER_WORDS || at >= used || uint64_t{at} + 1 + walk.table[at] > used)) {
+    walk.fit = false;
+    return;
+  }
+  const uint32_t users = at ? walk.table[at] : 0;
+  if (at && at + 1 + users > walk.end) walk.end = at + 1 + users;
+  // As take_stored_uses' notes ask, but for the error count, which is read
+  // when the notes are given.
+  const uint8_t kind = record_kind(record);
+  if (!uses_noted_kind(kind)) return;
+  const bool expected_none = (record_flags(record) & CF_NO_USERS_EXPECTED) != 0;
+  if (users > 0 ? expected_none : !expected_none && !uses_control_variable(v)) walk.noted.push_back(v);
+}
 void store_text_constants(model_db model);
 void assign_element_kinds(model_db model);
 
@@ -130,6 +170,18 @@ bool element_in_except_list(model_db model, const std::vector<uint32_t>& masks, 
 // Fills constants. With `values_flag` the target is the model's value vector
 // (kinds 23 and 24); without it `target` (kind 23, spreadsheet constants only).
 void load_constant_values(model_db model, float* target, uint32_t target_slots, int values_flag, int ask_flag);
+// Whether load_constant_values reads the equations of a variable of `kind`
+// and `flags`.
+inline bool constant_values_selected(uint8_t kind, uint16_t flags, int values_flag) {
+  if (kind == KIND_CONSTANT || (values_flag && kind == KIND_CONSTANT_EQ)) return true;
+  return (flags & CF_MIXED_ELEMENTS) &&
+         (kind == KIND_AUXILIARY || kind == KIND_DATA || kind == KIND_INITIAL || kind == KIND_LEVEL);
+}
+// The same for the variables `selected`, which a walk over the variable list
+// found as load_constant_values' own walk would (in list order, each a named
+// record that constant_values_selected accepts), with nothing changed since.
+void load_listed_constant_values(model_db model, const std::vector<int32_t>& selected, float* target,
+                                 uint32_t target_slots, int values_flag, int ask_flag);
 void build_lookup_tables(model_db model, int ask_flag);
 // A data series read for one element of a data variable: its value slot,
 // the times and the values (NA where a cell held none), and the

@@ -185,8 +185,7 @@ void set_stored_slot_counts(model_db model, const stored_pass_facts& facts) {
 void store_text_constants(model_db model) {
   model_compile_fields& cf = model_parts_of(model)->compile;
   handle_block store = model_word_of(model, MDB_TEXT_VALUES);
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) != KIND_TEXT) return;
+  for_each_variable_where(model, [](uint8_t kind, uint16_t) { return kind == KIND_TEXT; }, [&](int32_t v) {
     subscript_descriptor d;
     uint32_t dimensions = read_subscript_descriptor(model, variable_descriptor(model, v), &d) ? d.dimensions : 0;
     uint32_t first = var_record(model, v)[VR_SLOT];

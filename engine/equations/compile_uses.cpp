@@ -64,10 +64,7 @@ void collect_references(uses_collection& c, const expr_span& span, const expr_no
   }
 }
 
-bool is_control_variable(int32_t v) {
-  return v == special_vars.time || v == special_vars.initial_time || v == special_vars.final_time ||
-         v == special_vars.time_step || v == special_vars.saveper;
-}
+bool is_control_variable(int32_t v) { return uses_control_variable(v); }
 
 uint32_t store_entry(handle_block table, const std::vector<int32_t>& users) {
   uint32_t at = hblock_alloc(table, static_cast<uint32_t>((users.size() + 1) * 4), false);
@@ -77,7 +74,7 @@ uint32_t store_entry(handle_block table, const std::vector<int32_t>& users) {
   return at;
 }
 
-bool noted_kind(uint8_t kind) { return !(kind == KIND_UNIT_NAME || kind == 136 || kind == KIND_GROUP || kind == 140); }
+bool noted_kind(uint8_t kind) { return uses_noted_kind(kind); }
 
 // The note on a variable with users that expects none.
 void note_used(model_db model, int32_t v, bool clean) {
@@ -105,6 +102,30 @@ bool stored_uses_fit(model_db model) {
     if (at && (at < HBLOCK_HEADER_WORDS || at >= words[3] || uint64_t{at} + 1 + words[at] > words[3])) fit = false;
   });
   return fit;
+}
+
+stored_uses_walk::stored_uses_walk(model_db model)
+    : table(hblock_words(model_word_of(model, MDB_USES))), fit(table != nullptr), end(HBLOCK_HEADER_WORDS) {}
+
+void take_walked_stored_uses(model_db model, const stored_uses_walk& walk) {
+  handle_block table = model_word_of(model, MDB_USES);
+  const uint32_t end = walk.end;
+  const bool clean = error_count() == 0;
+  for (int32_t v : walk.noted) {
+    const uint32_t at = var_record(model, v)[VR_USERS];
+    if (at && hblock_words(table)[at] > 0)
+      note_used(model, v, clean);
+    else
+      note_unused(model, v, true, clean);
+  }
+  handle_block fresh = hblock_create(USES_BLOCK_BYTES, USES_BLOCK_BYTES, false);
+  if (end > HBLOCK_HEADER_WORDS) {
+    uint32_t at = hblock_alloc(fresh, (end - HBLOCK_HEADER_WORDS) * 4, false);
+    std::memcpy(hblock_words(fresh) + at, hblock_words(table) + HBLOCK_HEADER_WORDS,
+                size_t{end - HBLOCK_HEADER_WORDS} * 4);
+  }
+  if (model_parts_of(model)->owned_words & (uint64_t{1} << MDB_USES)) hblock_destroy(table);
+  model_set_block(model, MDB_USES, fresh);
 }
 
 void take_stored_uses(model_db model) {

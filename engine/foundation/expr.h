@@ -21,6 +21,7 @@
 //
 // A node is addressed by a pointer to its first word (`const expr_node*`).
 // Such a pointer is valid until the equation store next grows.
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -292,7 +293,12 @@ void expr_free_variable_equations(model_db model, int32_t variable);
 // A count that moves on at every change of a store's records or of a chain's
 // links (stores, links, frees, words rewritten in place): whoever keeps views
 // of checked records checks again when it has moved.
-uint32_t expr_store_generation();
+namespace expr_detail {
+extern std::atomic<uint32_t> store_generation;
+}
+// Inline: the look-up of kept views reads it hundreds of thousands of times
+// a set-up.
+inline uint32_t expr_store_generation() { return expr_detail::store_generation.load(std::memory_order_relaxed); }
 void expr_store_changed();
 
 // ---- bounds-checked walking for records read from files ----

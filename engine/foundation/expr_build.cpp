@@ -81,13 +81,11 @@ std::vector<uint32_t> expr_build_words(const expr_build* build, uint32_t token_s
   return words;
 }
 
-namespace {
+namespace expr_detail {
 std::atomic<uint32_t> store_generation{1};
 }
 
-uint32_t expr_store_generation() { return store_generation.load(std::memory_order_relaxed); }
-
-void expr_store_changed() { store_generation.fetch_add(1, std::memory_order_relaxed); }
+void expr_store_changed() { expr_detail::store_generation.fetch_add(1, std::memory_order_relaxed); }
 
 uint32_t expr_store(model_db model, const expr_build* build, uint32_t token_string) {
   expr_store_changed();

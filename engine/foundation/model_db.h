@@ -298,6 +298,13 @@ inline bool model_valid_index(model_db model, int32_t index);
 // the gaps at page boundaries (records with name 0 included).
 template <class F>
 void for_each_record_slot(model_db model, F&& visit);
+// Whether a variable record of the block is one that `wanted(index, record)`
+// accepts (record_kind, record_flags). The records are read as they lie,
+// page by page (the places model_record_at accepts, each once), which is
+// much cheaper than a walk of the variable list: a walk that wants a few
+// kinds asks first whether the model holds any.
+template <class W>
+bool any_variable_record_where(model_db model, W&& wanted);
 
 // Two names that differ only in a trailing number ("a1", "a5"): the count
 // last - first + 1, and when `out` is given the variables of every number
@@ -346,6 +353,10 @@ void queue_subscript_selection(model_db model, const char* command, int32_t argu
                                const char* const* arguments);
 
 // ---- implementation of the record walk ----
+inline uint8_t record_kind(const uint32_t* record) { return reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]; }
+inline uint16_t record_flags(const uint32_t* record) {
+  return *reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(record) + VR_FLAGS_BYTE);
+}
 inline uint32_t model_record_after(uint32_t index) {
   uint32_t next = index + VAR_RECORD_WORDS;
   // A record never crosses a page: one that would is placed at the next page.
@@ -367,6 +378,21 @@ inline bool model_record_at(const uint32_t* w, int32_t index) {
   return inside_page && (at - first) % VAR_RECORD_WORDS == 0;
 }
 inline bool model_valid_index(model_db model, int32_t index) { return model_record_at(hblock_words(model), index); }
+template <class W>
+bool any_variable_record_where(model_db model, W&& wanted) {
+  const uint32_t* w = hblock_words(model);
+  if (!w) return false;
+  const uint32_t used = w[HBLOCK_USED_WORD];
+  for (uint32_t page = 0; uint64_t{page} * HBLOCK_PAGE_WORDS < used; ++page) {
+    const uint32_t page_start = page * HBLOCK_PAGE_WORDS;
+    const uint32_t end = used - page_start < HBLOCK_PAGE_WORDS ? used : page_start + HBLOCK_PAGE_WORDS;
+    for (uint32_t i = page == 0 ? MDB_FIRST_RECORD : page_start; i + VAR_RECORD_WORDS <= end; i += VAR_RECORD_WORDS) {
+      if (wanted(static_cast<int32_t>(i), w + i)) return true;
+    }
+  }
+  return false;
+}
+
 template <class F>
 void for_each_record_slot(model_db model, F&& visit) {
   const uint32_t* w = hblock_words(model);

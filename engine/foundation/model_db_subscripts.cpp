@@ -67,9 +67,14 @@ int32_t build_subscript_range_table(model_db model, int mode) {
   if (!parts) return 0;
   parts->subscript_ranges.clear();
   const int32_t* list = variable_list(model);
-  int32_t count = variable_count(model);
+  // A model without ranges has no table to walk the list for.
+  const bool ranges = any_variable_record_where(model, [](int32_t, const uint32_t* record) { return record_kind(record) == KIND_RANGE; });
+  int32_t count = ranges ? variable_count(model) : 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t range = list[i];
+    // range_record's first test, inline: most variables are no range.
+    const uint32_t* w = hblock_words(model);
+    if (!model_record_at(w, range) || record_kind(w + static_cast<uint32_t>(range)) != KIND_RANGE) continue;
     uint32_t n = 0;
     const uint32_t* record = range_record(model, range, &n);
     if (!record || static_cast<int32_t>(record[0]) != range) continue;

@@ -87,36 +87,44 @@ struct plain_byte_table {
 };
 constexpr plain_byte_table plain_bytes;
 
+// The key each byte adds as plain_normal_key meets it: the upper-case form
+// of a byte that asks for nothing but its key (PLAIN_KEY), 0 for every
+// other, which the whole rule looks at. Made from the language's table at
+// each rebuild of the name table.
+struct plain_key_table {
+  uint16_t of[256];
+  explicit plain_key_table(const uint16_t* upper) {
+    for (int c = 0; c < 256; ++c) of[c] = plain_bytes.of[c] == PLAIN_KEY ? upper[c] : 0;
+  }
+};
+
 // The key of a name in its normal form that is plain ASCII without a quote
 // (the usual name a model keeps), found in the one pass that sees it is
 // normal: false for any other name, which already_normal and name_key judge
 // and key in two passes (a plain normal name gets the same key from them).
 // A blank is normal unless it ends the name or follows a blank (as a blank
 // followed by a blank or the end finds), an underscore only when escaped
-// (never the first byte: that one is a gap).
-[[gnu::noinline]] bool plain_normal_key(const char* name, uint32_t* key) {
+// (never the first byte: that one is a gap). Most bytes take their key from
+// `keys` alone; a byte whose key there is 0 is looked at by its class.
+bool plain_normal_key(const char* name, const plain_key_table& keys, const uint16_t* upper, uint32_t* key) {
   if ((name[0] == '.' && name[1] == '.') || is_gap(name[0])) return false;
-  const uint16_t* upper = lang_upper_table();
   uint32_t h = 0;
   for (const char* at = name;; ++at) {
     const unsigned char c = static_cast<unsigned char>(*at);
-    const plain_byte kind = plain_bytes.of[c];
-    if (kind != PLAIN_KEY) [[unlikely]] {
+    uint32_t add = keys.of[c];
+    if (add == 0) [[unlikely]] {
+      const plain_byte kind = plain_bytes.of[c];
       if (kind == PLAIN_END) {
         *key = h;
         return true;
       }
       if (kind == PLAIN_OTHER) return false;
       if (kind == PLAIN_BLANK && (at[1] == ' ' || at[1] == 0)) return false;
-      if (kind == PLAIN_UNDERSCORE) {
-        if (at[-1] != '\\') return false;
-        // As name_key adds it: an escaped underscore as a blank.
-        h = (h << 4) + upper[static_cast<unsigned char>(' ')];
-        h ^= (h & 0xF0000000u) ^ ((h & 0xF0000000u) >> 24);
-        continue;
-      }
+      // As name_key adds it: an escaped underscore as a blank.
+      if (kind == PLAIN_UNDERSCORE && at[-1] != '\\') return false;
+      add = upper[kind == PLAIN_UNDERSCORE ? static_cast<unsigned char>(' ') : c];
     }
-    h = (h << 4) + upper[c];
+    h = (h << 4) + add;
     const uint32_t g = h & 0xF0000000u;
     h ^= g ^ (g >> 24);
   }
@@ -398,6 +406,8 @@ void symtab_rehash(model_db model) {
   const uint32_t* names = w ? hblock_words(w[MDB_NAMES]) : nullptr;
   const uint32_t name_capacity = names ? names[HB_CAPACITY_WORD] : 0;
   const bool names_end = name_capacity > 0 && reinterpret_cast<const char*>(names)[name_capacity * 4 - 1] == 0;
+  const uint16_t* upper = lang_upper_table();
+  const plain_key_table keys(upper);
   for_each_record_slot(model, [&](int32_t index) {
     const uint32_t item = w[static_cast<uint32_t>(index) + VR_NAME];
     const char* name = !names_end ? var_name(model, index)
@@ -406,7 +416,7 @@ void symtab_rehash(model_db model) {
                            : "";
     if (!*name) return;
     uint32_t key = 0;
-    bool normal_as_is = plain_normal_key(name, &key);
+    bool normal_as_is = plain_normal_key(name, keys, upper, &key);
     if (!normal_as_is && already_normal(name)) {
       normal_as_is = true;
       key = name_key(name);

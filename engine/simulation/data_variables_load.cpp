@@ -57,15 +57,23 @@ bool data_slot_kind(uint8_t kind) {
 std::vector<data_element> model_data_elements(model_db model) {
   std::vector<data_element> elements;
   if (!model) return elements;
+  // The variables set-up code fills, found when the first data variable
+  // asks (a model without data asks nothing).
   std::set<int32_t> derived_variables;
-  for (const equation_code& code : generated_equations())
-    if (code.root == NC_ASSIGN_ONCE_ROOT && code.block) derived_variables.insert(code.variable);
+  bool derived_found = false;
   const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
-  for_each_variable(model, [&](int32_t v) {
+  auto data_or_mixed = [](uint8_t kind, uint16_t flags) {
+    return kind == KIND_DATA || ((kind == KIND_LEVEL || kind == KIND_AUXILIARY || kind == KIND_CONSTANT) &&
+                                 (flags & CF_MIXED_ELEMENTS));
+  };
+  for_each_variable_where(model, data_or_mixed, [&](int32_t v) {
+    if (!derived_found) {
+      for (const equation_code& code : generated_equations())
+        if (code.root == NC_ASSIGN_ONCE_ROOT && code.block) derived_variables.insert(code.variable);
+      derived_found = true;
+    }
     uint8_t kind = var_kind_of(model, v);
-    bool mixed = (kind == KIND_LEVEL || kind == KIND_AUXILIARY || kind == KIND_CONSTANT) &&
-                 (var_flags_of(model, v) & CF_MIXED_ELEMENTS);
-    if (kind != KIND_DATA && !mixed) return;
+    bool mixed = kind != KIND_DATA;
     int32_t first = int32_t(var_record(model, v)[VR_SLOT]);
     subscript_descriptor shape;
     uint32_t count = 1;
@@ -91,9 +99,20 @@ std::vector<data_element> model_data_elements(model_db model) {
 std::vector<std::string> model_time_bases(model_db model) {
   std::vector<std::string> names;
   if (!model) return names;
-  for_each_variable(model, [&](int32_t v) {
-    if (var_kind_of(model, v) == KIND_TIME_BASE && v != special_vars.time) names.push_back(var_name(model, v));
-  });
+  const int32_t time = special_vars.time;
+  // Most models hold no time base but Time: the list is walked only when one is there.
+  auto other_time_base = [time](int32_t v, const uint32_t* record) {
+    // The kind first, alone: the look passes over every other record.
+    if (record_kind(record) != KIND_TIME_BASE) [[likely]]
+      return false;
+    return record[VR_NAME] != 0 && v != time;
+  };
+  if (any_variable_record_where(model, other_time_base))
+    for_each_variable_where(
+        model, [](uint8_t kind, uint16_t) { return kind == KIND_TIME_BASE; },
+        [&](int32_t v) {
+          if (v != time) names.push_back(var_name(model, v));
+        });
   names.push_back("Time");
   return names;
 }

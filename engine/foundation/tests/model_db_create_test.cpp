@@ -1,6 +1,7 @@
 // Creating and freeing a model: the symbols of a new model, the time
 // equation, the stores, the side record, the special variables, the stamp
 // line, the kind table and the checks on record indices.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -102,6 +103,24 @@ TEST_F(ModelCreateTest, RecordsNeverCrossAPage) {
   EXPECT_NE(symtab_lookup(model, "v1099"), 0);
   EXPECT_STREQ(var_name(model, symtab_lookup(model, "v1050")), "v1050");
   EXPECT_FALSE(model_valid_index(model, 16380)) << "the gap before the page boundary holds no record";
+
+  // The look over the records meets the same places, in the same order, and
+  // stops at the first it accepts.
+  std::vector<int32_t> slots, looked;
+  for_each_record_slot(model, [&](int32_t index) { slots.push_back(index); });
+  EXPECT_FALSE(any_variable_record_where(model, [&](int32_t index, const uint32_t* record) {
+    EXPECT_EQ(record, var_record(model, index));
+    looked.push_back(index);
+    return false;
+  }));
+  EXPECT_EQ(looked, slots);
+  const int32_t last = symtab_lookup(model, "v1099");
+  int32_t met = 0;
+  EXPECT_TRUE(any_variable_record_where(model, [&](int32_t index, const uint32_t*) {
+    ++met;
+    return index == last;
+  }));
+  EXPECT_EQ(met, static_cast<int32_t>(std::find(slots.begin(), slots.end(), last) - slots.begin()) + 1);
 }
 
 TEST_F(ModelCreateTest, IndicesAndNamesAreCheckedBeforeUse) {
