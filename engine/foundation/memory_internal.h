@@ -43,6 +43,10 @@ void* mem_sized_alloc(size_t bytes, uint32_t stored);
 void* mem_sized_alloc_unzeroed(size_t bytes, uint32_t stored);
 void* mem_sized_realloc(void* block, size_t bytes, uint32_t stored);
 
+// As pool_alloc, not zeroed: for a table its maker writes whole before
+// anything reads it.
+void* pool_alloc_unzeroed(mem_pool* pool, size_t size, bool may_fail = false);
+
 // Scratch, pool and heap memory is handed out in units of 8 bytes, the
 // pointer size of this machine, so that pointers and doubles kept there are
 // aligned.

@@ -26,13 +26,13 @@ char* chunk_data(pool_chunk* chunk) { return reinterpret_cast<char*>(chunk + 1);
 // made: a pool sized for a long run that a short one barely uses (the run
 // store's chunk is 100 bytes a slot) leaves the rest of its pages untouched
 // (clearing all of it cost a page fault for each 4 KB never used).
-pool_chunk* new_chunk(uint32_t capacity, uint32_t taken) {
+pool_chunk* new_chunk(uint32_t capacity, uint32_t taken, bool clear = true) {
   auto* chunk = static_cast<pool_chunk*>(mem_raw_alloc(sizeof(pool_chunk) + capacity));
   if (!chunk) return nullptr;
   chunk->capacity = capacity;
   chunk->remaining = capacity - taken;
   chunk->next = nullptr;
-  std::memset(chunk_data(chunk), 0, taken);
+  if (clear) std::memset(chunk_data(chunk), 0, taken);
   return chunk;
 }
 
@@ -72,7 +72,9 @@ mem_pool* pool_create(uint32_t chunk_size) {
   return pool;
 }
 
-void* pool_alloc(mem_pool* pool, size_t size, bool may_fail) {
+namespace {
+
+void* pool_take(mem_pool* pool, size_t size, bool may_fail, bool clear) {
   if (!pool) return nullptr;
   if (size > POOL_MAX_REQUEST) {
     if (!may_fail) report_numbered(LEVEL_FATAL, MSG_POOL_ALLOC, static_cast<unsigned>(0xFFFFFFFFu));
@@ -86,14 +88,14 @@ void* pool_alloc(mem_pool* pool, size_t size, bool may_fail) {
       char* memory = chunk_data(chunk) + chunk->capacity - chunk->remaining;
       chunk->remaining -= rounded;
       if (size < POOL_SMALL_REQUEST) pool->search = chunk;
-      std::memset(memory, 0, rounded);
+      if (clear) std::memset(memory, 0, rounded);
       return memory;
     }
     last = chunk;
   }
 
   bool own = rounded > pool->chunk_size;
-  pool_chunk* chunk = new_chunk(own ? rounded : pool->chunk_size, rounded);
+  pool_chunk* chunk = new_chunk(own ? rounded : pool->chunk_size, rounded, clear);
   if (!chunk) {
     if (!may_fail) report_numbered(LEVEL_FATAL, MSG_POOL_ALLOC, static_cast<unsigned>(rounded));
     return nullptr;
@@ -111,6 +113,12 @@ void* pool_alloc(mem_pool* pool, size_t size, bool may_fail) {
   if (!pool->search) pool->search = chunk;
   return chunk_data(chunk);
 }
+
+}  // namespace
+
+void* pool_alloc(mem_pool* pool, size_t size, bool may_fail) { return pool_take(pool, size, may_fail, true); }
+
+void* pool_alloc_unzeroed(mem_pool* pool, size_t size, bool may_fail) { return pool_take(pool, size, may_fail, false); }
 
 void pool_destroy(mem_pool* pool) {
   if (!pool) return;

@@ -100,6 +100,12 @@ struct slot_span {
 };
 std::vector<slot_span> saved_spans;
 
+// The save classes the store does not keep over time (data, initial and
+// constant classes), as a mask tested inline in the pass over every slot.
+constexpr uint32_t UNSAVED_CLASSES = uint32_t{1} << 5 | uint32_t{1} << 6 | uint32_t{1} << 12 | uint32_t{1} << 22 |
+                                     uint32_t{1} << 23 | uint32_t{1} << 24;
+inline bool saved_class(uint8_t save_class) { return save_class >= 32 || !((UNSAVED_CLASSES >> save_class) & 1); }
+
 // Creates the store for the live slots; false when its pool cannot hold the
 // tables (nothing is kept).
 bool create_store() {
@@ -109,25 +115,35 @@ bool create_store() {
   run_store_t s;
   s.pool = pool;
   s.slot_count = n;
-  s.saved_slots = static_cast<int32_t*>(pool_alloc(pool, sizeof(int32_t) * std::max(n, 1), true));
-  s.position_of = static_cast<int32_t*>(pool_alloc(pool, sizeof(int32_t) * std::max(n, 1), true));
-  s.last_saved = static_cast<float*>(pool_alloc(pool, sizeof(float) * std::max(n, 1), true));
+  // The tables are written whole below (the saved slots up to their count),
+  // the last saved values at the first saving time: none is cleared first.
+  s.saved_slots = static_cast<int32_t*>(pool_alloc_unzeroed(pool, sizeof(int32_t) * std::max(n, 1), true));
+  s.position_of = static_cast<int32_t*>(pool_alloc_unzeroed(pool, sizeof(int32_t) * std::max(n, 1), true));
+  s.last_saved = static_cast<float*>(pool_alloc_unzeroed(pool, sizeof(float) * std::max(n, 1), true));
   if (!s.saved_slots || !s.position_of || !s.last_saved) {
     pool_destroy(pool);
     return false;
   }
   saved_spans.clear();
+  const uint8_t* classes = sim_save_class;
+  int32_t saved = 0;
+  slot_span span{0, 0, 0};  // the run being made
   for (int32_t slot = 0; slot < n; ++slot) {
-    s.position_of[slot] = -1;
-    if (store_saves_class(sim_save_class[slot])) {
-      if (!saved_spans.empty() && saved_spans.back().slot + saved_spans.back().length == slot)
-        ++saved_spans.back().length;
-      else
-        saved_spans.push_back({s.saved_slot_count, slot, 1});
-      s.position_of[slot] = s.saved_slot_count;
-      s.saved_slots[s.saved_slot_count++] = slot;
+    if (!saved_class(classes[slot])) {
+      s.position_of[slot] = -1;
+      continue;
     }
+    if (span.length > 0 && span.slot + span.length != slot) {
+      saved_spans.push_back(span);
+      span.length = 0;
+    }
+    if (span.length == 0) span = {saved, slot, 0};
+    ++span.length;
+    s.position_of[slot] = saved;
+    s.saved_slots[saved++] = slot;
   }
+  if (span.length > 0) saved_spans.push_back(span);
+  s.saved_slot_count = saved;
   s.version = ++store_versions;
   kept_values.current = kept_values.used = 0;
   the_store = s;
@@ -154,6 +170,44 @@ int32_t changes_before(const uint8_t* map, int32_t position, uint8_t mask) {
   return d;
 }
 
+// The changes of the live values since the last saving time (since zero at
+// the first, FIRST: the last saved values are not read then, so they are
+// never cleared), marked with `mask` and gathered; the last saved values
+// take the live ones. A run of neighbouring slots is marked in one pass
+// without a branch, then copied whole when all of it changed (a model whose
+// values move at every step), else value by value by its marks; the last
+// saved values take the whole run, as a value whose bits did not change is
+// the same.
+template <bool FIRST>
+int32_t record_changes(float* __restrict gathered, uint8_t* __restrict map, uint8_t mask, float* __restrict last,
+                       const float* __restrict live) {
+  int32_t changes = 0;
+  for (const slot_span& span : saved_spans) {
+    // The run's bounds in locals: the marks are bytes, which the compiler
+    // must otherwise assume may overwrite them.
+    const int32_t length = span.length;
+    const float* __restrict now = live + span.slot;
+    const float* __restrict before = last + span.slot;
+    uint8_t* __restrict marks = map + span.position;
+    int32_t changed = 0;
+    for (int32_t i = 0; i < length; ++i) {
+      const bool differs = FIRST ? std::bit_cast<uint32_t>(now[i]) != 0 : !same_bits(now[i], before[i]);
+      marks[i] |= differs ? mask : uint8_t{0};
+      changed += differs ? 1 : 0;
+    }
+    if (changed == length) {
+      std::memcpy(gathered + changes, now, sizeof(float) * size_t(length));
+    } else if (changed > 0) {
+      float* __restrict to = gathered + changes;
+      for (int32_t i = 0; i < length; ++i)
+        if (marks[i] & mask) *to++ = now[i];
+    }
+    changes += changed;
+    std::memcpy(last + span.slot, now, sizeof(float) * size_t(length));
+  }
+  return changes;
+}
+
 int fail_store() {
   abandon_run_store();
   return -1;
@@ -163,14 +217,7 @@ int fail_store() {
 
 run_store_t* current_run_store = nullptr;
 
-bool store_saves_class(uint8_t save_class) {
-  switch (save_class) {
-    case 5: case 6: case 12: case 22: case 23: case 24:
-      return false;
-    default:
-      return true;
-  }
-}
+bool store_saves_class(uint8_t save_class) { return saved_class(save_class); }
 
 int run_store_record() {
   if (!sim_values || !sim_save_class || sim_slot_count <= 0) return -1;
@@ -196,38 +243,9 @@ int run_store_record() {
   // the same walk: a value whose bits did not change needs no copy.
   float* __restrict gathered = room_for_values(size_t(count) + 1);
   if (!gathered) return fail_store();
-  int32_t changes = 0;
-  auto mask = static_cast<uint8_t>(node->mask);
-  uint8_t* __restrict map = node->change_map;
-  float* __restrict last = s.last_saved;
-  const float* __restrict live = sim_values;
-  // A run of neighbouring slots is marked in one pass without a branch,
-  // then copied whole when all of it changed (a model whose values move at
-  // every step), else value by value by its marks; the last saved values
-  // take the whole run, as a value whose bits did not change is the same.
-  for (const slot_span& span : saved_spans) {
-    // The run's bounds in locals: the marks are bytes, which the compiler
-    // must otherwise assume may overwrite them.
-    const int32_t length = span.length;
-    const float* __restrict now = live + span.slot;
-    const float* __restrict before = last + span.slot;
-    uint8_t* __restrict marks = map + span.position;
-    int32_t changed = 0;
-    for (int32_t i = 0; i < length; ++i) {
-      const bool differs = !same_bits(now[i], before[i]);
-      marks[i] |= differs ? mask : uint8_t{0};
-      changed += differs ? 1 : 0;
-    }
-    if (changed == length) {
-      std::memcpy(gathered + changes, now, sizeof(float) * size_t(length));
-    } else if (changed > 0) {
-      float* __restrict to = gathered + changes;
-      for (int32_t i = 0; i < length; ++i)
-        if (marks[i] & mask) *to++ = now[i];
-    }
-    changes += changed;
-    std::memcpy(last + span.slot, now, sizeof(float) * size_t(length));
-  }
+  const auto mask = static_cast<uint8_t>(node->mask);
+  int32_t changes = previous ? record_changes<false>(gathered, node->change_map, mask, s.last_saved, sim_values)
+                             : record_changes<true>(gathered, node->change_map, mask, s.last_saved, sim_values);
   if (changes == 0) {
     // Nothing differs from the last saving time. The value of the first
     // saved slot is kept as a change of its own, so that bits and values
@@ -238,7 +256,7 @@ int run_store_record() {
     // last one means Time did not move.
     if (previous) report_message(LEVEL_INTERNAL, "NOT EVEN TIME CHANGING");
     if (count > 0) {
-      map[0] |= mask;
+      node->change_map[0] |= mask;
       gathered[changes++] = sim_values[s.saved_slots[0]];
     } else {
       gathered[changes++] = sim_time;

@@ -31,7 +31,7 @@ struct run_store_t {
   int32_t slot_count = 0;         // N, the slot count when the store was created
   int32_t* saved_slots = nullptr;  // the S saved slots, in slot order
   int32_t* position_of = nullptr;  // per slot: its position among the saved slots, -1 none
-  float* last_saved = nullptr;     // the values at the previous saving time (zero at first)
+  float* last_saved = nullptr;     // the values at the previous saving time (unset before the first)
   // Changes with every saving time recorded and every new store: what was
   // read from the store at one version holds while it stays.
   uint64_t version = 0;

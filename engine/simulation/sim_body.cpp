@@ -43,7 +43,10 @@ constexpr int MSG_KALMAN_COVXP_PAYOFF = 1086;
 
 // Slots the run computes (shown as missing until computed): kinds 1 to 21
 // other than Data and the spreadsheet and assign-once kinds.
-bool computed_kind(uint8_t kind) { return kind >= 1 && kind <= 21 && kind != 5 && kind != 6 && kind != 12; }
+// (As a mask of kinds, so that a pass over every slot takes no branch.)
+constexpr uint32_t COMPUTED_KINDS =
+    ((uint32_t{1} << 22) - 2) & ~(uint32_t{1} << 5 | uint32_t{1} << 6 | uint32_t{1} << 12);
+bool computed_kind(uint8_t kind) { return kind < 32 && ((COMPUTED_KINDS >> kind) & 1); }
 
 const uint8_t* slot_kinds() { return model_parts_of(sim_model)->slot_kinds.data(); }
 
@@ -53,8 +56,7 @@ void mark_computed_slots_missing(char kind) {
   const float na = na_value();
   const bool game_running = game_state == 2;
   if (!direct_write && !game_running && !resume_run) {
-    for (int32_t i = 0; i < sim_slot_count; ++i)
-      if (computed_kind(kinds[i])) sim_values[i] = na;
+    for (int32_t i = 0; i < sim_slot_count; ++i) sim_values[i] = computed_kind(kinds[i]) ? na : sim_values[i];
     std::memcpy(sim_last_saved, sim_values, sizeof(float) * size_t(sim_slot_count));
   } else if (!direct_write) {
     for (int32_t i = 0; i < sim_slot_count; ++i) sim_last_saved[i] = computed_kind(kinds[i]) ? na : sim_values[i];
