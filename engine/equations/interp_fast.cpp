@@ -357,18 +357,55 @@ fast_list fast_lists[SEG_COUNT];
 // Where the shapes of the blocks repeat with each period: ends[p - 1] is
 // the first position, from the one last asked about, whose block differs
 // from the block p places later (or cannot be grouped). Positions are asked
-// about in increasing order, so each is compared once a period.
+// about in increasing order, so each is compared once a period. A block's
+// shape key is found when first asked for (the blocks a group takes in are
+// compared word for word instead, and never keyed).
 struct pattern_finder {
-  const std::vector<uint64_t>& shapes;
+  static constexpr uint64_t UNKNOWN = 2;  // never a key (those are odd, or 0)
+  const run_arena& ar;
+  const std::vector<uint32_t>& blocks;
+  std::vector<uint64_t> shapes;
+  size_t known = 0;  // keys before it are found (but a group's)
   size_t ends[STRIP_GROUP_MAX_PERIOD] = {};
+  // Whether the block at ends[p - 1] was found to differ from the block p
+  // places later (a scan stopped there; moving the end forgets it).
+  bool stopped[STRIP_GROUP_MAX_PERIOD] = {};
+  // The shapes a scan compares the blocks with (kept for their room).
+  scalar_shape_words anchors[STRIP_GROUP_MAX_PERIOD];
+
+  pattern_finder(const run_arena& ar, const std::vector<uint32_t>& blocks)
+      : ar(ar), blocks(blocks), shapes(blocks.size(), UNKNOWN) {}
+
+  uint64_t shape(size_t at) {
+    uint64_t& s = shapes[at];
+    if (s == UNKNOWN) s = scalar_block_shape(ar, blocks[at]);
+    return s;
+  }
+
+  // The keys of the blocks from `at` up to `last` found (those of the
+  // blocks from `known` on are found in turn; a group's blocks are passed
+  // by).
+  void know(size_t at, size_t last) {
+    if (known < at) known = at;
+    for (; known <= last; ++known)
+      if (shapes[known] == UNKNOWN) shapes[known] = scalar_block_shape(ar, blocks[known]);
+  }
+
+  // The key of the block at `at`, found (and, if need be, those after it
+  // up to the longest period).
+  uint64_t key_at(size_t at) {
+    know(at, std::min(shapes.size() - 1, at + STRIP_GROUP_MAX_PERIOD));
+    return shapes[at];
+  }
 
   // The periods (bit p - 1 for period p) whose next block has the shape of
-  // the block at `at`: no pattern of any other period starts there.
+  // the block at `at` (its key found): no pattern of any other period
+  // starts there.
   uint32_t periods_from(size_t at) const {
-    const uint64_t shape = shapes[at];
+    const uint64_t key = shapes[at];
     const size_t last = std::min(shapes.size() - 1, at + STRIP_GROUP_MAX_PERIOD);
     uint32_t periods = 0;
-    for (size_t k = at + 1; k <= last; ++k) periods |= uint32_t(shapes[k] == shape) << (k - at - 1);
+    for (size_t k = at + 1; k <= last; ++k) periods |= uint32_t(shapes[k] == key) << (k - at - 1);
     return periods;
   }
 
@@ -378,21 +415,31 @@ struct pattern_finder {
   void pass_on(uint32_t period) {
     const size_t end = ends[period - 1];
     for (uint32_t multiple = 2 * period; multiple <= STRIP_GROUP_MAX_PERIOD; multiple += period)
-      if (end + period > multiple) ends[multiple - 1] = std::max(ends[multiple - 1], end + period - multiple);
+      if (end + period > multiple && end + period - multiple > ends[multiple - 1]) {
+        ends[multiple - 1] = end + period - multiple;
+        stopped[multiple - 1] = false;
+      }
   }
 
   // The repetitions of the `period` blocks from `at`, or some number below
-  // STRIP_GROUP_MIN_REPS when there are fewer.
+  // STRIP_GROUP_MIN_REPS when there are fewer. Every block they hold has
+  // the shape of its column's first block, found word for word.
   size_t repetitions(size_t at, uint32_t period) {
     size_t& end = ends[period - 1];
     // Without the block's shape again one period and the fewest
     // repetitions' periods later, no pattern that long starts here: not
     // looked at further (the end is moved on when asked next).
     const size_t far = at + (STRIP_GROUP_MIN_REPS - 1) * period;
-    if (end <= at && (far >= shapes.size() || shapes[far] != shapes[at] || shapes[at + period] != shapes[at]))
-      return 1;
-    if (end < at) end = at;
-    while (end + period < shapes.size() && shapes[end] && shapes[end] == shapes[end + period]) ++end;
+    if (end <= at && (far >= shapes.size() || shape(far) != shapes[at] || shapes[at + period] != shapes[at])) return 1;
+    if (end < at) {
+      end = at;
+      stopped[period - 1] = false;
+    }
+    if (stopped[period - 1]) return (end - at) / period + 1;
+    // Each block from the end on is compared with the block a period after
+    // it, word for word.
+    end += scalar_shapes_repeating(ar, blocks.data() + end, blocks.size() - end, period, anchors);
+    stopped[period - 1] = end + period < shapes.size();
     return (end - at) / period + 1;
   }
 };
@@ -415,7 +462,7 @@ strip_group_ptr group_at(const run_arena& ar, const std::vector<uint32_t>& block
   }
   if (!best) return nullptr;
   size_t taken = 0;
-  strip_group_ptr g = prepare_strip_group(ar, blocks.data() + at, best_reps, best, marks, &taken);
+  strip_group_ptr g = prepare_strip_group(ar, blocks.data() + at, best_reps, best, marks, &taken, true);
   if (g) *covered = taken * best;
   return g;
 }
@@ -427,13 +474,11 @@ using placed_group = kept_strip_groups::placed;
 // the group that starts there, else the next position.
 std::vector<placed_group> find_groups(const run_arena& ar, const std::vector<uint32_t>& blocks) {
   std::vector<placed_group> found;
-  std::vector<uint64_t> shapes(blocks.size());
-  scalar_block_shapes(ar, blocks.data(), blocks.size(), shapes.data());
-  pattern_finder patterns{shapes};
+  pattern_finder patterns(ar, blocks);
   strip_group_marks marks;
   for (size_t i = 0; i < blocks.size();) {
     size_t covered = 0;
-    if (strip_group_ptr group = shapes[i] ? group_at(ar, blocks, patterns, i, marks, &covered) : nullptr) {
+    if (strip_group_ptr group = patterns.key_at(i) ? group_at(ar, blocks, patterns, i, marks, &covered) : nullptr) {
       found.push_back({i, std::move(group)});
       i += covered;
     } else {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/equations/interp_forms.h"
@@ -28,6 +29,30 @@ typedef float float_lanes __attribute__((vector_size(16)));
 // it keeps the per-element path rather than hold that much.
 constexpr size_t STRIP_ADDRESS_LIMIT = size_t{1} << 24;
 
+// A list whose room is taken without clearing it: the strips' addresses are
+// written into the room a column made for them, every entry before it is
+// read (clearing them first cost as much as writing them).
+template <typename T>
+struct unset_allocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = unset_allocator<U>;
+  };
+  unset_allocator() = default;
+  template <typename U>
+  unset_allocator(const unset_allocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using cell_list = std::vector<uint32_t, unset_allocator<uint32_t>>;
+using offset_list = std::vector<int32_t, unset_allocator<int32_t>>;
+
 }  // namespace
 
 struct strip_node {
@@ -35,7 +60,7 @@ struct strip_node {
   uint32_t op = 0;        // instruction code of OP
   uint32_t constant = 0;  // bits of CONSTANT
   int args[3] = {-1, -1, -1};
-  std::vector<uint32_t> at;  // per element: the cell (CELL) or lookup record (LOOKUP)
+  cell_list at;  // per element: the cell (CELL) or lookup record (LOOKUP)
   // A CELL whose elements are consecutive cells: read in place from the
   // first, `at` dropped. One that every element reads alike (a scalar in a
   // subscripted equation): `first` copied across the strip.
@@ -47,8 +72,8 @@ struct strip_node {
 struct strip_block {
   std::vector<strip_node> nodes;  // in the order the stack code computes them
   int root = -1;
-  std::vector<uint32_t> targets;  // per element
-  std::vector<int32_t> elements;  // per element: the offset TARGET saw
+  cell_list targets;     // per element
+  offset_list elements;  // per element: the offset TARGET saw
   bool consecutive_targets = false;   // targets[k] == targets[0] + k
   // The nodes each strip computes, in order: an instruction code, or a
   // gather or lookup over recorded addresses; operands as node indices
@@ -276,14 +301,23 @@ bool walk_element(const run_arena& ar, const uint32_t* first, const int32_t* cou
 
 // Cells one after another, element by element: the common layout of a
 // subscripted variable's own elements.
-bool consecutive(const std::vector<uint32_t>& at) {
-  for (size_t k = 1; k < at.size(); ++k)
-    if (at[k] != at[0] + k) return false;
-  return true;
+// (Both look at every address without stopping early, so that the usual
+// case, where they hold, goes several addresses an instruction.)
+bool consecutive(const cell_list& at) {
+  if (at.empty()) return true;
+  const uint32_t first = at[0];
+  if (uint64_t{first} + at.size() - 1 > UINT32_MAX) return false;  // (never cells of an arena)
+  uint32_t differ = 0;
+  for (size_t k = 1; k < at.size(); ++k) differ |= at[k] ^ (first + uint32_t(k));
+  return differ == 0;
 }
 
-bool uniform(const std::vector<uint32_t>& at) {
-  return std::all_of(at.begin(), at.end(), [&](uint32_t cell) { return cell == at[0]; });
+bool uniform(const cell_list& at) {
+  if (at.empty()) return true;
+  const uint32_t first = at[0];
+  uint32_t differ = 0;
+  for (uint32_t cell : at) differ |= cell ^ first;
+  return differ == 0;
 }
 
 // The room and lists of a block whose nodes are known: constants filled,
@@ -320,9 +354,11 @@ void lay_out_strip(strip_block& b) {
 // found, then laid out.
 void finish_strip(strip_block& b) {
   for (strip_node& n : b.nodes) {
-    if (n.kind == strip_node::CELL && (consecutive(n.at) || uniform(n.at))) {
-      n.consecutive = consecutive(n.at);
-      n.uniform = !n.consecutive;
+    if (n.kind != strip_node::CELL) continue;
+    const bool in_turn = consecutive(n.at);
+    if (in_turn || uniform(n.at)) {
+      n.consecutive = in_turn;
+      n.uniform = !in_turn;
       n.first = n.at.front();
       n.at.clear();
       n.at.shrink_to_fit();
@@ -685,39 +721,135 @@ uint64_t scalar_block_shape(const run_arena& ar, uint32_t block) {
   return shape_walk(ar, block, &last);
 }
 
-void scalar_block_shapes(const run_arena& ar, const uint32_t* blocks, size_t count, uint64_t* shapes) {
-  uint32_t last = 0;
-  for (size_t i = 0; i < count; ++i) shapes[i] = shape_walk(ar, blocks[i], &last);
+void scalar_shape_words_of(const run_arena& ar, uint32_t block, scalar_shape_words& out) {
+  // The steps of shape_walk, noting which words are the block's own.
+  const uint32_t* A = ar.words;
+  const uint32_t size = ar.size;
+  out.length = 0;
+  out.shared.clear();
+  if (block >= size || A[block] != 0) return;
+  out.first = A + block + 1;
+  for (uint32_t at = block + 1; at < size;) {
+    const uint32_t op = A[at];
+    switch (op < shape_steps.size() ? shape_steps[op] : uint8_t{SHAPE_NONE}) {
+      case SHAPE_END:
+        out.shared.push_back(~uint32_t{0});
+        out.length = uint32_t(out.shared.size());
+        out.shared.resize((out.shared.size() + 3) & ~size_t{3}, 0);
+        return;
+      case SHAPE_ONE:
+        out.shared.push_back(~uint32_t{0});
+        at += 1;
+        break;
+      case SHAPE_OWN_OPERAND:
+        if (at + 1 >= size) return out.shared.clear();
+        out.shared.insert(out.shared.end(), {~uint32_t{0}, 0});
+        at += 2;
+        break;
+      case SHAPE_SHARED_OPERAND:
+        if (at + 1 >= size) return out.shared.clear();
+        out.shared.insert(out.shared.end(), {~uint32_t{0}, ~uint32_t{0}});
+        at += 2;
+        break;
+      default:
+        return out.shared.clear();
+    }
+  }
+  out.shared.clear();
+}
+
+size_t scalar_shapes_repeating(const run_arena& ar, const uint32_t* blocks, size_t count, uint32_t period,
+                               scalar_shape_words* shapes) {
+  if (period == 0 || period > STRIP_GROUP_MAX_PERIOD || count <= period) return 0;
+  const uint32_t* A = ar.words;
+  const uint32_t size = ar.size;
+  struct place_shape {
+    const uint32_t* first;
+    const uint32_t* shared;
+    uint32_t length;
+    uint32_t padded;  // compared four words at a time up to here when both blocks have room
+  };
+  place_shape places[STRIP_GROUP_MAX_PERIOD];
+  uint32_t found = 0;  // the places whose shape is known
+  const size_t last = count - period;
+  size_t k = 0;
+  for (uint32_t place = 0; k < last; ++k) {
+    if (!(found >> place & 1)) {
+      scalar_shape_words& s = shapes[place];
+      scalar_shape_words_of(ar, blocks[k], s);
+      const uint32_t padded = uint32_t(s.shared.size());
+      places[place] = {s.first, s.shared.data(), s.length, size_t(A + size - s.first) >= padded ? padded : 0};
+      found |= 1u << place;
+    }
+    const place_shape& p = places[place];
+    const uint32_t block = blocks[k + period];
+    if (p.length == 0 || block >= size || A[block] != 0 || size - block - 1 < p.length) break;
+    const uint32_t* w = A + block + 1;
+    uint32_t differ = 0;
+    if (p.padded && size - block - 1 >= p.padded) {
+      // The words past the end are masked out.
+      typedef uint32_t word_lanes __attribute__((vector_size(16)));
+      word_lanes lanes = {0, 0, 0, 0};
+      for (uint32_t at = 0; at < p.padded; at += 4) {
+        word_lanes x, y, m;
+        std::memcpy(&x, w + at, sizeof x);
+        std::memcpy(&y, p.first + at, sizeof y);
+        std::memcpy(&m, p.shared + at, sizeof m);
+        lanes |= (x ^ y) & m;
+      }
+      differ = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    } else {
+      for (uint32_t at = 0; at < p.length; ++at) differ |= (w[at] ^ p.first[at]) & p.shared[at];
+    }
+    if (differ) break;
+    if (++place == period) place = 0;
+  }
+  return k;
 }
 
 namespace {
 
 // The marks of one preparation over the arena's writable cells: a block may
 // read a cell of the group only once a block of an earlier column has
-// written it, and may write a cell nobody read or wrote before.
+// written it, and may write a cell nobody read or wrote before. A cell's
+// mark is one byte: the writing column plus one in its low bits (0 for
+// none), MARK_READ once read.
+constexpr uint8_t MARK_WRITER = 0x0F;
+constexpr uint8_t MARK_READ = 0x10;
+static_assert(STRIP_GROUP_MAX_PERIOD < MARK_WRITER);
+
 struct group_marking {
   const run_arena& ar;
-  strip_group_marks& marks;
+  uint8_t* marks;  // by cell from the arena's first writable one
+
+  uint32_t begin = ar.cells_begin;
+  uint32_t span = ar.cells_end > ar.cells_begin ? ar.cells_end - ar.cells_begin : 0;
 
   // A cell column `c` reads; false when it may not.
   bool read(uint32_t cell, uint32_t c) {
-    if (cell < ar.cells_begin || cell >= ar.cells_end) return true;
-    const uint32_t at = cell - ar.cells_begin;
-    if (marks.writer[at] >= int8_t(c)) return false;
-    if (!marks.read[at]) {
-      marks.read[at] = 1;
-      marks.touched.push_back(at);
-    }
+    const uint32_t at = cell - begin;  // (past the span when below it too)
+    if (at >= span) return true;
+    uint8_t& mark = marks[at];
+    if ((mark & MARK_WRITER) > c) return false;
+    mark |= MARK_READ;
     return true;
   }
   // The target of column `c`, after its reads.
   bool write(uint32_t cell, uint32_t c) {
-    if (cell < ar.cells_begin || cell >= ar.cells_end) return false;
-    const uint32_t at = cell - ar.cells_begin;
-    if (marks.writer[at] >= 0 || marks.read[at]) return false;
-    marks.writer[at] = int8_t(c);
-    marks.touched.push_back(at);
+    const uint32_t at = cell - begin;
+    if (at >= span) return false;
+    uint8_t& mark = marks[at];
+    if (mark) return false;
+    mark = uint8_t(c + 1);
     return true;
+  }
+  // Clears the marks of the cells in `cells` (any of them may be stale).
+  void clear(const cell_list& cells, size_t count) {
+    count = std::min(count, cells.size());
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t at = cells[k] - begin;
+      if (at < span) marks[at] = 0;
+    }
   }
 };
 
@@ -841,14 +973,18 @@ bool find_column_words(const uint32_t* first, const uint32_t* limit, const strip
 // The addresses of a later block of column `c` (its words after the loop
 // count at `w`) for repetition `rep`, as the walk would give them, checked
 // and marked as column_fits does; false when a word the column shares
-// differs, the block does not fit or the column has no room for it.
-bool repeat_column_words(const column_words& cw, const uint32_t* w, size_t rep, group_marking& m, uint32_t c) {
+// differs (compared unless the block was found alike before), the block
+// does not fit or the column has no room for it.
+[[gnu::always_inline]] inline bool repeat_column_words(const column_words& cw, const uint32_t* w, size_t rep,
+                                                      group_marking& m, uint32_t c, bool compare) {
   if (rep >= cw.room) return false;
-  const uint32_t* first = cw.first;
-  const uint32_t* shared = cw.shared.data();
-  uint32_t differ = 0;
-  for (uint32_t k = 0; k < cw.length; ++k) differ |= (w[k] ^ first[k]) & shared[k];
-  if (differ) return false;
+  if (compare) {
+    const uint32_t* first = cw.first;
+    const uint32_t* shared = cw.shared.data();
+    uint32_t differ = 0;
+    for (uint32_t k = 0; k < cw.length; ++k) differ |= (w[k] ^ first[k]) & shared[k];
+    if (differ) return false;
+  }
   if (cw.plain) {
     for (const column_words::own_word& o : cw.loads) {
       const uint32_t cell = w[o.at];
@@ -891,21 +1027,18 @@ bool repeat_column_words(const column_words& cw, const uint32_t* w, size_t rep, 
 }  // namespace
 
 strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks, size_t reps, uint32_t period,
-                                    strip_group_marks& marks, size_t* taken) {
+                                    strip_group_marks& marks, size_t* taken, bool alike) {
   *taken = 0;
   if (period == 0 || period > STRIP_GROUP_MAX_PERIOD || reps < STRIP_GROUP_MIN_REPS) return nullptr;
   const uint32_t* A = ar.words;
   const size_t cells = ar.cells_end > ar.cells_begin ? ar.cells_end - ar.cells_begin : 0;
-  if (marks.writer.size() < cells) {
-    marks.writer.assign(cells, -1);
-    marks.read.assign(cells, 0);
-  }
+  if (marks.cells.size() < cells) marks.cells.assign(cells, 0);
   strip_group_ptr g(new strip_group);
   g->columns.resize(period);
   std::vector<int> stack;
   column_words words[STRIP_GROUP_MAX_PERIOD];
   bool repeated[STRIP_GROUP_MAX_PERIOD] = {};
-  group_marking m{ar, marks};
+  group_marking m{ar, marks.cells.data()};
   size_t rep = 0;
   for (; rep < reps; ++rep) {
     bool walked = true;
@@ -913,28 +1046,44 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
       const uint32_t block = blocks[rep * period + c];
       strip_block& b = g->columns[c];
       bool excluded = false;
-      if (block >= ar.size || A[block] != 0) {
+      if (repeated[c] && alike) {
+        // A block found alike has the first block's words where the column
+        // shares them (and so lies in the arena): its own words are read.
+        walked = repeat_column_words(words[c], A + block + 1, rep, m, c, false);
+      } else if (block >= ar.size || A[block] != 0) {
         walked = false;
       } else if (repeated[c]) {
         // The first block's words, compared, stand for its walk.
-        walked = ar.size - block - 1 >= words[c].length && repeat_column_words(words[c], A + block + 1, rep, m, c);
+        walked = ar.size - block - 1 >= words[c].length &&
+                 repeat_column_words(words[c], A + block + 1, rep, m, c, true);
       } else {
         walked = walk_element(ar, A + block + 1, nullptr, 0, rep == 0, true, b, stack, &excluded) &&
-                 column_fits(m, b, rep, c);
+                 column_fits(m, b, rep, c) && (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
         if (walked && rep == 0) {
           repeated[c] = find_column_words(A + block + 1, A + ar.size, b, words[c]);
           if (repeated[c]) words[c].make_room(b, std::min(reps, STRIP_ADDRESS_LIMIT / (b.nodes.size() + 1)));
         }
       }
-      walked = walked && (rep + 1) * (b.nodes.size() + 1) <= STRIP_ADDRESS_LIMIT;
+      // (A column of repeated words has room only for the repetitions
+      // within the address limit.)
     }
     if (!walked) break;
   }
-  for (uint32_t at : marks.touched) {
-    marks.writer[at] = -1;
-    marks.read[at] = 0;
+  // Every mark made is of a cell in the columns' lists, up to the
+  // repetition that stopped the walk (what they hold past the cells it
+  // marked is cleared as well: no cell keeps a mark). Where the lists are
+  // longer than the marks, all the marks are cleared at once.
+  size_t listed = 0;
+  for (const strip_block& b : g->columns) listed += b.nodes.size() + 1;
+  if (listed * (rep + 1) > m.span) {
+    std::fill_n(m.marks, m.span, uint8_t{0});
+  } else {
+    for (const strip_block& b : g->columns) {
+      for (const strip_node& n : b.nodes)
+        if (n.kind == strip_node::CELL) m.clear(n.at, rep + 1);
+      m.clear(b.targets, rep + 1);
+    }
   }
-  marks.touched.clear();
   if (rep < STRIP_GROUP_MIN_REPS) return nullptr;
   // A walk that stopped part way leaves addresses of the repetition it
   // refused behind.

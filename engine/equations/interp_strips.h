@@ -49,11 +49,10 @@ struct strip_group_deleter {
 using strip_group_ptr = std::unique_ptr<strip_group, strip_group_deleter>;
 
 // The marks of the arena's writable cells that preparing groups keeps
-// (sized to the arena by the first preparation that needs them).
+// (sized to the arena by the first preparation that needs them; all clear
+// between preparations).
 struct strip_group_marks {
-  std::vector<int8_t> writer;  // per cell: the column writing it, -1 none
-  std::vector<uint8_t> read;   // per cell: read by a block so far
-  std::vector<uint32_t> touched;
+  std::vector<uint8_t> cells;  // per cell: the column writing it and whether a block read it so far
 };
 
 // Fewer repetitions than this stay in the scalar stream.
@@ -64,17 +63,35 @@ constexpr uint32_t STRIP_GROUP_MAX_PERIOD = 8;
 // A key of a scalar block's shape: blocks that differ only in the cells they
 // read and write, in the lookup they name and in element offsets have equal
 // keys; 0 for a block that can never be part of a group. Equal keys are
-// only a hint: the preparation compares the blocks in full.
+// only a hint: blocks are found alike by their words (below).
 uint64_t scalar_block_shape(const run_arena& ar, uint32_t block);
-// The keys of `count` blocks at once, into `shapes`.
-void scalar_block_shapes(const run_arena& ar, const uint32_t* blocks, size_t count, uint64_t* shapes);
+
+// A scalar block's shape as its words, found from one block: another block
+// has that shape exactly when its words equal these everywhere but at its
+// own positions (the cells it loads, its target, its element offsets).
+struct scalar_shape_words {
+  const uint32_t* first = nullptr;  // the block's words after its loop count
+  uint32_t length = 0;              // up to and including its end; 0 when no group can hold it
+  // Per word: all ones where the word is the shape's, 0 where it is the
+  // block's own; 0 past the end up to a multiple of four.
+  std::vector<uint32_t> shared;
+};
+void scalar_shape_words_of(const run_arena& ar, uint32_t block, scalar_shape_words& out);
+// How many of the first `count` blocks from `blocks` on, in turn, have
+// their shape again `period` places later: the blocks are compared word
+// for word with the shapes of the first `period` of them, which `shapes`
+// receives (by place in the period; only they are walked).
+size_t scalar_shapes_repeating(const run_arena& ar, const uint32_t* blocks, size_t count, uint32_t period,
+                               scalar_shape_words* shapes);
 
 // The group of the first `reps` repetitions of `period` blocks from
 // `blocks` (whose shapes repeat that often) that can run as strips, or null
 // when fewer than STRIP_GROUP_MIN_REPS can; *taken says how many
-// repetitions it holds.
+// repetitions it holds. `alike` says every block was found to have the
+// shape of its column's first block (scalar_shapes_repeating), so their words are
+// not compared again.
 strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks, size_t reps, uint32_t period,
-                                    strip_group_marks& marks, size_t* taken);
+                                    strip_group_marks& marks, size_t* taken, bool alike = false);
 
 // Runs every block of the group, as the blocks one after another would.
 void run_strip_group(const strip_group& g);
