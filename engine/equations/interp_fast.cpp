@@ -350,6 +350,12 @@ struct fast_list {
   uint64_t generation = ~uint64_t{0};
   uint64_t lists_generation = ~uint64_t{0};
   bool running = false;
+  // The code and lists a list of initial values was last run from block by
+  // block (first_meeting).
+  const uint32_t* met_words = nullptr;
+  uint32_t met_size = 0;
+  uint64_t met_generation = ~uint64_t{0};
+  uint64_t met_lists_generation = ~uint64_t{0};
 };
 
 fast_list fast_lists[SEG_COUNT];
@@ -763,6 +769,43 @@ l_GUARD_ZERO:
 #undef NEXT
 }
 
+// The lists of initial values are run once a run: deriving one (finding its
+// groups, building each block's tree) costs several times what running its
+// blocks one by one does, so one is derived only when the same code is run
+// a second time (a Flexitune move runs it again). True (and noted) when the
+// list's code is met for the first time.
+bool first_meeting(fast_list& f, segment_kind kind) {
+  if (kind != SEG_INIT && kind != SEG_REINIT && kind != SEG_INIT_TIME && kind != SEG_INIT_TSTEP) return false;
+  const run_arena& ar = interp_arena;
+  if (f.met_generation == verified_code_generation && f.met_lists_generation == segment_lists_generation &&
+      f.met_words == ar.words && f.met_size == ar.size)
+    return false;
+  f.met_words = ar.words;
+  f.met_size = ar.size;
+  f.met_generation = verified_code_generation;
+  f.met_lists_generation = segment_lists_generation;
+  return true;
+}
+
+// The block interpreter's work for the commonest blocks of initial values,
+// a target given a constant or the value of one cell, done in place: the
+// same value stored, the same target and element noted, a non-finite value
+// reported alike. Any other block goes to the interpreter.
+void run_block_plainly(const run_arena& ar, uint32_t block) {
+  const uint32_t* w = ar.words + block;
+  if (block < ar.size && ar.size - block > 5 && w[0] == 0 && w[1] == OP_TARGET && w[5] == OP_END &&
+      (w[3] == OP_CONST || w[3] == OP_LOAD)) {
+    float* const F = ar.cells();
+    const float v = w[3] == OP_CONST ? bits_float(w[4]) : F[w[4]];
+    current_target = w[2];
+    current_element = 0;
+    F[w[2]] = v;
+    if (!std::isfinite(v) && fault_trap_armed && interp_services.fpe_handler) interp_services.fpe_handler();
+    return;
+  }
+  interpret_code_block(block);
+}
+
 // Clears the running mark of a list also when a fault abandons it.
 struct running_scope {
   explicit running_scope(fast_list& f) : f(f) { f.running = true; }
@@ -831,6 +874,11 @@ void run_segment_list(segment_kind kind) {
     // A list that runs itself again (through a service) takes the plain way,
     // so that the stream it is running stays as it is.
     for (uint32_t block : blocks) interpret_code_block(block);
+    return;
+  }
+  if (!current(f) && first_meeting(f, kind)) {
+    const run_arena& ar = interp_arena;
+    for (uint32_t block : blocks) run_block_plainly(ar, block);
     return;
   }
   if (!current(f)) derive(f, kind, blocks);

@@ -134,6 +134,15 @@ const fast_case CASES[] = {
      "d[r33] = -1e-006 ~~|\nd[r68] = 2e-006 ~~|\nq = Time + 1 ~~|\n"
      "x[r] = XIDZ(q, d[r], -1) + ZIDZ(q * 1e+030, d[r] * 1e-010) ~~|\n"
      "y[r] = XIDZ(x[r], d[r] - 3, q) * ZIDZ(1, d[r]) ~~|\n"},
+    // Initial values that are constants, one cell's value or computed: the
+    // first run's list of initial values is run block by block, the first
+    // two kinds stored in place.
+    {"InitialValues",
+     "base = 4 ~~|\ns1 = INTEG(1, 2.5) ~~|\ns2 = INTEG(s1 - s2, base) ~~|\ns3 = INTEG(s2 - s3, base * 2 + 1) ~~|\n"
+     "start = INITIAL(s3 - base) ~~|\ns4 = INTEG(start - s4, start) ~~|\ngrowth = s1 + s4 ~~|\n"},
+    // An initial value that is not finite, stored in place and reported at
+    // its stock, the run stopping there.
+    {"NonFiniteInitialValue", "first = INTEG(1, 2) ~~|\nlev = INTEG(1, 1e+039) ~~|\nlater = INTEG(1, 3) ~~|\n"},
 };
 
 // Models of levels whose count is no multiple of four, run with the
