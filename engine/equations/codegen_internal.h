@@ -72,9 +72,18 @@ uint32_t append_text_in_block(const char* text);
 // store last changed, so every link reached from the root lies inside the
 // record and points forward. There the plain steps find exactly the nodes
 // the bounds-checked ones would, and the bounds are not tested again at
-// every step.
-inline const expr_node* first_operand(const expr_node* node) { return node ? node_first_child(node) : nullptr; }
-inline const expr_node* second_operand(const expr_node* node) { return node ? node_next_sibling(node) : nullptr; }
+// every step. Nor is a pass-through node stepped over before a step: every
+// node the walk holds is a view's root or side, or came from a step, all of
+// them past such nodes already.
+inline const expr_node* step_to(const expr_node* node, int32_t offset) {
+  return offset == 0 ? nullptr : skip_passthrough_nodes(node + int64_t{offset} * EXPR_NODE_WORDS);
+}
+inline const expr_node* first_operand(const expr_node* node) {
+  return node ? step_to(node, node_child_offset(node)) : nullptr;
+}
+inline const expr_node* second_operand(const expr_node* node) {
+  return node ? step_to(node, node_sibling_offset(node)) : nullptr;
+}
 // The items of a left-nested "," list, in order.
 std::vector<const expr_node*> list_items(const expr_node* list);
 

@@ -172,10 +172,17 @@ std::vector<uint32_t> mapped_positions(model_db model, const range_record& own, 
 void build_subscript_maps(model_db model) {
   code_pool& pool = *cg.pool;
   pool.range_maps.assign(static_cast<size_t>(model_parts_of(model)->compile.range_slot_count) + 1, 0);
+  // The list and the model's words found once: nothing below adds to either.
+  const int32_t* list = variable_list(model);
+  const uint32_t* words = hblock_words(model);
   for (int32_t i = 0, n = variable_count(model); i < n; ++i) {
-    int32_t range = variable_list(model)[i];
+    int32_t range = list[i];
+    // is_subscript_range's test, inline: most variables are no range.
+    if (!model_record_at(words, range) ||
+        reinterpret_cast<const uint8_t*>(words + range)[VR_KIND_BYTE] != KIND_RANGE)
+      continue;
     range_record r;
-    if (!is_subscript_range(model, range) || !symbol_range_record(model, range, &r)) continue;
+    if (!symbol_range_record(model, range, &r)) continue;
     uint32_t slot = var_record(model, range)[VR_SLOT];
     if (slot + 1 + r.mapped.size() > pool.range_maps.size()) pool.range_maps.resize(slot + 1 + r.mapped.size(), 0);
     std::vector<uint32_t> own = own_positions(model, r);
