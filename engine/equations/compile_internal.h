@@ -51,6 +51,8 @@ class equation_list {
   const equation_view& operator[](size_t i) const { return first_[i]; }
   const equation_view& front() const { return first_[0]; }
   const equation_view& back() const { return first_[count_ - 1]; }
+  // Whether the views are a pass's kept ones rather than this list's own.
+  bool kept() const { return !owned(); }
 
  private:
   bool owned() const { return !own_.empty() && first_ == own_.data(); }

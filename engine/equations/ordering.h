@@ -118,18 +118,15 @@ extern void (*ordering_item_observer)(model_db model, int32_t variable, int32_t 
 // names, in the walk's order) read after that. An element's walk depends on
 // its loops and is walked every time.
 struct ordering_found {
-  const expr_node* node = nullptr;  // the part walked
+  const expr_node* node = nullptr;  // the part walked (null: an empty slot)
   uint32_t first = 0;               // in ordering_memo::found
   uint32_t count = 0;
 };
-constexpr uint32_t ORDERING_PARTS = 3;  // parts kept an equation; more are walked each time
 
-// A variable's equations for the set-up, and where the finds of each one's
-// parts are kept (ORDERING_PARTS an equation from `parts`).
+// A variable's equations for the set-up.
 struct ordering_views {
   const equation_view* views = nullptr;
   uint32_t count = 0;
-  uint32_t parts = 0;
   const equation_view* begin() const { return views; }
   const equation_view* end() const { return views + count; }
   bool empty() const { return count == 0; }
@@ -137,19 +134,24 @@ struct ordering_views {
 };
 
 struct ordering_memo {
+  // Looked up when `variable` is the record's own index (no record has
+  // index 0, whose look-up gives no equations anyway).
   struct known {
     const equation_view* views = nullptr;
     int32_t variable = 0;
     uint32_t count = 0;
-    uint32_t parts_plus_one = 0;  // 0: not looked up yet
   };
   uint32_t* words = nullptr;        // the model's words (the ordering only changes flags)
   std::vector<known> variables;     // per record: its index / VAR_RECORD_WORDS
-  std::vector<equation_list> owned; // the lists looked up (one made for a look-up holds its views)
+  std::vector<equation_list> owned; // the lists made for a look-up alone (they hold their views)
+  // The parts walked, open by their node's address: a power of two of
+  // slots, at most half of them taken.
   std::vector<ordering_found> parts;
+  size_t parts_taken = 0;
   std::vector<int32_t> found;       // what the walks found, part after part
   std::vector<int32_t> records;     // the entries of the variable list that are records
   std::vector<int32_t> listed;      // those of them a sweep visits (not deleted)
+  uint32_t listed_kinds[256] = {};  // how many of them are of each kind
 };
 
 struct ordering_context {
@@ -177,6 +179,37 @@ inline uint16_t& ordering_flags(int32_t v) {
   return *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(ordering.memo.words + v) + VR_FLAGS_BYTE);
 }
 
+// Whether the phase orders a variable of this kind: 0 no, 1 yes, 2 when it
+// has a re-initial equation.
+inline int ordering_kind_order(int32_t v, uint8_t kind) {
+  if (ordering_phase == 0 && v == special_vars.time) return 0;
+  bool ordered = kind == KIND_AUXILIARY || kind == KIND_TIME_BASE || ordering.run_mode != 0 ||
+                 (ordering_phase != 0 && (kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_DATA));
+  if (!ordered) return 0;
+  if (ordering_phase == 2 && kind != KIND_AUXILIARY) return 2;
+  return 1;
+}
+// Whether order_item would leave a whole variable as it is at once: its
+// kind is not ordered in this phase, or it is done and no simultaneous set
+// is being collected (which counts the visit). `record` is its record.
+inline bool ordering_whole_settled(int32_t v, const uint8_t* record, bool collecting) {
+  const int order = ordering_kind_order(v, record[VR_KIND_BYTE]);
+  if (order == 0) return true;
+  if (order == 2 || (ordering_initial_needs && ordering_phase != 0)) return false;
+  const uint16_t flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+  return (flags & (ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER)) && !collecting;
+}
+bool ordering_has_reinitial(model_db model, int32_t v);
+// Whether order_variable would leave a whole variable as it is, and so
+// change nothing: no record, a kind the phase does not order, or one done
+// in it (a sweep passes these over without a visit).
+inline bool ordering_leaves_as_is(model_db model, int32_t v) {
+  const uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
+  if (!model_record_at(w, v)) return true;
+  const uint8_t* const record = reinterpret_cast<const uint8_t*>(w + v);
+  if (ordering_kind_order(v, record[VR_KIND_BYTE]) == 2) return !ordering_has_reinitial(model, v);
+  return ordering_whole_settled(v, record, false);
+}
 // Starts the set-up's memo over `model` (the variable list read, nothing
 // looked up yet) and ends it.
 void ordering_memo_start(model_db model);
@@ -189,18 +222,23 @@ inline ordering_views ordering_equations(model_db model, int32_t variable) {
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   if (at < memo.variables.size()) {
     const ordering_memo::known& k = memo.variables[at];
-    if (k.parts_plus_one != 0 && k.variable == variable) return {k.views, k.count, k.parts_plus_one - 1};
+    if (k.variable == variable) return {k.views, k.count};
   }
   return ordering_equations_first(model, variable);
 }
 // Clears `bits` in the flags of every variable of the list.
 void ordering_clear_marks(model_db model, uint16_t bits);
+// The finds of the part at `node` of a checked view over `span`: walked
+// the first time it is asked for, read from the memo after that.
+ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node);
 // Orders, for a whole variable, what the part at `node` of equation `index`
 // of `views` uses, as a walk would, from what the part's one walk found.
 void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
                  int32_t current);
 // Appends the variables a walk for a whole variable would order at `node`,
-// in its order, to `found`.
+// in its order, to `found`. The record is a checked view's
+// (variable_equations, the store unchanged since), whose links the walk
+// takes as they stand.
 void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
                               std::vector<int32_t>* found);
 

@@ -207,32 +207,21 @@ struct reference_walk {
 
 // The walk of reference_walk for a whole variable, noting the variables it
 // would order instead of ordering them: the same nodes in the same order.
-// Nothing is ordered on the way, so nothing can stop it half way. It steps
-// inside the record as node_step_in does, with the record's bounds worked
-// out once for the walk.
+// Nothing is ordered on the way, so nothing can stop it half way. The
+// record is one of a variable's checked views (variable_equations), whose
+// chain check found every node reachable from its root inside it with every
+// offset pointing forward, and the store has not changed since (the
+// ordering changes flags alone): the plain navigation finds exactly the
+// nodes the bounds-checked one would, as the chain check's own walk does.
+// The walk stands only on nodes that are no pass-through ones, where a
+// step is the link and then the pass-through nodes skipped.
 struct reference_collect {
   const uint32_t* words;  // the model's words
-  expr_span span;
-  const expr_node* root;
-  int64_t capacity;  // the nodes the record holds; 0 steps by node_step_in_whole alone
   std::vector<int32_t>* found;
 
-  const expr_node* step(const expr_node* node, bool child) const {
-    if (capacity > 0) {
-      const std::ptrdiff_t words_in = node - root;
-      const uint16_t code = node_code(node);
-      if (words_in >= 0 && words_in % EXPR_NODE_WORDS == 0 && words_in / EXPR_NODE_WORDS < capacity &&
-          code != NC_COMMENT && code != NC_IGNORE) {
-        const int64_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
-        if (offset <= 0) return nullptr;
-        const int64_t number = words_in / EXPR_NODE_WORDS + offset;
-        if (number >= capacity) return nullptr;
-        const expr_node* next = root + number * EXPR_NODE_WORDS;
-        const uint16_t next_code = node_code(next);
-        if (next_code != NC_COMMENT && next_code != NC_IGNORE) return next;
-      }
-    }
-    return node_step_in_whole(span, node, child);
+  static const expr_node* step(const expr_node* node, bool child) {
+    const int32_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
+    return offset > 0 ? skip_passthrough_nodes(node + int64_t{offset} * EXPR_NODE_WORDS) : nullptr;
   }
 
   void reference(const expr_node* node) {
@@ -243,37 +232,64 @@ struct reference_collect {
     found->push_back(used);
   }
 
+  // The walk of reference_walk without its calls: where that walks a
+  // structure node's child and then goes on at the node's next sibling, this
+  // keeps the sibling and its depth for later; a walk that returns takes up
+  // the last kept one. Deeper than the room kept, it calls itself as that
+  // does.
   void walk(const expr_node* node, int depth) {
-    for (; node && depth < MAX_WALK_DEPTH; ++depth) {
-      uint16_t code = node_code(node);
-      if (code < NODE_FIRST_OPERAND_CODE) {
-        walk(step(node, true), depth + 1);
-        node = step(node, false);
-        continue;
-      }
-      switch (code) {
-        case NC_REFERENCE:
-        case NC_SUBSCRIPTED:
-        case NC_SPLIT_CALL:
-        case NC_SPECIAL_CALL:
-          reference(node);
-          return;
-        case NC_CALL_145:
-          return;
-        case NC_VECTOR_CALL:
-        case NC_VECTOR_CALL_162:
-          // A vector function's argument, walked once for a whole variable.
-          walk(step(node, false), depth + 1);
-          return;
-        case NC_CALL_143:
-        case NC_CALL_146:
-        case NC_CALL_159:
-        case NC_CALL_160:
-          node = step(node, false);
+    struct resume {
+      const expr_node* node;
+      int depth;
+    };
+    constexpr int ROOM = 64;
+    resume kept[ROOM];
+    int taken = 0;
+    for (;;) {
+      while (node && depth < MAX_WALK_DEPTH) {
+        const uint16_t code = node_code(node);
+        if (code < NODE_FIRST_OPERAND_CODE) {
+          const expr_node* child = step(node, true);
+          const expr_node* next = step(node, false);
+          if (taken < ROOM) {
+            kept[taken++] = {next, depth + 1};
+          } else {
+            walk(child, depth + 1);
+            child = next;
+          }
+          node = child;
+          ++depth;
           continue;
-        default:
-          return;
+        }
+        bool goes_on = false;
+        switch (code) {
+          case NC_REFERENCE:
+          case NC_SUBSCRIPTED:
+          case NC_SPLIT_CALL:
+          case NC_SPECIAL_CALL:
+            reference(node);
+            break;
+          case NC_VECTOR_CALL:
+          case NC_VECTOR_CALL_162:
+            // A vector function's argument, walked once for a whole
+            // variable (its walk ends this one, so it goes on in its place).
+          case NC_CALL_143:
+          case NC_CALL_146:
+          case NC_CALL_159:
+          case NC_CALL_160:
+            goes_on = true;
+            break;
+          default:  // NC_CALL_145 among them
+            break;
+        }
+        if (!goes_on) break;
+        node = step(node, false);
+        ++depth;
       }
+      if (taken == 0) return;
+      --taken;
+      node = kept[taken].node;
+      depth = kept[taken].depth;
     }
   }
 };
@@ -296,14 +312,9 @@ void order_references(model_db model, const expr_span& span, const uint32_t* nod
   w.walk(node, 0);
 }
 
-void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
+void collect_whole_references(model_db model, const expr_span&, const expr_node* node,
                               std::vector<int32_t>* found) {
-  reference_collect c{hblock_words(model), span, nullptr, 0, found};
-  if (span.record && span.size_bytes >= EXPR_HEADER_BYTES) {
-    c.root = span.record + EXPR_HEADER_WORDS;
-    c.capacity = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  }
-  c.walk(node, 0);
+  reference_collect{hblock_words(model), found}.walk(node, 0);
 }
 
 bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_t variable, loop_record* out) {

@@ -33,12 +33,15 @@ void sweep(model_db model, const Wanted& wanted) {
       for (int32_t v : ordering.memo.listed) visit(v);
     }
   };
+  // A variable the phase leaves as it is (most of those a sweep meets once
+  // the walks from the earlier ones ordered them) gets no visit.
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
     each([&](int32_t v) {
-      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true)) order_variable(model, v, ORDER_WHOLE);
+      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true) && !ordering_leaves_as_is(model, v))
+        order_variable(model, v, ORDER_WHOLE);
     });
   each([&](int32_t v) {
-    if (wanted(v, false)) order_variable(model, v, ORDER_WHOLE);
+    if (wanted(v, false) && !ordering_leaves_as_is(model, v)) order_variable(model, v, ORDER_WHOLE);
   });
 }
 
@@ -204,6 +207,19 @@ void build_execution_lists(model_db model, int run_mode) {
   set_up(model, run_mode);
   ordering_generation = true;
   const model_parts* parts = model_parts_of(model);
+
+  // Room for the entries of the long lists, which would otherwise be moved
+  // entry by entry as they grow: about one an ordered variable.
+  const uint32_t* kinds = ordering.memo.listed_kinds;
+  const size_t levels = kinds[KIND_LEVEL];
+  size_t auxiliaries = size_t{kinds[KIND_AUXILIARY]} + kinds[KIND_TIME_BASE];
+  if (run_mode != 0)
+    auxiliaries += size_t{kinds[KIND_LEVEL]} + kinds[KIND_DATA] + kinds[KIND_CONSTANT] + kinds[KIND_CONSTANT_EQ] +
+                   kinds[KIND_INITIAL] + (run_mode == RUN_MODE_CONSTRAINTS ? kinds[KIND_CONSTRAINT] : 0);
+  out.lists[SEG_RATE].reserve(levels + 1);
+  out.lists[SEG_AUX].reserve(auxiliaries + 1);
+  out.lists[SEG_INIT].reserve(levels + kinds[KIND_INITIAL] +
+                              (parts->compile.auxiliaries_initial ? kinds[KIND_AUXILIARY] : 0));
 
   start_phase(model, -1, &out.lists[SEG_SETUP]);
   sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });

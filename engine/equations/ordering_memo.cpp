@@ -18,37 +18,74 @@ void ordering_memo_start(model_db model) {
     const int32_t v = list[i];
     if (!model_record_at(w, v)) continue;
     memo.records.push_back(v);
-    if (w[static_cast<uint32_t>(v) + VR_NAME] != 0) memo.listed.push_back(v);
+    if (w[static_cast<uint32_t>(v) + VR_NAME] == 0) continue;
+    memo.listed.push_back(v);
+    ++memo.listed_kinds[reinterpret_cast<const uint8_t*>(w + v)[VR_KIND_BYTE]];
   }
   if (w) memo.variables.resize(w[HBLOCK_USED_WORD] / VAR_RECORD_WORDS + 1);
-  // Room for a look-up of every variable with one equation, so that the
-  // lists are seldom moved.
-  memo.owned.reserve(memo.records.size());
-  memo.parts.reserve(memo.records.size() * ORDERING_PARTS);
 }
 
 void ordering_memo_end() { ordering.memo = ordering_memo{}; }
 
 ordering_views ordering_equations_first(model_db model, int32_t variable) {
   ordering_memo& memo = ordering.memo;
-  if (!model_valid_index(model, variable)) return {};
+  if (!model_record_at(memo.words ? memo.words : hblock_words(model), variable)) return {};
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   if (at >= memo.variables.size()) memo.variables.resize(at + 1);
   ordering_memo::known& k = memo.variables[at];
-  if (k.parts_plus_one == 0) {
-    k.variable = variable;
-    // The list is kept: one made for this look-up alone holds its views (a
-    // move leaves them where they are), a pass's kept views stay put anyway.
+  if (k.variable != variable) {
+    // A pass's kept views stay put while it keeps them; a list made for
+    // this look-up alone is kept here, holding its views (a move leaves
+    // them where they are).
     equation_list eqs = variable_equations(model, variable);
     k.count = static_cast<uint32_t>(eqs.size());
-    if (k.count != 0) {
+    k.views = eqs.begin();
+    if (k.count != 0 && !eqs.kept()) {
       memo.owned.push_back(std::move(eqs));
       k.views = memo.owned.back().begin();
     }
-    k.parts_plus_one = static_cast<uint32_t>(memo.parts.size()) + 1;
-    memo.parts.resize(memo.parts.size() + size_t{k.count} * ORDERING_PARTS);
+    k.variable = variable;
   }
-  return {k.views, k.count, k.parts_plus_one - 1};
+  return {k.views, k.count};
+}
+
+namespace {
+
+size_t part_home(const expr_node* node, size_t mask) {
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+// The slot of `node` in the parts, or the empty slot where it would go.
+size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node) {
+  const size_t mask = parts.size() - 1;
+  size_t at = part_home(node, mask);
+  while (parts[at].node && parts[at].node != node) at = (at + 1) & mask;
+  return at;
+}
+
+}  // namespace
+
+ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
+  ordering_memo& memo = ordering.memo;
+  constexpr size_t FIRST_PART_SLOTS = 256;
+  if (memo.parts.empty()) memo.parts.resize(FIRST_PART_SLOTS);
+  size_t at = part_slot(memo.parts, node);
+  if (memo.parts[at].node) return memo.parts[at];
+  ordering_found f;
+  f.node = node;
+  f.first = static_cast<uint32_t>(memo.found.size());
+  collect_whole_references(model, span, node, &memo.found);
+  f.count = static_cast<uint32_t>(memo.found.size()) - f.first;
+  if (2 * (memo.parts_taken + 1) > memo.parts.size()) {
+    std::vector<ordering_found> larger(memo.parts.size() * 2);
+    for (const ordering_found& p : memo.parts)
+      if (p.node) larger[part_slot(larger, p.node)] = p;
+    memo.parts.swap(larger);
+    at = part_slot(memo.parts, node);
+  }
+  memo.parts[at] = f;
+  ++memo.parts_taken;
+  return f;
 }
 
 void ordering_clear_marks(model_db model, uint16_t bits) {

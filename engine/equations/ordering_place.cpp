@@ -110,6 +110,7 @@ void place_execution_lists(code_pool& pool) {
   p.file(generated_equations());
   for (int seg = 0; seg < SEG_COUNT; ++seg) {
     segment_lists[seg].clear();
+    segment_lists[seg].reserve(ordered_lists.lists[seg].size());
     for (const order_entry& e : ordered_lists.lists[seg])
       if (uint32_t block = p.place(e)) segment_lists[seg].push_back(block);
   }

@@ -57,31 +57,9 @@ bool has_root(model_db model, int32_t v, uint16_t root) {
   return false;
 }
 
-// Whether the phase orders a variable of this kind: 0 no, 1 yes, 2 when it
-// has a re-initial equation.
-int kind_order(int32_t v, uint8_t kind) {
-  if (ordering_phase == 0 && v == special_vars.time) return 0;
-  bool ordered = kind == KIND_AUXILIARY || kind == KIND_TIME_BASE || ordering.run_mode != 0 ||
-                 (ordering_phase != 0 && (kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_DATA));
-  if (!ordered) return 0;
-  if (ordering_phase == 2 && kind != KIND_AUXILIARY) return 2;
-  return 1;
-}
-
 bool kind_is_ordered(model_db model, int32_t v, uint8_t kind) {
-  const int order = kind_order(v, kind);
+  const int order = ordering_kind_order(v, kind);
   return order == 2 ? has_root(model, v, NC_REINITIAL_ROOT) : order == 1;
-}
-
-// Whether order_item would leave a whole variable as it is at once: its
-// kind is not ordered in this phase, or it is done and no simultaneous set
-// is being collected (which counts the visit). `record` is its record.
-inline bool whole_settled(int32_t v, const uint8_t* record, bool collecting) {
-  const int order = kind_order(v, record[VR_KIND_BYTE]);
-  if (order == 0) return true;
-  if (order == 2 || (ordering_initial_needs && ordering_phase != 0)) return false;
-  const uint16_t flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
-  return (flags & ordering_done_mark()) && !collecting;
 }
 
 // 0 no equations, 1 ordinary, 2 SIMULTANEOUS, 3 an external solver; -1 when
@@ -251,43 +229,30 @@ bool order_equation(model_db model, int32_t v, const ordering_views& views, uint
   }
 }
 
+template <bool Element>
+void order_item_as(model_db model, int32_t v, int32_t slot);
+
 }  // namespace
 
 uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
 
+bool ordering_has_reinitial(model_db model, int32_t v) { return has_root(model, v, NC_REINITIAL_ROOT); }
+
 void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
                  int32_t current) {
-  ordering_memo& memo = ordering.memo;
-  const uint32_t parts = views.parts + index * ORDERING_PARTS;
-  uint32_t part = 0;
-  while (part < ORDERING_PARTS && memo.parts[parts + part].node && memo.parts[parts + part].node != node) ++part;
-  std::vector<int32_t> own;
-  const std::vector<int32_t>* found = &memo.found;
-  ordering_found f;
-  if (part == ORDERING_PARTS) {
-    // More parts than an equation keeps: this one is walked each time.
-    collect_whole_references(model, views[index].span, node, &own);
-    found = &own;
-    f = {node, 0, static_cast<uint32_t>(own.size())};
-  } else if (memo.parts[parts + part].node) {
-    f = memo.parts[parts + part];
-  } else {
-    f.node = node;
-    f.first = static_cast<uint32_t>(memo.found.size());
-    collect_whole_references(model, views[index].span, node, &memo.found);
-    f.count = static_cast<uint32_t>(memo.found.size()) - f.first;
-    memo.parts[parts + part] = f;
-  }
+  const ordering_found f = ordering_part_finds(model, views[index].span, node);
+  const std::vector<int32_t>* found = &ordering.memo.found;
   // The finds may grow while the items below are ordered: read by index.
   // Each is a record (the walk noted only records), whose words stay where
   // they are while the ordering runs.
-  const uint8_t* words = reinterpret_cast<const uint8_t*>(hblock_words(model));
+  const uint8_t* words =
+      reinterpret_cast<const uint8_t*>(ordering.memo.words ? ordering.memo.words : hblock_words(model));
   for (uint32_t i = 0; i < f.count; ++i) {
     if (counters_moved()) return;
     const int32_t used = (*found)[f.first + i];
-    if (used == current || whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
+    if (used == current || ordering_whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
       continue;
-    order_item(model, used, ORDER_WHOLE);
+    order_item_as<false>(model, used, ORDER_WHOLE);
   }
 }
 
@@ -296,7 +261,13 @@ const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
   return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
 }
 
-void order_item(model_db model, int32_t v, int32_t slot) {
+namespace {
+
+// The visit of one item: a whole variable (`Element` false, `slot`
+// ORDER_WHOLE) or one element, each its own instance, so that a whole
+// variable's visit, most of the ordering, carries nothing of an element's.
+template <bool Element>
+void order_item_as(model_db model, int32_t v, int32_t slot) {
   // The ordering changes only flags, so the record stays where it is (and
   // the words the set-up found stand).
   uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
@@ -304,7 +275,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   uint8_t* const record = reinterpret_cast<uint8_t*>(w + v);
   uint16_t& flags = *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE);
   if (!kind_is_ordered(model, v, record[VR_KIND_BYTE])) return;
-  const uint16_t done = ordering_done_mark();
+  const uint16_t done = ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
   if (ordering_initial_needs && ordering_phase != 0) {
     const ordering_views eqs = ordering_equations(model, v);
     if (eqs.empty() || (eqs[0].code == NC_FUNCTION_OF_ROOT &&
@@ -312,11 +283,11 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       flags |= OF_NEEDED_INITIAL;
     return;
   }
-  if ((flags & done) || (is_element_item(slot) && slot_marked(slot, static_cast<uint8_t>(done)))) {
+  if ((flags & done) || (Element && slot_marked(slot, static_cast<uint8_t>(done)))) {
     if (!ordering.sim_set.empty() && in_simultaneous_set(v)) ++ordering.sim_depth;
     return;
   }
-  if (is_element_item(slot) ? slot_marked(slot, static_cast<uint8_t>(OF_IN_PROGRESS)) : (flags & OF_IN_PROGRESS)) {
+  if (Element ? slot_marked(slot, static_cast<uint8_t>(OF_IN_PROGRESS)) : (flags & OF_IN_PROGRESS)) {
     cycle_closes(model, v, slot);
     return;
   }
@@ -325,7 +296,7 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   // slots of `span` once it is widened; until then the item's own).
   std::vector<int32_t> span;
   auto mark = [&](uint16_t bits, bool on) {
-    if (!is_element_item(slot)) {
+    if (!Element) {
       flags = on ? static_cast<uint16_t>(flags | bits) : static_cast<uint16_t>(flags & ~bits);
     } else if (span.empty()) {
       mark_slot(slot, static_cast<uint8_t>(bits), on);
@@ -341,13 +312,13 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   // An element's loops (element_loop_record fills them afresh for each
   // equation); a whole variable has none.
   std::unique_ptr<loop_record> element_loops;
-  if (is_element_item(slot)) element_loops = std::make_unique<loop_record>();
+  if (Element) element_loops = std::make_unique<loop_record>();
   loop_record* const loops = element_loops.get();
   for (uint32_t index = 0; index < eqs.count; ++index) {
     const equation_view& eq = eqs[index];
     if (counters_moved()) break;
-    if (is_element_item(slot) && !element_loop_record(model, eq.record, slot, v, loops)) continue;
-    if (is_element_item(slot) && eq.code == NC_AUXILIARY_ROOT_65) {
+    if (Element && !element_loop_record(model, eq.record, slot, v, loops)) continue;
+    if (Element && eq.code == NC_AUXILIARY_ROOT_65) {
       std::vector<int32_t> widened = mark_element_span(model, v, eq, slot);
       if (widened.front() != slot && !element_loop_record(model, eq.record, widened.front(), v, loops)) continue;
       span = std::move(widened);
@@ -369,15 +340,15 @@ void order_item(model_db model, int32_t v, int32_t slot) {
       return;
     }
     if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (!is_element_item(slot) && (flags & done)) order_by_elements(model, v, done);
+      if (!Element && (flags & done)) order_by_elements(model, v, done);
       mark(OF_IN_PROGRESS, false);
       return;
     }
     if (!go_on) break;
     covered = true;
-    if (is_element_item(slot) && ordering.run_mode == 0) break;
+    if (Element && ordering.run_mode == 0) break;
   }
-  if (is_element_item(slot) && !covered) {
+  if (Element && !covered) {
     mark_slot(slot, static_cast<uint8_t>(OF_IN_PROGRESS), false);
     const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
     // An element that no equation defines has no value to compute.
@@ -402,8 +373,17 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   }
   mark(done, true);
   mark(OF_IN_PROGRESS, false);
-  if (is_element_item(slot)) ordering.ordered_by_elements.push_back(v);
+  if (Element) ordering.ordered_by_elements.push_back(v);
   if (ordering_generation) emit_equations(model, v, slot);
+}
+
+}  // namespace
+
+void order_item(model_db model, int32_t v, int32_t slot) {
+  if (is_element_item(slot))
+    order_item_as<true>(model, v, slot);
+  else
+    order_item_as<false>(model, v, ORDER_WHOLE);
 }
 
 void order_variable(model_db model, int32_t variable, int32_t slot) {

@@ -71,6 +71,35 @@ TEST_F(OrderingTest, ListsFollowDependenciesInEachPhase) {
   }
 }
 
+// Comment nodes inside an equation's tree are stepped over: the walk that
+// notes what a whole variable's part names still finds the name behind one
+// (a = b * 2 with a comment before the right side and before b).
+TEST_F(OrderingTest, NamesBehindCommentNodesAreOrderedFirst) {
+  compile("a = b * 2 ~~|\nb = Time ~~|\n");
+  expr_build tree;
+  const int32_t root = expr_add_node(&tree, NC_AUXILIARY_ROOT, 0);
+  const int32_t left = expr_add_symbol(&tree, NC_REFERENCE, v("a"));
+  const int32_t before_right = expr_add_node(&tree, NC_COMMENT, 0);
+  const int32_t product = expr_add_node(&tree, NC_MULTIPLY, 0);
+  const int32_t before_b = expr_add_node(&tree, NC_COMMENT, 0);
+  const int32_t b = expr_add_symbol(&tree, NC_REFERENCE, v("b"));
+  const int32_t two = expr_add_number(&tree, 2);
+  expr_set_child(&tree, root, left);
+  expr_set_sibling(&tree, root, before_right);
+  expr_set_sibling(&tree, before_right, product);
+  expr_set_child(&tree, product, before_b);
+  expr_set_sibling(&tree, before_b, b);
+  expr_set_sibling(&tree, b, two);
+  const uint32_t record = expr_store(model, &tree, 0);
+  ASSERT_NE(record, 0u);
+  var_record(model, v("a"))[VR_EQUATION] = 0;
+  expr_link_to_variable(model, v("a"), record);
+  clear_shown_messages();
+  build_execution_lists(model, 0);
+  EXPECT_EQ(all_errors(), "");
+  EXPECT_EQ(names(SEG_AUX), "b a SAVEPER");
+}
+
 TEST_F(OrderingTest, RealCycleIsReportedWithItsPath) {
   compile("a = b + 1 ~~|\nb = a * 2 ~~|\n");
   EXPECT_FALSE(compiled());
