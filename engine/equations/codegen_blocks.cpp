@@ -2,6 +2,7 @@
 // headed by its loops, addressed to its target cells, verified and filed.
 #include "engine/equations/codegen_internal.h"
 #include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering.h"
 #include "engine/equations/subscript_check.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_loops.h"
@@ -245,7 +246,9 @@ void generate_variable_code(model_db model, int32_t variable) {
     return;
   }
   cg.state_used = false;
-  for (const equation_view& view : variable_equations(model, variable)) {
+  const equation_list views = variable_equations(model, variable);
+  ordering_take_views(variable, views);
+  for (const equation_view& view : views) {
     cg.words = hblock_words(model);
     cg.span = view.span;
     cg.variable = variable;

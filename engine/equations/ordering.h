@@ -152,6 +152,12 @@ struct ordering_memo {
   std::vector<int32_t> records;     // the entries of the variable list that are records
   std::vector<int32_t> listed;      // those of them a sweep visits (not deleted)
   uint32_t listed_kinds[256] = {};  // how many of them are of each kind
+  // Open while code generation hands its look-ups over (ordering_hand_over).
+  bool taking = false;
+  model_db model = 0;
+  uint32_t generation = 0;          // the store generation when it opened
+  const int32_t* list = nullptr;    // the variable list then
+  int32_t list_count = 0;
 };
 
 struct ordering_context {
@@ -210,6 +216,21 @@ inline bool ordering_leaves_as_is(model_db model, int32_t v) {
   if (ordering_kind_order(v, record[VR_KIND_BYTE]) == 2) return !ordering_has_reinitial(model, v);
   return ordering_whole_settled(v, record, false);
 }
+// Code generation looks up the equations of every variable it makes code
+// for just before the ordering runs: while a hand-over lives, it hands each
+// list to the ordering's memo (ordering_take_views), which the ordering's
+// set-up then takes instead of looking them up again, when the model, its
+// words and the stores are still as they were. One the ordering did not
+// take is dropped when it ends.
+struct ordering_hand_over {
+  explicit ordering_hand_over(model_db model);
+  ~ordering_hand_over();
+  ordering_hand_over(const ordering_hand_over&) = delete;
+  ordering_hand_over& operator=(const ordering_hand_over&) = delete;
+};
+// The set-up's take of a hand-over: true when the memo it filled stands for
+// `model` (it is then the set-up's memo); the hand-over is closed either way.
+bool ordering_memo_take_over(model_db model);
 // Starts the set-up's memo over `model` (the variable list read, nothing
 // looked up yet) and ends it.
 void ordering_memo_start(model_db model);
@@ -225,6 +246,23 @@ inline ordering_views ordering_equations(model_db model, int32_t variable) {
     if (k.variable == variable) return {k.views, k.count};
   }
   return ordering_equations_first(model, variable);
+}
+// Keeps a list made for a look-up alone, which holds its views, and points
+// `k` at them.
+void ordering_keep_own_views(ordering_memo::known& k, const equation_list& views);
+// Code generation's look-up of `variable`'s equations, handed over (inline:
+// it is made for every variable code is made for).
+inline void ordering_take_views(int32_t variable, const equation_list& views) {
+  ordering_memo& memo = ordering.memo;
+  if (!memo.taking) return;
+  const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at >= memo.variables.size()) return;
+  ordering_memo::known& k = memo.variables[at];
+  if (k.variable == variable) return;
+  k.count = static_cast<uint32_t>(views.size());
+  k.views = views.begin();
+  if (k.count != 0 && !views.kept()) ordering_keep_own_views(k, views);
+  k.variable = variable;
 }
 // Clears `bits` in the flags of every variable of the list.
 void ordering_clear_marks(model_db model, uint16_t bits);

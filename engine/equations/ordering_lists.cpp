@@ -97,7 +97,7 @@ void set_up(model_db model, int run_mode) {
   ordering.model = model;
   ordering.run_mode = run_mode;
   ordering.slot_map.assign(model_parts_of(model)->values.size(), 0);
-  ordering_memo_start(model);
+  if (!ordering_memo_take_over(model)) ordering_memo_start(model);
   ordering_clear_marks(model, ALL_ORDER_MARKS | OF_NEEDED_INITIAL);
 }
 

@@ -27,6 +27,34 @@ void ordering_memo_start(model_db model) {
 
 void ordering_memo_end() { ordering.memo = ordering_memo{}; }
 
+ordering_hand_over::ordering_hand_over(model_db model) {
+  ordering_memo_start(model);
+  ordering_memo& memo = ordering.memo;
+  memo.taking = memo.words != nullptr;
+  memo.model = model;
+  memo.generation = expr_store_generation();
+  memo.list = variable_list(model);
+  memo.list_count = variable_count(model);
+}
+
+ordering_hand_over::~ordering_hand_over() {
+  if (ordering.memo.taking) ordering_memo_end();
+}
+
+bool ordering_memo_take_over(model_db model) {
+  ordering_memo& memo = ordering.memo;
+  if (!memo.taking) return false;
+  memo.taking = false;
+  // What it read stands only over the same words, variable list and stores.
+  return memo.model == model && memo.words == hblock_words(model) && memo.generation == expr_store_generation() &&
+         memo.list == variable_list(model) && memo.list_count == variable_count(model);
+}
+
+void ordering_keep_own_views(ordering_memo::known& k, const equation_list& views) {
+  ordering.memo.owned.push_back(views);
+  k.views = ordering.memo.owned.back().begin();
+}
+
 ordering_views ordering_equations_first(model_db model, int32_t variable) {
   ordering_memo& memo = ordering.memo;
   if (!model_record_at(memo.words ? memo.words : hblock_words(model), variable)) return {};

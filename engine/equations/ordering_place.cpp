@@ -127,6 +127,9 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   if (code_from_record) return 1;
   kept_code_watch watch(model, run_mode);
   begin_code_generation(model, pool);
+  // Each variable's equations as code generation looks them up, for the
+  // ordering that follows.
+  ordering_hand_over hand_over(model);
   for_each_variable(model, [&](int32_t v) {
     if (generated_kind(var_kind_of(model, v), run_mode)) generate_variable_code(model, v);
   });
