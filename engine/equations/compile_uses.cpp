@@ -107,6 +107,23 @@ bool stored_uses_fit(model_db model) {
 stored_uses_walk::stored_uses_walk(model_db model)
     : table(hblock_words(model_word_of(model, MDB_USES))), fit(table != nullptr), end(HBLOCK_HEADER_WORDS) {}
 
+namespace {
+
+// The uses table's entries up to `end` go into a table of the model's own
+// making, which replaces the stored one.
+void take_uses_entries(model_db model, handle_block table, uint32_t end) {
+  handle_block fresh = hblock_create(USES_BLOCK_BYTES, USES_BLOCK_BYTES, false);
+  if (end > HBLOCK_HEADER_WORDS) {
+    uint32_t at = hblock_alloc(fresh, (end - HBLOCK_HEADER_WORDS) * 4, false);
+    std::memcpy(hblock_words(fresh) + at, hblock_words(table) + HBLOCK_HEADER_WORDS,
+                size_t{end - HBLOCK_HEADER_WORDS} * 4);
+  }
+  if (model_parts_of(model)->owned_words & (uint64_t{1} << MDB_USES)) hblock_destroy(table);
+  model_set_block(model, MDB_USES, fresh);
+}
+
+}  // namespace
+
 void take_walked_stored_uses(model_db model, const stored_uses_walk& walk) {
   handle_block table = model_word_of(model, MDB_USES);
   const uint32_t end = walk.end;
@@ -118,14 +135,7 @@ void take_walked_stored_uses(model_db model, const stored_uses_walk& walk) {
     else
       note_unused(model, v, true, clean);
   }
-  handle_block fresh = hblock_create(USES_BLOCK_BYTES, USES_BLOCK_BYTES, false);
-  if (end > HBLOCK_HEADER_WORDS) {
-    uint32_t at = hblock_alloc(fresh, (end - HBLOCK_HEADER_WORDS) * 4, false);
-    std::memcpy(hblock_words(fresh) + at, hblock_words(table) + HBLOCK_HEADER_WORDS,
-                size_t{end - HBLOCK_HEADER_WORDS} * 4);
-  }
-  if (model_parts_of(model)->owned_words & (uint64_t{1} << MDB_USES)) hblock_destroy(table);
-  model_set_block(model, MDB_USES, fresh);
+  take_uses_entries(model, table, end);
 }
 
 void take_stored_uses(model_db model) {
@@ -148,14 +158,7 @@ void take_stored_uses(model_db model) {
   // The lookups' user nodes follow the last entry; the lookup tables link
   // them anew. The entries go into a table of their own making, as the
   // whole pass makes it.
-  handle_block fresh = hblock_create(USES_BLOCK_BYTES, USES_BLOCK_BYTES, false);
-  if (end > HBLOCK_HEADER_WORDS) {
-    uint32_t at = hblock_alloc(fresh, (end - HBLOCK_HEADER_WORDS) * 4, false);
-    std::memcpy(hblock_words(fresh) + at, hblock_words(table) + HBLOCK_HEADER_WORDS,
-                size_t{end - HBLOCK_HEADER_WORDS} * 4);
-  }
-  if (model_parts_of(model)->owned_words & (uint64_t{1} << MDB_USES)) hblock_destroy(table);
-  model_set_block(model, MDB_USES, fresh);
+  take_uses_entries(model, table, end);
 }
 
 void build_uses_table(model_db model) {
