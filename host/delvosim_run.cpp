@@ -59,6 +59,7 @@
 #include "engine/simulation/interface_exports.h"
 #include "host/delvosim_run_sketch.h"
 #include "host/display/display.h"
+#include "host/huge_heap.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
@@ -416,8 +417,8 @@ int fail(engine_library& engine, const std::string& what) {
 int main(int argc, char** argv) {
   // One model load, run and table, then the end: large blocks come from the
   // heap and freed memory stays there for the next one, instead of fresh
-  // mappings whose every page faults in anew (the model is read twice, and
-  // set-up and the table make and free blocks of its size).
+  // mappings whose every page faults in anew (set-up and the table make and
+  // free blocks of the model's size).
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   options o;
@@ -428,6 +429,7 @@ int main(int argc, char** argv) {
     fputs(help_text, stdout);
     return 0;
   }
+  reserve_heap_on_huge_pages(size_t{64} << 20);
   if (o.display) {
     std::string error;
     if (!host_display_open(o.display_name, &error)) {
