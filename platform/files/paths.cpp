@@ -88,6 +88,7 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
     absolute = true;
   }
   if (!view.empty() && view[0] == '/') absolute = true;
+  std::string known_folder;  // the folder of the last part, there as written
 
   // An absolute path that exists as written, with no "." or ".." and no
   // doubled separator, resolves to itself: one look instead of one per
@@ -101,6 +102,14 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
     if (stat(exact.c_str(), &st) == 0) {
       if (found) *found = st;
       return exact;
+    }
+    // Only the last part missing (a file still to be made, or one in
+    // another case): its folder, there as written, is one look where the
+    // walk would look at each of its parts in turn.
+    const size_t cut = exact.find_last_of('/');
+    if (errno == ENOENT && exact[0] == '/' && cut != std::string::npos && cut > 0) {
+      std::string folder = exact.substr(0, cut);
+      if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) known_folder = std::move(folder);
     }
   }
 
@@ -118,7 +127,12 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
 
   std::string out;
   bool keep_rest = false;  // lenient: a missing component and all after it as written
-  for (size_t i = 0; i < parts.size(); ++i) {
+  size_t first = 0;
+  if (!known_folder.empty() && !parts.empty()) {
+    out = std::move(known_folder);
+    first = parts.size() - 1;
+  }
+  for (size_t i = first; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = i + 1 == parts.size();
     std::string candidate = out + "/" + part;

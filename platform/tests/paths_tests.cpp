@@ -135,6 +135,44 @@ TEST(Paths, ForCreate) {
   EXPECT_EQ(errno, ENOTDIR);
 }
 
+// A last part that is not there as written, behind folders that are: found
+// in another case, kept as written for a new file, or refused; links that
+// lead nowhere and files where folders must be, before it or as it.
+TEST(Paths, MissingLastPartBehindExistingFolders) {
+  temp_dir t;
+  ASSERT_EQ(mkdir(t.file("Runs").c_str(), 0755), 0);
+  t.write("Runs/Base.QDF", "x");
+  t.write("Runs/file", "x");
+  ASSERT_EQ(symlink(t.file("nowhere").c_str(), t.file("Runs/dangling").c_str()), 0);
+  ASSERT_EQ(symlink(t.file("nowhere").c_str(), t.file("gone").c_str()), 0);
+  const std::string runs = t.file("Runs/");
+  struct paths_case {
+    std::string path;
+    std::string existing, create, full;
+    int error;  // errno of a failed look for an existing file
+  } cases[] = {
+      {runs + "base.qdf", runs + "Base.QDF", runs + "Base.QDF", runs + "Base.QDF", 0},
+      {runs + "new.qdf", "", runs + "new.qdf", runs + "new.qdf", ENOENT},
+      {t.file("RUNS/new.qdf"), "", runs + "new.qdf", runs + "new.qdf", ENOENT},
+      {runs + "dangling", runs + "dangling", runs + "dangling", runs + "dangling", 0},
+      {runs + "DANGLING", runs + "dangling", runs + "dangling", runs + "dangling", 0},
+      {t.file("gone/x.qdf"), "", t.file("gone/x.qdf"), t.file("gone/x.qdf"), ENOENT},
+      {runs + "file/x.qdf", "", "", runs + "file/x.qdf", ENOTDIR},
+      {runs + "FILE/x.qdf", "", "", runs + "file/x.qdf", ENOTDIR},
+      {t.file("Missing/x.qdf"), "", "", t.file("Missing/x.qdf"), ENOENT},
+  };
+  for (const paths_case& c : cases) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(plat_native_path(c.path), c.existing);
+    if (c.existing.empty()) {
+      EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(plat_native_path(c.path, true), c.create);
+    EXPECT_EQ(plat_full_path(c.path), c.full);
+  }
+}
+
 TEST(Paths, SeveralMatchesPickTheFirstInByteOrder) {
   temp_dir t;
   t.write("a.txt", "lower");
