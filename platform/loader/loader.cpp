@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -51,12 +52,54 @@ std::set<const plat_module*>& all_modules() {
 }
 thread_local std::string last_load_error;
 
-std::string real_path(const std::string& path) {
+std::string real_path(const std::string& path, bool* resolved_it = nullptr) {
   char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved_it) *resolved_it = resolved != nullptr;
   if (!resolved) return path;
   std::string out = resolved;
   free(resolved);
   return out;
+}
+
+// The canonical paths of loaded objects, by their link map. A loaded object
+// is the file it was loaded from, wherever a link in the name it was loaded
+// by leads later, and resolving that name again took a look at each of its
+// parts (three times over as the engine library started). An unload may
+// free a link map for another object, so any unload drops the table.
+struct loaded_canonical {
+  const link_map* map;
+  std::string name;
+  std::string path;
+};
+std::mutex loaded_canonical_mutex;
+
+unsigned long long unloads_so_far() {
+  unsigned long long unloads = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* data) -> int {
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+          *static_cast<unsigned long long*>(data) = info->dlpi_subs;
+        return 1;
+      },
+      &unloads);
+  return unloads;
+}
+
+std::string canonical_of_loaded(const link_map* map) {
+  static auto* table = new std::vector<loaded_canonical>;  // outlives static destructors
+  static unsigned long long unloads_seen = 0;
+  std::lock_guard<std::mutex> lock(loaded_canonical_mutex);
+  const unsigned long long unloads = unloads_so_far();
+  if (unloads != unloads_seen) {
+    table->clear();
+    unloads_seen = unloads;
+  }
+  for (const loaded_canonical& known : *table)
+    if (known.map == map && known.name == map->l_name) return known.path;
+  bool resolved = false;
+  std::string path = real_path(map->l_name, &resolved);
+  if (resolved) table->push_back({map, map->l_name, path});
+  return path;
 }
 
 std::string program_path() {
@@ -96,7 +139,7 @@ std::string find_in_folder(const std::string& folder, const std::string& name) {
 std::string loaded_path(void* dl) {
   link_map* map = nullptr;
   if (dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
-    return real_path(map->l_name);
+    return canonical_of_loaded(map);
   return program_path();
 }
 
@@ -366,7 +409,7 @@ bool holder_of_address(const void* address, std::string* path) {
   Dl_info info;
   link_map* map = nullptr;
   if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return false;
-  *path = !map || !map->l_name || !*map->l_name ? std::string() : real_path(map->l_name);
+  *path = !map || !map->l_name || !*map->l_name ? std::string() : canonical_of_loaded(map);
   return true;
 }
 
@@ -399,7 +442,7 @@ bool plat_module_holds(HMODULE module, const void* address) {
   }
   link_map* own = nullptr;
   if (own_handle && dlinfo(own_handle, RTLD_DI_LINKMAP, &own) == 0 && own) return own == holder;
-  const std::string path = real_path(holder->l_name);
+  const std::string path = canonical_of_loaded(holder);
   std::lock_guard<std::recursive_mutex> lock(loader_mutex);
   return known(module) && !module->pseudo && !module->program && module->path == path;
 }
@@ -448,7 +491,7 @@ std::string plat_module_path_of(const void* address) {
   link_map* map = nullptr;
   if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return {};
   if (!map || !map->l_name || !*map->l_name) return program_path();  // the program itself
-  return real_path(map->l_name);
+  return canonical_of_loaded(map);
 }
 
 std::string plat_module_folder_of(const void* address) {

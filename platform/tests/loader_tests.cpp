@@ -1,5 +1,6 @@
 // Loading libraries by their Windows names; the test plug-in libPlugTestU.so
 // is built beside the tests.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,37 @@ TEST(Loader, CallersFolderAndOtherFolders) {
   ASSERT_NE(module, nullptr) << plat_load_error();
   EXPECT_EQ(plat_module_path(module), t.file("LIBplugtestu.so"));
   EXPECT_TRUE(plat_free_library(module));
+}
+
+// A library loaded through a link is known by the file it was loaded from,
+// also once the link points elsewhere, and a library loaded again through
+// that link by its new file.
+TEST(Loader, LinkedFolderPathsAreTheLoadedFiles) {
+  temp_dir t;
+  for (const char* folder : {"a", "b"}) {
+    ASSERT_EQ(mkdir(t.file(folder).c_str(), 0755), 0);
+    std::ifstream in(program_folder() + "libPlugTestU.so", std::ios::binary);
+    std::ofstream out(t.file(std::string(folder) + "/libPlugTestU.so"), std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(symlink(t.file("a").c_str(), t.file("link").c_str()), 0);
+  for (const char* folder : {"a", "b"}) {
+    SCOPED_TRACE(folder);
+    const std::string expected = t.file(std::string(folder) + "/libPlugTestU.so");
+    HMODULE module = plat_load_library(t.file("link/PlugTestU.dll"));
+    ASSERT_NE(module, nullptr) << plat_load_error();
+    const void* inside = plat_get_proc_address(module, "plug_test_answer");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(plat_module_path(module), expected);
+    EXPECT_EQ(plat_module_path_of(inside), expected);
+    EXPECT_EQ(plat_module_of_address(inside), module);
+    // The link now leads to the other copy: the loaded one is still this.
+    ASSERT_EQ(unlink(t.file("link").c_str()), 0);
+    ASSERT_EQ(symlink(t.file(folder[0] == 'a' ? "b" : "a").c_str(), t.file("link").c_str()), 0);
+    EXPECT_EQ(plat_module_path_of(inside), expected);
+    EXPECT_EQ(plat_module_of_address(inside), module);
+    EXPECT_TRUE(plat_free_library(module));
+  }
 }
 
 // Loading a judged file: exactly that path, no mapping, no search, and not
