@@ -293,14 +293,9 @@ void keep_checked(view_memo& memo, model_db model, int32_t variable, kept_views&
 
 equation_list variable_equations(model_db model, int32_t variable, bool* sound) {
   // The usual look-up: views this pass kept for the variable, standing.
-  const kept_view_table& table = memo_of_thread().table;
-  const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (table.depth > 0 && table.model == model && at < table.count) [[likely]] {
-    const kept_views& kept = table.chains[at];
-    if (kept_chain_stands(kept, hblock_words(model), variable)) [[likely]] {
-      if (sound) *sound = kept.sound;
-      return equation_list(kept.views, kept.count);
-    }
+  if (const equation_chain* kept = standing_kept_chain(memo_of_thread().table, model, variable)) [[likely]] {
+    if (sound) *sound = kept->sound;
+    return equation_list(kept->views, kept->count);
   }
   return checked_equations(model, variable, sound);
 }

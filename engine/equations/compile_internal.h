@@ -95,17 +95,24 @@ inline bool kept_chain_stands(const equation_chain& kept, const uint32_t* w, int
   return store && head >= CB_FIRST_ITEM && head < store[HB_CAPACITY_WORD] && kept.views[0].span.record == store + head;
 }
 
+// The chain a pass kept for the variable in `table`, when it still stands;
+// null otherwise.
+inline const equation_chain* standing_kept_chain(const kept_view_table& table, model_db model, int32_t variable) {
+  const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (table.depth > 0 && table.model == model && at < table.count) [[likely]] {
+    const equation_chain& kept = table.chains[at];
+    if (kept_chain_stands(kept, hblock_words(model), variable)) [[likely]] return &kept;
+  }
+  return nullptr;
+}
+
 // variable_equations through a table found before: the usual look-up (a
 // chain the pass kept, standing) inline, any other by variable_equations.
 inline equation_list kept_equations(const kept_view_table& table, model_db model, int32_t variable,
                                     bool* sound = nullptr) {
-  const uint32_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
-  if (table.depth > 0 && table.model == model && at < table.count) [[likely]] {
-    const equation_chain& kept = table.chains[at];
-    if (kept_chain_stands(kept, hblock_words(model), variable)) [[likely]] {
-      if (sound) *sound = kept.sound;
-      return equation_list(kept.views, kept.count);
-    }
+  if (const equation_chain* kept = standing_kept_chain(table, model, variable)) [[likely]] {
+    if (sound) *sound = kept->sound;
+    return equation_list(kept->views, kept->count);
   }
   return variable_equations(model, variable, sound);
 }
