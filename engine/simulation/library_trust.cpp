@@ -75,9 +75,12 @@ std::vector<std::string>& host_write_folders() {
 // program's user chose, and a package's working folder when the model came
 // out of that package (its runs and command files live there).
 bool write_trusted_canonical(const std::string& real) {
-  if (trusted_canonical(real)) return true;
+  // The host's folders are canonical already: asked first, they spare a run
+  // the host named working out the trusted folders, the model folder's
+  // trust and the settings' list for every file it writes.
   for (const std::string& folder : host_write_folders())
     if (inside(folder_of(real), folder)) return true;
+  if (trusted_canonical(real)) return true;
   if (current_model_file().empty()) return false;
   const std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
   return plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder);
@@ -140,15 +143,17 @@ std::string write_distrust_reason() {
 }
 
 bool write_path_trusted(const std::string& path) {
-  std::string full = plat_full_path(path);
+  // The full form of a path found whole is its native form: one look.
+  bool whole = false;
+  std::string full = plat_full_path(path, &whole);
   if (full.empty()) return false;
-  std::string real = canonical(full);
+  const std::string native = whole ? full : std::string();
+  std::string real = native.empty() ? std::string() : plat_real_path(native);
   if (real.empty()) {
     // A file still to be made: judged by the real form of the nearest folder
     // above it that exists (a missing folder holds no links). A link that
     // leads nowhere would make its file wherever it points.
     struct stat link;
-    std::string native = plat_native_path(full);
     if (!native.empty() && lstat(native.c_str(), &link) == 0) return false;
     std::string rest = full.substr(full.find_last_of('/') + 1), above = folder_of(full), folder;
     while (!above.empty() && (folder = canonical(above)).empty()) {

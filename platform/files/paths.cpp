@@ -67,7 +67,10 @@ void split_into(std::string_view text, std::vector<std::string>& parts) {
 
 // `found`, when given, receives what the one look of an absolute path
 // written as it exists saw (st_mode 0 when the path took the long way).
-std::string resolve(std::string_view path, resolve_mode mode, struct stat* found = nullptr) {
+// `whole`, when given, says whether every part was found (the lenient form
+// is then what the existing form would be).
+std::string resolve(std::string_view path, resolve_mode mode, struct stat* found = nullptr, bool* whole = nullptr) {
+  if (whole) *whole = false;
   if (found) found->st_mode = 0;
   if (path.empty()) {
     errno = ENOENT;
@@ -101,6 +104,7 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
     struct stat st;
     if (stat(exact.c_str(), &st) == 0) {
       if (found) *found = st;
+      if (whole) *whole = true;
       return exact;
     }
     // Only the last part missing (a file still to be made, or one in
@@ -177,6 +181,7 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
     return {};
   }
   if (out.empty()) out = "/";
+  if (whole) *whole = !keep_rest;
   return out;
 }
 
@@ -193,7 +198,9 @@ std::string plat_native_path(std::string_view path, bool for_create) {
   return resolve(path, for_create ? resolve_mode::create : resolve_mode::existing);
 }
 
-std::string plat_full_path(std::string_view path) { return resolve(path, resolve_mode::lenient); }
+std::string plat_full_path(std::string_view path, bool* found) {
+  return resolve(path, resolve_mode::lenient, nullptr, found);
+}
 
 std::string plat_current_directory() {
   std::lock_guard<std::mutex> lock(cwd_mutex);

@@ -25,7 +25,9 @@ std::string plat_native_path(std::string_view path, bool for_create = false);
 // Like plat_native_path, but never fails for a missing component: the first
 // component that does not exist and everything after it is kept as written
 // (GetFullPathName). Empty only when the path is empty or too long.
-std::string plat_full_path(std::string_view path);
+// `found`, when given, says whether every component was found: the result
+// is then what plat_native_path gives, which need not be looked up again.
+std::string plat_full_path(std::string_view path, bool* found = nullptr);
 
 // A native path with its symbolic links and dot segments resolved; empty
 // when it does not exist. Trust decisions compare these forms only.

@@ -169,7 +169,9 @@ TEST(Paths, MissingLastPartBehindExistingFolders) {
       EXPECT_EQ(errno, c.error);
     }
     EXPECT_EQ(plat_native_path(c.path, true), c.create);
-    EXPECT_EQ(plat_full_path(c.path), c.full);
+    bool whole = false;
+    EXPECT_EQ(plat_full_path(c.path, &whole), c.full);
+    EXPECT_EQ(whole, !c.existing.empty());
   }
 }
 

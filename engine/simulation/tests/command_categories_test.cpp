@@ -11,6 +11,7 @@
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/command_file.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "platform/files/paths.h"
 
@@ -187,6 +188,39 @@ TEST_F(CategoryTest, WritesOutsideTheModelFolderAreAsked) {
   question_responder = [](const std::string&) { return 1; };
   EXPECT_EQ(run_command_text(("FILE>DELETE|" + victim).c_str()), 1);
   EXPECT_FALSE(std::filesystem::exists(victim));
+}
+
+// A folder the host's user chose takes the model's writes without a
+// question, files still to be made among them; a link in it that leads
+// outside is still asked about.
+TEST_F(CategoryTest, WritesInAFolderTheHostChoseAreNotAsked) {
+  delvo_test::temp_dir chosen, outside;
+  outside.write("victim.txt", "keep me");
+  std::filesystem::create_symlink(outside.file("victim.txt"), chosen.file("link.txt"));
+  ASSERT_TRUE(allow_write_folder(chosen.path()));
+  struct write_case {
+    std::string command;
+    int result;
+    int asked;
+  } cases[] = {
+      {"FILE>CREATE|" + chosen.file("new.txt"), 1, 0},
+      {"SIMULATE>RUNNAME|" + chosen.file("later"), 1, 0},
+      {"FILE>DELETE|" + chosen.file("link.txt"), 0, 1},
+      {"FILE>CREATE|" + outside.file("new.txt"), 0, 1},
+  };
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.command);
+    int asked = 0;
+    question_responder = [&](const std::string&) {
+      ++asked;
+      return 0;
+    };
+    EXPECT_EQ(run_command_text(c.command.c_str()), c.result);
+    EXPECT_EQ(asked, c.asked);
+  }
+  EXPECT_TRUE(std::filesystem::exists(chosen.file("new.txt")));
+  EXPECT_FALSE(std::filesystem::exists(outside.file("new.txt")));
+  EXPECT_EQ(file_text(outside.file("victim.txt")), "keep me");
 }
 
 // A model folder the trust rule cannot take leaves even the files beside the
