@@ -26,22 +26,31 @@ bool folder_allows_new_files(const std::string& native) {
   return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-// Opens the disk file for writing as it is, or creates it when it does not
-// exist and removes it again: nothing on disk changes.
-bool probe_disk_write(const std::string& canonical, const std::string& existing) {
+// Opens the disk file for writing as it is, or creates it at `target` (the
+// native path it would be made at) when it does not exist and removes it
+// again: nothing on disk changes.
+bool probe_disk_write(const std::string& target, const std::string& existing) {
   if (!existing.empty()) {
     int fd = plat_open_regular(existing, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     close(fd);
     return folder_allows_new_files(existing);  // a replacement is made beside it
   }
-  std::string native = plat_native_path(canonical, true);
-  if (native.empty()) return false;
-  int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (target.empty()) return false;
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   close(fd);
-  unlink(native.c_str());
+  unlink(target.c_str());
   return true;
+}
+
+// The disk file at a native path as plat_native_path found it for making
+// (the file in whatever case it has, or the name as written), when there is
+// one: what existing_disk_file finds, without looking the path up again.
+std::string existing_at(const std::string& target) {
+  struct stat st;
+  if (target.empty() || stat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+  return target;
 }
 
 bool asks_before_replacing_run_file() {
@@ -107,7 +116,9 @@ int ensure_file_writable(const char* path) {
     close_loaded_run_of(canonical);
     return 1;
   }
-  std::string native = existing_disk_file(canonical);
+  // One look finds the file, in whatever case, or where it would be made.
+  const std::string target = plat_native_path(canonical, true);
+  std::string native = existing_at(target);
   if (!native.empty() && is_read_only(native)) {
     if (!ask_yes_no(message_text(MSG_READ_ONLY))) return 0;
     if (!may_replace_disk_file(native, 0)) return 0;
@@ -116,7 +127,7 @@ int ensure_file_writable(const char* path) {
   // Probing never deletes: the file it probed stays until its replacement is
   // complete (the first form removed it here, so every run start deleted the
   // previous run file before the new run existed).
-  return probe_disk_write(canonical, native) ? 1 : 0;
+  return probe_disk_write(target, native) ? 1 : 0;
 }
 
 int choose_writable_run_file(std::string& name, int quiet) {

@@ -1,6 +1,7 @@
 // Probing, removing and backing up files, and choosing a writable run file.
 // Probing a file never deletes it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -70,6 +71,37 @@ TEST_F(VfileProbeTest, ProbingANewNameLeavesNoFileBehind) {
   EXPECT_EQ(ensure_file_writable("new.qdf"), 1);
   EXPECT_EQ(vfile_exists("new.qdf", 0), VF_ABSENT);
   EXPECT_EQ(ensure_file_writable("no-such-folder/new.qdf"), 0);
+}
+
+// The probe goes to the file in whatever case it has, and leaves the
+// folder as it found it; a folder or a link to nothing under the name takes
+// no file.
+TEST_F(VfileProbeTest, ProbingFindsTheFileInAnyCase) {
+  dir.write("Previous.QDF", "the previous run");
+  dir.write("Locked.QDF", "locked run");
+  chmod(path("Locked.QDF").c_str(), 0444);
+  ASSERT_EQ(mkdir(path("folder.qdf").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(path("nowhere").c_str(), path("dangling.qdf").c_str()), 0);
+  struct probe_case {
+    const char* name;
+    int result;
+    size_t questions;
+  } cases[] = {
+      {"previous.qdf", 1, 0}, {"PREVIOUS.qdf", 1, 0}, {"locked.qdf", 0, 1},
+      {"FOLDER.qdf", 0, 0},   {"dangling.qdf", 0, 0}, {"Fresh.qdf", 1, 0},
+  };
+  for (const probe_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    questions.clear();
+    answer(0);
+    EXPECT_EQ(ensure_file_writable(c.name), c.result);
+    EXPECT_EQ(questions.size(), c.questions);
+  }
+  EXPECT_EQ(dir.read("Previous.QDF"), "the previous run");
+  EXPECT_EQ(mode_of(path("Locked.QDF")), 0444u);
+  struct stat st;
+  for (const char* gone : {"previous.qdf", "PREVIOUS.qdf", "locked.qdf", "Fresh.qdf", "nowhere"})
+    EXPECT_NE(lstat(path(gone).c_str(), &st), 0) << gone;
 }
 
 TEST_F(VfileProbeTest, AReadOnlyFileIsWritableOnlyAfterTheQuestion) {
