@@ -157,6 +157,10 @@ bool plat_write_file_replacing(const std::string& native_path, std::string_view 
 
 bool plat_make_folders(const std::string& native_path, int mode) {
   if (native_path.empty()) return false;
+  // A folder that is there already (the usual case) has all its parents:
+  // one look instead of one per part.
+  struct stat whole;
+  if (stat(native_path.c_str(), &whole) == 0 && S_ISDIR(whole.st_mode)) return true;
   std::string partial;
   size_t pos = 0;
   while (pos < native_path.size()) {
