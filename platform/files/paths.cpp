@@ -260,7 +260,10 @@ int plat_open_regular(std::string_view path, int flags, int mode) {
     errno = error;
     return -1;
   }
-  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // F_SETFL takes only the status flags (append, non-blocking, direct, no
+  // access time) and keeps the rest: the flags the file was opened with
+  // less O_NONBLOCK are its flags now, without asking for them first.
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
   return fd;
 }
 

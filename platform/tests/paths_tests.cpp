@@ -301,10 +301,17 @@ TEST(Paths, OnlyRegularFilesOpenAsFiles) {
   t.write("Plain.txt", "plain");
   ASSERT_EQ(mkfifo(t.file("pipe").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(t.file("folder").c_str(), 0700), 0);
-  int fd = plat_open_regular(t.file("PLAIN.TXT"), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "an ordinary descriptor";
-  close(fd);
+  // An ordinary descriptor with the status it was asked for.
+  for (int flags : {O_RDONLY, O_WRONLY | O_APPEND, O_RDWR | O_CLOEXEC, O_WRONLY | O_NONBLOCK}) {
+    int fd = plat_open_regular(t.file("PLAIN.TXT"), flags);
+    ASSERT_GE(fd, 0);
+    const int status = fcntl(fd, F_GETFL);
+    EXPECT_EQ(status & O_ACCMODE, flags & O_ACCMODE) << flags;
+    EXPECT_EQ(status & (O_APPEND | O_NONBLOCK), flags & (O_APPEND | O_NONBLOCK)) << flags;
+    EXPECT_EQ((fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0, (flags & O_CLOEXEC) != 0) << flags;
+    close(fd);
+  }
+  EXPECT_EQ(t.read("Plain.txt"), "plain");
   struct refused_case {
     std::string path;
     int flags;
