@@ -264,6 +264,7 @@ class engine_library {
     table_ = reinterpret_cast<table_fn>(plat_get_proc_address(module_, "trevik_run_table_write"));
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
     allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
+    scratch_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_scratch_run"));
   }
   ~engine_library() {
     if (module_) plat_free_library(module_);
@@ -296,6 +297,12 @@ class engine_library {
     if (allow_folder_) allow_folder_(folder.string().c_str());
   }
 
+  // The run about to be made is read only for its table and then thrown
+  // away: the engine keeps it in memory instead of writing its file.
+  void scratch_run(const std::string& run) {
+    if (scratch_) scratch_(run.c_str());
+  }
+
   // Forgets the messages shown so far.
   void discard_messages() {
     char none[1];
@@ -318,6 +325,7 @@ class engine_library {
   table_fn table_ = nullptr;
   messages_fn messages_ = nullptr;
   int (*allow_folder_)(const char*) = nullptr;
+  int (*scratch_)(const char*) = nullptr;
 };
 
 // The temporary folder's path, for the signal handler.
@@ -492,6 +500,12 @@ int main(int argc, char** argv) {
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   engine.allow_run_folder(run);
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
+  // A scratch run that nothing but the table reads (no command after the
+  // run, no tool or sketch, no Flexitune moves, the plain run menu) need
+  // not go to a file and back.
+  if (o.run.empty() && o.after.empty() && !o.picture.wanted() && !o.sketch.wanted() && o.tunes.empty() &&
+      o.menu == "RUN")
+    engine.scratch_run(run);
   // What a tool said in place of its window.
   std::string notice;
   if (o.picture.live) {

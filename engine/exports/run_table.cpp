@@ -10,6 +10,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/run_held.h"
 
 // Opens the run file (the run-file extension is added, the name resolved
 // against the model folder) and writes its saved series as a tab-separated
@@ -81,6 +82,23 @@ DELVO_EXPORT int trevik_run_table_write(const char* run_name, int (*write)(void*
     return written ? 1 : 0;
   } catch (...) {
     engine_call_nesting = nesting;
+    return 0;
+  }
+}
+
+// The run a host is about to make under `run_name` is its scratch run,
+// whose file it would only read back for the table and remove: the engine
+// keeps that run in memory for the table entries instead of writing the
+// file (a plain run; one with a save list, a stepped or minimal-memory run
+// writes its file as before). Anything else that reads the run by its name
+// finds no file. Returns 1, or 0 when the engine did not start.
+DELVO_EXPORT int trevik_scratch_run(const char* run_name) {
+  engine_entry_lock lock;
+  if (!engine_ensure_started()) return 0;
+  try {
+    hold_run_named(run_name);
+    return 1;
+  } catch (...) {
     return 0;
   }
 }

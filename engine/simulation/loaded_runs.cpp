@@ -117,6 +117,8 @@ struct written_run_note {
   model_db model = 0;
   bool has_times = false;
   displayed_run_times times;
+  // Held in memory, never written (run_held.h): there is no file to check.
+  bool held = false;
 };
 written_run_note written_note;
 
@@ -125,9 +127,12 @@ void forget_written_model(model_db model) {
 }
 
 // The model the noted file was written from, when `path` is that file and
-// it is unchanged; 0 otherwise.
-model_db written_model_of(const std::string& path) {
+// it is unchanged; 0 otherwise. A run held in memory is noted without a file
+// (`held` allows it): a file of its name on disk is another run, which is
+// never lent its model.
+model_db written_model_of(const std::string& path, bool held = false) {
   if (!written_note.model || name_compare(written_note.path.c_str(), path.c_str()) != 0) return 0;
+  if (written_note.held) return held ? written_note.model : 0;
   if (vfile_exists(path.c_str(), 0) != VF_ON_DISK) return 0;
   file_stamp now;
   if (!now.read(path.c_str()) || !(now == written_note.stamp)) return 0;
@@ -587,6 +592,14 @@ void note_run_file_written(const char* path, model_db model) {
   written_note.model = model;
 }
 
+void note_run_held(const char* path, model_db model) {
+  written_note = written_run_note{};
+  if (!path || !model || !add_model_free_hook(forget_written_model)) return;
+  written_note.path = path;
+  written_note.model = model;
+  written_note.held = true;
+}
+
 void note_written_run_times(const displayed_run_times& times) {
   if (!written_note.model) return;
   written_note.times = times;
@@ -594,7 +607,7 @@ void note_written_run_times(const displayed_run_times& times) {
 }
 
 bool written_run_times(const char* path, displayed_run_times* out) {
-  if (!path || !written_note.has_times || !written_model_of(path)) return false;
+  if (!path || !written_note.has_times || !written_model_of(path, true)) return false;
   *out = written_note.times;
   return true;
 }

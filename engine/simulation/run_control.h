@@ -51,6 +51,9 @@ struct displayed_run_times {
 // store) will show, read from memory; false when the live run cannot tell
 // them as its file would (no store, Time not saved), and the file is read.
 bool live_run_times(displayed_run_times* out);
+// The same for the run held in memory in place of its file (run_held.h),
+// as its file would give them; false when none is held.
+bool held_run_times(displayed_run_times* out);
 // The list's overall bounds: the smallest start and first saved times, the
 // largest end and last saved times, the first run's interval; 0 to 100 (and
 // 1) when the runs span no time.

@@ -16,6 +16,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/run_held.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
 
@@ -279,6 +280,24 @@ int collect_selected_runs(std::vector<std::string>* run_names, std::vector<char>
     }
   }
   return int32_t(list->size());
+}
+
+bool held_run_times(displayed_run_times* out) {
+  std::vector<float> saved;
+  const std::vector<float>* singles = nullptr;
+  const model_db model = held_run_model();
+  if (!out || !held_run_axis(&saved, &singles)) return false;
+  // What times_of_run reads from a run of this model's file.
+  auto single = [&](const char* name, float fallback) {
+    int32_t v = symtab_lookup(model, name);
+    if (v <= 0 || !model_valid_index(model, v)) return fallback;
+    uint32_t slot = var_record(model, v)[VR_SLOT];
+    return slot < singles->size() ? (*singles)[slot] : fallback;
+  };
+  displayed_run_times t;
+  times_from_saved(saved, single, &t);
+  *out = t;
+  return true;
 }
 
 bool live_run_times(displayed_run_times* out) {

@@ -18,11 +18,39 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_held.h"
+#include "engine/foundation/run_file_format.h"
 #include "engine/simulation/run_looks.h"
 #include "engine/simulation/table_number.h"
 #include "engine/simulation/table_numbers.h"
 
 namespace {
+
+// Where a table's series come from: a loaded run's file, or the run held in
+// memory in place of its file (run_held.h), which gives them back as the
+// file would. One writer makes the table of either.
+struct run_table_reader {
+  model_db model;
+  int32_t times;  // the header's larger count of saved and data times
+  int (*slot_series)(int run, int32_t slot, float* destination, int32_t capacity);
+  int (*slots_series)(int run, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got);
+  int run;  // the loaded run, for the file's readers
+};
+
+run_table_reader file_reader(int run) {
+  return {loaded_run_model(run), run_saved_time_count(run), read_run_slot_series, read_run_slots_series, run};
+}
+
+run_table_reader held_reader() {
+  return {held_run_model(), held_run_time_count(),
+          [](int, int32_t slot, float* destination, int32_t capacity) {
+            return read_held_slot_series(slot, destination, capacity);
+          },
+          [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got) {
+            return read_held_slots_series(slots, count, destination, times, got);
+          },
+          -1};
+}
 
 // The run's saved columns: their names as the header line's fields, each
 // after a tab, and their values in one block, column after column, `times`
@@ -133,7 +161,7 @@ saved_elements_t saved_elements(model_db model) {
 // The run's columns, those of the saved elements whose series the run file
 // gives: their slots first, then every series read in one go, then the
 // names of those read.
-saved_columns_t saved_columns(int run, model_db model, int32_t times) {
+saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32_t times) {
   saved_columns_t columns;
   const saved_elements_t saved = saved_elements(model);
   const std::vector<int32_t>& slots = saved.slots;
@@ -141,7 +169,7 @@ saved_columns_t saved_columns(int run, model_db model, int32_t times) {
   std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
   std::vector<int32_t> got(slots.size());
   columns.rows.reserve(slots.size());
-  read_run_slots_series(run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
+  run.slots_series(run.run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
   // Columns without values close up: a series moves down over the gaps.
   size_t kept = 0, at = 0;
   for (const saved_variable& var : saved.variables) {
@@ -207,9 +235,9 @@ bool append_to_string(void* context, const char* text, size_t length) {
 
 // Writes the table of an open run; false when the run cannot be read (then
 // nothing was written) or a piece could not be written.
-bool write_table(int run, table_output& out) {
-  model_db model = loaded_run_model(run);
-  int32_t times = run_saved_time_count(run);
+bool write_table(const run_table_reader& run, table_output& out) {
+  model_db model = run.model;
+  int32_t times = run.times;
   if (!model || times < 0) return false;
   // A run that saved no time (SAVEPER 0) is an empty table, not a failure.
   if (times == 0) {
@@ -217,7 +245,7 @@ bool write_table(int run, table_output& out) {
     return !out.failed;
   }
   std::vector<float> time(static_cast<size_t>(times));
-  int32_t rows = read_run_slot_series(run, 0, time.data(), times);
+  int32_t rows = run.slot_series(run.run, 0, time.data(), times);
   if (rows <= 0) return false;
   const saved_columns_t columns = saved_columns(run, model, times);
   // The text goes out through one small buffer that stays in the cache: no
@@ -318,7 +346,7 @@ bool write_table(int run, table_output& out) {
   return !out.failed;
 }
 
-std::string make_table(int run) {
+std::string make_table(const run_table_reader& run) {
   std::string text;
   table_output out{append_to_string, &text};
   if (!write_table(run, out)) return {};
@@ -340,6 +368,14 @@ namespace {
 // else made anew into `last_table` and kept there when its file is known.
 // Null when the run cannot be read.
 std::string* kept_or_made_table(const char* run_name, bool* was_kept) {
+  // The run held in memory has no file to keep its table for.
+  if (run_is_held(run_file_path(run_name))) {
+    *was_kept = false;
+    last_table.text = make_table(held_reader());
+    last_table.source = table_source{};
+    last_table.kept = false;
+    return &last_table.text;
+  }
   bool lent = false;
   int run = open_run_file_for_look(run_name, &lent);
   if (run < 0) return nullptr;
@@ -348,7 +384,7 @@ std::string* kept_or_made_table(const char* run_name, bool* was_kept) {
   bool known = source.read(loaded_run_path(run));
   *was_kept = known && last_table.kept && last_table.source == source;
   if (!*was_kept) {
-    last_table.text = make_table(run);
+    last_table.text = make_table(file_reader(run));
     last_table.source = source;
     last_table.kept = known && !last_table.text.empty();
   }
@@ -375,6 +411,10 @@ std::string take_run_table_text(const char* run_name) {
 
 bool write_run_table(const char* run_name, run_table_sink write, void* context) {
   if (!write) return false;
+  if (run_is_held(run_file_path(run_name))) {
+    table_output out{write, context};
+    return write_table(held_reader(), out);
+  }
   // The run just written is read with the model it was written from, not
   // with the model read back from its file.
   bool lent = false;
@@ -390,7 +430,7 @@ bool write_run_table(const char* run_name, run_table_sink write, void* context) 
     std::string().swap(last_table.text);
     return !out.failed;
   }
-  return write_table(run, out);
+  return write_table(file_reader(run), out);
 }
 
 int64_t run_table_length(const char* run_name) {

@@ -15,6 +15,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_held.h"
 
 float run_payoff_value = 0.0f;
 
@@ -122,6 +123,10 @@ bool open_run_file_for_writing(run_file_out& out, const char* run_name, bool sen
                                bool time_major) {
   model_parts* parts = sim_model ? model_parts_of(sim_model) : nullptr;
   out.path = run_file_path(run_name);
+  // A run held in memory is older than any file written now, and a request
+  // to hold the next run went with this one.
+  drop_held_run();
+  hold_run_named("");
   if (!parts) {
     report_numbered(LEVEL_RECOVER, MSG_RUN_CREATE, out.path.c_str());
     return false;

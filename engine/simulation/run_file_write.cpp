@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/equations/run_arena.h"
@@ -15,6 +16,8 @@
 #include "engine/simulation/run_file.h"
 #include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
+#include "engine/simulation/run_held.h"
+#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_looks.h"
 
@@ -281,6 +284,17 @@ int write_run_file(const char* file_name, const run_store_t* store, int keep_ope
   if (!sim_model || !sim_values) return -1;
   if (mode == 2) return continue_run_file(file_name, store, keep_open);
   close_kept_run_file();
+  // A run nobody keeps stays in memory for the look that follows (its
+  // table), and no file is written.
+  if (mode == 0 && !keep_open && hold_run_instead_of_file(std::string(run_file_path(file_name)).c_str(), store)) {
+    const std::string path = run_file_path(file_name);
+    const int loaded = find_loaded_run(path.c_str());
+    if (loaded >= 0) close_loaded_run(loaded);
+    note_run_held(path.c_str(), sim_model);
+    displayed_run_times shown;
+    if (held_run_times(&shown)) note_written_run_times(shown);
+    return 0;
+  }
   const int64_t capacity = mode == 1 ? stepped_run_capacity() : 0;
   run_file_out out;
   int64_t times = store ? store->saved_time_count : 0;

@@ -15,6 +15,9 @@ int open_run_file_for_look(const char* run_name, bool* lent);
 // `model`; a file not on disk, or written in the background, is not noted.
 // The note goes when the model is freed.
 void note_run_file_written(const char* path, model_db model);
+// Notes the run just held in memory in place of the file `path`
+// (run_held.h), from `model`, for the looks that follow.
+void note_run_held(const char* path, model_db model);
 // The times the noted file shows the displayed runs (first and last saved
 // Time, INITIAL and FINAL TIME, the saving interval), taken from the live
 // run as it was written (live_run_times) and kept with the note.

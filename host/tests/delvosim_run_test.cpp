@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -358,3 +359,103 @@ TEST_F(DelvosimRunTest, AGameContinuedByAnotherProcessEqualsOnePlayedInOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the runner printed and said.
+struct run_output {
+  int status = -1;
+  std::string out, err;
+  bool operator==(const run_output&) const = default;
+};
+
+// Runs the runner with TMPDIR in `tmpdir`, standard output through a pipe
+// (a stream, as a user's pipe is) and standard error into a file.
+run_output run_capturing(const std::vector<std::string>& arguments, const std::string& tmpdir,
+                         const std::string& err_file) {
+  std::string program = runner();
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    close(out[0]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  run_output result;
+  char buffer[65536];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + status;
+  FILE* err = fopen(err_file.c_str(), "rb");
+  for (size_t n; err && (n = fread(buffer, 1, sizeof buffer, err)) > 0;) result.err.append(buffer, n);
+  if (err) fclose(err);
+  return result;
+}
+
+}  // namespace
+
+// A run nobody keeps is not written to a file and read back for its table:
+// the table (and what the runner says) is the same, byte for byte, as that
+// of the run kept in a file, for every sample and a chain of stocks, with
+// every saving interval, integration method and place the table goes to.
+TEST_F(DelvosimRunTest, AScratchRunPrintsTheTableOfTheRunFileItWouldHaveWritten) {
+  std::vector<std::string> models;
+  const std::string samples = engine_folder() + "samples";
+  if (fs::exists(samples))
+    for (const auto& entry : fs::directory_iterator(samples))
+      if (entry.path().extension() == ".qmf") models.push_back(entry.path().string());
+  std::sort(models.begin(), models.end());
+  std::string chain;
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i), in = i ? "Flow " + std::to_string(i - 1) : "Source Flow";
+    chain += "Stock " + n + " = INTEG(" + in + " - Flow " + n + ", " + std::to_string(1 + i % 7) + ") ~ Units ~ |\n" +
+             "Flow " + n + " = Stock " + n + " / Delay " + n + " * (1 + 0.1 * Pressure " + n + ") ~ Units/Month ~ |\n" +
+             "Pressure " + n + " = Stock " + n + " / (1 + Stock " + n + ") - 0.5 ~ Dmnl ~ |\n" + "Delay " + n +
+             " = " + std::to_string(2 + i % 5) + " ~ Month ~ |\n";
+  }
+  chain += "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~ Units/Month ~ |\n"
+           "FINAL TIME = 1 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 0.1 ~~|\nTIME STEP = 0.125 ~~|\n";
+  models.push_back(write_model(chain, "chain"));
+  // Each option to standard output; the table also to a file and to a
+  // named stream.
+  const std::string table = folder.file("table.txt");
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"--method", "RK4"}, {"--method", "Difference"}, {"--set", "SAVEPER=0"}, {"--set", "SAVEPER=0.5"},
+      {"--set", "TIME STEP=0.0625"}, {"--set", "FINAL TIME=0"}, {"--out", table}, {"--out", "/dev/stdout"}};
+  for (const std::string& model : models) {
+    // Every model as it is; those of a chain of stocks and of data
+    // variables with every option.
+    const bool every = model.find("chain") != std::string::npos || model.find("data_import") != std::string::npos;
+    for (const auto& option : cases) {
+      if (!every && !option.empty()) continue;
+      std::vector<std::string> arguments{model};
+      arguments.insert(arguments.end(), option.begin(), option.end());
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      const bool to_file = !option.empty() && option[1] == table;
+      run_output scratch = run_capturing(arguments, temp.file("tmp"), folder.file("err.txt"));
+      if (to_file) scratch.out = folder.read("table.txt");
+      arguments.insert(arguments.end(), {"--run", folder.file("kept")});
+      run_output kept = run_capturing(arguments, temp.file("tmp"), folder.file("err.txt"));
+      if (to_file) kept.out = folder.read("table.txt");
+      EXPECT_TRUE(fs::exists(folder.file("kept.qdf")) || kept.status != 0);
+      EXPECT_EQ(scratch.status, kept.status);
+      EXPECT_EQ(scratch.out, kept.out);
+      EXPECT_EQ(scratch.err, kept.err);
+      EXPECT_TRUE(!scratch.out.empty() || scratch.status != 0);
+      fs::remove(folder.file("kept.qdf"));
+      EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
+    }
+  }
+}

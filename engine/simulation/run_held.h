@@ -1,0 +1,39 @@
+#pragma once
+// A run whose file nobody keeps (a host's scratch run, printed as a table
+// and thrown away): it stays in memory, as its file would have given it
+// back, instead of being written and read again. Writing the model part and
+// the series, reading them back and the memory both touch cost a short run
+// more than the run itself.
+#include <cstdint>
+#include <vector>
+
+#include "engine/foundation/model_db.h"
+
+struct run_store_t;
+
+// The next run file written is held instead, when it is that of `run_name`
+// (resolved as run names are) and of a plain run (no save list, no stepped
+// or minimal-memory file, no sensitivity block); a run of any other name or
+// kind writes its file as before, and the request goes with it. An empty
+// name asks nothing.
+void hold_run_named(const char* run_name);
+// Called where the run file `path` would be written from `store` and the
+// live values: true when the run is held instead (the displayed runs learn
+// its times from it), false when the file is to be written.
+bool hold_run_instead_of_file(const char* path, const run_store_t* store);
+// Whether `path` (as run_file_path gives it) is the held run.
+bool run_is_held(const char* path);
+// Lets the held run go.
+void drop_held_run();
+
+// What a reader of the held run sees, as the loaded-run readers give it
+// from its file: the model it ran, the header's larger count of saved and
+// data times, the series of one slot or of many (loaded_runs.h).
+model_db held_run_model();
+int held_run_time_count();
+int read_held_slot_series(int32_t slot, float* destination, int32_t capacity);
+int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got);
+// Time's saved values as the file's time axis gives them, and the single
+// values as the file's model part keeps them (one per slot); false when no
+// run is held.
+bool held_run_axis(std::vector<float>* saved, const std::vector<float>** singles);

@@ -1,0 +1,178 @@
+// A run a host throws away after its table is held in memory instead of
+// written: its table and the displayed runs' times are those its file gives,
+// byte for byte, and no file is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_control.h"
+#include "engine/simulation/run_held.h"
+#include "engine/simulation/run_looks.h"
+#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/model_builder/model_builder.h"
+#include "tests/support/platform_scope.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The control section with the given saving interval and length.
+std::string controls(const std::string& final_time, const std::string& saveper, const std::string& step) {
+  return "FINAL TIME = " + final_time + " ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\nSAVEPER = " + saveper +
+         " ~ Month ~ |\nTIME STEP = " + step + " ~ Month ~ |\n";
+}
+
+class RunHeldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_engine_fresh(&instance);
+    if (HasFatalFailure()) return;
+    clear_displayed_runs();
+  }
+  void TearDown() override {
+    hold_run_named("");
+    clear_displayed_runs();
+    stop_engine();
+  }
+  std::string write_model(const std::string& text, const std::string& name) {
+    std::string path = folder.file(name + ".qmf");
+    std::string error;
+    EXPECT_TRUE(model_builder::write_model_from_text(text, name + ".mdl", path, "", &error, {true})) << error;
+    return path;
+  }
+  int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
+  // The table as a host writes it, a piece at a time.
+  static std::string written_table(const char* run) {
+    std::string text;
+    auto append = [](void* context, const char* piece, size_t length) {
+      static_cast<std::string*>(context)->append(piece, length);
+      return true;
+    };
+    if (!write_run_table(run, append, &text)) return "(no table)";
+    return text;
+  }
+
+  delvo_test::scoped_registry registry;
+  delvo_test::temp_dir folder;
+  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
+  int instance = 0;
+};
+
+TEST_F(RunHeldTest, TheTableOfAHeldRunIsTheTableOfItsFile) {
+  const std::string chain =
+      "Stock 0 = INTEG(Source Flow - Flow 0, 1) ~ Units ~ |\n"
+      "Flow 0 = Stock 0 / Delay 0 * (1 + 0.1 * Pressure 0) ~ Units/Month ~ |\n"
+      "Pressure 0 = Stock 0 / (1 + Stock 0) - 0.5 ~ Dmnl ~ |\n"
+      "Delay 0 = 2 ~ Month ~ |\n"
+      "Stock 1 = INTEG(Flow 0 - Flow 1, 2) ~ Units ~ |\n"
+      "Flow 1 = Stock 1 / Delay 1 * (1 + 0.1 * Pressure 1) ~ Units/Month ~ |\n"
+      "Pressure 1 = Stock 1 / (1 + Stock 1) - 0.5 ~ Dmnl ~ |\n"
+      "Delay 1 = 3 ~ Month ~ |\n"
+      "Source Flow = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~ Units/Month ~ |\n";
+  // Values that start at 0, hold still for a while and then move (their
+  // records have gaps), a value that is 0 all along, subscripts and a
+  // column of constants.
+  const std::string steps =
+      "region : north, south, east ~~|\n"
+      "Late[north] = STEP(1 + Time, 2) ~ Unit ~ |\n"
+      "Late[south] = STEP(5, 0.5) ~ Unit ~ |\n"
+      "Late[east] = 0 ~ Unit ~ |\n"
+      "Once = PULSE(1, 1) * Time ~ Unit ~ |\n"
+      "Level[region] = INTEG(Late[region], 0) ~ Unit ~ |\n"
+      "Weights[region] = 1.5, -2.25, 1e+20 ~ Unit ~ |\n"
+      "Tiny = 1e-07 * Time - 3e-08 ~ Unit ~ |\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* method;  // SIMULATE>INTEGTYPE digit
+  } cases[] = {
+      {"a chain saved at every step", chain + controls("2", "TIME STEP", "0.125"), "0"},
+      {"a chain saved between steps", chain + controls("1", "0.1", "0.125"), "0"},
+      {"one saved step", chain + controls("1", "FINAL TIME", "0.125"), "0"},
+      {"the first time only", chain + controls("1", "5", "0.125"), "0"},
+      {"nothing saved", chain + controls("1", "0", "0.125"), "0"},
+      {"no time at all", chain + controls("0", "1", "0.125"), "0"},
+      {"steps and gaps", steps + controls("4", "0.25", "0.25"), "0"},
+      {"steps and gaps by RK4", steps + controls("4", "0.5", "0.125"), "5"},
+      {"steps and gaps by RK4 Auto", steps + controls("4", "0.5", "0.125"), "1"},
+      {"steps and gaps as differences", steps + controls("4", "1", "1"), "2"},
+      {"a long run", steps + controls("3000", "1", "1"), "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(c.text, "model")), 1);
+    ASSERT_EQ(send(std::string("SIMULATE>INTEGTYPE|") + c.method), 1);
+    // The run written and read back.
+    ASSERT_EQ(send("SIMULATE>RUNNAME|kept"), 1);
+    ASSERT_EQ(send("MENU>RUN"), 1);
+    ASSERT_TRUE(std::filesystem::exists(folder.file("kept.qdf")));
+    const std::string from_file = written_table("kept");
+    const displayed_run_times file_times = displayed_run_times_of("kept.qdf");
+    // The same run held: no file, the same table and times.
+    clear_displayed_runs();
+    hold_run_named("scratch");
+    ASSERT_EQ(send("SIMULATE>RUNNAME|scratch"), 1);
+    ASSERT_EQ(send("MENU>RUN"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("scratch.qdf")));
+    EXPECT_EQ(written_table("scratch"), from_file);
+    EXPECT_EQ(run_table_text("scratch"), from_file);
+    EXPECT_EQ(take_run_table_text("scratch"), from_file);
+    const displayed_run_times held_times = displayed_run_times_of("scratch.qdf");
+    EXPECT_EQ(held_times.first_saved, file_times.first_saved);
+    EXPECT_EQ(held_times.start, file_times.start);
+    EXPECT_EQ(held_times.last_saved, file_times.last_saved);
+    EXPECT_EQ(held_times.end, file_times.end);
+    EXPECT_EQ(held_times.interval, file_times.interval);
+    EXPECT_EQ(displayed_runs().size(), 1u);
+    clear_displayed_runs();
+    std::filesystem::remove(folder.file("kept.qdf"));
+  }
+}
+
+// Only the next run is held, and only under the name asked for; a run
+// after it writes its file again, and the held run goes with its model.
+TEST_F(RunHeldTest, OnlyTheNextRunOfTheNameIsHeld) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("Stock = INTEG(1, 0) ~ Unit ~ |\n" + controls("2", "1", "1"), "model")),
+            1);
+  // A run of another name is written, and the request goes with it.
+  hold_run_named("scratch");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|other"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.file("other.qdf")));
+  ASSERT_EQ(send("SIMULATE>RUNNAME|scratch"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.file("scratch.qdf")));
+  std::filesystem::remove(folder.file("scratch.qdf"));
+
+  hold_run_named("scratch");
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("scratch.qdf")));
+  const std::string held = written_table("scratch");
+  EXPECT_EQ(held, "Time\tFINAL TIME\tINITIAL TIME\tSAVEPER\tStock\tTIME STEP\n0\t2\t0\t1\t0\t1\n1\t2\t0\t1\t1\t1\n2\t2\t0\t1\t2\t1\n");
+  // The next run under that name is written: nothing asked to hold it.
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.file("scratch.qdf")));
+  EXPECT_EQ(written_table("scratch"), held);
+
+  // A file of the held run's name left on disk is another run, read with
+  // the model it carries, never lent the held run's.
+  ASSERT_EQ(send("SIMULATE>SETVAL|FINAL TIME=1"), 1);
+  hold_run_named("scratch");
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  bool lent = true;
+  const int run = open_run_file_for_look("scratch", &lent);
+  ASSERT_GE(run, 0);
+  EXPECT_FALSE(lent);
+  close_loaded_run(run);
+  EXPECT_EQ(written_table("scratch"), "Time\tFINAL TIME\tINITIAL TIME\tSAVEPER\tStock\tTIME STEP\n0\t1\t0\t1\t0\t1\n1\t1\t0\t1\t1\t1\n");
+
+  // A held run goes when its model does: its name then reads no run.
+  std::filesystem::remove(folder.file("scratch.qdf"));
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model("Other = 1 ~ Unit ~ |\n" + controls("2", "1", "1"), "next")), 1);
+  EXPECT_EQ(written_table("scratch"), "(no table)");
+}
+
+}  // namespace
