@@ -702,7 +702,12 @@ struct block_steps {
     of[OP_END].test = TEST_END;
   }
 };
-const block_steps steps_in_block;
+// Made at the first check, not when the library loads: a run of kept code
+// (its record and proof taken) never verifies a block.
+const block_steps& steps_in_block() {
+  static const block_steps steps;
+  return steps;
+}
 
 // The usual block, checked without setting up the walk: a header whose
 // counts are sound and a body that the straight loop takes whole from its
@@ -721,7 +726,7 @@ bool usual_block(const run_arena& arena, uint32_t start, int* max_depth) {
   if (loops > CODE_MAX_LOOPS || uint64_t(start) + loops + 1 >= size) return false;
   for (uint32_t i = 0; i < loops; ++i)
     if (w[start + 1 + i] == 0 || w[start + 1 + i] > uint32_t(INT32_MAX)) return false;
-  const block_step* steps = steps_in_block.of;
+  const block_step* steps = steps_in_block().of;
   // Inside the arena (the header's test), and every step below goes only to
   // a position before its end.
   uint64_t pos = start + 1 + loops;
