@@ -28,6 +28,7 @@
 //   family    who computes it: the interpreter itself, the lookup or time
 //             built-ins, or a service bound by the run (run_arena.h)
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #define DELVO_OPCODES(X)                                                                          \
@@ -222,22 +223,43 @@ enum opcode : uint8_t {
 #undef DELVO_OPCODE_ENUM
 };
 
+// The texts of the table sit in one block of characters that each row gives
+// by offset: the table holds no address, so it stays in the library's
+// read-only pages instead of being relocated (900 addresses) and copied into
+// the process at every load. Offset 0 stands for no text.
+constexpr size_t opcode_text_bytes() {
+  size_t n = 1;
+#define DELVO_OPCODE_BYTES(code, op_name, ops, args, init_args, result, where, family, meaning) \
+  n += sizeof(#op_name) + sizeof(ops) + sizeof(args) + sizeof(init_args) + sizeof(result) + sizeof(meaning);
+  DELVO_OPCODES(DELVO_OPCODE_BYTES)
+#undef DELVO_OPCODE_BYTES
+  return n;
+}
+static_assert(opcode_text_bytes() <= UINT16_MAX, "the opcode texts outgrow their offsets");
+extern const std::array<char, opcode_text_bytes()> opcode_texts;
+
+// A text of the table, read as the C string it stands for (null for none).
+struct opcode_text {
+  uint16_t at = 0;
+  operator const char*() const { return at ? opcode_texts.data() + at : nullptr; }
+};
+
 struct opcode_info {
-  const char* name;     // null for an invalid opcode
-  const char* operands; // operand letters, one per word (V: a nested vector block)
-  const char* args;
-  const char* init_args;
-  const char* result;
+  opcode_text name;     // null for an invalid opcode
+  opcode_text operands; // operand letters, one per word (V: a nested vector block)
+  opcode_text args;
+  opcode_text init_args;
+  opcode_text result;
   opcode_where where;
   opcode_family family;
   uint8_t operand_count; // words after the opcode; a nested vector block counts 0
-  const char* meaning;
+  opcode_text meaning;
 };
 
 // Indexed by opcode word 0..255; entries of invalid opcodes have a null name.
 extern const std::array<opcode_info, 256> opcode_table;
 
-inline bool opcode_valid(uint32_t word) { return word < 256 && opcode_table[word].name; }
+inline bool opcode_valid(uint32_t word) { return word < 256 && opcode_table[word].name.at; }
 // The name for dumps and messages; "?" for an invalid opcode.
 const char* opcode_name(uint32_t word);
 // The opcode of a name (exact, upper case), or -1.

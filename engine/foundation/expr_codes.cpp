@@ -3,22 +3,43 @@
 
 namespace {
 
+// Texts and names sit in one block of characters that each row gives by
+// offset: the tables hold no address, so they stay in the library's
+// read-only pages instead of being relocated (510 addresses) and copied into
+// the process at every load.
+constexpr size_t text_bytes() {
+  size_t n = 1;  // offset 0: the empty text
+#define EXPR_NODE_BYTES(nm, code, tx, c, tk) n += sizeof(tx) + sizeof(#nm);
+  EXPR_NODE_CODES(EXPR_NODE_BYTES)
+#undef EXPR_NODE_BYTES
+  return n;
+}
+
 struct code_info {
-  const char* text = "";
-  const char* name = "";
+  uint16_t text = 0;
+  uint16_t name = 0;
   node_class cls = NODE_UNUSED;
   token_form token = TOKEN_PLAIN;
 };
 
 struct code_tables {
+  char texts[text_bytes()] = {};
   code_info info[NODE_CODE_TABLE_SIZE];
   constexpr code_tables() {
-#define EXPR_NODE_FILL(nm, code, tx, c, tk) info[code] = code_info{tx, #nm, c, tk};
+    size_t at = 1;
+    auto put = [&](const char* text) {
+      const auto start = static_cast<uint16_t>(at);
+      while (*text) texts[at++] = *text++;
+      texts[at++] = 0;
+      return start;
+    };
+#define EXPR_NODE_FILL(nm, code, tx, c, tk) info[code] = code_info{put(tx), put(#nm), c, tk};
     EXPR_NODE_CODES(EXPR_NODE_FILL)
 #undef EXPR_NODE_FILL
   }
 };
 
+static_assert(text_bytes() <= UINT16_MAX, "the node texts outgrow their offsets");
 constexpr code_tables tables;
 
 // Each code is listed once; a repeated code would silently replace the first.
@@ -45,7 +66,7 @@ EXPR_NODE_CODES(EXPR_NODE_CHECK)
 }  // namespace
 
 const char* node_code_text(uint32_t code) {
-  return code < NODE_CODE_TABLE_SIZE ? tables.info[code].text : "";
+  return code < NODE_CODE_TABLE_SIZE ? tables.texts + tables.info[code].text : "";
 }
 
 node_class node_code_class(uint32_t code) {
@@ -57,5 +78,5 @@ token_form node_token_form(uint32_t code) {
 }
 
 const char* node_code_name(uint32_t code) {
-  return code < NODE_CODE_TABLE_SIZE ? tables.info[code].name : "";
+  return code < NODE_CODE_TABLE_SIZE ? tables.texts + tables.info[code].name : "";
 }
