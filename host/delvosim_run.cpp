@@ -339,6 +339,25 @@ sigset_t stopping_signals() {
   return set;
 }
 
+// Removes the files of the temporary folder in one pass over its entries,
+// with async-signal-safe calls only (the signal handler's too).
+void remove_files_of(const char* path) {
+  int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  char entries[4096];
+  ssize_t n;
+  while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
+        continue;
+      unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  close(folder);
+}
+
 // Empties and removes the temporary folder with async-signal-safe calls
 // only (it holds files, no folders), then dies of the signal as it would
 // have without the handler.
@@ -397,8 +416,13 @@ class temporary_folder {
     sigset_t blocked = stopping_signals(), old;
     sigprocmask(SIG_BLOCK, &blocked, &old);
     folder_to_remove[0] = '\0';
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    // An empty folder goes at once, one with files once they are gone; what
+    // is left then (a folder in it) the long way.
+    if (!path_.empty() && rmdir(path_.c_str()) != 0) {
+      remove_files_of(path_.c_str());
+      std::error_code ignored;
+      if (rmdir(path_.c_str()) != 0) std::filesystem::remove_all(path_, ignored);
+    }
     sigprocmask(SIG_SETMASK, &old, nullptr);
   }
   temporary_folder(const temporary_folder&) = delete;

@@ -102,6 +102,29 @@ TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
   EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
 }
 
+// However the program ends, its temporary folder goes with it: with the
+// run file in it, or empty after a failure.
+TEST_F(DelvosimRunTest, ARunThatEndsLeavesNoTemporaryFolder) {
+  std::string model = write_model(
+      "stock = INTEG(1, 0.5) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\n"
+      "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "short");
+  struct end_case {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {{model}, 0},
+      {{model, "--out", folder.file("table.txt")}, 0},
+      {{model, "--set", "nothing=1"}, 1},
+  };
+  for (const end_case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    int status = wait_for(start(c.arguments));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+    EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
+  }
+}
+
 TEST_F(DelvosimRunTest, ARunStoppedBySignalLeavesNoTemporaryFolder) {
   std::string model = write_model(
       "stock = INTEG(1, 0) ~~|\nFINAL TIME = 1e+07 ~~|\nINITIAL TIME = 0 ~~|\n"
