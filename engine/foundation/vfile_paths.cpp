@@ -127,9 +127,9 @@ char* scratch_copy(const std::string& text) { return scratch_strdup(text.c_str()
 
 std::string existing_disk_file(const std::string& canonical) {
   if (canonical.empty()) return {};
-  std::string native = plat_native_path(canonical);
   struct stat st;
-  if (native.empty() || stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+  std::string native = plat_existing_path(canonical, &st);
+  if (native.empty() || S_ISDIR(st.st_mode)) return {};
   return native;
 }
 

@@ -267,12 +267,19 @@ int plat_open_regular(std::string_view path, int flags, int mode) {
   return fd;
 }
 
+std::string plat_existing_path(std::string_view path, struct stat* st) {
+  // The one look of a path written as it exists is what stat says of it.
+  std::string native = resolve(path, resolve_mode::existing, st);
+  if (native.empty()) return {};
+  if (st->st_mode == 0 && stat(native.c_str(), st) != 0) return {};
+  return native;
+}
+
 bool plat_file_exists(std::string_view path) { return !plat_native_path(path).empty(); }
 
 bool plat_is_directory(std::string_view path) {
-  std::string native = plat_native_path(path);
   struct stat st;
-  return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !plat_existing_path(path, &st).empty() && S_ISDIR(st.st_mode);
 }
 
 bool plat_create_directory(std::string_view path) {

@@ -3,6 +3,8 @@
 // carry a drive letter ("C:\x" is "/x"), and each component is matched without
 // regard to case when the exact name does not exist. Relative paths resolve
 // against the layer's own current folder, never the process's.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ std::string plat_native_path(std::string_view path, bool for_create = false);
 // `found`, when given, says whether every component was found: the result
 // is then what plat_native_path gives, which need not be looked up again.
 std::string plat_full_path(std::string_view path, bool* found = nullptr);
+
+// plat_native_path of a file or folder that is there, with what stat(2)
+// says of it (links followed) in `st`; empty when there is nothing there.
+// A path written as it exists takes one look for both.
+std::string plat_existing_path(std::string_view path, struct stat* st);
 
 // A native path with its symbolic links and dot segments resolved; empty
 // when it does not exist. Trust decisions compare these forms only.

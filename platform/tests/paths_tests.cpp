@@ -172,7 +172,17 @@ TEST(Paths, MissingLastPartBehindExistingFolders) {
     bool whole = false;
     EXPECT_EQ(plat_full_path(c.path, &whole), c.full);
     EXPECT_EQ(whole, !c.existing.empty());
+    // What is there, with what a look at it saw: a link to nothing is not.
+    struct stat seen, st;
+    const bool there = !c.existing.empty() && stat(c.existing.c_str(), &st) == 0;
+    EXPECT_EQ(plat_existing_path(c.path, &seen), there ? c.existing : "");
+    if (there) {
+      EXPECT_EQ(seen.st_ino, st.st_ino);
+    }
   }
+  struct stat seen;
+  EXPECT_EQ(plat_existing_path(t.file("runs"), &seen), t.file("Runs"));
+  EXPECT_TRUE(S_ISDIR(seen.st_mode));
 }
 
 TEST(Paths, SeveralMatchesPickTheFirstInByteOrder) {
