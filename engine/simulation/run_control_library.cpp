@@ -39,10 +39,10 @@ std::string folder_of(const std::string& path) {
 std::string library_file(const std::string& name) {
   std::string folder = folder_of(plat_full_path(current_model_file()));
   std::string stem = name.substr(0, name.rfind('.'));
-  for (const std::string& candidate : {folder + "/lib" + stem + ".so", folder + "/" + name}) {
-    std::string native = plat_native_path(candidate);
+  // Both names in one look through the folder when neither is there as
+  // written (the usual case: no library at all).
+  for (const std::string& native : plat_native_paths_in(folder.empty() ? "/" : folder, {"lib" + stem + ".so", name}))
     if (!native.empty() && plat_file_exists(native) && !plat_is_directory(native)) return native;
-  }
   return {};
 }
 

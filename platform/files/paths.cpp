@@ -267,6 +267,52 @@ int plat_open_regular(std::string_view path, int flags, int mode) {
   return fd;
 }
 
+std::vector<std::string> plat_native_paths_in(std::string_view folder, const std::vector<std::string>& names) {
+  std::vector<std::string> found(names.size());
+  const std::string base = plat_native_path(folder);
+  if (base.empty()) {
+    // No such folder: each name as plat_native_path takes it ("..").
+    for (size_t i = 0; i < names.size(); ++i) found[i] = plat_native_path(std::string(folder) + "/" + names[i]);
+    return found;
+  }
+  const std::string prefix = base == "/" ? base : base + "/";
+  std::vector<size_t> missing;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string candidate = prefix + name;
+    struct stat st;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+        candidate.size() >= PATH_MAX)
+      found[i] = plat_native_path(candidate);
+    else if (lstat(candidate.c_str(), &st) == 0)
+      found[i] = candidate;
+    else if (errno == ENOENT)
+      missing.push_back(i);
+    else
+      found[i] = plat_native_path(candidate);  // the walk decides
+  }
+  if (missing.empty()) return found;
+  // The names not there as written, in another case: one pass over the
+  // folder for all of them, the first match in byte order for each.
+  std::vector<std::string> wanted;
+  for (size_t i : missing) wanted.push_back(plat_fold_utf8(names[i]));
+  std::vector<std::string> best(missing.size());
+  if (DIR* dir = opendir(base.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string_view entry_name(entry->d_name);
+      if (entry_name == "." || entry_name == "..") continue;
+      std::string folded = plat_fold_utf8(entry_name);
+      for (size_t k = 0; k < missing.size(); ++k)
+        if (folded == wanted[k] && (best[k].empty() || entry_name < std::string_view(best[k])))
+          best[k].assign(entry_name);
+    }
+    closedir(dir);
+  }
+  for (size_t k = 0; k < missing.size(); ++k)
+    if (!best[k].empty()) found[missing[k]] = prefix + best[k];
+  return found;
+}
+
 std::string plat_existing_path(std::string_view path, struct stat* st) {
   // The one look of a path written as it exists is what stat says of it.
   std::string native = resolve(path, resolve_mode::existing, st);

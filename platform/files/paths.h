@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The native path for `path`. With `for_create` the last component need not
 // exist (it is written as given when no case-insensitive match exists).
@@ -30,6 +31,11 @@ std::string plat_native_path(std::string_view path, bool for_create = false);
 // `found`, when given, says whether every component was found: the result
 // is then what plat_native_path gives, which need not be looked up again.
 std::string plat_full_path(std::string_view path, bool* found = nullptr);
+
+// plat_native_path of each name (a plain file name) in `folder`, empty for
+// one that is not there: the folder's entries are read once for all the
+// names not there as written.
+std::vector<std::string> plat_native_paths_in(std::string_view folder, const std::vector<std::string>& names);
 
 // plat_native_path of a file or folder that is there, with what stat(2)
 // says of it (links followed) in `st`; empty when there is nothing there.

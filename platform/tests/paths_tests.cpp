@@ -185,6 +185,26 @@ TEST(Paths, MissingLastPartBehindExistingFolders) {
   EXPECT_TRUE(S_ISDIR(seen.st_mode));
 }
 
+// Several names in one folder are found as each alone is.
+TEST(Paths, SeveralNamesInOneFolder) {
+  temp_dir t;
+  ASSERT_EQ(mkdir(t.file("Models").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(t.file("Models/sub").c_str(), 0755), 0);
+  for (const char* name : {"libmodel_sim.so", "Model_SIM.dll", "model_sim.DLL", "sub/inner.txt"})
+    t.write(std::string("Models/") + name, "x");
+  ASSERT_EQ(symlink(t.file("nowhere").c_str(), t.file("Models/dangling").c_str()), 0);
+  const std::vector<std::string> names{"libmodel_sim.so", "LIBMODEL_SIM.SO", "model_sim.dll", "missing.so",
+                                       "DANGLING",        "sub/INNER.TXT",   "",              ".."};
+  for (const std::string& folder : {t.file("Models"), t.file("MODELS/"), t.file("Missing")}) {
+    SCOPED_TRACE(folder);
+    const std::vector<std::string> found = plat_native_paths_in(folder, names);
+    ASSERT_EQ(found.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(found[i], plat_native_path(folder + "/" + names[i])) << names[i];
+  }
+  EXPECT_EQ(plat_native_paths_in(t.file("models"), {"model_sim.dll"})[0], t.file("Models/Model_SIM.dll"));
+}
+
 TEST(Paths, SeveralMatchesPickTheFirstInByteOrder) {
   temp_dir t;
   t.write("a.txt", "lower");
