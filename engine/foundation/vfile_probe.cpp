@@ -105,6 +105,25 @@ int prepare_file_for_write(const char* path, int ask) {
   return removed && vfile_exists(canonical.c_str(), 0) == VF_ABSENT ? 1 : 0;
 }
 
+namespace {
+
+// ensure_file_writable of a file that is not one of the layer's own, with
+// its native path as plat_native_path finds it for making (`target`) and
+// the file there, if any (`native`).
+int ensure_disk_file_writable(const std::string& canonical, const std::string& target, const std::string& native) {
+  if (!native.empty() && is_read_only(native)) {
+    if (!ask_yes_no(message_text(MSG_READ_ONLY))) return 0;
+    if (!may_replace_disk_file(native, 0)) return 0;
+  }
+  close_loaded_run_of(canonical);
+  // Probing never deletes: the file it probed stays until its replacement is
+  // complete (the first form removed it here, so every run start deleted the
+  // previous run file before the new run existed).
+  return probe_disk_write(target, native) ? 1 : 0;
+}
+
+}  // namespace
+
 int ensure_file_writable(const char* path) {
   wait_for_background_write();
   if (!path) return 0;
@@ -118,25 +137,30 @@ int ensure_file_writable(const char* path) {
   }
   // One look finds the file, in whatever case, or where it would be made.
   const std::string target = plat_native_path(canonical, true);
-  std::string native = existing_at(target);
-  if (!native.empty() && is_read_only(native)) {
-    if (!ask_yes_no(message_text(MSG_READ_ONLY))) return 0;
-    if (!may_replace_disk_file(native, 0)) return 0;
-  }
-  close_loaded_run_of(canonical);
-  // Probing never deletes: the file it probed stays until its replacement is
-  // complete (the first form removed it here, so every run start deleted the
-  // previous run file before the new run existed).
-  return probe_disk_write(target, native) ? 1 : 0;
+  return ensure_disk_file_writable(canonical, target, existing_at(target));
 }
 
 int choose_writable_run_file(std::string& name, int quiet) {
   wait_for_background_write();
   name = with_run_extension(name);
-  int exists = vfile_exists(name.c_str(), 0);
+  const std::string canonical = canonical_string(nullptr, name.c_str());
+  bool listed = false;
+  directory_find(canonical.c_str(), &listed);
+  int exists;
+  std::string target, native;
+  if (listed) {
+    exists = vfile_exists(name.c_str(), 0);
+  } else {
+    // Not one of the layer's own files: one look at the disk says whether
+    // it is there and where the probe goes, where the check for it and the
+    // probe each looked it up.
+    target = plat_native_path(canonical, true);
+    native = existing_at(target);
+    exists = native.empty() ? VF_ABSENT : VF_ON_DISK;
+  }
   if (exists == VF_IN_MEMORY) return 0;
   if (exists == VF_ABSENT) {
-    if (ensure_file_writable(name.c_str())) return 0;
+    if (listed ? ensure_file_writable(name.c_str()) : ensure_disk_file_writable(canonical, target, native)) return 0;
   } else {
     bool replace = true;
     if (exists != VF_IN_CONTAINER && quiet == 0 && asks_before_replacing_run_file()) {

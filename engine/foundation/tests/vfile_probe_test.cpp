@@ -211,6 +211,26 @@ TEST_F(VfileProbeTest, AnExistingRunFileIsKeptUntilTheNewRunReplacesIt) {
   EXPECT_EQ(dir.read("base.qdf"), "new run");
 }
 
+// A run file there under another case is the one the run replaces: asked
+// about, and left as it is until then; one in a folder that is not there
+// is not writable.
+TEST_F(VfileProbeTest, AnExistingRunFileInAnotherCaseIsAskedAbout) {
+  fake_services::install();
+  dir.write("Earlier.QDF", "previous run");
+  answer(1);
+  std::string name = "earlier";
+  EXPECT_EQ(choose_writable_run_file(name, 0), 1);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], message_text(565));
+  EXPECT_EQ(dir.read("Earlier.QDF"), "previous run");
+  struct stat st;
+  EXPECT_NE(lstat(path("earlier.qdf").c_str(), &st), 0) << "the probe leaves no file of its own";
+
+  std::string nowhere = path("missing/run");
+  EXPECT_EQ(choose_writable_run_file(nowhere, 0), -1) << "no other name chosen";
+  EXPECT_EQ(fake_services::dialog_titles.size(), 1u);
+}
+
 TEST_F(VfileProbeTest, QuietOrTheSettingOffReplacesWithoutAsking) {
   fake_services::install();
   dir.write("base.qdf", "previous run");
