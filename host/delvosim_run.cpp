@@ -266,9 +266,10 @@ class engine_library {
     allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
     scratch_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_scratch_run"));
   }
-  ~engine_library() {
-    if (module_) plat_free_library(module_);
-  }
+  // The library stays loaded until the process ends: unloading it just
+  // before the exit only unmapped it and ran its statics' ends early (its
+  // own shutdown does not run at an unload either), which the exit does.
+  ~engine_library() = default;
   engine_library(const engine_library&) = delete;
   engine_library& operator=(const engine_library&) = delete;
 
