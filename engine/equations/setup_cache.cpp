@@ -119,7 +119,9 @@ bool folder_key(const std::string& folder, hash_key* key) {
     *key = known_key;
     return true;
   }
-  if (!plat_make_folders(folder, 0700) || !folder_is_ours(folder)) return false;
+  // A folder of ours that is there already (every load after the first)
+  // needs no making: one look.
+  if (!folder_is_ours(folder) && (!plat_make_folders(folder, 0700) || !folder_is_ours(folder))) return false;
   const std::string path = folder + "key";
   bool read = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
