@@ -69,7 +69,10 @@ void split_into(std::string_view text, std::vector<std::string>& parts) {
 // written as it exists saw (st_mode 0 when the path took the long way).
 // `whole`, when given, says whether every part was found (the lenient form
 // is then what the existing form would be).
-std::string resolve(std::string_view path, resolve_mode mode, struct stat* found = nullptr, bool* whole = nullptr) {
+// `missing`: the path as written was just found not to be there (an open
+// failed with ENOENT), so its one look is not taken again.
+std::string resolve(std::string_view path, resolve_mode mode, struct stat* found = nullptr, bool* whole = nullptr,
+                    bool missing = false) {
   if (whole) *whole = false;
   if (found) found->st_mode = 0;
   if (path.empty()) {
@@ -102,7 +105,9 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
     std::string exact(view);
     while (exact.size() > 1 && exact.back() == '/') exact.pop_back();
     struct stat st;
-    if (stat(exact.c_str(), &st) == 0) {
+    if (missing) {
+      errno = ENOENT;
+    } else if (stat(exact.c_str(), &st) == 0) {
       if (found) *found = st;
       if (whole) *whole = true;
       return exact;
@@ -185,6 +190,14 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
   return out;
 }
 
+// A path with no "\\", "//", "." or ".." parts and no trailing "/": one the
+// walk would give back as it is when it exists.
+bool clean_absolute(std::string_view path) {
+  return path.find('\\') == std::string_view::npos && path.find("//") == std::string_view::npos &&
+         path.find("/./") == std::string_view::npos && path.find("/../") == std::string_view::npos &&
+         !path.ends_with("/.") && !path.ends_with("/..") && (path.size() == 1 || !path.ends_with("/"));
+}
+
 std::string last_written_component(std::string_view path) {
   size_t cut = path.find_last_of("/\\");
   std::string_view base = cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -245,6 +258,17 @@ FILE* plat_fopen(std::string_view path, const char* mode) {
 }
 
 int plat_open(std::string_view path, int flags, int mode) {
+  // An absolute path written as it exists opens as it is, without a look
+  // first; anything else (a new file, another case, a failure) resolves.
+  if (!(flags & O_CREAT) && !path.empty() && path[0] == '/' && path.size() < PATH_MAX && clean_absolute(path)) {
+    const std::string exact(path);
+    const int fd = open(exact.c_str(), flags, mode);
+    if (fd >= 0) return fd;
+    if (errno == ENOENT) {
+      std::string native = resolve(path, resolve_mode::existing, nullptr, nullptr, true);
+      return native.empty() ? -1 : open(native.c_str(), flags, mode);
+    }
+  }
   std::string native = plat_native_path(path, (flags & O_CREAT) != 0);
   if (native.empty()) return -1;
   return open(native.c_str(), flags, mode);

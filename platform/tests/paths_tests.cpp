@@ -312,6 +312,35 @@ TEST(Paths, RemoveAndRename) {
   EXPECT_FALSE(plat_is_directory(t.file("nothing")));
 }
 
+// Opening a file for reading opens what the path resolves to, however it
+// is written.
+TEST(Paths, OpenFindsWhatThePathResolvesTo) {
+  temp_dir t;
+  ASSERT_EQ(mkdir(t.file("Data").c_str(), 0755), 0);
+  t.write("Data/Table.txt", "table");
+  ASSERT_EQ(symlink(t.file("nowhere").c_str(), t.file("Data/dangling").c_str()), 0);
+  const std::string cases[] = {
+      t.file("Data/Table.txt"), t.file("DATA/table.TXT"), t.file("Data/Table.txt/"), windows_form(t.file("Data/Table.txt")),
+      t.file("Data//Table.txt"), t.file("Data/./Table.txt"), t.file("Data/../Data/table.txt"), t.file("Data/missing.txt"),
+      t.file("Data/dangling"),   t.file("Missing/Table.txt"),
+  };
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    const std::string native = plat_native_path(path);
+    errno = 0;
+    const int fd = plat_open(path, O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(fd >= 0, !native.empty() && native.find("Table") != std::string::npos);
+    if (fd >= 0) {
+      char text[8] = {};
+      EXPECT_EQ(read(fd, text, sizeof text - 1), 5);
+      EXPECT_STREQ(text, "table");
+      close(fd);
+    } else {
+      EXPECT_EQ(errno, ENOENT);
+    }
+  }
+}
+
 TEST(Paths, FopenModes) {
   temp_dir t;
   EXPECT_EQ(plat_fopen(t.file("missing.txt"), "r"), nullptr);
