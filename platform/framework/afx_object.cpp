@@ -14,8 +14,19 @@ namespace {
 
 struct class_registry {
   std::mutex lock;
+  // Every class registered, in order. Every library registers all its
+  // classes as it loads and most programs never look one up by name, so the
+  // index by name is made at the first look-up and kept from then on.
+  std::vector<const CRuntimeClass*> registered;
+  bool indexed = false;
   // Every class registered under a name, the latest last.
   std::unordered_map<std::string, std::vector<const CRuntimeClass*>> by_name;
+
+  void index() {
+    if (indexed) return;
+    for (const CRuntimeClass* cls : registered) by_name[cls->m_lpszClassName].push_back(cls);
+    indexed = true;
+  }
 };
 
 // Never destroyed: libraries unregister from static destructors, which may
@@ -51,6 +62,7 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* name) {
   if (!name) return nullptr;
   auto& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
+  r.index();
   const auto it = r.by_name.find(name);
   return it == r.by_name.end() || it->second.empty() ? nullptr : it->second.back();
 }
@@ -73,13 +85,17 @@ void AfxRegisterClass(const CRuntimeClass* cls) {
   if (!cls || !cls->m_lpszClassName) return;
   auto& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
-  r.by_name[cls->m_lpszClassName].push_back(cls);
+  r.registered.push_back(cls);
+  if (r.indexed) r.by_name[cls->m_lpszClassName].push_back(cls);
 }
 
 void AfxUnregisterClass(const CRuntimeClass* cls) {
   if (!cls || !cls->m_lpszClassName) return;
   auto& r = registry();
   std::lock_guard<std::mutex> hold(r.lock);
+  const auto in_order = std::find(r.registered.rbegin(), r.registered.rend(), cls);
+  if (in_order != r.registered.rend()) r.registered.erase(std::next(in_order).base());
+  if (!r.indexed) return;
   const auto it = r.by_name.find(cls->m_lpszClassName);
   if (it == r.by_name.end()) return;
   auto& list = it->second;
