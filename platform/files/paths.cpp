@@ -259,13 +259,15 @@ FILE* plat_fopen(std::string_view path, const char* mode) {
 
 int plat_open(std::string_view path, int flags, int mode) {
   // An absolute path written as it exists opens as it is, without a look
-  // first; anything else (a new file, another case, a failure) resolves.
-  if (!(flags & O_CREAT) && !path.empty() && path[0] == '/' && path.size() < PATH_MAX && clean_absolute(path)) {
+  // first (a file to be made only once it is found not there as written:
+  // another case of it may be); anything else resolves.
+  const bool create = (flags & O_CREAT) != 0;
+  if (!(flags & O_EXCL) && !path.empty() && path[0] == '/' && path.size() < PATH_MAX && clean_absolute(path)) {
     const std::string exact(path);
-    const int fd = open(exact.c_str(), flags, mode);
+    const int fd = open(exact.c_str(), flags & ~O_CREAT, mode);
     if (fd >= 0) return fd;
     if (errno == ENOENT) {
-      std::string native = resolve(path, resolve_mode::existing, nullptr, nullptr, true);
+      std::string native = resolve(path, create ? resolve_mode::create : resolve_mode::existing, nullptr, nullptr, true);
       return native.empty() ? -1 : open(native.c_str(), flags, mode);
     }
   }

@@ -339,6 +339,32 @@ TEST(Paths, OpenFindsWhatThePathResolvesTo) {
       EXPECT_EQ(errno, ENOENT);
     }
   }
+  // Made or opened for writing: the file there in another case, else a new
+  // one as written; never a second case of one.
+  struct write_case {
+    std::string path;
+    int flags;
+    std::string made;
+  } writes[] = {
+      {t.file("Data/TABLE.txt"), O_WRONLY | O_CREAT | O_APPEND, t.file("Data/Table.txt")},
+      {t.file("Data/Table.txt"), O_WRONLY | O_CREAT | O_APPEND, t.file("Data/Table.txt")},
+      {t.file("data/New.txt"), O_WRONLY | O_CREAT, t.file("Data/New.txt")},
+      {t.file("Data/new.TXT"), O_WRONLY | O_CREAT | O_TRUNC, t.file("Data/New.txt")},
+  };
+  for (const write_case& c : writes) {
+    SCOPED_TRACE(c.path);
+    const int fd = plat_open(c.path, c.flags | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "+", 1), 1);
+    close(fd);
+    struct stat st;
+    EXPECT_EQ(stat(c.made.c_str(), &st), 0);
+  }
+  EXPECT_EQ(t.read("Data/Table.txt"), "table++");
+  EXPECT_EQ(t.read("Data/New.txt"), "+");
+  std::vector<std::string> names;
+  for (const std::string& name : entries(t.file("Data"))) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"New.txt", "Table.txt", "dangling"}));
 }
 
 TEST(Paths, FopenModes) {
