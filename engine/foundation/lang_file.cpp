@@ -95,17 +95,22 @@ bool read_image(const std::string& path, lang_file_image* image, int* file) {
   uint64_t r = header_word(header, WORD_RESOURCES);
   uint64_t text = header_word(header, WORD_TEXT_SIZE);
   uint64_t total = LANG_HEADER_BYTES + 4 * (m + r) + LANG_TABLE_BYTES + text;
-  int64_t file_size = vfile_seek(slot, 0, 2);
-  if (file_size < 0 || total > static_cast<uint64_t>(file_size) || total > IMAGE_LIMIT) return fail();
-  if (vfile_seek(slot, LANG_HEADER_BYTES, 0) != LANG_HEADER_BYTES) return fail();
+  if (total > IMAGE_LIMIT) return fail();
 
   // The file is the engine's own, installed beside it: its image is mapped
   // from the file, so that only the pages a message or table is read from
   // are brought in, and from the system's cache of the file rather than
-  // copied into fresh memory. Where it cannot be mapped it is read.
+  // copied into fresh memory. Where it cannot be mapped it is read. The
+  // mapping takes only a file that holds the whole image; the reading asks
+  // the file's size itself.
   loaded.bytes = vfile_map_bytes(slot, total);
   loaded.mapped = loaded.bytes != nullptr;
-  if (!loaded.mapped) loaded.bytes = static_cast<uint8_t*>(mem_alloc_try(total));
+  if (!loaded.mapped) {
+    int64_t file_size = vfile_seek(slot, 0, 2);
+    if (file_size < 0 || total > static_cast<uint64_t>(file_size)) return fail();
+    if (vfile_seek(slot, LANG_HEADER_BYTES, 0) != LANG_HEADER_BYTES) return fail();
+    loaded.bytes = static_cast<uint8_t*>(mem_alloc_try(total));
+  }
   if (!loaded.bytes) return fail();
   loaded.size = static_cast<uint32_t>(total);
   loaded.message_count = static_cast<uint32_t>(m);
