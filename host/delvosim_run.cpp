@@ -340,23 +340,27 @@ sigset_t stopping_signals() {
   return set;
 }
 
-// Removes the files of the temporary folder in one pass over its entries,
-// with async-signal-safe calls only (the signal handler's too).
+// Removes the files of the temporary folder, with async-signal-safe calls
+// only (the signal handler's too): passes over its entries until one removes
+// nothing (a pass may miss an entry made while it reads).
 void remove_files_of(const char* path) {
   int folder = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  char entries[4096];
-  ssize_t n;
-  while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-      at += entry->d_reclen;
-      if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
-        continue;
-      unlinkat(folder, entry->d_name, 0);
+  for (bool removed = true; folder >= 0 && removed;) {
+    removed = false;
+    lseek(folder, 0, SEEK_SET);
+    char entries[4096];
+    ssize_t n;
+    while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        at += entry->d_reclen;
+        if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
+          continue;
+        if (unlinkat(folder, entry->d_name, 0) == 0) removed = true;
+      }
     }
   }
-  close(folder);
+  if (folder >= 0) close(folder);
 }
 
 // Empties and removes the temporary folder with async-signal-safe calls
@@ -364,23 +368,7 @@ void remove_files_of(const char* path) {
 // have without the handler.
 void remove_folder_and_die(int signal_number) {
   if (folder_to_remove[0]) {
-    int folder = open(folder_to_remove, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (bool removed = true; folder >= 0 && removed;) {
-      removed = false;
-      lseek(folder, 0, SEEK_SET);
-      char entries[4096];
-      ssize_t n;
-      while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
-        for (ssize_t at = 0; at < n;) {
-          const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-          at += entry->d_reclen;
-          if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
-            continue;
-          if (unlinkat(folder, entry->d_name, 0) == 0) removed = true;
-        }
-      }
-    }
-    if (folder >= 0) close(folder);
+    remove_files_of(folder_to_remove);
     rmdir(folder_to_remove);
   }
   struct sigaction fallback {};

@@ -15,30 +15,11 @@
 # listed: as before, the layer's own calls and the functions its tables name
 # are bound inside it (programs define none of its functions but as inline
 # copies).
-if(NOT READELF OR NOT OUTPUT OR NOT INPUTS)
-  message(FATAL_ERROR "READELF, OUTPUT and INPUTS are needed")
-endif()
-string(REPLACE "|" ";" INPUTS "${INPUTS}")
-execute_process(COMMAND ${READELF} -sW ${INPUTS} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "readelf failed on the platform's objects")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../tools/object_symbols.cmake)
 # Num: Value Size Type Bind Vis Ndx Name; defined (Ndx not UND), default
 # visibility, global, weak or unique.
-string(REGEX MATCHALL "[^\n]* (OBJECT|TLS) +(GLOBAL|WEAK|UNIQUE) +DEFAULT +[0-9]+ [^ \n]+\n" lines "${symbols}")
-set(names "")
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE ".* ([^ \n]+)\n$" "\\1" name "${line}")
-  if(NOT name MATCHES "^_ZT[VIS]")
-    list(APPEND names "${name}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES names)
-list(SORT names)
-list(LENGTH names count)
-if(count EQUAL 0)
-  message(FATAL_ERROR "no exported datum found in the platform's objects")
-endif()
+object_symbol_names(names "[^\n]* (OBJECT|TLS) +(GLOBAL|WEAK|UNIQUE) +DEFAULT +[0-9]+ [^ \n]+\n" "^_ZT[VIS]"
+                    "exported datum" "the platform's objects")
 set(text "/* Made by platform/data_names.cmake when the library is linked. */\n{\n")
 foreach(name IN LISTS names)
   string(APPEND text "  ${name};\n")
