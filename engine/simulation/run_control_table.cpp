@@ -271,30 +271,40 @@ bool write_table(const run_table_reader& run, table_output& out) {
   const size_t count = columns.count();
   const int32_t* row_counts = columns.rows.data();
   const int32_t shortest = count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
-  // A column that holds one value all along (a constant's, a quarter of a
-  // stock-and-flow model's columns) is written once and its text copied.
-  struct held_text {
-    char text[TABLE_NUMBER_ROOM];
-    int length = -1;  // -1: the column changes
-  };
-  std::vector<held_text> held(count);
+  // A row is each column's record (table_numbers.h) in turn, 16 bytes
+  // stored and the pen moved on by the record's length. A column that
+  // holds one value all along (a constant's, a quarter of a stock-and-flow
+  // model's columns) has its record written once; the changing columns'
+  // records are laid out four at a time for each row (where the processor
+  // allows), and a number the lay-out leaves (or every one, where it
+  // cannot) is written by the one-at-a-time routine. One more record at
+  // the end takes the lay-out's lanes past the last column.
+  const size_t per_column = static_cast<size_t>(times);
+  std::vector<char> records(TABLE_RECORD * (count + 1), 0);
+  const bool vectored = table_numbers_vectored() && count * per_column <= INT32_MAX && TABLE_RECORD * (count + 1) <= INT32_MAX;
+  std::vector<int32_t> offsets, places;
   for (size_t c = 0; c < count; ++c) {
-    const uint32_t* column = reinterpret_cast<const uint32_t*>(values + c * static_cast<size_t>(times));
+    const uint32_t* column = reinterpret_cast<const uint32_t*>(values + c * per_column);
     const size_t n = static_cast<size_t>(row_counts[c]);
-    if (n > 1 && std::all_of(column + 1, column + n, [first = column[0]](uint32_t v) { return v == first; }))
-      held[c].length = static_cast<int>(put_table_number(held[c].text, TABLE_NUMBER_ROOM, values[c * static_cast<size_t>(times)]) - held[c].text);
+    if (n > 1 && std::all_of(column + 1, column + n, [first = column[0]](uint32_t v) { return v == first; })) {
+      char text[2 * TABLE_NUMBER_ROOM];
+      const size_t length = static_cast<size_t>(put_table_number(text, TABLE_NUMBER_ROOM, values[c * per_column]) - text);
+      if (length + 1 < TABLE_RECORD_LENGTH) {
+        char* record = &records[TABLE_RECORD * c];
+        record[0] = '\t';
+        std::memcpy(record + 1, text, length);
+        record[TABLE_RECORD_LENGTH] = static_cast<char>(length + 1);
+        continue;
+      }
+    }
+    if (vectored) {
+      offsets.push_back(static_cast<int32_t>(c * per_column));
+      places.push_back(static_cast<int32_t>(TABLE_RECORD * c));
+    }
   }
-  // The changing columns' numbers of a row are laid out four at a time
-  // first (where the processor allows), then written in column order.
-  std::vector<int32_t> offsets;
-  const bool vectored = table_numbers_vectored() && count * static_cast<size_t>(times) <= INT32_MAX;
-  if (vectored)
-    for (size_t c = 0; c < count; ++c)
-      if (held[c].length < 0) offsets.push_back(static_cast<int32_t>(c * static_cast<size_t>(times)));
   const size_t changing = offsets.size();
   offsets.resize((changing + 3) / 4 * 4, 0);
-  std::vector<uint64_t> laid_out(3 * offsets.size());
-  const table_number_texts texts{laid_out.data(), laid_out.data() + 2 * offsets.size()};
+  places.resize(offsets.size(), static_cast<int32_t>(TABLE_RECORD * count));
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
@@ -302,36 +312,23 @@ bool write_table(const run_table_reader& run, table_output& out) {
     }
     at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
     const float* value = values + r;
-    if (r < shortest && vectored) {
-      lay_out_table_numbers(value, offsets.data(), offsets.size(), texts);
-      const uint64_t* text = texts.text;
-      const uint64_t* length = texts.length;
-      const int32_t* offset = offsets.data();
-      for (const held_text& h : held) {
-        *at++ = '\t';
-        if (h.length >= 0) {
-          std::memcpy(at, h.text, TABLE_NUMBER_ROOM);
-          at += h.length;
-          continue;
+    if (r < shortest) {
+      const bool whole = vectored && lay_out_table_numbers(value, offsets.data(), places.data(), changing, records.data());
+      const char* record = records.data();
+      if (whole) {
+        for (size_t c = 0; c < count; ++c, record += TABLE_RECORD) {
+          std::memcpy(at, record, TABLE_RECORD);
+          at += static_cast<uint8_t>(record[TABLE_RECORD_LENGTH]);
         }
-        if (*length) {
-          std::memcpy(at, text, 16);
-          at += *length;
-        } else {
-          at = put_table_number(at, TABLE_NUMBER_ROOM, value[*offset]);
-        }
-        text += 2;
-        ++length;
-        ++offset;
-      }
-    } else if (r < shortest) {
-      for (size_t c = 0; c < count; ++c, value += times) {
-        *at++ = '\t';
-        if (held[c].length < 0) {
-          at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
-        } else {
-          std::memcpy(at, held[c].text, TABLE_NUMBER_ROOM);
-          at += held[c].length;
+      } else {
+        for (size_t c = 0; c < count; ++c, record += TABLE_RECORD) {
+          if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
+            std::memcpy(at, record, TABLE_RECORD);
+            at += length;
+          } else {
+            *at++ = '\t';
+            at = put_table_number(at, TABLE_NUMBER_ROOM, value[c * per_column]);
+          }
         }
       }
     } else {

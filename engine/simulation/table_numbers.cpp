@@ -16,8 +16,8 @@ using namespace table_number_detail;
 // rounding to six digits and their bytes from the table of three digits.
 // The fixed forms (exponent -4 to 5) are laid out here as text of up to 16
 // bytes, the sign put in front by shifting; everything else gets length 0.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void lay_out_four(const float* base, const int32_t* offsets, uint64_t* text,
-                                                                       uint64_t* length) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lay_out_four(const float* base, const int32_t* offsets,
+                                                                                       const int32_t* places, char* records) {
   const __m128i bits = _mm_castps_si128(
       _mm_mask_i32gather_ps(_mm_setzero_ps(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets)),
                             _mm_castsi128_ps(_mm_set1_epi32(-1)), 4));
@@ -83,26 +83,45 @@ using namespace table_number_detail;
   __m256i text_low = _mm256_blendv_epi8(small_low, fixed_text, is_fixed);
   __m256i text_high = _mm256_andnot_si256(is_fixed, small_high);
   __m256i text_length = _mm256_blendv_epi8(small_length, fixed_length, is_fixed);
+  // Zeros: "0".
+  const __m256i zero = _mm256_cvtepi32_epi64(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128()));
+  text_low = _mm256_blendv_epi8(text_low, _mm256_set1_epi64x('0'), zero);
+  text_length = _mm256_blendv_epi8(text_length, one, zero);
   // The sign: the text one byte on, '-' in front.
   const __m256i negative = _mm256_cvtepi32_epi64(_mm_srai_epi32(bits, 31));
   text_high = _mm256_blendv_epi8(text_high, _mm256_or_si256(_mm256_slli_epi64(text_high, 8), _mm256_srli_epi64(text_low, 56)),
                                  negative);
   text_low = _mm256_blendv_epi8(text_low, _mm256_or_si256(_mm256_slli_epi64(text_low, 8), _mm256_set1_epi64x('-')),
                                 negative);
-  text_length = _mm256_sub_epi64(text_length, negative);
-  const __m256i laid_out = _mm256_andnot_si256(near_half, _mm256_or_si256(is_fixed, is_small));
-  // Each text's two words side by side.
+  // The tab in front (at most 13 bytes in all), the length in the last
+  // byte: 0 where the text is not laid out here.
+  text_high = _mm256_or_si256(_mm256_slli_epi64(text_high, 8), _mm256_srli_epi64(text_low, 56));
+  text_low = _mm256_or_si256(_mm256_slli_epi64(text_low, 8), _mm256_set1_epi64x('\t'));
+  const __m256i laid_out = _mm256_or_si256(_mm256_andnot_si256(near_half, _mm256_or_si256(is_fixed, is_small)), zero);
+  text_length = _mm256_and_si256(_mm256_sub_epi64(text_length, _mm256_sub_epi64(negative, one)), laid_out);
+  text_high = _mm256_blendv_epi8(text_high, _mm256_slli_epi64(text_length, 56), _mm256_set1_epi64x(-0x100000000000000ll));
+  // Each record's two words side by side, stored in its place.
   const __m256i first = _mm256_unpacklo_epi64(text_low, text_high);   // 0 and 2
   const __m256i second = _mm256_unpackhi_epi64(text_low, text_high);  // 1 and 3
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), _mm256_permute2x128_si256(first, second, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 4), _mm256_permute2x128_si256(first, second, 0x31));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(length), _mm256_and_si256(text_length, laid_out));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(records + places[0]), _mm256_castsi256_si128(first));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(records + places[1]), _mm256_castsi256_si128(second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(records + places[2]), _mm256_extracti128_si256(first, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(records + places[3]), _mm256_extracti128_si256(second, 1));
+  return laid_out;
 }
 
 // The loop apart, so that the constants stay in registers across it.
-__attribute__((target("avx2"))) void lay_out_all(const float* base, const int32_t* offsets, size_t count,
-                                                 const table_number_texts& out) {
-  for (size_t i = 0; i < count; i += 4) lay_out_four(base, offsets + i, out.text + 2 * i, out.length + i);
+__attribute__((target("avx2"))) bool lay_out_all(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
+                                                 char* records) {
+  __m256i every = _mm256_set1_epi64x(-1);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) every = _mm256_and_si256(every, lay_out_four(base, offsets + i, places + i, records));
+  if (i < count) {
+    // The lanes past the count are not asked about.
+    const __m256i past = _mm256_cmpgt_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(static_cast<int64_t>(count - i) - 1));
+    every = _mm256_and_si256(every, _mm256_or_si256(lay_out_four(base, offsets + i, places + i, records), past));
+  }
+  return _mm256_movemask_pd(_mm256_castsi256_pd(every)) == 0xF;
 }
 
 }  // namespace
@@ -112,10 +131,11 @@ bool table_numbers_vectored() {
   return avx2;
 }
 
-void lay_out_table_numbers(const float* base, const int32_t* offsets, size_t count, const table_number_texts& out) {
+bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
+                           char* records) {
   if (!table_numbers_vectored()) {
-    for (size_t i = 0; i < count; ++i) out.length[i] = 0;
-    return;
+    for (size_t i = 0; i < count; ++i) records[places[i] + TABLE_RECORD_LENGTH] = 0;
+    return count == 0;
   }
-  lay_out_all(base, offsets, count, out);
+  return lay_out_all(base, offsets, places, count, records);
 }

@@ -9,17 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 
-// The texts of numbers: number i is the first `length[i]` bytes of the 16
-// at text + 2 i; length 0: write it with put_table_number.
-struct table_number_texts {
-  uint64_t* text;
-  uint64_t* length;
-};
+// The text of a number as a record of 16 bytes: a tab, the number's text,
+// and in the last byte the length of both (at most 13), so that a row is
+// written a whole record at a time, each the length on from the last; 0:
+// write it with put_table_number.
+constexpr size_t TABLE_RECORD = 16;
+constexpr size_t TABLE_RECORD_LENGTH = 15;
 
 // Whether this processor takes the vector route (else every length is 0).
 bool table_numbers_vectored();
 
-// Lays out the numbers base[offsets[i]], i < count, into `out`, which has
-// room for count rounded up to a multiple of 4 (the offsets too: the extra
-// ones are read, and must name values inside the block).
-void lay_out_table_numbers(const float* base, const int32_t* offsets, size_t count, const table_number_texts& out);
+// Lays out the numbers base[offsets[i]], i < count, as the records at
+// records + places[i] (a byte offset, a multiple of 16); the offsets and
+// places are read for count rounded up to a multiple of 4 (the extra ones
+// must name a value inside the block and a record that may be overwritten).
+// True when every number was laid out (no record of length 0).
+bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
+                           char* records);

@@ -67,21 +67,38 @@ TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
   // Every third number from the far end: the numbers are not side by side.
   std::vector<int32_t> offsets(room, 0);
   for (size_t i = 0; i < count; ++i) offsets[i] = static_cast<int32_t>((count - 1 - i * 3 % count));
-  std::vector<uint64_t> text(2 * room), length(room);
-  lay_out_table_numbers(values.data(), offsets.data(), count, {text.data(), length.data()});
+  // A record is a tab and the text, its length in its last byte; each goes
+  // where its place says (here every other record, from the far end).
+  std::vector<int32_t> places(room);
+  for (size_t i = 0; i < room; ++i) places[i] = static_cast<int32_t>(TABLE_RECORD * 2 * (room - 1 - i));
+  auto length_of = [](const std::vector<char>& records, size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(records[at + TABLE_RECORD_LENGTH]));
+  };
+  std::vector<char> records(TABLE_RECORD * 2 * room);
+  const bool whole = lay_out_table_numbers(values.data(), offsets.data(), places.data(), count, records.data());
+  EXPECT_FALSE(whole);
   for (size_t i = 0; i < count; ++i) {
     const float v = values[static_cast<size_t>(offsets[i])];
-    if (length[i] == 0) continue;
-    ASSERT_LE(length[i], 16u) << v;
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&text[2 * i]), length[i]), table_number(v)) << v;
+    const size_t length = length_of(records, static_cast<size_t>(places[i]));
+    if (length == 0) continue;
+    ASSERT_LE(length, TABLE_RECORD_LENGTH) << v;
+    ASSERT_EQ(std::string(&records[static_cast<size_t>(places[i])], length), "\t" + table_number(v)) << v;
   }
   if (!table_numbers_vectored()) GTEST_SKIP() << "this processor writes every number one at a time";
-  // The forms a table is made of are laid out: fixed from 1e-4 to 1e6.
-  const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 4.2f};
-  std::vector<int32_t> at = {0, 1, 2, 3, 4, 5, 6, 7};
-  std::vector<uint64_t> usual_text(16), usual_length(8);
-  lay_out_table_numbers(usual, at.data(), 8, {usual_text.data(), usual_length.data()});
-  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(usual_length[i], table_number(usual[i]).size()) << usual[i];
+  // The forms a table is made of are laid out: fixed from 1e-4 to 1e6, and
+  // zeros; a row of them is laid out whole, whatever the lanes past its end.
+  const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 0.0f, -0.0f, 1e-45f};
+  std::vector<int32_t> at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9};
+  std::vector<int32_t> usual_places = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 144, 144};
+  std::vector<char> usual_records(TABLE_RECORD * 10);
+  for (size_t n : {9, 8, 7}) {
+    EXPECT_TRUE(lay_out_table_numbers(usual, at.data(), usual_places.data(), n, usual_records.data())) << n;
+    for (size_t i = 0; i < n; ++i)
+      EXPECT_EQ(std::string(&usual_records[TABLE_RECORD * i], length_of(usual_records, TABLE_RECORD * i)),
+                "\t" + table_number(usual[i]))
+          << usual[i];
+  }
+  EXPECT_FALSE(lay_out_table_numbers(usual, at.data(), usual_places.data(), 10, usual_records.data()));
 }
 
 }  // namespace
