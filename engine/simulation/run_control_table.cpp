@@ -316,10 +316,18 @@ bool write_table(const run_table_reader& run, table_output& out) {
       const bool whole = vectored && lay_out_table_numbers(value, offsets.data(), places.data(), changing, records.data());
       const char* record = records.data();
       if (whole) {
-        for (size_t c = 0; c < count; ++c, record += TABLE_RECORD) {
-          std::memcpy(at, record, TABLE_RECORD);
-          at += static_cast<uint8_t>(record[TABLE_RECORD_LENGTH]);
+        auto put_record = [&at](const char* text) {
+          std::memcpy(at, text, TABLE_RECORD);
+          at += static_cast<uint8_t>(text[TABLE_RECORD_LENGTH]);
+        };
+        size_t c = 0;
+        for (; c + 4 <= count; c += 4, record += 4 * TABLE_RECORD) {
+          put_record(record);
+          put_record(record + TABLE_RECORD);
+          put_record(record + 2 * TABLE_RECORD);
+          put_record(record + 3 * TABLE_RECORD);
         }
+        for (; c < count; ++c, record += TABLE_RECORD) put_record(record);
       } else {
         for (size_t c = 0; c < count; ++c, record += TABLE_RECORD) {
           if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {

@@ -16,8 +16,36 @@ using namespace table_number_detail;
 // rounding to six digits and their bytes from the table of three digits.
 // The fixed forms (exponent -4 to 5) are laid out here as text of up to 16
 // bytes, the sign put in front by shifting; everything else gets length 0.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lay_out_four(const float* base, const int32_t* offsets,
-                                                                                       const int32_t* places, char* records) {
+//
+// The first steps, on 32-bit lanes: a number's bits, its magnitude, its
+// decimal exponent and the place of its power of ten among the scales.
+struct four_front {
+  __m128i bits, magnitude, x, scale_at;
+};
+
+// Eight numbers' first steps at once (as front_four's), handed on as two
+// fours.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void front_eight(const float* base, const int32_t* offsets,
+                                                                             four_front& low, four_front& high) {
+  const __m256i bits = _mm256_castps_si256(
+      _mm256_mask_i32gather_ps(_mm256_setzero_ps(), base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)),
+                               _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+  const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFFFF));
+  const __m256i field = _mm256_srli_epi32(magnitude, 23);
+  __m256i x = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(field, _mm256_set1_epi32(127)), _mm256_set1_epi32(78913)), 18);
+  x = _mm256_max_epi32(x, _mm256_set1_epi32(-38));
+  const __m256i threshold =
+      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(thresholds),
+                                  _mm256_add_epi32(x, _mm256_set1_epi32(1 - LEAST_THRESHOLD)), _mm256_set1_epi32(-1), 4);
+  x = _mm256_add_epi32(x, _mm256_add_epi32(_mm256_set1_epi32(1), _mm256_cmpgt_epi32(threshold, magnitude)));
+  const __m256i scale_at = _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(5 - LEAST_POWER), x), _mm256_setzero_si256());
+  low = {_mm256_castsi256_si128(bits), _mm256_castsi256_si128(magnitude), _mm256_castsi256_si128(x),
+         _mm256_castsi256_si128(scale_at)};
+  high = {_mm256_extracti128_si256(bits, 1), _mm256_extracti128_si256(magnitude, 1), _mm256_extracti128_si256(x, 1),
+          _mm256_extracti128_si256(scale_at, 1)};
+}
+
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline four_front front_four(const float* base, const int32_t* offsets) {
   const __m128i bits = _mm_castps_si128(
       _mm_mask_i32gather_ps(_mm_setzero_ps(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets)),
                             _mm_castsi128_ps(_mm_set1_epi32(-1)), 4));
@@ -32,6 +60,14 @@ using namespace table_number_detail;
   // magnitude >= threshold: one place more (both below 2^31).
   x = _mm_add_epi32(x, _mm_add_epi32(_mm_set1_epi32(1), _mm_cmpgt_epi32(threshold, magnitude)));
   const __m128i scale_at = _mm_max_epi32(_mm_sub_epi32(_mm_set1_epi32(5 - LEAST_POWER), x), _mm_setzero_si128());
+  return {bits, magnitude, x, scale_at};
+}
+
+// The rest for four numbers, each stored as its record; their lanes set
+// where laid out.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i back_four(const four_front& f, const int32_t* places,
+                                                                               char* records) {
+  const __m128i bits = f.bits, magnitude = f.magnitude, x = f.x, scale_at = f.scale_at;
   const __m256d scaled = _mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(magnitude)),
                                        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), scales.data(), scale_at,
                                                                 _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8));
@@ -81,22 +117,22 @@ using namespace table_number_detail;
   const __m256i is_small = _mm256_andnot_si256(_mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(-1)),
                                                _mm256_cmpgt_epi64(x64, _mm256_set1_epi64x(-5)));
   __m256i text_low = _mm256_blendv_epi8(small_low, fixed_text, is_fixed);
-  __m256i text_high = _mm256_andnot_si256(is_fixed, small_high);
+  // A fixed text ends within the low word (sign and tab taken in, ten
+  // bytes at most): the high word is the small form's whatever it holds.
+  __m256i text_high = small_high;
   __m256i text_length = _mm256_blendv_epi8(small_length, fixed_length, is_fixed);
   // Zeros: "0".
   const __m256i zero = _mm256_cvtepi32_epi64(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128()));
   text_low = _mm256_blendv_epi8(text_low, _mm256_set1_epi64x('0'), zero);
   text_length = _mm256_blendv_epi8(text_length, one, zero);
-  // The sign: the text one byte on, '-' in front.
+  // The tab in front, and the sign after it: the text one byte on, or
+  // two with "\t-" (at most 13 bytes in all).
   const __m256i negative = _mm256_cvtepi32_epi64(_mm_srai_epi32(bits, 31));
-  text_high = _mm256_blendv_epi8(text_high, _mm256_or_si256(_mm256_slli_epi64(text_high, 8), _mm256_srli_epi64(text_low, 56)),
-                                 negative);
-  text_low = _mm256_blendv_epi8(text_low, _mm256_or_si256(_mm256_slli_epi64(text_low, 8), _mm256_set1_epi64x('-')),
-                                negative);
-  // The tab in front (at most 13 bytes in all), the length in the last
-  // byte: 0 where the text is not laid out here.
-  text_high = _mm256_or_si256(_mm256_slli_epi64(text_high, 8), _mm256_srli_epi64(text_low, 56));
-  text_low = _mm256_or_si256(_mm256_slli_epi64(text_low, 8), _mm256_set1_epi64x('\t'));
+  const __m256i moved = _mm256_sub_epi64(_mm256_set1_epi64x(8), _mm256_slli_epi64(negative, 3));
+  text_high = _mm256_or_si256(_mm256_sllv_epi64(text_high, moved),
+                              _mm256_srlv_epi64(text_low, _mm256_sub_epi64(_mm256_set1_epi64x(64), moved)));
+  text_low = _mm256_or_si256(_mm256_sllv_epi64(text_low, moved),
+                             _mm256_or_si256(_mm256_set1_epi64x('\t'), _mm256_and_si256(negative, _mm256_set1_epi64x('-' << 8))));
   const __m256i laid_out = _mm256_or_si256(_mm256_andnot_si256(near_half, _mm256_or_si256(is_fixed, is_small)), zero);
   text_length = _mm256_and_si256(_mm256_sub_epi64(text_length, _mm256_sub_epi64(negative, one)), laid_out);
   text_high = _mm256_blendv_epi8(text_high, _mm256_slli_epi64(text_length, 56), _mm256_set1_epi64x(-0x100000000000000ll));
@@ -115,11 +151,19 @@ __attribute__((target("avx2"))) bool lay_out_all(const float* base, const int32_
                                                  char* records) {
   __m256i every = _mm256_set1_epi64x(-1);
   size_t i = 0;
-  for (; i + 4 <= count; i += 4) every = _mm256_and_si256(every, lay_out_four(base, offsets + i, places + i, records));
+  for (; i + 8 <= count; i += 8) {
+    four_front low, high;
+    front_eight(base, offsets + i, low, high);
+    every = _mm256_and_si256(every, _mm256_and_si256(back_four(low, places + i, records), back_four(high, places + i + 4, records)));
+  }
+  if (i + 4 <= count) {
+    every = _mm256_and_si256(every, back_four(front_four(base, offsets + i), places + i, records));
+    i += 4;
+  }
   if (i < count) {
     // The lanes past the count are not asked about.
     const __m256i past = _mm256_cmpgt_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(static_cast<int64_t>(count - i) - 1));
-    every = _mm256_and_si256(every, _mm256_or_si256(lay_out_four(base, offsets + i, places + i, records), past));
+    every = _mm256_and_si256(every, _mm256_or_si256(back_four(front_four(base, offsets + i), places + i, records), past));
   }
   return _mm256_movemask_pd(_mm256_castsi256_pd(every)) == 0xF;
 }

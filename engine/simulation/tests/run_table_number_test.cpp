@@ -86,19 +86,24 @@ TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
   }
   if (!table_numbers_vectored()) GTEST_SKIP() << "this processor writes every number one at a time";
   // The forms a table is made of are laid out: fixed from 1e-4 to 1e6, and
-  // zeros; a row of them is laid out whole, whatever the lanes past its end.
-  const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 0.0f, -0.0f, 1e-45f};
-  std::vector<int32_t> at = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9};
-  std::vector<int32_t> usual_places = {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 144, 144};
-  std::vector<char> usual_records(TABLE_RECORD * 10);
-  for (size_t n : {9, 8, 7}) {
+  // zeros; a row of them is laid out whole (eight, four and the rest at a
+  // time), whatever the lanes past its end.
+  const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 0.0f,
+                         -0.0f, 4.2f, -999999.0f, 0.0001f, -7.0f, 1e-45f};
+  std::vector<int32_t> at(16, 13), usual_places(16, 16 * 13);
+  for (int32_t i = 0; i < 13; ++i) {
+    at[static_cast<size_t>(i)] = i;
+    usual_places[static_cast<size_t>(i)] = 16 * i;
+  }
+  std::vector<char> usual_records(TABLE_RECORD * 14);
+  for (size_t n : {13, 12, 11, 9, 8, 7, 4, 3}) {
     EXPECT_TRUE(lay_out_table_numbers(usual, at.data(), usual_places.data(), n, usual_records.data())) << n;
     for (size_t i = 0; i < n; ++i)
       EXPECT_EQ(std::string(&usual_records[TABLE_RECORD * i], length_of(usual_records, TABLE_RECORD * i)),
                 "\t" + table_number(usual[i]))
           << usual[i];
   }
-  EXPECT_FALSE(lay_out_table_numbers(usual, at.data(), usual_places.data(), 10, usual_records.data()));
+  EXPECT_FALSE(lay_out_table_numbers(usual, at.data(), usual_places.data(), 14, usual_records.data()));
 }
 
 }  // namespace
