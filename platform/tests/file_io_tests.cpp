@@ -37,7 +37,9 @@ TEST(FileIo, ReadExactlyGathersPiecesAndFailsAtAnEarlyEnd) {
     std::string buffer(c.wanted, '\0');
     EXPECT_EQ(plat_read_exactly(pipe_ends[0], buffer.data(), c.wanted), c.whole);
     writer.join();
-    if (c.whole) EXPECT_EQ(buffer, c.first + c.second);
+    if (c.whole) {
+      EXPECT_EQ(buffer, c.first + c.second);
+    }
     close(pipe_ends[0]);
   }
 }

@@ -248,7 +248,9 @@ TEST_F(WindowLifetime, AClassRegisteredAgainAndAgainNeverRunsOutOfAtoms) {
     atom = RegisterClassW(&again);
     ASSERT_NE(atom, 0) << "registration " << i;
     ASSERT_NE(atom, kept_atom) << "registration " << i;
-    if (i < 0x4000 + 1) ASSERT_TRUE(UnregisterClassW(u"AgainAndAgain", nullptr));
+    if (i < 0x4000 + 1) {
+      ASSERT_TRUE(UnregisterClassW(u"AgainAndAgain", nullptr));
+    }
   }
   HWND h = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(uintptr_t(atom)), nullptr, WS_POPUP, 0, 0, 1, 1, nullptr,
                            nullptr, nullptr, nullptr);

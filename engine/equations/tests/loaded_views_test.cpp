@@ -100,7 +100,9 @@ TEST_F(CompileTest, TheLoadHandsOnTheViewsOfItsChecks) {
       expect_same(got, checked, what);
     });
     EXPECT_GT(finished, 0u);
-    if (c.damaged) EXPECT_EQ(loaded.chains[static_cast<uint32_t>(v(c.damaged)) / VAR_RECORD_WORDS].variable, 0);
+    if (c.damaged) {
+      EXPECT_EQ(loaded.chains[static_cast<uint32_t>(v(c.damaged)) / VAR_RECORD_WORDS].variable, 0);
+    }
     model_free(model);
 
     // A pass over a model just loaded takes them: what it hands out is the
