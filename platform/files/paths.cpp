@@ -98,8 +98,10 @@ std::string resolve(std::string_view path, resolve_mode mode, struct stat* found
 
   // An absolute path that exists as written, with no "." or ".." and no
   // doubled separator, resolves to itself: one look instead of one per
-  // component (hosts switch the current folder at every engine call).
-  if (absolute && view.size() < PATH_MAX && view.find("//") == std::string_view::npos &&
+  // component (hosts switch the current folder at every engine call). A
+  // drive with no "/" after it ("C:x") takes the walk: as written it is
+  // relative, and a look at it would see the process's folder, not the root.
+  if (view.starts_with('/') && view.size() < PATH_MAX && view.find("//") == std::string_view::npos &&
       view.find("/./") == std::string_view::npos && view.find("/../") == std::string_view::npos &&
       !view.ends_with("/.") && !view.ends_with("/..")) {
     std::string exact(view);

@@ -90,11 +90,36 @@ TEST(Paths, CreationKeepsTheGivenCase) {
   EXPECT_EQ(errno, EEXIST);
 }
 
+// The process's own working folder moved for one scope: the layer never
+// moves it, and must not read a path against it.
+class scoped_process_folder {
+ public:
+  explicit scoped_process_folder(const char* path) {
+    plat_current_directory();  // the layer's own taken first, from the folder the process had
+    char old[PATH_MAX];
+    if (getcwd(old, sizeof old)) old_ = old;
+    EXPECT_EQ(chdir(path), 0) << path;
+  }
+  ~scoped_process_folder() {
+    if (!old_.empty()) {
+      EXPECT_EQ(chdir(old_.c_str()), 0) << old_;
+    }
+  }
+  scoped_process_folder(const scoped_process_folder&) = delete;
+  scoped_process_folder& operator=(const scoped_process_folder&) = delete;
+
+ private:
+  std::string old_;
+};
+
 TEST(Paths, WindowsSpellings) {
   temp_dir t;
   ASSERT_EQ(mkdir(t.file("Models").c_str(), 0755), 0);
   t.write("Models/Pump.mdl", "x");
   std::string native = t.file("Models/Pump.mdl");
+  // With the process in "/", a drive with no "/" after it ("C:tmp\...")
+  // names the same file at the root and, read as written, a relative one.
+  scoped_process_folder in_root("/");
   struct row {
     std::string input;
     std::string expected;
@@ -106,6 +131,7 @@ TEST(Paths, WindowsSpellings) {
       {t.path() + "Models\\.\\..\\Models\\Pump.mdl", native},
       {t.path() + "Models//Pump.mdl", native},
       {"\\\\?\\" + windows_form(t.path()) + "Models\\Pump.mdl", native},
+      {"C:" + t.path().substr(1) + "Models\\Pump.mdl", native},
       {"C:", "/"},
       {"C:\\", "/"},
       {"\\", "/"},
