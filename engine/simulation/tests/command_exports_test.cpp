@@ -7,14 +7,14 @@
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/tool_windows.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/windows/ui_services.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-class CommandExportsTest : public ::testing::Test {
+class CommandExportsTest : public delvo_test::started_engine_test<> {
  protected:
+  // The engine is only attached, not started: the first command starts it.
   // Each test starts with no remembered tool windows and leaves the store as
   // it found it: a tool command run here would otherwise be remembered for
   // the tests after it in the same process.
@@ -27,14 +27,10 @@ class CommandExportsTest : public ::testing::Test {
     interactive_request_in_progress = 0;
     swap_remembered_tool_windows(&outer_tool_windows);
     set_callback_window(0);
-    stop_engine();
+    started_engine_test::TearDown();
   }
   static intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
-  delvo_test::scoped_platform_root root;
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
-  int instance = 0;
   std::vector<remembered_tool_window> outer_tool_windows;
 };
 

@@ -25,7 +25,7 @@
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control.h"
 #include "engine/equations/sim_state.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/windows/ui_services.h"
 #include "tests/support/model_builder/model_builder.h"
 #include "tests/support/model_builder/model_fuzz.h"

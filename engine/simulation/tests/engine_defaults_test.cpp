@@ -6,30 +6,24 @@
 #include "engine/foundation/report.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/windows/ui_services.h"
 #include "platform/files/paths.h"
 #include "platform/registry/registry.h"
 #include "tests/support/platform_scope.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-class EngineDefaultsTest : public ::testing::Test {
+class EngineDefaultsTest : public delvo_test::started_engine_test<> {
  protected:
-  void SetUp() override { start_engine_fresh(&instance); }
   void TearDown() override {
     help_viewer_program.clear();
-    stop_engine();
+    started_engine_test::TearDown();
   }
 
-  delvo_test::scoped_registry registry;
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
   delvo_test::scoped_current_directory keep_current{plat_current_directory()};
-  int instance = 0;
 };
 
 TEST_F(EngineDefaultsTest, WorkingFolder) {

@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "engine/simulation/interface_exports.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/windows/ui_services.h"
-#include "tests/support/model_builder/model_builder.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -19,27 +17,18 @@ constexpr const char* MODEL_TEXT =
     "stock = INTEG(inflow, 10) ~~|\ninflow = stock * 0.1 ~~|\n"
     "FINAL TIME = 50 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 0.25 ~~|\n";
 
-class EngineThreadsTest : public ::testing::Test {
+class EngineThreadsTest : public delvo_test::started_engine_test<> {
  protected:
   void SetUp() override {
-    start_engine_fresh(&instance);
+    started_engine_test::SetUp();
     if (HasFatalFailure()) return;
-    std::vector<model_builder::build_error> errors;
-    model_db model = model_builder::build_model_from_text(MODEL_TEXT, "grow.mdl", &errors, nullptr, {true});
-    ASSERT_NE(model, 0u);
-    std::string error;
-    ASSERT_TRUE(model_builder::write_model_file(model, folder.file("grow.qmf"), "", &error)) << error;
-    model_free(model);
+    write_model(MODEL_TEXT, "grow");
+    ASSERT_FALSE(HasFailure()) << "the model was not written";
   }
   void TearDown() override {
     question_responder = nullptr;
-    stop_engine();
+    started_engine_test::TearDown();
   }
-  static int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
-
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
-  int instance = 0;
 };
 
 TEST_F(EngineThreadsTest, TwoThreadsLoadAndRunModelsAtOnce) {

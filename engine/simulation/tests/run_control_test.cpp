@@ -13,7 +13,7 @@
 #include "engine/simulation/interface_exports.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
@@ -37,10 +37,10 @@ constexpr const char* POPULATION_TEXT =
     "FINAL TIME = 4 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
     "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n";
 
-class RunControlTest : public ::testing::Test {
+class RunControlTest : public delvo_test::started_engine_test<> {
  protected:
   void SetUp() override {
-    start_engine_fresh(&instance);
+    started_engine_test::SetUp();
     if (HasFatalFailure()) return;
     clear_displayed_runs();
     clear_shown_messages();
@@ -49,21 +49,8 @@ class RunControlTest : public ::testing::Test {
     question_responder = nullptr;
     flexitune_state = 0;
     clear_displayed_runs();
-    stop_engine();
+    started_engine_test::TearDown();
   }
-  // Writes the model text as a binary model file in the folder.
-  std::string write_model(const std::string& text, const std::string& name) {
-    std::string path = folder.file(name + ".qmf");
-    std::string error;
-    EXPECT_TRUE(model_builder::write_model_from_text(text, name + ".mdl", path, "", &error, {true})) << error;
-    return path;
-  }
-  int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
-
-  delvo_test::scoped_registry registry;
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
-  int instance = 0;
 };
 
 TEST_F(RunControlTest, MenuNumbersWithoutARunAction) {

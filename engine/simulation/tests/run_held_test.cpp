@@ -11,10 +11,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_held.h"
 #include "engine/simulation/run_looks.h"
-#include "engine/simulation/tests/started_engine.h"
-#include "tests/support/model_builder/model_builder.h"
-#include "tests/support/platform_scope.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/started_engine.h"
 
 namespace {
 
@@ -24,25 +21,18 @@ std::string controls(const std::string& final_time, const std::string& saveper, 
          " ~ Month ~ |\nTIME STEP = " + step + " ~ Month ~ |\n";
 }
 
-class RunHeldTest : public ::testing::Test {
+class RunHeldTest : public delvo_test::started_engine_test<> {
  protected:
   void SetUp() override {
-    start_engine_fresh(&instance);
+    started_engine_test::SetUp();
     if (HasFatalFailure()) return;
     clear_displayed_runs();
   }
   void TearDown() override {
     hold_run_named("");
     clear_displayed_runs();
-    stop_engine();
+    started_engine_test::TearDown();
   }
-  std::string write_model(const std::string& text, const std::string& name) {
-    std::string path = folder.file(name + ".qmf");
-    std::string error;
-    EXPECT_TRUE(model_builder::write_model_from_text(text, name + ".mdl", path, "", &error, {true})) << error;
-    return path;
-  }
-  int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
   // The table as a host writes it, a piece at a time.
   static std::string written_table(const char* run) {
     std::string text;
@@ -53,11 +43,6 @@ class RunHeldTest : public ::testing::Test {
     if (!write_run_table(run, append, &text)) return "(no table)";
     return text;
   }
-
-  delvo_test::scoped_registry registry;
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
-  int instance = 0;
 };
 
 TEST_F(RunHeldTest, TheTableOfAHeldRunIsTheTableOfItsFile) {

@@ -20,11 +20,8 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/equations/sim_state.h"
-#include "engine/simulation/tests/started_engine.h"
+#include "tests/support/started_engine.h"
 #include "engine/windows/ui_services.h"
-#include "tests/support/model_builder/model_builder.h"
-#include "tests/support/platform_scope.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/shown_errors.h"
 
 namespace {
@@ -49,29 +46,18 @@ struct failure_case {
   int message;                             // the message that says why
 };
 
-class RunRecoveryTest : public ::testing::TestWithParam<failure_case> {
+class RunRecoveryTest : public delvo_test::started_engine_test<::testing::TestWithParam<failure_case>> {
  public:
   void SetUp() override {
-    start_engine_fresh(&instance);
+    started_engine_test::SetUp();
     if (HasFatalFailure()) return;
     clear_displayed_runs();
   }
   void TearDown() override {
     sim_start_callback = nullptr;
     clear_displayed_runs();
-    stop_engine();
+    started_engine_test::TearDown();
   }
-  std::string write_model(const std::string& text, const std::string& name) {
-    std::vector<model_builder::build_error> errors;
-    model_db model = model_builder::build_model_from_text(text, name + ".mdl", &errors, nullptr, {true});
-    EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
-    std::string path = folder.file(name + ".qmf");
-    std::string error;
-    EXPECT_TRUE(model_builder::write_model_file(model, path, "", &error)) << error;
-    model_free(model);
-    return path;
-  }
-  int send(const std::string& text) { return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0); }
   std::string bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -89,11 +75,6 @@ class RunRecoveryTest : public ::testing::TestWithParam<failure_case> {
       if (m.text.find(longest) != std::string::npos) return true;
     return false;
   }
-
-  delvo_test::scoped_registry registry;
-  delvo_test::temp_dir folder;
-  delvo_test::scoped_env log_env{"TREVIKERROR", folder.path()};
-  int instance = 0;
 };
 
 // The run "base" of the model, then its lookup count (a word of the run
