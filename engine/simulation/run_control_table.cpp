@@ -275,7 +275,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
   // stored and the pen moved on by the record's length. A column that
   // holds one value all along (a constant's, a quarter of a stock-and-flow
   // model's columns) has its record written once; the changing columns'
-  // records are laid out four at a time for each row (where the processor
+  // records are laid out eight at a time for each row (where the processor
   // allows), and a number the lay-out leaves (or every one, where it
   // cannot) is written by the one-at-a-time routine. One more record at
   // the end takes the lay-out's lanes past the last column.
@@ -303,7 +303,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     }
   }
   const size_t changing = offsets.size();
-  offsets.resize((changing + 3) / 4 * 4, 0);
+  offsets.resize((changing + 7) / 8 * 8, 0);
   places.resize(offsets.size(), static_cast<int32_t>(TABLE_RECORD * count));
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {

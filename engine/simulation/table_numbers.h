@@ -1,5 +1,5 @@
 #pragma once
-// The numbers of a row of the run table laid out four at a time (on a
+// The numbers of a row of the run table laid out eight at a time (on a
 // processor with AVX2): the scaling, rounding and digit layout of
 // put_table_number done in vector lanes, so a row of a thousand numbers
 // costs a fraction of the one-at-a-time routine. Each text is the one
@@ -21,7 +21,7 @@ bool table_numbers_vectored();
 
 // Lays out the numbers base[offsets[i]], i < count, as the records at
 // records + places[i] (a byte offset, a multiple of 16); the offsets and
-// places are read for count rounded up to a multiple of 4 (the extra ones
+// places are read for count rounded up to a multiple of 8 (the extra ones
 // must name a value inside the block and a record that may be overwritten).
 // True when every number was laid out (no record of length 0).
 bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,

@@ -48,7 +48,7 @@ TEST(RunTableNumber, WritesWhatPercentGWrites) {
 // A row's numbers laid out four at a time are each the text of the number
 // alone, wherever they lie in the block; those left to the one-at-a-time
 // routine are the unusual ones only.
-TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
+TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
   std::vector<float> values = {1.0f, -1.0f, 0.1f, 0.125f, 1e-4f, 9.99999e-5f, 123456.0f, 999999.0f, 999999.5f,
                                1e6f, 2.5f, 9.999995f, 99999.95f, 0.000999999f, 2.0f / 3.0f, -0.000123456f, 0.0f,
                                -0.0f, 1e-45f, na_value(), std::numeric_limits<float>::infinity(),
@@ -63,7 +63,7 @@ TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
   for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
     values.push_back(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
   const size_t count = values.size();
-  const size_t room = (count + 3) / 4 * 4;
+  const size_t room = (count + 7) / 8 * 8;
   // Every third number from the far end: the numbers are not side by side.
   std::vector<int32_t> offsets(room, 0);
   for (size_t i = 0; i < count; ++i) offsets[i] = static_cast<int32_t>((count - 1 - i * 3 % count));
@@ -86,7 +86,7 @@ TEST(RunTableNumber, NumbersLaidOutFourAtATimeAreTheTextsOfEachAlone) {
   }
   if (!table_numbers_vectored()) GTEST_SKIP() << "this processor writes every number one at a time";
   // The forms a table is made of are laid out: fixed from 1e-4 to 1e6, and
-  // zeros; a row of them is laid out whole (eight, four and the rest at a
+  // zeros; a row of them is laid out whole (eight and the rest at a
   // time), whatever the lanes past its end.
   const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 0.0f,
                          -0.0f, 4.2f, -999999.0f, 0.0001f, -7.0f, 1e-45f};
