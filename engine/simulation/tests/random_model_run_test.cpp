@@ -2,9 +2,13 @@
 // macros that hold levels, call each other and have two outputs, control
 // variables that may depend on Time) built, compiled and run: whatever the
 // model, the engine answers with a run or with its messages, and never
-// crashes. The models come from a fixed seed; run by hand with
-// --gtest_shuffle --gtest_repeat=N each repetition draws other models (the
-// shuffle seed seeds them), which is how the sanitizer build is soaked.
+// crashes. The models come from a fixed seed, which a failure prints.
+// DELVO_RANDOM_MODEL_SEED=N draws the models of seed N (a failure's seed
+// replays its models); run by hand with --gtest_random_seed=N,
+// --gtest_shuffle and --gtest_repeat=M, each repetition draws the models of
+// its own seed from N, which is how the sanitizer build is soaked.
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 
 #include "engine/simulation/tests/sim_test_support.h"
@@ -100,11 +104,29 @@ class model_generator {
   std::vector<int> shapes_;
 };
 
+// The models' seed: DELVO_RANDOM_MODEL_SEED when it is set, else the
+// repetition's when GoogleTest was given a seed, else a fixed one (never
+// GoogleTest's own, which it takes from the clock when given none). False
+// when the variable is no number.
+bool model_seed(uint32_t* seed) {
+  if (const char* chosen = std::getenv("DELVO_RANDOM_MODEL_SEED")) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(chosen, &end, 10);
+    *seed = uint32_t(value);
+    return *chosen != '\0' && *end == '\0' && value <= UINT32_MAX;
+  }
+  *seed = GTEST_FLAG_GET(random_seed) != 0 ? uint32_t(::testing::UnitTest::GetInstance()->random_seed()) : 12;
+  return true;
+}
+
 class RandomModelTest : public SimTest {};
 
 TEST_F(RandomModelTest, EveryModelRunsOrIsRefused) {
-  uint32_t seed = uint32_t(::testing::UnitTest::GetInstance()->random_seed());
-  model_generator generator(seed ? seed : 12);
+  uint32_t seed = 0;
+  ASSERT_TRUE(model_seed(&seed)) << "DELVO_RANDOM_MODEL_SEED is no seed: " << std::getenv("DELVO_RANDOM_MODEL_SEED");
+  SCOPED_TRACE("the models of seed " + std::to_string(seed) + " (DELVO_RANDOM_MODEL_SEED=" + std::to_string(seed) +
+               " draws them again)");
+  model_generator generator(seed);
   int ran = 0;
   for (int k = 0; k < 60; ++k) {
     std::string text = generator.model();
