@@ -7,3 +7,4 @@
 #include <sys/platform/x86.h>
 
 inline bool cpu_has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
+inline bool cpu_has_fma() { return CPU_FEATURE_ACTIVE(FMA); }

@@ -106,10 +106,15 @@ constexpr patterns_t patterns = [] {
 // within 2.3e-10 of the exact one (two roundings of a product below 10^6).
 constexpr double NEAR_HALF = 0.5 - 1.2e-9;
 
-// Lays out eight numbers, storing each record in its place; returns x of
-// each lane, which is within -4 .. 5 where the number was laid out.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i lay_out_eight(const float* base, const int32_t* offsets,
-                                                                                   const int32_t* places, char* records) {
+// Lays out eight numbers, storing each record in its place; returns the
+// high halves of their patterns, whose top bit is set where a number was
+// not laid out. `thousand` is 1000 in each lane, kept in a register by the
+// caller (the compiler would multiply by it in five shifts and adds); with
+// `past` the lanes it sets are taken as laid out.
+template <bool tail>
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i lay_out_eight(const float* base, const int32_t* offsets,
+                                                                                       const int32_t* places, char* records,
+                                                                                       __m256i thousand, __m256i past) {
   const __m256i ones = _mm256_set1_epi32(-1);
   const __m256i bits = _mm256_castps_si256(_mm256_mask_i32gather_ps(
       _mm256_setzero_ps(), base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), _mm256_castsi256_ps(ones), 4));
@@ -147,10 +152,10 @@ constexpr double NEAR_HALF = 0.5 - 1.2e-9;
                                            _mm256_castsi256_ps(whole)));
   // The two groups of three digits (whole / 1000 in single precision is
   // exact for 0 .. 999999 once half a thousandth is added).
-  const __m256i first = _mm256_cvttps_epi32(
-      _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(0.001f)), _mm256_set1_ps(0.0005f)));
-  const __m256i last = _mm256_sub_epi32(whole, _mm256_mullo_epi32(first, _mm256_set1_epi32(1000)));
-  const __m256i laid = _mm256_cmpgt_epi32(whole, ones);
+  const __m256i first =
+      _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(0.001f), _mm256_set1_ps(0.0005f)));
+  const __m256i last = _mm256_sub_epi32(whole, _mm256_mullo_epi32(first, thousand));
+  const __m256i laid = _mm256_xor_si256(whole, ones);  // the sign: whole >= 0
   const __m256i first_text =
       _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(first_digits.data()), first, laid, 4);
   const __m256i last_text =
@@ -174,6 +179,7 @@ constexpr double NEAR_HALF = 0.5 - 1.2e-9;
   const __m256i low_a = _mm256_unpacklo_epi32(first_text, last_text), low_b = _mm256_unpackhi_epi32(first_text, last_text);
   const __m256i high_a = _mm256_unpacklo_epi32(signs, length_byte), high_b = _mm256_unpackhi_epi32(signs, length_byte);
   // The patterns, in the same order.
+  if constexpr (tail) x = _mm256_andnot_si256(past, x);
   const __m256i pick = _mm256_permute4x64_epi64(_mm256_sub_epi32(_mm256_add_epi32(x, x), negative), 0xD8);
   const long long* pattern_low = reinterpret_cast<const long long*>(patterns.low) - 2 * PATTERN_FROM;
   const long long* pattern_high = reinterpret_cast<const long long*>(patterns.high) - 2 * PATTERN_FROM;
@@ -195,36 +201,32 @@ constexpr double NEAR_HALF = 0.5 - 1.2e-9;
   put(places[6], _mm256_extracti128_si256(r26, 1));
   put(places[3], _mm256_castsi256_si128(r37));
   put(places[7], _mm256_extracti128_si256(r37, 1));
-  return x;
+  return _mm256_or_si256(pattern_high_a, pattern_high_b);
 }
 
 // The loop apart, so that the constants stay in registers across it.
-__attribute__((target("avx2"))) bool lay_out_all(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
-                                                 char* records) {
-  // The least and most x laid out: all within -4 .. 5 when every number was.
-  __m256i least = _mm256_setzero_si256(), most = _mm256_setzero_si256();
+__attribute__((target("avx2,fma"))) bool lay_out_all(const float* base, const int32_t* offsets, const int32_t* places,
+                                                     size_t count, char* records) {
+  __m256i thousand = _mm256_set1_epi32(1000);
+  asm("" : "+x"(thousand));
+  const __m256i none = _mm256_setzero_si256();
+  __m256i left = none;
   size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i x = lay_out_eight(base, offsets + i, places + i, records);
-    least = _mm256_min_epi32(least, x);
-    most = _mm256_max_epi32(most, x);
-  }
+  for (; i + 8 <= count; i += 8)
+    left = _mm256_or_si256(left, lay_out_eight<false>(base, offsets + i, places + i, records, thousand, none));
   if (i < count) {
     // The lanes past the count are not asked about.
     const __m256i past = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(count - i) - 1));
-    const __m256i x = _mm256_andnot_si256(past, lay_out_eight(base, offsets + i, places + i, records));
-    least = _mm256_min_epi32(least, x);
-    most = _mm256_max_epi32(most, x);
+    left = _mm256_or_si256(left, lay_out_eight<true>(base, offsets + i, places + i, records, thousand, past));
   }
-  const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(-4), least), _mm256_cmpgt_epi32(most, _mm256_set1_epi32(5)));
-  return _mm256_testz_si256(outside, outside);
+  return _mm256_movemask_pd(_mm256_castsi256_pd(left)) == 0;
 }
 
 }  // namespace
 
 bool table_numbers_vectored() {
-  static const bool avx2 = cpu_has_avx2();
-  return avx2;
+  static const bool vectored = cpu_has_avx2() && cpu_has_fma();
+  return vectored;
 }
 
 bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,

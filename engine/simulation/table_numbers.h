@@ -1,6 +1,6 @@
 #pragma once
 // The numbers of a row of the run table laid out eight at a time (on a
-// processor with AVX2): the scaling, rounding and digit layout of
+// processor with AVX2 and FMA): the scaling, rounding and digit layout of
 // put_table_number done in vector lanes, so a row of a thousand numbers
 // costs a fraction of the one-at-a-time routine. Each text is the one
 // put_table_number writes; the numbers the vector route leaves (zeros,
