@@ -172,8 +172,9 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   run.slots_series(run.run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
   // Columns without values close up: a series moves down over the gaps.
   size_t kept = 0, at = 0;
+  const model_parts* parts = saved.variables.empty() ? nullptr : model_parts_of(model);
   for (const saved_variable& var : saved.variables) {
-    const std::vector<uint8_t>& slot_kinds = model_parts_of(model)->slot_kinds;
+    const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
     for (uint32_t e = 0; e < var.elements; ++e) {
       const uint32_t slot = var.first_slot + e;
       if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
@@ -233,6 +234,108 @@ bool append_to_string(void* context, const char* text, size_t length) {
   return true;
 }
 
+// Whether a column's `n` values (n >= 1) are all the first one, bit for
+// bit: each the same as the one before it, the block against itself one
+// value on (the library's compare goes a vector at a time).
+bool holds_still(const float* column, size_t n) { return std::memcmp(column, column + 1, 4 * (n - 1)) == 0; }
+
+// A stretch of a row: the text of a run of columns that hold one value all
+// along, then the records (table_numbers.h) of the columns that follow it
+// up to the next such run.
+struct row_piece {
+  uint32_t text_at, text_length;  // in row_layout::fixed
+  uint32_t first_record, records;  // in the row's records
+};
+
+// How every row a column reaches is written, worked out once for the
+// table. A run of columns that each hold one value all along (a model's
+// constants, sorted side by side by name: a quarter of a stock-and-flow
+// model's columns) is one text, copied whole into each row. Every other
+// column has a record in a row of records, one after another in column
+// order: the changing ones laid out anew for each row (where the processor
+// allows, eight at a time: their values' offsets and their records' places
+// for the lay-out), a short run of still ones written once.
+struct row_layout {
+  std::vector<row_piece> pieces;
+  std::string fixed;
+  std::vector<uint32_t> record_columns;  // per record, its column
+  std::vector<char> records;  // a row's, and a spare one past the last
+  std::vector<int32_t> offsets, places;  // for count rounded up to 8
+  size_t changing = 0;
+  bool vectored = false;
+};
+
+// A run of still columns shorter than this keeps a record per column: a
+// text copied apart costs a call in every row.
+constexpr size_t LEAST_STILL_RUN = 4;
+
+row_layout lay_out_rows(const float* values, size_t per_column, const int32_t* row_counts, size_t count) {
+  row_layout layout;
+  // Each still column's text, a tab in front; empty for a changing one.
+  std::vector<std::string> still(count);
+  layout.records.reserve(TABLE_RECORD * (count + 1));
+  for (size_t c = 0; c < count; ++c) {
+    const size_t n = static_cast<size_t>(row_counts[c]);
+    if (n > 1 && holds_still(values + c * per_column, n)) {
+      char text[2 * TABLE_NUMBER_ROOM];
+      text[0] = '\t';
+      still[c].assign(text, put_table_number(text + 1, TABLE_NUMBER_ROOM, values[c * per_column]));
+    }
+  }
+  layout.vectored = table_numbers_vectored() && count * per_column <= INT32_MAX && TABLE_RECORD * (count + 1) <= INT32_MAX;
+  layout.pieces.push_back({0, 0, 0, 0});
+  for (size_t c = 0; c < count;) {
+    size_t run = 0;
+    while (c + run < count && !still[c + run].empty()) ++run;
+    if (run >= LEAST_STILL_RUN) {
+      if (layout.pieces.back().records) {
+        layout.pieces.push_back({static_cast<uint32_t>(layout.fixed.size()), 0, static_cast<uint32_t>(layout.record_columns.size()), 0});
+      }
+      for (size_t k = 0; k < run; ++k) layout.fixed += still[c + k];
+      layout.pieces.back().text_length = static_cast<uint32_t>(layout.fixed.size() - layout.pieces.back().text_at);
+      c += run;
+      continue;
+    }
+    const size_t place = TABLE_RECORD * layout.record_columns.size();
+    layout.record_columns.push_back(static_cast<uint32_t>(c));
+    ++layout.pieces.back().records;
+    layout.records.resize(place + TABLE_RECORD, 0);
+    if (!still[c].empty() && still[c].size() < TABLE_RECORD_LENGTH) {
+      std::memcpy(&layout.records[place], still[c].data(), still[c].size());
+      layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still[c].size());
+    } else if (layout.vectored) {
+      layout.offsets.push_back(static_cast<int32_t>(c * per_column));
+      layout.places.push_back(static_cast<int32_t>(place));
+    }
+    ++c;
+  }
+  // The lay-out's extra lanes read the first value and write the spare
+  // record past the last.
+  layout.records.resize(layout.records.size() + TABLE_RECORD, 0);
+  layout.changing = layout.offsets.size();
+  layout.offsets.resize((layout.changing + 7) / 8 * 8, 0);
+  layout.places.resize(layout.offsets.size(), static_cast<int32_t>(TABLE_RECORD * layout.record_columns.size()));
+  return layout;
+}
+
+// A row's records from `record` on, each stored whole at the pen and the pen
+// moved on by its length, sixteen to a turn; the new pen.
+[[gnu::always_inline]] inline char* put_records(char* pen, const char* record, size_t n) {
+  constexpr size_t TURN = 16;
+  const char* const turns = record + TABLE_RECORD * (n & ~(TURN - 1));
+  const char* const end = record + TABLE_RECORD * n;
+  auto put = [&pen](const char* text) {
+    std::memcpy(pen, text, TABLE_RECORD);
+    pen += static_cast<uint8_t>(text[TABLE_RECORD_LENGTH]);
+  };
+  for (; record != turns; record += TURN * TABLE_RECORD) {
+#pragma GCC unroll 16
+    for (size_t k = 0; k < TURN; ++k) put(record + k * TABLE_RECORD);
+  }
+  for (; record != end; record += TABLE_RECORD) put(record);
+  return pen;
+}
+
 // Writes the table of an open run; false when the run cannot be read (then
 // nothing was written) or a piece could not be written.
 bool write_table(const run_table_reader& run, table_output& out) {
@@ -271,40 +374,13 @@ bool write_table(const run_table_reader& run, table_output& out) {
   const size_t count = columns.count();
   const int32_t* row_counts = columns.rows.data();
   const int32_t shortest = count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
-  // A row is each column's record (table_numbers.h) in turn, 16 bytes
-  // stored and the pen moved on by the record's length. A column that
-  // holds one value all along (a constant's, a quarter of a stock-and-flow
-  // model's columns) has its record written once; the changing columns'
-  // records are laid out eight at a time for each row (where the processor
-  // allows), and a number the lay-out leaves (or every one, where it
-  // cannot) is written by the one-at-a-time routine. One more record at
-  // the end takes the lay-out's lanes past the last column.
   const size_t per_column = static_cast<size_t>(times);
-  std::vector<char> records(TABLE_RECORD * (count + 1), 0);
-  const bool vectored = table_numbers_vectored() && count * per_column <= INT32_MAX && TABLE_RECORD * (count + 1) <= INT32_MAX;
-  std::vector<int32_t> offsets, places;
-  for (size_t c = 0; c < count; ++c) {
-    const uint32_t* column = reinterpret_cast<const uint32_t*>(values + c * per_column);
-    const size_t n = static_cast<size_t>(row_counts[c]);
-    if (n > 1 && std::all_of(column + 1, column + n, [first = column[0]](uint32_t v) { return v == first; })) {
-      char text[2 * TABLE_NUMBER_ROOM];
-      const size_t length = static_cast<size_t>(put_table_number(text, TABLE_NUMBER_ROOM, values[c * per_column]) - text);
-      if (length + 1 < TABLE_RECORD_LENGTH) {
-        char* record = &records[TABLE_RECORD * c];
-        record[0] = '\t';
-        std::memcpy(record + 1, text, length);
-        record[TABLE_RECORD_LENGTH] = static_cast<char>(length + 1);
-        continue;
-      }
-    }
-    if (vectored) {
-      offsets.push_back(static_cast<int32_t>(c * per_column));
-      places.push_back(static_cast<int32_t>(TABLE_RECORD * c));
-    }
-  }
-  const size_t changing = offsets.size();
-  offsets.resize((changing + 7) / 8 * 8, 0);
-  places.resize(offsets.size(), static_cast<int32_t>(TABLE_RECORD * count));
+  row_layout layout = lay_out_rows(values, per_column, row_counts, count);
+  const std::vector<row_piece>& pieces = layout.pieces;
+  const char* const fixed = layout.fixed.data();
+  std::vector<char>& records = layout.records;
+  const bool vectored = layout.vectored;
+  const size_t changing = layout.changing;
   for (int32_t r = 0; r < rows && !out.failed; ++r) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
@@ -313,32 +389,34 @@ bool write_table(const run_table_reader& run, table_output& out) {
     at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
     const float* value = values + r;
     if (r < shortest) {
-      const bool whole = vectored && lay_out_table_numbers(value, offsets.data(), places.data(), changing, records.data());
-      const char* record = records.data();
+      const bool whole =
+          vectored && lay_out_table_numbers(value, layout.offsets.data(), layout.places.data(), changing, records.data());
+      char* pen = at;
       if (whole) {
-        auto put_record = [&at](const char* text) {
-          std::memcpy(at, text, TABLE_RECORD);
-          at += static_cast<uint8_t>(text[TABLE_RECORD_LENGTH]);
-        };
-        size_t c = 0;
-        for (; c + 4 <= count; c += 4, record += 4 * TABLE_RECORD) {
-          put_record(record);
-          put_record(record + TABLE_RECORD);
-          put_record(record + 2 * TABLE_RECORD);
-          put_record(record + 3 * TABLE_RECORD);
+        for (const row_piece& piece : pieces) {
+          std::memcpy(pen, fixed + piece.text_at, piece.text_length);
+          pen = put_records(pen + piece.text_length, records.data() + TABLE_RECORD * piece.first_record, piece.records);
         }
-        for (; c < count; ++c, record += TABLE_RECORD) put_record(record);
       } else {
-        for (size_t c = 0; c < count; ++c, record += TABLE_RECORD) {
-          if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
-            std::memcpy(at, record, TABLE_RECORD);
-            at += length;
-          } else {
-            *at++ = '\t';
-            at = put_table_number(at, TABLE_NUMBER_ROOM, value[c * per_column]);
+        // A number the lay-out left (every one, where it cannot lay them
+        // out) is written by the one-at-a-time routine.
+        const uint32_t* column = layout.record_columns.data();
+        for (const row_piece& piece : pieces) {
+          std::memcpy(pen, fixed + piece.text_at, piece.text_length);
+          pen += piece.text_length;
+          const char* record = records.data() + TABLE_RECORD * piece.first_record;
+          for (uint32_t k = 0; k < piece.records; ++k, record += TABLE_RECORD, ++column) {
+            if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
+              std::memcpy(pen, record, TABLE_RECORD);
+              pen += length;
+            } else {
+              *pen++ = '\t';
+              pen = put_table_number(pen, TABLE_NUMBER_ROOM, value[*column * per_column]);
+            }
           }
         }
       }
+      at = pen;
     } else {
       for (size_t c = 0; c < count; ++c, value += times) {
         *at++ = '\t';
