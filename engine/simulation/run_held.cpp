@@ -14,6 +14,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_store.h"
+#include "engine/simulation/series_bits.h"
 
 namespace {
 
@@ -85,18 +86,11 @@ int expand_record(const held_record& record, int64_t points, bool data, float* d
     return static_cast<int>(kept);
   }
   const int64_t e = std::min<int64_t>(points, capacity);
-  int64_t next = 0;
-  float current = na_value();
-  for (int64_t t = 0; t < e; ++t) {
-    if (bit_of(record.bits, t)) {
-      if (next >= n) return static_cast<int>(t);
-      current = record.values[next++];
-      destination[t] = current;
-    } else {
-      destination[t] = data ? na_value() : current;
-    }
+  if (!record.bits) {
+    std::fill_n(destination, e, na_value());
+    return static_cast<int>(e);
   }
-  return static_cast<int>(e);
+  return static_cast<int>(expand_series_bits<false>(record.bits, record.values, n, e, data, destination));
 }
 
 }  // namespace
@@ -149,9 +143,11 @@ int held_run_time_count() {
   return static_cast<int>(std::max(held.saved_times, held.data_times));
 }
 
-int read_held_slot_series(int32_t slot, float* destination, int32_t capacity) {
-  if (!held.model || !destination || capacity <= 0) return 0;
-  switch (run_slot_use_of(held_slot_type(slot))) {
+namespace {
+
+// A slot's series by its type (held_slot_type's).
+int held_series_of(int32_t slot, uint8_t type, float* destination, int32_t capacity) {
+  switch (run_slot_use_of(type)) {
     case SLOT_SINGLE:
       std::fill(destination, destination + capacity, held.singles[size_t(slot)]);
       return capacity;
@@ -174,11 +170,22 @@ int read_held_slot_series(int32_t slot, float* destination, int32_t capacity) {
   }
 }
 
+}  // namespace
+
+int read_held_slot_series(int32_t slot, float* destination, int32_t capacity) {
+  if (!held.model || !destination || capacity <= 0) return 0;
+  return held_series_of(slot, held_slot_type(slot), destination, capacity);
+}
+
 int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got) {
   if (!held.model || !slots || !destination || !got || times <= 0) return 0;
+  // The slots' kinds looked up once (held_slot_type's).
+  const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
   int kept = 0;
   for (int32_t i = 0; i < count; ++i) {
-    got[i] = read_held_slot_series(slots[i], destination + static_cast<size_t>(i) * static_cast<size_t>(times), times);
+    const int32_t slot = slots[i];
+    const uint8_t type = slot >= 0 && slot < held.slot_count && size_t(slot) < kinds.size() ? kinds[size_t(slot)] : 0;
+    got[i] = held_series_of(slot, type, destination + static_cast<size_t>(i) * static_cast<size_t>(times), times);
     kept += got[i] > 0;
   }
   return kept;

@@ -11,6 +11,7 @@
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
+#include "engine/simulation/series_bits.h"
 
 namespace {
 
@@ -135,36 +136,9 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
   }
   // Set bit: the next stored value; clear bit: the previous one again (on
   // the data axis: no value there); a clear first bit is NA.
-  int64_t e = std::min<int64_t>(points, capacity);
-  size_t next = 0;
-  float current = na_value();
-  for (int64_t t = 0; t < e; ++t) {
-    // Eight times without a new value (a series that holds still) at once.
-    if (t % 8 == 0 && t + 8 <= e) {
-      const uint8_t byte = rec.bits[static_cast<size_t>(t / 8)];
-      if (byte == 0) {
-        std::fill_n(destination + t, 8, data ? na_value() : current);
-        t += 7;
-        continue;
-      }
-      // Eight new values: copied at once.
-      if (byte == 0xFF && next + 8 <= rec.values.size()) {
-        std::copy_n(rec.values.begin() + static_cast<std::ptrdiff_t>(next), 8, destination + t);
-        next += 8;
-        current = destination[t + 7];
-        t += 7;
-        continue;
-      }
-    }
-    if (bit_set(rec.bits, t)) {
-      if (next >= rec.values.size()) return static_cast<int>(t);
-      current = rec.values[next++];
-      destination[t] = current;
-    } else {
-      destination[t] = data ? na_value() : current;
-    }
-  }
-  return static_cast<int>(e);
+  const int64_t e = std::min<int64_t>(points, capacity);
+  return static_cast<int>(expand_series_bits<false>(rec.bits.data(), rec.values.data(),
+                                                    static_cast<int64_t>(rec.values.size()), e, data, destination));
 }
 
 int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
@@ -172,9 +146,10 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
   loaded_run* r = get_loaded_run(index);
   if (!r || !slots || !destination || !got || times <= 0) return 0;
   auto out = [&](int32_t i) { return destination + static_cast<size_t>(i) * static_cast<size_t>(times); };
-  // The series records of a column run lie one after another: those saved
-  // at every time are read in the order they lie, a stretch of the file at
-  // a time, and every other slot as read_run_slot_series reads it.
+  // The series records of a column run lie one after another: they are
+  // read in the order they lie, a stretch of the file at a time, each
+  // record's values (or its bitmap expanded over them) put straight into
+  // place from there; every other slot as read_run_slot_series reads it.
   struct in_file {
     uint32_t at;
     int32_t i;
@@ -224,13 +199,15 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
     const int32_t stored =
         count_bytes == 4 ? static_cast<int32_t>(get_le32(bytes)) : static_cast<int16_t>(get_le16(bytes));
     if (stored < 0 || stored > std::max<int64_t>(r->record_points, 0)) continue;
-    if (stored != points && !r->full_length) {
-      // Not saved at every time: its bitmap is expanded.
-      got[record.i] = read_run_slot_series(index, slots[record.i], out(record.i), times);
-      continue;
-    }
     const int64_t held = std::min<int64_t>(stored, times);
     if (!hold(at, count_bytes + bitmap + 4 * held)) continue;
+    if (stored != points && !r->full_length) {
+      // Not saved at every time: its bitmap is expanded where it lies.
+      const uint8_t* bits = stretch.data() + (at - stretch_at) + count_bytes;
+      got[record.i] = static_cast<int32_t>(
+          expand_series_bits<true>(bits, bits + bitmap, held, std::min<int64_t>(points, times), false, out(record.i)));
+      continue;
+    }
     // Never more values than saved times, whatever a count says.
     const int64_t n = std::min<int64_t>(held, points);
     if (n < 0) continue;
