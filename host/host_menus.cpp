@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/text/unicode.h"
@@ -20,9 +21,13 @@ constexpr UINT key_f7 = 0x76, key_f9 = 0x78;
 constexpr UINT command_exit = 57665;
 constexpr UINT command_design = 32815;
 
+// An item is its text and command, a pop-up its text and items, a
+// separator nothing: the table names only what each has.
 struct entry {
+  entry(const char16_t* text, UINT id = 0, std::vector<entry> items = {})
+      : text(text), id(id), items(std::move(items)) {}
   const char16_t* text;  // nullptr: a separator
-  UINT id = 0;           // 0 with items: a pop-up menu
+  UINT id;               // 0 with items: a pop-up menu
   std::vector<entry> items;
 };
 
@@ -114,21 +119,6 @@ const std::vector<entry>& table() {
 }
 
 host_command_route g_route;
-
-// "&Save\tCtrl+S" as a path part: "save".
-std::string plain(const char16_t* text) {
-  std::u16string t(text);
-  if (size_t tab = t.find(u'\t'); tab != std::u16string::npos) t.resize(tab);
-  std::u16string out;
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k] == u'&' && k + 1 < t.size() && t[k + 1] != u'&') continue;
-    out += t[k];
-  }
-  while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
-  std::string utf8 = plat_utf16_to_utf8(out);
-  for (char& c : utf8) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return utf8;
-}
 
 std::string shown(const char16_t* text) {
   std::u16string t(text);
