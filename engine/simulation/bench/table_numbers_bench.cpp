@@ -1,0 +1,72 @@
+// The run table's numbers laid out, by hand: a row of 3,000 changing
+// columns (the 1,000-stock model's) a thousand times, eight at a time on
+// the vector route and one at a time as the row loop writes what the
+// lay-out leaves. The values are those of a run: fixed forms of one to
+// six significant digits, signs mixed, some zeros.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/simulation/run_control.h"
+#include "engine/simulation/table_number.h"
+#include "engine/simulation/table_numbers.h"
+
+namespace {
+
+constexpr size_t COLUMNS = 3000, ROWS = 1000;
+
+// Column after column, as the table reads its series.
+std::vector<float> run_values() {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> scale(-4.0f, 6.0f);
+  std::vector<float> values(COLUMNS * ROWS);
+  for (size_t c = 0; c < COLUMNS; ++c) {
+    const float size = std::pow(10.0f, scale(random)) * (c % 5 == 0 ? -1.0f : 1.0f);
+    for (size_t r = 0; r < ROWS; ++r) values[c * ROWS + r] = c % 97 == 0 ? 0.0f : size * (1.0f + 0.001f * static_cast<float>(r));
+  }
+  return values;
+}
+
+void BM_TableNumbersLaidOut(benchmark::State& state) {
+  if (!table_numbers_vectored()) {
+    state.SkipWithError("this processor writes every number one at a time");
+    return;
+  }
+  const std::vector<float> values = run_values();
+  std::vector<int32_t> offsets(COLUMNS + 8, 0), places(COLUMNS + 8, static_cast<int32_t>(TABLE_RECORD * COLUMNS));
+  for (size_t c = 0; c < COLUMNS; ++c) {
+    offsets[c] = static_cast<int32_t>(c * ROWS);
+    places[c] = static_cast<int32_t>(TABLE_RECORD * c);
+  }
+  std::vector<char> records(TABLE_RECORD * (COLUMNS + 1));
+  for (auto _ : state) {
+    for (size_t r = 0; r < ROWS; ++r)
+      benchmark::DoNotOptimize(lay_out_table_numbers(values.data() + r, offsets.data(), places.data(), COLUMNS, records.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
+}
+BENCHMARK(BM_TableNumbersLaidOut)->Unit(benchmark::kMillisecond);
+
+void BM_TableNumbersOneAtATime(benchmark::State& state) {
+  const std::vector<float> values = run_values();
+  std::vector<char> text(COLUMNS * (TABLE_NUMBER_ROOM + 1));
+  for (auto _ : state) {
+    for (size_t r = 0; r < ROWS; ++r) {
+      char* at = text.data();
+      for (size_t c = 0; c < COLUMNS; ++c) {
+        *at++ = '\t';
+        at = put_table_number(at, TABLE_NUMBER_ROOM, values[c * ROWS + r]);
+      }
+      benchmark::DoNotOptimize(at);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
+}
+BENCHMARK(BM_TableNumbersOneAtATime)->Unit(benchmark::kMillisecond);
+
+}  // namespace
