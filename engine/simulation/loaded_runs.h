@@ -46,9 +46,11 @@ int run_point_capacity(int index);
 int read_run_slot_series(int index, int32_t slot, float* destination, int32_t capacity);
 // The same for `count` slots at once, series after series, `times` floats
 // apart in `destination`; got[i] the count written for slots[i]. The number
-// of slots that gave values.
+// of slots that gave values. With `single`, single[i] is set for a slot the
+// run keeps one value of (a constant's): only the first of its series is
+// written, the same value at every time.
 int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
-                          int32_t* got);
+                          int32_t* got, uint8_t* single);
 
 // The kind letter, 0 for no such run.
 char loaded_run_kind(int index);

@@ -33,7 +33,8 @@ struct run_table_reader {
   model_db model;
   int32_t times;  // the header's larger count of saved and data times
   int (*slot_series)(int run, int32_t slot, float* destination, int32_t capacity);
-  int (*slots_series)(int run, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got);
+  int (*slots_series)(int run, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
+                      uint8_t* single);
   int run;  // the loaded run, for the file's readers
 };
 
@@ -46,9 +47,8 @@ run_table_reader held_reader() {
           [](int, int32_t slot, float* destination, int32_t capacity) {
             return read_held_slot_series(slot, destination, capacity);
           },
-          [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got) {
-            return read_held_slots_series(slots, count, destination, times, got);
-          },
+          [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
+             uint8_t* single) { return read_held_slots_series(slots, count, destination, times, got, single); },
           -1};
 }
 
@@ -56,11 +56,14 @@ run_table_reader held_reader() {
 // after a tab, and their values in one block, column after column, `times`
 // each (a block per column would be a small allocation and a page touched
 // per column: tens of thousands of them in a large model). The block is
-// never filled before the series are read into it.
+// never filled before the series are read into it. A column the run keeps
+// one value of (a constant's) holds only its first value: the table writes
+// its text once.
 struct saved_columns_t {
   std::string names;
   std::unique_ptr<float[]> values;
   std::vector<int32_t> rows;  // per column: the values read
+  std::vector<uint8_t> single;  // per column: one value kept
   size_t count() const { return rows.size(); }
 };
 
@@ -168,8 +171,11 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   const size_t per_column = static_cast<size_t>(times);
   std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
   std::vector<int32_t> got(slots.size());
+  std::vector<uint8_t> single(slots.size());
   columns.rows.reserve(slots.size());
-  run.slots_series(run.run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data());
+  columns.single.reserve(slots.size());
+  run.slots_series(run.run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data(),
+                   single.data());
   // Columns without values close up: a series moves down over the gaps.
   size_t kept = 0, at = 0;
   const model_parts* parts = saved.variables.empty() ? nullptr : model_parts_of(model);
@@ -180,11 +186,12 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
       if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
       const size_t i = at++;
       if (got[i] <= 0) continue;
-      if (kept != i) std::copy_n(read.get() + i * per_column, per_column, read.get() + kept * per_column);
+      if (kept != i) std::copy_n(read.get() + i * per_column, single[i] ? 1 : per_column, read.get() + kept * per_column);
       ++kept;
       columns.names += '\t';
       append_element_name(columns.names, model, var.name, saved.descriptors[var.descriptor], e);
       columns.rows.push_back(got[i]);
+      columns.single.push_back(single[i]);
     }
   }
   columns.values = std::move(read);
@@ -269,14 +276,16 @@ struct row_layout {
 // text copied apart costs a call in every row.
 constexpr size_t LEAST_STILL_RUN = 4;
 
-row_layout lay_out_rows(const float* values, size_t per_column, const int32_t* row_counts, size_t count) {
+// A column that keeps one value (single[c]) holds only its first; it is
+// filled out here where its rows read it value by value.
+row_layout lay_out_rows(float* values, size_t per_column, const int32_t* row_counts, const uint8_t* single, size_t count) {
   row_layout layout;
   // Each still column's text, a tab in front; empty for a changing one.
   std::vector<std::string> still(count);
   layout.records.reserve(TABLE_RECORD * (count + 1));
   for (size_t c = 0; c < count; ++c) {
     const size_t n = static_cast<size_t>(row_counts[c]);
-    if (n > 1 && holds_still(values + c * per_column, n)) {
+    if (single[c] || (n > 1 && holds_still(values + c * per_column, n))) {
       char text[2 * TABLE_NUMBER_ROOM];
       text[0] = '\t';
       still[c].assign(text, put_table_number(text + 1, TABLE_NUMBER_ROOM, values[c * per_column]));
@@ -303,9 +312,12 @@ row_layout lay_out_rows(const float* values, size_t per_column, const int32_t* r
     if (!still[c].empty() && still[c].size() < TABLE_RECORD_LENGTH) {
       std::memcpy(&layout.records[place], still[c].data(), still[c].size());
       layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still[c].size());
-    } else if (layout.vectored) {
-      layout.offsets.push_back(static_cast<int32_t>(c * per_column));
-      layout.places.push_back(static_cast<int32_t>(place));
+    } else {
+      if (single[c]) std::fill_n(values + c * per_column + 1, row_counts[c] - 1, values[c * per_column]);
+      if (layout.vectored) {
+        layout.offsets.push_back(static_cast<int32_t>(c * per_column));
+        layout.places.push_back(static_cast<int32_t>(place));
+      }
     }
     ++c;
   }
@@ -350,7 +362,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
   std::vector<float> time(static_cast<size_t>(times));
   int32_t rows = run.slot_series(run.run, 0, time.data(), times);
   if (rows <= 0) return false;
-  const saved_columns_t columns = saved_columns(run, model, times);
+  saved_columns_t columns = saved_columns(run, model, times);
   // The text goes out through one small buffer that stays in the cache: no
   // table-sized block is touched, zeroed or regrown on the way.
   const size_t row_room = (columns.count() + 1) * (TABLE_NUMBER_ROOM + 1);
@@ -369,13 +381,18 @@ bool write_table(const run_table_reader& run, table_output& out) {
   put_text("Time", 4);
   put_text(columns.names.data(), columns.names.size());
   put_text("\n", 1);
-  const float* values = columns.values.get();
+  float* const values = columns.values.get();
   // Rows every column reaches go without a look at each column's count.
   const size_t count = columns.count();
   const int32_t* row_counts = columns.rows.data();
   const int32_t shortest = count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
   const size_t per_column = static_cast<size_t>(times);
-  row_layout layout = lay_out_rows(values, per_column, row_counts, count);
+  row_layout layout = lay_out_rows(values, per_column, row_counts, columns.single.data(), count);
+  // Rows past the shortest column read every column value by value.
+  if (shortest < rows) {
+    for (size_t c = 0; c < count; ++c)
+      if (columns.single[c]) std::fill_n(values + c * per_column + 1, row_counts[c] - 1, values[c * per_column]);
+  }
   const std::vector<row_piece>& pieces = layout.pieces;
   const char* const fixed = layout.fixed.data();
   std::vector<char>& records = layout.records;

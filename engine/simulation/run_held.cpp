@@ -177,7 +177,8 @@ int read_held_slot_series(int32_t slot, float* destination, int32_t capacity) {
   return held_series_of(slot, held_slot_type(slot), destination, capacity);
 }
 
-int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got) {
+int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
+                           uint8_t* single) {
   if (!held.model || !slots || !destination || !got || times <= 0) return 0;
   // The slots' kinds looked up once (held_slot_type's).
   const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
@@ -185,7 +186,15 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
   for (int32_t i = 0; i < count; ++i) {
     const int32_t slot = slots[i];
     const uint8_t type = slot >= 0 && slot < held.slot_count && size_t(slot) < kinds.size() ? kinds[size_t(slot)] : 0;
-    got[i] = held_series_of(slot, type, destination + static_cast<size_t>(i) * static_cast<size_t>(times), times);
+    float* to = destination + static_cast<size_t>(i) * static_cast<size_t>(times);
+    if (single) single[i] = 0;
+    if (single && run_slot_use_of(type) == SLOT_SINGLE) {
+      *to = held.singles[size_t(slot)];
+      single[i] = 1;
+      got[i] = times;
+    } else {
+      got[i] = held_series_of(slot, type, to, times);
+    }
     kept += got[i] > 0;
   }
   return kept;

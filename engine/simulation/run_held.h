@@ -32,7 +32,8 @@ void drop_held_run();
 model_db held_run_model();
 int held_run_time_count();
 int read_held_slot_series(int32_t slot, float* destination, int32_t capacity);
-int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got);
+int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
+                           uint8_t* single);
 // Time's saved values as the file's time axis gives them, and the single
 // values as the file's model part keeps them (one per slot); false when no
 // run is held.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/foundation/chunk_file.h"
@@ -142,7 +143,7 @@ int read_run_slot_series(int index, int32_t slot, float* destination, int32_t ca
 }
 
 int read_run_slots_series(int index, const int32_t* slots, int32_t count, float* destination, int32_t times,
-                          int32_t* got) {
+                          int32_t* got, uint8_t* single) {
   loaded_run* r = get_loaded_run(index);
   if (!r || !slots || !destination || !got || times <= 0) return 0;
   auto out = [&](int32_t i) { return destination + static_cast<size_t>(i) * static_cast<size_t>(times); };
@@ -161,6 +162,7 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
   for (int32_t i = 0; i < count; ++i) {
     const int32_t slot = slots[i];
     got[i] = 0;
+    if (single) single[i] = 0;
     const run_slot_use use = columns && slot >= 0 && slot < r->slot_count && size_t(slot) < kinds.size()
                                  ? run_slot_use_of(kinds[size_t(slot)])
                                  : SLOT_NOT_STORED;
@@ -169,7 +171,13 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
       continue;
     }
     if (use == SLOT_SINGLE) {
-      std::fill(out(i), out(i) + times, single_value(r, slot));
+      const float value = single_value(r, slot);
+      if (single) {
+        *out(i) = value;
+        single[i] = 1;
+      } else {
+        std::fill(out(i), out(i) + times, value);
+      }
       got[i] = times;
       continue;
     }
@@ -179,23 +187,28 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
   const int64_t count_bytes = loaded_run_count_bytes(r), bitmap = run_bitmap_bytes(r->record_points);
   const int64_t points = r->saved_times;
   constexpr int64_t STRETCH_BYTES = int64_t{1} << 18;
-  std::vector<uint8_t> stretch;
-  int64_t stretch_at = 0;
+  // The stretch: `stretch_size` bytes of the file from `stretch_at`, in a
+  // block never filled before the file is read into it.
+  std::unique_ptr<uint8_t[]> stretch_block;
+  int64_t stretch_room = 0, stretch_size = 0, stretch_at = 0;
   // The stretch holds `length` bytes from `from`, read anew when it did not.
   auto hold = [&](int64_t from, int64_t length) {
-    if (from >= stretch_at && from + length <= stretch_at + static_cast<int64_t>(stretch.size())) return true;
+    if (from >= stretch_at && from + length <= stretch_at + stretch_size) return true;
     if (!loaded_run_holds(r, from, length)) return false;
     const int64_t room = std::min(std::max(STRETCH_BYTES, length), r->file_size - from);
-    stretch.resize(static_cast<size_t>(room));
+    if (room > stretch_room) {
+      stretch_block.reset(new uint8_t[static_cast<size_t>(room)]);
+      stretch_room = room;
+    }
     stretch_at = from;
-    if (loaded_run_read(r, from, stretch.data(), room)) return true;
-    stretch.clear();
-    return false;
+    const bool read = loaded_run_read(r, from, stretch_block.get(), room);
+    stretch_size = read ? room : 0;
+    return read;
   };
   for (const in_file& record : records) {
     const int64_t at = record.at;
     if (!hold(at, count_bytes)) continue;
-    const uint8_t* bytes = stretch.data() + (at - stretch_at);
+    const uint8_t* bytes = stretch_block.get() + (at - stretch_at);
     const int32_t stored =
         count_bytes == 4 ? static_cast<int32_t>(get_le32(bytes)) : static_cast<int16_t>(get_le16(bytes));
     if (stored < 0 || stored > std::max<int64_t>(r->record_points, 0)) continue;
@@ -203,7 +216,7 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
     if (!hold(at, count_bytes + bitmap + 4 * held)) continue;
     if (stored != points && !r->full_length) {
       // Not saved at every time: its bitmap is expanded where it lies.
-      const uint8_t* bits = stretch.data() + (at - stretch_at) + count_bytes;
+      const uint8_t* bits = stretch_block.get() + (at - stretch_at) + count_bytes;
       got[record.i] = static_cast<int32_t>(
           expand_series_bits<true>(bits, bits + bitmap, held, std::min<int64_t>(points, times), false, out(record.i)));
       continue;
@@ -212,7 +225,7 @@ int read_run_slots_series(int index, const int32_t* slots, int32_t count, float*
     const int64_t n = std::min<int64_t>(held, points);
     if (n < 0) continue;
     float* to = out(record.i);
-    std::memcpy(to, stretch.data() + (at - stretch_at) + count_bytes + bitmap, static_cast<size_t>(4 * n));
+    std::memcpy(to, stretch_block.get() + (at - stretch_at) + count_bytes + bitmap, static_cast<size_t>(4 * n));
     if constexpr (std::endian::native != std::endian::little) {
       for (int64_t k = 0; k < n; ++k) to[k] = std::bit_cast<float>(get_le32(reinterpret_cast<const uint8_t*>(to + k)));
     }

@@ -19,6 +19,7 @@
 #include "engine/foundation/report.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_held.h"
 #include "engine/simulation/run_looks.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_control_library.h"
@@ -223,6 +224,64 @@ TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
   EXPECT_FALSE(write_run_table("sizes", keep, &host));
   EXPECT_EQ(host.count, 1);
   EXPECT_FALSE(write_run_table("no such run", keep, &host));
+}
+
+// A column shorter than the run (a data variable whose data run ends
+// sooner) leaves its cells empty from there on, while the constants on
+// either side of it (the run keeps one value of each) fill every row: the
+// same table from the run file and from the run held in memory.
+TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("d = 0.5 + Time ~ Unit ~ |\n"
+                             "FINAL TIME = 2 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
+                             "source")),
+            1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|source"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("d ~ Unit ~ |\n"
+                             "a1 = 1.5 ~ Unit ~ |\na2 = -2 ~ Unit ~ |\na3 = 3e+07 ~ Unit ~ |\na4 = 0 ~ Unit ~ |\n"
+                             "a5 = 1e-05 ~ Unit ~ |\nk = 7 ~ Unit ~ |\ny = d * k + Time ~ Unit ~ |\n"
+                             "FINAL TIME = 4 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = 0.5 ~ Month ~ |\nTIME STEP = 0.25 ~ Month ~ |\n",
+                             "uses")),
+            1);
+  ASSERT_EQ(send("SIMULATE>DATA|source"), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|uses"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  int run = open_run_file("uses");
+  ASSERT_GE(run, 0);
+  model_db run_model = loaded_run_model(run);
+  // The columns in the table's order: Time, then the variables by name.
+  const char* names[] = {"Time", "a1", "a2", "a3", "a4", "a5", "d", "FINAL TIME", "INITIAL TIME", "k", "SAVEPER",
+                         "TIME STEP", "y"};
+  const int32_t rows = run_saved_time_count(run);
+  std::string expected;
+  std::vector<std::vector<float>> values;
+  std::vector<int32_t> counts;
+  for (const char* name : names) {
+    expected += (values.empty() ? "" : "\t") + std::string(name);
+    values.emplace_back(static_cast<size_t>(rows));
+    counts.push_back(read_run_slot_series(
+        run, static_cast<int32_t>(var_record(run_model, symtab_lookup(run_model, name))[VR_SLOT]), values.back().data(), rows));
+  }
+  close_loaded_run(run);
+  expected += "\n";
+  ASSERT_LT(counts[6], counts[0]) << "the data column ends sooner";
+  for (int32_t r = 0; r < counts[0]; ++r) {
+    for (size_t c = 0; c < values.size(); ++c) {
+      if (c) expected += "\t";
+      if (r < counts[c]) expected += format_text("%g", static_cast<double>(values[c][static_cast<size_t>(r)]));
+    }
+    expected += "\n";
+  }
+  EXPECT_EQ(run_table_text("uses"), expected);
+  hold_run_named("held");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|held"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("held.qdf")));
+  EXPECT_EQ(take_run_table_text("held"), expected);
 }
 
 // The run just made is looked at (its times, its table) with the model it
