@@ -198,22 +198,29 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   return columns;
 }
 
-// The run file a table was made of, as the file system saw it then.
+// The run file a table was made of, as the file system saw it then; or the
+// run held in memory in place of that file, which has no stamp: its number
+// (held_run_generation) tells it from the run held before or after it.
 struct table_source {
   std::string path;
   file_stamp stamp;
+  uint64_t held = 0;  // 0: a file
 
   bool read(const char* file) {
     if (!file || !stamp.read(file)) return false;
     path = file;
     return true;
   }
-  bool operator==(const table_source& o) const { return path == o.path && stamp == o.stamp; }
+  void read_held(const char* file) {
+    path = file;
+    held = held_run_generation();
+  }
+  bool operator==(const table_source& o) const { return path == o.path && stamp == o.stamp && held == o.held; }
 };
 
 // The last table made, kept for one more request of the same unchanged run
-// file: a host asks for the length first and then for the text, and the
-// table is made only once for both.
+// file or the same held run: a host asks for the length first and then for
+// the text, and the table is made only once for both.
 struct kept_table {
   table_source source;
   std::string text;
@@ -464,16 +471,19 @@ void append_table_number(std::string& out, float value) {
 
 namespace {
 
-// The table of a run: the kept one when its file is unchanged (*was_kept),
-// else made anew into `last_table` and kept there when its file is known.
-// Null when the run cannot be read.
+// The table of a run: the kept one when its file is unchanged or it is the
+// same held run (*was_kept), else made anew into `last_table` and kept there
+// when its file or held run is known. Null when the run cannot be read.
 std::string* kept_or_made_table(const char* run_name, bool* was_kept) {
-  // The run held in memory has no file to keep its table for.
-  if (run_is_held(run_file_path(run_name))) {
-    *was_kept = false;
-    last_table.text = make_table(held_reader());
-    last_table.source = table_source{};
-    last_table.kept = false;
+  if (const char* path = run_file_path(run_name); run_is_held(path)) {
+    table_source source;
+    source.read_held(path);
+    *was_kept = last_table.kept && last_table.source == source;
+    if (!*was_kept) {
+      last_table.text = make_table(held_reader());
+      last_table.source = source;
+      last_table.kept = !last_table.text.empty();
+    }
     return &last_table.text;
   }
   bool lent = false;
@@ -509,10 +519,27 @@ std::string take_run_table_text(const char* run_name) {
   return table ? std::move(*table) : std::string{};
 }
 
+namespace {
+
+// A table kept for a length request goes out as it is, once, when it is of
+// `source`; false when none is.
+bool put_kept_table(const table_source& source, table_output& out) {
+  if (!last_table.kept || !(last_table.source == source)) return false;
+  last_table.kept = false;
+  out.put(last_table.text.data(), last_table.text.size());
+  std::string().swap(last_table.text);
+  return true;
+}
+
+}  // namespace
+
 bool write_run_table(const char* run_name, run_table_sink write, void* context) {
   if (!write) return false;
-  if (run_is_held(run_file_path(run_name))) {
+  if (const char* path = run_file_path(run_name); run_is_held(path)) {
     table_output out{write, context};
+    table_source source;
+    source.read_held(path);
+    if (put_kept_table(source, out)) return !out.failed;
     return write_table(held_reader(), out);
   }
   // The run just written is read with the model it was written from, not
@@ -523,13 +550,8 @@ bool write_run_table(const char* run_name, run_table_sink write, void* context) 
   loaded_run_closer closer{run, lent};
   table_output out{write, context};
   table_source source;
-  // A table kept for a length request goes out as it is, once.
-  if (last_table.kept && source.read(loaded_run_path(run)) && last_table.source == source) {
-    last_table.kept = false;
-    out.put(last_table.text.data(), last_table.text.size());
-    std::string().swap(last_table.text);
-    return !out.failed;
-  }
+  // The file is looked at only when a table is kept.
+  if (last_table.kept && source.read(loaded_run_path(run)) && put_kept_table(source, out)) return !out.failed;
   return write_table(file_reader(run), out);
 }
 

@@ -42,6 +42,7 @@ struct held_run_t {
 
 std::string wanted_path;
 held_run_t held;
+uint64_t generation = 0;
 
 void forget_held_model(model_db model) {
   if (held.model == model) drop_held_run();
@@ -127,6 +128,7 @@ bool hold_run_instead_of_file(const char* path, const run_store_t* store) {
     held_data d{slot, {}, {}};
     if (run_data_series_of(slot, d.bits, d.values)) held.data.push_back(std::move(d));
   }
+  ++generation;
   return true;
 }
 
@@ -134,7 +136,12 @@ bool run_is_held(const char* path) {
   return held.model && path && name_compare(held.path.c_str(), path) == 0;
 }
 
-void drop_held_run() { held = held_run_t{}; }
+void drop_held_run() {
+  held = held_run_t{};
+  ++generation;
+}
+
+uint64_t held_run_generation() { return generation; }
 
 model_db held_run_model() { return held.model; }
 

@@ -25,6 +25,10 @@ bool hold_run_instead_of_file(const char* path, const run_store_t* store);
 bool run_is_held(const char* path);
 // Lets the held run go.
 void drop_held_run();
+// A number that moves on whenever a run is held or let go: what was made of
+// the held run under one number is of the run held now while the number
+// stays (a table kept between a host's two requests).
+uint64_t held_run_generation();
 
 // What a reader of the held run sees, as the loaded-run readers give it
 // from its file: the model it ran, the header's larger count of saved and

@@ -3,7 +3,9 @@
 // byte for byte, and no file is written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/simulation/interface_exports.h"
@@ -12,6 +14,11 @@
 #include "engine/simulation/run_held.h"
 #include "engine/simulation/run_looks.h"
 #include "tests/support/started_engine.h"
+
+// The engine's table entries as hosts call them (the test program takes
+// them in beside the engine).
+extern "C" int trevik_run_table(const char* run_name, char* buffer, int size);
+extern "C" int trevik_scratch_run(const char* run_name);
 
 namespace {
 
@@ -158,6 +165,61 @@ TEST_F(RunHeldTest, OnlyTheNextRunOfTheNameIsHeld) {
   std::filesystem::remove(folder.file("scratch.qdf"));
   ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model("Other = 1 ~ Unit ~ |\n" + controls("2", "1", "1"), "next")), 1);
   EXPECT_EQ(written_table("scratch"), "(no table)");
+}
+
+// A host asks for the table's length, then for its text in a buffer of
+// that length: the text is of the run there at the second request, never
+// the table of a run held before it, written or let go in between.
+TEST_F(RunHeldTest, TheTableAskedForByLengthThenTextIsOfTheRunThen) {
+  const std::string model = "Stock = INTEG(Rate, 0) ~ Unit ~ |\nRate = 1 ~ Unit/Month ~ |\n" + controls("2", "1", "1");
+  const struct {
+    const char* what;
+    std::function<void()> between;
+    bool changed;  // the run there at the text request is another
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"another run held",
+       [] {
+         ASSERT_EQ(send("SIMULATE>SETVAL|Rate=2"), 1);
+         ASSERT_EQ(trevik_scratch_run("scratch"), 1);
+         ASSERT_EQ(send("MENU>RUN"), 1);
+       },
+       true},
+      {"a run of the name written to its file",
+       [] {
+         ASSERT_EQ(send("SIMULATE>SETVAL|Rate=3"), 1);
+         ASSERT_EQ(send("MENU>RUN"), 1);
+       },
+       true},
+      {"the held run let go with its model",
+       [this] { ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model("Other = 1 ~ Unit ~ |\n" + controls("2", "1", "1"), "other")), 1); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(model, "model")), 1);
+    ASSERT_EQ(send("SIMULATE>RUNNAME|scratch"), 1);
+    ASSERT_EQ(trevik_scratch_run("scratch"), 1);
+    ASSERT_EQ(send("MENU>RUN"), 1);
+    ASSERT_FALSE(std::filesystem::exists(folder.file("scratch.qdf")));
+    const std::string before = written_table("scratch");
+    const int length = trevik_run_table("scratch", nullptr, 0);
+    ASSERT_EQ(length, static_cast<int>(before.size()));
+    c.between();
+    std::string text(static_cast<size_t>(length) + 1, 'x');
+    const int full = trevik_run_table("scratch", text.data(), length + 1);
+    text.resize(std::strlen(text.c_str()));
+    // What the run there now gives, asked for afresh.
+    const std::string now = written_table("scratch");
+    EXPECT_EQ(now != before, c.changed) << now;
+    if (now == "(no table)") {
+      EXPECT_EQ(full, 0);
+    } else {
+      EXPECT_EQ(full, static_cast<int>(now.size()));
+      EXPECT_EQ(text, now.substr(0, static_cast<size_t>(length)));
+    }
+    std::filesystem::remove(folder.file("scratch.qdf"));
+  }
 }
 
 }  // namespace
