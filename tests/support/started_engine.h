@@ -73,6 +73,12 @@ class started_engine_test : public Base {
     return path;
   }
   static int send(const std::string& text) { return send_command(text); }
+  // Loads the model text (written as `name`) and runs it under `run_name`,
+  // as a host's three commands do; true when the engine took all three.
+  bool load_and_run(const std::string& text, const std::string& name, const std::string& run_name) const {
+    return send("SPECIAL>LOADMODEL|" + write_model(text, name)) == 1 && send("SIMULATE>RUNNAME|" + run_name) == 1 &&
+           send("MENU>RUN") == 1;
+  }
 
   scoped_registry registry;
   temp_dir folder;

@@ -128,9 +128,7 @@ TEST_F(RunControlTest, ARunThroughTheCommandExportWritesItsRunFile) {
 // The table made for a length request serves the text request, but never
 // outlives a new run into the same file.
 TEST_F(RunControlTest, ATableIsMadeAgainWhenItsRunIsRunAgain) {
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(POPULATION_TEXT, "pop")), 1);
-  ASSERT_EQ(send("SIMULATE>RUNNAME|again"), 1);
-  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_TRUE(load_and_run(POPULATION_TEXT, "pop", "again"));
   std::string first = run_table_text("again");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(run_table_text("again"), first);
@@ -148,18 +146,14 @@ TEST_F(RunControlTest, ATableIsMadeAgainWhenItsRunIsRunAgain) {
 // the writer; the pieces a host gets join to the same text, and a host that
 // stops the writing gets a failure.
 TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
-                 write_model("region : north, south ~~|\n"
-                             "Stock[region] = INTEG(Stock[region] * Rate[region], Start[region]) ~ Unit ~ |\n"
-                             "Start[region] = 1.5e-06, 3.1e+07 ~ Unit ~ |\n"
-                             "Rate[region] = 0.9, -0.75 ~ 1/Month ~ |\n"
-                             "Ratio = 1 / (3 + Time) - 0.125 ~ Dmnl ~ |\n"
-                             "FINAL TIME = 20 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
-                             "SAVEPER = TIME STEP ~ Month ~ |\nTIME STEP = 0.015625 ~ Month ~ |\n",
-                             "sizes")),
-            1);
-  ASSERT_EQ(send("SIMULATE>RUNNAME|sizes"), 1);
-  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_TRUE(load_and_run("region : north, south ~~|\n"
+                           "Stock[region] = INTEG(Stock[region] * Rate[region], Start[region]) ~ Unit ~ |\n"
+                           "Start[region] = 1.5e-06, 3.1e+07 ~ Unit ~ |\n"
+                           "Rate[region] = 0.9, -0.75 ~ 1/Month ~ |\n"
+                           "Ratio = 1 / (3 + Time) - 0.125 ~ Dmnl ~ |\n"
+                           "FINAL TIME = 20 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = TIME STEP ~ Month ~ |\nTIME STEP = 0.015625 ~ Month ~ |\n",
+                           "sizes", "sizes"));
   int run = open_run_file("sizes");
   ASSERT_GE(run, 0);
   model_db run_model = loaded_run_model(run);
@@ -231,14 +225,10 @@ TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
 // either side of it (the run keeps one value of each) fill every row: the
 // same table from the run file and from the run held in memory.
 TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
-                 write_model("d = 0.5 + Time ~ Unit ~ |\n"
-                             "FINAL TIME = 2 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
-                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
-                             "source")),
-            1);
-  ASSERT_EQ(send("SIMULATE>RUNNAME|source"), 1);
-  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_TRUE(load_and_run("d = 0.5 + Time ~ Unit ~ |\n"
+                           "FINAL TIME = 2 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
+                           "source", "source"));
   ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
                  write_model("d ~ Unit ~ |\n"
                              "a1 = 1.5 ~ Unit ~ |\na2 = -2 ~ Unit ~ |\na3 = 3e+07 ~ Unit ~ |\na4 = 0 ~ Unit ~ |\n"
@@ -288,17 +278,13 @@ TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
 // was made from, not with the model its file carries read back; once that
 // model is gone, the file's own is read, and the table is the same text.
 TEST_F(RunControlTest, TheTableOfTheRunJustMadeIsTheTableOfItsFile) {
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
-                 write_model("region : north, south ~~|\n"
-                             "Stock[region] = INTEG(Flow[region], Start[region]) ~ Unit ~ |\n"
-                             "Start[region] = 3, 4 ~ Unit ~ |\n"
-                             "Flow[region] = Stock[region] * 0.25 + Time ~ Unit/Month ~ |\n"
-                             "FINAL TIME = 3 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
-                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n",
-                             "fresh")),
-            1);
-  ASSERT_EQ(send("SIMULATE>RUNNAME|fresh"), 1);
-  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_TRUE(load_and_run("region : north, south ~~|\n"
+                           "Stock[region] = INTEG(Flow[region], Start[region]) ~ Unit ~ |\n"
+                           "Start[region] = 3, 4 ~ Unit ~ |\n"
+                           "Flow[region] = Stock[region] * 0.25 + Time ~ Unit/Month ~ |\n"
+                           "FINAL TIME = 3 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n",
+                           "fresh", "fresh"));
   bool lent = false;
   int run = open_run_file_for_look("fresh", &lent);
   ASSERT_GE(run, 0);
@@ -319,21 +305,17 @@ TEST_F(RunControlTest, TheTableOfTheRunJustMadeIsTheTableOfItsFile) {
 // where variables of different ranges and shapes lie among scalars in the
 // list: each takes its own ranges, not its neighbour's.
 TEST_F(RunControlTest, TheHeaderNamesEachElementByItsOwnSubscripts) {
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
-                 write_model("pair : p1, p2 ~~|\n"
-                             "trio : t1, t2, t3 ~~|\n"
-                             "Alpha[pair] = 1, 2 ~ Unit ~ |\n"
-                             "Beta = 3 ~ Unit ~ |\n"
-                             "Gamma[trio] = 4, 5, 6 ~ Unit ~ |\n"
-                             "Delta[pair, trio] = Alpha[pair] * Gamma[trio] ~ Unit ~ |\n"
-                             "Epsilon = Beta + Time ~ Unit ~ |\n"
-                             "Zeta[trio] = Gamma[trio] + Epsilon ~ Unit ~ |\n"
-                             "FINAL TIME = 1 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
-                             "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
-                             "shapes")),
-            1);
-  ASSERT_EQ(send("SIMULATE>RUNNAME|shapes"), 1);
-  ASSERT_EQ(send("MENU>RUN"), 1);
+  ASSERT_TRUE(load_and_run("pair : p1, p2 ~~|\n"
+                           "trio : t1, t2, t3 ~~|\n"
+                           "Alpha[pair] = 1, 2 ~ Unit ~ |\n"
+                           "Beta = 3 ~ Unit ~ |\n"
+                           "Gamma[trio] = 4, 5, 6 ~ Unit ~ |\n"
+                           "Delta[pair, trio] = Alpha[pair] * Gamma[trio] ~ Unit ~ |\n"
+                           "Epsilon = Beta + Time ~ Unit ~ |\n"
+                           "Zeta[trio] = Gamma[trio] + Epsilon ~ Unit ~ |\n"
+                           "FINAL TIME = 1 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
+                           "shapes", "shapes"));
   const std::string table = run_table_text("shapes");
   const std::string header = table.substr(0, table.find('\n'));
   EXPECT_EQ(header,
