@@ -402,50 +402,76 @@ bool write_table(const run_table_reader& run, table_output& out) {
   }
   const std::vector<row_piece>& pieces = layout.pieces;
   const char* const fixed = layout.fixed.data();
-  std::vector<char>& records = layout.records;
   const bool vectored = layout.vectored;
   const size_t changing = layout.changing;
-  for (int32_t r = 0; r < rows && !out.failed; ++r) {
+  // Row r (below the shortest column's end) from its records: stored whole
+  // when every number was laid out, else with a look at each length.
+  auto put_row = [&](int32_t r, const char* records, bool whole) {
+    if (static_cast<size_t>(end - at) < row_room) {
+      out.put(begin, static_cast<size_t>(at - begin));
+      at = begin;
+    }
+    char* pen = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
+    if (whole) {
+      for (const row_piece& piece : pieces) {
+        std::memcpy(pen, fixed + piece.text_at, piece.text_length);
+        pen = put_records(pen + piece.text_length, records + TABLE_RECORD * piece.first_record, piece.records);
+      }
+    } else {
+      // A number the lay-out left (every one, where it cannot lay them
+      // out) is written by the one-at-a-time routine.
+      const float* value = values + r;
+      const uint32_t* column = layout.record_columns.data();
+      for (const row_piece& piece : pieces) {
+        std::memcpy(pen, fixed + piece.text_at, piece.text_length);
+        pen += piece.text_length;
+        const char* record = records + TABLE_RECORD * piece.first_record;
+        for (uint32_t k = 0; k < piece.records; ++k, record += TABLE_RECORD, ++column) {
+          if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
+            std::memcpy(pen, record, TABLE_RECORD);
+            pen += length;
+          } else {
+            *pen++ = '\t';
+            pen = put_table_number(pen, TABLE_NUMBER_ROOM, value[*column * per_column]);
+          }
+        }
+      }
+    }
+    *pen++ = '\n';
+    at = pen;
+  };
+  int32_t r = 0;
+  // Eight rows at a time, each column's eight values read side by side as
+  // they lie, into eight rows of records (each a copy of the row of records
+  // with the still columns' records in it).
+  if (vectored && shortest >= static_cast<int32_t>(TABLE_ROWS_AT_ONCE)) {
+    const size_t row_bytes = layout.records.size();
+    std::vector<char> block(TABLE_ROWS_AT_ONCE * row_bytes);
+    for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) std::copy(layout.records.begin(), layout.records.end(), block.begin() + k * row_bytes);
+    for (; r + static_cast<int32_t>(TABLE_ROWS_AT_ONCE) <= shortest && !out.failed; r += TABLE_ROWS_AT_ONCE) {
+      const unsigned left =
+          lay_out_table_rows(values + r, layout.offsets.data(), layout.places.data(), changing, block.data(), row_bytes);
+      for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
+        put_row(r + static_cast<int32_t>(k), block.data() + k * row_bytes, !(left >> k & 1));
+    }
+  }
+  std::vector<char>& records = layout.records;
+  for (; r < rows && !out.failed; ++r) {
+    if (r < shortest) {
+      const bool whole = vectored && lay_out_table_numbers(values + r, layout.offsets.data(), layout.places.data(), changing,
+                                                           records.data());
+      put_row(r, records.data(), whole);
+      continue;
+    }
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
       at = begin;
     }
     at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
     const float* value = values + r;
-    if (r < shortest) {
-      const bool whole =
-          vectored && lay_out_table_numbers(value, layout.offsets.data(), layout.places.data(), changing, records.data());
-      char* pen = at;
-      if (whole) {
-        for (const row_piece& piece : pieces) {
-          std::memcpy(pen, fixed + piece.text_at, piece.text_length);
-          pen = put_records(pen + piece.text_length, records.data() + TABLE_RECORD * piece.first_record, piece.records);
-        }
-      } else {
-        // A number the lay-out left (every one, where it cannot lay them
-        // out) is written by the one-at-a-time routine.
-        const uint32_t* column = layout.record_columns.data();
-        for (const row_piece& piece : pieces) {
-          std::memcpy(pen, fixed + piece.text_at, piece.text_length);
-          pen += piece.text_length;
-          const char* record = records.data() + TABLE_RECORD * piece.first_record;
-          for (uint32_t k = 0; k < piece.records; ++k, record += TABLE_RECORD, ++column) {
-            if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
-              std::memcpy(pen, record, TABLE_RECORD);
-              pen += length;
-            } else {
-              *pen++ = '\t';
-              pen = put_table_number(pen, TABLE_NUMBER_ROOM, value[*column * per_column]);
-            }
-          }
-        }
-      }
-      at = pen;
-    } else {
-      for (size_t c = 0; c < count; ++c, value += times) {
-        *at++ = '\t';
-        if (r < row_counts[c]) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
-      }
+    for (size_t c = 0; c < count; ++c, value += times) {
+      *at++ = '\t';
+      if (r < row_counts[c]) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
     }
     *at++ = '\n';
   }

@@ -106,18 +106,22 @@ constexpr patterns_t patterns = [] {
 // within 2.3e-10 of the exact one (two roundings of a product below 10^6).
 constexpr double NEAR_HALF = 0.5 - 1.2e-9;
 
-// Lays out eight numbers, storing each record in its place; returns the
-// high halves of their patterns, whose top bit is set where a number was
-// not laid out. `thousand` is 1000 in each lane, kept in a register by the
-// caller (the compiler would multiply by it in five shifts and adds); with
-// `past` the lanes it sets are taken as laid out.
+// The records of eight numbers: those of numbers 0 and 4 in the low and
+// high halves of r04, and so on; and the high halves of their patterns,
+// numbers 0, 1, 4, 5 in left_a and 2, 3, 6, 7 in left_b, whose top bit is
+// set where a number was not laid out.
+struct eight_records {
+  __m256i r04, r15, r26, r37, left_a, left_b;
+};
+
+// Lays out the eight numbers whose bits are `bits`. `thousand` is 1000 in
+// each lane, kept in a register by the caller (the compiler would multiply
+// by it in five shifts and adds); with `past` the lanes it sets are taken
+// as laid out.
 template <bool tail>
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i lay_out_eight(const float* base, const int32_t* offsets,
-                                                                                       const int32_t* places, char* records,
-                                                                                       __m256i thousand, __m256i past) {
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline eight_records records_of_eight(__m256i bits, __m256i thousand,
+                                                                                               __m256i past) {
   const __m256i ones = _mm256_set1_epi32(-1);
-  const __m256i bits = _mm256_castps_si256(_mm256_mask_i32gather_ps(
-      _mm256_setzero_ps(), base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)), _mm256_castsi256_ps(ones), 4));
   const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFFFF));
   // floor(binary exponent * log10(2)) + 1, and one less below its threshold.
   __m256i x = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(magnitude, 23), _mm256_set1_epi32(78913)),
@@ -192,6 +196,20 @@ template <bool tail>
   const __m256i r15 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_a, high_a), _mm256_unpackhi_epi64(pattern_low_a, pattern_high_a));
   const __m256i r26 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_b, high_b), _mm256_unpacklo_epi64(pattern_low_b, pattern_high_b));
   const __m256i r37 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_b, high_b), _mm256_unpackhi_epi64(pattern_low_b, pattern_high_b));
+  return {r04, r15, r26, r37, pattern_high_a, pattern_high_b};
+}
+
+// Lays out the eight numbers base[offsets[0..7]] (gathered), storing each
+// record in its place; returns the high halves of their patterns, whose top
+// bit is set where a number was not laid out.
+template <bool tail>
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i lay_out_eight(const float* base, const int32_t* offsets,
+                                                                                       const int32_t* places, char* records,
+                                                                                       __m256i thousand, __m256i past) {
+  const __m256i bits = _mm256_castps_si256(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base,
+                                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)),
+                                                                     _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+  const auto [r04, r15, r26, r37, left_a, left_b] = records_of_eight<tail>(bits, thousand, past);
   auto put = [records](int32_t place, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place), record); };
   put(places[0], _mm256_castsi256_si128(r04));
   put(places[4], _mm256_extracti128_si256(r04, 1));
@@ -201,7 +219,7 @@ template <bool tail>
   put(places[6], _mm256_extracti128_si256(r26, 1));
   put(places[3], _mm256_castsi256_si128(r37));
   put(places[7], _mm256_extracti128_si256(r37, 1));
-  return _mm256_or_si256(pattern_high_a, pattern_high_b);
+  return _mm256_or_si256(left_a, left_b);
 }
 
 // The loop apart, so that the constants stay in registers across it.
@@ -222,6 +240,39 @@ __attribute__((target("avx2,fma"))) bool lay_out_all(const float* base, const in
   return _mm256_movemask_pd(_mm256_castsi256_pd(left)) == 0;
 }
 
+// Eight rows at a time: a column's eight values are one plain load, and its
+// eight records go to the same place in eight rows of records, so neither
+// the values nor the places are gathered.
+__attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* base, const int32_t* offsets, const int32_t* places,
+                                                          size_t count, char* records, size_t row_bytes) {
+  __m256i thousand = _mm256_set1_epi32(1000);
+  asm("" : "+x"(thousand));
+  const __m256i none = _mm256_setzero_si256();
+  __m256i left_a = none, left_b = none;
+  const size_t three_rows = 3 * row_bytes;
+  for (size_t i = 0; i < count; ++i) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offsets[i]));
+    const eight_records e = records_of_eight<false>(bits, thousand, none);
+    char* const row0 = records + places[i];
+    char* const row4 = row0 + 4 * row_bytes;
+    auto put = [](char* at, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), record); };
+    put(row0, _mm256_castsi256_si128(e.r04));
+    put(row4, _mm256_extracti128_si256(e.r04, 1));
+    put(row0 + row_bytes, _mm256_castsi256_si128(e.r15));
+    put(row4 + row_bytes, _mm256_extracti128_si256(e.r15, 1));
+    put(row0 + 2 * row_bytes, _mm256_castsi256_si128(e.r26));
+    put(row4 + 2 * row_bytes, _mm256_extracti128_si256(e.r26, 1));
+    put(row0 + three_rows, _mm256_castsi256_si128(e.r37));
+    put(row4 + three_rows, _mm256_extracti128_si256(e.r37, 1));
+    left_a = _mm256_or_si256(left_a, e.left_a);
+    left_b = _mm256_or_si256(left_b, e.left_b);
+  }
+  // left_a holds rows 0, 1, 4, 5 and left_b rows 2, 3, 6, 7.
+  const unsigned a = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(left_a)));
+  const unsigned b = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(left_b)));
+  return (a & 3) | (b & 3) << 2 | (a & 12) << 2 | (b & 12) << 4;
+}
+
 }  // namespace
 
 bool table_numbers_vectored() {
@@ -236,4 +287,14 @@ bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int3
     return count == 0;
   }
   return lay_out_all(base, offsets, places, count, records);
+}
+
+unsigned lay_out_table_rows(const float* base, const int32_t* offsets, const int32_t* places, size_t count, char* records,
+                            size_t row_bytes) {
+  if (!table_numbers_vectored()) {
+    for (size_t i = 0; i < count; ++i)
+      for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) records[places[i] + k * row_bytes + TABLE_RECORD_LENGTH] = 0;
+    return count ? (1u << TABLE_ROWS_AT_ONCE) - 1 : 0;
+  }
+  return lay_out_rows(base, offsets, places, count, records, row_bytes);
 }

@@ -26,3 +26,16 @@ bool table_numbers_vectored();
 // True when every number was laid out (no record of length 0).
 bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
                            char* records);
+
+// The rows laid out at once by lay_out_table_rows.
+constexpr size_t TABLE_ROWS_AT_ONCE = 8;
+
+// Lays out eight rows at once: for each column i < count, the values
+// base[offsets[i] + k], k < 8 (a column's values of eight rows, side by
+// side, as a run's series lie) as the records at records + k * row_bytes +
+// places[i]. Reading a row's values one from each column is what holds the
+// row-at-a-time lay-out's time; here each column is one plain load and no
+// place is gathered. Returns the rows (bit k for row k) with a number not
+// laid out.
+unsigned lay_out_table_rows(const float* base, const int32_t* offsets, const int32_t* places, size_t count, char* records,
+                            size_t row_bytes);

@@ -1,8 +1,9 @@
 // The run table's numbers laid out, by hand: a row of 3,000 changing
 // columns (the 1,000-stock model's) a thousand times, eight at a time on
-// the vector route and one at a time as the row loop writes what the
-// lay-out leaves. The values are those of a run: fixed forms of one to
-// six significant digits, signs mixed, some zeros.
+// the vector route (a row at a time, and eight rows at a time) and one at
+// a time as the row loop writes what the lay-out leaves. The values are
+// those of a run: fixed forms of one to six significant digits, signs
+// mixed, some zeros.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -50,6 +51,31 @@ void BM_TableNumbersLaidOut(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
 }
 BENCHMARK(BM_TableNumbersLaidOut)->Unit(benchmark::kMillisecond);
+
+// Eight rows at a time, each column's eight values read side by side as
+// they lie, into eight rows of records.
+void BM_TableNumbersLaidOutEightRows(benchmark::State& state) {
+  if (!table_numbers_vectored()) {
+    state.SkipWithError("this processor writes every number one at a time");
+    return;
+  }
+  const std::vector<float> values = run_values();
+  std::vector<int32_t> offsets(COLUMNS), places(COLUMNS);
+  for (size_t c = 0; c < COLUMNS; ++c) {
+    offsets[c] = static_cast<int32_t>(c * ROWS);
+    places[c] = static_cast<int32_t>(TABLE_RECORD * c);
+  }
+  const size_t row_bytes = TABLE_RECORD * (COLUMNS + 1);
+  std::vector<char> records(TABLE_ROWS_AT_ONCE * row_bytes);
+  for (auto _ : state) {
+    for (size_t r = 0; r < ROWS; r += TABLE_ROWS_AT_ONCE)
+      benchmark::DoNotOptimize(
+          lay_out_table_rows(values.data() + r, offsets.data(), places.data(), COLUMNS, records.data(), row_bytes));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
+}
+BENCHMARK(BM_TableNumbersLaidOutEightRows)->Unit(benchmark::kMillisecond);
 
 void BM_TableNumbersOneAtATime(benchmark::State& state) {
   const std::vector<float> values = run_values();

@@ -222,18 +222,19 @@ TEST_F(RunControlTest, TheTableIsWhatPrintfMakesOfTheSavedSeries) {
 
 // A column shorter than the run (a data variable whose data run ends
 // sooner) leaves its cells empty from there on, while the constants on
-// either side of it (the run keeps one value of each) fill every row: the
+// either side of it (the run keeps one value of each) fill every row, and
+// the rows before its end go eight at a time as far as they reach: the
 // same table from the run file and from the run held in memory.
 TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
   ASSERT_TRUE(load_and_run("d = 0.5 + Time ~ Unit ~ |\n"
-                           "FINAL TIME = 2 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
-                           "SAVEPER = 1 ~ Month ~ |\nTIME STEP = 1 ~ Month ~ |\n",
+                           "FINAL TIME = 6 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = 0.5 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n",
                            "source", "source"));
   ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
                  write_model("d ~ Unit ~ |\n"
                              "a1 = 1.5 ~ Unit ~ |\na2 = -2 ~ Unit ~ |\na3 = 3e+07 ~ Unit ~ |\na4 = 0 ~ Unit ~ |\n"
                              "a5 = 1e-05 ~ Unit ~ |\nk = 7 ~ Unit ~ |\ny = d * k + Time ~ Unit ~ |\n"
-                             "FINAL TIME = 4 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "FINAL TIME = 9 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
                              "SAVEPER = 0.5 ~ Month ~ |\nTIME STEP = 0.25 ~ Month ~ |\n",
                              "uses")),
             1);
@@ -259,6 +260,7 @@ TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
   close_loaded_run(run);
   expected += "\n";
   ASSERT_LT(counts[6], counts[0]) << "the data column ends sooner";
+  ASSERT_GT(counts[6], 8) << "rows laid out eight at a time come before its end";
   for (int32_t r = 0; r < counts[0]; ++r) {
     for (size_t c = 0; c < values.size(); ++c) {
       if (c) expected += "\t";

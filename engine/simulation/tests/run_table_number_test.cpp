@@ -106,4 +106,48 @@ TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
   EXPECT_FALSE(lay_out_table_numbers(usual, at.data(), usual_places.data(), 14, usual_records.data()));
 }
 
+// Eight rows laid out at once, a column's eight values side by side: each
+// record the text of its number alone, in its row and place, and the rows
+// with a number left to the one-at-a-time routine are told apart.
+TEST(RunTableNumber, EightRowsLaidOutAtOnceAreTheTextsOfEachAlone) {
+  // Columns of eight rows, one after another, the columns in a row laid
+  // out from the far end; row 2 holds an exponent form, row 5 a NaN, row 7
+  // a subnormal, the other rows only fixed forms and zeros.
+  const float rows[TABLE_ROWS_AT_ONCE][5] = {{1.0f, -2.5f, 0.125f, 0.0f, 999999.0f},
+                                             {-0.000123456f, 123456.0f, 0.1f, 99.0f, -0.0f},
+                                             {4.2f, 1e7f, -7.0f, 0.0001f, 2.0f / 3.0f},
+                                             {-999999.0f, 3.25f, 0.5f, 10.0f, -1e-4f},
+                                             {7.5f, 0.0f, -0.03125f, 100000.0f, 1.0f},
+                                             {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 5.0f},
+                                             {0.001f, 0.01f, 0.1f, 1.0f, 10.0f},
+                                             {-6.5f, 1e-45f, 8.0f, -9.0f, 0.0f}};
+  constexpr size_t columns = 5;
+  std::vector<float> values(columns * TABLE_ROWS_AT_ONCE);
+  std::vector<int32_t> offsets(columns), places(columns);
+  for (size_t c = 0; c < columns; ++c) {
+    for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) values[c * TABLE_ROWS_AT_ONCE + k] = rows[k][c];
+    offsets[c] = static_cast<int32_t>(c * TABLE_ROWS_AT_ONCE);
+    places[c] = static_cast<int32_t>(TABLE_RECORD * (columns - 1 - c));
+  }
+  const size_t row_bytes = TABLE_RECORD * (columns + 1);
+  std::vector<char> records(TABLE_ROWS_AT_ONCE * row_bytes, 'x');
+  const unsigned left = lay_out_table_rows(values.data(), offsets.data(), places.data(), columns, records.data(), row_bytes);
+  for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
+    for (size_t c = 0; c < columns; ++c) {
+      const char* record = &records[k * row_bytes + static_cast<size_t>(places[c])];
+      const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH]);
+      if (length == 0) continue;
+      ASSERT_LE(length, TABLE_RECORD_LENGTH);
+      EXPECT_EQ(std::string(record, length), "\t" + table_number(rows[k][c])) << k << " " << c;
+    }
+  // The record past the last of each row is untouched.
+  for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
+    EXPECT_EQ(records[k * row_bytes + TABLE_RECORD * columns], 'x') << k;
+  if (!table_numbers_vectored()) {
+    EXPECT_EQ(left, (1u << TABLE_ROWS_AT_ONCE) - 1);
+    GTEST_SKIP() << "this processor writes every number one at a time";
+  }
+  EXPECT_EQ(left, 1u << 2 | 1u << 5 | 1u << 7);
+}
+
 }  // namespace
