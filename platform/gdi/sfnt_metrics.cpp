@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace gdi {
 
@@ -30,21 +32,44 @@ class font_file {
   font_file(const font_file&) = delete;
   font_file& operator=(const font_file&) = delete;
 
-  // `count` bytes at `offset`, all within the file.
+  // `count` bytes at `offset`, all within the file. The tables lie in a few
+  // places (the directory and the character map near the start, the metrics
+  // together further on) and are read in many small pieces: each piece comes
+  // from a block of the file read once, 8 KB or more, whole pages.
   bool read(uint64_t offset, uint64_t count, std::vector<uint8_t>& out) const {
     if (offset > size_ || count > size_ - offset) return false;
-    out.resize(count);
-    for (uint64_t done = 0; done < count;) {
-      const ssize_t n = ::pread(fd_, out.data() + done, count - done, off_t(offset + done));
-      if (n <= 0) return false;
-      done += uint64_t(n);
+    const block* from = nullptr;
+    for (const block& b : blocks_)
+      if (offset >= b.offset && offset + count <= b.offset + b.size) from = &b;
+    if (!from) {
+      constexpr uint64_t page = 4096, least = 8192;
+      const uint64_t start = offset & ~(page - 1);
+      const uint64_t end = std::min(size_, std::max((offset + count + page - 1) & ~(page - 1), start + least));
+      // Filled by the reads, never zeroed first.
+      block b{start, 0, std::make_unique_for_overwrite<uint8_t[]>(end - start)};
+      while (b.size < end - start) {
+        const ssize_t n = ::pread(fd_, b.bytes.get() + b.size, end - start - b.size, off_t(start + b.size));
+        if (n <= 0) break;
+        b.size += uint64_t(n);
+      }
+      // A file cut short since it was measured gives what it still has.
+      if (offset + count > start + b.size) return false;
+      blocks_.push_back(std::move(b));
+      from = &blocks_.back();
     }
+    const uint8_t* at = from->bytes.get() + (offset - from->offset);
+    out.assign(at, at + count);
     return true;
   }
 
  private:
+  struct block {
+    uint64_t offset, size;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
   int fd_;
   uint64_t size_ = 0;
+  mutable std::vector<block> blocks_;
 };
 
 struct table_entry {
