@@ -53,6 +53,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,16 @@ void remove_folder_and_die(int signal_number) {
   raise(signal_number);
 }
 
+// The folder temporary files go in, as the C++ library names it: the first
+// of TMPDIR, TMP, TEMP and TEMPDIR that is set, else /tmp. It is not looked
+// at first: making the folder there says whether it can be made, and one
+// that cannot fails the run that needs it with a message, not the program.
+std::string temporary_files_folder() {
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+    if (const char* value = secure_getenv(name); value && *value) return value;
+  return "/tmp";
+}
+
 // A folder for a run file nobody keeps, removed when the program ends or is
 // stopped by a signal.
 class temporary_folder {
@@ -386,7 +397,9 @@ class temporary_folder {
     // and not yet known would stay behind.
     sigset_t blocked = stopping_signals(), old;
     sigprocmask(SIG_BLOCK, &blocked, &old);
-    std::string pattern = (std::filesystem::temp_directory_path() / "delvosim-run.XXXXXX").string();
+    std::string pattern = temporary_files_folder();
+    if (pattern.empty() || pattern.back() != '/') pattern += '/';
+    pattern += "delvosim-run.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (pattern.size() < sizeof folder_to_remove && mkdtemp(name.data())) {
@@ -503,12 +516,14 @@ int main(int argc, char** argv) {
     if (!sent) return fail(engine, "the engine refused the command " + command);
   }
 
-  temporary_folder scratch;
+  // Only a run nobody keeps goes to a folder of its own.
+  std::optional<temporary_folder> scratch;
   std::string run = o.run;
   if (run.empty()) {
-    if (scratch.path().empty()) return fail(engine, "could not make a temporary folder for the run");
+    scratch.emplace();
+    if (scratch->path().empty()) return fail(engine, "could not make a temporary folder for the run");
     std::string stem = std::filesystem::path(model).stem().string();
-    run = scratch.path() + "/" + (stem.empty() ? std::string("run") : stem);
+    run = scratch->path() + "/" + (stem.empty() ? std::string("run") : stem);
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
   engine.allow_run_folder(run);

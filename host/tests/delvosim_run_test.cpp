@@ -48,7 +48,7 @@ class DelvosimRunTest : public ::testing::Test {
     std::vector<char*> argv{program.data()};
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string tmpdir = temp.file("tmp");
+    std::string tmpdir = temporary_files.empty() ? temp.file("tmp") : temporary_files;
     pid_t pid = fork();
     if (pid == 0) {
       if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(126);
@@ -79,6 +79,7 @@ class DelvosimRunTest : public ::testing::Test {
   delvo_test::temp_dir folder;
   delvo_test::temp_dir temp;
   std::string working_folder;  // where the child starts; empty: where the test runs
+  std::string temporary_files;  // the child's TMPDIR; empty: "tmp" in `temp`
 };
 
 TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
@@ -123,6 +124,33 @@ TEST_F(DelvosimRunTest, ARunThatEndsLeavesNoTemporaryFolder) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
     EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
   }
+}
+
+// A temporary folder that cannot be made fails the run that needs one with
+// the program's message, not a crash; a run kept under its name needs none.
+TEST_F(DelvosimRunTest, OnlyARunNobodyKeepsNeedsATemporaryFolder) {
+  std::string model = write_model(
+      "stock = INTEG(1, 0.5) ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\n"
+      "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "short");
+  folder.write("plain.txt", "not a folder\n");
+  struct folder_case {
+    std::string temporary_files;
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {folder.file("missing"), {model}, 1},
+      {folder.file("plain.txt"), {model}, 1},
+      {folder.file("missing"), {model, "--run", folder.file("kept")}, 0},
+  };
+  for (const folder_case& c : cases) {
+    SCOPED_TRACE(c.temporary_files + " " + c.arguments.back());
+    temporary_files = c.temporary_files;
+    int status = wait_for(start(c.arguments));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+  }
+  EXPECT_TRUE(fs::exists(folder.file("kept.qdf")));
+  EXPECT_FALSE(fs::exists(folder.file("missing")));
 }
 
 TEST_F(DelvosimRunTest, ARunStoppedBySignalLeavesNoTemporaryFolder) {
