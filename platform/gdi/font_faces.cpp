@@ -40,8 +40,10 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string debian_file(const face_file& f) { return std::string("/usr/share/fonts/truetype/dejavu/") + f.file; }
+
 std::string find_file(const face_file& f) {
-  const std::string debian = std::string("/usr/share/fonts/truetype/dejavu/") + f.file;
+  const std::string debian = debian_file(f);
   if (exists(debian)) return debian;
   std::string found;
   // fontconfig is bound only here: without it the face is not found.
@@ -185,8 +187,17 @@ face load_face(family f, bool bold, bool italic) {
     c.tried[a][b][i] = true;
     const face_file& ff = files[a][b][i];
     auto* e = new face_entry;
-    e->path = find_file(ff);
-    if (!e->path.empty() && read_sfnt_metrics(e->path, e->tables)) {
+    // The face where Debian puts it is read straight away: reading it says
+    // it is there. Elsewhere, or in a form only FreeType reads, it is looked
+    // for.
+    bool read = read_sfnt_metrics(debian_file(ff), e->tables);
+    if (read) {
+      e->path = debian_file(ff);
+    } else {
+      e->path = find_file(ff);
+      read = !e->path.empty() && read_sfnt_metrics(e->path, e->tables);
+    }
+    if (read) {
       e->from_tables = true;
       measures_from_tables(*e);
     } else if (!e->path.empty()) {

@@ -22,7 +22,9 @@ constexpr uint32_t tag(const char (&t)[5]) {
 
 class font_file {
  public:
-  explicit font_file(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  // Not held up by a pipe where the file should be: only a regular file
+  // is read.
+  explicit font_file(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
     struct stat st;
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = uint64_t(st.st_size);
   }
