@@ -104,7 +104,7 @@ const char* const usage_line =
     "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--key-ahead KEYS] [--display[=NAME]]\n"
     "                  [--windows]\n"
-    "                  [--check-paint]\n"
+    "                  [--check-paint] [--verbose]\n"
     "       delvo-host [--type N] [--responder RULES] --new PROJECT [actions]...\n"
     "       delvo-host --list-commands\n";
 
@@ -157,6 +157,7 @@ const char* const help_text =
     "                    actions; its model is chosen with the \"...\" beside Model in the designers'\n"
     "                    Properties pane (--button ...): one of its MODEL folder's .qpm files, or a .qpm\n"
     "                    file typed with its folder, which is copied into the MODEL folder\n"
+    "  --verbose         prints a menu's items below each menu shown\n"
     "  --list-commands   prints every command number of the host's menus and of the library's menus, tab,\n"
     "                    its caption (with the menu it is in), then ends\n"
     "  -h, --help        shows this help\n"
@@ -177,6 +178,30 @@ const char* const help_text =
     "What the library showed (message boxes, dialogs) is written to standard error.\n"
     "Exit status: 0 the project opened and every action succeeded, 1 something failed,\n"
     "2 wrong command line.\n";
+
+// One line for what the library showed: its kind, the dialog's template or
+// the menu's number, and a box's text or a window's title. A menu's items
+// (one line each below it) only when asked for.
+std::string event_line(const plat_ui_event& e, bool verbose) {
+  std::string line = "[" + e.kind;
+  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU;
+  if (e.template_id) line += " " + std::to_string(e.template_id);
+  line += "]";
+  // A drop-down's caption is only its control's number, which is shown.
+  const std::u16string& shown = menu ? e.caption : dropdown || !e.text.empty() ? e.text : e.caption;
+  if (!shown.empty()) line += " " + plat_utf16_to_utf8(shown);
+  line += "\n";
+  if (menu && verbose && !e.text.empty()) {
+    std::string items = plat_utf16_to_utf8(e.text);
+    if (items.back() != '\n') items += "\n";
+    for (size_t at = 0; at < items.size();) {
+      const size_t end = items.find('\n', at);
+      line += "  " + items.substr(at, end - at + 1);
+      at = end + 1;
+    }
+  }
+  return line;
+}
 
 // The application types a host declares: 2 and 11 designers, 5, 10 and 12
 // runtime players, 3 and 9 the plug-in hosts, 4 and 8 hosts without message
@@ -401,6 +426,7 @@ int main(int argc, char** argv) {
   std::string rules, project, display_name;
   std::vector<action> actions;
   bool list_commands = false;
+  bool verbose = false;  // --verbose: a menu's items with the menu
   bool create = false;  // --new: PROJECT is made, not opened
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -413,6 +439,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--list-commands") {
       list_commands = true;
+      continue;
+    }
+    if (arg == "--verbose") {
+      verbose = true;
       continue;
     }
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -625,6 +655,14 @@ int main(int argc, char** argv) {
       panes[1]->MoveWindow(view_rect.right + files, 0, properties, client.bottom, TRUE);
       pump();
     }
+    // What the library showed is told as it happened, among what the
+    // actions print.
+    size_t events_said = 0;
+    auto say_events = [&] {
+      const std::vector<plat_ui_event> log = plat_responder_log();
+      for (; events_said < log.size(); ++events_said) std::fputs(event_line(log[events_said], verbose).c_str(), stderr);
+    };
+    say_events();
     if (opened != 1) {
       std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
       status = 1;
@@ -638,6 +676,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < actions.size(); ++i) {
       const action& a = actions[i];
       if (status != 0) break;
+      say_events();
       switch (a.kind) {
         case action::send: {
           const std::u16string text = plat_utf8_to_utf16(a.text);
@@ -787,6 +826,7 @@ int main(int argc, char** argv) {
           DELVOVALUE record;
           record.strName = CString::FromUtf8(a.text);
           const int r = command(107, reinterpret_cast<intptr_t>(&record), nullptr);
+          say_events();
           if (r == 1) {
             // The engine's missing value prints as NA.
             if (record.fValue == na_value()) std::printf("%s\tNA\n", a.text.c_str());
@@ -824,15 +864,11 @@ int main(int argc, char** argv) {
       for (size_t k = i + 1; status == 0 && k < actions.size() && actions[k].kind == action::key_ahead; ++k)
         if (!press_keys(actions[k].text)) status = 1;
       pump();
+      say_events();
       // What the action left on the screen, as a display shows it.
       if (check_paint) plat_paint_check_compare();
     }
-    for (const plat_ui_event& e : plat_responder_log()) {
-      // A menu says which menu it is.
-      const std::string kind = e.kind == PLAT_UI_MENU && e.template_id ? e.kind + " " + std::to_string(e.template_id)
-                                                                        : e.kind;
-      std::fprintf(stderr, "[%s] %s\n", kind.c_str(), plat_utf16_to_utf8(e.text).c_str());
-    }
+    say_events();
     // The help the library asked for (there is no help viewer).
     for (const plat_help_call& h : plat_help_calls()) {
       const bool context = h.html ? h.command == HH_HELP_CONTEXT : (h.command == HELP_CONTEXT || h.command == HELP_CONTEXTPOPUP);

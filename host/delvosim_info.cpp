@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/loader/loader.h"
 
 namespace {
@@ -90,6 +92,21 @@ int main(int argc, char** argv) {
       models.push_back(argv[i]);
     }
   }
+  // A model that is not there is named before anything is printed, instead
+  // of the engine's description followed by a load that failed for no
+  // reason given.
+  int missing = 0;
+  for (const char* model : models) {
+    struct stat st;
+    if (stat(model, &st) != 0) {
+      fprintf(stderr, "delvosim-info: the model file \"%s\" does not exist\n", model);
+      ++missing;
+    } else if (S_ISDIR(st.st_mode)) {
+      fprintf(stderr, "delvosim-info: \"%s\" is a folder, not a model file\n", model);
+      ++missing;
+    }
+  }
+  if (missing) return 1;
   HMODULE engine = plat_load_library(name, reinterpret_cast<const void*>(&main));
   if (!engine) {
     fprintf(stderr, "delvosim-info: could not load the engine library \"%s\"\n", name);

@@ -71,6 +71,13 @@ using table_writer_fn = int (*)(void* context, const char* text, int length);
 using table_fn = int (*)(const char*, table_writer_fn, void*);
 using messages_fn = int (*)(char*, int, int);
 
+// How --commands sends a file: the engine runs it as a command file.
+const std::string run_command_file = "SPECIAL>RUNCOMMAND|";
+// The engine's error level: a command it refused is shown at it or above.
+constexpr int error_level = 5;
+
+bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
 struct options {
   std::string engine = "delvosim.dll";
   std::string model;
@@ -187,7 +194,7 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
     } else if (arg == "--commands" || arg == "--command") {
       std::string text;
       if (!value(&text)) return false;
-      o->commands.push_back(arg == "--commands" ? "SPECIAL>RUNCOMMAND|" + text : text);
+      o->commands.push_back(arg == "--commands" ? run_command_file + text : text);
     } else if (arg == "--after") {
       std::string text;
       if (!value(&text)) return false;
@@ -266,6 +273,7 @@ class engine_library {
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
     allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
     scratch_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_scratch_run"));
+    level_ = reinterpret_cast<int (*)()>(plat_get_proc_address(module_, "trevik_shown_messages_level"));
   }
   // The library stays loaded until the process ends: unloading it just
   // before the exit only unmapped it and ran its statics' ends early (its
@@ -311,6 +319,9 @@ class engine_library {
     messages_(none, sizeof none, 1);
   }
 
+  // The highest level of the messages shown since they were last reported.
+  int messages_level() { return level_ ? level_() : 0; }
+
   // The engine's messages so far, written to standard error.
   void report_messages() {
     int length = messages_(nullptr, 0, 0);
@@ -328,6 +339,7 @@ class engine_library {
   messages_fn messages_ = nullptr;
   int (*allow_folder_)(const char*) = nullptr;
   int (*scratch_)(const char*) = nullptr;
+  int (*level_)() = nullptr;
 };
 
 // The temporary folder's path, for the signal handler.
@@ -440,6 +452,12 @@ std::string absolute(const std::string& path) {
   return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+// What a tool said, told when it said it.
+void say_notice(std::string* notice) {
+  if (!notice->empty()) fputs(notice->c_str(), stderr);
+  notice->clear();
+}
+
 int fail(engine_library& engine, const std::string& what) {
   engine.report_messages();
   fprintf(stderr, "delvosim-run: %s\n", what.c_str());
@@ -511,9 +529,15 @@ int main(int argc, char** argv) {
 
   for (const std::string& command : o.commands) {
     bool sent = engine.send(command);
+    // A command file runs every line whatever one of them met, and the
+    // engine takes the file itself as done: a line it refused shows as an
+    // error among what the file said.
+    const bool file_refused = starts_with(command, run_command_file) && engine.messages_level() >= error_level;
     // What a command file or command said goes out with it.
     engine.report_messages();
     if (!sent) return fail(engine, "the engine refused the command " + command);
+    if (file_refused)
+      return fail(engine, "the engine refused commands of the command file " + command.substr(run_command_file.size()));
   }
 
   // Only a run nobody keeps goes to a folder of its own.
@@ -539,6 +563,7 @@ int main(int argc, char** argv) {
   if (o.picture.live) {
     // The work-in-progress graphs follow the run in the host window.
     std::string problem = run_with_live_picture(engine.module(), o.picture, "MENU>" + o.menu, &notice);
+    say_notice(&notice);
     if (!problem.empty()) return fail(engine, problem);
   } else if (o.tunes.empty()) {
     if (!engine.send("MENU>" + o.menu)) return fail(engine, "the simulation failed");
@@ -568,6 +593,7 @@ int main(int argc, char** argv) {
 
   if (o.picture.wanted() && !o.picture.live) {
     std::string problem = make_tool_picture(engine.module(), o.picture, &notice);
+    say_notice(&notice);
     if (!problem.empty()) return fail(engine, problem);
   }
   if (o.sketch.wanted()) {
@@ -577,7 +603,6 @@ int main(int argc, char** argv) {
 
   // A tool's output is what was asked for; the table comes too only when
   // named (--out beside --png, or --table).
-  if (!notice.empty()) fputs(notice.c_str(), stderr);
   if (o.picture.wanted() && o.out.empty() && !o.table) return 0;
 
   // The table goes from the engine to its file a piece at a time: it is

@@ -83,6 +83,15 @@ std::string shown_messages(HMODULE module) {
   return text.data();
 }
 
+// The highest level of what the engine showed since it was last asked.
+int shown_messages_level(HMODULE module) {
+  auto level = reinterpret_cast<int (*)()>(plat_get_proc_address(module, "trevik_shown_messages_level"));
+  return level ? level() : 0;
+}
+
+// The engine's recover level: a message shown at it or above is a refusal.
+constexpr int refusal_level = 8;
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -141,8 +150,8 @@ std::string print_output(HWND window, const tool_picture_request& r, const std::
 }
 
 // Saves the host window's output as the request asks, then closes the
-// outputs and the window. "" when everything was written, or when the tool
-// made no window but told the user why (its notice goes to `notice`).
+// outputs and the window. "" when everything was written; what the engine
+// said meanwhile goes to `notice`.
 std::string save_and_close(HMODULE module, HWND host, const tool_picture_request& r, tool_command_fn tool_command,
                            std::string* notice) {
   const intptr_t window = engine_mask(intptr_t(handle_id(host)));
@@ -155,9 +164,15 @@ std::string save_and_close(HMODULE module, HWND host, const tool_picture_request
       return "";
     }
   }
+  // What the engine said while the tool made its output reaches the user
+  // whether or not a window came of it. A tool that made no window wrote
+  // nothing of what was asked, and an error (the recover level and above)
+  // fails the command; a warning beside a window does not.
+  const int said_level = shown_messages_level(module);
+  *notice = shown_messages(module);
   if (!GetWindow(host, GW_CHILD)) {
-    *notice = shown_messages(module);
-    if (notice->empty()) problem = "the tool " + r.tool + " made no window";
+    const std::string& asked = !r.png.empty() ? r.png : r.out;
+    problem = "the tool " + r.tool + " made no window" + (asked.empty() ? "" : ", so \"" + asked + "\" was not written");
   } else if (r.png.empty() && r.out.empty()) {
   } else if (r.png.empty()) {
     problem = save_output(GetWindow(host, GW_CHILD), r, r.out, OUTPUT_CMD_EXPORT);
@@ -168,6 +183,9 @@ std::string save_and_close(HMODULE module, HWND host, const tool_picture_request
   }
   if (problem.empty() && !r.gtx.empty()) problem = save_output(GetWindow(host, GW_CHILD), r, r.gtx, OUTPUT_CMD_EXPORT);
   if (problem.empty() && !r.pdf.empty()) problem = print_output(GetWindow(host, GW_CHILD), r, r.pdf);
+  // What was asked for is written; an error the engine showed beside it
+  // still fails the command.
+  if (problem.empty() && said_level >= refusal_level) problem = "the engine reported an error while the tool " + r.tool + " worked";
   // An empty tool command closes the outputs in the window.
   tool_command(0, reinterpret_cast<intptr_t>(""), 0, window, 0);
   DestroyWindow(host);

@@ -24,7 +24,12 @@ fi
 cmake --build "$dir" -j "$jobs"
 # In random order, so that no test comes to rely on another having run
 # first (scripts/shuffle_tests.sh shuffles the tests within each program).
-env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure --schedule-random -LE x11
+# The display tests run even when a headless one failed; the script fails at
+# the end if either did.
+status=0
+env -u DISPLAY ctest --test-dir "$dir" -j "$jobs" --output-on-failure --schedule-random -LE x11 || status=1
 if ctest --test-dir "$dir" -N -L x11 | grep -q "Total Tests: [1-9]"; then
-  env -u DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --schedule-random -L x11
+  env -u DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure --schedule-random -L x11 ||
+    status=1
 fi
+exit "$status"

@@ -1,5 +1,6 @@
 // A diagnostic entry for host programs: the messages the engine has shown,
 // so that a program without windows can pass them on to its user.
+#include <algorithm>
 #include <string>
 
 #include "engine/simulation/export_text.h"
@@ -26,4 +27,13 @@ DELVO_EXPORT int trevik_shown_messages(char* buffer, int size, int clear) {
   } catch (...) {
     return 0;
   }
+}
+
+// The highest level of the messages shown since the last clear (0 none), so
+// that a host can tell a refusal from a notice without parsing the texts.
+DELVO_EXPORT int trevik_shown_messages_level() {
+  engine_entry_lock lock;
+  int level = 0;
+  for (const shown_message& m : shown_messages()) level = std::max(level, m.level);
+  return level;
 }

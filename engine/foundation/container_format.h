@@ -1,8 +1,8 @@
 #pragma once
 // Every fixed value of the packaged container format (qpm and qpa files),
 // shared by the engine's reader (vfile_container.cpp), the text
-// input's refusal of containers given as text (text_input.cpp) and the test
-// writer (tests/support/container_writer.*). Nothing else may spell them.
+// input's refusal of containers given as text (text_input.cpp) and the
+// writer (container_writer.cpp). Nothing else may spell them.
 //
 // What the format's keys are: scrambling, not security. Every byte of a
 // container is XORed with a 4-byte key, and every key follows from the file

@@ -323,7 +323,7 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
   // The whole population run at 5% (the model's own rate, 4%, ends at 8330).
   EXPECT_EQ(dir.read("out.txt"), "engine notices\t0\nPopulation\t9635.14\nengine notices\t1\n");
-  EXPECT_EQ(dir.read("err.txt"), "[dialog] \n");  // the variable chooser, answered
+  EXPECT_EQ(dir.read("err.txt"), "[dialog 244] Follow which variable?\n");  // the variable chooser, answered
   cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("start.png").c_str());
   EXPECT_TRUE(delvo_test::matches_golden(image, "delvo_host_start_screen", {24, 40}));
   cairo_surface_destroy(image);
@@ -549,8 +549,9 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
       " --command 32807 --click 540,360"  // a graph, of the newer kind
       " --click 480,148 --rclick 480,148" // the tab control's strip, beside its tab
       " --command 57603 --design off";
-  const std::string command = "\"" + host + "\" --check-paint --type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project +
-                              "Sample.qnp\"" + designer + " > \"" + dir.file("out.txt") + "\" 2> \"" +
+  // --verbose: the menu's items below it.
+  const std::string command = "\"" + host + "\" --check-paint --verbose --type 2 --responder \"" + dir.file("rules.txt") +
+                              "\" \"" + project + "Sample.qnp\"" + designer + " > \"" + dir.file("out.txt") + "\" 2> \"" +
                               dir.file("err.txt") + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
   const std::string err = dir.read("err.txt");
@@ -558,7 +559,7 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
   size_t menus = 0;
   for (size_t at = err.find("[menu"); at != std::string::npos; at = err.find("[menu", at + 1)) ++menus;
   EXPECT_EQ(menus, 1u) << err;
-  EXPECT_NE(err.find("[menu 130] Cu&t"), std::string::npos) << err;
+  EXPECT_NE(err.find("[menu 130]\n  Cu&t"), std::string::npos) << err;
 
   CScreenDoc saved;
   ASSERT_TRUE(saved.OpenDocumentFile(CString::FromUtf8(project + "SCREENS/Main.QNN"), 2));
@@ -805,3 +806,56 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
 }
 
 }  // namespace
+
+// What the command line tells the user, case by case: a missing model for
+// delvosim-info, a missing packaged model named with this system's
+// separators, a project file cut short named as such, one line for every
+// dialog shown, and what the library asked told before what followed it.
+TEST_F(DelvoHostRun, TheProgramsSayWhatHappenedOneLineEachInTheOrderItHappened) {
+  const std::string host = engine_folder() + "delvo-host", info = engine_folder() + "delvosim-info";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::sample_project with_scripts;
+  with_scripts.scripts = true;
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("scripts/"), model, with_scripts));
+  // A folder others may write to: its scripts run only when the user says so.
+  std::filesystem::permissions(dir.file("scripts"), std::filesystem::perms::all);
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("no_model/"), model));
+  std::filesystem::remove(dir.file("no_model/MODEL/population.qpm"));
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("cut/"), model));
+  std::filesystem::resize_file(dir.file("cut/Sample.qnp"), 150);
+  const std::string cut_bytes = dir.read("cut/Sample.qnp");
+  dir.write("rules.txt", "when message box text \"*scripts*\" press IDYES\n");
+  struct row {
+    std::string command;
+    int status;
+    std::vector<std::string> said;  // on standard error, in this order
+  };
+  const std::string rules = " --responder \"" + dir.file("rules.txt") + "\" ";
+  const row table[] = {
+      {"\"" + info + "\" \"" + dir.file("nothere.qmf") + "\"", 1,
+       {"delvosim-info: the model file \"" + dir.file("nothere.qmf") + "\" does not exist\n"}},
+      {"\"" + host + "\" \"" + dir.file("no_model/Sample.qnp") + "\"", 1,
+       {"[message box] The model file " + dir.file("no_model/MODEL/population.qpm") + " was not found.\n"}},
+      {"\"" + host + "\" \"" + dir.file("cut/Sample.qnp") + "\"", 1,
+       {"[message box] The project file " + dir.file("cut/Sample.qnp") +
+        " is incomplete: its [SCREENS] section is missing.\n"}},
+      {"\"" + host + "\"" + rules + "\"" + dir.file("scripts/Sample.qnp") + "\" --get \"no such name\"", 1,
+       {"[message box] The project in", "Run its scripts?\n", "delvo-host: no value of no such name"}},
+      {"\"" + host + "\" --type 2 --new \"" + dir.file("new/My.qnp") + "\" --button ...", 0, {"[dialog 152] "}},
+  };
+  for (const row& r : table) {
+    SCOPED_TRACE(r.command);
+    const int status = std::system((r.command + " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, r.status);
+    const std::string err = dir.read("err.txt");
+    size_t at = 0;
+    for (const std::string& text : r.said) {
+      at = err.find(text, at);
+      ASSERT_NE(at, std::string::npos) << "\"" << text << "\" missing or out of order in:\n" << err;
+    }
+    EXPECT_EQ(err.find('\\'), std::string::npos) << err;
+    EXPECT_EQ(err.find("] \n"), std::string::npos) << "an empty event line:\n" << err;
+  }
+  EXPECT_EQ(dir.read("cut/Sample.qnp"), cut_bytes) << "the cut project file was written";
+}

@@ -34,6 +34,24 @@ for case in "--command|TEST>x=5|" "--command|NOSUCH>x|Unknown command category" 
     grep -q "$said" err.txt || { echo "the engine's message is missing for $value:"; cat err.txt; exit 1; }
   fi
 done
+# A command file runs every line, and a line the engine refused fails the
+# program once the file is done.
+printf '%s\n' 'LOG>CREATE|before.txt' 'NOSUCH>x' 'LOG>CREATE|after.txt' > refused.cmd
+if "$bin/delvosim-run" m.qmf --commands refused.cmd > out.txt 2> err.txt; then
+  echo "a command file with a refused line succeeded"; cat err.txt; exit 1
+fi
+[ -e before.txt ] && [ -e after.txt ] || { echo "the command file stopped at the refused line"; exit 1; }
+grep -q "Unknown command category" err.txt && grep -q "refused commands of the command file refused.cmd" err.txt ||
+  { echo "the refusal is not named:"; cat err.txt; exit 1; }
+# The model builder writes a model file, never into a folder given as the
+# output; a .qpm output is the packaged model that projects open.
+mkdir -p existing
+if "$bin/model-builder" m.mdl existing 2> err.txt; then echo "a folder was taken as the output"; exit 1; fi
+grep -q "existing is a folder" err.txt && [ ! -e existing.qmf ] ||
+  { echo "the folder output is not refused:"; cat err.txt; ls; exit 1; }
+"$bin/model-builder" m.mdl m.qpm
+"$bin/delvosim-run" m.qpm > out.txt || { echo "the packaged model did not run"; exit 1; }
+grep -q "^2	" out.txt || { echo "the packaged model's table is short:"; cat out.txt; exit 1; }
 # --after: sent once the run file is written.
 "$bin/delvosim-run" m.qmf --run r --after "MENU>QDF2CSV|r|$PWD/r.csv" > out.txt
 grep -q "^y,2,2,2$" r.csv || { echo "the export after the run is missing:"; cat r.csv; exit 1; }

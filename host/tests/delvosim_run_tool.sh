@@ -2,8 +2,8 @@
 # delvosim-run with --tool: the Graph tool of the engine's tool set draws the
 # workbench variable in the run just made and an earlier run opened beside it
 # (--with), and its window is saved as a PNG picture; a tool the set does not
-# hold is named as unknown and fails; a tool that ends with a notice instead
-# of a window succeeds with the notice; --tool without --png or --out is a
+# hold is named as unknown and fails; a tool that ends with a message instead
+# of a window, or with an error beside it, fails with it; --tool without --png or --out is a
 # usage error. The Tree Diagram is drawn the same way; the Outline's text
 # output is saved with --out, a relative name taken from the current folder.
 # With --tool the run's table is written only when asked for.
@@ -43,11 +43,31 @@ if "$bin/delvosim-run" population.qmf --tool "CUSTOM:no such graph" --png none.p
 fi
 grep -q 'no graph definition named "no such graph"' err.txt || { echo "no reason given:"; cat err.txt; exit 1; }
 
-# The Loops tool on a constant tells why it shows nothing: a notice, not a
-# failure.
-"$bin/delvosim-run" population.qmf --tool Loops --var "birth rate" --png loops.png > /dev/null 2> err.txt ||
-  { echo "a tool's notice failed the program:"; cat err.txt; exit 1; }
-grep -q "birth rate" err.txt || { echo "the notice is missing"; cat err.txt; exit 1; }
+# A tool that shows nothing, or an error the engine showed beside a tool's
+# output, fails the program with the engine's own text; what was written
+# stays written: the tool, its workbench variable, the engine's text, the
+# file asked for and whether it is there afterwards.
+printf ':REPORT short\n:VAR Population\n:VAR births\n\\/ \\/ \\/\n:END-OF-REPORT\n' > short.qcf
+for case in "Loops|birth rate|Loops needs a level|loops.png|no" \
+            "Sensitivity Graph|Population|not a sensitivity run|sens.png|no" \
+            "CUSTOM:short||3 variable references were filled in the report, but it has 2 VAR lines|short.txt|yes"; do
+  tool=$(echo "$case" | cut -d'|' -f1)
+  var=$(echo "$case" | cut -d'|' -f2)
+  said=$(echo "$case" | cut -d'|' -f3)
+  file=$(echo "$case" | cut -d'|' -f4)
+  written=$(echo "$case" | cut -d'|' -f5)
+  rm -f "$file"
+  case "$file" in *.png) output=--png ;; *) output=--out ;; esac
+  set -- --tool "$tool" "$output" "$file"
+  [ -z "$var" ] || set -- "$@" --var "$var"
+  if "$bin/delvosim-run" population.qmf --command 'SPECIAL>READCUSTOM|short.qcf' "$@" > /dev/null 2> err.txt; then
+    echo "$tool succeeded:"; cat err.txt; exit 1
+  fi
+  grep -q "$said" err.txt || { echo "$tool: the engine's message is missing:"; cat err.txt; exit 1; }
+  grep -q "^delvosim-run: " err.txt || { echo "$tool: no failure line:"; cat err.txt; exit 1; }
+  if [ "$written" = yes ]; then [ -s "$file" ]; else [ ! -e "$file" ]; fi ||
+    { echo "$tool: $file written is not $written"; exit 1; }
+done
 
 set +e
 "$bin/delvosim-run" population.qmf --tool Graph > /dev/null 2> err.txt

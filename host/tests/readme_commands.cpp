@@ -57,10 +57,13 @@ const row table[] = {
      {"Population\t9635.14\n"},
      {"start.png"}},
     {"build/bin/delvo-host --help", {"usage: delvo-host"}, {}},
-    {"echo 'when dialog template 152 set 1057 \"build/bin/sample_project/MODEL/population.qpm\" press IDOK' > "
-     "model.rules && build/bin/delvo-host --type 2 --responder model.rules --new my_project/My.qnp --button \"...\" && "
-     "build/bin/delvo-host my_project/My.qnp --send \"MENU>RUN\" --get Population",
-     {"Population\t8330.12\n"},
+    {"printf '%s\\n' 'Savings = INTEG(interest, 100) ~ Dollar ~ |' 'interest = Savings * rate ~ Dollar/Year ~ |' "
+     "'rate = 0.05 ~ 1/Year ~ |' 'INITIAL TIME = 0 ~ Year ~ |' 'FINAL TIME = 10 ~ Year ~ |' 'TIME STEP = 1 ~ Year ~ |' "
+     "'SAVEPER = TIME STEP ~ Year ~ |' > savings.mdl && build/bin/model-builder savings.mdl savings.qpm && "
+     "echo 'when dialog template 152 set 1057 \"./savings.qpm\" press IDOK' > model.rules && "
+     "build/bin/delvo-host --type 2 --responder model.rules --new my_project/My.qnp --button \"...\" && "
+     "build/bin/delvo-host my_project/My.qnp --send \"MENU>RUN\" --get Savings",
+     {"Savings\t162.889\n"},
      {}},
 };
 

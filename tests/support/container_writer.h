@@ -1,40 +1,20 @@
 #pragma once
-// Test code only: a writer of packaged containers (qpm, qpa) in the format
-// that the engine's vfile_mount_container reads (container_format.h), and
-// access to the fields of a written container so that tests can damage it.
-// Password keys come from the engine's own `password_key` (inline in vfile.h),
-// so the writer and the reader cannot derive them differently.
+// Test code only: packaged containers (qpm, qpa) built by the engine's own
+// writer (container_writer.h), with access to the fields of a written
+// container so that tests can damage it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/container_writer.h"
+
 namespace delvo_test {
 
-struct container_member {
-  std::string name;  // relative to the container's folder, as stored
-  std::string data;  // the plain bytes
-  uint32_t reserved = 0;
-};
-
-struct container_spec {
-  char kind = 'm';       // 'm' packaged model (member 1 is primary), 'd' packaged data
-  std::string password;  // empty: no password; else members are scrambled with its key
-  uint8_t member_key[4] = {0x29, 0x84, 0xE1, 0x5C};  // K1
-  std::vector<container_member> members;
-  // Writes the head's 16-bit words and the directory's numbers big-endian,
-  // as a machine of the other byte order would.
-  bool other_byte_order = false;
-};
+using container_member = packaged_member;
+struct container_spec : packaged_container_spec {};
 
 // A written container and where its parts lie.
-struct container_image {
-  std::string bytes;
-  uint8_t member_key[4] = {0, 0, 0, 0};  // K1
-  uint32_t directory_length = 0;         // L: head and directory
-  uint32_t names_at = 0;                 // offset of the names area in the directory
-  std::vector<uint32_t> name_offsets;    // of each member in the names area
-  std::vector<uint32_t> data_at;         // file offset of each member's data
-
+struct container_image : packaged_container {
   // Fields read and written through the scrambling. Head offsets count from
   // the file's start (key K0), directory offsets from the directory's start
   // (file offset 20, key K1). Numbers are little-endian.

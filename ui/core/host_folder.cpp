@@ -28,3 +28,9 @@ CString DelvoHostPath(const CString& path) {
   if (path[0] == u'\u00AB' || (path.GetLength() >= 4 && path.Left(4).CompareNoCase(u"http") == 0)) return path;
   return host_folder() + path;
 }
+
+CString DelvoShownPath(const CString& path) {
+  CString shown = path;
+  shown.Replace(u'\\', u'/');
+  return shown;
+}

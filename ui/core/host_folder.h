@@ -14,3 +14,6 @@ CString DelvoHostFolder();
 // an absolute one, an empty one and an address ("http...", the network
 // markers) as given.
 CString DelvoHostPath(const CString& path);
+// `path` as a message shows it to the user: the project's stored paths
+// separate their folders with "\", this system's with "/".
+CString DelvoShownPath(const CString& path);

@@ -1,6 +1,7 @@
 // The project object: fields, folders, reading the project file, opening
 // the project and its model (see project.h).
 #include "ui/core/project.h"
+#include "ui/core/host_folder.h"
 
 #include <cstdlib>
 #include <map>
@@ -519,6 +520,19 @@ int CProject::OpenProject(const CString& path) {
   SetDefaults();
   SetProjectFile(path);
   if (major > 1) {
+    // A project file that names its first screen names its screens' folder
+    // after it: one without the folder was cut short, and its screens would
+    // be looked for in the wrong place.
+    if (!ProfileString(u"PROPERTIES", u"initial screen").IsEmpty() &&
+        section_entries(u"SCREENS", strProjectFile, nOpenMode == 1).empty()) {
+      CString text;
+      text.Format(u"The project file %s is incomplete: its [SCREENS] section is missing.",
+                  DelvoShownPath(path).GetString());
+      CDelvoBase* core = DelvoCore();
+      if (core) core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
+      else AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      return 0;
+    }
     LoadProjectFile(path);
   } else if (!ReadsAsProject()) {
     // Only a file that reads as a project is offered the conversion: any
@@ -566,7 +580,7 @@ int CProject::OpenModel() {
     // A project whose model is missing still opens (its screens can be
     // mended), but the user hears which file is missing.
     CString text;
-    text.Format(u"The model file %s was not found.", model.GetString());
+    text.Format(u"The model file %s was not found.", DelvoShownPath(model).GetString());
     core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
     return -1;
   }

@@ -58,7 +58,7 @@ bool take_into_model_folder(CString& model, const CString& folder) {
   };
   CString text;
   if (name.IsEmpty() || GetFileAttributesW(source.GetString()) == INVALID_FILE_ATTRIBUTES) {
-    text.Format(u"The model file %s was not found.", source.GetString());
+    text.Format(u"The model file %s was not found.", DelvoShownPath(source).GetString());
     say(text, MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -69,11 +69,12 @@ bool take_into_model_folder(CString& model, const CString& folder) {
       return true;
     }
     text.Format(u"The model folder already holds %s.\nDo you want to replace it with %s?", name.GetString(),
-                source.GetString());
+                DelvoShownPath(source).GetString());
     if (say(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   }
   if (!CopyFileW(source.GetString(), target.GetString(), FALSE)) {
-    text.Format(u"The model %s could not be copied to %s.", source.GetString(), target.GetString());
+    text.Format(u"The model %s could not be copied to %s.", DelvoShownPath(source).GetString(),
+                DelvoShownPath(target).GetString());
     say(text, MB_OK | MB_ICONSTOP);
     return false;
   }

@@ -1,5 +1,6 @@
 // model-builder MODEL.mdl OUT.qmf: turns a model text into a binary model
-// file through the engine's own writer. Errors and warnings go to standard
+// file through the engine's own writer, or into a packaged model when OUT
+// ends in ".qpm". Errors and warnings go to standard
 // error, each with the line it concerns; the exit status is 0 on success
 // (warnings or not), 1 when the model has errors or cannot be written, 2 for
 // a wrong command line.
@@ -7,19 +8,22 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/foundation/lang_file.h"
 #include "tests/support/model_builder/model_builder.h"
 
 namespace {
 
-const char* const usage_line = "usage: model-builder MODEL.mdl OUT.qmf\n";
+const char* const usage_line = "usage: model-builder MODEL.mdl OUT.qmf|OUT.qpm\n";
 
 const char* const help_text =
     "Builds the model text MODEL.mdl (its equations, settings, sketch and definition sections)\n"
     "into the binary model file OUT.qmf through the engine's own writer, compiled against the\n"
-    "folder of OUT.qmf (files its equations read are found there). Errors and warnings go to\n"
-    "standard error, each with the line it concerns; a model the engine's compile pass refuses\n"
-    "is not written, and what the engine said is shown.\n"
+    "folder of OUT.qmf (files its equations read are found there). An OUT ending in .qpm gets\n"
+    "the packaged model, holding the model text and the binary model, which projects open.\n"
+    "Errors and warnings go to standard error, each with the line it concerns; a model the\n"
+    "engine's compile pass refuses is not written, and what the engine said is shown.\n"
     "\n"
     "  -h, --help    shows this help\n"
     "\n"
@@ -49,6 +53,11 @@ int main(int argc, char** argv) {
   // The language file gives the writer's own messages their texts; the
   // builder works without it.
   lang_file_load(0, nullptr);
+  struct stat target;
+  if (stat(argv[2], &target) == 0 && S_ISDIR(target.st_mode)) {
+    std::fprintf(stderr, "model-builder: %s is a folder; give the name of the model file to write\n", argv[2]);
+    return 1;
+  }
   std::string text_path = argv[1];
   std::vector<model_builder::build_error> errors;
   bool ok = model_builder::build_model_file(text_path, argv[2], &errors);

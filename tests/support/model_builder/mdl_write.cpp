@@ -1,15 +1,20 @@
 // Binary model files from built models, and the whole road from a text file.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/foundation/chunk_file.h"
+#include "engine/foundation/container_writer.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/model_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/vfile.h"
 #include "engine/windows/ui_services.h"
+#include "platform/files/file_io.h"
 #include "tests/support/model_builder/model_builder.h"
 
 namespace model_builder {
@@ -35,6 +40,55 @@ bool write_model_file(model_db model, const std::string& path, const std::string
   if (!ok) *error = "cannot write the text section of " + path;
   return ok;
 }
+
+namespace {
+
+bool packaged_name(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return tail == ".qpm";
+}
+
+// A packaged model holds the model text and the binary model made from it,
+// the binary one second, where the loader takes the primary member from.
+// The binary model is written beside the package first, under a name of
+// this process's own, and read back.
+bool write_packaged_model(model_db model, const std::string& path, const std::string& model_text,
+                          const std::string& text_section, std::string* error) {
+  const std::filesystem::path target(path);
+  const std::string stem = target.stem().string();
+  const std::filesystem::path scratch =
+      target.parent_path() / (".model-builder-" + std::to_string(getpid()) + "-" + stem + ".qmf");
+  if (!write_model_file(model, scratch.string(), text_section, error)) {
+    std::remove(scratch.c_str());
+    return false;
+  }
+  std::ifstream in(scratch, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const bool read = static_cast<bool>(in);
+  in.close();
+  std::remove(scratch.c_str());
+  if (!read) {
+    *error = "cannot read back the model file written for " + path;
+    return false;
+  }
+  packaged_container_spec spec;
+  spec.members.push_back({stem + ".mdl", model_text});
+  spec.members.push_back({stem + ".qmf", bytes.str()});
+  packaged_container image;
+  if (!build_packaged_container(spec, &image, error)) return false;
+  plat_replacing_file out;
+  if (!plat_begin_replacing(out, path) || !plat_write_replacing(out, image.bytes) || !plat_commit_replacing(out)) {
+    plat_abandon_replacing(out);
+    *error = "cannot write the packaged model " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool write_model_from_text(const std::string& text, const std::string& model_name, const std::string& path,
                            const std::string& text_section, std::string* error, const build_options& options,
@@ -99,7 +153,8 @@ bool build_model_file(const std::string& text_path, const std::string& model_pat
     return false;
   }
   std::string error;
-  bool ok = write_model_file(model, model_path, parsed.text_section, &error);
+  bool ok = packaged_name(model_path) ? write_packaged_model(model, model_path, text.str(), parsed.text_section, &error)
+                                      : write_model_file(model, model_path, parsed.text_section, &error);
   if (!ok) errors->push_back({0, error});
   model_free(model);
   return ok;
