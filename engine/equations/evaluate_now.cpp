@@ -4,7 +4,9 @@
 #include "engine/equations/codegen_internal.h"
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/compile_model.h"
+#include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
+#include "engine/equations/vector_builtins.h"
 
 #include <set>
 #include <vector>
@@ -21,7 +23,11 @@ struct generation_scope {
   int32_t element = current_element;
   int32_t slot = current_slot;
   bool initial = init_phase;
+  interp_services_t services = interp_services;
+  bool drop_states = false;  // the records made here go
   ~generation_scope() {
+    if (drop_states) reset_function_states();
+    interp_services = services;
     cg = std::move(generation);
     next_state_index = states;
     interp_arena = arena;
@@ -81,10 +87,21 @@ bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& 
     order_inputs(model, variable, seen, order);
   }
   generation_scope scope;
+  // The stateful functions (and the vector functions they may take) are
+  // made and run as at a run's start, so that the code passes the
+  // verifier outside a run too.
+  bind_state_family();
+  bind_vector_family();
   code_pool pool;
   begin_code_generation(model, pool);
   for (int32_t v : order) generate_variable_code(model, v);
-  if (next_state_index != 0) return false;
+  // A stateful function's value between steps is its record's: in a run or
+  // a game the value the variable holds stands. At the start of a run its
+  // record is made afresh, in a table of its own made here (none lives
+  // outside a run) and dropped after.
+  const bool stateful = next_state_index != 0;
+  if (stateful && (!from_start || state_table_size() != 0)) return false;
+  scope.drop_states = stateful;
   for (size_t slot = 0; slot < values.size(); ++slot) pool.value_cell(uint32_t(slot)) = values[slot];
   interp_arena = pool.view();
   init_phase = from_start;

@@ -192,8 +192,12 @@ int64_t stepped_run_capacity() {
 }
 
 void stepped_run_restart_at(const char* path, int64_t saved_count) {
+  // A game continued from its file in a new process has written nothing
+  // yet, so no stepped file is current: the file taken back becomes it, or
+  // the next interval would go on behind the file's old end.
   const std::string canonical = run_file_path(path);
-  if (canonical == stepped_run.path) stepped_run.saved_count = saved_count;
+  if (canonical != stepped_run.path) stepped_run = stepped_run_file{canonical, 0, 0};
+  stepped_run.saved_count = saved_count;
 }
 
 bool stepped_run_continuable(const loaded_run* run) {

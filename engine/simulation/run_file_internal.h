@@ -135,7 +135,8 @@ extern stepped_run_file stepped_run;
 // run goes forward with a positive SAVEPER, else 102; all truncated.
 int64_t stepped_run_capacity();
 // The next continuation of the stepped file `path` writes from saved time
-// `saved_count` - 1 on (the state of the run was taken at that time).
+// `saved_count` - 1 on (the state of the run was taken at that time); the
+// file becomes the current stepped file when another (or none) was.
 void stepped_run_restart_at(const char* path, int64_t saved_count);
 // Whether the loaded run's file can be continued in place: a column-layout
 // run of kind "R" or "P" in the full-length form.

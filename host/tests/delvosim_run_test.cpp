@@ -409,6 +409,56 @@ TEST_F(DelvosimRunTest, AGameContinuedByAnotherProcessEqualsOnePlayedInOne) {
   EXPECT_EQ(folder.read("g.tab"), folder.read("plain.tab"));
 }
 
+// A game taken back with BACKUP (one interval, or to a time given) and
+// played on to FINAL TIME gives the table of the game played straight
+// through, whether the step back comes in the process that played the game
+// or in another that continued it from its run file: the file is written on
+// from the time taken back to, not behind its old end, and keeps room for
+// the rest of the game.
+TEST_F(DelvosimRunTest, AGameSteppedBackPlaysOnFromWhereItStands) {
+  working_folder = folder.path();
+  write_model(
+      "stock = INTEG(growth, 5) ~~|\ngrowth = 0.1 * stock + Time ~~|\n"
+      "FINAL TIME = 10 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 0.5 ~~|\nTIME STEP = 0.25 ~~|\n",
+      "back");
+  auto ran = [&](std::vector<std::string> arguments, const char* run, const char* table) {
+    arguments.insert(arguments.begin(), {"back.qmf", "--run", run});
+    if (table) arguments.insert(arguments.end(), {"--out", table});
+    const int status = wait_for(start(arguments));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const std::vector<std::string> game{"--command", "GAME>GAMEINTERVAL|2.5", "--menu", "GAME"};
+  auto with = [](std::vector<std::string> first, const std::vector<std::string>& then) {
+    for (const std::string& a : then) first.insert(first.end(), {"--after", a});
+    return first;
+  };
+  ASSERT_TRUE(ran(with(game, {"GAME>GAMEON", "GAME>GAMEON", "GAME>GAMEON", "GAME>GAMEON"}), "straight", "straight.tab"));
+  const std::string straight = folder.read("straight.tab");
+  ASSERT_EQ(column_values(straight, "Time").back(), 10) << straight;
+
+  struct step_back {
+    const char* backup;
+    bool two_processes;
+  };
+  const step_back cases[] = {
+      {"GAME>BACKUP", false}, {"GAME>BACKUP|5", false}, {"GAME>BACKUP", true}, {"GAME>BACKUP|5", true}};
+  int n = 0;
+  for (const step_back& c : cases) {
+    SCOPED_TRACE(std::string(c.backup) + (c.two_processes ? ", two processes" : ", one process"));
+    const std::string run = "g" + std::to_string(++n), table = run + ".tab";
+    if (c.two_processes) {
+      ASSERT_TRUE(ran(with(game, {"GAME>GAMEON", "GAME>GAMEON", "GAME>GAMEON"}), run.c_str(), nullptr));
+      ASSERT_TRUE(ran(with({"--command", "GAME>RELOAD", "--menu", "GAME"},
+                           {"GAME>GAMEINTERVAL|2.5", c.backup, "GAME>GAMEON", "GAME>GAMEON"}),
+                      run.c_str(), table.c_str()));
+    } else {
+      ASSERT_TRUE(ran(with(game, {"GAME>GAMEON", "GAME>GAMEON", "GAME>GAMEON", c.backup, "GAME>GAMEON", "GAME>GAMEON"}),
+                      run.c_str(), table.c_str()));
+    }
+    EXPECT_EQ(folder.read(table), straight);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -256,22 +256,26 @@ TEST_F(GameTest, RandomInputsDoNotDependOnWhereTheIntervalsFall) {
 }
 
 // TEST compares a level's value as the coming run starts it (its initial
-// value), and what depends on a level as computed from those values; in a
-// game, the game's own values. Through the command export, as a host sends
-// it.
+// value), and what depends on a level as computed from those values; the
+// same for a smoothing, a fixed delay and what depends on them, which keep
+// a state from step to step; in a game, the game's own values. Through the
+// command export, as a host sends it, with nothing to say.
 TEST_F(GameTest, TestComparesTheValuesTheRunStartsFrom) {
   struct row {
     const char* when;
     const char* commands;  // sent before the tests
-    const char* values[5];
+    const char* values[8];
   };
   const row rows[] = {
-      {"before any run", "", {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5"}},
-      {"after a run", "MENU>RUN", {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5"}},
+      {"before any run", "",
+       {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5", "sm=10", "twice sm=20", "late=5"}},
+      {"after a run", "MENU>RUN",
+       {"stock=10", "inflow=5", "outflow=2", "double start=20", "growth=0.5", "sm=10", "twice sm=20", "late=5"}},
       {"after SETVAL", "SIMULATE>SETVAL|start value=20",
-       {"stock=20", "inflow=10", "outflow=2", "double start=40", "growth=0.5"}},
+       {"stock=20", "inflow=10", "outflow=2", "double start=40", "growth=0.5", "sm=20", "twice sm=40", "late=5"}},
       {"a game after one interval", "MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON",
-       {"stock=17.5", "inflow=8.75", "outflow=2", "double start=20", "growth=0.5"}},
+       {"stock=17.5", "inflow=8.75", "outflow=2", "double start=20", "growth=0.5", "sm=11", "twice sm=22",
+        "late=15"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.when);
@@ -279,14 +283,17 @@ TEST_F(GameTest, TestComparesTheValuesTheRunStartsFrom) {
                "stock = INTEG(inflow - outflow, start value) ~~|\n"
                "start value = 10 ~~|\ninflow = stock * growth ~~|\ngrowth = 0.5 ~~|\noutflow = 2 ~~|\n"
                "double start = 2 * start value ~~|\n"
+               "sm = SMOOTH(stock, 3) ~~|\ntwice sm = 2 * sm ~~|\nlate = DELAY FIXED(inflow * 3, 2, 5) ~~|\n"
                "FINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
                "test.qmf");
     ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("tested")), 1);
     if (*r.commands) {
       ASSERT_EQ(send(r.commands), 1);
     }
+    clear_shown_messages();
     for (const char* value : r.values)
       EXPECT_EQ(z8w2e4k5(arg(("TEST>" + std::string(value)).c_str()), 0, 0), 1) << value;
+    EXPECT_EQ(delvo_test::shown_errors_text(), "");
     end_game();
   }
 }
