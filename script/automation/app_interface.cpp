@@ -20,6 +20,7 @@
 #include "script/dialogs/script_dialogs.h"
 #include "script/language/function_table.h"
 #include "script/language/host_requests.h"
+#include "script/manager/file_checks.h"
 
 namespace {
 
@@ -356,17 +357,6 @@ const plat_dispatch_row kConstants[] = {
 };
 
 }  // namespace
-
-int CheckFileExists(const CString& path, int show_message) {
-  const std::string native = plat_native_path(path.ToUtf8());
-  if (!native.empty() && plat_file_exists(native)) return 1;
-  if (show_message == 1) {
-    CString shown = u"Invalid File : '%1'";
-    shown.Replace(u"%1", path);
-    AfxMessageBox(shown, MB_OK);
-  }
-  return 0;
-}
 
 CAppInterface::CAppInterface(CScriptManager* manager, CDelvoScriptFunctionManager& table, script_callback_fn callback)
     : plat_table_dispatch(kApplication, this), m_pManager(manager), m_table(table), m_callback(callback) {}

@@ -32,7 +32,3 @@ class CAppConstants : public plat_table_dispatch {
  public:
   CAppConstants();
 };
-
-// 1 when the file system knows `path`; 0 otherwise, after "Invalid File :
-// '<path>'" when `show_message` is 1.
-int CheckFileExists(const CString& path, int show_message);
