@@ -147,7 +147,8 @@ const char* const help_text =
     "  --display         shows the window on the X display ($DISPLAY; --display=NAME another) until the user\n"
     "                    closes it, then goes on with the actions after it\n"
     "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
-    "                    \"window\", tab, caption\n"
+    "                    \"window\", tab, caption; one without a caption (a notice) with a second tab and\n"
+    "                    the texts of its items\n"
     "  --check-paint     after every action (and on the display, whenever input has been handled) compares\n"
     "                    what a display shows of each window with a full repaint; a difference is reported\n"
     "                    with both pictures ($DELVO_PAINT_CHECK_DIR, else delvo-paint-check in the\n"
@@ -818,7 +819,16 @@ int main(int argc, char** argv) {
             if (h == frame.GetSafeHwnd()) continue;
             char16_t caption[256] = {};
             GetWindowTextW(h, caption, 256);
-            std::printf("window\t%s\n", plat_utf16_to_utf8(caption).c_str());
+            // A window without a caption (a notice) is known by what it
+            // says: the texts of its shown items, after a second tab.
+            std::string says;
+            if (!caption[0])
+              for (HWND item = GetWindow(h, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+                char16_t text[256] = {};
+                if (IsWindowVisible(item) && GetWindowTextW(item, text, 256) > 0)
+                  says += (says.empty() ? "\t" : " ") + plat_utf16_to_utf8(text);
+              }
+            std::printf("window\t%s%s\n", plat_utf16_to_utf8(caption).c_str(), says.c_str());
           }
           break;
         }
