@@ -19,6 +19,7 @@
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/palette.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/sample_project/sample_project.h"
@@ -79,6 +80,44 @@ std::string diamond_bitmap(int width, int height) {
       const double dy = std::abs(row + 0.5 - height / 2.0) / (height / 2.0);
       line += std::string(3, dx + dy <= 1.0 ? '\0' : '\xFF');
     }
+    line.resize(size_t(stride), '\0');
+    b += line;
+  }
+  return b;
+}
+
+// A picture of `width` x `height`, 8 bits a pixel, with a colour table of
+// `colours` (0x00RRGGBB each): pixel (x, y) takes entry (x + y) modulo their
+// number.
+std::string indexed_bitmap(int width, int height, const std::vector<uint32_t>& colours) {
+  std::string b = "BM";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](uint16_t v) {
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+  };
+  const int stride = (width + 3) / 4 * 4;
+  const uint32_t bits = uint32_t(54 + 4 * colours.size());
+  u32(uint32_t(bits + stride * height));
+  u32(0);
+  u32(bits);
+  u32(40);
+  u32(uint32_t(width));
+  u32(uint32_t(height));
+  u16(1);
+  u16(8);
+  u32(0);
+  u32(uint32_t(stride * height));
+  u32(0);
+  u32(0);
+  u32(uint32_t(colours.size()));
+  u32(0);
+  for (uint32_t c : colours) u32(c);  // blue, green, red, 0
+  for (int row = height - 1; row >= 0; --row) {
+    std::string line;
+    for (int x = 0; x < width; ++x) line += char((x + row) % int(colours.size()));
     line.resize(size_t(stride), '\0');
     b += line;
   }
@@ -278,6 +317,82 @@ TEST_F(AnimkitLibrary, AShapedBarsPictureComesThroughTheMainLibrary) {
   EXPECT_EQ(h, 24);
   EXPECT_TRUE(delvo_test::matches_golden(both, "anim_custom_shaped_bar"));
   DeleteObject(both);
+}
+
+// A kind's picture comes through the main library (which makes every
+// picture a bitmap of 32 bits a pixel) with the halftone palette. A new
+// picture frees the one before; a file that is no picture leaves none, and
+// the bar then paints nothing and keeps the size of having none.
+TEST_F(AnimkitLibrary, APicturesPaletteFollowsItsDepth) {
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "Sample.qnp").c_str(), 0, 0, 0), 1);
+  const std::vector<uint32_t> colours{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  dir.write("project/IMAGES/four.bmp", indexed_bitmap(8, 6, colours));
+  dir.write("project/IMAGES/damaged.bmp", "BM this is no picture at all");
+  auto entries_of = [](HPALETTE palette) {
+    std::vector<uint32_t> out(GetPaletteEntries(palette, 0, 0, nullptr));
+    std::vector<PALETTEENTRY> read(out.size());
+    GetPaletteEntries(palette, 0, UINT(read.size()), read.data());
+    for (size_t i = 0; i < read.size(); ++i)
+      out[i] = uint32_t(read[i].peRed) << 16 | uint32_t(read[i].peGreen) << 8 | read[i].peBlue;
+    return out;
+  };
+  HPALETTE halftone = CreateHalftonePalette(nullptr);
+  const std::vector<uint32_t> halftone_entries = entries_of(halftone);
+  DeleteObject(halftone);
+  ASSERT_EQ(halftone_entries.size(), 256u);
+
+  anim_ptr bar(create(u"Custom Shaped Bar"));
+  ASSERT_NE(bar, nullptr);
+  auto* shaped = static_cast<CSuperProgressCtrl*>(bar.get());
+  shaped->m_crBackground = RGB(210, 210, 210);
+  const struct {
+    const char16_t* file;
+    std::vector<uint32_t> palette;  // empty: none
+    int width, height;
+  } rows[] = {
+      {u"diamond.bmp", halftone_entries, 40, 24},
+      {u"damaged.bmp", {}, 50, 50},
+      {u"four.bmp", halftone_entries, 8, 6},
+  };
+  HBITMAP before = nullptr;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(plat_utf16_to_utf8(r.file));
+    shaped->m_strPictureName = shaped->m_strPicturePath = r.file;
+    shaped->m_bRebuild = 1;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), u"Animation", WS_POPUP, CRect(0, 0, 40, 24), nullptr, 0));
+    HDC screen = GetDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(screen, 40, 24);
+    HDC into = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(into, target);
+    RECT all{0, 0, 40, 24};
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(into, &all, grey);
+    DeleteObject(grey);
+    CDC dc;
+    dc.Attach(into);
+    bar->Draw(&dc, &host);
+    dc.Detach();
+    EXPECT_EQ(entries_of(shaped->m_picture.m_palette), r.palette);
+    int w = 0, h = 0;
+    bar->GetSize(&w, &h);
+    EXPECT_EQ(w, r.width);
+    EXPECT_EQ(h, r.height);
+    if (before) EXPECT_EQ(GetObjectType(before), 0u);  // the picture before was freed
+    before = shaped->m_hPicture;
+    if (r.palette.empty()) {
+      EXPECT_EQ(before, nullptr);
+      int painted = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) painted += GetPixel(into, x, y) != RGB(128, 128, 128);
+      EXPECT_EQ(painted, 0);
+    }
+    SelectObject(into, old);
+    DeleteDC(into);
+    DeleteObject(target);
+    host.DestroyWindow();
+  }
 }
 
 }  // namespace
