@@ -33,7 +33,9 @@
 // number (through Dll_OnCmdMsg, then to the view when nothing took it),
 // refused when the library greys or disables it and a failure when nothing
 // took it (either is reported, the actions after it go on and the exit
-// status is 1), --drag presses the left button at the
+// status is 1); File/Open opens another project (the file dialog) and File's
+// recent files ("File/1 PATH", the library's list of what a designer
+// opened, newest first) open theirs again; --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
 // "escape", "left"; modifiers held while the key goes down and up);
@@ -69,6 +71,7 @@
 #include "common/general_container.h"
 #include "engine/foundation/na_value.h"
 #include "platform/files/paths.h"
+#include "platform/framework/afx_recent_files.h"
 #include "platform/framework/afx_view.h"
 #include "platform/framework/afxwin.h"
 #include "platform/resources/resource_table.h"
@@ -136,7 +139,9 @@ const char* const help_text =
     "  --design on|off   switches design mode (the designer hosts, --type 1, 2, 7 or 11)\n"
     "  --command ID      chooses an item of the designers' menus by path (File/Save) or number; a greyed\n"
     "                    item or a command the library disables is refused, and one nothing handles fails;\n"
-    "                    either is reported, the actions after it go on and the exit status is 1\n"
+    "                    either is reported, the actions after it go on and the exit status is 1; File/Open\n"
+    "                    opens another project, and File lists what a designer opened, newest first, to\n"
+    "                    open again (\"File/1 PATH\", or 57616 for the first)\n"
     "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
     "                    it at the last (the whole gesture is queued before it is handled)\n"
     "  --rclick X,Y      clicks the right button at X,Y\n"
@@ -244,9 +249,13 @@ int usage(const std::string& problem) {
   return 2;
 }
 
+// The host's application object keeps the recent-file list the File menu
+// shows (for this session: a test's run leaves nothing behind).
 class host_app : public CWinApp {
  public:
-  host_app() : CWinApp(u"delvo-host") {}
+  host_app() : CWinApp(u"delvo-host") { AfxSetRecentFileList(this, &recent); }
+  ~host_app() override { AfxSetRecentFileList(this, nullptr); }
+  CRecentFileList recent{4};
 };
 
 // The screen view's window and the engine's result notices it received
@@ -255,6 +264,8 @@ HWND g_view = nullptr;
 int g_notices = 0;
 
 filter_fn g_filter = nullptr;
+open_fn g_open = nullptr;
+HWND g_frame = nullptr;
 // The paint check (--check-paint) found a difference.
 bool g_paint_mismatch = false;
 
@@ -306,6 +317,18 @@ void pump() {
     if (host_filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+}
+
+// File/Open and the recent files: the project opened as the command line's
+// is; a shown menu bar is made again, its File menu listing the files anew.
+void open_from_menu(const char16_t* path) {
+  if (!g_open) return;
+  const int opened = g_open(path, 0, 0, 0);
+  if (opened != 1) std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", plat_utf16_to_utf8(path).c_str(), opened);
+  if (HMENU old = g_frame ? GetMenu(g_frame) : nullptr) {
+    SetMenu(g_frame, host_menu_bar_create());
+    DestroyMenu(old);
   }
 }
 
@@ -614,8 +637,10 @@ int main(int argc, char** argv) {
       // makes the design state).
       view->SendMessage(WM_USER + 21, 0, 0);
     }
+    g_open = open;
+    g_frame = frame.GetSafeHwnd();
     host_menus_set_route({reinterpret_cast<int (*)(UINT, int, void*, void*)>(route_command), g_view,
-                          frame.GetSafeHwnd()});
+                          frame.GetSafeHwnd(), open_from_menu, &app.recent});
     // The panes fill themselves when they are made; a project opened later
     // refreshes them.
     pump();
@@ -895,6 +920,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
+    host_menus_set_route({});
     // The panes go with the frame's window; their objects are the host's.
     frame.DestroyWindow();
     for (CWnd* pane : panes) delete pane;

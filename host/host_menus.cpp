@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/paths.h"
 #include "platform/text/unicode.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/input.h"
 #include "platform/win32/menus.h"
 
@@ -31,11 +33,18 @@ struct entry {
   std::vector<entry> items;
 };
 
-const std::vector<entry>& table() {
+// The recent files' commands (the framework's ID_FILE_MRU_FILE1 on).
+constexpr UINT command_recent_first = 57616;
+constexpr UINT command_open = 57601;
+
+host_command_route g_route;
+
+const std::vector<entry>& fixed_table() {
   static const std::vector<entry> menus = {
       {u"&File",
        0,
-       {{u"&Save\tCtrl+S", 57603},
+       {{u"&Open...\tCtrl+O", command_open},
+        {u"&Save\tCtrl+S", 57603},
         {u"Save &As...", 57604},
         {u"P&ublish...", 32915},
         {nullptr},
@@ -118,7 +127,42 @@ const std::vector<entry>& table() {
   return menus;
 }
 
-host_command_route g_route;
+// The recent files as the File menu shows them: "&1 " and the path.
+std::vector<std::u16string> recent_texts() {
+  std::vector<std::u16string> out;
+  if (!g_route.recent) return out;
+  for (int k = 0; k < g_route.recent->GetSize(); ++k) {
+    const std::string shown = plat_full_path((*g_route.recent)[k].ToUtf8());
+    out.push_back(u"&" + plat_utf8_to_utf16(std::to_string(k + 1)) + u" " + plat_utf8_to_utf16(shown));
+  }
+  return out;
+}
+
+// The menus with the recent files listed in File above Exit (their own
+// group between separators, as the framework's hosts show them).
+const std::vector<entry>& table() {
+  static std::vector<entry> menus;
+  static std::vector<std::u16string> texts;
+  std::vector<std::u16string> now = recent_texts();
+  if (!menus.empty() && now == texts) return menus;
+  texts = std::move(now);
+  menus = fixed_table();
+  std::vector<entry>& file = menus[0].items;
+  std::vector<entry> recent;
+  for (size_t k = 0; k < texts.size(); ++k) recent.emplace_back(texts[k].c_str(), command_recent_first + UINT(k));
+  if (!recent.empty()) {
+    recent.emplace_back(nullptr);
+    file.insert(file.end() - 1, recent.begin(), recent.end());
+  }
+  return menus;
+}
+
+// The recent file a command names, else null.
+const CString* recent_file(UINT id) {
+  if (!g_route.recent || id < command_recent_first) return nullptr;
+  const int k = int(id - command_recent_first);
+  return k < g_route.recent->GetSize() ? &(*g_route.recent)[k] : nullptr;
+}
 
 std::string shown(const char16_t* text) {
   std::u16string t(text);
@@ -298,7 +342,7 @@ std::string host_menu_commands(HMENU menu) {
 
 host_command_state host_command_state_of(UINT id) {
   host_command_state state;
-  if (id == command_exit) {
+  if (id == command_exit || ((id == command_open || recent_file(id)) && g_route.open)) {
     state.enabled = state.reported = true;
     return state;
   }
@@ -320,6 +364,25 @@ host_command_state host_command_state_of(UINT id) {
 bool host_command_run(UINT id) {
   if (id == command_exit) {
     if (g_route.frame) PostMessageW(g_route.frame, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (id == command_open && g_route.open) {
+    // The project to open, chosen in the file dialog.
+    char16_t name[1024] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = g_route.frame;
+    ofn.lpstrFilter = u"Delvo Projects (*.qnp;*.dpk)\0*.qnp;*.dpk\0All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = 1024;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetOpenFileNameW(&ofn)) g_route.open(name);
+    return true;
+  }
+  if (const CString* path = recent_file(id); path && g_route.open) {
+    // Opened by a copy: the open puts it on the list again, which moves it.
+    const CString chosen = *path;
+    g_route.open(chosen.GetString());
     return true;
   }
   if (id == command_design)

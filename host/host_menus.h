@@ -1,6 +1,7 @@
 #pragma once
 // delvo-host's menus: the designer's menu bar (File, Edit, View, Insert,
-// Layout, Tools, Help) with the texts and accelerators of its commands.
+// Layout, Tools, Help) with the texts and accelerators of its commands; File
+// lists the recent files above Exit ("&1 " and the path, newest first).
 // Every item's state comes from the library through its update route
 // (Dll_OnCmdMsg with CN_UPDATE_COMMAND_UI, else whether it has a handler);
 // an item nothing handles is greyed. Items are named by path ("File/Save",
@@ -8,14 +9,19 @@
 // without regard to case).
 #include <string>
 
+#include "platform/framework/afx_recent_files.h"
 #include "platform/framework/afxwin.h"
 
 // The library's command route (Dll_OnCmdMsg) and the screen view, which
 // carries out what the route does not take.
+// File/Open and the recent files open a project through `open`; the recent
+// files listed are those of `recent`.
 struct host_command_route {
   int (*route)(UINT id, int code, void* extra, void* info) = nullptr;
   HWND view = nullptr;
   HWND frame = nullptr;
+  void (*open)(const char16_t* path) = nullptr;
+  const CRecentFileList* recent = nullptr;
 };
 void host_menus_set_route(const host_command_route& route);
 

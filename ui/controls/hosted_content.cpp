@@ -39,6 +39,21 @@ bool SkipNoObjectMarker(CArchive& ar) {
   return true;
 }
 
+namespace {
+CString& screen_read_problem() {
+  static CString text;
+  return text;
+}
+}  // namespace
+
+void SetScreenReadProblem(const CString& text) { screen_read_problem() = text; }
+
+CString TakeScreenReadProblem() {
+  CString text = screen_read_problem();
+  screen_read_problem().Empty();
+  return text;
+}
+
 void FillWithWindowColour(HWND window, HDC dc) {
   RECT client{};
   ::GetClientRect(window, &client);

@@ -18,6 +18,12 @@ void ReadNoObjectMarker(CArchive& ar);
 // loaded where the object can be made: the object keeps its defaults);
 // false, with nothing taken, when object data comes next.
 bool SkipNoObjectMarker(CArchive& ar);
+// Why the screen being read cannot be, said better than "Invalid file.": a
+// control whose object's data no object here can read names what it needs
+// (a missing plug-in) before the archive's exception; the screen's report
+// of the failed read takes it (once). Empty when nobody said.
+void SetScreenReadProblem(const CString& text);
+CString TakeScreenReadProblem();
 // Fills `window`'s client area with the window colour (a view the engine
 // has not drawn into yet).
 void FillWithWindowColour(HWND window, HDC dc);

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/framework/afx_recent_files.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/help.h"
 #include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
+#include "ui/core/open_file.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/wave_box.h"
 #include "ui/core/wininet_forwarders.h"
@@ -104,6 +106,11 @@ int CDelvoDllApp::AttachHost(CWinApp* host_app, int app_type) {
   m_nAppType = app_type;
   m_pHostApp = host_app ? host_app : this;
   m_pMainWnd = m_pHostApp->m_pMainWnd;
+  // What a designer opens goes on the host's recent-file list.
+  CWinApp* const recent_owner = m_pHostApp;
+  DelvoAddToRecentFileList = [recent_owner](const CString& path) {
+    AfxAddToRecentFileList(recent_owner, path.GetString());
+  };
   m_core.EngineHost().app_type = app_type;
   m_core.EngineHost().main_window = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
   SetDelvoCore(&m_core);
@@ -127,7 +134,12 @@ void CDelvoDllApp::ShowLoadFailure(const char16_t* format) {
 void CDelvoDllApp::LoadAnimationLibrary() {
   if (m_hAnimation) return;
   m_hAnimation = LoadPlugin(u"AnimkitU.dll");
-  if (!m_hAnimation) return;
+  if (!m_hAnimation) {
+    // Said at the start (not in the hosts without message boxes): screens
+    // with animation controls will not open.
+    AfxMessageBox(u"Error loading Animation DLL", MB_OK);
+    return;
+  }
   if (auto init = reinterpret_cast<void (*)(delvo_command_proc)>(GetProcAddress(m_hAnimation, "ANIM_Dll_Init")))
     init(DelvoPluginCommandProc);
 }

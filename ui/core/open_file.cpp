@@ -523,6 +523,9 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       if (ok) {
         result = 1;
         shown = path;
+        // A designer's panes show the new project (its first screen, the
+        // initial screen) or the new screen at once.
+        if (designer(type)) DelvoCommandProc(106, 1, nullptr);
       } else {
         CString text;
         text.Format(u"Failed to create: %s", path.GetString());

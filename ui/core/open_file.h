@@ -39,7 +39,8 @@ void FitWindowToProject();
 int ComputeScreenFit(float* x, float* y, int* width, int* height);
 int Dll_CreateSubProjectImpl(const char16_t* project_file, const char16_t* folder, const char16_t* name,
                              const char16_t* model_to_copy, const char16_t* model_name);
-// The host's recent-file list (designers only); set by the export layer.
+// The host's recent-file list (designers only); set when the host attaches
+// (its application object's list, platform/framework/afx_recent_files.h).
 extern std::function<void(const CString&)> DelvoAddToRecentFileList;
 // A package entry's name that stays inside its folder: no "..", no absolute
 // path, no drive letter, no control characters.

@@ -270,6 +270,10 @@ void CProject::Reset() {
 }
 
 void CProject::SetDefaults() {
+  nViews = 0;
+  // Always this name (a new project that was never read back listed its
+  // whole folder as its Common files).
+  strCommonDir = u"COMMON";
   strAuthor.Empty();
   strOrganisation.Empty();
   fGameInterval = 1.0f;
@@ -575,6 +579,7 @@ int CProject::OpenModel() {
     if (GetFileAttributesW(stale.GetString()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(stale.GetString());
   }
   bModelLoaded = 0;
+  nViews = 0;
   if (strModelFile.IsEmpty()) return -1;
   if (GetFileAttributesW(model.GetString()) == INVALID_FILE_ATTRIBUTES) {
     // A project whose model is missing still opens (its screens can be
@@ -599,8 +604,31 @@ int CProject::OpenModel() {
   if (pParameters) pParameters->Reload(engine);
   bModelLoaded = 1;
   toolset.Load(core);
+  if (GetViewCount() < 1) CountSketchViews(core);
   if (!strCustomGraphSet.IsEmpty()) engine->Command((u"SPECIAL>READCUSTOM|" + strCustomGraphSet).str());
   return 1;
+}
+
+// The engine knows how many sketch views the model has only by showing
+// them: each is shown in turn, in a hidden 10-by-10 tool window, until the
+// engine refuses one.
+void CProject::CountSketchViews(CDelvoBase* core) {
+  HWND parent = core->EngineHost().main_window;
+  if (!parent)
+    if (CWnd* main = AfxGetMainWnd()) parent = main->GetSafeHwnd();
+  HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, u"Static", u"", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent,
+                               nullptr, nullptr, nullptr);
+  if (!probe) return;
+  CTrevikDll* engine = core->GetEngine();
+  // A bound on the asking: an engine that never refuses is no reason to
+  // stop for ever.
+  constexpr int most_views = 4096;
+  int views = 0;
+  while (views < most_views && engine->ShowSketch(views + 1, 0, 100, probe) == 1) ++views;
+  // The engine lets go of the window before it goes.
+  engine->ToolCommand(u"", probe, 0);
+  DestroyWindow(probe);
+  nViews = views;
 }
 
 int CProject::CreateNewProject(GENERALCONTAINER* request, BOOL scratch) {

@@ -51,6 +51,7 @@ class CProject {
   int LoadProjectFile(const CString& path);
   int OpenProject(const CString& path);
   int OpenModel();
+  void CountSketchViews(CDelvoBase* core);
   // Whether the project file holds any of a project's own sections.
   bool ReadsAsProject();
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
@@ -61,8 +62,10 @@ class CProject {
   int SaveProjectFile(const char16_t* path = nullptr);
   // The project file made anew: UTF-16 text holding only its comment line.
   int CreateProjectFile();
-  // Model views open on the project's model (none are made yet).
-  int GetViewCount() const { return 0; }
+  // The model's sketch views, counted when the model opens (as the engine
+  // shows them, OpenModel).
+  int GetViewCount() const { return nViews; }
+  int nViews = 0;
 
   int HandleQuery(int sub, void* data);
   int ParameterQuery(int sub, void* data);

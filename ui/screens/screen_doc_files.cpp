@@ -7,6 +7,7 @@
 #include "platform/win32/files.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
+#include "ui/controls/hosted_content.h"
 #include "ui/core/network_messages.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
@@ -147,15 +148,25 @@ int CScreenDoc::OpenScreenByName(const CString& name, int network_kind) {
 // The file is named: a project opens many screens, and the user must know
 // which of them to mend. A project joins its folders with "\", which names the
 // same file here, so the path is shown with this system's separator alone.
+// A control that knew why (a plug-in it needs is missing) says so instead:
+// the file is sound, and is left as it is.
 void CScreenDoc::ReportReadFailure(const CString& path) {
   RemoveAllContents();
   CString shown = path;
   shown.Replace(u'\\', u'/');
+  const CString problem = TakeScreenReadProblem();
+  if (!problem.IsEmpty()) {
+    const CString text = u"The screen " + (path.IsEmpty() ? CString() : shown + u" ") + u"cannot be opened here.\n\n" +
+                         problem + u"\n\nThe screen's file is left as it is.";
+    ControlServices().MessageBox(text.GetString(), u"", MB_OK | MB_ICONSTOP);
+    return;
+  }
   const CString text = path.IsEmpty() ? CString(u"Invalid file.") : u"Invalid file.\n" + shown;
   ControlServices().MessageBox(text.GetString(), u"", MB_OK);
 }
 
 BOOL CScreenDoc::OpenDocumentFile(const CString& path, int network_kind) {
+  TakeScreenReadProblem();  // nothing left over from a read nobody reported
   switch (query(131)) {
     case 1: {
       HGLOBAL memory = nullptr;
@@ -282,6 +293,8 @@ int CScreenDoc::CreateScreen(const CString& name, BOOL as_mini_screen) {
   }
   CString copy = name;
   ControlServices().CommandProc(104, as_mini_screen ? 0 : 1, const_cast<char16_t*>(copy.GetString()));
+  // The designer's Files pane lists the new file.
+  ControlServices().CommandProc(106, 0, nullptr);
   return 1;
 }
 

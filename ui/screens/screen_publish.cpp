@@ -128,4 +128,6 @@ void CScreenDoc::Publish() {
   else message(failure);
   if (!reopen.IsEmpty()) Dll_OpenFileImpl(reopen.GetString(), 0, 0, 0);
   DeleteFileW((screens + TEMP_SCREEN).GetString());
+  // The stand-in's creation listed it in the designer's Files pane.
+  ControlServices().CommandProc(106, 0, nullptr);
 }

@@ -268,6 +268,13 @@ void CScreenView::SetDesignModeForControls(BOOL on) {
   }
 }
 
+void CScreenView::RefreshWithFiles() {
+  Refresh();
+  // A designer's Files pane lists what the folders hold now (a screen
+  // copied in by hand shows).
+  if (IsDesignerHost(ControlServices().GetAppType())) ControlServices().CommandProc(106, 0, nullptr);
+}
+
 void CScreenView::Refresh() {
   if (GetSafeHwnd()) Invalidate(TRUE);
   CControlsArray& list = m_doc.Controls();
@@ -301,7 +308,7 @@ BOOL CScreenView::OnViewCommand(UINT id) {
       return TRUE;
     case 32819:
     case 32771: OnEditProperties(); return TRUE;
-    case 32776: Refresh(); return TRUE;
+    case 32776: RefreshWithFiles(); return TRUE;
     case 57607:
     case 57609: {
       // Print and Print Preview: the print dialog over the main view.
@@ -690,6 +697,12 @@ BOOL CScreenView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
   if (code == 0 && !extra && OnDesignCommand(id)) return TRUE;
   // "Export as XML" shows disabled in the host's menus, and runs when it
   // arrives anyway; the string-table export has no rule of its own.
+  // Closing the in-place active item (32768): there is no embedding server
+  // here, so no item is ever active in place and the command stays off.
+  if (id == 32768) {
+    if (code == CN_UPDATE_COMMAND_UI && extra) static_cast<CCmdUI*>(extra)->Enable(FALSE);
+    return code == CN_UPDATE_COMMAND_UI && extra;
+  }
   if (id == 32858 && code == CN_UPDATE_COMMAND_UI && extra) {
     static_cast<CCmdUI*>(extra)->Enable(FALSE);
     return TRUE;
@@ -760,7 +773,7 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (OnDesignKey(message, UINT(wparam))) return 0;
       break;
     case WM_KEYUP:
-      if (wparam == VK_F5) Refresh();
+      if (wparam == VK_F5) RefreshWithFiles();
       else if (OnDesignKey(message, UINT(wparam))) return 0;
       break;
     case WM_RBUTTONDOWN: {

@@ -100,6 +100,9 @@ class CScreenView : public CControlView {
   int ReloadImageEverywhere(const CString& name);
   void SetDesignModeForControls(BOOL on);
   void Refresh();
+  // Refresh, and in the designer hosts the Files pane rebuilt: the
+  // "Refresh" command (32776) and F5.
+  void RefreshWithFiles();
   // Update now, erase, invalidate.
   void RedrawNow();
   // Switches design mode (designer hosts): 1 when switched.

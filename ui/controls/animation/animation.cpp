@@ -170,5 +170,19 @@ void CAnimControl::Serialize(CArchive& ar) {
     if (!SkipNoObjectMarker(ar)) m_anim.pAnimation->Serialize(ar);
     return;
   }
-  ReadNoObjectMarker(ar);
+  // The object's data has no length: without an object to read it the rest
+  // of the screen cannot be found. The screen is not opened (and so never
+  // saved over), and the user learns what it needs.
+  if (!SkipNoObjectMarker(ar)) {
+    CString why;
+    if (!IsAnimationLibraryLoaded())
+      why.Format(u"It holds an animation control (%s), which needs the animation plug-in %s, and the plug-in is "
+                 u"not loaded.",
+                 m_anim.strKind.GetString(), ANIMATION_PLUGIN_FILE);
+    else
+      why.Format(u"It holds an animation control of the kind \"%s\", which the animation plug-in does not know.",
+                 m_anim.strKind.GetString());
+    SetScreenReadProblem(why);
+    ReadNoObjectMarker(ar);
+  }
 }

@@ -17,6 +17,9 @@ struct animation_binding {
   void* deinit = nullptr;      // anim_deinit_fn
 };
 animation_binding& AnimationBinding();
+// The plug-in's file as this system names it (the application loads
+// "AnimkitU.dll" from its own folder).
+constexpr char16_t ANIMATION_PLUGIN_FILE[] = u"libAnimkitU.so";
 // Binds the entries of `module`, or with null those of the plug-in the
 // application loaded at start-up; 1 when a plug-in is bound.
 int LoadAnimationLibrary(HMODULE module = nullptr);

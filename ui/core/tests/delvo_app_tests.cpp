@@ -139,18 +139,20 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     int type;
     std::vector<const char*> present;
     std::vector<std::string> started;
-    const char16_t* shown;  // the start of the one box shown, or null
+    std::vector<const char16_t*> shown;  // the start of each box shown
   };
   // Plug-ins load from the library's own folder only (a search by plain
   // name could find another build's): without the property editor there,
-  // designers are told it is missing.
+  // designers are told it is missing. The animation plug-in is never there:
+  // every host with message boxes says so at the start.
+  constexpr const char16_t* animation = u"Error loading Animation DLL";
   const std::vector<row> rows = {
-      {5, {}, {}, nullptr},
-      {2, {"DelvoNetU"}, {}, u"Failed to load Prop.dll\nError = "},  // designers without the network never load it
-      {2, {"PropU"}, {}, nullptr},
-      {11, {"PropU"}, {}, u"Failed to load DelvoNet.dll\nError = "},
-      {12, {}, {}, nullptr},
-      {4, {}, {}, nullptr},
+      {5, {}, {}, {animation}},
+      {2, {"DelvoNetU"}, {}, {animation, u"Failed to load Prop.dll\nError = "}},  // designers without the network never load it
+      {2, {"PropU"}, {}, {animation}},
+      {11, {"PropU"}, {}, {animation, u"Failed to load DelvoNet.dll\nError = "}},
+      {12, {}, {}, {animation}},
+      {4, {}, {}, {}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.type);
@@ -165,12 +167,8 @@ TEST_F(DelvoApp, MissingPluginsAreReportedByHostType) {
     const bool editor = std::find(r.present.begin(), r.present.end(), std::string("PropU")) != r.present.end();
     EXPECT_EQ(editor_bound(app), editor);
     const std::vector<std::u16string> shown = boxes();
-    if (!r.shown) {
-      EXPECT_TRUE(shown.empty());
-    } else {
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0].rfind(r.shown, 0), 0u) << plat_utf16_to_utf8(shown[0]);
-    }
+    ASSERT_EQ(shown.size(), r.shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k].rfind(r.shown[k], 0), 0u) << plat_utf16_to_utf8(shown[k]);
     app.Shutdown();
     calls();
   }

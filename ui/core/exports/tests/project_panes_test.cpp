@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/files/paths.h"
+#include "platform/shell/shell_execute.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/tree_view.h"
@@ -85,6 +87,175 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   properties->DestroyWindow();
   files->DestroyWindow();
   delete properties;
+  delete files;
+}
+
+// The panes follow the project without a reopen: a new project shows its
+// first screen under "Screen Files" and as the initial screen, a screen
+// created later is listed at once, and a screen copied into the folder by
+// hand shows after F5 on the screen and after "Refresh". Closing an item
+// active in place (32768) is never offered: nothing is embedded in place.
+TEST_F(ProjectsLibrary, ThePanesFollowANewProjectAndItsFiles) {
+  using pane_fn = CRuntimeClass* (*)(CString*);
+  auto view_one = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewOne"));
+  auto view_two = reinterpret_cast<pane_fn>(GetProcAddress(lib, "Dll_ViewTwo"));
+  ASSERT_TRUE(view_one && view_two);
+  start(2);
+  CString title;
+  auto* files = dynamic_cast<CWnd*>(view_one(&title)->CreateObject());
+  auto* properties = dynamic_cast<CWnd*>(view_two(&title)->CreateObject());
+  ASSERT_TRUE(files && properties);
+  get_view()->MoveWindow(0, 0, 160, 400);
+  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(160, 0, 360, 400), &frame, 0xE901));
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(360, 0, 630, 400), &frame, 0xE902));
+  HWND tree = files->GetSafeHwnd();
+  auto screens = [&] { return delvo_test::tree_children(tree, delvo_test::tree_item(tree, {"Screen Files"})); };
+  auto initial_screen = [&] {
+    char16_t text[64] = {};
+    GetWindowTextW(GetDlgItem(properties->GetSafeHwnd(), 1030), text, 64);
+    return plat_utf16_to_utf8(text);
+  };
+
+  ASSERT_EQ(open(u16(dir.file("made/My.qnp")).c_str(), 1, 0, 0), 1);
+  EXPECT_EQ(screens(), (std::vector<std::string>{"Main.QNN"}));
+  EXPECT_EQ(initial_screen(), "Main.QNN");
+  EXPECT_TRUE(delvo_test::tree_children(tree, delvo_test::tree_item(tree, {"Common Files"})).empty());
+
+  ASSERT_EQ(open(u"Second.QNN", 1, 2, 0), 1);
+  EXPECT_EQ(screens(), (std::vector<std::string>{"Main.QNN", "Second.QNN"}));
+
+  fs::copy_file(dir.file("made/SCREENS/Main.QNN"), dir.file("made/SCREENS/ByHand.QNN"));
+  EXPECT_EQ(screens(), (std::vector<std::string>{"Main.QNN", "Second.QNN"}));
+  delvo_test::click(get_view()->GetSafeHwnd(), POINT{80, 200});
+  delvo_test::press_key(VK_F5);
+  EXPECT_EQ(screens(), (std::vector<std::string>{"ByHand.QNN", "Main.QNN", "Second.QNN"}));
+  fs::remove(dir.file("made/SCREENS/ByHand.QNN"));
+  route(32776, 0, nullptr, nullptr);
+  EXPECT_EQ(screens(), (std::vector<std::string>{"Main.QNN", "Second.QNN"}));
+
+  class probe : public CCmdUI {
+   public:
+    void Enable(BOOL on) override {
+      enabled = on != FALSE;
+      m_bEnableChanged = TRUE;
+    }
+    bool enabled = true;
+  } in_place;
+  in_place.m_nID = 32768;
+  route(32768, CN_UPDATE_COMMAND_UI, &in_place, nullptr);
+  EXPECT_TRUE(in_place.m_bEnableChanged);
+  EXPECT_FALSE(in_place.enabled);
+  properties->DestroyWindow();
+  files->DestroyWindow();
+  delete properties;
+  delete files;
+}
+
+// What the Files pane does with the mouse: a double click on a screen opens
+// it, on a file of a shared folder (Common, Images, Multimedia, Model) hands
+// it to the shell, and on a folder item opens that folder in the shell (it
+// named no file, and the shell opened nothing). A file dragged onto a folder
+// its kind may go to is moved there after the question; dropped where it
+// may not go, or the question answered Cancel, it stays.
+TEST_F(ProjectsLibrary, TheFilesPaneOpensWhatIsDoubleClickedAndMovesWhatIsDragged) {
+  start(2);
+  auto view_one = reinterpret_cast<CRuntimeClass* (*)(CString*)>(GetProcAddress(lib, "Dll_ViewOne"));
+  ASSERT_TRUE(view_one != nullptr);
+  CString files_title;
+  auto* files = dynamic_cast<CWnd*>(view_one(&files_title)->CreateObject());
+  ASSERT_TRUE(files && files->Create(nullptr, files_title.GetString(), WS_CHILD | WS_VISIBLE, CRect(400, 0, 630, 440),
+                                     &frame, 0xE901));
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 660, 480, SWP_NOZORDER | SWP_NOMOVE);
+  fs::create_directories(project + "Common");
+  fs::create_directories(project + "Multimedia");
+  { std::ofstream(project + "Common/shared.txt") << "x"; }
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  get_view()->MoveWindow(0, 0, 400, 440);
+  ASSERT_EQ(open(u"Extra.QNN", 1, 2, 0), 1);
+  HWND tree = files->GetSafeHwnd();
+  auto centre_of = [&](const std::vector<std::string>& path) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = delvo_test::tree_item(tree, path);
+    EXPECT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  auto frame_title = [&] {
+    char16_t text[256] = {};
+    GetWindowTextW(frame.GetSafeHwnd(), text, 256);
+    return plat_utf16_to_utf8(text);
+  };
+
+  // A screen opens (the start screen names itself "Population"; the new
+  // one is left unsaved).
+  EXPECT_EQ(frame_title(), "Delvo Developer : Extra.QNN");
+  plat_ui_rule unsaved = delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDNO)}, u"", 1);
+  unsaved.text = u"Save changes to*";
+  plat_responder_add(unsaved);
+  delvo_test::double_click(tree, centre_of({"Screen Files", "Main.QNN"}));
+  EXPECT_EQ(frame_title(), "Delvo Developer : Population");
+  // The shared folder opened with the keys, to show its file.
+  ASSERT_TRUE(delvo_test::click_tree_item(tree, {"Common Files"}));
+  delvo_test::press_key(VK_RIGHT);
+
+  // The shell gets a shared file with its folder, and a folder item's
+  // folder itself.
+  struct shell_row {
+    std::vector<std::string> item;
+    std::string file;
+  } shell_rows[] = {
+      {{"Common Files", "shared.txt"}, "Common/shared.txt"},
+      {{"Screen Files"}, "Screens"},
+      {{"Multimedia"}, "Multimedia"},
+  };
+  for (const shell_row& r : shell_rows) {
+    SCOPED_TRACE(r.file);
+    plat_shell_record(true);
+    delvo_test::double_click(tree, centre_of(r.item));
+    const std::vector<plat_shell_execute_call> calls = plat_shell_recorded();
+    plat_shell_record(false);
+    ASSERT_EQ(calls.size(), 1u);
+    std::string file = plat_utf16_to_utf8(calls[0].file);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_EQ(file, project + r.file);
+    const std::string found = plat_native_path(file);
+    EXPECT_TRUE(!found.empty() && fs::exists(found)) << file;
+  }
+
+  // Drags: Cancel keeps the file; a drop on its own folder asks nothing;
+  // OK moves it.
+  struct drag_row {
+    const char* what;
+    std::vector<std::string> onto;
+    int answer;  // 0: no question
+    bool moved;
+  } drags[] = {
+      {"answered Cancel", {"Multimedia"}, IDCANCEL, false},
+      {"onto its own folder", {"Common Files"}, 0, false},
+      {"answered OK", {"Multimedia"}, IDOK, true},
+  };
+  for (const drag_row& d : drags) {
+    SCOPED_TRACE(d.what);
+    if (!delvo_test::tree_item(tree, {"Common Files", "shared.txt"})) break;
+    ASSERT_TRUE(delvo_test::click_tree_item(tree, {"Common Files"}));
+    delvo_test::press_key(VK_RIGHT);
+    plat_responder_clear_log();
+    plat_responder_clear_rules();
+    if (d.answer) {
+      plat_ui_rule answer = delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, d.answer)},
+                                             u"", 1);
+      answer.text = u"Are you sure you want to move the file?";
+      plat_responder_add(answer);
+    }
+    const POINT from = centre_of({"Common Files", "shared.txt"}), to = centre_of(d.onto);
+    delvo_test::drag(tree, {from, POINT{from.x + 4, from.y + 6}, POINT{to.x, (from.y + to.y) / 2}, to});
+    EXPECT_EQ(shown(PLAT_UI_MESSAGE_BOX).size(), d.answer ? 1u : 0u);
+    EXPECT_EQ(fs::exists(project + "Multimedia/shared.txt"), d.moved);
+    EXPECT_EQ(fs::exists(project + "Common/shared.txt"), !d.moved);
+    if (d.moved) {
+      EXPECT_NE(delvo_test::tree_item(tree, {"Multimedia", "shared.txt"}), nullptr);
+    }
+  }
+  files->DestroyWindow();
   delete files;
 }
 

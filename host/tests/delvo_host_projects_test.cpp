@@ -1,0 +1,148 @@
+// delvo-host as a designer works with projects: a new project shows its
+// first screen in the panes at once, the File menu's recent files open a
+// project that was open before, and a screen with an animation control,
+// opened where the animation plug-in is missing, names the plug-in and is
+// left as it is.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <cairo.h>
+
+#include "engine/simulation/tests/command_test_support.h"
+#include "platform/win32/loader.h"
+#include "ui/controls/animation/animation.h"
+#include "ui/screens/screen_doc.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/sample_project/sample_project.h"
+
+namespace {
+
+class DelvoHostProjects : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    host_ = engine_folder() + "delvo-host";
+    if (!std::filesystem::exists(host_) || !std::filesystem::exists(engine_folder() + "samples/population.qmf"))
+      GTEST_SKIP() << "delvo-host not built";
+  }
+  // delvo-host started in the test's folder with `arguments`: its exit
+  // status; what it printed is in out.txt and err.txt.
+  int host(const std::string& arguments) {
+    const std::string command = "cd \"" + dir.file("") + "\" && \"" + host_ + "\" --check-paint " + arguments +
+                                " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string host_;
+};
+
+// The new project's Files pane lists Main.QNN under "Screen Files" and its
+// Properties pane shows it as the initial screen, without a reopen.
+TEST_F(DelvoHostProjects, ANewProjectShowsItsFirstScreenInThePanes) {
+  ASSERT_EQ(host("--type 2 --new p/My.qnp --png-window w.png"), 0) << dir.read("err.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("p/SCREENS/Main.QNN")));
+  cairo_surface_t* window = cairo_image_surface_create_from_png(dir.file("w.png").c_str());
+  EXPECT_TRUE(delvo_test::matches_golden(window, "delvo_host_new_project_panes", {24, 40}));
+  cairo_surface_destroy(window);
+}
+
+// Two projects opened one after the other (the second by File/Open) are
+// both on the File menu's list, the later first; choosing the first project
+// there opens it again.
+TEST_F(DelvoHostProjects, TheRecentFilesOpenAProjectAgain) {
+  delvo_test::sample_project tank;
+  tank.model_stem = "water_tank";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("people/"), engine_folder() + "samples/population.qmf"));
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("tank/"), engine_folder() + "samples/water_tank.qmf", tank));
+  dir.write("rules.txt", "when file open pick \"" + dir.file("tank/Sample.qnp") + "\"\n");
+  const std::string people = std::filesystem::path(dir.file("people/Sample.qnp")).lexically_normal().string();
+  ASSERT_EQ(host("--type 2 --responder rules.txt people/Sample.qnp --command File/Open --get \"drain time\" "
+                 "--command \"File/2 " + people + "\" --get \"birth rate\""),
+            0)
+      << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt"), "drain time\t20\nbirth rate\t0.04\n");
+  // A project that is not open any more is not on the list twice.
+  EXPECT_EQ(host("--type 2 --responder rules.txt people/Sample.qnp --command File/Open --command \"File/2 " + people +
+                 "\" --command \"File/3 " + people + "\""),
+            1);
+  EXPECT_NE(dir.read("err.txt").find("--command takes a menu path"), std::string::npos) << dir.read("err.txt");
+}
+
+// The file's MD5 digest as md5sum gives it.
+std::string md5_of(const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("md5sum \"" + path + "\"").c_str(), "r")) {
+    char buffer[128] = {};
+    if (std::fgets(buffer, sizeof buffer, p)) out = buffer;
+    pclose(p);
+  }
+  return out.substr(0, out.find(' '));
+}
+
+// The program's folder again without the animation plug-in: delvo-host and
+// the library copies of their own (each finds what it loads in its own
+// folder, links followed), every other file a link to the build's.
+std::string folder_without_animation(const std::string& bin, const std::string& folder) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  for (const auto& entry : fs::directory_iterator(bin)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "libAnimkitU.so") continue;
+    if (name == "delvo-host" || name == "libDelvoU.so") fs::copy_file(entry.path(), folder + name);
+    else fs::create_symlink(entry.path(), folder + name);
+  }
+  return folder + "delvo-host";
+}
+
+// Without libAnimkitU.so the start says "Error loading Animation DLL" (in a
+// host with message boxes), and a screen holding an animation meter is not
+// opened: the message names the plug-in, and the screen's file is the same
+// after the designer has been and gone.
+TEST_F(DelvoHostProjects, AScreenWithAnAnimationNamesTheMissingPlugin) {
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), engine_folder() + "samples/population.qmf"));
+  HMODULE plugin = LoadLibraryW(CString::FromUtf8(engine_folder() + "libAnimkitU.so"));
+  ASSERT_TRUE(plugin != nullptr);
+  ASSERT_EQ(LoadAnimationLibrary(plugin), 1);
+  {
+    CScreenDoc doc;
+    auto* meter = new CAnimControl;
+    meter->nLeft = meter->nTop = 20;
+    meter->nWidth = meter->nHeight = 180;
+    meter->m_prop.dwStyle |= WS_CHILD | WS_VISIBLE;
+    meter->CreateAnimation();
+    ASSERT_TRUE(meter->m_anim.pAnimation != nullptr);
+    doc.AddControl(meter);
+    ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(dir.file("project/SCREENS/Main.QNN"))));
+  }
+  UnloadAnimationLibrary();
+  FreeLibrary(plugin);
+  const std::string screen = dir.file("project/SCREENS/Main.QNN");
+  const std::string before = md5_of(screen);
+  ASSERT_EQ(before.size(), 32u);
+
+  host_ = folder_without_animation(engine_folder(), dir.file("bin/"));
+  struct row {
+    const char* type;
+    bool start_message;
+  } rows[] = {{"2", true}, {"5", true}, {"4", false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string("type ") + r.type);
+    const int status = host(std::string("--type ") + r.type + " project/Sample.qnp");
+    const std::string err = dir.read("err.txt");
+    EXPECT_EQ(err.find("[message box] Error loading Animation DLL\n") != std::string::npos, r.start_message) << err;
+    if (r.start_message) {
+      EXPECT_EQ(status, 1) << err;
+      EXPECT_NE(err.find("the animation plug-in libAnimkitU.so"), std::string::npos) << err;
+      EXPECT_EQ(err.find("Invalid file."), std::string::npos) << err;
+    }
+    EXPECT_EQ(md5_of(screen), before);
+  }
+}
+
+}  // namespace
