@@ -258,7 +258,7 @@ LRESULT CDlgHttpDownload::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
       } else if (wparam == 0) {
         EndDialog(IDOK);
       } else {
-        Ask(m_strError, MB_OK | MB_ICONEXCLAMATION);
+        if (!m_bQuietFailure) Ask(m_strError, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
       }
       return 0;

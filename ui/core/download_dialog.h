@@ -54,6 +54,9 @@ class CDlgHttpDownload : public CDialog {
   int m_bAskBeforeReplace = 1;
   int m_bLibraryCompare = 0;
   CString* m_pResultPath = nullptr;
+  // A failure ends the dialog without its own message: the caller says
+  // what failed.
+  int m_bQuietFailure = 0;
 
   // What the dialog showed last (also for tests): the title, status line,
   // progress position and range (in KB; range 0 when the length is unknown)

@@ -111,8 +111,11 @@ int DelvoDownloadFile(const CString& address, const CString& target, const CStri
     dialog.m_bLibraryCompare = compare_with_library;
     dialog.m_strLibrary = library_copy;
     dialog.m_pResultPath = chosen;
+    // A caller with no failure text says what failed itself: neither the
+    // dialog's own message nor an empty box comes first.
+    dialog.m_bQuietFailure = failure.IsEmpty();
     if (dialog.DoModal() == IDOK) return 1;
-    AfxMessageBox(failure, MB_OK);
+    if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK);
     return 0;
   } catch (...) {
     return 0;

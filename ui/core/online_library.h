@@ -30,7 +30,8 @@ using delvo_program_runner = int (*)(const CString& program, const CString& fold
 void DelvoSetProgramRunner(delvo_program_runner runner);
 
 // 1 when the dialog ended with OK (with the file to use in *chosen), else
-// 0 after `failure` was shown.
+// 0 after `failure` was shown (an empty `failure`: nothing is shown, the
+// dialog's own message neither; the caller says what failed).
 int DelvoDownloadFile(const CString& address, const CString& target, const CString& failure, int ask_before_replace,
                       int compare_with_library, const CString& library_copy, CString* chosen);
 // `library_root` is Delvo's own folder with its closing separator.

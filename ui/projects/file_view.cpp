@@ -255,7 +255,9 @@ void CFileView::OnDoubleClick(HTREEITEM item) {
     const CString sub = folder + folder_for(tree.GetItemText(parent)) + u"\\";
     if (IsSinglePathComponent(text)) shell_open(sub + text, sub);
   } else if (IsFixedFolder(item) && item != m_hExternal) {
-    shell_open(CString(), folder + folder_for(text) + u"\\");
+    // The folder itself is what the shell opens (without a name it opens
+    // nothing).
+    shell_open(folder + folder_for(text), folder);
   }
   m_bBusy = 0;
   if (refill) FillTree();

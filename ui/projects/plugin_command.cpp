@@ -91,7 +91,7 @@ int PluginVersionCheck(CWnd* view) {
   CString chosen;
   const CString target = folder.IsEmpty() ? CString() : folder + u"/delvo_browser_plugin_config.txt";
   const bool fetched =
-      !target.IsEmpty() && DelvoDownloadFile(CString(PLUGIN_DOWNLOAD_FOLDER) + u"delvo_browser_plugin_config.txt",
+      !target.IsEmpty() && DelvoDownloadFile(PluginUpdateLocation() + u"delvo_browser_plugin_config.txt",
                                              target, CString(), 0, 0, CString(), &chosen) == 1;
   TextFile file;
   if (!fetched || file.Open(target.GetString(), TEXTFILE_READ, TEXTFILE_AUTO) != 0) {
@@ -110,7 +110,7 @@ int PluginVersionCheck(CWnd* view) {
   if (newer && ::MessageBoxW(view ? view->GetSafeHwnd() : nullptr,
                              u"A new version of the browser plugin is available.\n\nDo you want to download it?",
                              u"Delvo", MB_YESNO) == IDYES) {
-    ShellExecuteW(nullptr, nullptr, PLUGIN_DOWNLOAD_FOLDER, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, nullptr, PluginUpdateLocation().GetString(), nullptr, nullptr, SW_SHOWNORMAL);
     if (view && view->GetParent()) view->GetParent()->SendMessage(WM_CLOSE);
     return 0;
   }

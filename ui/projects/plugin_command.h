@@ -22,5 +22,6 @@ int RunPluginSetup();
 // The new-version check: 0 when switched off, failed (after "Check for
 // updates failed!") or when the user went to download; else 1.
 int PluginVersionCheck(CWnd* view);
-// Where the version file is fetched from.
+// The maker's download folder: where the version file is fetched from
+// unless the profile names another place (PluginUpdateLocation).
 extern const char16_t* const PLUGIN_DOWNLOAD_FOLDER;

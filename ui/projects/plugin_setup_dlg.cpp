@@ -13,6 +13,7 @@
 #include "platform/win32/files.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/online_library.h"
+#include "ui/projects/plugin_command.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ void find_packages(const CString& folder, std::vector<CString>& out, int depth) 
 CString PluginLibraryLocation() {
   CWinApp* app = AfxGetApp();
   return app ? app->GetProfileString(SECTION, u"Library Location", u"") : CString();
+}
+
+CString PluginUpdateLocation() {
+  CWinApp* app = AfxGetApp();
+  CString location = app ? app->GetProfileString(SECTION, u"Update Location", u"") : CString();
+  if (location.IsEmpty()) return PLUGIN_DOWNLOAD_FOLDER;
+  if (location[location.GetLength() - 1] != u'/') location += u"/";
+  return location;
 }
 
 int PluginStartupVersionCheck() {

@@ -26,6 +26,10 @@ class CDlgPluginSetup : public CDialog {
 // profile.
 CString PluginLibraryLocation();
 int PluginStartupVersionCheck();
+// Where the version file is fetched from and where the user is sent for a
+// new version: "Update Location" (an address ending in "/"), else the
+// maker's download folder.
+CString PluginUpdateLocation();
 // Deletes the package file `path`, which must be a ".dpk" inside the
 // library folder `library`: 1 deleted, 0 refused or failed.
 int DeleteLibraryPackage(const CString& path, const CString& library);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/profile.h"
 #include "tests/support/temp_dir.h"
+#include "common/general_container.h"
 #include "ui/core/project.h"
 
 namespace {
@@ -325,6 +327,105 @@ TEST_F(ProjectFile, ChangeFilesNamedInCommandsStayInsideTheProject) {
   project->ReadStringsFromCin(u"SIMULATE>READCIN|in.cin");
   project->GetStringVar(u"Zone", zone);
   EXPECT_EQ(zone, CString(u"East"));
+}
+
+// Older files: which key gives the screen size, the Flexitune flag and the
+// custom-menu flag depends on the version that wrote them.
+TEST_F(ProjectFile, OlderFilesFollowTheirVersionsRules) {
+  struct row {
+    const char* what;
+    int major, minor;
+    const char* properties;  // lines of [PROPERTIES]
+    bool menu_file;          // Screens/custom.menu is there
+    int x, y, flexitune, custom_menu;
+  } rows[] = {
+      {"51.255: size 5 as it is", 51, 255, "Screen Size=5\r\n", false, 1280, 960, 0, 0},
+      {"51.200: a 5 counts as 6", 51, 200, "Screen Size=5\r\n", false, 1280, 1024, 0, 0},
+      {"51.209: a 6 counts as 8", 51, 209, "Screen Size=6\r\n", false, 1600, 1200, 0, 0},
+      {"51.210: a 6 as it is", 51, 210, "Screen Size=6\r\n", false, 1280, 1024, 0, 0},
+      {"51.256: the two numbers", 51, 256, "Screen Size=3\r\nScreen Size X=700\r\nScreen Size Y=500\r\n", false, 700,
+       500, 0, 0},
+      {"52.1: the two numbers", 52, 1, "Screen Size=3\r\nScreen Size X=900\r\nScreen Size Y=650\r\n", false, 900, 650,
+       0, 1},
+      {"51.320: the misspelt Flexitune key", 51, 320,
+       "Screen Size X=800\r\nScreen Size Y=600\r\nFlexitune Silders simulate on change=1\r\n"
+       "Flexitune Sliders simulate on change=0\r\n",
+       false, 800, 600, 1, 1},
+      {"51.321: the right Flexitune key", 51, 321,
+       "Screen Size X=800\r\nScreen Size Y=600\r\nFlexitune Silders simulate on change=1\r\n", false, 800, 600, 0, 1},
+      {"51.305: the menu file says", 51, 305, "Screen Size X=640\r\nScreen Size Y=480\r\nUse Custom Menu=0\r\n", true,
+       640, 480, 0, 1},
+      {"51.305: no menu file", 51, 305, "Screen Size X=640\r\nScreen Size Y=480\r\nUse Custom Menu=1\r\n", false, 640,
+       480, 0, 0},
+      {"51.306: the key says", 51, 306, "Screen Size X=640\r\nScreen Size Y=480\r\nUse Custom Menu=0\r\n", true, 640,
+       480, 0, 0},
+      {"51.306: no key, the default", 51, 306, "Screen Size X=640\r\nScreen Size Y=480\r\n", false, 640, 480, 0, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove_all(dir.file("old"));
+    std::filesystem::create_directories(dir.file("old/Screens"));
+    if (r.menu_file) dir.write("old/Screens/custom.menu", "x");
+    dir.write("old/Old.qnp", std::string(";Delvo project file\r\n[VERSION]\r\nmajor=") + std::to_string(r.major) +
+                                 "\r\nminor=" + std::to_string(r.minor) + "\r\n[PROPERTIES]\r\n" + r.properties +
+                                 "[SCREENS]\r\ndir=Screens\r\n0=Main.QNN\r\n");
+    project->Reset();
+    ASSERT_EQ(project->OpenProject(CString::FromUtf8(dir.file("old/Old.qnp"))), 1);
+    EXPECT_EQ(project->nScreenSizeX, r.x);
+    EXPECT_EQ(project->nScreenSizeY, r.y);
+    EXPECT_EQ(project->bFlexituneSlidersSimulate, r.flexitune);
+    EXPECT_EQ(project->bUseCustomMenu, r.custom_menu);
+  }
+}
+
+// The folder listings and the lists of names: the pictures (116) are the
+// pictures folder's files and then Common's pictures kind by kind; a
+// sub-project lists its parent's screens (86) and mini screens (87), which
+// inside a package it cannot (0, nothing listed); a screen name differing
+// only in case is not added twice; and with no model folder named the
+// model folder is the project's own.
+TEST_F(ProjectFile, ListingsAndNamesFollowTheProjectsFolders) {
+  namespace fs = std::filesystem;
+  for (const char* folder : {"P/IMAGES", "P/Common", "P/Screens", "P/MINI Screens", "P/SubProjects/Part/Screens"})
+    fs::create_directories(dir.file(folder));
+  for (const char* file : {"P/IMAGES/a.png", "P/IMAGES/notes.txt", "P/Common/b.BMP", "P/Common/c.png", "P/Common/d.txt",
+                           "P/Common/e.gif", "P/Screens/Top.QNN", "P/MINI Screens/Small.QNN"})
+    dir.write(file, "x");
+  dir.write("P/P.qnp", ";Delvo project file\r\n[VERSION]\r\nmajor=51\r\nminor=468\r\n[IMAGES]\r\ndir=IMAGES\r\n"
+                       "[MODEL]\r\ndir=\r\n[SCREENS]\r\ndir=Screens\r\n0=Main.QNN\r\n");
+  dir.write("P/SubProjects/Part/Part.qnp",
+            ";Delvo project file\r\n[VERSION]\r\nmajor=51\r\nminor=468\r\n[SCREENS]\r\ndir=Screens\r\n");
+  auto listing = [&](int sub) {
+    CStringArray names;
+    GENERALCONTAINER request;
+    request.pList = &names;
+    const int result = project->HandleQuery(sub, &request);
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) out.push_back(names[i].ToUtf8());
+    return std::make_pair(result, out);
+  };
+
+  ASSERT_EQ(project->OpenProject(CString::FromUtf8(dir.file("P/P.qnp"))), 1);
+  auto [result, pictures] = listing(116);
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(pictures.size(), 5u);
+  std::sort(pictures.begin(), pictures.begin() + 2);
+  EXPECT_EQ(pictures, (std::vector<std::string>{"a.png", "notes.txt", "b.BMP", "e.gif", "c.png"}));
+  CString folder;
+  project->GetProjectFolder(folder);
+  EXPECT_EQ(project->GetModelFolder(), folder);
+  CString same(u"main.qnn");
+  project->HandleQuery(1, const_cast<char16_t*>(same.GetString()));
+  EXPECT_EQ(items(project->arrScreens), std::vector<CString>{u"Main.QNN"});
+
+  project->Reset();
+  ASSERT_EQ(project->OpenProject(CString::FromUtf8(dir.file("P/SubProjects/Part/Part.qnp"))), 1);
+  EXPECT_EQ(listing(86), std::make_pair(1, std::vector<std::string>{"Top.QNN"}));
+  EXPECT_EQ(listing(87), std::make_pair(1, std::vector<std::string>{"Small.QNN"}));
+  project->nOpenMode = 1;
+  EXPECT_EQ(listing(86), std::make_pair(0, std::vector<std::string>{}));
+  EXPECT_EQ(listing(87), std::make_pair(0, std::vector<std::string>{}));
+  project->nOpenMode = 0;
 }
 
 }  // namespace
