@@ -16,8 +16,11 @@
 #include "engine/foundation/file_stamp.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/model_db.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
+#include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
+#include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_held.h"
 #include "engine/foundation/run_file_format.h"
 #include "engine/simulation/run_looks.h"
@@ -29,6 +32,10 @@ namespace {
 // Where a table's series come from: a loaded run's file, or the run held in
 // memory in place of its file (run_held.h), which gives them back as the
 // file would. One writer makes the table of either.
+// The table's rows are the saved times; a data slot's series lies over the
+// data axis instead (data times are not saved times: they may run past
+// FINAL TIME or start after INITIAL TIME), each value going to the row of
+// its own time.
 struct run_table_reader {
   model_db model;
   int32_t times;  // the header's larger count of saved and data times
@@ -36,20 +43,64 @@ struct run_table_reader {
   int (*slots_series)(int run, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
                       uint8_t* single);
   int run;  // the loaded run, for the file's readers
+  int32_t saved;  // Time's saved count; -1 when not known
+  const std::vector<float>* data_axis;  // null: no data times
+  bool (*on_data_axis)(int run, int32_t slot);
 };
 
 run_table_reader file_reader(int run) {
-  return {loaded_run_model(run), run_saved_time_count(run), read_run_slot_series, read_run_slots_series, run};
+  const loaded_run* r = get_loaded_run(run);
+  const run_time_axis* main = r ? loaded_run_main_axis(r) : nullptr;
+  const run_time_axis* data = r ? loaded_run_data_axis(r) : nullptr;
+  return {loaded_run_model(run),
+          run_saved_time_count(run),
+          read_run_slot_series,
+          read_run_slots_series,
+          run,
+          main && !main->values.empty() ? static_cast<int32_t>(main->values.size()) : -1,
+          data ? &data->values : nullptr,
+          [](int run, int32_t slot) {
+            return run_slot_use_of(loaded_run_slot_type(get_loaded_run(run), slot)) == SLOT_DATA;
+          }};
 }
 
 run_table_reader held_reader() {
-  return {held_run_model(), held_run_time_count(),
+  return {held_run_model(),
+          held_run_time_count(),
           [](int, int32_t slot, float* destination, int32_t capacity) {
             return read_held_slot_series(slot, destination, capacity);
           },
           [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
              uint8_t* single) { return read_held_slots_series(slots, count, destination, times, got, single); },
-          -1};
+          -1,
+          held_run_saved_count(),
+          held_run_data_axis(),
+          [](int, int32_t slot) { return held_slot_on_data_axis(slot); }};
+}
+
+// A data series over the data axis moved onto the saved times `time` (rows
+// of them): a value goes to the row whose time it lies on (within a third
+// of the closest spacing of the saved times); a row without one gets NA,
+// which the table leaves blank. True when some row got NA.
+bool place_data_on_saved_times(float* values, int32_t got, const std::vector<float>& axis, const float* time,
+                               int32_t rows) {
+  double spacing = 0;
+  for (int32_t r = 1; r < rows; ++r) {
+    const double d = double(time[r]) - time[r - 1];
+    if (d > 0 && (spacing == 0 || d < spacing)) spacing = d;
+  }
+  const double tolerance = spacing > 0 ? spacing / 3 : 1e-6;
+  const int32_t points = std::min<int32_t>(got, static_cast<int32_t>(axis.size()));
+  std::vector<float> placed(static_cast<size_t>(rows), na_value());
+  int32_t j = 0;
+  bool gaps = false;
+  for (int32_t r = 0; r < rows; ++r) {
+    while (j < points && double(axis[size_t(j)]) < double(time[r]) - tolerance) ++j;
+    if (j < points && std::fabs(double(axis[size_t(j)]) - time[r]) <= tolerance) placed[size_t(r)] = values[j];
+    gaps = gaps || is_na(placed[size_t(r)]);
+  }
+  std::copy(placed.begin(), placed.end(), values);
+  return gaps;
 }
 
 // The run's saved columns: their names as the header line's fields, each
@@ -64,6 +115,8 @@ struct saved_columns_t {
   std::unique_ptr<float[]> values;
   std::vector<int32_t> rows;  // per column: the values read
   std::vector<uint8_t> single;  // per column: one value kept
+  std::vector<uint8_t> data;  // per column: a data series, NA left blank
+  bool data_gaps = false;  // some data column has a blank
   size_t count() const { return rows.size(); }
 };
 
@@ -164,7 +217,8 @@ saved_elements_t saved_elements(model_db model) {
 // The run's columns, those of the saved elements whose series the run file
 // gives: their slots first, then every series read in one go, then the
 // names of those read.
-saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32_t times) {
+saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32_t times, const float* time,
+                              int32_t rows) {
   saved_columns_t columns;
   const saved_elements_t saved = saved_elements(model);
   const std::vector<int32_t>& slots = saved.slots;
@@ -187,11 +241,17 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
       const size_t i = at++;
       if (got[i] <= 0) continue;
       if (kept != i) std::copy_n(read.get() + i * per_column, single[i] ? 1 : per_column, read.get() + kept * per_column);
+      const bool data = !single[i] && run.data_axis && run.on_data_axis(run.run, int32_t(slot));
+      if (data) {
+        columns.data_gaps |= place_data_on_saved_times(read.get() + kept * per_column, got[i], *run.data_axis, time, rows);
+        got[i] = rows;
+      }
       ++kept;
       columns.names += '\t';
       append_element_name(columns.names, model, var.name, saved.descriptors[var.descriptor], e);
       columns.rows.push_back(got[i]);
       columns.single.push_back(single[i]);
+      columns.data.push_back(data);
     }
   }
   columns.values = std::move(read);
@@ -369,7 +429,8 @@ bool write_table(const run_table_reader& run, table_output& out) {
   std::vector<float> time(static_cast<size_t>(times));
   int32_t rows = run.slot_series(run.run, 0, time.data(), times);
   if (rows <= 0) return false;
-  saved_columns_t columns = saved_columns(run, model, times);
+  if (run.saved > 0) rows = std::min(rows, run.saved);
+  saved_columns_t columns = saved_columns(run, model, times, time.data(), rows);
   // The text goes out through one small buffer that stays in the cache: no
   // table-sized block is touched, zeroed or regrown on the way.
   const size_t row_room = (columns.count() + 1) * (TABLE_NUMBER_ROOM + 1);
@@ -392,7 +453,10 @@ bool write_table(const run_table_reader& run, table_output& out) {
   // Rows every column reaches go without a look at each column's count.
   const size_t count = columns.count();
   const int32_t* row_counts = columns.rows.data();
-  const int32_t shortest = count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
+  // A blank in a data column takes every row through the value-by-value
+  // writer, which leaves it out.
+  const int32_t shortest =
+      columns.data_gaps ? 0 : count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
   const size_t per_column = static_cast<size_t>(times);
   row_layout layout = lay_out_rows(values, per_column, row_counts, columns.single.data(), count);
   // Rows past the shortest column read every column value by value.
@@ -471,7 +535,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     const float* value = values + r;
     for (size_t c = 0; c < count; ++c, value += times) {
       *at++ = '\t';
-      if (r < row_counts[c]) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
+      if (r < row_counts[c] && !(columns.data[c] && is_na(*value))) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
     }
     *at++ = '\n';
   }

@@ -31,6 +31,7 @@ struct held_run_t {
   int32_t slot_count = 0;
   int64_t saved_times = 0;
   int64_t data_times = 0;
+  std::vector<float> data_axis;  // the data times, as the file's data axis
   // The store's points as the file's series records hold them, and each
   // slot's place among them (the store's own map, -1 for none).
   gathered_points points;
@@ -119,6 +120,7 @@ bool hold_run_instead_of_file(const char* path, const run_store_t* store) {
   held.slot_count = n;
   held.saved_times = store ? store->saved_time_count : 0;
   held.data_times = static_cast<int64_t>(run_data_times().size());
+  held.data_axis = run_data_times();
   gather_points(store, held.saved_times, held.points);
   if (store && store->position_of) held.position_of.assign(store->position_of, store->position_of + store->slot_count);
   held.singles.assign(size_t(n), 0.0f);
@@ -144,6 +146,12 @@ void drop_held_run() {
 uint64_t held_run_generation() { return generation; }
 
 model_db held_run_model() { return held.model; }
+
+int held_run_saved_count() { return held.model ? static_cast<int>(held.saved_times) : -1; }
+
+const std::vector<float>* held_run_data_axis() { return held.model && held.data_times > 0 ? &held.data_axis : nullptr; }
+
+bool held_slot_on_data_axis(int32_t slot) { return held.model && run_slot_use_of(held_slot_type(slot)) == SLOT_DATA; }
 
 int held_run_time_count() {
   if (!held.model) return -1;

@@ -35,6 +35,12 @@ uint64_t held_run_generation();
 // data times, the series of one slot or of many (loaded_runs.h).
 model_db held_run_model();
 int held_run_time_count();
+// Time's saved count (-1 when no run is held); the data axis (null when the
+// run has no data times), which a data slot's series spreads over; whether
+// a slot's series is on it.
+int held_run_saved_count();
+const std::vector<float>* held_run_data_axis();
+bool held_slot_on_data_axis(int32_t slot);
 int read_held_slot_series(int32_t slot, float* destination, int32_t capacity);
 int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
                            uint8_t* single);

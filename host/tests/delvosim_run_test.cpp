@@ -370,6 +370,54 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
   }
 }
 
+// The table has a row for each saved time, and a data variable's values
+// each at its own time: data that run past FINAL TIME add no rows, and
+// data that start after INITIAL TIME leave the rows before them blank.
+TEST_F(DelvosimRunTest, TheTableHoldsTheSavedTimesWithDataAtTheirOwn) {
+  working_folder = folder.path();
+  delvo_test::workbook_spec book{{{"Data",
+                                   {{"Time", "births", "b"},
+                                    {"0", "10", ""},
+                                    {"1", "11", ""},
+                                    {"2", "12", ""},
+                                    {"3", "13", "10"},
+                                    {"4", "14", "11"},
+                                    {"5", "15", "12"},
+                                    {"6", "16", ""},
+                                    {"7", "17", ""}}}},
+                                 {}};
+  delvo_test::write_xlsx(folder.file("data_import.xlsx"), book);
+  struct data_case {
+    const char* what;
+    const char* equation;
+    const char* final_time;
+    const char* table;
+  };
+  const data_case cases[] = {
+      {"data past FINAL TIME", "births := GET XLS DATA('data_import.xlsx', 'Data', 'A', 'B2') ~~|\n", "3",
+       "Time\tbirths\tFINAL TIME\tINITIAL TIME\tSAVEPER\tTIME STEP\n"
+       "0\t10\t3\t0\t1\t1\n1\t11\t3\t0\t1\t1\n2\t12\t3\t0\t1\t1\n3\t13\t3\t0\t1\t1\n"},
+      {"data after INITIAL TIME", "b := GET XLS DATA('data_import.xlsx', 'Data', 'A', 'C2') ~~|\n", "5",
+       "Time\tb\tFINAL TIME\tINITIAL TIME\tSAVEPER\tTIME STEP\n"
+       "0\t\t5\t0\t1\t1\n1\t\t5\t0\t1\t1\n2\t\t5\t0\t1\t1\n3\t10\t5\t0\t1\t1\n"
+       "4\t11\t5\t0\t1\t1\n5\t12\t5\t0\t1\t1\n"},
+  };
+  for (const data_case& c : cases) {
+    write_model(std::string(c.equation) + "FINAL TIME = " + c.final_time +
+                    " ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+                "data");
+    // From the run file, and from the run held in memory when no file is kept.
+    for (bool kept : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (kept ? ", run file" : ", held run"));
+      std::vector<std::string> arguments{"data.qmf", "--out", "data.tab"};
+      if (kept) arguments.insert(arguments.end(), {"--run", "data"});
+      const int status = wait_for(start(arguments));
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(folder.read("data.tab"), c.table);
+    }
+  }
+}
+
 // A game played to half time by one delvosim-run and continued from its run
 // file to FINAL TIME by another gives the table of the same game played in
 // one process, with a smoothing, a fixed delay and random numbers; the
