@@ -289,6 +289,19 @@ bool stopped_while_opening() {
   return false;
 }
 
+// The library's refusal of a model that is not packaged, which it shows
+// with an OK button only.
+constexpr std::u16string_view unpackaged_model_refusal = u"Delvo now only opens packaged Trevik models (.qpm).";
+
+// Whether the library refused the model asked for among the events from
+// `from` on.
+bool refused_model(const std::vector<plat_ui_event>& log, size_t from) {
+  for (size_t i = from; i < log.size(); ++i)
+    if (log[i].kind == PLAT_UI_MESSAGE_BOX && log[i].text.compare(0, unpackaged_model_refusal.size(), unpackaged_model_refusal) == 0)
+      return true;
+  return false;
+}
+
 // --list-commands: the host's menus, then every menu the library holds.
 int print_commands() {
   HMODULE lib = LoadLibraryW(u"DelvoU.dll");
@@ -899,6 +912,12 @@ int main(int argc, char** argv) {
       for (size_t k = i + 1; status == 0 && k < actions.size() && actions[k].kind == action::key_ahead; ++k)
         if (!press_keys(actions[k].text)) status = 1;
       pump();
+      // A model chosen by the action that the library refused fails it.
+      if (refused_model(plat_responder_log(), events_said)) {
+        say_events();
+        std::fprintf(stderr, "delvo-host: the model chosen was refused\n");
+        status = 1;
+      }
       say_events();
       // What the action left on the screen, as a display shows it.
       if (check_paint) plat_paint_check_compare();

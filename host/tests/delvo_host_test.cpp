@@ -810,7 +810,8 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
 // What the command line tells the user, case by case: a missing model for
 // delvosim-info, a missing packaged model named with this system's
 // separators, a project file cut short named as such, one line for every
-// dialog shown, and what the library asked told before what followed it.
+// dialog shown, what the library asked told before what followed it, and a
+// model the designer chose refused for not being packaged.
 TEST_F(DelvoHostRun, TheProgramsSayWhatHappenedOneLineEachInTheOrderItHappened) {
   const std::string host = engine_folder() + "delvo-host", info = engine_folder() + "delvosim-info";
   const std::string model = engine_folder() + "samples/population.qmf";
@@ -826,6 +827,9 @@ TEST_F(DelvoHostRun, TheProgramsSayWhatHappenedOneLineEachInTheOrderItHappened) 
   std::filesystem::resize_file(dir.file("cut/Sample.qnp"), 150);
   const std::string cut_bytes = dir.read("cut/Sample.qnp");
   dir.write("rules.txt", "when message box text \"*scripts*\" press IDYES\n");
+  // A model that is not packaged, chosen in the designer's model dialog.
+  std::filesystem::copy_file(model, dir.file("plain.qmf"));
+  dir.write("plain.txt", "when dialog template 152 set 1057 \"" + dir.file("plain.qmf") + "\" press IDOK\n");
   struct row {
     std::string command;
     int status;
@@ -843,6 +847,11 @@ TEST_F(DelvoHostRun, TheProgramsSayWhatHappenedOneLineEachInTheOrderItHappened) 
       {"\"" + host + "\"" + rules + "\"" + dir.file("scripts/Sample.qnp") + "\" --get \"no such name\"", 1,
        {"[message box] The project in", "Run its scripts?\n", "delvo-host: no value of no such name"}},
       {"\"" + host + "\" --type 2 --new \"" + dir.file("new/My.qnp") + "\" --button ...", 0, {"[dialog 152] "}},
+      {"\"" + host + "\" --type 2 --responder \"" + dir.file("plain.txt") + "\" --new \"" + dir.file("plain/My.qnp") +
+           "\" --button ...",
+       1,
+       {"[dialog 152] ", "[message box] Delvo now only opens packaged Trevik models (.qpm).",
+        "delvo-host: the model chosen was refused\n"}},
   };
   for (const row& r : table) {
     SCOPED_TRACE(r.command);
