@@ -6,7 +6,8 @@
 # work folder.
 set -e
 bin="$1"
-work="$2"
+# Where the trust rule lets the engine write, wherever the build lies.
+work=$("$bin/delvo-test-folder" "$2")
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"

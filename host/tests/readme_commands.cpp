@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 #ifdef DELVO_README_DISPLAY
 #include "host/display/tests/x11_display.h"
 #endif
@@ -238,7 +240,9 @@ int main(int argc, char** argv) {
   }
   const bool display = argc > 4 && std::string(argv[4]) == "display";
   const std::string readme = read_file(argv[1]);
-  const fs::path build = fs::absolute(argv[2]), scratch = fs::absolute(argv[3]);
+  // The scratch root lies where the trust rule accepts the user's own
+  // folders, as a user's clone does, wherever this build lies.
+  const fs::path build = fs::absolute(argv[2]), scratch = delvo_test::test_work_folder(argv[3]);
   if (readme.empty() || !make_scratch(build, scratch)) return 1;
   // The commands' settings and error log stay in the scratch root.
   setenv("DELVO_PLATFORM_ROOT", (scratch / "home").c_str(), 1);

@@ -1,6 +1,8 @@
 #include "tests/support/temp_dir.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +49,18 @@ const std::string& test_root() {
 bool test_folders_trusted() {
   static const bool trusted = plat_own_folder_trusted(test_root());
   return trusted;
+}
+
+std::string test_work_folder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path whole = fs::absolute(path, ec).lexically_normal();
+  if (ec || !whole.has_parent_path()) return path;
+  fs::create_directories(whole.parent_path(), ec);
+  if (plat_own_folder_trusted(whole.parent_path().string()) || !test_folders_trusted()) return whole.string();
+  char mark[17];
+  std::snprintf(mark, sizeof mark, "%016zx", std::hash<std::string>{}(whole.string()));
+  return (fs::path(test_root()) / (whole.filename().string() + "-" + mark)).string();
 }
 
 temp_dir::temp_dir() {

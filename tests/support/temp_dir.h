@@ -34,6 +34,13 @@ bool test_folders_trusted();
                       "folders";                                                                   \
   } while (0)
 
+// Where a test program given the work folder `path` (a folder in the build)
+// works: `path` itself when the trust rule accepts the folder it lies in as
+// the user's own, else a folder of the same name (and a mark of `path`, so
+// that two builds do not share it) where temp_dir makes its folders. A clone
+// under /tmp thus runs its command-line tests as one anywhere else does.
+std::string test_work_folder(const std::string& path);
+
 class scoped_env {
  public:
   // Sets `name` to `value`, or unsets it when `value` is empty optional.
