@@ -32,6 +32,6 @@ struct packaged_container {
   std::vector<uint32_t> data_at;         // file offset of each member's data
 };
 
-// The image of a container holding the spec's members; false (and `why`)
+// The image of a container holding the members asked for; false (and `why`)
 // when the directory would not fit its 16-bit length.
 bool build_packaged_container(const packaged_container_spec& spec, packaged_container* image, std::string* why);
