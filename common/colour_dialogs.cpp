@@ -78,6 +78,8 @@ INT_PTR CFontDialogEx::DoModal() {
 
 BOOL CFontDialogEx::OnInitDialog() {
   CFontDialog::OnInitDialog();
+  // Over the window it was opened from (its template names no place).
+  CenterWindow();
   HWND list = ::GetDlgItem(m_hWnd, FONT_DIALOG_COLOUR_COMBO);
   if (!list) return TRUE;
   ::ShowWindow(list, SW_HIDE);

@@ -136,7 +136,7 @@ CDlgGraphTextFont::CDlgGraphTextFont(PROP_GRAPH_TEXT* t, int series_type, CWnd* 
     : CGraphFormatPage(567, parent), m_p(t) {
   Button(1738, [this] {
     COLORREF colour = m_p->clrFont;
-    if (ChooseFontAndColour(&m_p->font, &colour)) m_p->clrFont = colour;
+    if (ChooseFontAndColour(this, &m_p->font, &colour)) m_p->clrFont = colour;
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
   });
   Button(1732, [this] { EditPenBorder(&m_p->penOutline, this); });

@@ -228,7 +228,7 @@ BOOL CTableFormatDlg::OnCommand(WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     if (id == 1011 && code == BN_CLICKED) {
-      ChooseFontAndColour(&m_work.lfFont, &m_work.clrFont);
+      ChooseFontAndColour(this, &m_work.lfFont, &m_work.clrFont);
       UpdateStates();
       return TRUE;
     }
@@ -397,7 +397,7 @@ CDlgTableRowGeneral_02::CDlgTableRowGeneral_02(PROP_DELVOTABLE_VALUES_ROW* row, 
   Text(1481, &row->strCellSuffix);
   Check(1511, &row->bOverrideEnabled);
   Button(1011, [this] {
-    ChooseFontAndColour(&m_pRow->lfFont, &m_pRow->clrFont);
+    ChooseFontAndColour(this, &m_pRow->lfFont, &m_pRow->clrFont);
     UpdateControlStates();
   });
   Button(1510, [this] {

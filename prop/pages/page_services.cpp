@@ -101,10 +101,10 @@ void FillVariableCombo(CWnd*, CComboBox* combo, int all) {
   PropRequest(103, all ? 10 : 5, &request);
 }
 
-bool ChooseFontAndColour(LOGFONTW* font, COLORREF* colour) {
+bool ChooseFontAndColour(CWnd* parent, LOGFONTW* font, COLORREF* colour) {
   if (!font || !colour) return false;
   CKeepSheetShown keep;
-  CFontDialogEx dialog(font, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+  CFontDialogEx dialog(font, CF_EFFECTS | CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT, nullptr, parent);
   dialog.m_cf.rgbColors = *colour;
   if (dialog.DoModal() != IDOK) return false;
   dialog.GetCurrentFont(font);

@@ -44,8 +44,9 @@ void ShowDlgItem(CWnd* page, int id, int show);
 void FillParameterCombo(CWnd* page, CComboBox* combo, int flag);
 // Request 103/5 (103/10 when `all`) with a container naming the combo box.
 void FillVariableCombo(CWnd* page, CComboBox* combo, int all);
-// The font dialog on `font` and `colour`; true on OK (both written).
-bool ChooseFontAndColour(LOGFONTW* font, COLORREF* colour);
+// The font dialog on `font` and `colour`, over the window of `parent`;
+// true on OK (both written).
+bool ChooseFontAndColour(CWnd* parent, LOGFONTW* font, COLORREF* colour);
 
 // Calls Delvo's CommandProc through the application object (-1 without it).
 // Windows travel as the framework's window objects (CWnd*), which both

@@ -5,6 +5,7 @@
 
 #include "common/general_container.h"
 #include "common/table_records.h"
+#include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "prop/tests/prop_host.h"

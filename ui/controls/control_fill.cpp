@@ -23,7 +23,12 @@ CControlFill::~CControlFill() = default;
 
 bool CControlFill::IsLastClicked() { return GetGroupControl(m_prop.nGroupKey) == this; }
 
+// A screen being designed shows every control in its normal look, the one
+// the property editor's "Appearance" page edits: the control clicked to
+// select it is the focus control, but its focused look would hide what
+// the designer chooses.
 bool CControlFill::HasFocusLook() {
+  if (IsDesignMode()) return false;
   CControlDocument* doc = GetDocument();
   return doc && doc->GetFocusControl() == this;
 }

@@ -403,6 +403,10 @@ int CScreenView::SwitchDesignMode(BOOL on) {
   if (state) {
     if (on && m_nLockState == 1 && !UnlockForDesign(-1)) return 0;
     state->bDesignMode = on ? 1 : 0;
+    // The control last selected in design mode is no focus control of the
+    // running screen: it takes the focused look only once a user focuses
+    // it there.
+    m_doc.SetFocusControl(nullptr);
     SetDesignModeForControls(on);
     for (CScreenView* v : mini_views(this)) v->SetDesignModeForControls(on);
     if (!on) {

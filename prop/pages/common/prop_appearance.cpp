@@ -136,7 +136,7 @@ BOOL CPropAppearance::OnControlCommand(int id, int code, HWND) {
     case 1011: {
       PROP_FILL* look = Look();
       if (!look || !look->pFont) return TRUE;
-      if (ChooseFontAndColour(&look->pFont->lf, &look->pFont->colour)) {
+      if (ChooseFontAndColour(this, &look->pFont->lf, &look->pFont->colour)) {
         LoadCondition(Condition());
         ApplyToControl();
       }

@@ -6,10 +6,12 @@
 namespace {
 
 // Tab-order numbering hands out numbers as the controls are selected one
-// after the other; each selection loads the page twice, so every second
-// load gives the next number.
+// after the other: a load for another control than the one numbered last
+// gives the next number. A selection loads the page once; a page shown
+// again, or the same control selected again, loads it for the control
+// already numbered, which keeps its number.
 int g_nextTabOrder = 0;
-int g_loadToggle = 0;
+const PROP_CONTROL* g_lastNumbered = nullptr;
 
 bool one_of(int type, std::initializer_list<int> types) {
   for (int t : types)
@@ -46,9 +48,11 @@ void CPropGeneral::LoadFromRecord() {
   SetCheck(1093, props->bWIPT);
   SetCheck(1337, props->bUpdateOthers);
   SetItemText(1092, props->strHelpString);
-  if (m_nNumbering && g_loadToggle == 1) props->nClipboardIndex = g_nextTabOrder++;
+  if (m_nNumbering && props != g_lastNumbered) {
+    props->nClipboardIndex = g_nextTabOrder++;
+    g_lastNumbered = props;
+  }
   props->bTabOrderEditing = m_nNumbering;
-  g_loadToggle = !g_loadToggle;
   EnableItem(1327, !m_nNumbering);
   SetItemInt(1327, props->nClipboardIndex);
   EnableItem(1093, HasWip(type));
@@ -79,6 +83,7 @@ void CPropGeneral::OnTabOrder() {
     EnableItem(1327, TRUE);
   } else {
     g_nextTabOrder = props->nClipboardIndex + 1;
+    g_lastNumbered = props;
     m_nNumbering = 1;
     EnableItem(1327, FALSE);
   }

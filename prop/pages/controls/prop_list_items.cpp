@@ -305,7 +305,7 @@ BOOL CPropListItems::OnControlCommand(int id, int code, HWND) {
       return TRUE;
     case colour_more:
       if (m_pSelectedFont && m_nSelected >= 0 && m_nSelected < record->GetCount())
-        ChooseFontAndColour(&m_pSelectedFont->lf, &m_pSelectedFont->colour);
+        ChooseFontAndColour(this, &m_pSelectedFont->lf, &m_pSelectedFont->colour);
       return TRUE;
     case read_only:
       if (!IsCombo()) return TRUE;
@@ -434,7 +434,7 @@ BOOL CPropDropList2::OnControlCommand(int id, int code, HWND) {
     case default_font: record->fontNoSelection.bDefaultFont = IsChecked(id); break;
     case default_fill: record->bDefaultFillColour = IsChecked(id); break;
     case font_button:
-      if (!ChooseFontAndColour(&record->fontNoSelection.lf, &record->fontNoSelection.colour)) return TRUE;
+      if (!ChooseFontAndColour(this, &record->fontNoSelection.lf, &record->fontNoSelection.colour)) return TRUE;
       Reload();
       break;
     default: return FALSE;
