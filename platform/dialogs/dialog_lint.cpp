@@ -1,7 +1,8 @@
 // The dialog lint (see dialog_lint.h). The margins are the ones the
 // layer's own controls draw with: a push button's face keeps 3 pixels each
 // side inside its frame, a check box or radio button gives 16 to its mark,
-// a group box's caption starts 8 in and needs as much at the end.
+// a group box's caption starts 8 in and needs as much at the end; an edit
+// keeps its own margins (EM_GETMARGINS) beside the room an up-down takes.
 #include "platform/dialogs/dialog_lint.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/gdi_text.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/metrics.h"
 #include "platform/win32/rect.h"
 #include "platform/win32/tab_control.h"
 #include "platform/win32/updown.h"
@@ -152,6 +154,63 @@ std::string caption_fault(HWND item) {
   return {};
 }
 
+// A value as an up-down writes it into its buddy: with thousands
+// separators unless it is told not to.
+std::u16string updown_value_text(int value, bool separators) {
+  std::string digits = std::to_string(value < 0 ? -(long long)value : (long long)value);
+  if (separators)
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+  return plat_utf8_to_utf16((value < 0 ? "-" : "") + digits);
+}
+
+// An up-down beside an edit takes its room from the edit (it moves the
+// edit aside once attached): what is left to the edit's text must hold the
+// widest value of the up-down's range. A fault text, or empty. Before the
+// dialog's code attaches it, an aligned up-down's edit is the item just
+// before it.
+std::string updown_fault(HWND updown) {
+  if (!class_is(updown, UPDOWN_CLASSW)) return {};
+  const DWORD style = style_of(updown);
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(updown, UDM_GETBUDDY, 0, 0));
+  RECT client{};
+  int taken = 0;
+  if (!edit) {
+    if (!(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return {};
+    edit = GetWindow(updown, GW_HWNDPREV);
+    RECT arrows{};
+    GetWindowRect(updown, &arrows);
+    taken = arrows.right - arrows.left;
+    if (taken <= 0) taken = GetSystemMetrics(SM_CXVSCROLL);
+  }
+  if (!edit || !class_is(edit, u"Edit") || !shown(edit)) return {};
+  GetClientRect(edit, &client);
+  const LRESULT margins = SendMessageW(edit, EM_GETMARGINS, 0, 0);
+  const int room = client.right - taken - int(LOWORD(margins)) - int(HIWORD(margins));
+  INT low = 0, high = 0;
+  SendMessageW(updown, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
+  const bool separators = !(style & UDS_NOTHOUSANDS);
+  HDC dc = GetDC(edit);
+  if (!dc) return {};
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+  int need = 0;
+  std::u16string widest;
+  for (int value : {int(low), int(high)}) {
+    const std::u16string text = updown_value_text(value, separators);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    if (r.right - r.left > need) {
+      need = r.right - r.left;
+      widest = text;
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(edit, dc);
+  if (need <= room) return {};
+  return "item " + plat_lint_item_name(edit) + " beside up-down " + std::to_string(GetDlgCtrlID(updown)) +
+         ": its value \"" + plat_utf16_to_utf8(widest) + "\" needs " + std::to_string(need) +
+         " pixels across and the up-down leaves " + std::to_string(std::max(room, 0));
+}
+
 std::vector<HWND> children_of(HWND parent) {
   std::vector<HWND> out;
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
@@ -261,6 +320,8 @@ void lint_window(HWND dialog, const std::string& outer, std::vector<std::string>
                        " is cut by the client area " + rect_text(client));
     const std::string caption = caption_fault(p.w);
     if (!caption.empty()) faults.push_back(where + "item " + plat_lint_item_name(p.w) + ": " + caption);
+    const std::string value_room = updown_fault(p.w);
+    if (!value_room.empty()) faults.push_back(where + value_room);
   }
   for (size_t i = 0; i < items.size(); ++i) {
     for (size_t j = i + 1; j < items.size(); ++j) {

@@ -20,11 +20,13 @@
 #include "platform/chart/chart_editors.h"
 #include "platform/dialogs/dialog_lint.h"
 #include "platform/dialogs/dialog_manager.h"
+#include "platform/dialogs/dialog_template_writer.h"
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
 #include "platform/win32/tab_control.h"
+#include "platform/win32/updown.h"
 #include "prop/tests/prop_host.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/windows/dialog_fit.h"
@@ -311,6 +313,42 @@ const std::vector<lint_row>& rows() {
       {"property editor page sets", [](DialogLint& h) { return h.prop_page_sets(); }},
   };
   return all;
+}
+
+// An edit with an up-down beside it is judged by the room the up-down
+// leaves to its text, whether the dialog's code attached the two or not
+// yet: the widest value of the range must fit.
+TEST_F(DialogLint, AnEditBesideAnUpDownMustShowItsValue) {
+  const struct {
+    const char* name;
+    short edit_width;
+    bool attached;
+    int high;
+    bool fault;
+  } rows[] = {
+      {"13 units with 9 taken, unattached", 13, false, 100, true},
+      {"13 units with 9 taken, attached for 1 to 20", 13, true, 20, true},
+      {"24 units with 9 taken, attached for 1 to 20", 24, true, 20, false},
+      {"28 units with 9 taken, unattached (100 to 0)", 28, false, 100, false},
+      {"24 units with 9 taken, attached for 1 to 100000", 24, true, 100000, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    plat_dialog_template_writer w(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 120, 40, u"Width");
+    w.item(DLG_CLASS_EDIT, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, row.edit_width, 12, 101);
+    w.item(u"msctls_updown32", WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_SETBUDDYINT,
+           short(10 + row.edit_width), 10, 9, 12, 102);
+    HWND dialog = plat_create_dialog_indirect(nullptr, w.bytes(), w.size(), owner_window(), quiet_proc, 0, 1, "test");
+    ASSERT_TRUE(dialog != nullptr);
+    if (row.attached) {
+      SendDlgItemMessageW(dialog, 102, UDM_SETBUDDY, WPARAM(GetDlgItem(dialog, 101)), 0);
+      SendDlgItemMessageW(dialog, 102, UDM_SETRANGE32, 1, row.high);
+    }
+    std::string found;
+    for (const std::string& f : plat_dialog_lint(dialog)) found += f + "\n";
+    EXPECT_EQ(found.find("beside up-down 102") != std::string::npos, row.fault) << found;
+    DestroyWindow(dialog);
+  }
 }
 
 TEST_F(DialogLint, EveryTemplateAndPageSetPasses) {
