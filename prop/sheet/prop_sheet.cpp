@@ -134,7 +134,10 @@ void CPropSheet::BuildPageSet(int previous) {
     m_none.SetText(type == 0 ? u"No selection" : u"Linked Control");
   } else {
     for (CBasePage* page : OwnPages(type)) AddPage(page);
-    if (AppearanceDisabled(type)) m_tabs.EnableTab(2, FALSE);
+    // The greyed "Appearance" tab of some types is a common page; a
+    // run-time set has none, and its index 2 is the type's own second page
+    // (a graph's "Advanced 1"), which stays reachable.
+    if (AppearanceDisabled(type) && !m_bRuntimeMode) m_tabs.EnableTab(2, FALSE);
     int target = -1;
     if (type == 1 || type == 22) {
       if (m_pScreenProps) target = was_active == 2 ? 2 : 1;

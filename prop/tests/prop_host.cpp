@@ -314,6 +314,7 @@ void PropHost::SetUp() {
     shape->m_clrPen = RGB(0, 0, 0);
     shape->m_nPenWidth = 5;
     doc.DrawObjects().Add(shape);
+    if (edit_start_screen) edit_start_screen(doc);
     ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
   }
   lib = LoadLibraryW(plat_utf8_to_utf16(library_folder() + "DelvoU.dll").c_str());

@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "platform/framework/afxwin.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
+
+class CScreenDoc;
 
 namespace prop_test {
 
@@ -109,6 +112,9 @@ class PropHost : public ::testing::Test {
   // The pauses between clicks (no double click) move the layer's clock,
   // not the world's.
   delvo_test::scoped_manual_clock clock;
+  // Set by a fixture before SetUp: what it adds to the start screen before
+  // the screen is written (the controls placed, their IDs given).
+  std::function<void(CScreenDoc&)> edit_start_screen;
   // Equations a fixture adds to the test model.
   std::string extra_equations;
   // The variable of the table's row (with the graph controls on screen).
