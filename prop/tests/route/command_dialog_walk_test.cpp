@@ -8,6 +8,7 @@
 // before.
 #include <filesystem>
 
+#include "platform/win32/dialogs.h"
 #include "prop/tests/route/property_walk.h"
 
 namespace prop_test {
@@ -370,6 +371,193 @@ TEST_F(CommandDialogWalk, EachTypeReadsBackAfterSavingTheScreen) {
   }
   compare(set, read, faults);
   for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+class CommandDialogRefusals : public CommandDialogWalk {
+ public:
+  // A new row of the type at `type_index` in the page's list, its type
+  // chosen in place, its dialog (template `template_id`) opened with the
+  // row's "..." and handed to `walk`, which leaves it; false when it did
+  // not open.
+  bool open_new(int type_index, int template_id, const std::function<void(HWND)>& walk) {
+    advance(1000);
+    click_item(new_row);
+    advance(1000);
+    double_click_row(type_list, 0);
+    key_to_entry(type_index);
+    press_key(VK_RETURN);
+    bool opened = false;
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND d) {
+                                                         opened = true;
+                                                         walk(d);
+                                                       })},
+                                      u"", 1);
+    r.template_id = template_id;
+    r.module = "PropU";
+    plat_responder_add(r);
+    press_row_more(0);
+    pump();
+    leave_editor(0);
+    plat_responder_clear_rules();
+    return opened;
+  }
+  // The graph chosen for dialog `d` in the control chooser its "..." (1239)
+  // opens: the entry naming `id`.
+  void choose_control(HWND d, int id) {
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG,
+                                      {delvo_test::run([&](HWND c) {
+                                         HWND list = GetDlgItem(c, 1243);
+                                         const std::u16string end = u", " + plat_utf8_to_utf16(std::to_string(id));
+                                         for (int i = 0; i < int(SendMessageW(list, CB_GETCOUNT, 0, 0)); ++i) {
+                                           const std::u16string entry = combo_entry(list, i);
+                                           if (entry.size() >= end.size() &&
+                                               entry.compare(entry.size() - end.size(), end.size(), end) == 0)
+                                             EXPECT_TRUE(delvo_test::choose_entry(c, 1243, i));
+                                         }
+                                       }),
+                                       delvo_test::act(plat_ui_action::press, IDOK)},
+                                      u"", 1);
+    r.template_id = 182;
+    r.module = "PropU";
+    plat_responder_add(r);
+    advance(1000);
+    delvo_test::click_item(d, 1239);
+    EXPECT_EQ(GetDlgItemInt(d, 1215, nullptr, TRUE), UINT(id));
+  }
+  // OK pressed on `d`: the texts of the boxes it raised (each answered
+  // with OK), and whether the dialog was still open after them.
+  std::vector<std::u16string> press_ok(HWND d, bool* still_open) {
+    std::vector<std::u16string> said;
+    plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDOK)}, u"", 1));
+    const size_t mark = plat_responder_log().size();
+    advance(1000);
+    delvo_test::click_item(d, IDOK);
+    const std::vector<plat_ui_event> log = plat_responder_log();
+    for (size_t k = mark; k < log.size(); ++k)
+      if (log[k].kind == PLAT_UI_MESSAGE_BOX) said.push_back(log[k].text);
+    *still_open = IsWindow(d) && IsWindowVisible(d);
+    return said;
+  }
+};
+
+// An OK a command dialog cannot write is refused with its message, and the
+// dialog stays open for the user to mend it; Cancel then leaves it and the
+// row keeps no text.
+TEST_F(CommandDialogRefusals, AnOKThatCannotBeWrittenSaysWhyAndKeepsTheDialogOpen) {
+  open_designer();
+  open_commands();
+  if (HasFatalFailure()) return;
+  const int graph_id = GetDlgCtrlID(control_window(6));
+  const struct {
+    const char* name;
+    int type_index, template_id;
+    std::function<void(HWND)> set_up;
+    const char16_t* says;
+  } rows[] = {
+      {"Graph without a graph", 1, 167, [](HWND) {}, u"You must select a valid graph ID number"},
+      {"Graph Properties using a savelist not chosen", 1, 167,
+       [&](HWND d) {
+         EXPECT_TRUE(delvo_test::choose_entry(d, 1212, 10));  // "Properties"
+         choose_control(d, graph_id);
+         if (SendDlgItemMessageW(d, 1309, BM_GETCHECK, 0, 0) != BST_CHECKED) delvo_test::click_item(d, 1309);
+       },
+       u"You must select a valid savelist."},
+      {"Multimedia playing without a player", 3, 529,
+       [](HWND d) { EXPECT_TRUE(delvo_test::choose_entry(d, 1272, 1)); },
+       u"You must select a valid Video control ID"},
+      {"Network mapping a subscript without a range", 12, 189,
+       [](HWND d) { EXPECT_TRUE(delvo_test::choose_entry(d, 1460, 8)); },
+       u"Error. You need to select a range and a subscript element!"},
+      {"Table without a table", 7, 223, [](HWND) {},
+       u"No table ID number selected. Please select one before proceeding"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::u16string> said;
+    bool still_open = false;
+    const bool opened = open_new(row.type_index, row.template_id, [&](HWND d) {
+      row.set_up(d);
+      said = press_ok(d, &still_open);
+      advance(1000);
+      if (IsWindow(d)) delvo_test::click_item(d, IDCANCEL);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(said, std::vector<std::u16string>{row.says});
+    EXPECT_TRUE(still_open) << "OK closed the dialog";
+    EXPECT_EQ(list_entry(page_item(text_list), 0), u"");
+    advance(1000);
+    click_item(delete_row);
+  }
+}
+
+// A "Set Title" command whose title holds commas opens again with the
+// title whole.
+TEST_F(CommandDialogRefusals, ATitleWithCommasReadsBackWhole) {
+  open_designer();
+  open_commands();
+  if (HasFatalFailure()) return;
+  const int graph_id = GetDlgCtrlID(control_window(6));
+  const std::u16string title = u"Births, deaths, and the rest";
+  ASSERT_TRUE(open_new(1, 167, [&](HWND d) {
+    EXPECT_TRUE(delvo_test::choose_entry(d, 1212, 31));  // "Set Title"
+    EXPECT_TRUE(delvo_test::type_into(d, 1476, title));
+    choose_control(d, graph_id);
+    advance(1000);
+    delvo_test::click_item(d, IDOK);
+  }));
+  std::u16string shown;
+  int id_shown = 0;
+  plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG,
+                                    {delvo_test::run([&](HWND d) {
+                                       shown = text_of(GetDlgItem(d, 1476));
+                                       id_shown = int(GetDlgItemInt(d, 1215, nullptr, TRUE));
+                                     }),
+                                     delvo_test::act(plat_ui_action::press, IDCANCEL)},
+                                    u"", 1);
+  r.template_id = 167;
+  r.module = "PropU";
+  plat_responder_add(r);
+  press_row_more(0);
+  pump();
+  leave_editor(0);
+  EXPECT_EQ(shown, title);
+  EXPECT_EQ(id_shown, graph_id);
+}
+
+// On a screen without tables the Table command's control chooser says so
+// and lists nothing.
+class CommandDialogsWithoutTables : public CommandDialogRefusals {
+ protected:
+  CommandDialogsWithoutTables() { graph_controls = false; }
+};
+
+TEST_F(CommandDialogsWithoutTables, TheTableChooserSaysThereAreNone) {
+  open_designer();
+  open_commands();
+  if (HasFatalFailure()) return;
+  int listed = -1;
+  plat_ui_rule chooser = delvo_test::rule(
+      PLAT_UI_DIALOG,
+      {delvo_test::run([&](HWND c) { listed = int(SendMessageW(GetDlgItem(c, 1243), CB_GETCOUNT, 0, 0)); }),
+       delvo_test::act(plat_ui_action::press, IDCANCEL)},
+      u"", 1);
+  chooser.template_id = 182;
+  chooser.module = "PropU";
+  std::vector<std::u16string> said;
+  ASSERT_TRUE(open_new(7, 223, [&](HWND d) {
+    plat_responder_add(chooser);
+    plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDOK)}, u"", 1));
+    const size_t mark = plat_responder_log().size();
+    advance(1000);
+    delvo_test::click_item(d, 1239);
+    const std::vector<plat_ui_event> log = plat_responder_log();
+    for (size_t k = mark; k < log.size(); ++k)
+      if (log[k].kind == PLAT_UI_MESSAGE_BOX) said.push_back(log[k].text);
+    advance(1000);
+    delvo_test::click_item(d, IDCANCEL);
+  }));
+  EXPECT_EQ(said, std::vector<std::u16string>{u"No Delvo tables on screen"});
+  EXPECT_EQ(listed, 0);
 }
 
 }  // namespace
