@@ -102,6 +102,9 @@ class CCustomShpDlg1 : public CAnimPage {
     if (!CheckFileValid(full.GetString(), 1)) return;
     CString folder;
     AnimSendCommand(104, 10, &folder);
+    // A project without its images folder gets it: the copy would fail and
+    // the picture chosen be lost.
+    if (!folder.IsEmpty() && GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(folder, nullptr);
     const CString kept = free_name(folder, name, full);
     CopyFileW(full, folder + kept, TRUE);
     m_strName = kept;
