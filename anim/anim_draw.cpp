@@ -122,3 +122,12 @@ void AnimDrawTick(HDC dc, int cx, int cy, int outer, int inner, double t) {
   MoveToEx(dc, AnimRound(cx + outer * std::sin(t)), AnimRound(cy - outer * std::cos(t)), nullptr);
   LineTo(dc, AnimRound(cx + inner * std::sin(t)), AnimRound(cy - inner * std::cos(t)));
 }
+
+HDC AnimTarget(CDC* cdc, CWnd* host, CRect* client) {
+  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
+  if (!dc || !host) return nullptr;
+  RECT c{};
+  ::GetClientRect(host->GetSafeHwnd(), &c);
+  *client = CRect(c);
+  return dc;
+}

@@ -23,6 +23,9 @@ struct anim_layer {
 
 // Whether `dc` draws for a printer.
 bool AnimIsPrinting(HDC dc);
+// Where a kind draws: the context of `cdc`, with `host`'s client area in
+// `*client`; null (nothing to draw on) without either.
+HDC AnimTarget(CDC* cdc, CWnd* host, CRect* client);
 // The nearest integer, halves upward.
 int AnimRound(double v);
 // "Arial" of `height` pixels, normal weight (or `weight`), ANSI, Swiss.

@@ -14,6 +14,13 @@ void CAnimPage::SetUseParametersCheck(int id, int* use) {
   use_ = use;
 }
 
+void CAnimPage::AddBoundParameters(int lower_edit, int lower_button, CString* lower, int upper_edit, int upper_button,
+                                   CString* upper, int* use) {
+  AddParameterButton(lower_edit, lower_button, lower);
+  AddParameterButton(upper_edit, upper_button, upper);
+  SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, use);
+}
+
 BOOL CAnimPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   ApplyParameterButtons();

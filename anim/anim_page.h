@@ -9,6 +9,9 @@
 #include "platform/framework/afx_propsheet.h"
 #include "platform/framework/afxwin.h"
 
+// The pages' "Use parameters" check box.
+enum : int { IDC_ANIM_USE_PARAMETERS = 2208 };
+
 class CAnimPage : public CPropertyPage {
  public:
   explicit CAnimPage(UINT template_id);
@@ -26,6 +29,11 @@ class CAnimPage : public CPropertyPage {
   void AddParameterButton(int edit, int button, CString* name);
   // Check box `id` exchanges `*use` and swaps the edit boxes and buttons.
   void SetUseParametersCheck(int id, int* use);
+  // A range's two bounds from parameters: the "Param" buttons on the lower
+  // and upper edit boxes naming `*lower` and `*upper`, and the page's "Use
+  // parameters" box exchanging `*use`.
+  void AddBoundParameters(int lower_edit, int lower_button, CString* lower, int upper_edit, int upper_button,
+                          CString* upper, int* use);
   // A click on a button the page handles itself; TRUE when handled.
   virtual BOOL OnPageButton(int) { return FALSE; }
   // Shows the edit boxes or the "Param" buttons as the flag says.

@@ -87,3 +87,9 @@ float GetParameterValueFloat(const CString& name, float fallback) {
   if (name.IsEmpty()) return fallback;
   return float(GetParameterValue(name, double(fallback)));
 }
+
+void AnimReadParameterNames(CArchive& ar, int* use, CString* lower, CString* upper) {
+  int32_t flag = 0;
+  ar >> flag >> *lower >> *upper;
+  *use = flag;
+}

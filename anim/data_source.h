@@ -13,6 +13,10 @@ int GetParameterValueInt(const CString& name, int fallback);
 // The same as a float; an empty name answers the fallback at once.
 float GetParameterValueFloat(const CString& name, float fallback);
 
+// Reads a record's "use parameters" flag, then its lower and upper
+// bounds' parameter names.
+void AnimReadParameterNames(CArchive& ar, int* use, CString* lower, CString* upper);
+
 // The run value at `display_time` in a series of `count` points, read as
 // a step function: the value at the last saved time not after the display
 // time. A single point answers its value whatever the time; false (value

@@ -55,11 +55,7 @@ void CAnimBar::Serialize(CArchive& ar) {
   m_crPattern = COLORREF(pattern);
   m_crBar = COLORREF(bar);
   m_nHatch = hatch;
-  if (version > 1) {
-    int32_t use = 0;
-    ar >> use >> m_strMinParam >> m_strMaxParam;
-    m_bUseParams = use;
-  }
+  if (version > 1) AnimReadParameterNames(ar, &m_bUseParams, &m_strMinParam, &m_strMaxParam);
   if (version > 2) SerializeBase(ar);
 }
 

@@ -42,9 +42,7 @@ int HatchIndexOf(const CString& name) {
 }
 
 CBarDlg::CBarDlg() : CAnimPage(IDD_BAR_RANGE) {
-  AddParameterButton(IDC_BAR_FROM, IDC_BAR_PARAM_FROM, &m_strFromParam);
-  AddParameterButton(IDC_BAR_TO, IDC_BAR_PARAM_TO, &m_strToParam);
-  SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+  AddBoundParameters(IDC_BAR_FROM, IDC_BAR_PARAM_FROM, &m_strFromParam, IDC_BAR_TO, IDC_BAR_PARAM_TO, &m_strToParam, &m_bUseParams);
 }
 
 void CBarDlg::DoDataExchange(CDataExchange* dx) {

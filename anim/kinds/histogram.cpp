@@ -26,9 +26,7 @@ enum : int {
 class CHistoDlg : public CAnimPage {
  public:
   CHistoDlg() : CAnimPage(IDD_HISTOGRAM) {
-    AddParameterButton(IDC_HISTO_FROM, IDC_HISTO_PARAM_FROM, &m_strLowerParam);
-    AddParameterButton(IDC_HISTO_TO, IDC_HISTO_PARAM_TO, &m_strUpperParam);
-    SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+    AddBoundParameters(IDC_HISTO_FROM, IDC_HISTO_PARAM_FROM, &m_strLowerParam, IDC_HISTO_TO, IDC_HISTO_PARAM_TO, &m_strUpperParam, &m_bUseParams);
     AddColourButton(IDC_HISTO_BAR_COLOUR, &m_crBar);
     AddColourButton(IDC_HISTO_BACK_COLOUR, &m_crBackground);
     AddColourButton(IDC_HISTO_GRID_COLOUR, &m_crGrid);
@@ -80,11 +78,7 @@ void CHistogramCtrl::Serialize(CArchive& ar) {
   m_nLower = lower;
   m_nUpper = upper;
   m_bShowGrid = show;
-  if (version > 1) {
-    int32_t use = 0;
-    ar >> use >> m_strLowerParam >> m_strUpperParam;
-    m_bUseParams = use;
-  }
+  if (version > 1) AnimReadParameterNames(ar, &m_bUseParams, &m_strLowerParam, &m_strUpperParam);
   if (version > 2) SerializeBase(ar);
   m_bFilled = false;
 }
@@ -161,11 +155,9 @@ void CHistogramCtrl::DrawBar() {
 }
 
 void CHistogramCtrl::Draw(CDC* cdc, CWnd* host) {
-  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
-  if (!dc || !host) return;
-  RECT c{};
-  ::GetClientRect(host->GetSafeHwnd(), &c);
-  const CRect client(c);
+  CRect client;
+  HDC dc = AnimTarget(cdc, host, &client);
+  if (!dc) return;
   const bool printing = AnimIsPrinting(dc);
   if (client != m_rcClient || m_bLayout || printing) {
     // A new layout starts a new history.

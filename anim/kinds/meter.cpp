@@ -13,8 +13,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 }
 
-struct CAnimMeter::geometry {
-  int L, T, R, B, W, H;
+struct CAnimMeter::geometry : CAnimGauge::box {
   double a, k;
   int cx, cy, r, w;
   int x1, y1, x2;
@@ -39,15 +38,11 @@ CAnimBase* CAnimMeter::Clone(CAnimBase*) {
   copy->m_strUpperParam = m_strUpperParam;
   copy->m_crGrid = m_crGrid;
   copy->m_crValue = m_crValue;
-  copy->m_crNeedle = m_crNeedle;
-  copy->m_crBackground = m_crBackground;
-  copy->m_nNeedleThickness = m_nNeedleThickness;
-  copy->m_nGridThickness = m_nGridThickness;
   copy->m_strFormat = m_strFormat;
   copy->m_rcLayer = m_rcLayer;
   copy->m_nLayerWidth = m_nLayerWidth;
   copy->m_nLayerHeight = m_nLayerHeight;
-  CopyBaseTo(copy);
+  CopyGaugeTo(copy);
   return copy;
 }
 
@@ -68,17 +63,7 @@ void CAnimMeter::Serialize(CArchive& ar) {
   m_crNeedle = COLORREF(needle);
   m_bShowMinMax = show_minmax;
   m_bShowValue = show_value;
-  if (version >= 2) {
-    int32_t back = 0;
-    ar >> back;
-    m_crBackground = COLORREF(back);
-  }
-  if (version >= 3) {
-    int32_t needle_thickness = 0, grid_thickness = 0;
-    ar >> needle_thickness >> grid_thickness;
-    m_nNeedleThickness = needle_thickness;
-    m_nGridThickness = grid_thickness;
-  }
+  ReadStyle(ar, version);
   if (version >= 4) {
     int32_t use = 0;
     ar >> m_strLowerParam >> m_strUpperParam >> use;
@@ -87,11 +72,6 @@ void CAnimMeter::Serialize(CArchive& ar) {
   if (version >= 6) ar >> m_strFormat;
   if (version >= 5) SerializeBase(ar);
   m_bDialOutdated = true;
-}
-
-void CAnimMeter::GetSize(int* width, int* height) {
-  *width = m_nLayerWidth;
-  *height = m_nLayerHeight;
 }
 
 void CAnimMeter::SetValue(float value, CString* variable) {
@@ -124,12 +104,7 @@ void CAnimMeter::SetValue(float value, CString* variable) {
 
 CAnimMeter::geometry CAnimMeter::Geometry() const {
   geometry g{};
-  g.L = m_rcLayer.left;
-  g.T = m_rcLayer.top;
-  g.R = m_rcLayer.right;
-  g.B = m_rcLayer.bottom;
-  g.W = g.R - g.L;
-  g.H = g.B - g.T;
+  static_cast<box&>(g) = Box();
   g.a = pi * m_dAngle / 180.0;
   const double span = m_dUpper - m_dLower;
   // Equal bounds give no scale: the needle then rests at the lower end.
@@ -164,11 +139,7 @@ CString CAnimMeter::Label(double x, int precision) const {
 
 void CAnimMeter::DrawDial(HDC dc) {
   const geometry g = Geometry();
-  HPEN frame = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-  HBRUSH back = CreateSolidBrush(m_crBackground);
-  HGDIOBJ old_pen = SelectObject(dc, frame);
-  HGDIOBJ old_brush = SelectObject(dc, back);
-  Rectangle(dc, g.L, g.T, g.R, g.B);
+  DrawFace(dc, g);
   HFONT font = AnimArialFont((g.yb - g.yt) * 3 / 5);
   HGDIOBJ old_font = SelectObject(dc, font);
   SetTextColor(dc, m_crGrid);
@@ -180,8 +151,8 @@ void CAnimMeter::DrawDial(HDC dc) {
   }
   HPEN grid = CreatePen(PS_SOLID, m_nGridThickness, m_crGrid);
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  SelectObject(dc, grid);
-  SelectObject(dc, white);
+  HGDIOBJ old_pen = SelectObject(dc, grid);
+  HGDIOBJ old_brush = SelectObject(dc, white);
   SetArcDirection(dc, AD_COUNTERCLOCKWISE);
   Pie(dc, g.cx - g.r, g.cy - g.r, g.cx + g.r + 1, g.cy + g.r + 1, g.x2, g.y1, g.x1, g.y1);
   const int inner = g.r * 46 / 50;
@@ -189,8 +160,8 @@ void CAnimMeter::DrawDial(HDC dc) {
   SelectObject(dc, old_font);
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
-  AnimDrawHub(dc, g.cx, g.cy, m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40, m_crGrid);
-  for (HGDIOBJ o : {HGDIOBJ(frame), HGDIOBJ(back), HGDIOBJ(font), HGDIOBJ(grid), HGDIOBJ(white)}) DeleteObject(o);
+  AnimDrawHub(dc, g.cx, g.cy, HubRadius(g.r), m_crGrid);
+  for (HGDIOBJ o : {HGDIOBJ(font), HGDIOBJ(grid), HGDIOBJ(white)}) DeleteObject(o);
 }
 
 void CAnimMeter::DrawNeedle(HDC dc) {
@@ -204,22 +175,15 @@ void CAnimMeter::DrawNeedle(HDC dc) {
   SetTextColor(dc, m_crValue);
   SetBkMode(dc, TRANSPARENT);
   if (m_bShowValue) AnimTextOut(dc, g.value_x, g.value_y, TA_BASELINE | TA_CENTER, Label(m_dNeedleValue, 2));
-  double n = (m_dNeedleValue - m_dLower) * g.k - g.a;
-  if (std::isnan(n)) n = -g.a;
-  n = std::clamp(n, -g.a, g.a);
-  // The hub over the needle is in the context's own pen and brush.
-  AnimDrawNeedle(dc, g.cx, g.cy, g.r, g.w, n, m_crNeedle, m_nNeedleThickness,
-                 m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40);
+  DrawNeedleAt(dc, g.cx, g.cy, g.r, g.w, m_dNeedleValue, m_dLower, g.k, g.a);
   SelectObject(dc, old_font);
   DeleteObject(font);
 }
 
 void CAnimMeter::Draw(CDC* cdc, CWnd* host) {
-  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
-  if (!dc || !host) return;
-  RECT client{};
-  ::GetClientRect(host->GetSafeHwnd(), &client);
-  const CRect rect(client);
+  CRect rect;
+  HDC dc = AnimTarget(cdc, host, &rect);
+  if (!dc) return;
   if (m_bLayered && m_needle.Exists() && double(m_fCurrent) != m_dNeedleValue) {
     m_dNeedleValue = m_fCurrent;
     DrawNeedle(m_needle.dc);

@@ -13,7 +13,6 @@ class CAnimMeter : public CAnimGauge {
   CAnimBase* Clone(CAnimBase* target) override;
   void Draw(CDC* dc, CWnd* host) override;
   void Serialize(CArchive& ar) override;
-  void GetSize(int* width, int* height) override;
   int EditProperties(CWnd* parent) override;
   void SetValue(float value, CString* variable) override;
 
@@ -29,10 +28,6 @@ class CAnimMeter : public CAnimGauge {
   CString m_strUpperParam;
   COLORREF m_crGrid = RGB(0, 0, 0);
   COLORREF m_crValue = RGB(0, 0, 0);
-  COLORREF m_crNeedle = RGB(250, 0, 0);
-  COLORREF m_crBackground = RGB(255, 255, 255);
-  int m_nNeedleThickness = 1;
-  int m_nGridThickness = 1;
   CString m_strFormat;
 
  private:

@@ -36,9 +36,7 @@ constexpr double pi = 3.14159265358979323846;
 class C3DRangePage : public CAnimPage {
  public:
   C3DRangePage() : CAnimPage(IDD_3D_RANGES) {
-    AddParameterButton(IDC_3D_FROM, IDC_3D_PARAM_FROM, &m_strFromParam);
-    AddParameterButton(IDC_3D_TO, IDC_3D_PARAM_TO, &m_strToParam);
-    SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+    AddBoundParameters(IDC_3D_FROM, IDC_3D_PARAM_FROM, &m_strFromParam, IDC_3D_TO, IDC_3D_PARAM_TO, &m_strToParam, &m_bUseParams);
   }
   void DoDataExchange(CDataExchange* dx) override {
     CAnimPage::DoDataExchange(dx);

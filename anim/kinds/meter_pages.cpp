@@ -1,9 +1,7 @@
 #include "anim/kinds/meter_pages.h"
 
 CMeterRangePage::CMeterRangePage() : CAnimPage(IDD_METER_RANGES) {
-  AddParameterButton(IDC_METER_FROM, IDC_METER_PARAM_FROM, &m_strFromParam);
-  AddParameterButton(IDC_METER_TO, IDC_METER_PARAM_TO, &m_strToParam);
-  SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+  AddBoundParameters(IDC_METER_FROM, IDC_METER_PARAM_FROM, &m_strFromParam, IDC_METER_TO, IDC_METER_PARAM_TO, &m_strToParam, &m_bUseParams);
 }
 
 void CMeterRangePage::DoDataExchange(CDataExchange* dx) {

@@ -31,9 +31,7 @@ constexpr int shift = 4, plot_shift = 6, decimals = 2;
 class COScopeDlg : public CAnimPage {
  public:
   COScopeDlg() : CAnimPage(IDD_OSCILLOSCOPE) {
-    AddParameterButton(IDC_OSCOPE_FROM, IDC_OSCOPE_PARAM_FROM, &m_strLowerParam);
-    AddParameterButton(IDC_OSCOPE_TO, IDC_OSCOPE_PARAM_TO, &m_strUpperParam);
-    SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+    AddBoundParameters(IDC_OSCOPE_FROM, IDC_OSCOPE_PARAM_FROM, &m_strLowerParam, IDC_OSCOPE_TO, IDC_OSCOPE_PARAM_TO, &m_strUpperParam, &m_bUseParams);
     AddColourButton(IDC_OSCOPE_BACK_COLOUR, &m_crBackground);
     AddColourButton(IDC_OSCOPE_GRID_COLOUR, &m_crGrid);
     AddColourButton(IDC_OSCOPE_PLOT_COLOUR, &m_crPlot);
@@ -103,11 +101,7 @@ void COScopeCtrl::Serialize(CArchive& ar) {
   m_bShowGrid = show_grid;
   m_bShowText = show_text;
   m_nSpare = spare;
-  if (version > 1) {
-    int32_t use = 0;
-    ar >> use >> m_strLowerParam >> m_strUpperParam;
-    m_bUseParams = use;
-  }
+  if (version > 1) AnimReadParameterNames(ar, &m_bUseParams, &m_strLowerParam, &m_strUpperParam);
   if (version > 2) SerializeBase(ar);
   m_dRange = m_dUpper - m_dLower;
   m_bGridDrawn = false;
@@ -227,11 +221,9 @@ void COScopeCtrl::SetValue(float value, CString* variable) {
 }
 
 void COScopeCtrl::Draw(CDC* cdc, CWnd* host) {
-  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
-  if (!dc || !host) return;
-  RECT c{};
-  ::GetClientRect(host->GetSafeHwnd(), &c);
-  const CRect client(c);
+  CRect client;
+  HDC dc = AnimTarget(cdc, host, &client);
+  if (!dc) return;
   const bool printing = AnimIsPrinting(dc);
   const bool new_layout = client != m_rcClient || m_bLayout || printing;
   if (new_layout) Layout(dc, client, printing);

@@ -27,9 +27,7 @@ enum : int {
 class CPieDlg : public CAnimPage {
  public:
   CPieDlg() : CAnimPage(IDD_PIE) {
-    AddParameterButton(IDC_PIE_FROM, IDC_PIE_PARAM_FROM, &m_strMinParam);
-    AddParameterButton(IDC_PIE_TO, IDC_PIE_PARAM_TO, &m_strMaxParam);
-    SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+    AddBoundParameters(IDC_PIE_FROM, IDC_PIE_PARAM_FROM, &m_strMinParam, IDC_PIE_TO, IDC_PIE_PARAM_TO, &m_strMaxParam, &m_bUseParams);
     AddColourButton(IDC_PIE_BACK_COLOUR, &m_crBackground);
     AddColourButton(IDC_PIE_PIE_COLOUR, &m_crPie);
     AddColourButton(IDC_PIE_TEXT_COLOUR, &m_crText);
@@ -93,11 +91,7 @@ void CAnimPie::Serialize(CArchive& ar) {
   m_crBackground = COLORREF(back);
   m_crPie = COLORREF(pie);
   m_crOutline = COLORREF(outline);
-  if (version > 1) {
-    int32_t use = 0;
-    ar >> use >> m_strMinParam >> m_strMaxParam;
-    m_bUseParams = use;
-  }
+  if (version > 1) AnimReadParameterNames(ar, &m_bUseParams, &m_strMinParam, &m_strMaxParam);
   if (version > 2) SerializeBase(ar);
 }
 

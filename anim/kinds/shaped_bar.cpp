@@ -180,11 +180,7 @@ void CSuperProgressCtrl::Serialize(CArchive& ar) {
   // The name alone: the main library looks for it in the project's folders.
   m_strPicturePath = m_strPictureName;
   m_bRebuild = 1;
-  if (version > 1) {
-    int32_t use = 0;
-    ar >> use >> m_strMinParam >> m_strMaxParam;
-    m_bUseParams = use;
-  }
+  if (version > 1) AnimReadParameterNames(ar, &m_bUseParams, &m_strMinParam, &m_strMaxParam);
   if (version > 2) SerializeBase(ar);
 }
 

@@ -13,8 +13,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 }
 
-struct CAnimSpeedo::geometry {
-  int L, T, R, B, W, H;
+struct CAnimSpeedo::geometry : CAnimGauge::box {
   double lo, hi, a, k;
   int cx, cy, r, w, yt, yb, h;
 };
@@ -29,11 +28,7 @@ CAnimBase* CAnimSpeedo::Clone(CAnimBase*) {
   copy->m_strUpperParam = m_strUpperParam;
   copy->m_crValue = m_crValue;
   copy->m_crGauge = m_crGauge;
-  copy->m_crNeedle = m_crNeedle;
-  copy->m_crBackground = m_crBackground;
-  copy->m_nNeedleThickness = m_nNeedleThickness;
-  copy->m_nGridThickness = m_nGridThickness;
-  CopyBaseTo(copy);
+  CopyGaugeTo(copy);
   return copy;
 }
 
@@ -51,29 +46,10 @@ void CAnimSpeedo::Serialize(CArchive& ar) {
   m_crNeedle = COLORREF(needle);
   m_crGauge = COLORREF(gauge);
   m_bShowValue = show;
-  if (version >= 2) {
-    int32_t back = 0;
-    ar >> back;
-    m_crBackground = COLORREF(back);
-  }
-  if (version >= 3) {
-    int32_t needle_thickness = 0, grid_thickness = 0;
-    ar >> needle_thickness >> grid_thickness;
-    m_nNeedleThickness = needle_thickness;
-    m_nGridThickness = grid_thickness;
-  }
-  if (version >= 4) {
-    int32_t use = 0;
-    ar >> use >> m_strLowerParam >> m_strUpperParam;
-    m_bUseParams = use;
-  }
+  ReadStyle(ar, version);
+  if (version >= 4) AnimReadParameterNames(ar, &m_bUseParams, &m_strLowerParam, &m_strUpperParam);
   if (version >= 5) SerializeBase(ar);
   m_bDialOutdated = true;
-}
-
-void CAnimSpeedo::GetSize(int* width, int* height) {
-  *width = m_nLayerWidth;
-  *height = m_nLayerHeight;
 }
 
 void CAnimSpeedo::SetValue(float value, CString* variable) {
@@ -101,12 +77,7 @@ void CAnimSpeedo::SetValue(float value, CString* variable) {
 
 CAnimSpeedo::geometry CAnimSpeedo::Geometry() const {
   geometry g{};
-  g.L = m_rcLayer.left;
-  g.T = m_rcLayer.top;
-  g.R = m_rcLayer.right;
-  g.B = m_rcLayer.bottom;
-  g.W = g.R - g.L;
-  g.H = g.B - g.T;
+  static_cast<box&>(g) = Box();
   g.lo = m_dLower;
   g.hi = m_dUpper;
   if (m_bUseParams) {
@@ -128,22 +99,18 @@ CAnimSpeedo::geometry CAnimSpeedo::Geometry() const {
 
 void CAnimSpeedo::DrawDial(HDC dc) {
   const geometry g = Geometry();
-  HPEN frame = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-  HBRUSH back = CreateSolidBrush(m_crBackground);
-  HGDIOBJ old_pen = SelectObject(dc, frame);
-  HGDIOBJ old_brush = SelectObject(dc, back);
-  Rectangle(dc, g.L, g.T, g.R, g.B);
+  DrawFace(dc, g);
   HPEN gauge = CreatePen(PS_SOLID, m_nGridThickness, m_crGauge);
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  SelectObject(dc, gauge);
-  SelectObject(dc, white);
+  HGDIOBJ old_pen = SelectObject(dc, gauge);
+  HGDIOBJ old_brush = SelectObject(dc, white);
   Ellipse(dc, g.cx - g.r, g.cy - g.r, g.cx + g.r + 1, g.cy + g.r + 1);
   const int inner = g.r * 46 / 50;
   for (double t : {0.0, pi, -g.a / 2, g.a / 2}) AnimDrawTick(dc, g.cx, g.cy, g.r, inner, t);
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
-  AnimDrawHub(dc, g.cx, g.cy, m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40, m_crGauge);
-  for (HGDIOBJ o : {HGDIOBJ(frame), HGDIOBJ(back), HGDIOBJ(gauge), HGDIOBJ(white)}) DeleteObject(o);
+  AnimDrawHub(dc, g.cx, g.cy, HubRadius(g.r), m_crGauge);
+  for (HGDIOBJ o : {HGDIOBJ(gauge), HGDIOBJ(white)}) DeleteObject(o);
 }
 
 void CAnimSpeedo::DrawNeedle(HDC dc) {
@@ -157,21 +124,15 @@ void CAnimSpeedo::DrawNeedle(HDC dc) {
     AnimFillRect(dc, RECT{g.cx - 10, g.cy - 20, g.cx + 10, g.cy - 10}, m_crBackground);
     AnimTextOut(dc, g.cx, g.cy - 10 - g.h, TA_BASELINE | TA_CENTER, AnimNumberLabel(m_dNeedleValue, 2));
   }
-  double n = (m_dNeedleValue - g.lo) * g.k - g.a;
-  if (std::isnan(n)) n = -g.a;
-  n = std::clamp(n, -g.a, g.a);
-  AnimDrawNeedle(dc, g.cx, g.cy, g.r, g.w, n, m_crNeedle, m_nNeedleThickness,
-                 m_nNeedleThickness > 0 ? m_nNeedleThickness : g.r / 40);
+  DrawNeedleAt(dc, g.cx, g.cy, g.r, g.w, m_dNeedleValue, g.lo, g.k, g.a);
   SelectObject(dc, old_font);
   DeleteObject(font);
 }
 
 void CAnimSpeedo::Draw(CDC* cdc, CWnd* host) {
-  HDC dc = cdc ? cdc->GetSafeHdc() : nullptr;
-  if (!dc || !host) return;
-  RECT client{};
-  ::GetClientRect(host->GetSafeHwnd(), &client);
-  const CRect rect(client);
+  CRect rect;
+  HDC dc = AnimTarget(cdc, host, &rect);
+  if (!dc) return;
   if (!PaintLayers(dc, rect)) return;
   if (double(m_fCurrent) != m_dNeedleValue) {
     m_dNeedleValue = m_fCurrent;

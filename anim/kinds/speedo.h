@@ -9,7 +9,6 @@ class CAnimSpeedo : public CAnimGauge {
   CAnimBase* Clone(CAnimBase* target) override;
   void Draw(CDC* dc, CWnd* host) override;
   void Serialize(CArchive& ar) override;
-  void GetSize(int* width, int* height) override;
   int EditProperties(CWnd* parent) override;
   void SetValue(float value, CString* variable) override;
 
@@ -21,10 +20,6 @@ class CAnimSpeedo : public CAnimGauge {
   CString m_strUpperParam;
   COLORREF m_crValue = RGB(0, 0, 0);
   COLORREF m_crGauge = RGB(0, 0, 0);
-  COLORREF m_crNeedle = RGB(250, 0, 0);
-  COLORREF m_crBackground = RGB(255, 255, 255);
-  int m_nNeedleThickness = 1;
-  int m_nGridThickness = 1;
 
  private:
   struct geometry;

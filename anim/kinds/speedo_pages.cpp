@@ -3,9 +3,7 @@
 #include "anim/kinds/meter_pages.h"
 
 CSpeedoRangePage::CSpeedoRangePage() : CAnimPage(IDD_SPEEDO_RANGE) {
-  AddParameterButton(IDC_SPEEDO_FROM, IDC_SPEEDO_PARAM_FROM, &m_strFromParam);
-  AddParameterButton(IDC_SPEEDO_TO, IDC_SPEEDO_PARAM_TO, &m_strToParam);
-  SetUseParametersCheck(IDC_ANIM_USE_PARAMETERS, &m_bUseParams);
+  AddBoundParameters(IDC_SPEEDO_FROM, IDC_SPEEDO_PARAM_FROM, &m_strFromParam, IDC_SPEEDO_TO, IDC_SPEEDO_PARAM_TO, &m_strToParam, &m_bUseParams);
 }
 
 void CSpeedoRangePage::DoDataExchange(CDataExchange* dx) {
