@@ -25,6 +25,7 @@
 #include "ui/controls/drop_list/drop_list.h"
 #include "ui/controls/list_box/list_box.h"
 #include "ui/screens/draw_objects.h"
+#include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
 #include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
@@ -738,6 +739,48 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
     EXPECT_TRUE(delvo_test::matches_golden(image, std::string("delvo_host_graphs_") + name, {24, 40}));
     cairo_surface_destroy(image);
   }
+}
+
+// A graph and a chart graph as a designer inserts them (250 by 200) show a
+// run readably: each plot keeps at least half the control's width, the
+// legend goes under the plot when it would take more, and axis labels that
+// would overlap are thinned.
+TEST_F(DelvoHostRun, GraphsAtTheirInsertedSizeStayReadable) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  delvo_test::sample_project spec;
+  spec.start_screen = false;
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+  {
+    CScreenDoc doc;
+    auto* graph = new CGraphObj(CPoint(5, 5));
+    graph->SetControlId(500);
+    graph->settings.arrSeries.Add(new PROP_GRAPH_ROW(u"Population", 0, 1));
+    doc.AddControl(graph);
+    auto* chart_graph = new CDelvoGraph(CPoint(265, 5));
+    chart_graph->SetControlId(501);
+    for (const char16_t* v : {u"births", u"deaths"}) {
+      auto* row = new PROP_GRAPH_ROW(v, 0, 1);
+      row->strXParameter = u"Time";
+      chart_graph->settings.arrSeries.Add(row);
+    }
+    doc.AddControl(chart_graph);
+    ASSERT_TRUE(doc.OnSaveDocument(CString((project + "SCREENS/Main.QNN").c_str())));
+  }
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --run 2 --png \"" +
+                              dir.file("run.png") + "\" > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+  cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file("run.png").c_str());
+  cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 520, 210);
+  cairo_t* cr = cairo_create(cut);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  EXPECT_TRUE(delvo_test::matches_golden(cut, "delvo_host_default_size_graphs", {24, 40}));
+  cairo_surface_destroy(cut);
 }
 
 // A designer host shows the Files and Properties panes beside the screen;

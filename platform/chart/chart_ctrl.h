@@ -161,7 +161,8 @@ class CChartCtrl : public chart_object {
 
   // Events to the owner.
   std::function<void(int button, int shift, int x, int y)> on_mouse_down, on_mouse_up;
-  // kind: 0 a series entry, 1 a point entry; the handler may change the text.
+  // kind: 0 a series entry, 1 a point entry, 2 the low line of a high-low
+  // series; the handler may change the text.
   std::function<void(int kind, int series, std::u16string& text)> on_legend_text;
 
  private:

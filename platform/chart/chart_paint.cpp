@@ -26,6 +26,18 @@ bool drawn(int32_t c) {
            c == class_donut || c == class_box || c == class_horiz_box || c == class_horiz_line);
 }
 
+// The colour of a high-low series' low line that leaves it to the chart:
+// the series' own, or half as bright when the line has a name (and a
+// legend entry) of its own, so that the two lines tell apart.
+COLORREF low_line_colour(const CChartSeries& s) {
+  if (s.low_pen.colour != default_colour) return s.low_pen.colour;
+  const COLORREF c = s.shown_colour;
+  return s.low_title.empty() ? c : RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2);
+}
+
+// A series the editor switched off is neither drawn nor in the legend.
+bool drawn(const CChartSeries& s) { return s.active && drawn(s.cls); }
+
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::u16string format_value(const std::u16string& format, double v) { return format_number(format, v); }
@@ -72,6 +84,15 @@ struct painter {
   int th = 12;
   RECT plot{};
   int first = 0, last = 0;  // the page's points
+  // The widest a legend text and an axis label may be drawn (cut with
+  // "..." beyond).
+  int legend_text_width = 1 << 20, label_limit = 1 << 20;
+  std::u16string fitted(const std::u16string& text, int width) const {
+    if (extent(dc, text).cx <= width) return text;
+    std::u16string cut = text;
+    while (!cut.empty() && extent(dc, cut + u"...").cx > width) cut.pop_back();
+    return cut + u"...";
+  }
 
   double px(double v) const {
     const CChartAxis& a = *c.axes_[axis_bottom];
@@ -190,7 +211,7 @@ void painter::ranges() {
   bool category_bottom = false, category_left = false, gantt_rows[6] = {};
   for (int k = 0; k < c.SeriesCount(); ++k) {
     const CChartSeries& s = *c.series_[size_t(k)];
-    if (without_axes(s.cls) || !drawn(s.cls)) continue;
+    if (without_axes(s.cls) || !drawn(s)) continue;
     const int v = vaxis(s);
     for (int i = std::max(first, 0); i < std::min(last, s.count()); ++i) {
       const chart_point& p = s.points[size_t(i)];
@@ -265,10 +286,18 @@ std::vector<legend_entry> painter::legend_items() {
   }
   for (int k = 0; k < c.SeriesCount(); ++k) {
     const CChartSeries& s = *c.series_[size_t(k)];
-    if (!s.in_legend || !drawn(s.cls)) continue;
+    if (!s.in_legend || !drawn(s)) continue;
     legend_entry e{k, -1, s.title.empty() ? u"Series" + widen(std::to_string(k)) : s.title, s.shown_colour, {}};
     if (c.on_legend_text) c.on_legend_text(0, k, e.text);
     out.push_back(e);
+    // A high-low series draws two lines: one entry each when its low line
+    // has a name of its own.
+    if (s.cls == class_high_low && !s.low_title.empty() && s.low_pen.visible) {
+      legend_entry low{k, -1, s.low_title, low_line_colour(s), {}};
+      if (s.high_pen.visible && s.high_pen.colour != default_colour) out.back().colour = s.high_pen.colour;
+      if (c.on_legend_text) c.on_legend_text(2, k, low.text);
+      out.push_back(low);
+    }
   }
   return out;
 }
@@ -285,16 +314,25 @@ void painter::draw_legend(const RECT& box, bool vertical) {
     y += th + 2;
   }
   for (legend_entry& e : c.legend_) {
-    const SIZE s = extent(dc, e.text);
+    const std::u16string text = fitted(e.text, legend_text_width);
+    const SIZE s = extent(dc, text);
     e.box = RECT{x, y, x + 16 + s.cx, y + th};
     {
       gdi_pen p(dc, PS_SOLID, 1, RGB(0, 0, 0));
       gdi_brush b(dc, e.colour);
       Rectangle(dc, x, y + th / 2 - 5, x + 11, y + th / 2 + 6);
     }
-    text_at(dc, x + 15, y, e.text);
-    if (vertical) y += th + 2;
-    else x += 16 + s.cx + 10;
+    text_at(dc, x + 15, y, text);
+    if (vertical) {
+      y += th + 2;
+    } else {
+      x += 16 + s.cx + 10;
+      // Entries that do not fit beside it go on the next row.
+      const auto next = &e + 1;
+      if (next != c.legend_.data() + c.legend_.size() &&
+          x + 16 + extent(dc, fitted(next->text, legend_text_width)).cx > box.right - 2)
+        x = box.left + 4, y += th + 2;
+    }
   }
 }
 
@@ -317,8 +355,12 @@ void painter::draw_axes() {
         ticks.push_back({v, label_of(a, v)});
       }
     }
-    for (const auto& [v, text] : ticks) {
+    // A label that would overlap the last one drawn is left out (its tick
+    // and grid line stay).
+    int last_end = -(1 << 30);
+    for (const auto& [v, whole] : ticks) {
       if (v < a.shown_min - 1e-9 * a.shown_step || v > a.shown_max + 1e-9 * a.shown_step) continue;
+      const std::u16string text = fitted(whole, label_limit);
       const SIZE s = extent(dc, text);
       if (id == axis_bottom) {
         const int x = int(std::lround(px(v)));
@@ -329,7 +371,10 @@ void painter::draw_axes() {
         }
         MoveToEx(dc, x, plot.bottom, nullptr);
         LineTo(dc, x, plot.bottom + 4);
-        text_at(dc, x - s.cx / 2, plot.bottom + 5, text);
+        if (x - s.cx / 2 >= last_end + 4) {
+          text_at(dc, x - s.cx / 2, plot.bottom + 5, text);
+          last_end = x - s.cx / 2 + s.cx;
+        }
       } else {
         const int y = int(std::lround(py(v, id)));
         if (id == axis_left) {
@@ -340,7 +385,11 @@ void painter::draw_axes() {
         const int edge = id == axis_left ? plot.left : plot.right;
         MoveToEx(dc, edge, y, nullptr);
         LineTo(dc, id == axis_left ? edge - 4 : edge + 4, y);
-        text_at(dc, id == axis_left ? edge - 6 - s.cx : edge + 6, y - s.cy / 2, text);
+        // Up the axis: the next label stands above the last one drawn.
+        if (last_end == -(1 << 30) || y + s.cy / 2 <= last_end - 1) {
+          text_at(dc, id == axis_left ? edge - 6 - s.cx : edge + 6, y - s.cy / 2, text);
+          last_end = y - s.cy / 2;
+        }
       }
     }
     if (!a.title.empty()) {
@@ -398,7 +447,7 @@ void painter::draw_marker(const chart_marker& m, int x, int y, COLORREF colour) 
 // The point markers of line, area and point series, over their lines.
 void painter::draw_markers(int index) {
   const CChartSeries& s = *c.series_[size_t(index)];
-  if (!s.marker.visible || !(s.cls == class_point || s.cls == class_line || s.cls == class_area)) return;
+  if (!s.active || !s.marker.visible || !(s.cls == class_point || s.cls == class_line || s.cls == class_area)) return;
   const int v = vaxis(s);
   for (int i = std::max(first, 0); i < std::min(last, s.count()); ++i) {
     double top, bottom;
@@ -409,7 +458,7 @@ void painter::draw_markers(int index) {
 
 void painter::draw_series(int index) {
   CChartSeries& s = *c.series_[size_t(index)];
-  if (!drawn(s.cls) || s.points.empty()) return;
+  if (!drawn(s) || s.points.empty()) return;
   const int v = vaxis(s);
   const int from = std::max(first, 0), to = std::min(last, s.count());
   const auto polygon_call = [](std::vector<POINT> pts) {
@@ -671,7 +720,7 @@ void painter::draw_series(int index) {
           Polyline(dc, high.data(), int(high.size()));
         }
         if (s.low_pen.visible) {
-          gdi_pen p(dc, s.low_pen.style, s.low_pen.width, pen_colour(s.low_pen));
+          gdi_pen p(dc, s.low_pen.style, s.low_pen.width, low_line_colour(s));
           Polyline(dc, low.data(), int(low.size()));
         }
       }
@@ -695,7 +744,7 @@ void painter::draw_series(int index) {
 
 void painter::draw_marks(int index) {
   const CChartSeries& s = *c.series_[size_t(index)];
-  if (!s.marks_visible || without_axes(s.cls)) return;
+  if (!s.active || !s.marks_visible || without_axes(s.cls)) return;
   const marks_format& m = s.marks;
   const int v = vaxis(s);
   double total = 0;
@@ -833,9 +882,34 @@ void painter::layout_and_draw() {
       for (auto it = c.titles_[id]->lines.rbegin(); it != c.titles_[id]->lines.rend(); ++it)
         room.bottom -= th + 2, centred(*it, room.bottom);
 
+  // The axes' ranges and the widths of their labels come first: the plot
+  // keeps at least half the chart's width, and the legend takes only what
+  // is left beside it (its texts shortened to fit).
+  for (auto& a : c.axes_) a->in_use = false;
+  ranges();
+  bool any_axes = false;
+  for (const auto& s : c.series_)
+    if (!without_axes(s->cls) && drawn(*s)) any_axes = true;
+  const int width = area.right - area.left;
+  const auto label_width = [&](const CChartAxis& a) {
+    int w = 0;
+    if (!a.labels.empty()) {
+      for (const custom_label& l : a.labels) w = std::max<int>(w, extent(dc, l.text).cx);
+    } else {
+      for (double v : {a.shown_min, a.shown_max, (a.shown_min + a.shown_max) / 2, a.shown_min + a.shown_step})
+        w = std::max<int>(w, extent(dc, format_value(a.label_format, v)).cx);
+    }
+    // Labels wider than a sixth of the chart are cut when drawn.
+    return std::min(w, std::max(width / 6, 16));
+  };
+  const CChartAxis &left = *c.axes_[axis_left], &right = *c.axes_[axis_right], &bottom = *c.axes_[axis_bottom];
+  const int left_labels = any_axes && left.in_use ? label_width(left) + 8 : 0;
+  const int right_labels = any_axes && right.in_use ? label_width(right) + 8 : 0;
+  label_limit = std::max(width / 6, 16);
+
   c.legend_ = c.legend_visible ? legend_items() : std::vector<legend_entry>{};
   if (!c.legend_.empty()) {
-    const bool vertical = c.legend_position == legend_left || c.legend_position == legend_right;
+    bool vertical = c.legend_position == legend_left || c.legend_position == legend_right;
     int widest = 0, row = 0;
     for (const std::u16string& l : c.titles_[title_legend]->lines) widest = std::max<int>(widest, extent(dc, l).cx);
     for (const legend_entry& e : c.legend_) {
@@ -843,45 +917,60 @@ void painter::layout_and_draw() {
       row += 16 + extent(dc, e.text).cx + 10;
     }
     const int lines = int(c.titles_[title_legend]->lines.size());
+    const int room_width = room.right - room.left;
     RECT box{};
+    // What the plot and the labels beside it leave over beside the plot;
+    // a legend that needs more goes under the plot, in rows.
+    const int spare = room_width - (any_axes ? width / 2 + left_labels + right_labels : width / 2) - margin;
+    // Rows of entries under the plot, as wide as the chart allows, an entry
+    // wider than a row cut; they take at most a third of the height.
+    const int row_width = std::min(std::max(row - 6, widest) + 8, room_width);
+    const int row_text = std::max(room_width - 8 - 26, 8);
+    const auto rows_of = [&](size_t entries) {
+      int rows = 1, x = 0;
+      for (size_t i = 0; i < entries; ++i) {
+        const int wide = 16 + extent(dc, fitted(c.legend_[i].text, row_text)).cx;
+        if (x > 0 && x + wide > row_width - 6) ++rows, x = 0;
+        x += wide + 10;
+      }
+      return rows;
+    };
+    const int most_rows = std::max(((room.bottom - room.top) / 3 - 6) / (th + 2) - lines, 1);
+    if (vertical && widest + 10 > spare) {
+      if (rows_of(c.legend_.size()) <= most_rows) {
+        vertical = false;
+      } else {
+        // Too many for rows: beside the plot, cut to what is left there.
+        legend_text_width = std::max(spare - 10 - 16, 12);
+      }
+    }
     if (vertical) {
-      const int w = widest + 10, h = (int(c.legend_.size()) + lines) * (th + 2) + 6;
+      const int w = std::min(widest + 10, std::max(spare, 38));
+      const int h = (int(c.legend_.size()) + lines) * (th + 2) + 6;
       const int top = (room.top + room.bottom - h) / 2;
       box = c.legend_position == legend_right ? RECT{room.right - w, top, room.right, top + h}
                                               : RECT{room.left, top, room.left + w, top + h};
       if (c.legend_position == legend_right) room.right -= w + margin;
       else room.left += w + margin;
     } else {
-      const int w = std::max(row - 6, widest) + 8, h = (1 + lines) * (th + 2) + 6;
-      const int left = (room.left + room.right - w) / 2;
-      box = c.legend_position == legend_top ? RECT{left, room.top, left + w, room.top + h}
-                                            : RECT{left, room.bottom - h, left + w, room.bottom};
-      if (c.legend_position == legend_top) room.top += h + margin;
+      legend_text_width = row_text;
+      // Entries past the rows there is room for are left out.
+      while (c.legend_.size() > 1 && rows_of(c.legend_.size()) > most_rows) c.legend_.pop_back();
+      const int h = (rows_of(c.legend_.size()) + lines) * (th + 2) + 6;
+      const int left_edge = (room.left + room.right - row_width) / 2;
+      const bool top = c.legend_position == legend_top;
+      box = top ? RECT{left_edge, room.top, left_edge + row_width, room.top + h}
+                : RECT{left_edge, room.bottom - h, left_edge + row_width, room.bottom};
+      if (top) room.top += h + margin;
       else room.bottom -= h + margin;
     }
     draw_legend(box, vertical);
   }
 
-  for (auto& a : c.axes_) a->in_use = false;
-  ranges();
-  bool any_axes = false;
-  for (const auto& s : c.series_)
-    if (!without_axes(s->cls) && drawn(s->cls)) any_axes = true;
   plot = room;
   if (any_axes) {
-    const auto label_width = [&](const CChartAxis& a) {
-      int w = 0;
-      if (!a.labels.empty()) {
-        for (const custom_label& l : a.labels) w = std::max<int>(w, extent(dc, l.text).cx);
-      } else {
-        for (double v : {a.shown_min, a.shown_max, (a.shown_min + a.shown_max) / 2, a.shown_min + a.shown_step})
-          w = std::max<int>(w, extent(dc, format_value(a.label_format, v)).cx);
-      }
-      return w;
-    };
-    const CChartAxis &left = *c.axes_[axis_left], &right = *c.axes_[axis_right], &bottom = *c.axes_[axis_bottom];
-    if (left.in_use) plot.left += label_width(left) + 8;
-    if (right.in_use) plot.right -= label_width(right) + 8;
+    plot.left += left_labels;
+    plot.right -= right_labels;
     if (bottom.in_use) plot.bottom -= th + 6 + (bottom.title.empty() ? 0 : th + 2);
     if ((left.in_use && !left.title.empty()) || (right.in_use && !right.title.empty())) plot.top += th + 6;
     plot.top += th / 2;

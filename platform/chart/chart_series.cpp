@@ -23,6 +23,8 @@ CChartSeries::CChartSeries(int32_t c) : cls(c) {
   object(30).bind(2, &marks_style);
   bind(42, &vertical_axis);
   bind(38, &in_legend);
+  bind(41, &active);
+  object(97).bind(7, &low_title);
   pen.bind_to(object(206));
   line_pen.bind_to(object(13).object(4));
   object(13).bind(73, &line_property_73);

@@ -57,6 +57,8 @@ class CChartSeries : public chart_object {
   int32_t marks_style = 0;  // 0 value, 1 percent, 2 label, 3 label and percent, 4 label and value
   int32_t vertical_axis = 0;  // 0 left, 1 right
   bool in_legend = true;
+  // 41: drawn at all (the editor's "Visible").
+  bool active = true;
   chart_pen pen;
   chart_pen line_pen;
   bool line_property_73 = true;
@@ -82,6 +84,9 @@ class CChartSeries : public chart_object {
   bool radar_circle = false;
   int32_t gantt_height = 10;     // pixels
   chart_pen high_pen, low_pen;
+  // A high-low series' name for its low line (97/7): the legend gives the
+  // low line an entry of its own under it.
+  std::u16string low_title;
   int32_t band_brush_high = 1, band_brush_low = 1;
   int32_t null_mode = nulls_ignore;
   chart_marker marker;           // shown by default on point series only

@@ -72,33 +72,98 @@ TEST_F(ChartDialogs, GradientEditorWritesOnOkAndKeepsOnCancel) {
   EXPECT_EQ(s.body.gradient.balance, 30);
 }
 
-TEST_F(ChartDialogs, ChartEditorOffersWhatItsOptionsAllow) {
+TEST_F(ChartDialogs, ChartEditorGreysWhatItsOptionsWithhold) {
   CChartCtrl c;
   c.Series(c.AddSeries(class_line)).title = u"first";
   c.AddXY(0, 1, 2);
   CChartEditor e;
   e.SetChartLink(c.Link());
   e.object(7).put(2, false);  // no deleting
-  e.object(7).put(5, false);  // no chart group
-  bool delete_shown = true, header_shown = true;
+  e.object(7).put(5, false);  // no texts
+  bool delete_enabled = true, texts_enabled = true, delete_shown = false;
   plat_responder_add(rule(PLAT_UI_DIALOG,
                           {delvo_test::run([&](HWND dlg) {
+                             delete_enabled = IsWindowEnabled(GetDlgItem(dlg, editor_delete));
                              delete_shown = IsWindowVisible(GetDlgItem(dlg, editor_delete));
-                             header_shown = IsWindowVisible(GetDlgItem(dlg, editor_header));
+                             texts_enabled = IsWindowEnabled(GetDlgItem(dlg, editor_header));
                            }),
                            act(plat_ui_action::set_text, editor_title, u"renamed"), act(plat_ui_action::press, editor_change),
                            act(plat_ui_action::press, editor_clone), act(plat_ui_action::press, editor_delete),
                            act(plat_ui_action::press, IDOK)},
                           u"Chart Editor", 1));
   EXPECT_EQ(e.ShowModal(HWND{}), IDOK);
-  EXPECT_FALSE(delete_shown);
-  EXPECT_FALSE(header_shown);
+  EXPECT_FALSE(delete_enabled);
+  EXPECT_TRUE(delete_shown);  // greyed, not hidden
+  EXPECT_FALSE(texts_enabled);
   ASSERT_EQ(c.SeriesCount(), 2);  // cloned, and not deleted
   EXPECT_EQ(c.Series(0).title, u"renamed");
   EXPECT_EQ(c.Series(1).title, u"renamed");
   EXPECT_EQ(c.Series(1).points.size(), 1u);
+  EXPECT_TRUE(e.changed);
   CChartEditor none;
   EXPECT_THROW(none.ShowModal(HWND{}), chart_error);
+}
+
+// The list names the series as the legend does, a high-low's named low line
+// on a line of its own; a series' kind, colour and visibility change, a new
+// one is added, and the texts chosen one at a time are written back.
+TEST_F(ChartDialogs, ChartEditorEditsSeriesAndTexts) {
+  CChartCtrl c;
+  c.SetSize(300, 200);
+  c.Series(c.AddSeries(class_line)).title = u"own_0";
+  c.AddXY(0, 1, 2);
+  const int band = c.AddSeries(class_high_low);
+  c.Series(band).title = u"own_1";
+  c.Series(band).low_title = u"own_low";
+  c.AddHighLow(band, 1, 5, 3);
+  c.on_legend_text = [](int kind, int, std::u16string& text) { text = (kind == 2 ? u"low " : u"shown ") + text; };
+  c.Title(title_footer).lines = {u"old"};
+  std::vector<std::u16string> listed;
+  CChartEditor e;
+  e.SetChartLink(c.Link());
+  plat_ui_action colour = act(plat_ui_action::pick_colour);
+  colour.value = RGB(10, 20, 30);
+  plat_responder_add(rule(PLAT_UI_COLOUR, {colour}));
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {delvo_test::run([&](HWND dlg) {
+                             const int n = int(SendDlgItemMessageW(dlg, editor_series_list, LB_GETCOUNT, 0, 0));
+                             for (int i = 0; i < n; ++i) {
+                               char16_t text[64] = {};
+                               SendDlgItemMessageW(dlg, editor_series_list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+                               listed.push_back(text);
+                             }
+                           }),
+                           act(plat_ui_action::choose_item, editor_kind, u"Bar"),
+                           act(plat_ui_action::press, editor_colour), act(plat_ui_action::press, editor_visible),
+                           act(plat_ui_action::choose_item, editor_series_list, u"low own_low"),
+                           act(plat_ui_action::press, editor_visible),
+                           act(plat_ui_action::choose_item, editor_class, u"Area"), act(plat_ui_action::press, editor_add),
+                           act(plat_ui_action::choose_item, editor_text_choice, u"Footer"),
+                           act(plat_ui_action::set_text, editor_header, u"new footer"),
+                           act(plat_ui_action::choose_item, editor_text_choice, u"Left axis"),
+                           act(plat_ui_action::set_text, editor_header, u"People"), act(plat_ui_action::press, IDOK)},
+                          u"Chart Editor", 1));
+  EXPECT_EQ(e.ShowModal(HWND{}), IDOK);
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"shown own_0", u"shown own_1", u"low own_low"}));
+  ASSERT_EQ(c.SeriesCount(), 3);
+  EXPECT_EQ(c.Series(0).cls, class_bar);
+  EXPECT_EQ(c.Series(0).colour, RGB(10, 20, 30));
+  EXPECT_FALSE(c.Series(0).active);
+  EXPECT_TRUE(c.Series(1).active);
+  EXPECT_FALSE(c.Series(1).low_pen.visible);
+  EXPECT_EQ(c.Series(2).cls, class_area);
+  EXPECT_EQ(c.Title(title_footer).lines, (std::vector<std::u16string>{u"new footer"}));
+  EXPECT_EQ(c.Axis(axis_left).title, u"People");
+  EXPECT_TRUE(e.changed);
+  // A series switched off is neither drawn nor in the legend; the high-low's
+  // low line has lost its entry with its pen.
+  c.PrepareAxes();
+  ASSERT_EQ(c.LegendEntries().size(), 2u);
+  EXPECT_EQ(c.LegendEntries()[0].text, u"shown own_1");
+  // Opened and closed with nothing touched: nothing changed.
+  plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, IDOK)}, u"Chart Editor", 1));
+  e.ShowModal(HWND{});
+  EXPECT_FALSE(e.changed);
 }
 
 TEST_F(ChartDialogs, PreviewerPagesAndPrints) {

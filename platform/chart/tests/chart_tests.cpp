@@ -183,6 +183,36 @@ TEST(Chart, LegendSitsWhereItsPositionSays) {
   }
 }
 
+// At 200 pixels wide the plot keeps at least half the width whatever the
+// legend's texts: a side legend too wide goes under the plot in rows, or,
+// with more rows than a third of the height holds, stays beside the plot
+// with its texts cut.
+TEST(Chart, ThePlotKeepsHalfTheWidthBesideALegend) {
+  const std::u16string wide = u"DelvoSeries_0, Population, population.qdf, LHS";
+  struct legend_case {
+    std::u16string title;
+    int series;
+    bool beside;
+  };
+  for (const legend_case& k : {legend_case{u"a", 3, true}, {wide, 2, false}, {wide, 5, true}}) {
+    drawn_chart d;
+    for (int s = 0; s < k.series; ++s) {
+      d.c.AddSeries(class_line);
+      d.c.Series(s).title = k.title;
+      sine_series(d.c, s, s);
+    }
+    d.draw();
+    const CChartAxis& b = d.c.Axis(axis_bottom);
+    EXPECT_GE(b.end_pixel - b.start_pixel, 100);
+    ASSERT_EQ(d.c.LegendEntries().size(), size_t(k.series));
+    const legend_entry& e = d.c.LegendEntries()[0];
+    if (k.beside) EXPECT_GT(e.box.left, b.end_pixel);
+    else EXPECT_GT(e.box.top, d.c.Axis(axis_left).end_pixel);
+    // No entry runs past the chart's edge.
+    for (const legend_entry& each : d.c.LegendEntries()) EXPECT_LE(each.box.right, 200);
+  }
+}
+
 TEST(Chart, NumberedPropertiesReadBackAndActOnTheSeries) {
   CChartCtrl c;
   const int s = c.AddSeries(class_bar);
