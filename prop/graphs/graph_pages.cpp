@@ -63,6 +63,10 @@ BOOL CPropGraph::OnInitDialog() {
   // Chart templates are neither loaded nor saved from here.
   ShowDlgItem(this, 1153, SW_HIDE);
   ShowDlgItem(this, 1159, SW_HIDE);
+  // The two series lists share one place: the graph's shows until the
+  // object's type picks one (a sheet made for a chart graph showed both
+  // over each other before its object came).
+  ShowDlgItem(this, 1356, SW_HIDE);
   return TRUE;
 }
 
@@ -281,17 +285,23 @@ void CPropGraph::OnCheckChange() {
 
 // ---- the chart component's editor ----------------------------------------------
 
-void ShowChartEditor(CWnd* page, bool chart_graph) {
+bool ShowChartEditor(CWnd* page, bool chart_graph, const GRAPH_SETTINGS* g, bool runtime) {
   chart::CChartCtrl* chart = SelectedGraphChart();
-  if (!chart) return;
+  if (!chart) return false;
   CKeepSheetShown keep;
   if (chart_graph) chart->put(218, int32_t(0));
   chart::CChartEditor editor;
   editor.SetChartLink(chart->Link());
-  for (int option : {5, 1, 2, 6, 4, 3, 203}) editor.object(7).put(option, false);
-  for (int option : {10, 11, 12, 13, 203}) editor.object(6).put(option, false);
-  if (chart_graph) editor.object(6).put(1, false);
+  // The designer edits everything; at run time the graph's four run-time
+  // options decide what the user may do to its series (the rest greyed),
+  // and its texts stay the designer's.
+  editor.allow_add = !runtime || (g && g->bRTAdd);
+  editor.allow_delete = !runtime || (g && g->bRTDelete);
+  editor.allow_change = !runtime || (g && g->bRTChange);
+  editor.allow_clone = !runtime || (g && g->bRTClone);
+  editor.show_chart_group = !runtime;
   editor.ShowModal(page ? page->GetSafeHwnd() : nullptr);
+  return editor.changed;
 }
 
 // ---- "Advanced 1" --------------------------------------------------------------
@@ -390,8 +400,8 @@ BOOL CPropGraphAdv1::OnControlCommand(int id, int code, HWND) {
       return TRUE;
     }
     if (id == 1139 && g) {
-      ShowChartEditor(this, false);
-      ApplyToControl();
+      const BOOL runtime = GetPropSheet() && GetPropSheet()->m_bRuntimeMode;
+      if (ShowChartEditor(this, false, g, runtime)) ApplyToControl();
       return TRUE;
     }
   }
@@ -650,9 +660,13 @@ BOOL CPropDelvoGraph::OnControlCommand(int id, int code, HWND) {
   GRAPH_SETTINGS* g = GetTypedProps<GRAPH_SETTINGS>(21);
   if (!g) return FALSE;
   if (id == 1474 && code == BN_CLICKED) {
-    ShowChartEditor(this, true);
-    ApplyToControl();
-    MarkScreenModified();
+    // Only a change is applied and makes the screen modified: a look at the
+    // editor is no reason to ask whether to save.
+    const BOOL runtime = GetPropSheet() && GetPropSheet()->m_bRuntimeMode;
+    if (ShowChartEditor(this, true, g, runtime)) {
+      ApplyToControl();
+      MarkScreenModified();
+    }
     return TRUE;
   }
   if ((id == 1334 && code == CBN_SELCHANGE) || (id == 1335 && code == EN_CHANGE)) {

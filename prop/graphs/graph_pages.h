@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/colour_dialogs.h"
+#include "common/graph_settings.h"
 #include "platform/framework/afx_checklistbox.h"
 #include "prop/graphs/table_dialogs.h"
 #include "prop/pages/base_page.h"
@@ -115,8 +116,10 @@ class CPropDelvoGraph : public CBasePage {
 };
 
 // The chart component's editor over the selected graph's chart (the
-// "&Settings..." and "Show graph properties" buttons).
-void ShowChartEditor(CWnd* page, bool chart_graph);
+// "&Settings..." and "Show graph properties" buttons): everything in design
+// mode, at run time what the graph's run-time options allow. True when the
+// user changed the chart.
+bool ShowChartEditor(CWnd* page, bool chart_graph, const GRAPH_SETTINGS* g, bool runtime);
 
 // Every page the sheet shows for graphs, chart graphs and tables, and the
 // page set of each of those types.

@@ -208,6 +208,7 @@ void PropHost::SetUp() {
   delvo_test::sample_project spec;
   spec.start_screen = false;
   spec.scripts = scripts_in_project;
+  spec.graphs_screen = graphs_screen_in_project;
   ASSERT_TRUE(delvo_test::write_sample_project(project, dir.file("population.qmf"), spec));
   {
     CControl::ResetControlIdCounter(500);

@@ -104,6 +104,9 @@ class PropHost : public ::testing::Test {
 
   // Set by a fixture before SetUp: the project gets the sample scripts.
   bool scripts_in_project = false;
+  // Set by a fixture before SetUp: the project also holds the sample's
+  // graphs screen (SCREENS/Graphs.QNN).
+  bool graphs_screen_in_project = false;
   // Set by a fixture before SetUp: the host type given to Dll_Init.
   int host_type = 2;
   // Set by a fixture before SetUp: the start screen also holds a graph, a

@@ -1,11 +1,13 @@
 #include "ui/graphs/delvo_graph.h"
 
+#include "platform/chart/chart_editors.h"
 #include "platform/chart/chart_preview.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/control_view.h"
 #include "ui/controls/run_data.h"
 #include "ui/controls/text_macros.h"
 #include "ui/core/delvo_resources.h"
+#include "ui/graphs/graph_obj.h"
 #include "ui/graphs/subscript_expansion.h"
 
 IMPLEMENT_SERIAL(CDelvoGraph, CControl, VERSIONABLE_SCHEMA | 20)
@@ -295,12 +297,16 @@ void CDelvoGraph::ApplyTitleTexts() {
 // ---------------------------------------------------------------- legend
 
 int CDelvoGraph::OnLegendText(int kind, int index, std::u16string& text) {
-  if (kind != 0 && kind != 1) return kind - 1;
+  if (kind < 0 || kind > 2) return kind - 1;
   chart::CChartCtrl* ch = Chart();
   if (!ch || index < 0 || index >= ch->SeriesCount()) return kind - 1;
   const chart::CChartSeries& series = ch->Series(index);
-  if (!IsDelvoSeriesTitle(series.title)) return kind - 1;
-  const CString title(series.title.c_str());
+  // Kind 2, the low line of a high-low series, is named from its own title
+  // as a series entry is.
+  const std::u16string& own = kind == 2 ? series.low_title : series.title;
+  if (kind == 2) kind = 0;
+  if (!IsDelvoSeriesTitle(own)) return kind - 1;
+  const CString title(own.c_str());
   const int comma = title.Find(u',');
   PROP_GRAPH_ROW* row = nullptr;
   CString shown = title;
@@ -461,6 +467,34 @@ int CDelvoGraph::ExecuteGraphAction(const CString& argument, const COMMAND& comm
       if (ch) ch->PreviousPage();
       break;
     case 9: ShowPrintPreview(); return 1;
+    case 10:
+      // The Graph command's chooser offers the chart graph first: its
+      // "Properties" opens the sheet as the plain graph's does.
+      if (CGraphObj::s_showPropertySheet) CGraphObj::s_showPropertySheet(this, CTL_DELVOGRAPH);
+      return 1;
+    case 12:
+      // "Settings": the chart editor, as the plain graph opens it, with
+      // what the graph's run-time options allow a user to do to its series.
+      if (ch) {
+        chart::CChartEditor editor;
+        editor.SetChart(ch);
+        editor.allow_add = settings.bRTAdd != 0;
+        editor.allow_delete = settings.bRTDelete != 0;
+        editor.allow_change = settings.bRTChange != 0;
+        editor.allow_clone = settings.bRTClone != 0;
+        editor.show_chart_group = false;
+        try {
+          editor.ShowModal(GetSafeHwnd());
+        } catch (const chart::chart_error&) {
+        }
+        const int host = ControlServices().GetAppType();
+        const bool player = host == 5 || host == 10 || host == 12;
+        // The player keeps the change in the screen file, unless the project
+        // came from a package.
+        if (editor.changed && player && CGraphObj::s_saveScreen && ControlServices().CommandProc(104, 131, nullptr) != 1)
+          CGraphObj::s_saveScreen(GetDocument());
+      }
+      return 1;
     case 13:
       if (GraphValuesTable) GraphValuesTable(this, argument);
       return 1;
@@ -479,4 +513,10 @@ int CDelvoGraph::ExecuteGraphAction(const CString& argument, const COMMAND& comm
   return 1;
 }
 
-std::function<void(CDelvoGraph*, const CString&)> CDelvoGraph::GraphValuesTable;
+// The values table opens for a chart graph as for a plain graph: both
+// answer the table's questions (graph_table_source).
+std::function<void(CDelvoGraph*, const CString&)> CDelvoGraph::GraphValuesTable = [](CDelvoGraph* graph,
+                                                                                     const CString& argument) {
+  CGraphTableDlg table(graph, argument, nullptr);
+  table.DoModal();
+};

@@ -454,6 +454,9 @@ struct delvo_series_builder {
     const int index = Series(title, chart::class_high_low);
     chart::CChartSeries& s = ch.Series(index);
     s.x_order = s.y_order = 0;
+    // Its low line is named as its high line is (the legend and the editor
+    // show both), from a title of the same form.
+    s.low_title = Title(low, run).str();
     const CTrevikData hd = Fetch(run, high, g.settings.strTimeBase);
     const CTrevikData ld = Fetch(run, low, g.settings.strTimeBase);
     const CTrevikData xd = Fetch(run, x, g.settings.strTimeBase);

@@ -200,7 +200,7 @@ int CGraphObj::ExecuteGraphAction(const CString& argument, const COMMAND& comman
         editor.allow_change = settings.bRTChange != 0;
         editor.allow_clone = settings.bRTClone != 0;
         editor.ShowModal(GetSafeHwnd());
-        SaveScreenForPlayer();
+        if (editor.changed) SaveScreenForPlayer();
       } catch (const chart::chart_error&) {
       }
       break;

@@ -43,6 +43,7 @@ const sample_button GRAPHS_SCREEN_BUTTONS[] = {
     {"Sensitivity of birth rate", 520, 8, 200, 28},
 };
 
+const sample_place CHART_GRAPH{405, 44, 385, 270};
 const sample_place START_SLIDER{300, 40, 230, 36};
 const sample_place START_EDIT_BOX{300, 100, 90, 22};
 // Above the bottom of an 800 by 600 frame's view, so that its time axis shows.
@@ -161,7 +162,7 @@ bool write_graphs_screen(const std::string& path) {
   screen_chart_graph chart;
   chart.title = "Births over deaths";
   chart.rows.push_back({32, "births", "deaths"});
-  chart.x = 405, chart.y = 44, chart.width = 385, chart.height = 270;
+  chart.x = CHART_GRAPH.x, chart.y = CHART_GRAPH.y, chart.width = CHART_GRAPH.width, chart.height = CHART_GRAPH.height;
   screen.chart_graphs.push_back(chart);
   screen_table table;
   table.transpose = true;
@@ -222,6 +223,7 @@ const sample_button* sample_graphs_screen_buttons(int* count) {
 sample_place sample_start_slider() { return START_SLIDER; }
 sample_place sample_start_edit_box() { return START_EDIT_BOX; }
 sample_place sample_graphs_sensitivity_graph() { return SENSITIVITY_GRAPH; }
+sample_place sample_graphs_chart_graph() { return CHART_GRAPH; }
 
 const sample_button* sample_start_buttons(int* count) {
   if (count) *count = int(sizeof START_BUTTONS / sizeof START_BUTTONS[0]);

@@ -64,8 +64,10 @@ struct sample_place {
 };
 sample_place sample_start_slider();
 sample_place sample_start_edit_box();
-// Where the graphs screen's sensitivity graph is.
+// Where the graphs screen's sensitivity graph and its chart graph ("Births
+// over deaths") are.
 sample_place sample_graphs_sensitivity_graph();
+sample_place sample_graphs_chart_graph();
 
 // The project file's text (plain ASCII, which the reader takes as code page 1252).
 std::string sample_project_text(const sample_project& spec);

@@ -4,6 +4,9 @@
 // builds and with the chart's bytes kept when the chart never came up, its
 // commands, and the legacy graph records.
 #include "ui/graphs/delvo_graph.h"
+
+#include "platform/chart/chart_editors.h"
+#include "platform/win32/clipboard.h"
 #include "ui/graphs/legacy_graph.h"
 #include "ui/graphs/tests/graph_fixture.h"
 
@@ -117,24 +120,106 @@ TEST_F(chart_graph, rows_that_cannot_be_built_say_so_and_leave_the_others) {
   EXPECT_EQ(points[1].y, 42);
 }
 
-TEST_F(chart_graph, commands_answer_as_a_chart_graph_does) {
+// Every action a Graph command may name, on a chart graph: its answer, what
+// it showed (a dialog by its template or caption, a box, the sheet) and what
+// it did to the chart. Whatever shows is closed by its own Cancel or Close
+// (the reset's question is answered OK by the services).
+TEST_F(chart_graph, every_command_action_answers_and_shows_as_a_chart_graph_does) {
   Make();
   Row(u"Population", GRAPH_SERIES_LINE);
   Show();
+  std::vector<std::string> sheets;
+  auto kept_sheet = CGraphObj::s_showPropertySheet;
+  CGraphObj::s_showPropertySheet = [&](CControl* shown, int kind) {
+    sheets.push_back(std::to_string(kind) + (shown == graph ? " this graph" : " another"));
+  };
   struct action_case {
     int action;
-    int result;
+    int answer;
+    const char* shown;  // "" nothing
+    std::function<bool()> holds;
   };
-  for (action_case c : {action_case{1, 1}, {2, 1}, {7, 1}, {16, 1}, {29, 1}, {30, -1}, {31, -1}, {35, -1}, {38, 1},
-                        {39, -1}})
-    EXPECT_EQ(graph->ExecuteGraphAction(CString(), COMMAND{c.action, u"", 1}), c.result) << c.action;
-  // Reset answered with Cancel changes nothing and still answers 1.
-  services.answers.clear();
-  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDCANCEL)}));
-  const int before = Chart().SeriesCount();
-  EXPECT_EQ(graph->ExecuteGraphAction(CString(), COMMAND{26, u"", 1}), 1);
-  EXPECT_EQ(Chart().SeriesCount(), before);
-  EXPECT_EQ(graph->settings.arrSeries.GetSize(), 1);
+  auto page = [&] { return Chart().current_page; };
+  const action_case cases[] = {
+      {0, 1, "file save Export chart", nullptr},
+      {1, 1, "", nullptr},
+      {2, 1, "", nullptr},
+      {4, 1, "", [&] { return page() == 3; }},
+      {6, 1, "", [&] { return page() == 2; }},
+      {3, 1, "", [&] { return page() == 1; }},
+      {5, 1, "", [&] { return page() == 2; }},
+      {7, 1, "", nullptr},
+      {8, 1, "", nullptr},
+      {9, 1, "dialog Print Preview", nullptr},
+      {10, 1, "sheet 21 this graph", nullptr},
+      {11, 1, "", nullptr},
+      {12, 1, "dialog Chart Editor", nullptr},
+      {13, 1, "dialog 149", nullptr},
+      {14, 1, "", nullptr},
+      {15, 1, "", nullptr},
+      {16, 1, "", nullptr},
+      {17, 1, "", nullptr}, {18, 1, "", nullptr}, {19, 1, "", nullptr}, {20, 1, "", nullptr},
+      {21, 1, "", nullptr}, {22, 1, "", nullptr}, {23, 1, "", nullptr}, {24, 1, "", nullptr},
+      {25, 1, "", [] { return IsClipboardFormatAvailable(CF_BITMAP) != 0; }},
+      {26, 1, "box Are you sure you want to reset this graph?",
+       [&] { return graph->settings.arrSeries.GetSize() == 1; }},
+      {27, 1, "", nullptr}, {28, 1, "", nullptr}, {29, 1, "", nullptr},
+      {30, -1, "", [&] { return graph->settings.arrSeries.GetSize() == 1; }},
+      {31, -1, "", [&] { return Chart().Title(chart::title_header).lines[0] == u"Delvo Graph"; }},
+      {32, -1, "", nullptr}, {33, -1, "", nullptr}, {34, -1, "", nullptr}, {35, -1, "", nullptr},
+      {36, -1, "", nullptr}, {37, -1, "", nullptr},
+      {38, 1, "", nullptr},
+      {39, -1, "", nullptr}, {55, -1, "", nullptr}, {-1, -1, "", nullptr},
+  };
+  // Three pages of one point each.
+  Chart().points_per_page = 1;
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::act(plat_ui_action::answer, IDCANCEL)}));
+  plat_responder_add(delvo_test::rule(PLAT_UI_FILE_SAVE, {delvo_test::act(plat_ui_action::answer, IDCANCEL)}));
+  for (const action_case& c : cases) {
+    SCOPED_TRACE(c.action);
+    plat_responder_clear_log();
+    sheets.clear();
+    services.boxes.clear();
+    EXPECT_EQ(graph->ExecuteGraphAction(u"Time", COMMAND{c.action, u"", 1}), c.answer);
+    std::string shown;
+    for (const plat_ui_event& e : plat_responder_log()) {
+      shown += e.kind + " ";
+      shown += e.template_id ? std::to_string(e.template_id) : CString(e.caption.c_str()).ToUtf8();
+      if (e.kind == PLAT_UI_MESSAGE_BOX) shown += CString(e.text.c_str()).ToUtf8();
+    }
+    for (const std::string& s : sheets) shown += "sheet " + s;
+    for (const std::string& b : services.boxes) shown += "box " + b;
+    EXPECT_EQ(shown, c.shown);
+    if (c.holds) EXPECT_TRUE(c.holds());
+  }
+  CGraphObj::s_showPropertySheet = kept_sheet;
+}
+
+// "Settings" opens the chart editor with what the graph's run-time options
+// allow; what they withhold is greyed, the texts always.
+TEST_F(chart_graph, the_settings_action_offers_what_the_run_time_options_allow) {
+  Make();
+  Row(u"Population", GRAPH_SERIES_LINE);
+  Show();
+  struct options_case {
+    BOOL add, change, clone, del;
+  };
+  for (const options_case& c : {options_case{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}}) {
+    graph->settings.bRTAdd = c.add, graph->settings.bRTChange = c.change;
+    graph->settings.bRTClone = c.clone, graph->settings.bRTDelete = c.del;
+    std::vector<bool> enabled;
+    plat_responder_add(delvo_test::rule(
+        PLAT_UI_DIALOG,
+        {delvo_test::run([&](HWND dlg) {
+           for (int id : {chart::editor_add, chart::editor_change, chart::editor_clone, chart::editor_delete,
+                          chart::editor_header})
+             enabled.push_back(IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE);
+         }),
+         delvo_test::act(plat_ui_action::answer, IDOK)},
+        u"Chart Editor", 1));
+    EXPECT_EQ(graph->ExecuteGraphAction(CString(), COMMAND{12, u"", 1}), 1);
+    EXPECT_EQ(enabled, (std::vector<bool>{c.add != 0, c.change != 0, c.clone != 0, c.del != 0, false}));
+  }
 }
 
 TEST_F(chart_graph, its_record_comes_back_and_keeps_the_chart_bytes_without_a_chart) {

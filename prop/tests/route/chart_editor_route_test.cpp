@@ -1,0 +1,161 @@
+// The chart editor on the sample's graphs screen, reached as a user reaches
+// it: the chart graph "Births over deaths" focused, its sheet, the "Graph"
+// tab and "Show graph properties". After a run the editor names both lines
+// of the high-low series as the legend does; a title typed there and a
+// series added there are saved with the screen and come back when it is
+// opened again, and the added series outlives the next run. A look at the
+// editor that changes nothing leaves the screen unmodified.
+#include <gtest/gtest.h>
+
+#include "platform/chart/chart_ctrl.h"
+#include "platform/chart/chart_editors.h"
+#include "platform/responder/responder.h"
+#include "platform/text/unicode.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
+#include "platform/window/input_injection.h"
+#include "platform/window/pump.h"
+#include "prop/tests/prop_host.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/sample_project/sample_project.h"
+
+namespace prop_test {
+namespace chart_editor_route {
+namespace {
+
+using delvo_test::act;
+using delvo_test::rule;
+
+class ChartEditorRoute : public PropHost {
+ protected:
+  void SetUp() override {
+    graphs_screen_in_project = true;
+    extra_equations = "deaths = Population / 50 ~ people/Year ~ |\n";
+    PropHost::SetUp();
+  }
+  std::string graphs_file() const { return project + "SCREENS/Graphs.QNN"; }
+  // The designer on the graphs screen, in a frame large enough to show it.
+  void open_graphs_screen() {
+    open_designer();
+    frame.MoveWindow(0, 0, 840, 680);
+    RECT r{};
+    GetClientRect(frame.GetSafeHwnd(), &r);
+    view->MoveWindow(&r);
+    ASSERT_EQ(open(plat_utf8_to_utf16(graphs_file()).c_str(), 0, 0, 0), 1);
+    pump();
+  }
+  void design_mode(bool on) {
+    view->SendMessage(WM_COMMAND, 32815, on ? 1 : 0);
+    pump();
+  }
+  POINT on_view(int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(view->GetSafeHwnd(), &at);
+    return at;
+  }
+  // The "Run" button of the graphs screen clicked (at run time).
+  void run() {
+    int count = 0;
+    const delvo_test::sample_button& b = delvo_test::sample_graphs_screen_buttons(&count)[1];
+    advance(1000);
+    plat_inject_click(on_view(b.x + b.width / 2, b.y + b.height / 2));
+    pump();
+  }
+  HWND chart_graph_window() {
+    const delvo_test::sample_place g = delvo_test::sample_graphs_chart_graph();
+    return ChildWindowFromPoint(view->GetSafeHwnd(), POINT{g.x + 2, g.y + 2});
+  }
+  chart::CChartCtrl* chart() {
+    HWND graph = chart_graph_window();
+    return graph ? chart::CChartCtrl::FromHandle(GetDlgItem(graph, 124)) : nullptr;
+  }
+  // The chart graph's sheet, its "Graph" tab and "Show graph properties".
+  void open_editor() {
+    HWND graph = chart_graph_window();
+    ASSERT_TRUE(graph != nullptr);
+    SetFocus(graph);
+    view->SendMessage(WM_COMMAND, 32819, 0);
+    pump();
+    ASSERT_TRUE(sheet() != nullptr);
+    const std::vector<std::u16string> tabs = tab_captions();
+    int graph_tab = -1;
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i] == u"Graph") graph_tab = int(i);
+    ASSERT_GE(graph_tab, 0);
+    advance(1000);  // no double click with the last one
+    click_tab(graph_tab);
+    for (auto& e : plat_responder_log()) fprintf(stderr, "log %s %s %s\n", e.kind.c_str(), CString(e.caption.c_str()).ToUtf8().c_str(), CString(e.text.c_str()).ToUtf8().c_str());
+    ASSERT_EQ(active_tab(), graph_tab);
+    click_item(1474);
+  }
+  std::vector<std::u16string> listed;
+  // Reads the editor's series list.
+  plat_ui_action read_list() {
+    return delvo_test::run([this](HWND dlg) {
+      listed.clear();
+      const int n = int(SendDlgItemMessageW(dlg, chart::editor_series_list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char16_t text[128] = {};
+        SendDlgItemMessageW(dlg, chart::editor_series_list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+        listed.push_back(text);
+      }
+    });
+  }
+  int own_series() {
+    int n = 0;
+    for (int i = 0; chart() && i < chart()->SeriesCount(); ++i)
+      if (chart()->Series(i).title.rfind(u"DelvoSeries_", 0) != 0) ++n;
+    return n;
+  }
+};
+
+TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
+  open_graphs_screen();
+  design_mode(false);
+  run();
+  design_mode(true);
+  ASSERT_TRUE(chart() != nullptr);
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {read_list(), act(plat_ui_action::choose_item, chart::editor_text_choice, u"Title"),
+                           act(plat_ui_action::set_text, chart::editor_header, u"People born and dying"),
+                           act(plat_ui_action::choose_item, chart::editor_class, u"Line"),
+                           act(plat_ui_action::press, chart::editor_add), act(plat_ui_action::press, IDOK)},
+                          u"Chart Editor", 1));
+  open_editor();
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"births, Current.qdf", u"deaths, Current.qdf"}));
+  ASSERT_EQ(own_series(), 1);
+  // Saved with the screen and read back from its file.
+  view->SendMessage(WM_COMMAND, 57603, 0);
+  pump();
+  plat_responder_clear_log();
+  ASSERT_EQ(open(plat_utf8_to_utf16(graphs_file()).c_str(), 0, 0, 0), 1);
+  pump();
+  for (const plat_ui_event& e : plat_responder_log()) EXPECT_NE(e.kind, PLAT_UI_MESSAGE_BOX) << CString(e.text.c_str()).ToUtf8();
+  ASSERT_TRUE(chart() != nullptr);
+  EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
+  EXPECT_EQ(own_series(), 1);
+  // A run rebuilds the graph's own series and leaves the added one.
+  design_mode(false);
+  run();
+  EXPECT_EQ(own_series(), 1);
+  EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
+}
+
+// After a run, the editor opened from the chart graph's sheet and closed
+// with nothing changed: leaving the screen asks nothing.
+TEST_F(ChartEditorRoute, ALookAtTheEditorAfterARunChangesNothing) {
+  open_graphs_screen();
+  design_mode(false);
+  run();
+  design_mode(true);
+  plat_responder_add(rule(PLAT_UI_DIALOG, {act(plat_ui_action::press, IDOK)}, u"Chart Editor", 1));
+  open_editor();
+  plat_responder_clear_log();
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "SCREENS/Main.QNN").c_str(), 0, 0, 0), 1);
+  pump();
+  for (const plat_ui_event& e : plat_responder_log()) EXPECT_NE(e.kind, PLAT_UI_MESSAGE_BOX) << CString(e.text.c_str()).ToUtf8();
+}
+
+}  // namespace
+}  // namespace chart_editor_route
+}  // namespace prop_test
