@@ -111,6 +111,7 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
       row->nSeriesType = r.kind;
       row->strXParameter = u"Time";
       if (!r.low.empty()) row->strYParameter2 = CString::FromUtf8(r.low);
+      if (r.more) r.more(*row);
       graph->settings.arrSeries.Add(row);
     }
     doc.AddControl(graph);

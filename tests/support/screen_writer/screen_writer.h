@@ -4,8 +4,11 @@
 // versions (the "Contents" record given byte for byte, wrapped in a
 // compound file as every screen file is).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class PROP_GRAPH_ROW;
 
 namespace delvo_test {
 
@@ -63,6 +66,8 @@ struct screen_chart_row {
   int kind = 0;
   std::string variable;
   std::string low;
+  // Anything more the row needs, set on the row once made.
+  std::function<void(PROP_GRAPH_ROW&)> more;
 };
 struct screen_chart_graph {
   std::vector<screen_chart_row> rows;

@@ -38,14 +38,20 @@ class SampleLibraryHost : public ::testing::Test {
 
   // What the sample project holds besides its start screen.
   virtual delvo_test::sample_project Project() const { return {}; }
+  // The binary model the project packages (the population sample).
+  virtual std::string ModelFile() { return program_folder() + "samples/population.qmf"; }
+  // Called once the project folder is written, before it is opened.
+  virtual void ProjectWritten(const std::string&) {}
 
   void SetUp() override {
     plat_responder_install();
     plat_responder_clear_rules();
     plat_reset_input_state();
-    const std::string model = program_folder() + "samples/population.qmf";
+    const std::string model = ModelFile();
     if (!std::filesystem::exists(model)) GTEST_SKIP() << "the sample model is not built";
     ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, Project()));
+    ProjectWritten(dir.file("project/"));
+    if (HasFailure()) return;
     lib = LoadLibraryW(u"DelvoU.dll");
     ASSERT_TRUE(lib != nullptr);
     auto init = reinterpret_cast<init_fn>(GetProcAddress(lib, "Dll_Init"));
