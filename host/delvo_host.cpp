@@ -43,7 +43,9 @@
 // (queued behind that action's input, as keys typed while the program is
 // busy: the user's Esc that stops a script a click started);
 // --display shows the frame on an X display (a designer's with its menu
-// bar) and lets the user work in it until it is closed (the frame is then
+// bar, a project that sets "Use Custom Menu" with the bar of its
+// custom.menu, whose items run through Dll_DoMenuCommand) and lets the user
+// work in it until it is closed (the frame is then
 // hidden, not destroyed), then goes on with the actions after it.
 // --check-paint compares, after every action and whenever the display's
 // loop goes idle after input, what a display shows of each window with a
@@ -82,6 +84,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/paint_check.h"
 #include "platform/window/surface.h"
+#include "host/custom_menu_bar.h"
 #include "host/display/display.h"
 #include "host/host_frame.h"
 #include "host/host_menus.h"
@@ -331,6 +334,15 @@ void pump() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+// The project's custom menu bar, when it sets "Use Custom Menu" and its
+// screen folder's "custom.menu" holds items; else null.
+HMENU project_menu_bar(command_fn command) {
+  if (command(104, 118, nullptr) != 1) return nullptr;
+  CString screens;
+  if (command(104, 23, &screens) < 1 || screens.IsEmpty()) return nullptr;
+  return custom_menu_bar_create((screens + u"custom.menu").GetString());
 }
 
 // File/Open and the recent files: the project opened as the command line's
@@ -653,7 +665,8 @@ int main(int argc, char** argv) {
     g_open = open;
     g_frame = frame.GetSafeHwnd();
     host_menus_set_route({reinterpret_cast<int (*)(UINT, int, void*, void*)>(route_command), g_view,
-                          frame.GetSafeHwnd(), open_from_menu, &app.recent});
+                          frame.GetSafeHwnd(), open_from_menu, &app.recent, command,
+                          reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(lib, "Dll_DoMenuCommand"))});
     // The panes fill themselves when they are made; a project opened later
     // refreshes them.
     pump();
@@ -829,16 +842,20 @@ int main(int argc, char** argv) {
           break;
         }
         case action::display:
-          // On the display the designers have their menu bar.
-          if (IsDesignerType(type) && !GetMenu(frame.GetSafeHwnd())) {
-            RECT before{}, outer{};
-            GetClientRect(frame.GetSafeHwnd(), &before);
-            SetMenu(frame.GetSafeHwnd(), host_menu_bar_create());
-            RECT after{};
-            GetClientRect(frame.GetSafeHwnd(), &after);
-            GetWindowRect(frame.GetSafeHwnd(), &outer);
-            SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, outer.right - outer.left,
-                         outer.bottom - outer.top + before.bottom - after.bottom, SWP_NOMOVE | SWP_NOZORDER);
+          // On the display the designers have their menu bar, and a
+          // project that asks for its custom menu has that.
+          if (!GetMenu(frame.GetSafeHwnd())) {
+            HMENU bar = IsDesignerType(type) ? host_menu_bar_create() : project_menu_bar(command);
+            if (bar) {
+              RECT before{}, outer{};
+              GetClientRect(frame.GetSafeHwnd(), &before);
+              SetMenu(frame.GetSafeHwnd(), bar);
+              RECT after{};
+              GetClientRect(frame.GetSafeHwnd(), &after);
+              GetWindowRect(frame.GetSafeHwnd(), &outer);
+              SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, outer.right - outer.left,
+                           outer.bottom - outer.top + before.bottom - after.bottom, SWP_NOMOVE | SWP_NOZORDER);
+            }
           }
           if (!IsWindowVisible(frame.GetSafeHwnd())) frame.ShowWindow(SW_SHOW);
           host_display_run(frame.GetSafeHwnd(), host_filter);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/custom_menu_bar.h"
 #include "platform/files/paths.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/common_dialogs.h"
@@ -36,6 +37,9 @@ struct entry {
 // The recent files' commands (the framework's ID_FILE_MRU_FILE1 on).
 constexpr UINT command_recent_first = 57616;
 constexpr UINT command_open = 57601;
+// The host's own: the subscript name mapping dialog (the library's
+// request 124).
+constexpr UINT command_subscript_mapping = 33101;
 
 host_command_route g_route;
 
@@ -121,7 +125,12 @@ const std::vector<entry>& fixed_table() {
         {nullptr},
         {u"Display as &Icon", 32952},
         {u"Display as &Context", 32953}}},
-      {u"&Tools", 0, {{u"&Protect screen...", 32846}, {u"String &Table", 32770}, {u"Reload &scripts", 32928}}},
+      {u"&Tools",
+       0,
+       {{u"&Protect screen...", 32846},
+        {u"String &Table", 32770},
+        {u"Subscript Name &Mapping...", command_subscript_mapping},
+        {u"Reload &scripts", 32928}}},
       {u"&Help", 0, {{u"&Context Help", 57669}}},
   };
   return menus;
@@ -342,7 +351,8 @@ std::string host_menu_commands(HMENU menu) {
 
 host_command_state host_command_state_of(UINT id) {
   host_command_state state;
-  if (id == command_exit || ((id == command_open || recent_file(id)) && g_route.open)) {
+  if (id == command_exit || ((id == command_open || recent_file(id)) && g_route.open) ||
+      (id == command_subscript_mapping && g_route.command) || (custom_menu_command(id, nullptr) && g_route.do_menu)) {
     state.enabled = state.reported = true;
     return state;
   }
@@ -383,6 +393,14 @@ bool host_command_run(UINT id) {
     // Opened by a copy: the open puts it on the list again, which moves it.
     const CString chosen = *path;
     g_route.open(chosen.GetString());
+    return true;
+  }
+  if (id == command_subscript_mapping && g_route.command) {
+    g_route.command(124, 0, nullptr);
+    return true;
+  }
+  if (COMMAND chosen; custom_menu_command(id, &chosen) && g_route.do_menu) {
+    g_route.do_menu(&chosen);
     return true;
   }
   if (id == command_design)

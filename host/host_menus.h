@@ -2,6 +2,8 @@
 // delvo-host's menus: the designer's menu bar (File, Edit, View, Insert,
 // Layout, Tools, Help) with the texts and accelerators of its commands; File
 // lists the recent files above Exit ("&1 " and the path, newest first).
+// The items of a project's custom menu bar (host/custom_menu_bar.h) run
+// through the same route.
 // Every item's state comes from the library through its update route
 // (Dll_OnCmdMsg with CN_UPDATE_COMMAND_UI, else whether it has a handler);
 // an item nothing handles is greyed. Items are named by path ("File/Save",
@@ -9,6 +11,7 @@
 // without regard to case).
 #include <string>
 
+#include "common/control_records.h"
 #include "platform/framework/afx_recent_files.h"
 #include "platform/framework/afxwin.h"
 
@@ -22,6 +25,10 @@ struct host_command_route {
   HWND frame = nullptr;
   void (*open)(const char16_t* path) = nullptr;
   const CRecentFileList* recent = nullptr;
+  // The library's requests (Tools/Subscript Name Mapping sends 124) and
+  // its Dll_DoMenuCommand (the custom menu's items).
+  int (*command)(int code, intptr_t sub, void* data) = nullptr;
+  int (*do_menu)(COMMAND* command) = nullptr;
 };
 void host_menus_set_route(const host_command_route& route);
 

@@ -15,7 +15,9 @@
 #include <cairo.h>
 
 #include "engine/simulation/tests/command_test_support.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/profile.h"
 #include "ui/controls/animation/animation.h"
 #include "ui/screens/screen_doc.h"
 #include "tests/support/golden_image.h"
@@ -72,6 +74,23 @@ TEST_F(DelvoHostProjects, TheRecentFilesOpenAProjectAgain) {
                  "\" --command \"File/3 " + people + "\""),
             1);
   EXPECT_NE(dir.read("err.txt").find("--command takes a menu path"), std::string::npos) << dir.read("err.txt");
+}
+
+// Tools/Subscript Name Mapping opens the dialog: "north" of the model's
+// range mapped to a text there is in the model folder's mapping file.
+TEST_F(DelvoHostProjects, TheDesignersToolsMenuOpensTheSubscriptNameMapping) {
+  delvo_test::sample_project spec;
+  spec.model_stem = "regions";
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), engine_folder() + "samples/regions.qmf", spec));
+  dir.write("rules.txt",
+            "when dialog template 535 choose 1352 0 choose 1353 0 press 1359 set 1355 \"Le Nord\" press IDOK\n");
+  ASSERT_EQ(host("--type 2 --responder rules.txt project/Sample.qnp --command \"Tools/Subscript Name Mapping\""), 0)
+      << dir.read("err.txt");
+  EXPECT_NE(dir.read("err.txt").find("[dialog 535] Subscript Name Mapping"), std::string::npos) << dir.read("err.txt");
+  char16_t value[64] = {};
+  GetPrivateProfileStringW(u"Subscript Mappings", u"north", u"", value, 64,
+                           plat_utf8_to_utf16(dir.file("project/MODEL/SubscriptMapping.ini")).c_str());
+  EXPECT_EQ(std::u16string(value), u"Le Nord");
 }
 
 // The file's MD5 digest as md5sum gives it.

@@ -13,6 +13,8 @@
 #include "platform/win32/dialogs.h"
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 namespace {
@@ -184,6 +186,53 @@ TEST_F(PropMenu, AFileWithAbsurdCountsIsRefused) {
     EXPECT_EQ(item_text(page_item(1181)), u"File");
     EXPECT_EQ(menu_file(), row.bytes);
   }
+}
+
+// An item's "..." (the in-place editor's mode 2) first asks for the
+// command's type, preset to the item's (none yet: "Menu"), then shows
+// that type's dialog; the command it writes is the item's once the editor
+// is left. Cancel on the type question leaves the command as it was.
+TEST_F(PropMenu, AnItemsButtonAsksTheTypeThenItsDialog) {
+  open_menu_page();
+  use_menu();
+  click_item(1187);
+  ASSERT_EQ(rows().size(), 1u);
+  const std::u16string text = rows()[0];
+  auto rule = [](int template_id, std::vector<plat_ui_action> actions) {
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG, std::move(actions), u"", 1);
+    r.template_id = template_id;
+    r.module = "PropU";
+    return r;
+  };
+  auto press_dots = [&] {
+    double_click_row(1183, 0);
+    HWND edit = GetFocus();
+    RECT r{};
+    GetClientRect(edit, &r);
+    click_at(edit, r.right - 8, r.bottom / 2);  // the "..." button
+    click_item(1181);                           // leaving the editor commits
+  };
+  int preset = -2;
+  plat_responder_add(rule(175, {delvo_test::run([&](HWND d) {
+                                  preset = int(SendMessageW(GetDlgItem(d, 1196), CB_GETCURSEL, 0, 0));
+                                  delvo_test::click_item(d, IDCANCEL);
+                                })}));
+  press_dots();
+  EXPECT_EQ(preset, 11);  // no type yet: "Menu", as the dialog offers for a command of no type
+  menu_bytes untouched;
+  untouched.i32(51).i32(468).menu(u"File", {{0, u"", -1, text}});
+  for (int c = 1; c < 8; ++c) untouched.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), untouched.bytes);
+
+  plat_responder_add(rule(175, {delvo_test::act(plat_ui_action::choose_item, 1196, u"Trvapp"),
+                                delvo_test::act(plat_ui_action::press, IDOK)}));
+  plat_responder_add(rule(163, {delvo_test::act(plat_ui_action::set_text, 1196, u"SIMULATE>SETVAL|birth rate=0.07"),
+                                delvo_test::act(plat_ui_action::press, IDOK)}));
+  press_dots();
+  menu_bytes chosen;
+  chosen.i32(51).i32(468).menu(u"File", {{0, u"SIMULATE>SETVAL|birth rate=0.07", 7, text}});
+  for (int c = 1; c < 8; ++c) chosen.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), chosen.bytes);
 }
 
 // Inside a package nothing is written, whatever changes.
