@@ -116,6 +116,8 @@ bool collect_tree_subscripts(model_db model, const expr_span& span, const expr_n
   return true;
 }
 
+constexpr uint32_t ELEMENT_MAP_OPERATION = 119;
+
 struct reference_walk {
   model_db model;
   expr_span span;
@@ -193,6 +195,12 @@ struct reference_walk {
           vector_argument(node_next_sibling_in(span, node), depth + 1);
           return;
         case NC_CALL_143:
+          if (loops && element_map_call(node)) {
+            element_map_arguments(node_next_sibling_in(span, node), depth + 1);
+            return;
+          }
+          node = node_next_sibling_in(span, node);
+          continue;
         case NC_CALL_146:
         case NC_CALL_159:
         case NC_CALL_160:
@@ -202,6 +210,31 @@ struct reference_walk {
           return;
       }
     }
+  }
+
+  // VECTOR ELM MAP (operation 119, class 2): the element it reads is known
+  // only as the run goes, so its arguments are ordered whole, without the
+  // loops; a cycle found that way cannot be ordered element by element.
+  bool element_map_call(const expr_node* node) const {
+    const int32_t symbol = node_symbol(node);
+    if (!model_valid_index(model, symbol)) return false;
+    const uint32_t* f = var_record(model, symbol);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(f);
+    return f[VR_SLOT] == ELEMENT_MAP_OPERATION && (bytes[VR_CLASS_BYTE] | bytes[VR_CLASS_BYTE + 1] << 8) == 2;
+  }
+
+  void element_map_arguments(const expr_node* arguments, int depth) {
+    // What the whole walk says of the cycle it meets (an element depending on
+    // itself, which it does not) is not shown: the cycle is this message's.
+    const uint32_t cycles = message_level_counts[LEVEL_WARNING];
+    const uint32_t errors = error_count();
+    const int8_t quiet = message_quiet;
+    message_quiet = 11;
+    reference_walk whole{model, span, nullptr, current};
+    whole.walk(arguments, depth);
+    message_quiet = quiet;
+    if (message_level_counts[LEVEL_WARNING] != cycles || error_count() != errors)
+      report_message(LEVEL_ERROR, "Can't nest VECTOR ELM MAP in equations with symbolic simultaneities");
   }
 };
 

@@ -342,6 +342,10 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
        {{"twice", std::vector<double>(7, 6)}}},
       {"a quoted name continued over a line", "\"a long, \\\nname\" = 4 ~~|\nseen = \"a long, name\" ~~|\n",
        {{"seen", std::vector<double>(7, 4)}}},
+      {"an odd number of quotes in comments",
+       "\"room temp\" = 20 ~ Degrees ~ \"The room\" temperature\" cannot go below 0 |\n"
+       "seen = \"room temp\" ~~ a \"quote | \nother = 1 ~ Dmnl ~ \" ~ and \"\" \\\n more |\n",
+       {{"seen", std::vector<double>(7, 20)}, {"other", std::vector<double>(7, 1)}}},
   };
   working_folder = folder.path();
   for (const lookup_case& c : cases) {

@@ -123,6 +123,24 @@ TEST_F(OrderingTest, ApparentCycleIsOrderedElementByElement) {
   EXPECT_TRUE(compiled());
 }
 
+// The element VECTOR ELM MAP reads is known only in the run: its argument
+// is ordered whole, and an element-wise cycle through it is refused with
+// its own message, not with one saying an element depends on itself; an
+// argument ordered whole without a cycle orders as before.
+TEST_F(OrderingTest, VectorElementMapOrdersItsArgumentWhole) {
+  compile("r : r1, r2, r3 ~~|\nk[r] = 1, 1, 0 ~~|\n"
+          "x[r] = IF THEN ELSE(k[r] > 0, VECTOR ELM MAP(y[r], 1), 0) ~~|\ny[r] = x[r] + 1 ~~|\n");
+  EXPECT_FALSE(compiled());
+  EXPECT_NE(all_errors().find("Can't nest VECTOR ELM MAP in equations with symbolic simultaneities"),
+            std::string::npos)
+      << all_errors();
+  EXPECT_EQ(all_errors().find("depends on itself"), std::string::npos) << all_errors();
+
+  build("r : r1, r2, r3 ~~|\nx[r] = VECTOR ELM MAP(y[r], 1) ~~|\ny[r] = Time + 1 ~~|\n");
+  EXPECT_EQ(all_errors(), "");
+  EXPECT_EQ(names(SEG_AUX), "SAVEPER y x");
+}
+
 TEST_F(OrderingTest, SimultaneousEquationsFormOneBlock) {
   build("a = SIMULTANEOUS(b * 0.5 + 1, 0) ~~|\nb = SIMULTANEOUS(a + 1, 0) ~~|\nc = a ~~|\n");
   EXPECT_EQ(all_errors(), "");
