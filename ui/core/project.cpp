@@ -524,11 +524,11 @@ int CProject::OpenProject(const CString& path) {
   SetDefaults();
   SetProjectFile(path);
   if (major > 1) {
+    LoadProjectFile(path);
     // A project file that names its first screen names its screens' folder
     // after it: one without the folder was cut short, and its screens would
     // be looked for in the wrong place.
-    if (!ProfileString(u"PROPERTIES", u"initial screen").IsEmpty() &&
-        section_entries(u"SCREENS", strProjectFile, nOpenMode == 1).empty()) {
+    if (!strInitialScreen.IsEmpty() && strScreensDir.IsEmpty()) {
       CString text;
       text.Format(u"The project file %s is incomplete: its [SCREENS] section is missing.",
                   DelvoShownPath(path).GetString());
@@ -537,7 +537,6 @@ int CProject::OpenProject(const CString& path) {
       else AfxMessageBox(text, MB_OK | MB_ICONSTOP);
       return 0;
     }
-    LoadProjectFile(path);
   } else if (!ReadsAsProject()) {
     // Only a file that reads as a project is offered the conversion: any
     // other file is named and refused.
