@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,11 @@ class host_app : public CWinApp {
 
 std::string bin_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
-// A picture of `width` x `height`, 24 bits a pixel: a black diamond on white.
-std::string diamond_bitmap(int width, int height) {
+// A picture file of `width` x `height` at `bits` a pixel (24, or 8 with
+// the colour table `colours`, 0x00RRGGBB each), the bytes of pixel x of row
+// `row` (counted from the bottom, as the file stores them) from `pixel`.
+std::string bitmap_file(int width, int height, int bits, const std::vector<uint32_t>& colours,
+                        const std::function<std::string(int, int)>& pixel) {
   std::string b = "BM";
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
@@ -63,65 +67,43 @@ std::string diamond_bitmap(int width, int height) {
     b += char(v & 0xFF);
     b += char(v >> 8);
   };
-  const int stride = (width * 3 + 3) / 4 * 4;
-  u32(uint32_t(54 + stride * height));
+  const int stride = (width * bits / 8 + 3) / 4 * 4;
+  const uint32_t offset = uint32_t(54 + 4 * colours.size());
+  u32(uint32_t(offset + stride * height));
   u32(0);
-  u32(54);
+  u32(offset);
   u32(40);
   u32(uint32_t(width));
   u32(uint32_t(height));
   u16(1);
-  u16(24);
-  for (int i = 0; i < 6; ++i) u32(0);
+  u16(uint16_t(bits));
+  for (int i = 0; i < 4; ++i) u32(0);
+  u32(uint32_t(colours.size()));
+  u32(0);
+  for (uint32_t c : colours) u32(c);  // blue, green, red, 0
   for (int row = height - 1; row >= 0; --row) {
     std::string line;
-    for (int x = 0; x < width; ++x) {
-      const double dx = std::abs(x + 0.5 - width / 2.0) / (width / 2.0);
-      const double dy = std::abs(row + 0.5 - height / 2.0) / (height / 2.0);
-      line += std::string(3, dx + dy <= 1.0 ? '\0' : '\xFF');
-    }
+    for (int x = 0; x < width; ++x) line += pixel(x, row);
     line.resize(size_t(stride), '\0');
     b += line;
   }
   return b;
 }
 
-// A picture of `width` x `height`, 8 bits a pixel, with a colour table of
-// `colours` (0x00RRGGBB each): pixel (x, y) takes entry (x + y) modulo their
-// number.
+// 24 bits a pixel: a black diamond on white.
+std::string diamond_bitmap(int width, int height) {
+  return bitmap_file(width, height, 24, {}, [&](int x, int row) {
+    const double dx = std::abs(x + 0.5 - width / 2.0) / (width / 2.0);
+    const double dy = std::abs(row + 0.5 - height / 2.0) / (height / 2.0);
+    return std::string(3, dx + dy <= 1.0 ? '\0' : '\xFF');
+  });
+}
+
+// 8 bits a pixel with the colour table `colours`: pixel (x, row) takes
+// entry (x + row) modulo their number.
 std::string indexed_bitmap(int width, int height, const std::vector<uint32_t>& colours) {
-  std::string b = "BM";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    b += char(v & 0xFF);
-    b += char(v >> 8);
-  };
-  const int stride = (width + 3) / 4 * 4;
-  const uint32_t bits = uint32_t(54 + 4 * colours.size());
-  u32(uint32_t(bits + stride * height));
-  u32(0);
-  u32(bits);
-  u32(40);
-  u32(uint32_t(width));
-  u32(uint32_t(height));
-  u16(1);
-  u16(8);
-  u32(0);
-  u32(uint32_t(stride * height));
-  u32(0);
-  u32(0);
-  u32(uint32_t(colours.size()));
-  u32(0);
-  for (uint32_t c : colours) u32(c);  // blue, green, red, 0
-  for (int row = height - 1; row >= 0; --row) {
-    std::string line;
-    for (int x = 0; x < width; ++x) line += char((x + row) % int(colours.size()));
-    line.resize(size_t(stride), '\0');
-    b += line;
-  }
-  return b;
+  return bitmap_file(width, height, 8, colours,
+                     [&](int x, int row) { return std::string(1, char((x + row) % int(colours.size()))); });
 }
 
 class AnimkitLibrary : public ::testing::Test {
