@@ -17,6 +17,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/toolbar.h"
 #include "platform/window/pump.h"
+#include "platform/window/surface.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
 #include "tests/support/user_input.h"
@@ -28,6 +29,8 @@ using delvo_test::act;
 
 class CommonPages : public PropHost {
  protected:
+  // The project's script functions, for "&Script...".
+  CommonPages() { scripts_in_project = true; }
   // The sheet of the control of `type` opened by a double click on it.
   void open_sheet_of(int type) {
     const placed& p = place_of(type);
@@ -50,6 +53,21 @@ class CommonPages : public PropHost {
   void click_control(const placed& p) {
     advance(1000);
     click_at(view->GetSafeHwnd(), p.x + p.width / 2, p.y + p.height / 2);
+  }
+  // The colour a window of the sheet shows at its item `id` (a third in
+  // from its left, half way down), as the display shows it.
+  COLORREF sheet_pixel(HWND item) {
+    RECT outer{}, r{};
+    GetWindowRect(sheet(), &outer);
+    GetWindowRect(item, &r);
+    cairo_surface_t* image = plat_window_image(sheet());
+    if (!image) return CLR_INVALID;
+    cairo_surface_flush(image);
+    const int x = r.left + (r.right - r.left) / 3 - outer.left, y = (r.top + r.bottom) / 2 - outer.top;
+    const uint32_t rgb = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                            y * cairo_image_surface_get_stride(image) + x * 4);
+    cairo_surface_destroy(image);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   }
   // The pixels of the control of `type` as the display shows them (its
   // inside, clear of a selection's frame).
@@ -201,6 +219,100 @@ TEST_F(CommonPages, ALookChosenOnAppearanceShowsAtOnce) {
   view->SendMessage(WM_COMMAND, 32815, 0);
   pump();
   EXPECT_EQ(picture_of(3), running) << "the button shows otherwise once the screen is opened again";
+}
+
+// The sheet closed by its caption's close button hides (numbering ends
+// with it) and shows again with the same pages from a control's
+// "Properties..." menu.
+TEST_F(CommonPages, TheCloseButtonHidesTheSheetUntilAskedAgain) {
+  open_designer();
+  open_sheet_of(3);
+  if (HasFatalFailure()) return;
+  const std::vector<std::u16string> pages = tab_captions();
+  advance(1000);
+  click_item(1329);  // numbering on
+  ASSERT_FALSE(IsWindowEnabled(page_item(1327)));
+  // The close button: the point of the caption that answers HTCLOSE.
+  RECT r{};
+  GetWindowRect(sheet(), &r);
+  POINT close{-1, -1};
+  for (int y = r.top; y < r.top + 30 && close.x < 0; ++y)
+    for (int x = r.right - 1; x > r.right - 80 && close.x < 0; --x)
+      if (SendMessageW(sheet(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) close = POINT{x - 2, y + 2};
+  ASSERT_GE(close.x, 0) << "no close button on the caption";
+  advance(1000);
+  plat_inject_click(close);
+  pump();
+  ASSERT_TRUE(sheet() != nullptr);
+  EXPECT_FALSE(IsWindowVisible(sheet()));
+  // The check button's menu: "Properties...".
+  const placed& p = place_of(2);
+  advance(1000);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MENU, {act(plat_ui_action::choose_menu, 32819)}, u"", 1));
+  delvo_test::click(view->GetSafeHwnd(), POINT{p.x + p.width / 2, p.y + p.height / 2}, plat_mouse_button::right);
+  pump();
+  ASSERT_TRUE(IsWindowVisible(sheet()));
+  EXPECT_EQ(tab_captions().size(), 5u);
+  EXPECT_EQ(tab_captions()[1], pages[1]);
+  // Numbering ended with the close: the check button keeps its number.
+  EXPECT_TRUE(IsWindowEnabled(page_item(1327)));
+  EXPECT_EQ(block(2)->nClipboardIndex, 1000);
+}
+
+// "&Script..." on "General" opens the script command dialog, whose
+// function chosen is the control's script; on "Appearance" the condition
+// "Button was the last one clicked" edits the last-clicked look, which the
+// page shows again for that condition once the screen is opened again.
+TEST_F(CommonPages, TheScriptAndTheLastClickedLookAreKept) {
+  open_designer();
+  open_sheet_of(3);
+  if (HasFatalFailure()) return;
+  std::u16string chosen;
+  plat_ui_rule script = delvo_test::rule(PLAT_UI_DIALOG,
+                                         {delvo_test::run([&](HWND d) {
+                                            EXPECT_TRUE(delvo_test::choose_entry(d, 1218, 0));
+                                            char16_t text[128] = {};
+                                            GetWindowTextW(GetDlgItem(d, 1218), text, 127);
+                                            chosen = text;
+                                          }),
+                                          act(plat_ui_action::press, IDOK)},
+                                         u"", 1);
+  script.template_id = 173;
+  script.module = "PropU";
+  plat_responder_add(script);
+  advance(1000);
+  click_item(1090);
+  plat_responder_clear_rules();
+  ASSERT_FALSE(chosen.empty()) << "no script function listed";
+  EXPECT_EQ(block(3)->strScriptFunc, CString(chosen.c_str()));
+
+  advance(1000);
+  click_tab(2);
+  advance(1000);
+  click_item(1437);  // "Act on conditions"
+  ASSERT_TRUE(IsWindowEnabled(page_item(1436)));
+  choose(1436, 1);
+  plat_ui_action pick = act(plat_ui_action::choose_item);
+  pick.index = 7;
+  plat_responder_add(delvo_test::rule(PLAT_UI_DROPDOWN, {pick}, {}, 1));
+  advance(1000);
+  click_item(1014);
+  const COLORREF colour = CColourPicker::palette[7];
+  const PROP_FILL* looks = reinterpret_cast<PROP_FILL*>(block(3)->pAppearance);
+  EXPECT_EQ(looks[2].clrFill, colour);
+  EXPECT_NE(looks[0].clrFill, colour);
+
+  ASSERT_TRUE(save_and_reopen_screen());
+  open_sheet_of(3);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(item_text(page_item(1090)), u"&Script...");
+  EXPECT_EQ(block(3)->strScriptFunc, CString(chosen.c_str()));
+  advance(1000);
+  click_tab(2);
+  EXPECT_EQ(SendMessageW(page_item(1437), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_NE(sheet_pixel(page_item(1014)), colour);
+  choose(1436, 1);
+  EXPECT_EQ(sheet_pixel(page_item(1014)), colour);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/display_control_records.h"
 #include "common/tab_control_record.h"
 #include "common/value_control_records.h"
+#include "platform/colour_picker/colour_picker.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
@@ -177,6 +178,46 @@ TEST_F(PropControls, TheTabsPageTellsTheControl) {
   // the one it showed.
   ASSERT_TRUE(save_and_reopen_screen());
   EXPECT_EQ(tab_captions().size(), 1u);
+}
+
+// Deleting a tab asks first and a No keeps it; the last tab cannot go,
+// which the page says. A colour picked in a picker of "Advanced" (its own
+// colours used) is the tab control's.
+TEST_F(PropControls, TheTabsPageAsksBeforeATabGoesAndKeepsTheLast) {
+  open_designer();
+  properties_of(16);
+  click_tab(4);
+  auto* tabs = record<PROP_TABCONTROL>(16);
+  ASSERT_EQ(tabs->arrTabNames.GetSize(), 2);
+  // The first box a press on "delete" raises, answered with `answer`
+  // (the tab's page then closes as the control's own screens close).
+  auto delete_answering = [&](int answer) {
+    plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, answer)}, u"", 1));
+    const size_t mark = plat_responder_log().size();
+    press(1186);
+    std::u16string said;
+    const std::vector<plat_ui_event> log = plat_responder_log();
+    for (size_t k = mark; k < log.size() && said.empty(); ++k)
+      if (log[k].kind == PLAT_UI_MESSAGE_BOX) said = log[k].text;
+    return said;
+  };
+  select_row(1266, 0);
+  EXPECT_EQ(delete_answering(IDNO), u"Are you sure you want to delete this tab?");
+  EXPECT_EQ(tabs->arrTabNames.GetSize(), 2);
+  EXPECT_EQ(SendMessageW(page_item(1266), LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(delete_answering(IDYES), u"Are you sure you want to delete this tab?");
+  ASSERT_EQ(tabs->arrTabNames.GetSize(), 1);
+  EXPECT_EQ(tabs->arrTabNames[0], CString(u"Two"));
+  EXPECT_EQ(delete_answering(IDOK), u"Must have at least one tab");
+  EXPECT_EQ(tabs->arrTabNames.GetSize(), 1);
+
+  click_tab(5);
+  if (SendMessageW(page_item(1455), BM_GETCHECK, 0, 0) == BST_CHECKED) press(1455);
+  plat_ui_action pick = delvo_test::act(plat_ui_action::choose_item);
+  pick.index = 5;
+  plat_responder_add(delvo_test::rule(PLAT_UI_DROPDOWN, {pick}, {}, 1));
+  press(1454);
+  EXPECT_EQ(tabs->clrBackSelected, CColourPicker::palette[5]);
 }
 
 // "Image" makes the frame a picture (the sunken bit cleared); "Frame"
