@@ -615,7 +615,14 @@ int main(int argc, char** argv) {
     // the size it has in every other host.
     constexpr int files_width = 200;
     int properties_width = 270;
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+    // The frame paints its client area where nothing covers it (a frame
+    // the user made larger than the screen and the panes): without a
+    // brush it kept, across that area, the edges drawn at the sizes it
+    // went through.
+    frame.CreateEx(0,
+                   AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
+                   u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                    designer ? 800 + files_width + properties_width : 800, 600, nullptr, nullptr);
     app.m_pMainWnd = &frame;
     init(&app, type, 0);

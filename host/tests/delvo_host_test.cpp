@@ -848,6 +848,42 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
   cairo_surface_destroy(back);
 }
 
+// The player's frame dragged larger by its bottom-right corner, twice, and
+// back smaller, by the mouse's own input under the paint check: the area
+// each drag opens and the strip where the edge was are painted as a full
+// repaint paints them, where the frame left the earlier edges drawn across
+// the new area.
+TEST_F(DelvoHostRun, AFrameGrownAndShrunkByItsCornerPaintsWhatItOpens) {
+  const std::string host = engine_folder() + "delvo-host";
+  const std::string model = engine_folder() + "samples/population.qmf";
+  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  // The player's frame is 800 x 600; its bottom-right corner, 2 pixels in,
+  // in the client area's coordinates.
+  RECT edges{0, 0, 0, 0};
+  AdjustWindowRectEx(&edges, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  const int client_width = 800 - int(edges.right - edges.left), client_height = 600 - int(edges.bottom - edges.top);
+  int x = 800 + int(edges.left) - 2, y = 600 + int(edges.top) - 2;
+  std::string actions;
+  for (const POINT by : {POINT{60, 40}, POINT{50, 30}, POINT{-90, -60}}) {
+    actions += " --drag " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + by.x / 2) + "," +
+               std::to_string(y + by.y / 2) + "," + std::to_string(x + by.x) + "," + std::to_string(y + by.y);
+    x += by.x;
+    y += by.y;
+  }
+  const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\"" + actions +
+                              " --png-window \"" + dir.file("frame.png") + "\" > \"" + dir.file("out.txt") + "\" 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << dir.read("out.txt");
+  EXPECT_EQ(dir.read("out.txt").find("paint check"), std::string::npos) << dir.read("out.txt");
+  // The frame kept the size the last drag left it.
+  cairo_surface_t* frame = cairo_image_surface_create_from_png(dir.file("frame.png").c_str());
+  ASSERT_EQ(cairo_surface_status(frame), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(frame), client_width + 20);
+  EXPECT_EQ(cairo_image_surface_get_height(frame), client_height + 10);
+  cairo_surface_destroy(frame);
+}
+
 }  // namespace
 
 // What the command line tells the user, case by case: a missing model for

@@ -232,7 +232,9 @@ class WindowSizing : public fixture {
  protected:
   void SetUp() override {
     fixture::SetUp();
-    top = make("sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300});
+    // It erases what a resize opens, as a frame must.
+    register_class(u"SizedWnd", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1)));
+    top = make("sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{100, 100, 400, 300}, nullptr, 0, 0, u"SizedWnd");
     pump_until_idle();
     clear();
     // The rest of a drag is injected once the loop holds the capture, as a

@@ -26,6 +26,15 @@ std::array<BYTE, 256> sync_keys{};
 POINT cursor_pos{};
 plat_input_record record;
 uint32_t tracked_leave = 0;
+// A left press on a window's caption or sizing border starts the loop that
+// moves or sizes it, and that loop takes the capture as soon as the press
+// is handled. Input is routed when it is injected, so the rest of a hand's
+// gesture queued behind the press (which may leave the window: a corner
+// dragged outward) goes where the loop will take it: to this window, until
+// the button comes up.
+uint32_t frame_drag = 0;
+
+bool moves_or_sizes(LRESULT hit) { return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT); }
 
 struct last_press {
   uint32_t hwnd = 0;
@@ -100,8 +109,21 @@ void route_mouse(UINT message, POINT pt, bool press, plat_mouse_button button) {
     capture = find(st().capture) ? st().capture : 0;
   }
   LRESULT hit = HTCLIENT;
+  uint32_t dragged = 0;
+  {
+    auto lk = take();
+    if (frame_drag && (!find(frame_drag) || !down(async_keys, VK_LBUTTON))) {
+      // The release itself still goes with the drag.
+      if (find(frame_drag) && message == WM_LBUTTONUP) dragged = frame_drag;
+      frame_drag = 0;
+    } else if (frame_drag) {
+      dragged = frame_drag;
+    }
+  }
   if (capture) {
     target = capture;
+  } else if (dragged) {
+    target = dragged;
   } else {
     target = window_at(pt);
     if (!target) {
@@ -113,7 +135,11 @@ void route_mouse(UINT message, POINT pt, bool press, plat_mouse_button button) {
   HWND h = hwnd_of(target);
   check_leave(target);
   HWND top = GetAncestor(h, GA_ROOT);
-  if (!capture) {
+  if (!capture && press && message == WM_LBUTTONDOWN && moves_or_sizes(hit)) {
+    auto lk = take();
+    frame_drag = target;
+  }
+  if (!capture && !dragged) {
     if (!IsWindowEnabled(top) || !IsWindowEnabled(h)) {
       // A disabled window (the owner of a modal dialog) takes no mouse input.
       if (press) {
@@ -182,6 +208,7 @@ void input_message_taken(const MSG& msg) {
 
 void input_forget_window_locked(uint32_t id) {
   if (tracked_leave == id) tracked_leave = 0;
+  if (frame_drag == id) frame_drag = 0;
   if (last.hwnd == id) last.valid = false;
 }
 
@@ -257,6 +284,7 @@ void plat_reset_input_state() {
   sync_keys.fill(0);
   last.valid = false;
   tracked_leave = 0;
+  frame_drag = 0;
   record = plat_input_record{};
 }
 

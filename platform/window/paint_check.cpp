@@ -39,7 +39,37 @@ struct pending_note {
 struct shown_window {
   cairo_surface_t* image = nullptr;  // RGB24, the window's size
   RECT damage{};                     // window pixels still to copy
+  // Since the last comparison the window changed size: the strips along
+  // its right and bottom edges from where the old edge was drawn out to
+  // the new one (window pixels), which its paint must cover.
+  std::vector<RECT> resized;
 };
+
+// A colour no window paints: what a repaint leaves of it was not painted.
+constexpr COLORREF unpainted_colour = RGB(255, 0, 254);
+
+// The strips a window resized from `before` (width, height) to its
+// present size must paint: from the old edge's inner side (its right and
+// bottom frame, and what lies beside the client there) out to the new
+// edge, the whole other way.
+void resize_strips(HWND h, SIZE before, SIZE now, std::vector<RECT>* out) {
+  RECT window{}, client{};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  // The edges' depth outside the client area on the right and at the bottom.
+  const LONG right_edge = (window.right - window.left) - (origin.x - window.left) - client.right;
+  const LONG bottom_edge = (window.bottom - window.top) - (origin.y - window.top) - client.bottom;
+  if (before.cx != now.cx) {
+    const LONG from = std::max<LONG>(0, std::min(before.cx, now.cx) - std::max<LONG>(right_edge, 0));
+    out->push_back(RECT{from, 0, now.cx, now.cy});
+  }
+  if (before.cy != now.cy) {
+    const LONG from = std::max<LONG>(0, std::min(before.cy, now.cy) - std::max<LONG>(bottom_edge, 0));
+    out->push_back(RECT{0, from, now.cx, now.cy});
+  }
+}
 
 std::string (*namer)(HWND) = nullptr;
 
@@ -162,7 +192,13 @@ class checker final : public plat_presenter {
       shown_window& w = windows_[h];
       if (!w.image || cairo_image_surface_get_width(w.image) != width ||
           cairo_image_surface_get_height(w.image) != height) {
-        if (w.image) cairo_surface_destroy(w.image);
+        if (w.image) {
+          // A display shows the window's pixels as they are after the
+          // resize, whatever of the old picture is still in them.
+          resize_strips(h, SIZE{cairo_image_surface_get_width(w.image), cairo_image_surface_get_height(w.image)},
+                        SIZE{width, height}, &w.resized);
+          cairo_surface_destroy(w.image);
+        }
         w.image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         w.damage = RECT{0, 0, width, height};
       }
@@ -186,6 +222,14 @@ class checker final : public plat_presenter {
     for (HWND h : tops) {
       auto it = windows_.find(h);
       if (it == windows_.end() || !IsWindow(h) || !IsWindowVisible(h)) continue;
+      // A full repaint of a window that grew or shrank starts from no
+      // picture in the strips the resize concerned: what it leaves there
+      // unpainted (an old edge, the pixels the new area had) shows as the
+      // unpainted colour, where the display has whatever was left.
+      if (!it->second.resized.empty()) {
+        for (const RECT& r : it->second.resized) scrub(h, r);
+        it->second.resized.clear();
+      }
       RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
       it = windows_.find(h);
       if (it == windows_.end() || !IsWindow(h)) continue;
@@ -220,6 +264,21 @@ class checker final : public plat_presenter {
     if (it == windows_.end()) return;
     cairo_surface_destroy(it->second.image);
     windows_.erase(it);
+  }
+
+  // Fills window pixels `area` with the unpainted colour.
+  static void scrub(HWND h, const RECT& area) {
+    if (empty(area)) return;
+    cairo_surface_t* surface = plat_window_surface(h, nullptr);
+    if (!surface) return;
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, GetRValue(unpainted_colour) / 255.0, GetGValue(unpainted_colour) / 255.0,
+                         GetBValue(unpainted_colour) / 255.0);
+    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(surface);
   }
 
   static void copy(HWND h, shown_window& w, RECT area) {

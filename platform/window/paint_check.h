@@ -11,6 +11,10 @@
 // top-level windows in full and compares pixel for pixel; a difference is
 // reported once (both pictures saved as PNG, the differing rectangle and
 // the window under it named) and what the display has becomes the repaint.
+// A window that changed size since the last comparison is repainted from
+// no picture in the strips the resize concerned (from inside its old right
+// and bottom edges out to the new ones): what it leaves unpainted there
+// shows as a colour nothing paints, where a display shows what was left.
 //
 // Installing it changes nothing else: a display presenter installed
 // before or after still gets every note, and without one the layer stays

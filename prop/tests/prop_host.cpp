@@ -327,7 +327,12 @@ void PropHost::SetUp() {
   auto get_view = reinterpret_cast<CWnd* (*)()>(GetProcAddress(lib, "Dll_GetView"));
   ASSERT_TRUE(init && open && command && filter && get_view);
   app = new host_app;
-  frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+  // Its class paints the client area where nothing covers it, as the
+  // host's does (the library makes the frame larger).
+  frame.CreateEx(0,
+                 AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                     reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
+                 u"Delvo", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
   app->m_pMainWnd = &frame;
   ASSERT_EQ(init(app, host_type, 0), 1);
   view = get_view();

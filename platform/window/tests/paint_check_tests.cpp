@@ -195,3 +195,90 @@ TEST_F(PaintCheck, WithoutInputOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame dragged larger by its bottom-right corner and back, by the
+// mouse's own input: its new area and the strip where its old edge was
+// drawn must be painted as a full repaint paints them. A class without a
+// background brush (a client area nobody paints) leaves the old edges on a
+// display; with one the check finds nothing.
+class PaintCheckResize : public fixture {
+ protected:
+  void SetUp() override {
+    fixture::SetUp();
+    plat_paint_check_install(dir.path(), [this](const plat_paint_mismatch& m) { found.push_back(m); });
+    // The rest of a drag is injected once the sizing loop holds the
+    // capture, as a user's hand goes on moving.
+    hook() = [this](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (m == WM_ENTERSIZEMOVE && rest) {
+        auto go = std::move(rest);
+        rest = nullptr;
+        go();
+      }
+      return std::nullopt;
+    };
+  }
+  void TearDown() override {
+    plat_paint_check_remove();
+    fixture::TearDown();
+  }
+  // Drags the corner of `frame` by (dx, dy) in three steps and lets it go.
+  void DragCorner(HWND frame, int dx, int dy) {
+    RECT r;
+    GetWindowRect(frame, &r);
+    const POINT from{r.right - 2, r.bottom - 2};
+    plat_inject_mouse_move(from);
+    plat_inject_mouse_button(plat_mouse_button::left, true, from);
+    rest = [=] {
+      for (int step = 1; step <= 3; ++step)
+        plat_inject_mouse_move(POINT{from.x + dx * step / 3, from.y + dy * step / 3});
+      plat_inject_mouse_button(plat_mouse_button::left, false, POINT{from.x + dx, from.y + dy});
+    };
+    pump_until_idle();
+  }
+  std::function<void()> rest;
+  delvo_test::temp_dir dir;
+  std::vector<plat_paint_mismatch> found;
+};
+
+TEST_F(PaintCheckResize, AGrownFrameMustPaintItsNewAreaAndTheOldEdge) {
+  register_class(u"BareFrame");
+  register_class(u"FilledFrame", 0, 0, reinterpret_cast<HBRUSH>(intptr_t(COLOR_BTNFACE + 1)));
+  struct resize_case {
+    const char16_t* cls;
+    const char* name;
+    bool differs;
+  } cases[] = {{u"BareFrame", "BareFrame", true}, {u"FilledFrame", "FilledFrame", false}};
+  for (const resize_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND frame = make("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 220, 170}, nullptr, 0, 0, c.cls);
+    ASSERT_NE(frame, nullptr);
+    pump_until_idle();
+    plat_paint_check_compare();
+    found.clear();
+    for (const POINT by : {POINT{60, 40}, POINT{50, 30}, POINT{-80, -50}}) {
+      DragCorner(frame, by.x, by.y);
+      if (by.x < 0) {
+        // Shrinking leaves nothing of the old picture to show.
+        EXPECT_TRUE(found.empty()) << (found.empty() ? "" : found[0].message);
+        continue;
+      }
+      if (!c.differs) {
+        EXPECT_TRUE(found.empty()) << (found.empty() ? "" : found[0].message);
+        continue;
+      }
+      RECT now;
+      GetWindowRect(frame, &now);
+      ASSERT_EQ(found.size(), 1u) << now.right << "," << now.bottom;
+      // The difference reaches from inside the old edge to the new one.
+      EXPECT_GE(found[0].area.right, now.right - now.left - 8) << found[0].message;
+      EXPECT_NE(found[0].message.find("\"BareFrame\""), std::string::npos) << found[0].message;
+      found.clear();
+    }
+    DestroyWindow(frame);
+    pump_until_idle();
+  }
+}
+
+}  // namespace

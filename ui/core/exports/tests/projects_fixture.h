@@ -79,7 +79,12 @@ class ProjectsLibrary : public ::testing::Test {
     ASSERT_TRUE(init && open && command && get_view && route);
     // Shown from the start, as the host makes its frame: what the tests
     // click must be on screen.
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+    // Its class paints the client area where nothing covers it, as the
+    // host's does (a frame the library makes larger).
+    frame.CreateEx(0,
+                   AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
+                   u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
                    nullptr);
     app.m_pMainWnd = &frame;
   }

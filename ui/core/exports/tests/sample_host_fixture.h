@@ -60,7 +60,12 @@ class SampleLibraryHost : public ::testing::Test {
     command = reinterpret_cast<command_fn>(GetProcAddress(lib, "CommandProc"));
     filter = reinterpret_cast<filter_fn>(GetProcAddress(lib, "Dll_FilterMsg"));
     ASSERT_TRUE(init && get_view && open && command && filter);
-    frame.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+    // Its class paints the client area where nothing covers it, as the
+    // host's does (a frame the library makes larger).
+    frame.CreateEx(0,
+                   AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
+                   u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr,
                    nullptr);
     app.m_pMainWnd = &frame;
     ASSERT_EQ(init(&app, 5, 0), 1);
