@@ -191,16 +191,18 @@ BOOL CRectTracker::SetCursor(CWnd* wnd, UINT hit_test) const {
   ::ScreenToClient(wnd->m_hWnd, &p);
   const int hit = NormalizeHit(HitTestHandles(CPoint(p.x, p.y)));
   if (hit < 0) return FALSE;
-  LPCWSTR shape;
-  switch (hit) {
-    case hitTopLeft: case hitBottomRight: shape = IDC_SIZENWSE; break;
-    case hitTopRight: case hitBottomLeft: shape = IDC_SIZENESW; break;
-    case hitTop: case hitBottom: shape = IDC_SIZENS; break;
-    case hitLeft: case hitRight: shape = IDC_SIZEWE; break;
-    default: shape = IDC_SIZEALL; break;
-  }
-  ::SetCursor(::LoadCursorW(nullptr, shape));
+  ::SetCursor(::LoadCursorW(nullptr, HandleCursor(hit)));
   return TRUE;
+}
+
+LPCWSTR CRectTracker::HandleCursor(int hit) {
+  switch (hit) {
+    case hitTopLeft: case hitBottomRight: return IDC_SIZENWSE;
+    case hitTopRight: case hitBottomLeft: return IDC_SIZENESW;
+    case hitTop: case hitBottom: return IDC_SIZENS;
+    case hitLeft: case hitRight: return IDC_SIZEWE;
+    default: return IDC_SIZEALL;
+  }
 }
 
 void CRectTracker::DrawTrackerRect(LPCRECT rect, CWnd* clip_to, CDC* dc, CWnd* wnd) {

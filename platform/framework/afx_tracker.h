@@ -52,6 +52,9 @@ class CRectTracker {
   // Sets the cursor for the handle under the pointer (`hit_test` must be
   // HTCLIENT); FALSE when the pointer is on none.
   BOOL SetCursor(CWnd* wnd, UINT hit_test) const;
+  // The system cursor shown over a hit (a handle's sizing arrows, the
+  // four-way arrows inside).
+  static LPCWSTR HandleCursor(int hit);
   // Tracks the handle (or the whole rectangle) under `point`; TRUE when the
   // rectangle changed. Esc or the right button restore it.
   BOOL Track(CWnd* wnd, CPoint point, BOOL allow_invert = FALSE, CWnd* clip_to = nullptr);

@@ -235,12 +235,12 @@ int SnapCoordinate(int v) {
 
 BOOL CControl::MoveControl(const CRect& rect, BOOL snap) {
   if (m_prop.bTabOrderEditing) return 0;
-  // The selection's marks lie 4 pixels round the control, drawn by the
-  // parent: they go from the old place and are drawn whole at the new.
+  // The selection's marks lie round the control, drawn by the parent:
+  // they go from the old place and are drawn whole at the new.
   CWnd* parent = GetParentWindow();
   if (parent) {
     CRect old = GetControlRect();
-    old.InflateRect(4, 4);
+    old.InflateRect(CONTROL_MARK_DEPTH, CONTROL_MARK_DEPTH);
     ::InvalidateRect(parent->GetSafeHwnd(), &old, TRUE);
   }
   SetRectFields(rect);
@@ -252,7 +252,7 @@ BOOL CControl::MoveControl(const CRect& rect, BOOL snap) {
   MarkDocumentModified();
   if (parent) {
     CRect now = GetControlRect();
-    now.InflateRect(4, 4);
+    now.InflateRect(CONTROL_MARK_DEPTH, CONTROL_MARK_DEPTH);
     ::InvalidateRect(parent->GetSafeHwnd(), &now, TRUE);
   }
   return ApplyPosition(TRUE);

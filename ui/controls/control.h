@@ -190,6 +190,11 @@ control_globals& ControlGlobals();
 // Reads the locale separators once (HKCU "Control Panel\International").
 void ReadLocaleSeparators();
 
+// How far round a selected control its marks reach in design mode (the
+// hatched border and the handles' outer half, drawn by the parent): what
+// goes and comes when it moves.
+constexpr int CONTROL_MARK_DEPTH = 5;
+
 // Snapping of one coordinate by the profile values "SnapTo" and "SnapSize"
 // of section "General".
 int SnapCoordinate(int v);

@@ -6,9 +6,35 @@
 #include "platform/window/modal_loop.h"
 #include "ui/controls/control.h"
 
+namespace {
+
+// The handles' size is the depth of the marks: the hatched border is as
+// wide as a handle.
+constexpr int kHandleSize = CONTROL_MARK_DEPTH;
+// How far from a handle a press still takes it.
+constexpr int kHandleReach = 2;
+
+}  // namespace
+
 CCtrlTracker::CCtrlTracker() {
-  m_nStyle = hatchedBorder | resizeInside | resizeOutside;
+  // The handles lie wholly outside the control, on its hatched border:
+  // half of a handle inside it would be painted over by the control's own
+  // window, which paints after the screen, leaving a sliver to aim at.
+  m_nStyle = hatchedBorder | resizeOutside;
   m_sizeMin = CSize(10, 10);
+  m_nHandleSize = kHandleSize;
+}
+
+int CCtrlTracker::HandleInReach(CPoint point) const {
+  const UINT mask = GetHandleMask();
+  for (int i = 0; i < 8; ++i) {
+    if (!(mask & (1u << i))) continue;
+    CRect handle;
+    GetHandleRect(i, &handle);
+    handle.InflateRect(kHandleReach, kHandleReach);
+    if (handle.PtInRect(point)) return i;
+  }
+  return -1;
 }
 
 BOOL CCtrlTracker::Select(CControl* control) {
@@ -39,7 +65,8 @@ void CCtrlTracker::Deselect(CControl* control) {
 int CCtrlTracker::HitTest(CPoint point) {
   for (CControl* c : m_selection) {
     m_rect = c->GetControlRect();
-    const int hit = CRectTracker::HitTest(point);
+    const int near = HandleInReach(point);
+    const int hit = near >= 0 ? NormalizeHit(near) : CRectTracker::HitTest(point);
     if (hit >= 0) {
       m_pCurrent = c;
       return hit;
@@ -51,7 +78,8 @@ int CCtrlTracker::HitTest(CPoint point) {
 int CCtrlTracker::HitTestHandles(CPoint point) {
   for (CControl* c : m_selection) {
     m_rect = c->GetControlRect();
-    const int hit = CRectTracker::HitTestHandles(point);
+    const int near = HandleInReach(point);
+    const int hit = near >= 0 ? near : CRectTracker::HitTestHandles(point);
     if (hit >= 0) {
       m_pCurrent = c;
       return hit;
@@ -72,8 +100,20 @@ void CCtrlTracker::DrawSelection(CDC* dc) {
 BOOL CCtrlTracker::SetCursor(CWnd* wnd, UINT hit_test) {
   const CRect saved = m_rect;
   BOOL set = FALSE;
+  POINT p{};
+  if (wnd && hit_test == HTCLIENT) {
+    ::GetCursorPos(&p);
+    ::ScreenToClient(wnd->m_hWnd, &p);
+  }
   for (CControl* c : m_selection) {
     m_rect = c->GetControlRect();
+    // Near a handle, its arrows, as a press there sizes.
+    const int near = wnd && hit_test == HTCLIENT ? HandleInReach(CPoint(p.x, p.y)) : -1;
+    if (near >= 0) {
+      ::SetCursor(::LoadCursorW(nullptr, HandleCursor(NormalizeHit(near))));
+      set = TRUE;
+      break;
+    }
     if (CRectTracker::SetCursor(wnd, hit_test)) {
       set = TRUE;
       break;
@@ -87,7 +127,7 @@ void CCtrlTracker::InvalidateSelection(CWnd* wnd) {
   if (!wnd || !wnd->GetSafeHwnd()) return;
   for (CControl* c : m_selection) {
     CRect r = c->GetControlRect();
-    r.InflateRect(4, 4);
+    r.InflateRect(m_nHandleSize, m_nHandleSize);
     ::InvalidateRect(wnd->GetSafeHwnd(), &r, TRUE);
   }
 }
@@ -100,7 +140,7 @@ void CCtrlTracker::ApplyRects(const std::vector<CRect>& rects, CWnd* wnd) {
     controls[i]->MoveControl(rects[i], TRUE);
     if (wnd && wnd->GetSafeHwnd()) {
       CRect r = rects[i];
-      r.InflateRect(4, 4);
+      r.InflateRect(m_nHandleSize, m_nHandleSize);
       ::InvalidateRect(wnd->GetSafeHwnd(), &r, TRUE);
     }
   }

@@ -36,15 +36,19 @@ class CCtrlTracker : public CRectTracker {
   // hits (handles 0-7, 8 inside), which becomes current; -1 for none.
   int HitTest(CPoint point);
   int HitTestHandles(CPoint point);
-  // Border and handles round every selected control.
+  // Border and handles round every selected control. The handles are 5
+  // pixels square on the hatched border just outside the control's edge,
+  // and a press within 2 pixels of one takes it (inside the control too):
+  // a handle is easy to miss by a pixel with the mouse.
   void DrawSelection(CDC* dc);
   // The cursor of the first selected control's handle under the pointer:
   // TRUE when one was set.
   BOOL SetCursor(CWnd* wnd, UINT hit_test);
-  // Repaints each selected control's rectangle grown by 4 pixels.
+  // Repaints each selected control's rectangle grown by its marks (the
+  // hatched border, as wide as a handle).
   void InvalidateSelection(CWnd* wnd);
   // Moves each selected control to its rectangle (snapped to the grid)
-  // and repaints there.
+  // and repaints there with its marks.
   void ApplyRects(const std::vector<CRect>& rects, CWnd* wnd);
   // Ascending by left edge (by_left) or top edge; ties keep their order.
   void SortSelection(BOOL by_left);
@@ -59,6 +63,11 @@ class CCtrlTracker : public CRectTracker {
   int TrackMove(CWnd* wnd, CPoint start, CWnd* clip_to);
 
  private:
+  // The handle (0-7, as the tracker's rectangle turned inside out would
+  // name it too) within reach of the point on the tracking rectangle; -1
+  // for none.
+  int HandleInReach(CPoint point) const;
+
   std::vector<CControl*> m_selection;
   CControl* m_pCurrent = nullptr;
 };

@@ -52,7 +52,7 @@ void CScreenView::SelectControl(CControl* control, UINT flags, BOOL track) {
   }
   tracker->Select(control);
   if (GetSafeHwnd()) {
-    const CRect r = grown(control->GetControlRect(), 4);
+    const CRect r = grown(control->GetControlRect(), tracker->m_nHandleSize);
     ::InvalidateRect(GetSafeHwnd(), &r, TRUE);
     UpdateWindow();
   }
@@ -181,6 +181,11 @@ int CScreenView::InsertControl(CPoint point) {
     const CRect r = control->GetControlRect();
     ::InvalidateRect(GetSafeHwnd(), &r, TRUE);
   }
+  // What was just placed is what the designer works on next: it alone
+  // carries the handles and the property editor shows it, as after a
+  // click on it.
+  SelectControl(control, 0, FALSE);
+  SendToPropertyEditor(control, UINT(type));
   m_doc.SetModifiedFlag(TRUE);
   return 1;
 }

@@ -150,6 +150,17 @@ void CStaticText::SizeToContent() {
   MarkDocumentModified();
 }
 
+// The text grew while it painted: the screen paints again what lies under
+// it and round it, where a selection's marks were drawn for the old size
+// (the text, over it, paints again after it).
+void CStaticText::RepaintMarks() {
+  HWND parent = GetSafeHwnd() ? ::GetParent(m_hWnd) : nullptr;
+  if (!parent) return;
+  CRect area = GetControlRect();
+  area.InflateRect(CONTROL_MARK_DEPTH, CONTROL_MARK_DEPTH);
+  ::InvalidateRect(parent, &area, TRUE);
+}
+
 void CStaticText::PaintText(CDC* dc) {
   HDC hdc = dc->GetSafeHdc();
   ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -162,6 +173,7 @@ void CStaticText::PaintText(CDC* dc) {
         nWidth = std::max(nWidth, static_cast<int>(size.cx));
         nHeight = std::max(nHeight, static_cast<int>(size.cy));
         ApplyPosition(TRUE);
+        RepaintMarks();
       }
       // Only a transparent text is painted over the screen beneath it; an
       // opaque one has the screen's colour behind its text, or each paint
@@ -182,6 +194,7 @@ void CStaticText::PaintText(CDC* dc) {
       if (size.cx > nWidth) {
         nWidth = size.cx;
         ApplyPosition(TRUE);
+        RepaintMarks();
       }
       if (!(m_prop.dwStyleEx & WS_EX_TRANSPARENT) && look.fDefaultClr != 1) {
         CRect client(0, 0, nWidth, nHeight);

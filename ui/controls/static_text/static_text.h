@@ -61,4 +61,5 @@ class CStaticText : public CControlText {
   CString SourceText();
   // Width and height of the shown text in the normal font, each + 4.
   CSize MeasureShown();
+  void RepaintMarks();
 };

@@ -9,6 +9,7 @@
 #include "platform/responder/responder.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
+#include "platform/window/surface.h"
 #include "tests/support/responder_rules.h"
 #include "ui/controls/edit_box/edit_box.h"
 #include "ui/controls/group_box/radio_button.h"
@@ -171,6 +172,8 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     EXPECT_GE(placed->nControlID, 500);
     EXPECT_EQ(GetDesignState()->nPendingInsert, 0);
     EXPECT_TRUE(doc()->IsModified());
+    // What was placed is the selection, alone.
+    EXPECT_EQ(selection(), (std::vector<CControl*>{placed}));
     // Only the graph asks which kind to make.
     EXPECT_EQ(services.boxes, c.command == 32807 ? std::vector<std::string>{"New graph type?"}
                                                  : std::vector<std::string>{});
@@ -190,7 +193,8 @@ TEST_F(design_editing, every_insert_command_places_its_control_at_the_click_with
     EXPECT_EQ(GetDesignState()->nPendingInsert, 0);
   }
   // Outside design mode nothing is offered.
-  GetDesignState()->bDesignMode = 0;
+  view->SendMessage(WM_COMMAND, 32815, 0);
+  ASSERT_EQ(GetDesignState()->bDesignMode, 0);
   EXPECT_FALSE(enabled(32811));
   EXPECT_FALSE(command(32811));
 }
@@ -214,7 +218,7 @@ TEST_F(design_editing, clicks_select_shift_adds_and_a_drag_moves_the_whole_selec
   EXPECT_EQ(c->GetControlRect(), CRect(30, 120, 90, 145));
   EXPECT_TRUE(doc()->IsModified());
   // Escape ends a drag; the controls still go where the outlines were.
-  drag({{100, 42}, {115, 72}, {130, 102}}, VK_ESCAPE);
+  drag({{90, 42}, {105, 72}, {120, 102}}, VK_ESCAPE);
   EXPECT_EQ(a->GetControlRect(), CRect(105, 105, 165, 130));
   EXPECT_EQ(b->GetControlRect(), CRect(225, 105, 285, 130));
   // A press that does not move moves nothing.
@@ -235,6 +239,52 @@ TEST_F(design_editing, a_handle_of_one_control_of_several_sizes_that_control_alo
   EXPECT_EQ(a->GetControlRect(), CRect(30, 30, 120, 75));
   EXPECT_EQ(b->GetControlRect(), CRect(150, 30, 210, 55));
   EXPECT_EQ(tracker()->HitTestHandles(CPoint(120, 75)), CRectTracker::hitBottomRight);
+}
+
+// The handles are 5 pixels square, whole on the screen beside the control;
+// a press within 2 pixels of one sizes by it, inside the control as well,
+// and one farther off on the hatched border moves the control.
+TEST_F(design_editing, handles_are_five_pixels_square_and_a_press_near_one_sizes) {
+  struct reach_case {
+    const char* what;
+    POINT press;
+    CRect after;  // the control's rectangle after a drag by (20, 10)
+  };
+  const reach_case cases[] = {
+      {"on the bottom-right handle", {92, 57}, CRect(30, 30, 110, 65)},
+      {"inside the control, 2 pixels from it", {88, 53}, CRect(30, 30, 110, 65)},
+      {"2 pixels beyond it", {96, 61}, CRect(30, 30, 110, 65)},
+      {"on the hatched border, away from the handles", {70, 57}, CRect(45, 45, 105, 70)},
+      {"3 pixels beyond the handle, off the marks", {97, 62}, CRect(30, 30, 90, 55)},
+  };
+  for (const reach_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCommandBtn* a = button(30, 30);
+    view->SelectControl(a, 0, FALSE);
+    pump_until_idle();
+    if (c.press.x == 92) {
+      // The bottom-right handle, black, wholly outside the control.
+      // (The frame and the view both lie at the screen's origin.)
+      cairo_surface_t* image = plat_window_image(frame.GetSafeHwnd());
+      ASSERT_NE(image, nullptr);
+      cairo_surface_flush(image);
+      const auto pixel = [&](int x, int y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                            y * cairo_image_surface_get_stride(image));
+        return row[x] & 0xFFFFFF;
+      };
+      for (int y = 55; y < 60; ++y)
+        for (int x = 90; x < 95; ++x) EXPECT_EQ(pixel(x, y), 0u) << x << "," << y;
+      EXPECT_NE(pixel(95, 57), 0u);  // the hatch beside it, white between its lines
+      plat_window_image_free(image);
+    }
+    drag({c.press, {c.press.x + 10, c.press.y + 5}, {c.press.x + 20, c.press.y + 10}});
+    EXPECT_EQ(a->GetControlRect(), c.after);
+    view->ClearSelection();
+    a->DestroyWindow();
+    doc()->RemoveControl(a);
+    pump_until_idle();
+  }
 }
 
 TEST_F(design_editing, the_tracker_keeps_tab_controls_alone_and_sorts_stably) {
