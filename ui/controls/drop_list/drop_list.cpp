@@ -91,19 +91,10 @@ void CDropList::FillList() {
     CString name = m_list.strSubscript;
     CString expanded;
     ProcessControlText(&expanded, &name, FALSE, nullptr);
-    CStringArray elements;
-    SubscriptSelectorElements(expanded, m_list.bAllCombinations, &elements);
-    for (INT_PTR i = 0; i < elements.GetSize(); ++i) {
-      CString mapped = elements[i];
-      MapSubscriptTextWithActions(elements[i], &mapped);
-      AddText(mapped);
-    }
-    const CString first = SubscriptSelection(expanded);
-    if (!first.IsEmpty() && HasList()) {
-      CString mapped = first;
-      MapSubscriptTextWithActions(first, &mapped);
-      SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(mapped.GetString()));
-    }
+    CStringArray lines;
+    MappedSubscriptElements(expanded, m_list.bAllCombinations, &lines);
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) AddText(lines[i]);
+    ShowSubscriptSelection(expanded);
   } else {
     for (INT_PTR i = 0; i < m_list.arrItems.GetSize(); ++i) AddText(ListEntryText(this, m_list.arrItems[i]->strName));
   }
@@ -131,24 +122,12 @@ void CDropList::OnSelEndOk() {
   const int n = CurrentSelection();
   control_services& s = ControlServices();
   if (m_list.bSelectView) {
-    if (GetParent()) {
-      COMMAND command;
-      command.Type = 9;
-      command.nSubType = 3;
-      command.strCmd.Format(u"%d,%d", n, m_list.nModelViewId);
-      if (CModel::ExecuteViewCommand(command, GetControlDocument(this)) >= 1) {
-        CControlText::UpdateOthers(NOTIFY_VALUE_CHANGED);
-      } else {
-        s.MessageBox(u"Check settings for Combo Box, error while selecting view", u"", MB_OK);
-      }
-    }
+    if (GetParent() && ChooseListView(this, n, m_list.nModelViewId)) CControlText::UpdateOthers(NOTIFY_VALUE_CHANGED);
   } else if (m_list.bSelectSubscript) {
     CString name = m_list.strSubscript;
     CString expanded;
     ProcessControlText(&expanded, &name, FALSE, nullptr);
     if (m_list.bAllCombinations) {
-      CTrevikVarAttrib attrib(-1, expanded, 8);
-      SplitSubscripts(&attrib);
       CString selected;
       if (n >= 0) {
         const int length = static_cast<int>(SendMessage(CB_GETLBTEXTLEN, n, 0));
@@ -156,20 +135,7 @@ void CDropList::OnSelEndOk() {
         if (length > 0) SendMessage(CB_GETLBTEXT, n, reinterpret_cast<LPARAM>(text.data()));
         selected = CString(text.c_str());
       }
-      CStringArray parts;
-      SplitString(selected, u',', &parts);
-      if (parts.GetSize() == attrib.arrSubscripts.GetSize()) {
-        for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
-          CString mapped = parts[i];
-          MapSubscriptText(parts[i], &mapped);
-          CString text;
-          text.Format(u"SPECIAL>SUBSCRIPT|%s|%s", attrib.arrSubscripts[i].GetString(), mapped.GetString());
-          s.CommandProc(7, 0, const_cast<char16_t*>(text.GetString()));
-        }
-        CControlText::UpdateOthers(NOTIFY_VALUE_CHANGED);
-      } else {
-        s.MessageBox(u"Error during selection, subscript number mismatch!", u"", MB_OK);
-      }
+      if (ChooseSubscriptCombination(expanded, selected)) CControlText::UpdateOthers(NOTIFY_VALUE_CHANGED);
     } else {
       CStringArray elements;
       SubscriptSelectorElements(expanded, FALSE, &elements);
@@ -187,18 +153,22 @@ void CDropList::OnSelEndOk() {
   RunControlScript(this, CString());
 }
 
+// The engine's current element of the range, when the list holds it.
+void CDropList::ShowSubscriptSelection(const CString& range) {
+  const CString first = SubscriptSelection(range);
+  if (first.IsEmpty() || !HasList()) return;
+  CString mapped = first;
+  MapSubscriptTextWithActions(first, &mapped);
+  SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(mapped.GetString()));
+}
+
 int CDropList::UpdateOthers(int code) {
   if (m_list.bSelectView) return 1;
   if (m_list.bSelectSubscript) {
     CString name = m_list.strSubscript;
     CString expanded;
     ProcessControlText(&expanded, &name, FALSE, nullptr);
-    const CString first = SubscriptSelection(expanded);
-    if (!first.IsEmpty() && HasList()) {
-      CString mapped = first;
-      MapSubscriptTextWithActions(first, &mapped);
-      SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(mapped.GetString()));
-    }
+    ShowSubscriptSelection(expanded);
     return 1;
   }
   float v = CONTROL_NA;
@@ -207,9 +177,7 @@ int CDropList::UpdateOthers(int code) {
     if (GetSafeHwnd()) RedrawControl(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return CControlText::UpdateOthers(code);
   }
-  INT_PTR found = -1;
-  for (INT_PTR i = 0; i < m_list.arrItems.GetSize() && found < 0; ++i)
-    if (m_list.arrItems[i]->fValue == v) found = i;
+  const INT_PTR found = FindListEntry(m_list, v);
   if (found < 0) {
     SelectIndex(-1);
     nShownItem = -1;
@@ -325,32 +293,8 @@ void CDropList::ScaleControl(float fx, float fy) {
 }
 
 void CDropList::PaintReadOnly() {
-  PAINTSTRUCT ps{};
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  CRect rect(0, 0, nWidth, nHeight);
-  FillBackground(CDC::FromHandle(dc), rect);
-  CRect text = rect;
-  text.left += 3;
-  text.right -= 3;
-  text.bottom -= 3;
-  CFont own_font;
-  COLORREF colour = GetTextColour();
-  HGDIOBJ font = m_cfont.GetSafeHandle() ? m_cfont.m_hObject : nullptr;
-  if (nShownItem >= 0 && nShownItem < m_list.arrFonts.GetSize() && !m_list.arrFonts[nShownItem]->bDefaultFont) {
-    own_font.CreateFontIndirect(&m_list.arrFonts[nShownItem]->lf);
-    font = own_font.m_hObject;
-    colour = m_list.arrFonts[nShownItem]->colour;
-  }
-  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, colour);
-  CString shown;
-  ControlServices().GetStringVariable(m_prop.strWindowText, &shown);
-  if (shown.IsEmpty()) shown = m_prop.strWindowText;
-  RECT r = text;
-  ::DrawTextW(dc, shown.GetString(), shown.GetLength(), &r, DT_VCENTER);
-  if (old) ::SelectObject(dc, old);
-  ::EndPaint(m_hWnd, &ps);
+  const RECT area{0, 0, nWidth, nHeight};
+  PaintReadOnlyList(this, m_hWnd, m_list, nShownItem, area, RECT{3, 0, nWidth - 3, nHeight - 3}, DT_VCENTER);
 }
 
 BOOL CDropList::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
@@ -486,23 +430,7 @@ BOOL CDropList::GetControlProperty(GENERALCONTAINER* container) {
   auto is = [&](const char16_t* n) { return name.CompareNoCase(n) == 0; };
   auto* number = static_cast<float*>(container->pList);
   auto* text = static_cast<CString*>(container->pName);
-  if (is(u"Count") || is(u"GetCount")) {
-    if (number) *number = static_cast<float>(m_list.arrItems.GetSize());
-    return 1;
-  }
-  if (is(u"Value") || is(u"GetValue")) {
-    const int n = CurrentSelection();
-    float v = CONTROL_NA;
-    if (n >= 0 && n < m_list.arrItems.GetSize()) {
-      v = m_list.arrItems[n]->fValue;
-    } else if (m_list.bSelectSubscript) {
-      v = static_cast<float>(n);
-    } else {
-      GetValueWithReferences(ActiveParameter(), &v);
-    }
-    if (number) *number = v;
-    return 1;
-  }
+  if (AnswerListQuery(m_list, name, CurrentSelection(), ActiveParameter(), number)) return 1;
   if (is(u"SelectedString") || is(u"GetSelectedString")) {
     if (text && GetSafeHwnd()) GetWindowText(*text);
     return 0;

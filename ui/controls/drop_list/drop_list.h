@@ -64,6 +64,7 @@ class CDropList : public CControlText {
 
  private:
   void PaintReadOnly();
+  void ShowSubscriptSelection(const CString& range);
   bool ApplyNoSelectionSettings();
   void DeleteNoSelectionText();
 

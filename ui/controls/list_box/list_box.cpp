@@ -77,13 +77,9 @@ void CDelvoListBox::FillList() {
     for (INT_PTR i = 0; i < views.GetSize(); ++i) add(views[i]);
   } else if (m_list.bSelectSubscript) {
     const CString name = ExpandedSubscript();
-    CStringArray elements;
-    SubscriptSelectorElements(name, m_list.bAllCombinations, &elements);
-    for (INT_PTR i = 0; i < elements.GetSize(); ++i) {
-      CString mapped = elements[i];
-      MapSubscriptTextWithActions(elements[i], &mapped);
-      add(mapped);
-    }
+    CStringArray lines;
+    MappedSubscriptElements(name, m_list.bAllCombinations, &lines);
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) add(lines[i]);
     const CString first = SubscriptSelection(name);
     if (!first.IsEmpty()) {
       CString mapped = first;
@@ -107,39 +103,14 @@ int CDelvoListBox::OnSelChange() {
   control_services& s = ControlServices();
   const int current = HasList() ? static_cast<int>(SendMessage(LB_GETCURSEL, 0, 0)) : -1;
   if (m_list.bSelectView) {
-    if (GetParent()) {
-      COMMAND command;
-      command.Type = 9;
-      command.nSubType = 3;
-      command.strCmd.Format(u"%d,%d", current + 1, m_list.nModelViewId);
-      if (CModel::ExecuteViewCommand(command, GetControlDocument(this)) >= 1) {
-        UpdateOthers(NOTIFY_VALUE_CHANGED);
-      } else {
-        s.MessageBox(u"Check settings for Combo Box, error while selecting view", u"", MB_OK);
-      }
-    }
+    if (GetParent() && ChooseListView(this, current + 1, m_list.nModelViewId)) UpdateOthers(NOTIFY_VALUE_CHANGED);
   } else if (m_list.bSelectSubscript) {
     const int selected = HasList() ? static_cast<int>(SendMessage(LB_GETSELCOUNT, 0, 0)) : 0;
     const bool any = (GetStyle() & LBS_MULTIPLESEL) ? selected > 0 : current >= 0;
     if (!any) return -1;
     const CString name = ExpandedSubscript();
     if (m_list.bAllCombinations) {
-      CTrevikVarAttrib attrib(-1, name, 8);
-      SplitSubscripts(&attrib);
-      CStringArray parts;
-      SplitString(LineText(current), u',', &parts);
-      if (parts.GetSize() == attrib.arrSubscripts.GetSize()) {
-        for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
-          CString mapped = parts[i];
-          MapSubscriptText(parts[i], &mapped);
-          CString text;
-          text.Format(u"SPECIAL>SUBSCRIPT|%s|%s", attrib.arrSubscripts[i].GetString(), mapped.GetString());
-          s.CommandProc(7, 0, const_cast<char16_t*>(text.GetString()));
-        }
-        UpdateOthers(NOTIFY_VALUE_CHANGED);
-      } else {
-        s.MessageBox(u"Error during selection, subscript number mismatch!", u"", MB_OK);
-      }
+      if (ChooseSubscriptCombination(name, LineText(current))) UpdateOthers(NOTIFY_VALUE_CHANGED);
     } else {
       CStringArray elements;
       SubscriptSelectorElements(name, FALSE, &elements);
@@ -204,21 +175,18 @@ int CDelvoListBox::UpdateOthers(int code) {
   // Drawn again only when what it shows changed: a run refreshes every
   // control at every step, and most show a value the run leaves alone.
   bool changed = false;
-  if (v != CONTROL_NA) {
-    for (INT_PTR i = 0; i < m_list.arrItems.GetSize(); ++i) {
-      if (m_list.arrItems[i]->fValue != v) continue;
-      if (m_list.bReadOnly) {
-        m_prop.strWindowText = ListEntryText(this, m_list.arrItems[i]->strName);
-        changed = nShownItem != static_cast<int>(i);
-        nShownItem = static_cast<int>(i);
-      } else if (HasList()) {
-        if (GetStyle() & LBS_MULTIPLESEL) {
-          if (SendMessage(LB_GETSEL, i, 0) <= 0) changed = SendMessage(LB_SETSEL, TRUE, i) != LB_ERR;
-        } else if (SendMessage(LB_GETCURSEL, 0, 0) != i) {
-          changed = SendMessage(LB_SETCURSEL, static_cast<WPARAM>(i), 0) != LB_ERR;
-        }
+  const INT_PTR i = v != CONTROL_NA ? FindListEntry(m_list, v) : -1;
+  if (i >= 0) {
+    if (m_list.bReadOnly) {
+      m_prop.strWindowText = ListEntryText(this, m_list.arrItems[i]->strName);
+      changed = nShownItem != static_cast<int>(i);
+      nShownItem = static_cast<int>(i);
+    } else if (HasList()) {
+      if (GetStyle() & LBS_MULTIPLESEL) {
+        if (SendMessage(LB_GETSEL, i, 0) <= 0) changed = SendMessage(LB_SETSEL, TRUE, i) != LB_ERR;
+      } else if (SendMessage(LB_GETCURSEL, 0, 0) != i) {
+        changed = SendMessage(LB_SETCURSEL, static_cast<WPARAM>(i), 0) != LB_ERR;
       }
-      break;
     }
   }
   changed = changed || before != m_prop.strWindowText;
@@ -265,30 +233,10 @@ void CDelvoListBox::ApplyStyles(BOOL) {
 }
 
 void CDelvoListBox::PaintReadOnly() {
-  PAINTSTRUCT ps{};
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  CRect rect(client);
-  FillBackground(CDC::FromHandle(dc), rect);
-  RECT text{client.left + 3, client.top, client.right - 3, client.bottom - 3};
-  CFont own;
-  HGDIOBJ font = m_cfont.GetSafeHandle() ? m_cfont.m_hObject : nullptr;
-  COLORREF colour = GetTextColour();
-  if (nShownItem >= 0 && nShownItem < m_list.arrFonts.GetSize() && !m_list.arrFonts[nShownItem]->bDefaultFont) {
-    own.CreateFontIndirect(&m_list.arrFonts[nShownItem]->lf);
-    font = own.m_hObject;
-    colour = m_list.arrFonts[nShownItem]->colour;
-  }
-  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, colour);
-  CString shown;
-  ControlServices().GetStringVariable(m_prop.strWindowText, &shown);
-  if (shown.IsEmpty()) shown = m_prop.strWindowText;
-  ::DrawTextW(dc, shown.GetString(), shown.GetLength(), &text, DT_SINGLELINE | DT_VCENTER);
-  if (old) ::SelectObject(dc, old);
-  ::EndPaint(m_hWnd, &ps);
+  PaintReadOnlyList(this, m_hWnd, m_list, nShownItem, client,
+                    RECT{client.left + 3, client.top, client.right - 3, client.bottom - 3}, DT_SINGLELINE | DT_VCENTER);
 }
 
 BOOL CDelvoListBox::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
@@ -399,23 +347,9 @@ BOOL CDelvoListBox::GetControlProperty(GENERALCONTAINER* container) {
   auto is = [&](const char16_t* n) { return name.CompareNoCase(n) == 0; };
   auto* number = static_cast<float*>(container->pList);
   auto* text = static_cast<CString*>(container->pName);
-  if (is(u"Count") || is(u"GetCount")) {
-    if (number) *number = static_cast<float>(m_list.arrItems.GetSize());
+  if (AnswerListQuery(m_list, name, HasList() ? static_cast<int>(SendMessage(LB_GETCURSEL, 0, 0)) : -1,
+                      ActiveParameter(), number))
     return 1;
-  }
-  if (is(u"Value") || is(u"GetValue")) {
-    const int n = HasList() ? static_cast<int>(SendMessage(LB_GETCURSEL, 0, 0)) : -1;
-    float v = CONTROL_NA;
-    if (n >= 0 && n < m_list.arrItems.GetSize()) {
-      v = m_list.arrItems[n]->fValue;
-    } else if (m_list.bSelectSubscript) {
-      v = static_cast<float>(n);
-    } else {
-      GetValueWithReferences(ActiveParameter(), &v);
-    }
-    if (number) *number = v;
-    return 1;
-  }
   if (is(u"SelectedString") || is(u"GetSelectedString")) {
     const int n = HasList() ? static_cast<int>(SendMessage(LB_GETCURSEL, 0, 0)) : -1;
     if (text && n >= 0) *text = LineText(n);
