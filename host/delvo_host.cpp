@@ -620,8 +620,7 @@ int main(int argc, char** argv) {
     // brush it kept, across that area, the edges drawn at the sizes it
     // went through.
     frame.CreateEx(0,
-                   AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW),
-                                       reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
+                   AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1))),
                    u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                    designer ? 800 + files_width + properties_width : 800, 600, nullptr, nullptr);
     app.m_pMainWnd = &frame;
