@@ -33,7 +33,7 @@ DWORD_PTR context_number(const CString& text) {
 
 }  // namespace
 
-CDelvoDllApp::CDelvoDllApp() : CWinApp(u"Delvo") {
+CDelvoDllApp::CDelvoDllApp() : CWinApp(kName) {
   m_strModuleFolder = plat_utf8_to_utf16(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)));
   m_core.EngineHost().delvo_folder = m_strModuleFolder;
   m_core.value_manager = &m_values;

@@ -15,6 +15,8 @@
 
 class CDelvoDllApp : public CWinApp {
  public:
+  // The application's name, its boxes' caption.
+  static constexpr const char16_t* kName = u"Delvo";
   CDelvoDllApp();
   ~CDelvoDllApp() override;
   int GetAppType() const { return m_nAppType; }

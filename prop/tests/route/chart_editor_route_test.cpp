@@ -156,6 +156,26 @@ TEST_F(ChartEditorRoute, ALookAtTheEditorAfterARunChangesNothing) {
   for (const plat_ui_event& e : plat_responder_log()) EXPECT_NE(e.kind, PLAT_UI_MESSAGE_BOX) << CString(e.text.c_str()).ToUtf8();
 }
 
+// The designer's questions about graphs carry the application's caption:
+// which kind a new graph is, and whether to save the screen it changed.
+TEST_F(ChartEditorRoute, TheGraphQuestionsCarryTheApplicationsCaption) {
+  open_graphs_screen();
+  plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {act(plat_ui_action::answer, IDYES)}, u"", 1));
+  plat_responder_clear_log();
+  view->SendMessage(WM_COMMAND, 32807, 0);  // Insert, Graph
+  advance(1000);
+  plat_inject_click(on_view(740, 12));  // beside the buttons
+  pump();
+  plat_responder_add(rule(PLAT_UI_MESSAGE_BOX, {act(plat_ui_action::answer, IDNO)}, u"", 1));
+  ASSERT_EQ(open(plat_utf8_to_utf16(project + "SCREENS/Main.QNN").c_str(), 0, 0, 0), 1);
+  pump();
+  std::vector<std::string> boxes;
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX)
+      boxes.push_back(CString(e.caption.c_str()).ToUtf8() + ": " + CString(e.text.c_str()).ToUtf8().substr(0, 16));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Delvo: New graph type?", "Delvo: Save changes to "}));
+}
+
 }  // namespace
 }  // namespace chart_editor_route
 }  // namespace prop_test

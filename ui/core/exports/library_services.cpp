@@ -102,7 +102,9 @@ class library_services : public control_services {
   int MessageBox(const CString& text, const CString& caption, UINT type) override {
     const int app = GetAppType();
     if (app == 4 || app == 8) return -1;
-    return control_services::MessageBox(text, caption, type);
+    // A question without a caption of its own carries the application's
+    // ("New graph type?" had an empty title bar while other boxes said Delvo).
+    return control_services::MessageBox(text, caption.IsEmpty() ? CString(CDelvoDllApp::kName) : caption, type);
   }
 
   // A bare name in a project opened from a package is the package's file,
