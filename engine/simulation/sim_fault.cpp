@@ -17,6 +17,14 @@ bool kalman_starting = false;
 
 namespace {
 
+constexpr int MSG_NO_ELEMENT_SELECTED = 2574;
+constexpr int MSG_SEVERAL_ELEMENTS_SELECTED = 2575;
+
+// The fault that abandons the run was reported where it arose (a selection
+// error): the owner's fault report does not name it again as an arithmetic
+// one.
+bool fault_reported = false;
+
 // Beyond this a level is taken to have run away.
 constexpr double RUNAWAY_LIMIT = 1.7014117e38;
 constexpr double RUNAWAY_SHARE = 0.0001;
@@ -29,15 +37,34 @@ void sim_fpe_handler() {
   throw engine_recovery{LEVEL_RECOVER};
 }
 
-sim_fault_trap::sim_fault_trap() : was_armed_(fault_trap_armed), saved_handler_(interp_services.fpe_handler) {
+void sim_selection_check(int, int flags, int count) {
+  const bool none = count == 0;
+  if (!(none ? (flags & 1) != 0 : count > 1 && (flags & 2) != 0)) return;
+  int32_t slot = current_slot;
+  update_current_slot();
+  if (current_slot > 0 && current_slot < sim_slot_count) slot = current_slot;
+  const double time = sim_values ? double(sim_values[0]) : double(sim_time);
+  report_numbered(LEVEL_ERROR, none ? MSG_NO_ELEMENT_SELECTED : MSG_SEVERAL_ELEMENTS_SELECTED,
+                  value_offset_name(sim_model, slot), time);
+  fault_reported = true;
+  sim_fpe_handler();
+}
+
+sim_fault_trap::sim_fault_trap()
+    : was_armed_(fault_trap_armed),
+      saved_handler_(interp_services.fpe_handler),
+      saved_check_(interp_services.external_function_check) {
   fpu_reset();
+  fault_reported = false;
   interp_services.fpe_handler = sim_fpe_handler;
+  interp_services.external_function_check = sim_selection_check;
   fault_trap_armed = true;
 }
 
 sim_fault_trap::~sim_fault_trap() {
   fault_trap_armed = was_armed_;
   interp_services.fpe_handler = saved_handler_;
+  interp_services.external_function_check = saved_check_;
 }
 
 const char* find_runaway_level() {
@@ -58,6 +85,10 @@ const char* find_runaway_level() {
 }
 
 void report_run_fault() {
+  if (fault_reported) {
+    fault_reported = false;
+    return;
+  }
   if (kalman_starting) {
     report_numbered(LEVEL_ERROR, MSG_FAULT_STARTING_KALMAN);
     kalman_starting = false;

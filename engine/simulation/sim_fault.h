@@ -33,7 +33,15 @@ class sim_fault_trap {
  private:
   bool was_armed_;
   void (*saved_handler_)();
+  void (*saved_check_)(int, int, int);
 };
+
+// The interpreter's check of a selection (VECTOR SELECT) that found no
+// element, or several, armed with the fault trap: with the error flag for
+// the case set (bit 0: none, bit 1: several), reports 2574 or 2575 with the
+// variable being computed and Time, and abandons the run as a fault does
+// (the fault's own report then says nothing more); otherwise returns.
+void sim_selection_check(int action, int flags, int count);
 
 // The display name of the level to blame for a fault in the integration
 // arithmetic, or the text of message 1074 when none qualifies.

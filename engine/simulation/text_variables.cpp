@@ -69,19 +69,25 @@ bool map_matches(double v, double value) {
 
 // The run a reference reads from: -2 the current values, -1 none, else a
 // loaded run.
+// A displayed run need not be open (the run just made is listed first, its
+// file closed): it is opened as a run named outright is.
+int opened_run(const std::string& run) {
+  int found = find_loaded_run(run.c_str());
+  return found >= 0 ? found : open_run_file(run.c_str());
+}
+
 int chosen_run(model_db model, const std::string& run) {
   const std::vector<std::string>& listed = model_parts_of(model)->settings.loaded_runs;
   if (run.empty()) {
     if (run_phase > 3) return -2;
-    return listed.empty() ? -1 : find_loaded_run(listed[0].c_str());
+    return listed.empty() ? -1 : opened_run(listed[0]);
   }
   if (run[0] == '*') {
     int n = std::atoi(run.c_str() + 1);
     if (n < 1 || size_t(n) > listed.size()) return -1;
-    return find_loaded_run(listed[size_t(n) - 1].c_str());
+    return opened_run(listed[size_t(n) - 1]);
   }
-  int found = find_loaded_run(run.c_str());
-  return found >= 0 ? found : open_run_file(run.c_str());
+  return opened_run(run);
 }
 
 std::string value_text(model_db model, const reference_parts& parts) {

@@ -82,6 +82,47 @@ TEST_P(BuiltinFamilyRunTest, RunFileHoldsTheHandValues) {
 INSTANTIATE_TEST_SUITE_P(Families, BuiltinFamilyRunTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<family_case>& info) { return info.param.name; });
 
+// VECTOR SELECT's error flags: a selection of no element (bit 0) or of
+// several (bit 1) says so, naming the variable and Time, and ends the run
+// there; without the flag for the case the run goes on with the missing
+// value or the sum.
+TEST_F(BuiltinFamilyRunTest, SelectionErrorsEndTheRunWhereFlagged) {
+  struct select_case {
+    const char* selection;
+    const char* flags;
+    const char* message;  // empty: the run completes
+    float y;
+  };
+  const select_case cases[] = {
+      {"0, 0, 0", "1", "No element is selected while computing y at time 0", 0},
+      {"1, 1, 0", "2", "More than one element is selected while computing y at time 0", 0},
+      {"0, 0, 0", "2", "", -1},
+      {"1, 1, 0", "1", "", 3},
+  };
+  for (const select_case& c : cases) {
+    SCOPED_TRACE(std::string(c.selection) + " flags " + c.flags);
+    clear_shown_messages();
+    const std::string text = std::string("r : a, b, c ~~|\nsel[r] = ") + c.selection +
+                             " ~~|\nx[r] = 1, 2, 3 ~~|\ny = VECTOR SELECT(sel[r!], x[r!], -1, 0, " + c.flags +
+                             ") ~~|\n";
+    std::string path = write_model("select.qmf", settings_section(""), (text + FAMILY_CONTROL).c_str());
+    ASSERT_EQ(load(path), 1) << delvo_test_errors();
+    run_command_text(("SIMULATE>RUNNAME|" + dir.file("select") + "&MENU>RUN").c_str());
+    if (*c.message) {
+      EXPECT_NE(delvo_test_errors().find(c.message), std::string::npos) << delvo_test_errors();
+      EXPECT_EQ(delvo_test_errors().find("floating point"), std::string::npos) << delvo_test_errors();
+      continue;
+    }
+    EXPECT_EQ(delvo_test_errors(), "");
+    int run = open_run_file(dir.file("select").c_str());
+    ASSERT_GE(run, 0);
+    std::vector<float> saved = run_series(run, "y");
+    ASSERT_EQ(saved.size(), 7u);
+    EXPECT_EQ(saved.back(), c.y);
+    close_loaded_run(run);
+  }
+}
+
 // Random inputs with fixed seeds: two runs of the same model save the same
 // numbers, and another seed gives other numbers.
 class RandomRunTest : public BuiltinFamilyRunTest {};

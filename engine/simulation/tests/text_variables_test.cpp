@@ -24,8 +24,8 @@ TEST_F(TextVariablesTest, ReferencesInTexts) {
   // No run loaded: a blank in embedded mode.
   EXPECT_EQ(expand("[\\rate/]"), "[ ]");
 
+  // The run just made is the first displayed run, its file not open.
   ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("first") + "&MENU>RUN").c_str()), 1);
-  ASSERT_EQ(run_command_text(("SPECIAL>LOADRUN|" + dir.file("first.qdf") + "&TIMEAXIS>RESET|x").c_str()), 1);
   struct text_case {
     const char* text;
     const char* expanded;
