@@ -12,49 +12,53 @@ using namespace table_number_detail;
 // Eight numbers at a time, as put_table_number lays out one (see there),
 // the steps on eight 32-bit lanes where they fit and the scaling on two
 // fours of doubles:
-//  - the decimal exponent x from the binary one and the threshold table;
+//  - the decimal exponent x from the binary one and the threshold of the
+//    next power;
 //    zeros take x = 0, and x is held to -6 .. 6 (the forms laid out here
 //    are x = -4 .. 5; the others only pass through);
 //  - the magnitude times 10^(5 - x), rounded to a whole number of six
 //    digits; a fraction near a half goes the exact way (one place past the
 //    forms laid out), and 999999.5 and up is 100000 one place up;
-//  - the six digits in two groups of three from a table, whose fourth
-//    byte tells how many digits count;
+//  - the six digits in two groups of three, each worked out with how
+//    many of its digits count in its fourth byte;
 //  - the record: the digits and the bytes a text is made of (a point, a
 //    tab, a minus, a zero, and the length) shuffled into place by a pattern
 //    picked by x and the sign. A form not laid out picks a pattern that
 //    leaves the length 0.
 
-// The digits of 0 .. 999 as the low bytes of a word; the high byte, for
-// the first three of six, the number of digits up to the last that is not
-// 0 (0 for 000), and for the last three 3 more (0 for 000): the larger of
-// a number's two is its count of digits up to the last that is not 0.
-constexpr int digit_count(uint32_t i) { return i == 0 ? 0 : i % 100 == 0 ? 1 : i % 10 == 0 ? 2 : 3; }
-constexpr std::array<uint32_t, 1000> first_digits = [] {
-  std::array<uint32_t, 1000> t{};
-  for (uint32_t i = 0; i < 1000; ++i) t[i] = three_digits[i] | static_cast<uint32_t>(digit_count(i)) << 24;
-  return t;
-}();
-constexpr std::array<uint32_t, 1000> last_digits = [] {
-  std::array<uint32_t, 1000> t{};
-  for (uint32_t i = 0; i < 1000; ++i) t[i] = three_digits[i] | static_cast<uint32_t>(i ? digit_count(i) + 3 : 0) << 24;
-  return t;
+// Nothing here is looked up by a gather: on the server parts this runs on
+// a gather waits for its loads one after another (some thirty cycles for
+// eight), and the lay-out took nine of them for eight numbers. Small tables
+// are picked from registers, the digits are worked out, and the patterns
+// are read one 16-byte load a number.
+
+// The thresholds of the decimal exponents the lay-out can tell apart, from
+// 10^-6: below them a number is held at -6 whichever way its threshold
+// goes, above them at 6. Two registers of eight.
+constexpr int WINDOW_FROM = -6;
+struct threshold_window_t {
+  alignas(32) uint32_t low[8];
+  alignas(32) uint32_t high[8];
+};
+constexpr threshold_window_t threshold_window = [] {
+  threshold_window_t w{};
+  for (int j = 0; j < 8; ++j) {
+    w.low[j] = thresholds[WINDOW_FROM + j - LEAST_THRESHOLD];
+    w.high[j] = thresholds[WINDOW_FROM + 8 + j - LEAST_THRESHOLD];
+  }
+  return w;
 }();
 
-// The thresholds from 10^-38 (whose entry only zeros and subnormals read).
-constexpr std::array<uint32_t, std::size(thresholds) + 1> thresholds_from = [] {
-  std::array<uint32_t, std::size(thresholds) + 1> t{};
-  for (size_t i = 0; i < std::size(thresholds); ++i) t[i + 1] = thresholds[i];
-  return t;
-}();
-constexpr int THRESHOLDS_FROM = LEAST_THRESHOLD - 1;
-
-// 10^(5 - x) for x = -6 .. 6, as the compiler rounds the literals.
+// 10^(5 - x) for x = -6 .. 6, as the compiler rounds the literals, in
+// registers of four (the last but one entry).
 constexpr int LEAST_X = -6, MOST_X = 6;
-constexpr std::array<double, MOST_X - LEAST_X + 1> powers = [] {
-  std::array<double, MOST_X - LEAST_X + 1> p{};
-  for (int x = LEAST_X; x <= MOST_X; ++x) p[static_cast<size_t>(x - LEAST_X)] = decimal_powers[5 - x - LEAST_POWER];
-  return p;
+struct alignas(32) powers_t {
+  double p[16];
+};
+constexpr powers_t powers = [] {
+  powers_t t{};
+  for (int x = LEAST_X; x <= MOST_X; ++x) t.p[x - LEAST_X] = decimal_powers[5 - x - LEAST_POWER];
+  return t;
 }();
 
 // The bytes a record's text is shuffled from: the digits at 0-2 and 4-6,
@@ -64,21 +68,21 @@ constexpr int8_t digit_at(int j) { return static_cast<int8_t>(j < 3 ? j : j + 1)
 
 // The pattern for x = -6 .. 7 (one place up from 6 may come) and the sign:
 // fixed for 0 .. 5, "0." and zeros for -4 .. -1, and nothing (length 0)
-// for the rest. Held as two tables of eight bytes, so that each half is
-// one lane of a gather.
+// for the rest.
 constexpr int PATTERN_FROM = LEAST_X, PATTERN_TO = MOST_X + 1;
+constexpr int LEAST_LAID = -4, MOST_LAID = 5;
 constexpr size_t PATTERNS = 2 * (PATTERN_TO - PATTERN_FROM + 1);
-struct patterns_t {
-  uint64_t low[PATTERNS], high[PATTERNS];
+struct alignas(16) pattern_t {
+  int8_t b[16];
 };
-constexpr patterns_t patterns = [] {
-  patterns_t p{};
+constexpr std::array<pattern_t, PATTERNS> patterns = [] {
+  std::array<pattern_t, PATTERNS> p{};
   for (int x = PATTERN_FROM; x <= PATTERN_TO; ++x)
     for (int negative = 0; negative < 2; ++negative) {
-      int8_t b[16];
-      for (int8_t& v : b) v = NOTHING;
+      int8_t* b = p[static_cast<size_t>(2 * (x - PATTERN_FROM) + negative)].b;
+      for (int k = 0; k < 16; ++k) b[k] = NOTHING;
       int at = 0;
-      if (x >= -4 && x <= 5) {
+      if (x >= LEAST_LAID && x <= MOST_LAID) {
         b[at++] = TAB;
         if (negative) b[at++] = MINUS;
         if (x >= 0) {
@@ -93,11 +97,6 @@ constexpr patterns_t patterns = [] {
         }
         b[15] = LENGTH;
       }
-      const size_t i = static_cast<size_t>(2 * (x - PATTERN_FROM) + negative);
-      for (int k = 0; k < 8; ++k) {
-        p.low[i] |= uint64_t{static_cast<uint8_t>(b[k])} << (8 * k);
-        p.high[i] |= uint64_t{static_cast<uint8_t>(b[8 + k])} << (8 * k);
-      }
     }
   return p;
 }();
@@ -107,12 +106,61 @@ constexpr patterns_t patterns = [] {
 constexpr double NEAR_HALF = 0.5 - 1.2e-9;
 
 // The records of eight numbers: those of numbers 0 and 4 in the low and
-// high halves of r04, and so on; and the high halves of their patterns,
-// numbers 0, 1, 4, 5 in left_a and 2, 3, 6, 7 in left_b, whose top bit is
-// set where a number was not laid out.
+// high halves of r04, and so on; and per number (bit k for number k) the
+// numbers not laid out.
 struct eight_records {
-  __m256i r04, r15, r26, r37, left_a, left_b;
+  __m256i r04, r15, r26, r37;
+  unsigned left;
 };
+
+// The halves of the four doubles from `t` that the 32-bit lanes of
+// `halves` name (their low three bits).
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256 four_halves(const double* t, __m256i halves) {
+  return _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), halves));
+}
+
+// The patterns of numbers a and b (their picks at a and b) as the low and
+// high halves.
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i two_patterns(const int32_t* pick, int a, int b) {
+  return _mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[b])].b)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[a])].b)));
+}
+
+// Four doubles picked by the indices 0 .. 15 in the 32-bit lanes `at`
+// (four of them) from the table `t`: each double's two halves by one
+// permutation of each register of four, then the registers chosen.
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d pick_four(const double* t, __m128i at) {
+  const __m256i wide = _mm256_cvtepu32_epi64(at);
+  const __m256i twice = _mm256_add_epi64(wide, wide);
+  // Lane 2k holds 2i (the low half), lane 2k + 1 holds 2i + 1.
+  const __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
+  const __m256 second = _mm256_castsi256_ps(_mm256_slli_epi32(halves, 28));  // bit 3 of 2i + h: register 1 or 3
+  const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(halves, 27));   // bit 4: register 2 or 3
+  const __m256 low = _mm256_blendv_ps(four_halves(t, halves), four_halves(t + 4, halves), second);
+  const __m256 high = _mm256_blendv_ps(four_halves(t + 8, halves), four_halves(t + 12, halves), second);
+  return _mm256_castps_pd(_mm256_blendv_ps(low, high, upper));
+}
+
+// The three digits of each 0 .. 999 as the low bytes of its lane, and in
+// the high byte the digits up to the last that is not 0 (0 for 000).
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i three_digits_of(__m256i n) {
+  // n / 100 = n * 41944 >> 22 and r / 10 = r * 6554 >> 16, exact below
+  // 1000 and 100, on the low 16 bits of each lane (the high ones are 0).
+  const __m256i hundreds = _mm256_srli_epi32(_mm256_mulhi_epu16(n, _mm256_set1_epi32(41944)), 6);
+  const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi16(hundreds, _mm256_set1_epi32(100)));
+  const __m256i tens = _mm256_mulhi_epu16(rest, _mm256_set1_epi32(6554));
+  const __m256i units = _mm256_sub_epi32(rest, _mm256_mullo_epi16(tens, _mm256_set1_epi32(10)));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i no_units = _mm256_cmpeq_epi32(units, zero);
+  // 3, one less without units, one less again without tens too, and 0 for 0.
+  const __m256i counted = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_set1_epi32(3), no_units),
+      _mm256_add_epi32(_mm256_and_si256(no_units, _mm256_cmpeq_epi32(tens, zero)), _mm256_cmpeq_epi32(n, zero)));
+  return _mm256_or_si256(_mm256_add_epi32(_mm256_or_si256(hundreds, _mm256_or_si256(_mm256_slli_epi32(tens, 8),
+                                                                                    _mm256_slli_epi32(units, 16))),
+                                          _mm256_set1_epi32('0' | '0' << 8 | '0' << 16)),
+                         _mm256_slli_epi32(counted, 24));
+}
 
 // Lays out the eight numbers whose bits are `bits`. `thousand` is 1000 in
 // each lane, kept in a register by the caller (the compiler would multiply
@@ -122,24 +170,28 @@ template <bool tail>
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline eight_records records_of_eight(__m256i bits, __m256i thousand,
                                                                                                __m256i past) {
   const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFFFF));
   // floor(binary exponent * log10(2)) + 1, and one less below its threshold.
   __m256i x = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(magnitude, 23), _mm256_set1_epi32(78913)),
                                                  _mm256_set1_epi32(127 * 78913 - (1 << 18))),
                                 18);
-  const __m256i threshold = _mm256_mask_i32gather_epi32(
-      _mm256_setzero_si256(), reinterpret_cast<const int*>(thresholds_from.data() - THRESHOLDS_FROM), x, ones, 4);
+  const __m256i window = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(x, _mm256_set1_epi32(WINDOW_FROM)), zero),
+                                          _mm256_set1_epi32(15));
+  const __m256i threshold = _mm256_castps_si256(_mm256_blendv_ps(
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(threshold_window.low)), window)),
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(threshold_window.high)), window)),
+      _mm256_castsi256_ps(_mm256_slli_epi32(window, 28))));
   x = _mm256_add_epi32(x, _mm256_cmpgt_epi32(threshold, magnitude));
-  x = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()), x);
+  x = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, zero), x);
   x = _mm256_min_epi32(_mm256_max_epi32(x, _mm256_set1_epi32(LEAST_X)), _mm256_set1_epi32(MOST_X));
   // The scaling, four and four; the rounding to nearest, and a fraction
   // near a half made a NaN, which comes out of the conversion negative.
-  const double* power = powers.data() - LEAST_X;
-  const __m128i x_low = _mm256_castsi256_si128(x), x_high = _mm256_extracti128_si256(x, 1);
+  const __m256i power_at = _mm256_sub_epi32(x, _mm256_set1_epi32(LEAST_X));
   const __m256d scaled_low = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_castsi256_ps(magnitude))),
-                                           _mm256_mask_i32gather_pd(_mm256_setzero_pd(), power, x_low, _mm256_castsi256_pd(ones), 8));
+                                           pick_four(powers.p, _mm256_castsi256_si128(power_at)));
   const __m256d scaled_high = _mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(_mm256_extracti128_si256(magnitude, 1))),
-                                            _mm256_mask_i32gather_pd(_mm256_setzero_pd(), power, x_high, _mm256_castsi256_pd(ones), 8));
+                                            pick_four(powers.p, _mm256_extracti128_si256(power_at, 1)));
   const __m256d sign = _mm256_set1_pd(-0.0), near_half = _mm256_set1_pd(NEAR_HALF);
   const __m256d rounded_low = _mm256_round_pd(scaled_low, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   const __m256d rounded_high = _mm256_round_pd(scaled_high, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -151,19 +203,21 @@ template <bool tail>
   const __m256i carried = _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(999999));
   whole = _mm256_blendv_epi8(whole, _mm256_set1_epi32(100000), carried);
   x = _mm256_sub_epi32(x, carried);
-  // Not laid out (a negative whole): x past the patterns that write.
+  // Not laid out (a negative whole): x past the patterns that write; its
+  // digits are those of 0.
   x = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(x), _mm256_castsi256_ps(_mm256_set1_epi32(PATTERN_TO)),
                                            _mm256_castsi256_ps(whole)));
+  const __m256i laid = _mm256_xor_si256(_mm256_srai_epi32(whole, 31), ones);  // whole >= 0
+  whole = _mm256_and_si256(whole, laid);
   // The two groups of three digits (whole / 1000 in single precision is
   // exact for 0 .. 999999 once half a thousandth is added).
   const __m256i first =
       _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(0.001f), _mm256_set1_ps(0.0005f)));
   const __m256i last = _mm256_sub_epi32(whole, _mm256_mullo_epi32(first, thousand));
-  const __m256i laid = _mm256_xor_si256(whole, ones);  // the sign: whole >= 0
-  const __m256i first_text =
-      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(first_digits.data()), first, laid, 4);
-  const __m256i last_text =
-      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(last_digits.data()), last, laid, 4);
+  const __m256i first_text = three_digits_of(first);
+  __m256i last_text = three_digits_of(last);
+  // The last three count three more where any of them counts.
+  last_text = _mm256_add_epi32(last_text, _mm256_andnot_si256(_mm256_cmpeq_epi32(last, zero), _mm256_set1_epi32(3 << 24)));
   // The length with the tab (and a minus): 2, the digits up to the point
   // (x + 1 when x is 0 or more, else "0"), and s = counted - x more where
   // digits follow the point (s > 1: the point and s - 1 digits; those of
@@ -173,7 +227,7 @@ template <bool tail>
   const __m256i after = _mm256_sub_epi32(counted, x);
   const __m256i length = _mm256_sub_epi32(
       _mm256_add_epi32(_mm256_and_si256(after, _mm256_cmpgt_epi32(after, _mm256_set1_epi32(1))),
-                       _mm256_add_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(2))),
+                       _mm256_add_epi32(_mm256_max_epi32(x, zero), _mm256_set1_epi32(2))),
       negative);
   // Each record's source: the digits as the low word, the point, tab,
   // minus, zero and the length as the high one. The lanes in 64 bits hold
@@ -182,34 +236,30 @@ template <bool tail>
   const __m256i length_byte = _mm256_slli_epi32(length, 24);
   const __m256i low_a = _mm256_unpacklo_epi32(first_text, last_text), low_b = _mm256_unpackhi_epi32(first_text, last_text);
   const __m256i high_a = _mm256_unpacklo_epi32(signs, length_byte), high_b = _mm256_unpackhi_epi32(signs, length_byte);
-  // The patterns, in the same order.
+  // The patterns, one load a number.
   if constexpr (tail) x = _mm256_andnot_si256(past, x);
-  const __m256i pick = _mm256_permute4x64_epi64(_mm256_sub_epi32(_mm256_add_epi32(x, x), negative), 0xD8);
-  const long long* pattern_low = reinterpret_cast<const long long*>(patterns.low) - 2 * PATTERN_FROM;
-  const long long* pattern_high = reinterpret_cast<const long long*>(patterns.high) - 2 * PATTERN_FROM;
-  const __m128i pick_a = _mm256_castsi256_si128(pick), pick_b = _mm256_extracti128_si256(pick, 1);
-  const __m256i pattern_low_a = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pattern_low, pick_a, ones, 8);
-  const __m256i pattern_high_a = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pattern_high, pick_a, ones, 8);
-  const __m256i pattern_low_b = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pattern_low, pick_b, ones, 8);
-  const __m256i pattern_high_b = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pattern_high, pick_b, ones, 8);
-  const __m256i r04 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_a, high_a), _mm256_unpacklo_epi64(pattern_low_a, pattern_high_a));
-  const __m256i r15 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_a, high_a), _mm256_unpackhi_epi64(pattern_low_a, pattern_high_a));
-  const __m256i r26 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_b, high_b), _mm256_unpacklo_epi64(pattern_low_b, pattern_high_b));
-  const __m256i r37 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_b, high_b), _mm256_unpackhi_epi64(pattern_low_b, pattern_high_b));
-  return {r04, r15, r26, r37, pattern_high_a, pattern_high_b};
+  const unsigned left = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
+      _mm256_or_si256(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(MOST_LAID)), _mm256_cmpgt_epi32(_mm256_set1_epi32(LEAST_LAID), x)))));
+  alignas(32) int32_t pick[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(pick),
+                     _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(x, x), negative), _mm256_set1_epi32(2 * PATTERN_FROM)));
+  const __m256i r04 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_a, high_a), two_patterns(pick, 0, 4));
+  const __m256i r15 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_a, high_a), two_patterns(pick, 1, 5));
+  const __m256i r26 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_b, high_b), two_patterns(pick, 2, 6));
+  const __m256i r37 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_b, high_b), two_patterns(pick, 3, 7));
+  return {r04, r15, r26, r37, left};
 }
 
 // Lays out the eight numbers base[offsets[0..7]] (gathered), storing each
-// record in its place; returns the high halves of their patterns, whose top
-// bit is set where a number was not laid out.
+// record in its place; returns the numbers not laid out (bit k for number k).
 template <bool tail>
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i lay_out_eight(const float* base, const int32_t* offsets,
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline unsigned lay_out_eight(const float* base, const int32_t* offsets,
                                                                                        const int32_t* places, char* records,
                                                                                        __m256i thousand, __m256i past) {
   const __m256i bits = _mm256_castps_si256(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base,
                                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)),
                                                                      _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
-  const auto [r04, r15, r26, r37, left_a, left_b] = records_of_eight<tail>(bits, thousand, past);
+  const auto [r04, r15, r26, r37, left] = records_of_eight<tail>(bits, thousand, past);
   auto put = [records](int32_t place, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place), record); };
   put(places[0], _mm256_castsi256_si128(r04));
   put(places[4], _mm256_extracti128_si256(r04, 1));
@@ -219,7 +269,7 @@ template <bool tail>
   put(places[6], _mm256_extracti128_si256(r26, 1));
   put(places[3], _mm256_castsi256_si128(r37));
   put(places[7], _mm256_extracti128_si256(r37, 1));
-  return _mm256_or_si256(left_a, left_b);
+  return left;
 }
 
 // The loop apart, so that the constants stay in registers across it.
@@ -228,17 +278,19 @@ __attribute__((target("avx2,fma"))) bool lay_out_all(const float* base, const in
   __m256i thousand = _mm256_set1_epi32(1000);
   asm("" : "+x"(thousand));
   const __m256i none = _mm256_setzero_si256();
-  __m256i left = none;
+  unsigned left = 0;
   size_t i = 0;
-  for (; i + 8 <= count; i += 8)
-    left = _mm256_or_si256(left, lay_out_eight<false>(base, offsets + i, places + i, records, thousand, none));
+  for (; i + 8 <= count; i += 8) left |= lay_out_eight<false>(base, offsets + i, places + i, records, thousand, none);
   if (i < count) {
     // The lanes past the count are not asked about.
     const __m256i past = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(count - i) - 1));
-    left = _mm256_or_si256(left, lay_out_eight<true>(base, offsets + i, places + i, records, thousand, past));
+    left |= lay_out_eight<true>(base, offsets + i, places + i, records, thousand, past);
   }
-  return _mm256_movemask_pd(_mm256_castsi256_pd(left)) == 0;
+  return left == 0;
 }
+
+// The columns ahead whose values are asked for before they are read.
+constexpr size_t PREFETCH_AHEAD = 16;
 
 // Eight rows at a time: a column's eight values are one plain load, and its
 // eight records go to the same place in eight rows of records, so neither
@@ -248,9 +300,15 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* base, con
   __m256i thousand = _mm256_set1_epi32(1000);
   asm("" : "+x"(thousand));
   const __m256i none = _mm256_setzero_si256();
-  __m256i left_a = none, left_b = none;
+  unsigned left = 0;
   const size_t three_rows = 3 * row_bytes;
   for (size_t i = 0; i < count; ++i) {
+    // Each column's values lie on a page of their own (a column is a
+    // run's series, 4 KB at 1,000 saved times): a load that waits for its
+    // page and line holds the loop, which has room for only a few of them
+    // at once. Asked for sixteen columns ahead they are there in time: the
+    // eight rows of 3,000 columns in 28-31 ms instead of 63-68 ms.
+    if (i + PREFETCH_AHEAD < count) _mm_prefetch(reinterpret_cast<const char*>(base + offsets[i + PREFETCH_AHEAD]), _MM_HINT_T0);
     const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offsets[i]));
     const eight_records e = records_of_eight<false>(bits, thousand, none);
     char* const row0 = records + places[i];
@@ -264,13 +322,9 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* base, con
     put(row4 + 2 * row_bytes, _mm256_extracti128_si256(e.r26, 1));
     put(row0 + three_rows, _mm256_castsi256_si128(e.r37));
     put(row4 + three_rows, _mm256_extracti128_si256(e.r37, 1));
-    left_a = _mm256_or_si256(left_a, e.left_a);
-    left_b = _mm256_or_si256(left_b, e.left_b);
+    left |= e.left;
   }
-  // left_a holds rows 0, 1, 4, 5 and left_b rows 2, 3, 6, 7.
-  const unsigned a = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(left_a)));
-  const unsigned b = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(left_b)));
-  return (a & 3) | (b & 3) << 2 | (a & 12) << 2 | (b & 12) << 4;
+  return left;
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #     STEPS steps and at one step, so that both loops are compared without
 #     their processes' start;
 #   - the process at SAVEPER = TIME STEP (N=1,000), its table written to a
-#     file; with CALLGRIND=1 the instructions of making and writing the
+#     file, and its CPU time against the run saving only its end; with
+#     CALLGRIND=1 the instructions of making and writing the
 #     table against those of the run, from table_cost.sh beside this file.
 #
 # Run by hand on a Release build:
@@ -88,14 +89,35 @@ for n in 100 1000 10000; do
   done
 done
 
-# The table at SAVEPER = TIME STEP, N=1,000.
+# The table at SAVEPER = TIME STEP, N=1,000, against the same run saving
+# only its end (SAVEPER = FINAL TIME): CPU time (user and system) of each,
+# the pairs run in turn, and the median of their ratios.
 dir=$work/n1000
 cp "$dir/perf.mdl" "$dir/every.mdl"
 set_control "$dir/every.mdl" "SAVEPER" 0.125
+cp "$dir/perf.mdl" "$dir/end.mdl"
+set_control "$dir/end.mdl" "SAVEPER" "$(sed -n 's/^FINAL TIME  = //p' "$dir/perf.mdl")"
 "$bin/model-builder" "$dir/every.mdl" "$dir/every.qmf" > /dev/null
+"$bin/model-builder" "$dir/end.mdl" "$dir/end.qmf" > /dev/null
 with_table=$(median_seconds "$bin/delvosim-run" "$dir/every.qmf" --out "$dir/table.txt")
 echo
 echo "N=1000, SAVEPER = TIME STEP, $steps steps: whole process ${with_table} s, table $(wc -c < "$dir/table.txt") bytes"
+# CPU seconds (user + system) of one run of a command, from the system's
+# accounting of the finished child (time(1) gives hundredths only).
+cpu_seconds() {
+  python3 -c 'import resource, subprocess, sys
+if subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL): sys.exit(1)
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f" % (u.ru_utime + u.ru_stime))' "$@" || { echo "perf_process: failed: $*" >&2; exit 1; }
+}
+ratios=()
+for ((i = 0; i < repeats; ++i)); do
+  every=$(cpu_seconds "$bin/delvosim-run" "$dir/every.qmf" --out "$dir/table.txt")
+  end=$(cpu_seconds "$bin/delvosim-run" "$dir/end.qmf" --out "$dir/end.txt")
+  ratios+=("$(awk -v a="$every" -v b="$end" 'BEGIN { printf "%.2f %.4f %.4f", (b > 0 ? a / b : 0), a, b }')")
+done
+printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $0 } END { split(r[int((NR + 1) / 2)], m, " ");
+  printf "every step against the end only, CPU (median pair): %s s / %s s = %s times\n", m[2], m[3], m[1] }'
 
 if [ "${CALLGRIND:-0}" = 1 ] && command -v valgrind > /dev/null; then
   echo
