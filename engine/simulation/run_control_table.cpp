@@ -42,6 +42,9 @@ struct run_table_reader {
   int (*slot_series)(int run, int32_t slot, float* destination, int32_t capacity);
   int (*slots_series)(int run, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
                       uint8_t* single);
+  // The slots' series read where they lie, or null (then they are read into
+  // the table's block); none for a file.
+  void (*series_in_place)(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got);
   int run;  // the loaded run, for the file's readers
   int32_t saved;  // Time's saved count; -1 when not known
   const std::vector<float>* data_axis;  // null: no data times
@@ -56,6 +59,7 @@ run_table_reader file_reader(int run) {
           run_saved_time_count(run),
           read_run_slot_series,
           read_run_slots_series,
+          nullptr,
           run,
           main && !main->values.empty() ? static_cast<int32_t>(main->values.size()) : -1,
           data ? &data->values : nullptr,
@@ -72,6 +76,7 @@ run_table_reader held_reader() {
           },
           [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
              uint8_t* single) { return read_held_slots_series(slots, count, destination, times, got, single); },
+          held_series_in_place,
           -1,
           held_run_saved_count(),
           held_run_data_axis(),
@@ -104,20 +109,26 @@ bool place_data_on_saved_times(float* values, int32_t got, const std::vector<flo
 }
 
 // The run's saved columns: their names as the header line's fields, each
-// after a tab, and their values in one block, column after column, `times`
-// each (a block per column would be a small allocation and a page touched
-// per column: tens of thousands of them in a large model). The block is
-// never filled before the series are read into it. A column the run keeps
-// one value of (a constant's) holds only its first value: the table writes
-// its text once.
+// after a tab, and where each one's values lie: in the run held in memory
+// where its series has a value at every saved time (copied, the 1,000-stock
+// model's every-step table touched 16 MB of fresh pages for it), else in
+// one block, column after column, `times` each (a block per column would be
+// a small allocation and a page touched per column: tens of thousands of
+// them in a large model). The block is never filled before the series are
+// read into it. A column the run keeps one value of (a constant's) holds
+// only its first value, in the block: the table writes its text once, and
+// fills it out where a row reads it value by value.
 struct saved_columns_t {
   std::string names;
   std::unique_ptr<float[]> values;
+  std::vector<const float*> at;  // per column: its values
   std::vector<int32_t> rows;  // per column: the values read
   std::vector<uint8_t> single;  // per column: one value kept
   std::vector<uint8_t> data;  // per column: a data series, NA left blank
   bool data_gaps = false;  // some data column has a blank
   size_t count() const { return rows.size(); }
+  // A column's room in the block (a single value's column is always there).
+  float* room(size_t c) const { return const_cast<float*>(at[c]); }
 };
 
 bool has_value_slots(uint8_t kind) {
@@ -223,15 +234,35 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   const saved_elements_t saved = saved_elements(model);
   const std::vector<int32_t>& slots = saved.slots;
   const size_t per_column = static_cast<size_t>(times);
-  std::unique_ptr<float[]> read(new float[slots.size() * per_column]);
   std::vector<int32_t> got(slots.size());
   std::vector<uint8_t> single(slots.size());
+  // The series read where they lie; the others into the block, in turn.
+  std::vector<const float*> in_place(slots.size(), nullptr);
+  std::vector<int32_t> to_read;
+  if (run.series_in_place) {
+    run.series_in_place(slots.data(), static_cast<int32_t>(slots.size()), times, in_place.data(), got.data());
+    to_read.reserve(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (!in_place[i]) to_read.push_back(slots[i]);
+  }
+  const std::vector<int32_t>& read_slots = run.series_in_place ? to_read : slots;
+  std::unique_ptr<float[]> read(new float[read_slots.size() * per_column]);
+  std::vector<int32_t> read_got(read_slots.size());
+  std::vector<uint8_t> read_single(read_slots.size());
+  run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), read.get(), times,
+                   read_got.data(), read_single.data());
+  for (size_t i = 0, r = 0; i < slots.size(); ++i) {
+    if (in_place[i]) continue;
+    in_place[i] = read.get() + r * per_column;
+    got[i] = read_got[r];
+    single[i] = read_single[r];
+    ++r;
+  }
+  columns.at.reserve(slots.size());
   columns.rows.reserve(slots.size());
   columns.single.reserve(slots.size());
-  run.slots_series(run.run, slots.data(), static_cast<int32_t>(slots.size()), read.get(), times, got.data(),
-                   single.data());
-  // Columns without values close up: a series moves down over the gaps.
-  size_t kept = 0, at = 0;
+  // Columns without values are left out.
+  size_t at = 0;
   const model_parts* parts = saved.variables.empty() ? nullptr : model_parts_of(model);
   for (const saved_variable& var : saved.variables) {
     const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
@@ -240,15 +271,15 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
       if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
       const size_t i = at++;
       if (got[i] <= 0) continue;
-      if (kept != i) std::copy_n(read.get() + i * per_column, single[i] ? 1 : per_column, read.get() + kept * per_column);
       const bool data = !single[i] && run.data_axis && run.on_data_axis(run.run, int32_t(slot));
       if (data) {
-        columns.data_gaps |= place_data_on_saved_times(read.get() + kept * per_column, got[i], *run.data_axis, time, rows);
+        // (A data column is never read in place: it is the table's own.)
+        columns.data_gaps |= place_data_on_saved_times(const_cast<float*>(in_place[i]), got[i], *run.data_axis, time, rows);
         got[i] = rows;
       }
-      ++kept;
       columns.names += '\t';
       append_element_name(columns.names, model, var.name, saved.descriptors[var.descriptor], e);
+      columns.at.push_back(in_place[i]);
       columns.rows.push_back(got[i]);
       columns.single.push_back(single[i]);
       columns.data.push_back(data);
@@ -327,14 +358,15 @@ struct row_piece {
 // model's columns) is one text, copied whole into each row. Every other
 // column has a record in a row of records, one after another in column
 // order: the changing ones laid out anew for each row (where the processor
-// allows, eight at a time: their values' offsets and their records' places
+// allows, eight at a time: their values' columns and their records' places
 // for the lay-out), a short run of still ones written once.
 struct row_layout {
   std::vector<row_piece> pieces;
   std::string fixed;
   std::vector<uint32_t> record_columns;  // per record, its column
   std::vector<char> records;  // a row's, and a spare one past the last
-  std::vector<int32_t> offsets, places;  // for count rounded up to 8
+  std::vector<const float*> columns;  // for count rounded up to 8
+  std::vector<int32_t> places;
   size_t changing = 0;
   bool vectored = false;
 };
@@ -345,20 +377,21 @@ constexpr size_t LEAST_STILL_RUN = 4;
 
 // A column that keeps one value (single[c]) holds only its first; it is
 // filled out here where its rows read it value by value.
-row_layout lay_out_rows(float* values, size_t per_column, const int32_t* row_counts, const uint8_t* single, size_t count) {
+row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_counts, const uint8_t* single, size_t count) {
+  const std::vector<const float*>& at = columns.at;
   row_layout layout;
   // Each still column's text, a tab in front; empty for a changing one.
   std::vector<std::string> still(count);
   layout.records.reserve(TABLE_RECORD * (count + 1));
   for (size_t c = 0; c < count; ++c) {
     const size_t n = static_cast<size_t>(row_counts[c]);
-    if (single[c] || (n > 1 && holds_still(values + c * per_column, n))) {
+    if (single[c] || (n > 1 && holds_still(at[c], n))) {
       char text[2 * TABLE_NUMBER_ROOM];
       text[0] = '\t';
-      still[c].assign(text, put_table_number(text + 1, TABLE_NUMBER_ROOM, values[c * per_column]));
+      still[c].assign(text, put_table_number(text + 1, TABLE_NUMBER_ROOM, at[c][0]));
     }
   }
-  layout.vectored = table_numbers_vectored() && count * per_column <= INT32_MAX && TABLE_RECORD * (count + 1) <= INT32_MAX;
+  layout.vectored = table_numbers_vectored() && TABLE_RECORD * (count + 1) <= INT32_MAX;
   layout.pieces.push_back({0, 0, 0, 0});
   for (size_t c = 0; c < count;) {
     size_t run = 0;
@@ -380,20 +413,20 @@ row_layout lay_out_rows(float* values, size_t per_column, const int32_t* row_cou
       std::memcpy(&layout.records[place], still[c].data(), still[c].size());
       layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still[c].size());
     } else {
-      if (single[c]) std::fill_n(values + c * per_column + 1, row_counts[c] - 1, values[c * per_column]);
+      if (single[c]) std::fill_n(columns.room(c) + 1, row_counts[c] - 1, at[c][0]);
       if (layout.vectored) {
-        layout.offsets.push_back(static_cast<int32_t>(c * per_column));
+        layout.columns.push_back(at[c]);
         layout.places.push_back(static_cast<int32_t>(place));
       }
     }
     ++c;
   }
-  // The lay-out's extra lanes read the first value and write the spare
+  // The lay-out's extra lanes read the first column and write the spare
   // record past the last.
   layout.records.resize(layout.records.size() + TABLE_RECORD, 0);
-  layout.changing = layout.offsets.size();
-  layout.offsets.resize((layout.changing + 7) / 8 * 8, 0);
-  layout.places.resize(layout.offsets.size(), static_cast<int32_t>(TABLE_RECORD * layout.record_columns.size()));
+  layout.changing = layout.columns.size();
+  layout.columns.resize((layout.changing + 7) / 8 * 8, count ? at[0] : nullptr);
+  layout.places.resize(layout.columns.size(), static_cast<int32_t>(TABLE_RECORD * layout.record_columns.size()));
   return layout;
 }
 
@@ -449,7 +482,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
   put_text("Time", 4);
   put_text(columns.names.data(), columns.names.size());
   put_text("\n", 1);
-  float* const values = columns.values.get();
+  const std::vector<const float*>& at_column = columns.at;
   // Rows every column reaches go without a look at each column's count.
   const size_t count = columns.count();
   const int32_t* row_counts = columns.rows.data();
@@ -457,12 +490,11 @@ bool write_table(const run_table_reader& run, table_output& out) {
   // writer, which leaves it out.
   const int32_t shortest =
       columns.data_gaps ? 0 : count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
-  const size_t per_column = static_cast<size_t>(times);
-  row_layout layout = lay_out_rows(values, per_column, row_counts, columns.single.data(), count);
+  row_layout layout = lay_out_rows(columns, row_counts, columns.single.data(), count);
   // Rows past the shortest column read every column value by value.
   if (shortest < rows) {
     for (size_t c = 0; c < count; ++c)
-      if (columns.single[c]) std::fill_n(values + c * per_column + 1, row_counts[c] - 1, values[c * per_column]);
+      if (columns.single[c]) std::fill_n(columns.room(c) + 1, row_counts[c] - 1, at_column[c][0]);
   }
   const std::vector<row_piece>& pieces = layout.pieces;
   const char* const fixed = layout.fixed.data();
@@ -484,7 +516,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     } else {
       // A number the lay-out left (every one, where it cannot lay them
       // out) is written by the one-at-a-time routine.
-      const float* value = values + r;
+      const size_t row = static_cast<size_t>(r);
       const uint32_t* column = layout.record_columns.data();
       for (const row_piece& piece : pieces) {
         std::memcpy(pen, fixed + piece.text_at, piece.text_length);
@@ -496,7 +528,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
             pen += length;
           } else {
             *pen++ = '\t';
-            pen = put_table_number(pen, TABLE_NUMBER_ROOM, value[*column * per_column]);
+            pen = put_table_number(pen, TABLE_NUMBER_ROOM, at_column[*column][row]);
           }
         }
       }
@@ -514,7 +546,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) std::copy(layout.records.begin(), layout.records.end(), block.begin() + k * row_bytes);
     for (; r + static_cast<int32_t>(TABLE_ROWS_AT_ONCE) <= shortest && !out.failed; r += TABLE_ROWS_AT_ONCE) {
       const unsigned left =
-          lay_out_table_rows(values + r, layout.offsets.data(), layout.places.data(), changing, block.data(), row_bytes);
+          lay_out_table_rows(layout.columns.data(), static_cast<size_t>(r), layout.places.data(), changing, block.data(), row_bytes);
       for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
         put_row(r + static_cast<int32_t>(k), block.data() + k * row_bytes, !(left >> k & 1));
     }
@@ -522,7 +554,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
   std::vector<char>& records = layout.records;
   for (; r < rows && !out.failed; ++r) {
     if (r < shortest) {
-      const bool whole = vectored && lay_out_table_numbers(values + r, layout.offsets.data(), layout.places.data(), changing,
+      const bool whole = vectored && lay_out_table_numbers(layout.columns.data(), static_cast<size_t>(r), layout.places.data(), changing,
                                                            records.data());
       put_row(r, records.data(), whole);
       continue;
@@ -532,10 +564,10 @@ bool write_table(const run_table_reader& run, table_output& out) {
       at = begin;
     }
     at = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
-    const float* value = values + r;
-    for (size_t c = 0; c < count; ++c, value += times) {
+    for (size_t c = 0; c < count; ++c) {
       *at++ = '\t';
-      if (r < row_counts[c] && !(columns.data[c] && is_na(*value))) at = put_table_number(at, TABLE_NUMBER_ROOM, *value);
+      if (r < row_counts[c] && !(columns.data[c] && is_na(at_column[c][r])))
+        at = put_table_number(at, TABLE_NUMBER_ROOM, at_column[c][r]);
     }
     *at++ = '\n';
   }

@@ -215,6 +215,27 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
   return kept;
 }
 
+void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got) {
+  std::fill_n(at, count, nullptr);
+  if (!held.model || times <= 0 || !held.points.values) return;
+  // The slots' kinds looked up once (held_slot_type's).
+  const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
+  const size_t known = std::min(kinds.size(), static_cast<size_t>(held.slot_count));
+  const size_t positions = held.position_of.size();
+  const int64_t saved = held.saved_times;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto slot = static_cast<size_t>(slots[i]);
+    if (slot >= known || slot >= positions || run_slot_use_of(kinds[slot]) != SLOT_SERIES) continue;
+    // expand_record's copy of a record with a value at every saved time.
+    const int32_t p = held.position_of[slot];
+    if (!held.points.has(p)) continue;
+    const auto n = static_cast<int64_t>(held.points.count_of(size_t(p)));
+    if (n != saved || n <= 0) continue;
+    at[i] = held.points.values_of(size_t(p));
+    got[i] = static_cast<int32_t>(std::min<int64_t>(n, times));
+  }
+}
+
 bool held_run_axis(std::vector<float>* saved, const std::vector<float>** singles) {
   held_record record;
   if (!held.model || !series_record_of(0, &record)) return false;

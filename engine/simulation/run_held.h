@@ -44,6 +44,11 @@ bool held_slot_on_data_axis(int32_t slot);
 int read_held_slot_series(int32_t slot, float* destination, int32_t capacity);
 int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
                            uint8_t* single);
+// For each of `count` slots whose series has a value at every saved time,
+// its values in place (as read_held_slots_series would copy them, their
+// count in got[i]), valid while the run is held; null for any other slot
+// (a single value, data, a series with gaps), which is read as above.
+void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got);
 // Time's saved values as the file's time axis gives them, and the single
 // values as the file's model part keeps them (one per slot); false when no
 // run is held.

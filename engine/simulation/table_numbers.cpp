@@ -250,15 +250,14 @@ template <bool tail>
   return {r04, r15, r26, r37, left};
 }
 
-// Lays out the eight numbers base[offsets[0..7]] (gathered), storing each
-// record in its place; returns the numbers not laid out (bit k for number k).
+// Lays out the eight numbers columns[0..7][row], storing each record in
+// its place; returns the numbers not laid out (bit k for number k).
 template <bool tail>
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline unsigned lay_out_eight(const float* base, const int32_t* offsets,
-                                                                                       const int32_t* places, char* records,
-                                                                                       __m256i thousand, __m256i past) {
-  const __m256i bits = _mm256_castps_si256(_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base,
-                                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets)),
-                                                                     _mm256_castsi256_ps(_mm256_set1_epi32(-1)), 4));
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline unsigned lay_out_eight(const float* const* columns, size_t row,
+                                                                                        const int32_t* places, char* records,
+                                                                                        __m256i thousand, __m256i past) {
+  const __m256i bits = _mm256_castps_si256(_mm256_setr_ps(columns[0][row], columns[1][row], columns[2][row], columns[3][row],
+                                                          columns[4][row], columns[5][row], columns[6][row], columns[7][row]));
   const auto [r04, r15, r26, r37, left] = records_of_eight<tail>(bits, thousand, past);
   auto put = [records](int32_t place, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place), record); };
   put(places[0], _mm256_castsi256_si128(r04));
@@ -273,18 +272,18 @@ template <bool tail>
 }
 
 // The loop apart, so that the constants stay in registers across it.
-__attribute__((target("avx2,fma"))) bool lay_out_all(const float* base, const int32_t* offsets, const int32_t* places,
+__attribute__((target("avx2,fma"))) bool lay_out_all(const float* const* columns, size_t row, const int32_t* places,
                                                      size_t count, char* records) {
   __m256i thousand = _mm256_set1_epi32(1000);
   asm("" : "+x"(thousand));
   const __m256i none = _mm256_setzero_si256();
   unsigned left = 0;
   size_t i = 0;
-  for (; i + 8 <= count; i += 8) left |= lay_out_eight<false>(base, offsets + i, places + i, records, thousand, none);
+  for (; i + 8 <= count; i += 8) left |= lay_out_eight<false>(columns + i, row, places + i, records, thousand, none);
   if (i < count) {
     // The lanes past the count are not asked about.
     const __m256i past = _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(count - i) - 1));
-    left |= lay_out_eight<true>(base, offsets + i, places + i, records, thousand, past);
+    left |= lay_out_eight<true>(columns + i, row, places + i, records, thousand, past);
   }
   return left == 0;
 }
@@ -295,7 +294,7 @@ constexpr size_t PREFETCH_AHEAD = 16;
 // Eight rows at a time: a column's eight values are one plain load, and its
 // eight records go to the same place in eight rows of records, so neither
 // the values nor the places are gathered.
-__attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* base, const int32_t* offsets, const int32_t* places,
+__attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* columns, size_t row, const int32_t* places,
                                                           size_t count, char* records, size_t row_bytes) {
   __m256i thousand = _mm256_set1_epi32(1000);
   asm("" : "+x"(thousand));
@@ -308,8 +307,8 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* base, con
     // page and line holds the loop, which has room for only a few of them
     // at once. Asked for sixteen columns ahead they are there in time: the
     // eight rows of 3,000 columns in 28-31 ms instead of 63-68 ms.
-    if (i + PREFETCH_AHEAD < count) _mm_prefetch(reinterpret_cast<const char*>(base + offsets[i + PREFETCH_AHEAD]), _MM_HINT_T0);
-    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + offsets[i]));
+    if (i + PREFETCH_AHEAD < count) _mm_prefetch(reinterpret_cast<const char*>(columns[i + PREFETCH_AHEAD] + row), _MM_HINT_T0);
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[i] + row));
     const eight_records e = records_of_eight<false>(bits, thousand, none);
     char* const row0 = records + places[i];
     char* const row4 = row0 + 4 * row_bytes;
@@ -334,21 +333,21 @@ bool table_numbers_vectored() {
   return vectored;
 }
 
-bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
+bool lay_out_table_numbers(const float* const* columns, size_t row, const int32_t* places, size_t count,
                            char* records) {
   if (!table_numbers_vectored()) {
     for (size_t i = 0; i < count; ++i) records[places[i] + TABLE_RECORD_LENGTH] = 0;
     return count == 0;
   }
-  return lay_out_all(base, offsets, places, count, records);
+  return lay_out_all(columns, row, places, count, records);
 }
 
-unsigned lay_out_table_rows(const float* base, const int32_t* offsets, const int32_t* places, size_t count, char* records,
+unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32_t* places, size_t count, char* records,
                             size_t row_bytes) {
   if (!table_numbers_vectored()) {
     for (size_t i = 0; i < count; ++i)
       for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) records[places[i] + k * row_bytes + TABLE_RECORD_LENGTH] = 0;
     return count ? (1u << TABLE_ROWS_AT_ONCE) - 1 : 0;
   }
-  return lay_out_rows(base, offsets, places, count, records, row_bytes);
+  return lay_out_rows(columns, row, places, count, records, row_bytes);
 }

@@ -19,23 +19,23 @@ constexpr size_t TABLE_RECORD_LENGTH = 15;
 // Whether this processor takes the vector route (else every length is 0).
 bool table_numbers_vectored();
 
-// Lays out the numbers base[offsets[i]], i < count, as the records at
-// records + places[i] (a byte offset, a multiple of 16); the offsets and
+// Lays out the numbers columns[i][row], i < count, as the records at
+// records + places[i] (a byte offset, a multiple of 16); the columns and
 // places are read for count rounded up to a multiple of 8 (the extra ones
-// must name a value inside the block and a record that may be overwritten).
-// True when every number was laid out (no record of length 0).
-bool lay_out_table_numbers(const float* base, const int32_t* offsets, const int32_t* places, size_t count,
+// must name a column with a value at `row` and a record that may be
+// overwritten). True when every number was laid out (no record of length 0).
+bool lay_out_table_numbers(const float* const* columns, size_t row, const int32_t* places, size_t count,
                            char* records);
 
 // The rows laid out at once by lay_out_table_rows.
 constexpr size_t TABLE_ROWS_AT_ONCE = 8;
 
 // Lays out eight rows at once: for each column i < count, the values
-// base[offsets[i] + k], k < 8 (a column's values of eight rows, side by
+// columns[i][row + k], k < 8 (a column's values of eight rows, side by
 // side, as a run's series lie) as the records at records + k * row_bytes +
 // places[i]. Reading a row's values one from each column is what holds the
 // row-at-a-time lay-out's time; here each column is one plain load and no
 // place is gathered. Returns the rows (bit k for row k) with a number not
 // laid out.
-unsigned lay_out_table_rows(const float* base, const int32_t* offsets, const int32_t* places, size_t count, char* records,
+unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32_t* places, size_t count, char* records,
                             size_t row_bytes);

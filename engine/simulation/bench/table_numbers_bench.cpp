@@ -37,15 +37,16 @@ void BM_TableNumbersLaidOut(benchmark::State& state) {
     return;
   }
   const std::vector<float> values = run_values();
-  std::vector<int32_t> offsets(COLUMNS + 8, 0), places(COLUMNS + 8, static_cast<int32_t>(TABLE_RECORD * COLUMNS));
+  std::vector<const float*> columns(COLUMNS + 8, values.data());
+  std::vector<int32_t> places(COLUMNS + 8, static_cast<int32_t>(TABLE_RECORD * COLUMNS));
   for (size_t c = 0; c < COLUMNS; ++c) {
-    offsets[c] = static_cast<int32_t>(c * ROWS);
+    columns[c] = values.data() + c * ROWS;
     places[c] = static_cast<int32_t>(TABLE_RECORD * c);
   }
   std::vector<char> records(TABLE_RECORD * (COLUMNS + 1));
   for (auto _ : state) {
     for (size_t r = 0; r < ROWS; ++r)
-      benchmark::DoNotOptimize(lay_out_table_numbers(values.data() + r, offsets.data(), places.data(), COLUMNS, records.data()));
+      benchmark::DoNotOptimize(lay_out_table_numbers(columns.data(), r, places.data(), COLUMNS, records.data()));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
@@ -60,9 +61,10 @@ void BM_TableNumbersLaidOutEightRows(benchmark::State& state) {
     return;
   }
   const std::vector<float> values = run_values();
-  std::vector<int32_t> offsets(COLUMNS), places(COLUMNS);
+  std::vector<const float*> columns(COLUMNS);
+  std::vector<int32_t> places(COLUMNS);
   for (size_t c = 0; c < COLUMNS; ++c) {
-    offsets[c] = static_cast<int32_t>(c * ROWS);
+    columns[c] = values.data() + c * ROWS;
     places[c] = static_cast<int32_t>(TABLE_RECORD * c);
   }
   const size_t row_bytes = TABLE_RECORD * (COLUMNS + 1);
@@ -70,7 +72,7 @@ void BM_TableNumbersLaidOutEightRows(benchmark::State& state) {
   for (auto _ : state) {
     for (size_t r = 0; r < ROWS; r += TABLE_ROWS_AT_ONCE)
       benchmark::DoNotOptimize(
-          lay_out_table_rows(values.data() + r, offsets.data(), places.data(), COLUMNS, records.data(), row_bytes));
+          lay_out_table_rows(columns.data(), r, places.data(), COLUMNS, records.data(), row_bytes));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));

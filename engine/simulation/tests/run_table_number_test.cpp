@@ -65,8 +65,8 @@ TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
   const size_t count = values.size();
   const size_t room = (count + 7) / 8 * 8;
   // Every third number from the far end: the numbers are not side by side.
-  std::vector<int32_t> offsets(room, 0);
-  for (size_t i = 0; i < count; ++i) offsets[i] = static_cast<int32_t>((count - 1 - i * 3 % count));
+  std::vector<const float*> columns(room, values.data());
+  for (size_t i = 0; i < count; ++i) columns[i] = values.data() + (count - 1 - i * 3 % count);
   // A record is a tab and the text, its length in its last byte; each goes
   // where its place says (here every other record, from the far end).
   std::vector<int32_t> places(room);
@@ -75,10 +75,10 @@ TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
     return static_cast<size_t>(static_cast<uint8_t>(records[at + TABLE_RECORD_LENGTH]));
   };
   std::vector<char> records(TABLE_RECORD * 2 * room);
-  const bool whole = lay_out_table_numbers(values.data(), offsets.data(), places.data(), count, records.data());
+  const bool whole = lay_out_table_numbers(columns.data(), 0, places.data(), count, records.data());
   EXPECT_FALSE(whole);
   for (size_t i = 0; i < count; ++i) {
-    const float v = values[static_cast<size_t>(offsets[i])];
+    const float v = *columns[i];
     const size_t length = length_of(records, static_cast<size_t>(places[i]));
     if (length == 0) continue;
     ASSERT_LE(length, TABLE_RECORD_LENGTH) << v;
@@ -90,20 +90,21 @@ TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
   // time), whatever the lanes past its end.
   const float usual[] = {1.0f, -2.5f, 0.125f, -0.000123456f, 123456.0f, 0.1f, 99.0f, 0.0f,
                          -0.0f, 4.2f, -999999.0f, 0.0001f, -7.0f, 1e-45f};
-  std::vector<int32_t> at(16, 13), usual_places(16, 16 * 13);
+  std::vector<const float*> at(16, usual + 13);
+  std::vector<int32_t> usual_places(16, 16 * 13);
   for (int32_t i = 0; i < 13; ++i) {
-    at[static_cast<size_t>(i)] = i;
+    at[static_cast<size_t>(i)] = usual + i;
     usual_places[static_cast<size_t>(i)] = 16 * i;
   }
   std::vector<char> usual_records(TABLE_RECORD * 14);
   for (size_t n : {13, 12, 11, 9, 8, 7, 4, 3}) {
-    EXPECT_TRUE(lay_out_table_numbers(usual, at.data(), usual_places.data(), n, usual_records.data())) << n;
+    EXPECT_TRUE(lay_out_table_numbers(at.data(), 0, usual_places.data(), n, usual_records.data())) << n;
     for (size_t i = 0; i < n; ++i)
       EXPECT_EQ(std::string(&usual_records[TABLE_RECORD * i], length_of(usual_records, TABLE_RECORD * i)),
                 "\t" + table_number(usual[i]))
           << usual[i];
   }
-  EXPECT_FALSE(lay_out_table_numbers(usual, at.data(), usual_places.data(), 14, usual_records.data()));
+  EXPECT_FALSE(lay_out_table_numbers(at.data(), 0, usual_places.data(), 14, usual_records.data()));
 }
 
 // Eight rows laid out at once, a column's eight values side by side: each
@@ -123,15 +124,16 @@ TEST(RunTableNumber, EightRowsLaidOutAtOnceAreTheTextsOfEachAlone) {
                                              {-6.5f, 1e-45f, 8.0f, -9.0f, 0.0f}};
   constexpr size_t columns = 5;
   std::vector<float> values(columns * TABLE_ROWS_AT_ONCE);
-  std::vector<int32_t> offsets(columns), places(columns);
+  std::vector<const float*> at(columns);
+  std::vector<int32_t> places(columns);
   for (size_t c = 0; c < columns; ++c) {
     for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) values[c * TABLE_ROWS_AT_ONCE + k] = rows[k][c];
-    offsets[c] = static_cast<int32_t>(c * TABLE_ROWS_AT_ONCE);
+    at[c] = values.data() + c * TABLE_ROWS_AT_ONCE;
     places[c] = static_cast<int32_t>(TABLE_RECORD * (columns - 1 - c));
   }
   const size_t row_bytes = TABLE_RECORD * (columns + 1);
   std::vector<char> records(TABLE_ROWS_AT_ONCE * row_bytes, 'x');
-  const unsigned left = lay_out_table_rows(values.data(), offsets.data(), places.data(), columns, records.data(), row_bytes);
+  const unsigned left = lay_out_table_rows(at.data(), 0, places.data(), columns, records.data(), row_bytes);
   for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
     for (size_t c = 0; c < columns; ++c) {
       const char* record = &records[k * row_bytes + static_cast<size_t>(places[c])];
