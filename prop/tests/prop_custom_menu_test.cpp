@@ -246,5 +246,71 @@ TEST_F(PropMenu, NothingIsWrittenFromAPackage) {
   EXPECT_FALSE(menu_exists());
 }
 
+// A new item's "..." asks for the command's type first: "Select Command
+// Type" opens on "Menu"; "External" chosen there turns into "Graph" (the
+// main library does not say it has an external function library). A Menu
+// command opens on "SEPARATOR" for a number it does not list, and "About
+// Delvo..." chosen is kept in custom.menu as command 57664 of type 11.
+TEST_F(PropMenu, ANewItemsCommandTypeIsAskedForFirst) {
+  open_menu_page();
+  use_menu();
+  click_item(1187);
+  ASSERT_EQ(rows().size(), 1u);
+  const std::u16string item = rows()[0];
+  std::u16string opened_on, external_became, menu_opened_on;
+  auto selection = [](HWND d, int id) {
+    HWND list = GetDlgItem(d, id);
+    char16_t text[128] = {};
+    const int at = int(SendMessageW(list, CB_GETCURSEL, 0, 0));
+    if (at >= 0) SendMessageW(list, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+    return std::u16string(text);
+  };
+  plat_ui_rule type = delvo_test::rule(PLAT_UI_DIALOG,
+                                       {delvo_test::run([&](HWND d) {
+                                          opened_on = selection(d, 1196);
+                                          EXPECT_TRUE(delvo_test::choose_entry(d, 1196, 0));
+                                          external_became = selection(d, 1196);
+                                          EXPECT_TRUE(delvo_test::choose_entry(d, 1196, 11));
+                                        }),
+                                        delvo_test::act(plat_ui_action::press, IDOK)},
+                                       u"", 1);
+  type.template_id = 175;
+  type.module = "PropU";
+  plat_ui_rule menu = delvo_test::rule(PLAT_UI_DIALOG,
+                                       {delvo_test::run([&](HWND d) {
+                                          menu_opened_on = selection(d, 1216);
+                                          HWND list = GetDlgItem(d, 1216);
+                                          const int about = int(SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                                                             LPARAM(u"About Delvo...")));
+                                          EXPECT_TRUE(delvo_test::choose_entry(d, 1216, about));
+                                        }),
+                                        delvo_test::act(plat_ui_action::press, IDOK)},
+                                       u"", 1);
+  menu.template_id = 174;
+  menu.module = "PropU";
+  plat_responder_add(menu);
+  plat_responder_add(type);
+  // The row's editor, then its "...".
+  advance(1000);
+  HWND list = page_item(1183);
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, 0, LPARAM(&r));
+  double_click_at(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  HWND edit = GetFocus();
+  RECT e{};
+  GetClientRect(edit, &e);
+  advance(1000);
+  click_at(edit, e.right - 8, e.bottom / 2);
+  advance(1000);
+  click_item(1181);  // leaving the editor commits
+  EXPECT_EQ(opened_on, u"Menu");
+  EXPECT_EQ(external_became, u"Graph");
+  EXPECT_EQ(menu_opened_on, u"SEPARATOR");
+  menu_bytes expected;
+  expected.i32(51).i32(468).menu(u"File", {{57664, u"", 11, item}});
+  for (int c = 1; c < 8; ++c) expected.menu(titles[c], {});
+  EXPECT_EQ(menu_file(), expected.bytes);
+}
+
 }  // namespace
 }  // namespace prop_test

@@ -524,6 +524,27 @@ TEST_F(CommandDialogRefusals, ATitleWithCommasReadsBackWhole) {
   EXPECT_EQ(id_shown, graph_id);
 }
 
+// The engine command dialog offers no templates for the groups
+// "IFTHENELSE" and "TEST>": their template list is empty once chosen.
+TEST_F(CommandDialogRefusals, TwoEngineCommandGroupsHaveNoTemplates) {
+  open_designer();
+  open_commands();
+  if (HasFatalFailure()) return;
+  std::vector<std::pair<std::u16string, int>> seen;
+  ASSERT_TRUE(open_new(8, 163, [&](HWND d) {
+    HWND groups = GetDlgItem(d, 1208);
+    for (const char16_t* group : {u"IFTHENELSE", u"TEST>", u"LOG>"}) {
+      const int at = int(SendMessageW(groups, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(group)));
+      EXPECT_TRUE(delvo_test::choose_entry(d, 1208, at)) << plat_utf16_to_utf8(group);
+      seen.emplace_back(group, int(SendDlgItemMessageW(d, 1195, CB_GETCOUNT, 0, 0)));
+    }
+    advance(1000);
+    delvo_test::click_item(d, IDCANCEL);
+  }));
+  const std::vector<std::pair<std::u16string, int>> expected = {{u"IFTHENELSE", 0}, {u"TEST>", 0}, {u"LOG>", 3}};
+  EXPECT_EQ(seen, expected);
+}
+
 // On a screen without tables the Table command's control chooser says so
 // and lists nothing.
 class CommandDialogsWithoutTables : public CommandDialogRefusals {
