@@ -390,7 +390,7 @@ BOOL CPropGraphAdv1::OnControlCommand(int id, int code, HWND) {
       }
     if (id == 1138 && g) {
       CKeepSheetShown keep;
-      CParameterDlg dialog(this, 5, CString(), 0);
+      CParameterDlg dialog(this, 5, 0);
       dialog.m_strName = g->strTimeBase;
       if (dialog.DoModal() == IDOK) {
         g->strTimeBase = dialog.m_strName;

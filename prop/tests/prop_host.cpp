@@ -115,7 +115,7 @@ constexpr char MODEL_TEXT[] =
     "{UTF-8}\n"
     "Population = INTEG(births, 1000) ~ people ~ |\n"
     "births = Population * birth rate ~ people/Year ~ |\n"
-    "birth rate = 0.04 ~ 1/Year ~ |\n"
+    "birth rate = 0.04 ~ 1/Year ~ Births per person and year. |\n"
     "growth target = 2 ~ 1/Year ~ |\n"
     "INITIAL TIME = 0 ~ Year ~ |\n"
     "FINAL TIME = 10 ~ Year ~ |\n"

@@ -4,13 +4,18 @@
 
 #include <cairo.h>
 
+#include <functional>
+
 #include "common/value_control_records.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/controls.h"
+#include "platform/window/pump.h"
 #include "platform/window/surface.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 namespace {
@@ -112,6 +117,73 @@ TEST_F(PropHost, TheScreenRedrawsTheEditedControl) {
   const std::vector<uint32_t> before = area();
   type_into(1162, u"Quite another text");
   EXPECT_NE(area(), before);
+}
+
+// The slider's "Param" buttons (shown once "Use parameters" is ticked)
+// open "Select Parameter": a name typed there that the model does not have
+// is the bound, and comes back as the chosen entry when the dialog opens
+// again; a name chosen from the list is the other bound.
+TEST_F(PropHost, TheSlidersParamButtonsChooseOrTakeATypedName) {
+  open_designer();
+  properties_of(10);
+  click_tab(4);
+  auto* slider = static_cast<PROP_SLIDER*>(block(10)->pTypeData);
+  if (!slider->bUseParameterBounds) click_item(1227);
+  ASSERT_TRUE(IsWindowVisible(page_item(1230)) && IsWindowVisible(page_item(1229)));
+  // What "Select Parameter" opened on, after `act` acted in it.
+  auto select = [&](int button, const std::function<void(HWND)>& act) {
+    std::u16string opened_on;
+    plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG,
+                                      {delvo_test::run([&](HWND d) {
+                                         opened_on = item_text(GetDlgItem(d, 2203));
+                                         act(d);
+                                       }),
+                                       delvo_test::act(plat_ui_action::press, IDOK)},
+                                      u"", 1);
+    r.template_id = 526;
+    r.module = "PropU";
+    plat_responder_add(r);
+    advance(1000);
+    click_item(button);
+    return opened_on;
+  };
+  select(1230, [](HWND d) { EXPECT_TRUE(delvo_test::type_into(d, 2203, u"lowest rate")); });
+  EXPECT_EQ(slider->strMinParameter, CString(u"lowest rate"));
+  EXPECT_EQ(select(1230, [](HWND) {}), u"lowest rate");
+  EXPECT_EQ(slider->strMinParameter, CString(u"lowest rate"));
+  select(1229, [](HWND d) {
+    HWND list = GetDlgItem(d, 2203);
+    const int at = int(SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"growth target")));
+    EXPECT_TRUE(delvo_test::choose_entry(d, 2203, at));
+  });
+  EXPECT_EQ(slider->strMaxParameter, CString(u"growth target"));
+}
+
+// "Description..." on the static text's page shows the chosen variable's
+// description, which OK makes the text.
+TEST_F(PropHost, TheStaticTextTakesAVariablesDescription) {
+  open_designer();
+  properties_of(12);
+  click_tab(4);
+  std::u16string shown;
+  plat_ui_rule r = delvo_test::rule(PLAT_UI_DIALOG,
+                                    {delvo_test::run([&](HWND d) {
+                                       HWND list = GetDlgItem(d, 1125);
+                                       const int at = int(SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                                                       LPARAM(u"birth rate")));
+                                       EXPECT_TRUE(delvo_test::choose_entry(d, 1125, at));
+                                       shown = item_text(GetDlgItem(d, 1190));
+                                     }),
+                                     delvo_test::act(plat_ui_action::press, IDOK)},
+                                    u"", 1);
+  r.template_id = 177;
+  r.module = "PropU";
+  plat_responder_add(r);
+  advance(1000);
+  click_item(1164);
+  EXPECT_EQ(shown, u"Births per person and year.");
+  EXPECT_EQ(block(12)->strWindowText, CString(u"Births per person and year."));
+  EXPECT_EQ(item_text(page_item(1162)), u"Births per person and year.");
 }
 
 }  // namespace

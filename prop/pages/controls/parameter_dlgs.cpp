@@ -2,9 +2,6 @@
 
 #include "common/control_records.h"
 #include "common/general_container.h"
-#include "common/grow_buffer.h"
-#include "common/text_file.h"
-#include "platform/win32/files.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
 #include "prop/commands/dialog_text.h"
@@ -13,34 +10,11 @@
 CParameterDlg::CParameterDlg(UINT template_id, CWnd* parent, int kind, const CString& name, int subscripts)
     : CBaseCmdDlg(template_id, parent), m_strName(name), m_bSubscripts(subscripts), m_nKind(kind) {}
 
-CParameterDlg::CParameterDlg(CWnd* parent, int kind, const CString& file, int subscripts)
-    : CBaseCmdDlg(172, parent), m_bSubscripts(subscripts), m_nKind(kind), m_strFile(file) {}
-
-void CParameterDlg::ReadFile() {
-  CString path = m_strFile;
-  if (path.GetLength() > 1 && path.Find(u'\\', 1) < 0) {
-    CString folder;
-    PropRequest(104, 16, &folder);
-    path.Format(u"%s%s", folder.GetString(), m_strFile.GetString());
-  }
-  TextFile file;
-  if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES || file.Open(path, TEXTFILE_READ, TEXTFILE_AUTO) != 0) {
-    AfxMessageBox(u"Unable to open file for reading", MB_OK);
-    return;
-  }
-  char16_t* line = nullptr;
-  while (file.ReadLine(nullptr, &line) == 0)
-    if (line && *line) ComboAdd(m_hWnd, 1125, line);
-  FreeGrowBuffer(line);
-  file.Close();
-}
+CParameterDlg::CParameterDlg(CWnd* parent, int kind, int subscripts)
+    : CBaseCmdDlg(172, parent), m_bSubscripts(subscripts), m_nKind(kind) {}
 
 void CParameterDlg::FillList() {
   ::SendDlgItemMessageW(m_hWnd, 1125, CB_RESETCONTENT, 0, 0);
-  if (!m_strFile.IsEmpty()) {
-    ReadFile();
-    return;
-  }
   int sub = m_nKind;
   if (sub == 14) sub = m_bSubscripts ? 6 : 11;
   GENERALCONTAINER request;

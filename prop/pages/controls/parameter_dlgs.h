@@ -1,6 +1,6 @@
 #pragma once
-// The dialogs with which the control pages pick a model name: a parameter,
-// a subscript range or a line of a list file (CParameterDlg), a variable
+// The dialogs with which the control pages pick a model name: a parameter
+// or a subscript range (CParameterDlg), a variable
 // with its description (CDlgDescription), a settable parameter by name,
 // typed or chosen (CSelectParameterDlg).
 #include "prop/pages/base_page.h"
@@ -9,8 +9,10 @@ class CParameterDlg : public CBaseCmdDlg {
  public:
   // The general form.
   CParameterDlg(UINT template_id, CWnd* parent, int kind, const CString& name, int subscripts);
-  // The file form (template 172): the list read from `file`.
-  CParameterDlg(CWnd* parent, int kind, const CString& file, int subscripts);
+  // The form the graph pages use (template 172, the name starting empty).
+  // No page ever gave the list file this form could read its list from,
+  // so the dialog has no list-file reading.
+  CParameterDlg(CWnd* parent, int kind, int subscripts);
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
   void OnOK() override;
@@ -19,11 +21,9 @@ class CParameterDlg : public CBaseCmdDlg {
   CString m_strName;
   int m_bSubscripts = 0;
   int m_nKind = 5;
-  CString m_strFile;
 
  protected:
   void FillList();
-  void ReadFile();
 };
 
 class CDlgDescription : public CParameterDlg {
