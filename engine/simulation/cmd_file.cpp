@@ -1,9 +1,10 @@
 // FILE commands: delete, rename, copy, test for existence, create, memory
 // files. Command text comes from hosts, model settings and packages, so what
 // it writes is confined to the trusted folders (the model's when it may be
-// trusted, the engine's, those the user's settings allow), the folders the
-// host's user chose and a package's own working folder; anything else is
-// asked about, and nobody to answer is No.
+// trusted, those the user's settings allow), the folders the host's user
+// chose and a package's own working folder; anything else is asked about,
+// and nobody to answer is No. The installation's folders are refused
+// without a question.
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr int MSG_COPY_FAILED = 231;
 constexpr int MSG_OUTSIDE_ASK = 255;
 constexpr int MSG_OUTSIDE_REFUSED = 256;
+constexpr int MSG_INSTALLATION_REFUSED = 261;
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
 
@@ -35,7 +37,14 @@ const char* file_name(const command_entry& command, size_t i) {
 int command_write_allowed(const char* path) {
   if (!path || !*path) return 0;
   const char* canonical = canonical_path(nullptr, path);
-  if (write_path_trusted(canonical)) return 1;
+  const write_judgement judged = write_path_judged(canonical);
+  if (judged == write_judgement::trusted) return 1;
+  // The installation's folders are never asked about: a library put there
+  // would load as the system's own, at once or at the next start.
+  if (judged == write_judgement::installation) {
+    report_numbered(LEVEL_ERROR, MSG_INSTALLATION_REFUSED, canonical);
+    return 0;
+  }
   // The question names the true reason: a model folder that cannot be
   // trusted leaves only the engine's folder and the settings' ones. It is
   // asked in the host's window; nobody there to answer is No.

@@ -40,12 +40,16 @@ bool inside(const std::string& path_folder, const std::string& folder) {
   return !folder.empty() && (path_folder == folder || plat_path_inside(path_folder, folder));
 }
 
+// The current model's canonical folder when it may be trusted, else "".
+std::string trusted_model_folder() {
+  if (current_model_file().empty()) return {};
+  std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
+  return model_folder_may_be_trusted(model_folder) ? model_folder : std::string();
+}
+
 std::vector<std::string> trusted_folders() {
   std::vector<std::string> folders{canonical(engine_folder())};
-  if (!current_model_file().empty()) {
-    std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
-    if (model_folder_may_be_trusted(model_folder)) folders.push_back(model_folder);
-  }
+  if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) folders.push_back(model_folder);
   if (auto listed = plat_reg_get_string(SETTINGS_KEY, "TrustedFolders")) {
     size_t start = 0;
     while (start <= listed->size()) {
@@ -70,20 +74,47 @@ std::vector<std::string>& host_write_folders() {
   return folders;
 }
 
-// Files a model's commands write: the folders trusted for native code (its
-// own folder among them when it may be trusted), the folders the host
-// program's user chose, and a package's working folder when the model came
-// out of that package (its runs and command files live there).
-bool write_trusted_canonical(const std::string& real) {
+// The installation's folders (the engine's, the program's): code loads
+// from them, so nothing a model's commands ask for is written there, not
+// even below them outside the model's own folder, whoever asked.
+bool installation_write(const std::string& real) {
+  static std::string engine_named, engine_real;
+  if (engine_named != engine_folder()) {
+    engine_named = engine_folder();
+    engine_real = canonical(engine_named);
+    while (engine_real.size() > 1 && engine_real.back() == '/') engine_real.pop_back();
+  }
+  std::vector<std::string> installation = plat_installation_folders();
+  installation.push_back(engine_real);
+  // The model's folder is judged only for a file below the installation.
+  bool below = false;
+  for (const std::string& folder : installation) below = below || (!folder.empty() && plat_path_inside(real, folder));
+  if (!below) return false;
+  std::vector<std::string> own;
+  if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) own.push_back(model_folder);
+  return plat_installation_write(real, installation, own);
+}
+
+// Files a model's commands write: the folders the host program's user
+// chose, the model's own folder when it may be trusted, the folders the
+// user's settings trust, and a package's working folder when the model came
+// out of that package (its runs and command files live there). The engine's
+// folder is trusted for loading only.
+write_judgement write_judged_canonical(const std::string& real) {
+  if (installation_write(real)) return write_judgement::installation;
   // The host's folders are canonical already: asked first, they spare a run
-  // the host named working out the trusted folders, the model folder's
-  // trust and the settings' list for every file it writes.
+  // the host named working out the model folder's trust and the settings'
+  // list for every file it writes.
   for (const std::string& folder : host_write_folders())
-    if (inside(folder_of(real), folder)) return true;
-  if (trusted_canonical(real)) return true;
-  if (current_model_file().empty()) return false;
+    if (inside(folder_of(real), folder)) return write_judgement::trusted;
+  // The first of the trusted folders is the engine's, trusted for loading.
+  const std::vector<std::string> trusted = trusted_folders();
+  for (size_t i = 1; i < trusted.size(); ++i)
+    if (inside(folder_of(real), trusted[i])) return write_judgement::trusted;
+  if (current_model_file().empty()) return write_judgement::outside;
   const std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
-  return plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder);
+  return plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder) ? write_judgement::trusted
+                                                                                          : write_judgement::outside;
 }
 
 // Native code from an untrusted folder: the user decides (for a library
@@ -142,11 +173,13 @@ std::string write_distrust_reason() {
   return format_text(message_text(message), folder.c_str());
 }
 
-bool write_path_trusted(const std::string& path) {
+bool write_path_trusted(const std::string& path) { return write_path_judged(path) == write_judgement::trusted; }
+
+write_judgement write_path_judged(const std::string& path) {
   // The full form of a path found whole is its native form: one look.
   bool whole = false;
   std::string full = plat_full_path(path, &whole);
-  if (full.empty()) return false;
+  if (full.empty()) return write_judgement::outside;
   const std::string native = whole ? full : std::string();
   std::string real = native.empty() ? std::string() : plat_real_path(native);
   if (real.empty()) {
@@ -154,17 +187,17 @@ bool write_path_trusted(const std::string& path) {
     // above it that exists (a missing folder holds no links). A link that
     // leads nowhere would make its file wherever it points.
     struct stat link;
-    if (!native.empty() && lstat(native.c_str(), &link) == 0) return false;
+    if (!native.empty() && lstat(native.c_str(), &link) == 0) return write_judgement::outside;
     std::string rest = full.substr(full.find_last_of('/') + 1), above = folder_of(full), folder;
     while (!above.empty() && (folder = canonical(above)).empty()) {
-      if (!native.empty() && lstat(plat_native_path(above).c_str(), &link) == 0) return false;
+      if (!native.empty() && lstat(plat_native_path(above).c_str(), &link) == 0) return write_judgement::outside;
       rest = above.substr(above.find_last_of('/') + 1) + "/" + rest;
       above = above == "/" ? std::string() : folder_of(above);
     }
-    if (folder.empty() || rest.find("..") != std::string::npos) return false;
+    if (folder.empty() || rest.find("..") != std::string::npos) return write_judgement::outside;
     real = folder + (folder == "/" ? "" : "/") + rest;
   }
-  return write_trusted_canonical(real);
+  return write_judged_canonical(real);
 }
 
 bool library_path_trusted(const std::string& path) {

@@ -4,7 +4,8 @@
 // from a trusted folder, judged on its canonical path (links resolved), and
 // what is loaded is exactly the file that was judged.
 //
-// Trusted folders, and everything below them: the engine's own folder, the
+// Trusted folders, and everything below them: the engine's own folder (for
+// loading only: nothing a model asks for is written there), the
 // current model's folder when it is a folder of its own (not the home folder,
 // a temporary folder or a file-system root itself, where anybody's files lie
 // beside the model) that no other user can write to, nor to any folder above
@@ -26,6 +27,12 @@ bool library_path_trusted(const std::string& path);
 // package the current model came out of, once its folder's links are
 // resolved; a link at `path` itself is followed to the file it names.
 bool write_path_trusted(const std::string& path);
+// The same judgement with why: trusted, outside the trusted folders (the
+// user may be asked), or in the installation's folders (the engine's, the
+// program's, and below them outside the model's own folder), where nothing
+// is written whoever asks.
+enum class write_judgement { trusted, outside, installation };
+write_judgement write_path_judged(const std::string& path);
 // Why a path lies outside the trusted folders, as the clause the write
 // question and its refusal end with: "" when the model's folder is trusted
 // (or there is no model), else why the model's folder is not.

@@ -21,6 +21,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/import/dataset.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/command_internal.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes_names.h"
@@ -729,7 +730,7 @@ int export_through_dialog(int format) {
   std::vector<std::string> arguments;
   bool browsed = false;
   const int chosen_format = ask_run_export_arguments(run_file, format, &arguments, &browsed);
-  const int result = chosen_format < 0 ? 0 : export_run_data_checked(chosen_format, arguments, !browsed);
+  const int result = chosen_format < 0 ? 0 : export_run_data_checked(chosen_format, arguments, !browsed, true);
   if (opened_here) close_loaded_run(run);
   return result;
 }
@@ -741,7 +742,7 @@ int export_run_data_with(int format, const std::vector<std::string>& args) {
   return export_run_data_checked(format, args, false);
 }
 
-int export_run_data_checked(int format, const std::vector<std::string>& args, bool confirm_output) {
+int export_run_data_checked(int format, const std::vector<std::string>& args, bool confirm_output, bool user_chose) {
   if (format < EXPORT_DAT || format > EXPORT_CSV || args.empty()) return 0;
   std::string run_file = resolve_name(args[0], FT_QDF);
   if (run_file.empty()) return 0;
@@ -791,6 +792,10 @@ int export_run_data_checked(int format, const std::vector<std::string>& args, bo
   }
   std::vector<std::string> lines;
   if (!save_list.empty() && !save_list_lines(save_list, &lines)) return 0;
+  // A file the command's text names (or puts beside its run) is written
+  // under the FILE commands' rule: outside the trusted folders nothing is
+  // made or replaced unasked. One the user chose in the dialog is theirs.
+  if (!user_chose && !command_write_allowed(output.c_str())) return 0;
   if (!named_output) {
     output = confirm_export_file(output);
     if (output.empty()) return 0;

@@ -25,8 +25,11 @@ int export_run_data(int format);
 // dialog.
 int export_run_data_with(int format, const std::vector<std::string>& arguments);
 // The export itself; with `confirm_output` an existing output file is asked
-// about (1957) even when it was named.
-int export_run_data_checked(int format, const std::vector<std::string>& arguments, bool confirm_output);
+// about (1957) even when it was named. Unless the user chose the output in
+// the export dialog (`user_chose`), it is written only where the FILE
+// commands may write (asked about outside the trusted folders).
+int export_run_data_checked(int format, const std::vector<std::string>& arguments, bool confirm_output,
+                            bool user_chose = false);
 // The menu number of an export command, or -1.
 int export_format_of_menu(int menu_number);
 // The output name to use for a file that may exist: asks 1957 when it does

@@ -7,6 +7,8 @@
 // as command files expect.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +119,58 @@ TEST_F(OutsideWrites, AButtonsFileCommandOutsideTheProjectIsAskedAndRefusedUnans
   }
 }
 
+// The program's own folder (where the engine library and delvo-host lie)
+// is never written by a project, asked or not: a button that would copy a
+// library there and load it leaves no file, and nothing loads. A button's
+// run export over a file outside the project is asked about and, with
+// nobody answering, changes nothing: each export format alike.
+TEST_F(OutsideWrites, AButtonWritesNeitherTheProgramsFolderNorExportsOutsideUnasked) {
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  std::ofstream(project + "MODEL/evil.txt", std::ios::binary) << "the project's bytes\n";
+  const std::string run_file = dir.file("base");
+  ASSERT_EQ(run("\"" + program_folder() + "delvosim-run\" \"" + model + "\" --run \"" + run_file + "\""), 0)
+      << file_bytes(dir.file("err.txt"));
+  const std::string planted = program_folder() + "planted-" + std::to_string(getpid()) + ".so";
+  int count = 0;
+  const delvo_test::sample_button& button = delvo_test::sample_start_buttons(&count)[1];
+  const std::string at = std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
+  const std::string victim = outside + "victim.txt";
+  struct row {
+    const char* what;
+    std::vector<delvo_test::screen_command> commands;
+    bool asked;  // outside the project the user is asked; the program's folder is refused unasked
+  } rows[] = {
+      {"a library copied into the program's folder and loaded",
+       {{7, 0, "FILE>COPY|" + project + "MODEL/evil.txt|" + planted}, {7, 0, "SPECIAL>LOADDLL|" + planted}},
+       false},
+      {"a table export", {{7, 0, "MENU>QDF2TAB|" + run_file + ".qdf|" + victim}}, true},
+      {"a comma export", {{7, 0, "MENU>QDF2CSV|" + run_file + ".qdf|" + victim}}, true},
+      {"a workbook export", {{7, 0, "MENU>QDF2XLS|" + run_file + ".qdf|" + victim}}, true},
+      {"a sheet export", {{7, 0, "MENU>QDF2WK1|" + run_file + ".qdf|" + victim}}, true},
+      {"a data export", {{7, 0, "MENU>QDF2DAT|" + run_file + ".qdf|" + victim}}, true},
+  };
+  for (const row& r : rows) {
+    plant_victim();
+    delvo_test::screen_spec screen;
+    delvo_test::screen_button b;
+    b.caption = button.caption;
+    b.x = button.x;
+    b.y = button.y;
+    b.width = button.width;
+    b.height = button.height;
+    b.commands = r.commands;
+    screen.buttons.push_back(b);
+    ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
+    EXPECT_EQ(run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at), 0) << r.what;
+    const std::string shown = file_bytes(dir.file("err.txt"));
+    EXPECT_FALSE(fs::exists(planted)) << r.what;
+    fs::remove(planted);
+    expect_victim_untouched(r.what);
+    EXPECT_EQ(boxes_naming(shown, r.asked ? outside : planted).size(), r.asked ? 1u : 0u) << r.what << "\n" << shown;
+  }
+}
+
 // A project script passes the same command to the engine: the scripts' own
 // question (answered Yes) does not answer the engine's. The sample's
 // "Script functions" button runs the JScript function.
@@ -164,6 +218,34 @@ TEST_F(OutsideWrites, DelvosimRunsCommandsWriteOnlyInsideTheModelsFolder) {
   }
   EXPECT_EQ(run(runner + "\"FILE>COPY|evil.txt|inside.txt\""), 0) << file_bytes(dir.file("err.txt"));
   EXPECT_EQ(file_bytes(models + "inside.txt"), "the model's bytes\n");
+}
+
+// The same for the program's folder and for run exports: nothing is
+// planted beside the engine, and an export over an outside file is No.
+TEST_F(OutsideWrites, DelvosimRunsCommandsNeitherPlantLibrariesNorExportOutside) {
+  const std::string models = fs::canonical(dir.path()).string() + "/model/";
+  fs::create_directories(models);
+  fs::copy_file(model, models + "population.qmf");
+  std::ofstream(models + "evil.txt", std::ios::binary) << "the model's bytes\n";
+  ASSERT_EQ(run("\"" + program_folder() + "delvosim-run\" \"" + models + "population.qmf\" --run \"" + models + "base\""), 0)
+      << file_bytes(dir.file("err.txt"));
+  const std::string planted = program_folder() + "planted-" + std::to_string(getpid()) + ".so";
+  const std::string victim = outside + "victim.txt";
+  const std::string runner = "\"" + program_folder() + "delvosim-run\" \"" + models + "population.qmf\"";
+  for (const std::string& commands :
+       {" --command \"FILE>COPY|evil.txt|" + planted + "\" --command \"SPECIAL>LOADDLL|" + planted + "\"",
+        " --command \"MENU>QDF2TAB|base.qdf|" + victim + "\"", " --command \"MENU>QDF2CSV|base.qdf|" + victim + "\"",
+        " --command \"MENU>QDF2XLS|base.qdf|" + victim + "\"", " --command \"MENU>QDF2WK1|base.qdf|" + victim + "\"",
+        " --command \"MENU>QDF2DAT|base.qdf|" + victim + "\""}) {
+    plant_victim();
+    run("TREVIKERROR=\"" + dir.path() + "\" " + runner + commands);
+    EXPECT_FALSE(fs::exists(planted)) << commands;
+    fs::remove(planted);
+    expect_victim_untouched(commands);
+  }
+  // Beside the model an export is made as before.
+  EXPECT_EQ(run(runner + " --command \"MENU>QDF2TAB|base.qdf|table.tab\""), 0) << file_bytes(dir.file("err.txt"));
+  EXPECT_TRUE(fs::exists(models + "table.tab"));
 }
 
 }  // namespace outside_writes_test

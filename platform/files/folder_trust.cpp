@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/loader/loader.h"
 #include "platform/files/special_folders.h"
 
 namespace {
@@ -95,4 +96,32 @@ folder_distrust plat_own_folder_distrust(const std::string& folder) {
 
 bool plat_own_folder_trusted(const std::string& folder) {
   return plat_own_folder_distrust(folder) == folder_distrust::none;
+}
+
+std::vector<std::string> plat_installation_folders() {
+  // Found once: the program and this library stay where they were loaded
+  // from, and a run's writes ask often.
+  static const std::vector<std::string> folders = [] {
+    std::vector<std::string> found;
+    for (const void* address :
+         {static_cast<const void*>(nullptr), reinterpret_cast<const void*>(&plat_installation_folders)})
+      if (std::string real = without_slash(canonical(plat_module_folder_of(address))); !real.empty())
+        found.push_back(real);
+    return found;
+  }();
+  return folders;
+}
+
+bool plat_installation_write(const std::string& target, const std::vector<std::string>& installation,
+                             const std::vector<std::string>& own) {
+  for (const std::string& folder : installation) {
+    if (folder.empty() || !plat_path_inside(target, folder)) continue;
+    // A model or project kept below the installation (the samples) writes
+    // its own files beside itself; the installation's folder itself is
+    // never one of its own.
+    for (const std::string& mine : own)
+      if (plat_path_inside(mine, folder) && plat_path_inside(target, mine)) return false;
+    return true;
+  }
+  return false;
 }

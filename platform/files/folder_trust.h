@@ -52,3 +52,17 @@ std::vector<std::string> plat_project_change_folders(bool package, const std::st
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.
 bool plat_in_temporary_folder(const std::string& folder);
+
+// The installation's folders, canonical: the running program's and the one
+// the system's own libraries load from (this layer's). Code loads from
+// them; nothing that a model, project, script or package asks for is ever
+// written there.
+std::vector<std::string> plat_installation_folders();
+
+// True when the canonical `target` (a file there or to be made) lies in one
+// of `installation` folders or below one, and not inside one of `own`
+// folders (a model's or project's own folder that lies below the
+// installation's, where it keeps its own files). Such a write is refused,
+// whoever asks: a library put there runs as the system's own.
+bool plat_installation_write(const std::string& target, const std::vector<std::string>& installation,
+                             const std::vector<std::string>& own);

@@ -18,8 +18,18 @@ bool FileChangeAllowed(CDelvoScriptFunctionManager& table, const CString& path, 
   if (!target.empty()) {
     script_requests requests{table, nullptr};
     const bool package = table.CallCommandProc(104, 131, nullptr) == 1;
-    for (const std::string& folder : plat_project_change_folders(package, requests.ProjectText(20).ToUtf8(),
-                                                                 requests.ProjectText(16).ToUtf8()))
+    const std::vector<std::string> own =
+        plat_project_change_folders(package, requests.ProjectText(20).ToUtf8(), requests.ProjectText(16).ToUtf8());
+    // The program's own folders are not asked about: a library put there
+    // would load as the system's own.
+    if (plat_installation_write(target, plat_installation_folders(), own)) {
+      CString refusal;
+      refusal.Format(u"A script of this project may not %s \"%s\": it lies in the program's own folders.", action,
+                     path.GetString());
+      table.MessageBox(refusal, u"Script", MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    for (const std::string& folder : own)
       if (plat_path_inside(target, folder)) return true;
   }
   CString question;

@@ -70,10 +70,21 @@ int read_whole(const CString& name, GENERALCONTAINER* r) {
 // and are asked once.
 bool change_allowed(const CString& path, const char16_t* action) {
   const std::string target = plat_real_path_to_be(path.ToUtf8());
-  if (!target.empty())
-    for (const std::string& folder : plat_project_change_folders(DelvoOpenMode() == 1, DelvoProjectText(20).ToUtf8(),
-                                                                 DelvoProjectText(16).ToUtf8()))
+  if (!target.empty()) {
+    const std::vector<std::string> own = plat_project_change_folders(
+        DelvoOpenMode() == 1, DelvoProjectText(20).ToUtf8(), DelvoProjectText(16).ToUtf8());
+    // The program's own folders are not asked about: a library put there
+    // would load as the system's own.
+    if (plat_installation_write(target, plat_installation_folders(), own)) {
+      CString refusal;
+      refusal.Format(u"This project may not %s \"%s\": it lies in the program's own folders.", action,
+                     path.GetString());
+      MessageBoxW(DelvoHostWindow(), refusal.GetString(), u"Security Warning", MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    for (const std::string& folder : own)
       if (plat_path_inside(target, folder)) return true;
+  }
   CString question;
   question.Format(u"This project wants to %s \"%s\", outside the project's folders.\n\nAllow it?", action,
                   path.GetString());

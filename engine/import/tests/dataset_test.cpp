@@ -12,6 +12,7 @@
 #include "engine/import/dataset.h"
 #include "engine/import/table_convert.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_values.h"
 #include "engine/simulation/tests/sim_test_support.h"
@@ -34,6 +35,8 @@ class DatasetTest : public SimTest {
   void SetUp() override {
     SimTest::SetUp();
     engine_settings.data_time_tolerance = 0.0f;
+    // The test's folder is the host's user's own: exports land there.
+    allow_write_folder(folder.path());
   }
   void TearDown() override {
     engine_settings.data_time_tolerance = 0.0f;
