@@ -16,6 +16,7 @@
 #include "engine/foundation/output_commands.h"
 #include "host/host_window.h"
 #include "host/display/display.h"
+#include "platform/files/file_copy.h"
 #include "platform/gdi/png.h"
 #include "platform/printing/printers.h"
 #include "platform/profile/profile.h"
@@ -141,9 +142,9 @@ std::string print_output(HWND window, const tool_picture_request& r, const std::
   std::string job;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.path().extension() == ".pdf") job = entry.path().string();
-  std::remove(path.c_str());
-  const bool moved = !job.empty() && (std::rename(job.c_str(), path.c_str()) == 0 ||
-                                      std::filesystem::copy_file(job, path, error));
+  // Copied over the target, not removed first and renamed: a device or FIFO
+  // named as the output is written into and stays what it is.
+  const bool moved = !job.empty() && plat_copy_file(job, path, false) == 0;
   std::filesystem::remove_all(folder, error);
   if (!printed || !moved) return "the output of " + r.tool + " was not printed into \"" + path + "\"";
   return "";

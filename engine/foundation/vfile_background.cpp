@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "engine/foundation/vfile_internal.h"
+#include "platform/files/replace_target.h"
 
 void (*vfile_background_writer_starts)(const char* target) = nullptr;
 
@@ -188,7 +189,7 @@ bool finish(background_job& j) {
   // The rename starts the new file's way to the disk and frees the old
   // one's pages: a long step of its own.
   sched_yield();
-  if (ok) ok = rename(temp.c_str(), j.target_path.c_str()) == 0;
+  if (ok) ok = plat_replace_with(temp, j.target_path);
   if (!ok) unlink(temp.c_str());
   return ok;
 }

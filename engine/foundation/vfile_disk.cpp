@@ -15,6 +15,7 @@
 #include "engine/foundation/ui_questions.h"
 #include "platform/files/file_io.h"
 #include "platform/files/paths.h"
+#include "platform/files/replace_target.h"
 
 namespace vfile_detail {
 
@@ -106,7 +107,7 @@ bool disk_close(slot& s) {
   bool ok = s.fd < 0 || close(s.fd) == 0;
   s.fd = -1;
   if (!s.temp_path.empty()) {
-    if (ok) ok = rename(s.temp_path.c_str(), s.target_path.c_str()) == 0;
+    if (ok) ok = plat_replace_with(s.temp_path, s.target_path);
     if (!ok) unlink(s.temp_path.c_str());
     s.temp_path.clear();
   }

@@ -13,6 +13,7 @@
 #include "engine/foundation/memory.h"
 #include "engine/foundation/vfile_internal.h"
 #include "platform/files/paths.h"
+#include "platform/files/replace_target.h"
 #include "platform/files/special_folders.h"
 
 namespace vfile_detail {
@@ -193,7 +194,7 @@ int text_file_close(FILE* stream) {
   pending_stream pending = it->second;
   streams.erase(it);
   bool ok = fclose(stream) == 0;
-  if (ok) ok = rename(pending.temp_path.c_str(), pending.target_path.c_str()) == 0;
+  if (ok) ok = plat_replace_with(pending.temp_path, pending.target_path);
   if (!ok) unlink(pending.temp_path.c_str());
   return ok ? 0 : EOF;
 }

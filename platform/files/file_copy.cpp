@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/share_table.h"
+#include "platform/files/replace_target.h"
 #include "platform/win32/error.h"
 
 DWORD plat_copy_file(const std::string& from, const std::string& to, bool fail_if_exists) {
@@ -61,7 +62,7 @@ DWORD plat_copy_file(const std::string& from, const std::string& to, bool fail_i
   timespec times[2] = {src.st_atim, src.st_mtim};
   if (!error) futimens(out, times);
   if (close(out) != 0 && !error) error = plat_error_from_errno(errno);
-  if (!error && rename(name.data(), to.c_str()) != 0) error = plat_error_from_errno(errno);
+  if (!error && !plat_replace_with(name.data(), to)) error = plat_error_from_errno(errno);
   if (error) unlink(name.data());
   return error;
 }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/replace_target.h"
+
 bool plat_read_file(const std::string& native_path, std::string& bytes) {
   bytes.clear();
   // Only a regular file: a FIFO would block the reader, a device never end.
@@ -131,7 +133,7 @@ bool plat_commit_replacing(plat_replacing_file& file) {
   if (file.fd < 0) return false;
   int fd = file.fd;
   file.fd = -1;
-  if (close(fd) != 0 || rename(file.temp.c_str(), file.path.c_str()) != 0) {
+  if (close(fd) != 0 || !plat_replace_with(file.temp, file.path)) {
     int error = errno;
     unlink(file.temp.c_str());
     errno = error;

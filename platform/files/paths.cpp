@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/files/replace_target.h"
 #include "platform/text/casefold.h"
 
 namespace {
@@ -378,6 +379,19 @@ bool plat_rename_file(std::string_view from, std::string_view to) {
     if (written.empty() || written == "." || written == ".." || written == target.substr(cut + 1))
       return true;
     target = target.substr(0, cut + 1) + written;
+  }
+  // A device or FIFO in the target's place is written into (a finished file
+  // moved there), never replaced by a regular file; a folder or anything
+  // else is refused.
+  if (plat_replace_kind(target) != replace_kind::rename) {
+    struct stat st;
+    if (plat_replace_kind(target) == replace_kind::refused || lstat(source.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+      errno = EEXIST;
+      return false;
+    }
+    // The source goes only once its bytes are in.
+    return plat_write_file_in_place(source, target) && unlink(source.c_str()) == 0;
   }
   return rename(source.c_str(), target.c_str()) == 0;
 }

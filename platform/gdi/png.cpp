@@ -6,6 +6,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/files/replace_target.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 bool write_file(const std::vector<unsigned char>& bytes, const std::string& path) {
+  // A device or FIFO the user named is written into, never replaced; no
+  // temporary is made beside it.
+  switch (plat_replace_kind(path)) {
+    case replace_kind::in_place: return plat_write_in_place(path, bytes.data(), bytes.size());
+    case replace_kind::refused: return false;
+    case replace_kind::rename: break;
+  }
   const std::string temp = path + ".tmp";
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
@@ -26,11 +34,7 @@ bool write_file(const std::vector<unsigned char>& bytes, const std::string& path
       return false;
     }
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return plat_replace_with(temp, path);
 }
 
 // Copies an area of a surface into a new surface with alpha forced opaque.

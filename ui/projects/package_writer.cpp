@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files/paths.h"
+#include "platform/files/replace_target.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ BOOL CPackageWriter::Commit() {
     ::close(fd);
   }
   const std::string target = plat_native_path(m_package.ToUtf8(), true);
-  if (target.empty() || ::rename(m_temp.c_str(), target.c_str()) != 0) {
+  if (target.empty() || !plat_replace_with(m_temp, target)) {
     Abandon();
     return FALSE;
   }
