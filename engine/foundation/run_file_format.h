@@ -47,6 +47,7 @@ enum run_file_message : int {
   MSG_RUN_TYPE_DIFFERS = 1929,
   MSG_RUN_NOT_RUN_FILE = 1930,
   MSG_RUN_BAD_COUNT = 1931,
+  MSG_RUN_CUT_SHORT = 1989,
 };
 
 // Bytes of a presence bitmap over `times` points (one byte for none).

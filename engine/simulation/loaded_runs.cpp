@@ -177,6 +177,32 @@ bool read_data_axis(loaded_run& r, int64_t position, run_time_axis& axis) {
 
 // The slot directory, the kind block and the time axes. 0 on success, else
 // the message that refuses the file.
+// A file cut short (a copy that stopped, a full disk) loses the series at
+// its end: the last series the directory lists must lie whole in the file,
+// or the run would read as one without them.
+bool series_inside_file(const loaded_run& r) {
+  uint32_t last = 0;
+  bool last_is_data = false;
+  for (size_t slot = 0; slot < r.column_directory.size(); ++slot) {
+    const run_slot_use use = run_slot_use_of(loaded_run_slot_type(&r, static_cast<int32_t>(slot)));
+    // Single values stand in the directory itself (outside the full-length
+    // form, whose directory lists only series).
+    if (use != SLOT_SERIES && use != SLOT_DATA && !(slot == 0 && use == SLOT_NOT_STORED)) continue;
+    const uint32_t at = r.column_directory[slot];
+    if (at >= r.file_size && at != 0) return false;
+    if (at > last) {
+      last = at;
+      last_is_data = use == SLOT_DATA;
+    }
+  }
+  if (last == 0) return true;
+  int32_t count = 0;
+  if (!loaded_run_read_count(&r, last, &count)) return false;
+  const int64_t times = last_is_data ? r.data_times : r.saved_times;
+  const int64_t values = r.full_length && !last_is_data ? times : count;
+  return loaded_run_holds(&r, last + loaded_run_count_bytes(&r), int64_t{run_bitmap_bytes(times)} + 4 * values);
+}
+
 int read_run_layout(loaded_run& r) {
   int64_t n = r.slot_count;
   const std::vector<uint8_t>& kinds = model_parts_of(r.model)->slot_kinds;
@@ -221,6 +247,7 @@ int read_run_layout(loaded_run& r) {
     if (!loaded_run_read(&r, r.kind_block_at, r.kind_block.data(), 36)) r.kind_block.clear();
   }
   if (r.kind == 'A') return 0;
+  if (!loaded_run_time_major(&r) && !series_inside_file(r)) return MSG_RUN_CUT_SHORT;
 
   run_time_axis main_axis, data_axis;
   if (loaded_run_time_major(&r)) {
@@ -566,6 +593,8 @@ int open_run_file_lending(const char* run_name, bool may_lend, bool* lent) {
   if (refused) {
     if (refused == MSG_RUN_BAD_COUNT)
       report_numbered(LEVEL_ERROR, MSG_RUN_BAD_COUNT);
+    else if (refused == MSG_RUN_CUT_SHORT)
+      report_numbered(LEVEL_ERROR, MSG_RUN_CUT_SHORT, r.path.c_str());
     else
       report_numbered(LEVEL_ERROR, MSG_RUN_NOT_RUN_FILE, r.path.c_str());
     release_entry(r);

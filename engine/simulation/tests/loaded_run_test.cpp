@@ -197,8 +197,8 @@ const damage_case DAMAGE_CASES[] = {
     {"data_times_without_axis", run_layout::column, [](std::string& b, int32_t) { set_word(b, RFH_DATA_TIMES, 50); },
      MSG_RUN_BAD_COUNT, false},
     {"series_offset_beyond_the_file", run_layout::column,
-     [](std::string& b, int32_t slot) { set_word(b, word_at(b, RFH_RUN_DATA) + 4 * uint32_t(slot), 0x7FFFFFF0u); }, 0,
-     true},
+     [](std::string& b, int32_t slot) { set_word(b, word_at(b, RFH_RUN_DATA) + 4 * uint32_t(slot), 0x7FFFFFF0u); },
+     MSG_RUN_CUT_SHORT, false},
     {"series_count_above_saved_times", run_layout::column,
      [](std::string& b, int32_t slot) { set_half(b, word_at(b, word_at(b, RFH_RUN_DATA) + 4 * uint32_t(slot)), 900); },
      0, true},
@@ -266,5 +266,26 @@ TEST_P(DamagedRunTest, IsRefusedOrReadsNothingFromTheDamage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedRunTest, ::testing::ValuesIn(DAMAGE_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file cut anywhere (a copy that stopped, a full disk) is refused with a
+// message, never read as a run without its last series: cut from the end
+// of its last record back to an eighth of its length.
+TEST_F(LoadedRunTest, ACutFileIsRefusedWhereverItEnds) {
+  build();
+  write_run("whole", run_layout::column);
+  const std::string bytes = file_bytes("whole");
+  for (const size_t keep : {bytes.size() - 1, bytes.size() - 4, bytes.size() * 7 / 8, bytes.size() * 6 / 8,
+                            bytes.size() * 5 / 8, bytes.size() / 2, bytes.size() / 8}) {
+    SCOPED_TRACE(keep);
+    put_file_bytes("cut", bytes.substr(0, keep));
+    clear_shown_messages();
+    EXPECT_EQ(open_run_file(path("cut").c_str()), -1);
+    EXPECT_GE(shown_messages().size(), 1u);
+  }
+  put_file_bytes("cut", bytes);
+  const int run = open_run_file(path("cut").c_str());
+  ASSERT_GE(run, 0);
+  EXPECT_EQ(series(run, slot("late")), (std::vector<float>{0, 7, 7}));
+}
 
 }  // namespace
