@@ -5,6 +5,7 @@
 // destroys the device).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/sample_project/sample_project.h"
 #include "tests/support/temp_dir.h"
 
 namespace device_outputs_test {
@@ -70,6 +72,34 @@ TEST(DeviceOutputs, DelvosimRunWritesIntoAFifoAndLeavesItAFifo) {
     close(reader);
     ASSERT_GT(n, 0);
     EXPECT_EQ(got.substr(0, c.starts.size()), c.starts);
+    EXPECT_TRUE(is_fifo(fifo));
+  }
+}
+
+// A project's files are read only when they are regular files: a screen or
+// the project file linked to a FIFO (as to a device) is refused at once,
+// naming the file, where the reader waited for a writer for ever (and a
+// device's endless bytes filled the memory). The FIFO stays as it was.
+TEST(DeviceOutputs, DelvoHostReadsOnlyRegularFilesOfAProject) {
+  const std::string host = program_folder() + "delvo-host", model = program_folder() + "samples/population.qmf";
+  if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::temp_dir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* linked : {"SCREENS/Main.QNN", "Sample.qnp"}) {
+    SCOPED_TRACE(linked);
+    const std::string project = dir.file(std::string("project-") + (linked[0] == 'S' && linked[1] == 'C' ? "screen/" : "file/"));
+    ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+    fs::remove(project + linked);
+    fs::create_symlink(fifo, project + linked);
+    // A reader that waited would be ended by the timeout: its status 124.
+    const std::string command = "timeout 120 \"" + host + "\" --check-paint \"" + project + "Sample.qnp\" > \"" +
+                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 124) << "the reader waited";
+    const std::string shown = file_bytes(dir.file("err.txt"));
+    EXPECT_NE(shown.find(project + linked), std::string::npos) << shown;
     EXPECT_TRUE(is_fifo(fifo));
   }
 }

@@ -131,6 +131,10 @@ compound_result compound_file::open(std::string_view path, bool want_write, comp
   if (!ensure_gsf()) return compound_result::io_error;
   std::string native = plat_native_path(path);
   if (native.empty()) return errno == ENOENT ? compound_result::not_found : compound_result::io_error;
+  // Only a regular file: a FIFO would hold the reader until a writer came,
+  // a device never end.
+  struct stat kind;
+  if (stat(native.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) return compound_result::damaged;
   GError* err = nullptr;
   GsfInput* in = gsf_input_stdio_new(native.c_str(), &err);
   if (!in) {

@@ -67,6 +67,11 @@ BOOL CFile::Open(const char16_t* file_name, UINT open_flags, CFileException* err
     flags |= O_CREAT;
     if (!(open_flags & modeNoTruncate)) flags |= O_TRUNC;
   }
+  // A file only read is opened without waiting (a FIFO would wait for a
+  // writer) and must be a regular file: a device or FIFO in a project's
+  // place never ends or never starts.
+  const bool read_only = (open_flags & 3) == modeRead;
+  if (read_only) flags |= O_NONBLOCK;
   const int fd = file_name ? plat_open(utf8_of(file_name), flags, 0644) : -1;
   if (fd < 0) {
     const int e = file_name ? errno : ENOENT;
@@ -85,6 +90,14 @@ BOOL CFile::Open(const char16_t* file_name, UINT open_flags, CFileException* err
     close(fd);
     if (error) *error = CFileException(CFileException::accessDenied, EISDIR, m_strFileName);
     return FALSE;
+  }
+  if (read_only) {
+    if (!S_ISREG(st.st_mode)) {
+      close(fd);
+      if (error) *error = CFileException(CFileException::accessDenied, EINVAL, m_strFileName);
+      return FALSE;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   m_hFile = fd;
   return TRUE;

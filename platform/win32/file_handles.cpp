@@ -109,6 +109,11 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   else
     oflags |= O_RDONLY;
   if (creating && !existed) oflags |= O_CREAT | O_EXCL;
+  // A file only read is opened without waiting (a FIFO would wait for a
+  // writer) and must be a regular file or a folder: a device or FIFO read
+  // as a file never ends or never starts.
+  const bool read_only = !is_dir && !wants_write;
+  if (read_only) oflags |= O_NONBLOCK;
   int mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = open(native.c_str(), oflags, mode);
   if (fd < 0) {
@@ -117,6 +122,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   }
   struct stat st;
   fstat(fd, &st);
+  if (read_only) {
+    if (!S_ISREG(st.st_mode)) {
+      close(fd);
+      return fail(ERROR_ACCESS_DENIED);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   auto rec = std::make_shared<file_record>();
   rec->fd = fd;
   rec->access = access;
