@@ -159,7 +159,11 @@ int CProject::SaveProjectFile(const char16_t* path) {
   const std::string temp = temporary_beside(target);
   const CString temp_name = CString::FromUtf8(temp);
   if (!create_project_text(temp_name)) {
+    // Its temporary could not even be made (a full disk, a folder that
+    // cannot be written): the user hears of it as of any failed save, and
+    // the old file stays.
     unlink(temp.c_str());
+    AfxMessageBox(u"Unable to save project.", MB_OK);
     return 0;
   }
   try {

@@ -263,24 +263,30 @@ TEST_F(ProjectFile, ASaveThatFailsOrIsKilledPartWayKeepsTheOldFile) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed part way";
   EXPECT_EQ(dir.read("Round Trip.qnp"), old_bytes);
 
-  // Failed: the write is refused, the save says so and cleans up after itself.
-  rlimit before;
-  getrlimit(RLIMIT_FSIZE, &before);
-  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  const rlimit small{limit, before.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int saved = project->SaveProjectFile();
-  setrlimit(RLIMIT_FSIZE, &before);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(saved, 0);
-  EXPECT_EQ(dir.read("Round Trip.qnp"), old_bytes);
-  const auto log = plat_responder_log();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].text, u"Unable to save project.");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"Round Trip.qnp"});
+  // Failed: the write is refused, the save says so and cleans up after
+  // itself; alike when not even the temporary's first line fits (no room
+  // at all), where it used to fail without a word.
+  for (const rlim_t room : {limit, rlim_t(0)}) {
+    SCOPED_TRACE(room);
+    plat_responder_clear_log();
+    rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{room, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int saved = project->SaveProjectFile();
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(dir.read("Round Trip.qnp"), old_bytes);
+    const auto log = plat_responder_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, u"Unable to save project.");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Round Trip.qnp"});
+  }
 }
 
 // String variables go into and come from change files of the project only:
