@@ -14,9 +14,9 @@
 #     (The test build replays the same drivers over the same inputs with
 #     the ordinary compiler: the tests TARGET_fuzz_replay.)
 #   scripts/fuzz.sh compile
-#     has clang parse every target's driver and the sources that once built
-#     with g++ alone (build-clang/parse.log): the check CI runs, so that
-#     such a break fails there and not first in a fuzzing session.
+#     has clang parse every source that a target links (build-clang/parse.log):
+#     the check CI runs, so that such a break fails there and not first in a
+#     fuzzing session.
 #
 # The corpus grows in build-fuzz/fuzz/TARGET/corpus; a finding is written
 # beside it (crash-*, oom-*, timeout-*, leak-*) and ends the run; the log is
@@ -40,33 +40,47 @@ configure() {
 }
 
 if [ "$target" = compile ]; then
-  # Only parsed, not compiled, and not every source: a syntax pass over the
-  # whole tree costs CI 10 to 25 minutes on two cores. The drivers, and the
-  # sources that once built with g++ alone (lists of a class the file only
-  # declares: the screens, the tab control, Prop's control pages, the main
-  # library's exports); scripts/fuzz.sh check builds everything.
+  # Only parsed, not compiled: every source that a fuzz target links (the
+  # replay programs link the same libraries as the fuzzing build), found
+  # from the build's own commands. The standard headers are parsed once
+  # into a precompiled header that the C++ sources reuse (they were most of
+  # each file's parse). scripts/fuzz.sh check builds and runs everything.
   CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  mapfile -t replays < <(ninja -C build-clang -t targets all | sed -n 's/^\([a-z_0-9]*_fuzz_replay\): .*/\1/p' | sort -u)
+  ninja -C build-clang -t commands "${replays[@]}" >build-clang/replay-commands.txt
+  printf '#include <%s>\n' algorithm array atomic bit cctype cerrno cfloat charconv chrono climits cmath cstdarg \
+    cstddef cstdint cstdio cstdlib cstring ctime deque filesystem fstream functional iterator limits map memory \
+    mutex new optional set sstream string string_view thread tuple unordered_map unordered_set utility vector \
+    >build-clang/parse-std.h
+  clang++ -std=c++20 -g1 -fPIC -x c++-header build-clang/parse-std.h -o build-clang/parse-std.pch
   python3 - "$PWD" >build-clang/parse-commands.sh <<'EOF'
-import json, re, shlex, sys
+import json, os, re, shlex, sys
 top = sys.argv[1] + "/"
-chosen = re.compile(r"(_fuzz\.cpp$|^ui/screens/[^/]+\.cpp$|^ui/controls/tab_control/|^prop/pages/controls/|^ui/core/exports/)")
+linked = set(re.findall(r" -c (\S+)", open("build-clang/replay-commands.txt").read()))
+pch = top + "build-clang/parse-std.pch"
 seen = set()
 for entry in json.load(open("build-clang/compile_commands.json")):
     source = entry["file"]
-    relative = source[len(top):] if source.startswith(top) else source
-    if relative in seen or not chosen.search(relative):
+    # Sources the build writes (resource tables) are not there before it.
+    if source in seen or source not in linked or not source.endswith((".cpp", ".c")) or not os.path.exists(source):
         continue
-    seen.add(relative)
+    seen.add(source)
     words, kept = shlex.split(entry["command"]), []
-    skip = False
-    for word in words:
+    skip = 0
+    for i, word in enumerate(words):
         if skip:
-            skip = False
+            skip -= 1
         elif word in ("-o", "-MF", "-MT"):
-            skip = True
+            skip = 1
+        elif word == "-Xclang" and i + 1 < len(words) and words[i + 1] == "-include-pch":
+            skip = 3  # the build's own precompiled header, not made here: its text is included instead
         elif word not in ("-c", "-MD"):
             kept.append(word)
+    # The header was made with these flags; a source built otherwise parses
+    # on its own.
+    if "-fPIC" in kept and "-std=c++20" in kept and not any(w.startswith(("-O", "-fvisibility")) for w in kept):
+        kept[1:1] = ["-include-pch", pch]
     print("cd %s && %s -w -fsyntax-only" % (shlex.quote(entry["directory"]), shlex.join(kept)))
 EOF
   if ! tr '\n' '\0' <build-clang/parse-commands.sh |

@@ -4,7 +4,15 @@
 // links its start-up probe into the engine library, which asks the
 // processor again at every load: each question leaves a virtual machine,
 // about a third of a millisecond of a headless run.
+// The header's two inline functions return C's _Bool, which clang does not
+// know in C++ (GCC takes it as an extension): it reads them as bool.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 inline bool cpu_has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
 inline bool cpu_has_fma() { return CPU_FEATURE_ACTIVE(FMA); }

@@ -22,18 +22,17 @@ constexpr auto bits_in_byte = [] {
 }();
 
 typedef float four_floats __attribute__((vector_size(16)));
-typedef int32_t four_lanes __attribute__((vector_size(16)));
 
 // Four rows of four values turned into four columns.
 inline void transpose(four_floats& a, four_floats& b, four_floats& c, four_floats& d) {
-  const four_floats ab_low = __builtin_shuffle(a, b, four_lanes{0, 4, 1, 5});
-  const four_floats ab_high = __builtin_shuffle(a, b, four_lanes{2, 6, 3, 7});
-  const four_floats cd_low = __builtin_shuffle(c, d, four_lanes{0, 4, 1, 5});
-  const four_floats cd_high = __builtin_shuffle(c, d, four_lanes{2, 6, 3, 7});
-  a = __builtin_shuffle(ab_low, cd_low, four_lanes{0, 1, 4, 5});
-  b = __builtin_shuffle(ab_low, cd_low, four_lanes{2, 3, 6, 7});
-  c = __builtin_shuffle(ab_high, cd_high, four_lanes{0, 1, 4, 5});
-  d = __builtin_shuffle(ab_high, cd_high, four_lanes{2, 3, 6, 7});
+  const four_floats ab_low = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const four_floats ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const four_floats cd_low = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const four_floats cd_high = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(ab_low, cd_low, 0, 1, 4, 5);
+  b = __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7);
+  c = __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5);
+  d = __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7);
 }
 
 }  // namespace
