@@ -231,7 +231,11 @@ int main(int argc, char** argv) {
       const size_t equals = o.poke.find('=');
       printf("poke\t%d\n", poke(conversation, o.poke.substr(0, equals).c_str(), o.poke.substr(equals + 1).c_str()));
     }
-    if (!o.execute.empty()) printf("execute\t%d\n", execute(conversation, o.execute.c_str(), WAIT_MS));
+    if (!o.execute.empty()) {
+      const int32_t executed = execute(conversation, o.execute.c_str(), WAIT_MS);
+      printf("execute\t%d\n", executed);
+      if (!executed) status = 1;
+    }
     if (!o.advise.empty()) {
       HWND client = start_advise(o.advise);
       advised_values().clear();  // the value sent when the loop began

@@ -18,7 +18,9 @@ DELVO_EXPORT void trevik_transmit_dde() {
 // with this engine's own server). Texts are UTF-8; results are 32-bit.
 DELVO_EXPORT int32_t tdde_initiate(const char* application, const char* topic) {
   engine_entry_lock lock;
-  return dde_initiate(application, topic);
+  const int conversation = dde_initiate(application, topic);
+  if (dde_conversation* c = dde_conversation_at(conversation)) c->host_owned = true;
+  return conversation;
 }
 DELVO_EXPORT int32_t tdde_execute(int32_t conversation, const char* command) {
   engine_entry_lock lock;

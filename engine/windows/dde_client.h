@@ -33,6 +33,9 @@ struct dde_conversation {
   // What was posted and comes back in an acknowledgement: poke atoms and
   // command blocks, freed when their acknowledgement arrives.
   std::vector<UINT_PTR> posted_atoms, posted_blocks;
+  // Opened by a host through the DDE entries: the host closes it, not the
+  // spreadsheet links when a compile or a run set-up ends.
+  bool host_owned = false;
 };
 
 LRESULT ddeclient_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

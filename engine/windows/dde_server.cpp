@@ -286,8 +286,8 @@ void dde_server_execute(dde_server_conversation* record, HGLOBAL block, HWND cli
     status = WORD(run_command_text(command.c_str()) & DDE_FAPPSTATUS);
   }
   server_busy = 0;
-  ack_execute(client, server, WORD(status | DDE_FACK), block);
   progress_status(0, "");
+  ack_execute(client, server, WORD(status | DDE_FACK), block);
 }
 
 LRESULT ddeserver_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -157,7 +157,7 @@ int close_spreadsheet_links(int all) {
   int closed = 0;
   for (size_t i = dde_conversation_table().size(); i-- > 0;) {
     const dde_conversation* c = dde_conversation_at(static_cast<int>(i));
-    if (!c || (c->workbook && !all)) continue;
+    if (!c || c->host_owned || (c->workbook && !all)) continue;
     if (!c->workbook && !c->automation && !c->partner && !c->own) continue;
     if (dde_close_conversation(static_cast<int>(i), 1)) ++closed;
   }
