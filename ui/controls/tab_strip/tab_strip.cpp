@@ -9,7 +9,10 @@
 #include "platform/framework/afx_exceptions.h"
 #include "platform/framework/afx_module_state.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/tooltips.h"
 #include "ui/controls/string_table.h"
+#include "ui/core/theme_util.h"
 
 namespace {
 
@@ -94,6 +97,8 @@ CCustomTabCtrl::CCustomTabCtrl() {
 
 CCustomTabCtrl::~CCustomTabCtrl() {
   if (GetSafeHwnd()) DestroyWindow();
+  if (m_moveCursor) ::DestroyCursor(m_moveCursor);
+  if (m_copyCursor) ::DestroyCursor(m_copyCursor);
 }
 
 BOOL CCustomTabCtrl::RegisterWindowClass() {
@@ -113,6 +118,7 @@ BOOL CCustomTabCtrl::RegisterWindowClass() {
 
 BOOL CCustomTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!CWnd::CreateEx(0, kClassName, u"", style | WS_CLIPCHILDREN, rect, parent, id)) return FALSE;
+  LoadThemeImages();
   RecalcLayout(TSA_REFRESH, m_nSel);
   return TRUE;
 }
@@ -305,16 +311,6 @@ int CCustomTabCtrl::CopyItem(int from, int to) {
   return to;
 }
 
-int CCustomTabCtrl::EditLabel(int index) {
-  if (!ValidIndex(index)) return CTCERR_INDEXOUTOFRANGE;
-  if (!(GetStyle() & CTCS_EDITLABELS)) return CTCERR_NOEDITLABELSTYLE;
-  if (IsVertical()) return CTCERR_EDITNOTSUPPORTED;
-  if (index != m_nSel) return CTCERR_ITEMNOTSELECTED;
-  // In-place editing is not offered by this strip (no user of it sets the
-  // style): editing ends at once with the label as it was.
-  return CTCERR_NOERROR;
-}
-
 void CCustomTabCtrl::SetControlFont(const LOGFONTW& lf, BOOL redraw) {
   m_font.DeleteObject();
   m_fontBold.DeleteObject();
@@ -340,6 +336,10 @@ BOOL CCustomTabCtrl::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
   const DWORD before = GetStyle();
   CWnd::ModifyStyle(remove, add, flags);
   const DWORD after = GetStyle();
+  if ((before & CTCS_TOOLTIPS) && !(after & CTCS_TOOLTIPS) && m_tooltip) {
+    ::DestroyWindow(m_tooltip);
+    m_tooltip = nullptr;
+  }
   if ((before & CTCS_MULTIHIGHLIGHT) && !(after & CTCS_MULTIHIGHLIGHT))
     for (auto& i : m_items) i->bHighlighted = 0;
   if (!(before & CTCS_MULTIHIGHLIGHT) && (after & CTCS_MULTIHIGHLIGHT) && ValidIndex(m_nSel))
@@ -479,6 +479,8 @@ void CCustomTabCtrl::RecalcLayout(int action, int index) {
     m_nFirstVisible = 0;
     ComputeButtonArea();
     PlaceTabs(widths);
+    if (action == TSA_EDITING) PlaceLabelEditor();
+    UpdateToolRects();
     return;
   }
   for (int b : {TSB_PREV, TSB_NEXT})
@@ -493,6 +495,7 @@ void CCustomTabCtrl::RecalcLayout(int action, int index) {
   ComputeButtonArea();
   if (count == 0) {
     m_nFirstVisible = 0;
+    UpdateToolRects();
     return;
   }
   m_nFirstVisible = std::clamp(m_nFirstVisible, 0, count - 1);
@@ -538,8 +541,126 @@ void CCustomTabCtrl::RecalcLayout(int action, int index) {
     case TSA_FIRST:
       m_nFirstVisible = 0;
       break;
+    case TSA_EDITING:
+      PlaceTabs(widths);
+      // The edited tab's end stays in view while f may still move toward
+      // it; past that the editor is cut at the end of the tabs.
+      while (ValidIndex(index) && m_nFirstVisible < index &&
+             m_items[size_t(index)]->rcText.right > m_tabsEnd) {
+        ++m_nFirstVisible;
+        PlaceTabs(widths);
+      }
+      PlaceLabelEditor();
+      UpdateToolRects();
+      return;
     default:
       break;
   }
   PlaceTabs(widths);
+  UpdateToolRects();
+}
+
+// --- tooltips, docking, the theme
+
+namespace {
+
+// A tab's tool is its number + 1; a button's its hit code.
+UINT_PTR ToolId(int index) { return index >= 0 ? UINT_PTR(index + 1) : UINT_PTR(intptr_t(index)); }
+
+}  // namespace
+
+int CCustomTabCtrl::SetItemTooltipText(int index, const CString& text) {
+  if (!(GetStyle() & CTCS_TOOLTIPS)) return CTCERR_NOTOOLTIPSSTYLE;
+  if (index < CTCHT_ONCLOSEBUTTON || index >= GetItemCount()) return CTCERR_INDEXOUTOFRANGE;
+  if (!m_tooltip) {
+    m_tooltip = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd,
+                                  nullptr, nullptr, nullptr);
+    if (!m_tooltip) return CTCERR_CREATETOOLTIPFAILED;
+    ::SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+  }
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = m_hWnd;
+  tool.uId = ToolId(index);
+  tool.lpszText = const_cast<LPWSTR>(text.GetString());
+  // Added anew each time: its text and its present place.
+  ::SendMessageW(m_tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.rect = index >= 0 ? GetTabClientRect(index) : GetButtonRect(TabStripButtonOfHit(index));
+  ::SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  return CTCERR_NOERROR;
+}
+
+void CCustomTabCtrl::UpdateToolRects() {
+  if (!m_tooltip) return;
+  auto place = [&](int index, CRect rect) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hWnd;
+    tool.uId = ToolId(index);
+    tool.rect = rect;
+    ::SendMessageW(m_tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  };
+  for (int i = 0; i < GetItemCount(); ++i) {
+    // The label's place cut at the end of the tabs (none past it).
+    CRect r = m_items[size_t(i)]->rcText;
+    if (r.left >= m_tabsEnd) r.SetRectEmpty();
+    else r.right = std::min<LONG>(r.right, m_tabsEnd);
+    place(i, FromWorking(r));
+  }
+  for (int hit = CTCHT_ONCLOSEBUTTON; hit <= CTCHT_ONFIRSTBUTTON; ++hit) place(hit, GetButtonRect(TabStripButtonOfHit(hit)));
+}
+
+void CCustomTabCtrl::SetDragCursors(HCURSOR move, HCURSOR copy) {
+  if (m_moveCursor) ::DestroyCursor(m_moveCursor);
+  if (m_copyCursor) ::DestroyCursor(m_copyCursor);
+  m_moveCursor = move ? ::CopyCursor(move) : nullptr;
+  m_copyCursor = copy ? ::CopyCursor(copy) : nullptr;
+}
+
+void CCustomTabCtrl::DockInParent(LPARAM layout) {
+  auto* params = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(layout);
+  if (!params) return;
+  CRect own;
+  GetWindowRect(&own);
+  RECT& free = params->rect;
+  const DWORD style = GetStyle();
+  CRect place;
+  if (IsVertical()) {
+    const int thickness = own.Width();
+    if (style & CTCS_TOP) {  // the left edge
+      place = CRect(free.left, free.top, free.left + thickness, free.bottom);
+      free.left += thickness;
+    } else {
+      place = CRect(free.right - thickness, free.top, free.right, free.bottom);
+      free.right -= thickness;
+    }
+  } else {
+    const int thickness = own.Height();
+    if (style & CTCS_TOP) {
+      place = CRect(free.left, free.top, free.right, free.top + thickness);
+      free.top += thickness;
+    } else {
+      place = CRect(free.left, free.bottom - thickness, free.right, free.bottom);
+      free.bottom -= thickness;
+    }
+  }
+  MoveWindow(place.left, place.top, place.Width(), place.Height(), TRUE);
+  Invalidate(FALSE);
+}
+
+void CCustomTabCtrl::LoadThemeImages() {
+  ++m_themeLoads;
+  m_themeImages = false;
+  // The scroll buttons' background images of the "SPIN" class, parts 4
+  // and 3, with four state images each: any answer short of that (no
+  // theme here) leaves the plain push buttons.
+  CThemeUtil theme;
+  if (!theme.OpenTheme(m_hWnd, u"SPIN")) return;
+  int type = -1, count = 0;
+  for (int part : {4, 3})
+    if (!theme.GetThemeEnumValue(part, 0, 4001, &type) || type != 0 || !theme.GetThemeInt(part, 0, 2401, &count) ||
+        count != 4)
+      return;
+  // The images themselves would be loaded here; the theme utility has
+  // none to give.
 }

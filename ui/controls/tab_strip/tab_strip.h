@@ -66,6 +66,15 @@ constexpr int CTCERR_CREATETOOLTIPFAILED = -9;
 constexpr int CTCERR_EDITNOTSUPPORTED = -10;
 constexpr int CTCERR_ITEMDISABLED = -11;
 
+// The frame's layout request (WM_SIZEPARENT): the rectangle still free in
+// the parent, which a docked bar takes its edge of and shrinks.
+struct AFX_SIZEPARENTPARAMS {
+  void* hDWP;  // deferred placement (none here: the bar is moved at once)
+  RECT rect;
+  SIZE sizeTotal;
+  BOOL bStretch;
+};
+
 // The block every notification carries (zeroed first; the tab fields only
 // for an index of 0 or more).
 struct TABSTRIP_NOTIFY {
@@ -132,6 +141,9 @@ enum tab_strip_action : int {
 // Button slots and their states (0 absent, 1 normal, 2 hot, 3 pressed).
 enum tab_strip_button : int { TSB_PREV = 0, TSB_NEXT, TSB_FIRST, TSB_LAST, TSB_CLOSE, TSB_COUNT };
 
+// The button slot a hit code names (-1 for none).
+int TabStripButtonOfHit(int hit);
+
 class CCustomTabCtrl : public CWnd {
  public:
   CCustomTabCtrl();
@@ -181,6 +193,22 @@ class CCustomTabCtrl : public CWnd {
   const CCustomTabCtrlItem* GetItem(int index) const;
   // The label a copy of `label` gets ("Name (2)", "Name(3)"...).
   CString UniqueCopyLabel(const CString& label) const;
+  // A tooltip for tab `index` (0 and up) or a button (its hit code, -5 to
+  // -1); the tooltip control is made on first use. 0, or CTCERR_.
+  int SetItemTooltipText(int index, const CString& text);
+  HWND GetTooltipWindow() const { return m_tooltip; }
+  // The cursors a drag shows: without the one a drag needs (move without
+  // Ctrl, copy with it) tabs are not dragged. The strip keeps copies.
+  void SetDragCursors(HCURSOR move, HCURSOR copy);
+  // The tab being dragged and where it would go (CTCHT_NOWHERE: none).
+  int GetDragSource() const { return m_nDragSource; }
+  int GetDropTarget() const { return m_nDropTarget; }
+  // The label editor while a label is edited, else null.
+  HWND GetLabelEditor() const { return m_editor; }
+  // How many times the theme's button images were looked for (at creation
+  // and on WM_THEMECHANGED), and whether any were found.
+  int GetThemeLoads() const { return m_themeLoads; }
+  bool HasThemeImages() const { return m_themeImages; }
 
   void RecalcLayout(int action, int index);
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -214,6 +242,18 @@ class CCustomTabCtrl : public CWnd {
   BOOL OnKeyDown(UINT vk);
   void RunButtonAction(int hit);
   void DockInParent(LPARAM layout);
+  // Dragging tabs (timer 2).
+  void OnDragTick();
+  void OnDragMove(CPoint point);
+  void EndDrag(bool drop, bool ctrl);
+  HCURSOR DragCursor(bool ctrl) const;
+  // The label editor's loop and its parts.
+  int RunLabelEditor(int index);
+  bool CommitLabel();
+  void PlaceLabelEditor();
+  // The tools' rectangles after a layout.
+  void UpdateToolRects();
+  void LoadThemeImages();
   int ValidIndex(int index) const { return index >= 0 && index < GetItemCount(); }
 
   std::vector<std::unique_ptr<CCustomTabCtrlItem>> m_items;
@@ -230,4 +270,13 @@ class CCustomTabCtrl : public CWnd {
   int m_buttonAreaStart = 0, m_buttonAreaEnd = 0;
   CFont m_font, m_fontBold;
   tab_strip_colours m_colours;
+  HWND m_tooltip = nullptr;
+  HCURSOR m_moveCursor = nullptr, m_copyCursor = nullptr;
+  HCURSOR m_dragCursor = nullptr;  // the cursor the drag shows now
+  int m_nDragSource = CTCHT_NOWHERE;
+  bool m_dragStarted = false;
+  HWND m_editor = nullptr;
+  CString m_editOld;
+  int m_themeLoads = 0;
+  bool m_themeImages = false;
 };

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/input.h"
+#include "platform/win32/tooltips.h"
 #include "ui/controls/tab_strip/tab_strip.h"
 
 namespace {
@@ -13,8 +15,12 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kRepeatTick = 100;   // ms between looks at a held button
 constexpr DWORD kRepeatStep = 250;  // ms between two steps of a held button
+constexpr UINT_PTR kDragTimer = 2;
+constexpr UINT kDragDelay = 300;  // ms a tab is held before it drags
 
-int ButtonOfHit(int hit) {
+}  // namespace
+
+int TabStripButtonOfHit(int hit) {
   switch (hit) {
     case CTCHT_ONFIRSTBUTTON: return TSB_FIRST;
     case CTCHT_ONPREVBUTTON: return TSB_PREV;
@@ -25,14 +31,12 @@ int ButtonOfHit(int hit) {
   }
 }
 
-}  // namespace
-
 int CCustomTabCtrl::HitTest(CPoint client_point) {
   const CPoint p = ToWorking(client_point);
   static const int order[] = {CTCHT_ONCLOSEBUTTON, CTCHT_ONFIRSTBUTTON, CTCHT_ONPREVBUTTON, CTCHT_ONNEXTBUTTON,
                               CTCHT_ONLASTBUTTON};
   for (int hit : order) {
-    const int b = ButtonOfHit(hit);
+    const int b = TabStripButtonOfHit(hit);
     if (m_buttonState[b] != 0 && m_buttonRect[b].PtInRect(p)) return hit;
   }
   for (int i = 0; i < GetItemCount(); ++i)
@@ -125,13 +129,21 @@ void CCustomTabCtrl::OnLButtonDown(UINT flags, CPoint point, bool dblclk) {
     return;
   }
   if (hit < 0) {
-    m_buttonState[ButtonOfHit(hit)] = 3;
+    m_buttonState[TabStripButtonOfHit(hit)] = 3;
     RunButtonAction(hit);
     m_dwRepeatTick = ::GetTickCount();
     SetTimer(kRepeatTimer, kRepeatTick);
     return;
   }
   const bool ctrl = (flags & MK_CONTROL) != 0;
+  // A press that may become a drag: the tab is its source from now on,
+  // and after a while without a release it moves with the mouse.
+  if (DragCursor(ctrl)) {
+    m_nDragSource = hit;
+    m_nDropTarget = CTCHT_NOWHERE;
+    m_dragStarted = false;
+    SetTimer(kDragTimer, kDragDelay);
+  }
   // A click gives the strip the focus, and it keeps it while the page
   // changes, so that the arrow keys go on switching tabs.
   if (::GetFocus() != m_hWnd) SetFocus();
@@ -157,6 +169,7 @@ void CCustomTabCtrl::OnLButtonUp() {
   for (int& state : m_buttonState)
     if (state != 0) state = 1;
   KillTimer(kRepeatTimer);
+  if (m_nDragSource != CTCHT_NOWHERE) EndDrag(true, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
   m_nPressed = CTCHT_NOWHERE;
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   Invalidate(FALSE);
@@ -170,13 +183,17 @@ void CCustomTabCtrl::OnMouseMove(UINT flags, CPoint point) {
     track.hwndTrack = m_hWnd;
     m_tracking = ::TrackMouseEvent(&track) != FALSE;
   }
+  if (m_nDragSource != CTCHT_NOWHERE && m_dragStarted) {
+    OnDragMove(point);
+    return;
+  }
   const int hit = HitTest(point);
   const bool button_down = (flags & MK_LBUTTON) != 0;
   bool changed = false;
   for (int b = 0; b < TSB_COUNT; ++b) {
     if (m_buttonState[b] == 0) continue;
     int state = 1;
-    if (ButtonOfHit(hit) == b) {
+    if (TabStripButtonOfHit(hit) == b) {
       if (m_nPressed == hit) state = 3;
       else if (m_nPressed != CTCHT_NOWHERE || button_down) state = 1;
       else state = 2;
@@ -196,12 +213,16 @@ void CCustomTabCtrl::OnMouseLeave() {
 }
 
 void CCustomTabCtrl::OnTimer(UINT_PTR id) {
+  if (id == kDragTimer) {
+    OnDragTick();
+    return;
+  }
   if (id != kRepeatTimer) return;
   const DWORD now = ::GetTickCount();
   if (now - m_dwRepeatTick < kRepeatStep) return;
   static const int order[] = {CTCHT_ONFIRSTBUTTON, CTCHT_ONPREVBUTTON, CTCHT_ONNEXTBUTTON, CTCHT_ONLASTBUTTON};
   for (int hit : order) {
-    if (m_buttonState[ButtonOfHit(hit)] == 3) {
+    if (m_buttonState[TabStripButtonOfHit(hit)] == 3) {
       RunButtonAction(hit);
       m_dwRepeatTick = now;
       return;
@@ -242,6 +263,16 @@ BOOL CCustomTabCtrl::OnKeyDown(UINT vk) {
 
 LRESULT CCustomTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   const CPoint point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+  // The tooltip hears of the mouse over the strip (the relay a window's
+  // message loop does before dispatching: every mouse message of the strip
+  // comes here).
+  if (m_tooltip && (GetStyle() & CTCS_TOOLTIPS) &&
+      (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)) {
+    MSG relayed{m_hWnd, message, wparam, lparam, ::GetMessageTime(), {}};
+    const DWORD pos = ::GetMessagePos();
+    relayed.pt = POINT{short(LOWORD(pos)), short(HIWORD(pos))};
+    ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
@@ -258,10 +289,16 @@ LRESULT CCustomTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_LBUTTONDOWN:
       OnLButtonDown(UINT(wparam), point, false);
       return 0;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
       OnLButtonDown(UINT(wparam), point, true);
-      Notify(CTCN_DBLCLK, HitTest(point), point);
+      // A double click that stayed on the selected tab edits its label.
+      const int hit = HitTest(point);
+      if ((GetStyle() & CTCS_EDITLABELS) && hit >= 0 && hit == m_nSel && !m_editor) {
+        if (EditLabel(hit) == CTCERR_OUTOFMEMORY) Notify(CTCN_OUTOFMEMORY, hit, point);
+      }
+      if (::IsWindow(m_hWnd)) Notify(CTCN_DBLCLK, HitTest(point), point);
       return 0;
+    }
     case WM_LBUTTONUP:
       OnLButtonUp();
       return 0;
@@ -291,6 +328,31 @@ LRESULT CCustomTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
+    case WM_SIZEPARENT:
+      DockInParent(lparam);
+      return 0;
+    case WM_THEMECHANGED:
+      LoadThemeImages();
+      Invalidate(FALSE);
+      return 0;
+    case WM_COMMAND:
+      // The label follows the editor's text as it is typed.
+      if (m_editor && reinterpret_cast<HWND>(lparam) == m_editor && HIWORD(wparam) == EN_UPDATE &&
+          ValidIndex(m_nSel)) {
+        char16_t text[64] = {};
+        ::GetWindowTextW(m_editor, text, 64);
+        m_items[size_t(m_nSel)]->strText = text;
+        RecalcLayout(TSA_EDITING, m_nSel);
+        Invalidate(FALSE);
+        return 0;
+      }
+      break;
+    case WM_SETCURSOR:
+      if (m_nDragSource != CTCHT_NOWHERE && m_dragStarted && m_dragCursor) {
+        ::SetCursor(m_dragCursor);
+        return TRUE;
+      }
+      break;
     default:
       break;
   }

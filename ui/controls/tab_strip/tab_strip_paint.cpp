@@ -129,6 +129,20 @@ void CCustomTabCtrl::Paint(HDC target) {
   } else {
     Line(dc, dark, m_tabsStart, y, m_tabsEnd, y);
   }
+  // Where a dragged tab would go: a small triangle pointing down along the
+  // top edge.
+  if (m_nDragSource != CTCHT_NOWHERE && m_dragStarted && m_dragCursor && m_nDropTarget >= 0 && GetItemCount() > 0) {
+    const int count = GetItemCount();
+    int x = m_nDropTarget < count ? int(m_items[size_t(m_nDropTarget)]->rcText.left) - H / 4 - 3
+                                  : int(m_items[size_t(count - 1)]->rcText.right) + H / 4 - 3;
+    x = std::min(x, W - 7);
+    HGDIOBJ old = ::SelectObject(dc, dark);
+    for (int row = 0; row < 4; ++row) {
+      ::MoveToEx(dc, x + row, 1 + row, nullptr);
+      ::LineTo(dc, x + 7 - row, 1 + row);
+    }
+    ::SelectObject(dc, old);
+  }
   ::DeleteObject(dark);
 
   if (IsVertical()) {

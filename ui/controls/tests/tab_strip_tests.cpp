@@ -1,12 +1,18 @@
 // The tab strip: its operations and their answers, the labels of copied
 // tabs, presses, held scroll buttons and keys driven by injected input,
-// auto-hidden buttons, the turned strip, and its pictures.
+// auto-hidden buttons, the turned strip, and its pictures; the features
+// the tab control leaves off (tooltips, dragging tabs, editing labels,
+// docking, the theme's reload) on a strip made directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/framework/afxwin.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/tooltips.h"
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
@@ -21,11 +27,17 @@ namespace {
 struct strip_parent : CWnd {
   std::vector<std::string> heard;
   CPoint right_click{-1, -1};
+  LRESULT refuse_label = 0;  // the answer to a label about to be taken
+  std::function<void()> on_label;  // runs when a label is about to be taken
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
     if (message == WM_NOTIFY) {
       auto* block = reinterpret_cast<TABSTRIP_NOTIFY*>(lparam);
       heard.push_back(std::to_string(int(block->hdr.code)) + " " + std::to_string(block->nItem) + " " +
                       CString(block->szLabel).ToUtf8());
+      if (int(block->hdr.code) == CTCN_LABELUPDATE) {
+        if (on_label) on_label();
+        return refuse_label;
+      }
       return 0;
     }
     if (message == WM_RBUTTONDOWN) right_click = CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
@@ -279,6 +291,227 @@ TEST_F(tab_strip, strips_along_each_edge_match_their_golden_images) {
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(delvo_test::matches_golden(image, "tab_strip_edges", {24, 40}));
   cairo_surface_destroy(image);
+}
+
+
+// Every answer of EditLabel and SetItemTooltipText, each in the state
+// that gives it.
+TEST_F(tab_strip, edit_label_and_tooltip_text_answer_every_code) {
+  Make(CTCS_TOP | CTCS_EDITLABELS | CTCS_TOOLTIPS, CRect(0, 0, 300, 20), {u"One", u"Two"});
+  strip.SetCurSel(0);
+  CCustomTabCtrl plain, turned;
+  ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | CTCS_TOP, CRect(0, 30, 300, 50), &parent, 8));
+  plain.InsertItem(0, u"One");
+  plain.SetCurSel(0);
+  ASSERT_TRUE(turned.Create(WS_CHILD | WS_VISIBLE | CTCS_LEFT | CTCS_EDITLABELS, CRect(0, 60, 20, 110), &parent, 9));
+  turned.InsertItem(0, u"One");
+  turned.SetCurSel(0);
+  int nested = 1;
+  parent.on_label = [&] { nested = strip.EditLabel(0); };
+  const struct {
+    const char* what;
+    std::function<int()> call;
+    int answer;
+  } cases[] = {
+      {"EditLabel: a tab past the last", [&] { return strip.EditLabel(2); }, CTCERR_INDEXOUTOFRANGE},
+      {"EditLabel: below the first", [&] { return strip.EditLabel(-1); }, CTCERR_INDEXOUTOFRANGE},
+      {"EditLabel: without the style", [&] { return plain.EditLabel(0); }, CTCERR_NOEDITLABELSTYLE},
+      {"EditLabel: a tab not selected", [&] { return strip.EditLabel(1); }, CTCERR_ITEMNOTSELECTED},
+      {"EditLabel: a turned strip", [&] { return turned.EditLabel(0); }, CTCERR_EDITNOTSUPPORTED},
+      {"EditLabel: editing ended", [&] { return strip.EditLabel(0); }, CTCERR_NOERROR},
+      {"EditLabel: while an editor is open", [&] { return nested; }, CTCERR_ALREADYINEDITMODE},
+      {"SetItemTooltipText: without the style", [&] { return plain.SetItemTooltipText(0, u"Tip"); },
+       CTCERR_NOTOOLTIPSSTYLE},
+      {"SetItemTooltipText: a tab", [&] { return strip.SetItemTooltipText(1, u"Tip"); }, CTCERR_NOERROR},
+      {"SetItemTooltipText: the close button's code",
+       [&] { return strip.SetItemTooltipText(CTCHT_ONCLOSEBUTTON, u"Close"); }, CTCERR_NOERROR},
+      {"SetItemTooltipText: the first button's code",
+       [&] { return strip.SetItemTooltipText(CTCHT_ONFIRSTBUTTON, u"First"); }, CTCERR_NOERROR},
+      {"SetItemTooltipText: below the close button",
+       [&] { return strip.SetItemTooltipText(CTCHT_NOWHERE, u"Tip"); }, CTCERR_INDEXOUTOFRANGE},
+      {"SetItemTooltipText: a tab past the last", [&] { return strip.SetItemTooltipText(2, u"Tip"); },
+       CTCERR_INDEXOUTOFRANGE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.call(), c.answer) << c.what;
+  // The tooltip control came with the first text, and goes with the style.
+  ASSERT_NE(strip.GetTooltipWindow(), nullptr);
+  EXPECT_EQ(::SendMessageW(strip.GetTooltipWindow(), TTM_GETTOOLCOUNT, 0, 0), 3);
+  strip.ModifyStyle(CTCS_TOOLTIPS, 0);
+  EXPECT_EQ(strip.GetTooltipWindow(), nullptr);
+  plain.DestroyWindow();
+  turned.DestroyWindow();
+}
+
+TEST_F(tab_strip, a_tab_s_tooltip_shows_while_the_mouse_rests_on_it) {
+  Make(CTCS_TOP | CTCS_TOOLTIPS, CRect(0, 0, 300, 20), {u"One", u"Two"});
+  ASSERT_EQ(strip.SetItemTooltipText(1, u"The second page"), 0);
+  plat_inject_mouse_move(ScreenPoint(strip.GetTabClientRect(1)));
+  pump_until_idle();
+  HWND tip = strip.GetTooltipWindow();
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  advance(1000);
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  char16_t text[64] = {};
+  ::GetWindowTextW(tip, text, 64);
+  EXPECT_EQ(std::u16string(text), u"The second page");
+  // A press hides it.
+  Click(strip.GetTabClientRect(1));
+  EXPECT_FALSE(::IsWindowVisible(tip));
+}
+
+// A tab pressed and held is dragged: without Ctrl moved, with Ctrl copied,
+// each as its style and cursor allow; the parent hears where it went.
+TEST_F(tab_strip, a_held_tab_drags_to_a_new_place_moved_or_with_ctrl_copied) {
+  Make(CTCS_TOP | CTCS_DRAGMOVE | CTCS_DRAGCOPY, CRect(0, 0, 300, 20), {u"A", u"B", u"C", u"D"});
+  strip.SetCurSel(0);
+  struct drag_case {
+    const char* what;
+    bool cursors;
+    bool ctrl;
+    int from, past;  // the tab pressed, and the tab whose label the mouse goes past
+    std::vector<const char16_t*> after;
+    std::string heard;
+  } cases[] = {
+      {"no cursors: no drag", false, false, 0, 1, {u"A", u"B", u"C", u"D"}, ""},
+      {"moved past B", true, false, 0, 1, {u"B", u"A", u"C", u"D"}, "2 1 A"},
+      {"copied with Ctrl past C", true, true, 0, 2, {u"B", u"A", u"C", u"B (2)", u"D"}, "3 3 B (2)"},
+  };
+  for (const drag_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cursors) strip.SetDragCursors(::LoadCursorW(nullptr, IDC_SIZEALL), ::LoadCursorW(nullptr, IDC_CROSS));
+    parent.heard.clear();
+    const POINT from = ScreenPoint(strip.GetTabClientRect(c.from));
+    const CRect past = strip.GetTabClientRect(c.past);
+    POINT to = ScreenPoint(past);
+    to.x += past.Width() / 2 + 8;
+    if (c.ctrl) plat_inject_key(VK_CONTROL, true);
+    plat_inject_mouse_move(from);
+    plat_inject_mouse_button(plat_mouse_button::left, true, from);
+    pump_until_idle();
+    advance(300);  // held long enough: the drag starts
+    EXPECT_EQ(strip.GetDragSource(), c.cursors ? c.from : CTCHT_NOWHERE);
+    for (int x = from.x; x <= to.x; x += 4) {
+      plat_inject_mouse_move(POINT{x, from.y});
+      pump_until_idle();
+      advance(10);
+    }
+    plat_inject_mouse_button(plat_mouse_button::left, false, to);
+    if (c.ctrl) plat_inject_key(VK_CONTROL, false);
+    pump_until_idle();
+    std::vector<std::u16string> labels;
+    for (int i = 0; i < strip.GetItemCount(); ++i) labels.push_back(Label(i).GetString());
+    EXPECT_EQ(labels, std::vector<std::u16string>(c.after.begin(), c.after.end()));
+    std::string dropped;
+    for (const std::string& h : parent.heard)
+      if (h.rfind("2 ", 0) == 0 || h.rfind("3 ", 0) == 0) dropped = h;
+    EXPECT_EQ(dropped, c.heard);
+    EXPECT_EQ(strip.GetDragSource(), CTCHT_NOWHERE);
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+// A double click on the selected tab edits its label in place: the label
+// follows the typing; Enter takes it (unless the parent refuses), Escape
+// puts the old one back, a click in another window takes it.
+TEST_F(tab_strip, a_double_click_edits_the_label_until_enter_escape_or_a_click_elsewhere) {
+  Make(CTCS_TOP | CTCS_EDITLABELS, CRect(0, 0, 300, 20), {u"One", u"Two"});
+  strip.SetCurSel(0);
+  struct edit_case {
+    const char* what;
+    const char16_t* typed;  // over the whole label
+    LRESULT refuse;
+    std::function<void()> end;  // after the typing
+    const char16_t* label;
+    bool asked;  // the parent was asked before the label was taken
+  } cases[] = {
+      {"Enter takes the typing", u"Uno", 0, [] { plat_inject_keypress(VK_RETURN); }, u"Uno", true},
+      {"Escape puts the old label back", u"Xyz", 0, [] { plat_inject_keypress(VK_ESCAPE); }, u"Uno", false},
+      {"a click in another window takes it", u"Dos", 0,
+       [this] {
+         POINT elsewhere{150, 80};
+         ::ClientToScreen(parent.GetSafeHwnd(), &elsewhere);
+         plat_inject_click(elsewhere);
+       },
+       u"Dos", true},
+      {"a refused Enter keeps editing; Escape then ends it", u"Tres", 1,
+       [] {
+         plat_inject_keypress(VK_RETURN);
+         plat_inject_keypress(VK_ESCAPE);
+       },
+       u"Dos", true},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    parent.heard.clear();
+    parent.refuse_label = c.refuse;
+    const POINT at = ScreenPoint(strip.GetTabClientRect(0));
+    plat_inject_click(at);
+    plat_inject_click(at);
+    plat_inject_text(c.typed);
+    c.end();
+    pump_until_idle();
+    EXPECT_EQ(Label(0), c.label);
+    EXPECT_EQ(strip.GetLabelEditor(), nullptr);
+    const bool asked = std::find_if(parent.heard.begin(), parent.heard.end(), [](const std::string& h) {
+                         return h.rfind("4 ", 0) == 0;
+                       }) != parent.heard.end();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(parent.heard.back().substr(0, 3), "-3 ");  // the double click, after the editing
+    pump_until_idle();
+  }
+}
+
+// Docked by the frame's layout, the strip keeps its thickness and takes
+// the whole length of its edge; the free rectangle shrinks by it.
+TEST_F(tab_strip, the_frame_s_layout_docks_it_along_its_edge) {
+  const struct {
+    const char* what;
+    DWORD style;
+    CRect start, placed;
+    RECT left_free;
+  } cases[] = {
+      {"top", CTCS_TOP, CRect(5, 50, 100, 70), CRect(0, 0, 300, 20), {0, 20, 300, 120}},
+      {"bottom", 0, CRect(5, 50, 100, 70), CRect(0, 100, 300, 120), {0, 0, 300, 100}},
+      {"left", CTCS_LEFT, CRect(5, 5, 25, 60), CRect(0, 0, 20, 120), {20, 0, 300, 120}},
+      {"right", CTCS_RIGHT, CRect(5, 5, 25, 60), CRect(280, 0, 300, 120), {0, 0, 280, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCustomTabCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | c.style, c.start, &parent, 8));
+    bar.InsertItem(0, u"One");
+    AFX_SIZEPARENTPARAMS layout{};
+    layout.rect = RECT{0, 0, 300, 120};
+    bar.SendMessage(WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
+    CRect placed;
+    bar.GetWindowRect(&placed);
+    ::MapWindowPoints(nullptr, parent.GetSafeHwnd(), reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed, c.placed);
+    EXPECT_EQ(CRect(layout.rect), CRect(c.left_free));
+    bar.DestroyWindow();
+  }
+}
+
+// A theme change looks for the theme's button images again; with no theme
+// the buttons stay plain push buttons, drawn as before.
+TEST_F(tab_strip, a_theme_change_reloads_the_images_and_keeps_plain_buttons) {
+  Make(CTCS_TOP | CTCS_FOURBUTTONS, CRect(0, 0, 200, 22), {u"Sales", u"Costs", u"Profit"});
+  pump_until_idle();
+  EXPECT_EQ(strip.GetThemeLoads(), 1);
+  auto picture = [&] {
+    cairo_surface_t* image = plat_window_image(parent.GetSafeHwnd());
+    cairo_surface_flush(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::string bytes(reinterpret_cast<const char*>(cairo_image_surface_get_data(image)), size_t(stride) * 22);
+    cairo_surface_destroy(image);
+    return bytes;
+  };
+  const std::string before = picture();
+  strip.SendMessage(WM_THEMECHANGED, 0, 0);
+  pump_until_idle();
+  EXPECT_EQ(strip.GetThemeLoads(), 2);
+  EXPECT_FALSE(strip.HasThemeImages());
+  EXPECT_EQ(picture(), before);
 }
 
 }  // namespace
