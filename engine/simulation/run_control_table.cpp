@@ -342,7 +342,16 @@ bool append_to_string(void* context, const char* text, size_t length) {
 // Whether a column's `n` values (n >= 1) are all the first one, bit for
 // bit: each the same as the one before it, the block against itself one
 // value on (the library's compare goes a vector at a time).
-bool holds_still(const float* column, size_t n) { return std::memcmp(column, column + 1, 4 * (n - 1)) == 0; }
+// A short column (a two-row table's) is compared in place: the call cost
+// more than the compare.
+bool holds_still(const float* column, size_t n) {
+  if (n <= 8) {
+    uint32_t differ = 0;
+    for (size_t k = 1; k < n; ++k) differ |= std::bit_cast<uint32_t>(column[k]) ^ std::bit_cast<uint32_t>(column[0]);
+    return differ == 0;
+  }
+  return std::memcmp(column, column + 1, 4 * (n - 1)) == 0;
+}
 
 // A stretch of a row: the text of a run of columns that hold one value all
 // along, then the records (table_numbers.h) of the columns that follow it
@@ -382,7 +391,9 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
   row_layout layout;
   // Each still column's text, a tab in front; empty for a changing one.
   std::vector<std::string> still(count);
-  layout.records.reserve(TABLE_RECORD * (count + 1));
+  // Room for a record of every column and the spare one, cleared once (a
+  // record's room made column by column was a call each).
+  layout.records.assign(TABLE_RECORD * (count + 1), 0);
   for (size_t c = 0; c < count; ++c) {
     const size_t n = static_cast<size_t>(row_counts[c]);
     if (single[c] || (n > 1 && holds_still(at[c], n))) {
@@ -408,7 +419,6 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
     const size_t place = TABLE_RECORD * layout.record_columns.size();
     layout.record_columns.push_back(static_cast<uint32_t>(c));
     ++layout.pieces.back().records;
-    layout.records.resize(place + TABLE_RECORD, 0);
     if (!still[c].empty() && still[c].size() < TABLE_RECORD_LENGTH) {
       std::memcpy(&layout.records[place], still[c].data(), still[c].size());
       layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still[c].size());
@@ -423,7 +433,7 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
   }
   // The lay-out's extra lanes read the first column and write the spare
   // record past the last.
-  layout.records.resize(layout.records.size() + TABLE_RECORD, 0);
+  layout.records.resize(TABLE_RECORD * (layout.record_columns.size() + 1));
   layout.changing = layout.columns.size();
   layout.columns.resize((layout.changing + 7) / 8 * 8, count ? at[0] : nullptr);
   layout.places.resize(layout.columns.size(), static_cast<int32_t>(TABLE_RECORD * layout.record_columns.size()));
