@@ -16,6 +16,8 @@
 #include "prop/tests/prop_graph_fixture.h"
 #include "prop/tests/prop_graph_test_support.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/responder_rules.h"
+#include "tests/support/user_input.h"
 
 namespace prop_test {
 namespace {
@@ -553,6 +555,45 @@ TEST_F(GraphPages, TheSettingsSurviveSavingTheScreen) {
   EXPECT_EQ(g->strTitleTemplate, CString(u"Births"));
   EXPECT_EQ(g->nType, 4);
   EXPECT_FALSE(differ(drawn, chart_image()));
+}
+
+// A colour picked in one of the graph's sixteen "Colours" pickers (its own
+// colours used) is that series colour of the graph; the chart graph's
+// "Show graph properties" opens the chart's editor over the sheet.
+TEST_F(GraphPages, TheSeriesColoursAndTheChartEditorAreReached) {
+  properties_of(6);
+  show_tab(u"Colours");
+  GRAPH_SETTINGS* g = record(6);
+  if (SendMessageW(page_item(1369), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    click_item(1369);
+    advance(1000);
+  }
+  ASSERT_FALSE(g->bDefaultColours);
+  ASSERT_NE(g->arrSeriesColours[3], CColourPicker::palette[9]);
+  on_palette(9);
+  click_item(1374);  // the fourth series' colour
+  advance(1000);
+  EXPECT_EQ(g->arrSeriesColours[3], CColourPicker::palette[9]);
+
+  properties_of(21);
+  show_tab(u"Graph");
+  std::u16string opened;
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG, {delvo_test::run([&](HWND editor) {
+                                                          opened = item_text(editor);
+                                                          for (HWND c = GetWindow(editor, GW_CHILD); c;
+                                                               c = GetWindow(c, GW_HWNDNEXT)) {
+                                                            const std::u16string t = item_text(c);
+                                                            if (t == u"Close" || t == u"&Close" || t == u"Cancel" ||
+                                                                t == u"OK") {
+                                                              delvo_test::click_item(editor, GetDlgCtrlID(c));
+                                                              return;
+                                                            }
+                                                          }
+                                                        })},
+                                      u"", 1));
+  click_item(1474);
+  EXPECT_EQ(opened, u"Chart Editor");
+  EXPECT_TRUE(IsWindowVisible(sheet()));
 }
 
 }  // namespace
