@@ -122,6 +122,8 @@ INT_PTR CDlgDelvoGraphSettings::DoModal() {
 
 BOOL CDlgDelvoGraphSettings::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The template's caption is "Dialog": the user is told what is edited.
+  ::SetWindowTextW(m_hWnd, u"Series settings");
   HWND tab = ::GetDlgItem(m_hWnd, 1576);
   m_tabs.Attach(tab, CRect(2, 22, 380, 380));
   m_tabs.SetOwner(this);
@@ -154,7 +156,9 @@ void CDlgDelvoGraphSettings::RebuildPages() {
     r->point.nSeriesKind = r->nSeriesType;
     auto colours = [&] { m_tabs.Add(new CDlgGraphSeriesFormatColourSequence(r, tab), u"Colour sequence", 10); };
     auto point = [&] { m_tabs.Add(new CDlgGraphSeriesPoint(&r->point, tab), CString()); };
-    auto general = [&] { m_tabs.Add(new CDlgGraphSeriesGeneral(&r->general, tab), u"General"); };
+    // The series' own general settings (legend, axes, formats) under a
+    // name of their own: two tabs called "General" could not be told apart.
+    auto general = [&] { m_tabs.Add(new CDlgGraphSeriesGeneral(&r->general, tab), u"Series"); };
     auto marks = [&] { m_tabs.Add(new CDlgDelvoGraphPropPages(0, u"Marks", r, tab), u"Marks"); };
     auto bounds = [&] { m_tabs.Add(new CDlgGraphBounds(m_pGraph, r, tab), u"Bounds"); };
     auto format = [&](CDelvoGraphDialog* page) { m_tabs.Add(page, u"Format"); };

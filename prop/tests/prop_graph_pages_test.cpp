@@ -33,7 +33,28 @@ TEST_F(GraphPages, TheTabsFollowTheSeriesType) {
   EXPECT_FALSE(IsWindowVisible(page_item(1156)));
   edit_series([](HWND d) {
     EXPECT_EQ(tab_texts(d, 1576), (std::vector<std::u16string>{u"General", u"Extra", u"Colour sequence", u"Format",
-                                                               u"Point", u"General", u"Marks", u"Bounds"}));
+                                                               u"Point", u"Series", u"Marks", u"Bounds"}));
+    // Its own caption, and every entry of the General page's lists shows
+    // whole in its box.
+    EXPECT_EQ(window_text(d), u"Series settings");
+    for (int id : {1520, 1524, 1543, 1751}) {
+      HWND combo = find_item(d, id);
+      ASSERT_TRUE(combo != nullptr) << id;
+      RECT face{};
+      GetClientRect(combo, &face);
+      HDC dc = GetDC(combo);
+      HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(combo, WM_GETFONT, 0, 0)));
+      const int n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char16_t text[128] = {};
+        SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, int(std::u16string(text).size()), &size);
+        EXPECT_LE(size.cx, face.right - GetSystemMetrics(SM_CXVSCROLL) - 4) << id << " " << CString(text).ToUtf8();
+      }
+      SelectObject(dc, old);
+      ReleaseDC(combo, dc);
+    }
     select_tab(d, 1576, 3);
     cairo_surface_t* image = plat_window_image(d);
     EXPECT_TRUE(delvo_test::matches_golden(image, "prop_graph_settings_line", {24, 40}));
@@ -41,7 +62,7 @@ TEST_F(GraphPages, TheTabsFollowTheSeriesType) {
     select_tab(d, 1576, 0);
     choose_entry(d, 1543, 5);  // Pie
     EXPECT_EQ(tab_texts(d, 1576),
-              (std::vector<std::u16string>{u"General", u"Extra", u"Format", u"General", u"Marks"}));
+              (std::vector<std::u16string>{u"General", u"Extra", u"Format", u"Series", u"Marks"}));
     select_tab(d, 1576, 2);
     EXPECT_EQ(tab_texts(d, 1688),
               (std::vector<std::u16string>{u"Options", u"Circled", u"Group Slices", u"Colours", u"Marks"}));
@@ -214,7 +235,7 @@ TEST_F(GraphPages, ThePiePagesAndTheMarksChangeThePie) {
   const COLORREF colour = CColourPicker::palette[entry];
   on_palette(entry);
   edit_series([](HWND d) {
-    EXPECT_EQ(tab_texts(d, 1576), (std::vector<std::u16string>{u"General", u"Extra", u"Format", u"General", u"Marks"}));
+    EXPECT_EQ(tab_texts(d, 1576), (std::vector<std::u16string>{u"General", u"Extra", u"Format", u"Series", u"Marks"}));
     select_tab(d, 1576, 2);
     select_tab(d, 1688, 3);  // Colours
     EXPECT_TRUE(enabled(d, 1774));
