@@ -17,9 +17,13 @@ struct sensitivity_dialog_state {
 };
 extern sensitivity_dialog_state sensitivity_dialog;
 
-INT_PTR sens_list_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR save_list_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR sens_container_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Exported by name, as hosts bind them.
+extern "C" {
+__attribute__((visibility("default"))) INT_PTR sens_list_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+__attribute__((visibility("default"))) INT_PTR save_list_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+__attribute__((visibility("default"))) INT_PTR sens_container_proc(HWND dialog, UINT message, WPARAM wparam,
+                                                                    LPARAM lparam);
+}
 
 // The save-list dialog on `path` (the save-list extension added): the name
 // written (scratch memory) when it ended with OK, else null.

@@ -140,6 +140,16 @@ TEST(EngineInterface, EveryPairAnswersThroughBothNames) {
   EXPECT_EQ(TWIN(e, r9n3m2w7)(1, 2, 3), 0);
 }
 
+// The dialog procedures a host opens the engine's dialogs with are found by
+// their names.
+TEST(EngineInterface, TheDialogProceduresAreFoundByName) {
+  bound_engine e;
+  ASSERT_NE(e.library, nullptr);
+  for (const char* name : {"empty_proc", "model_password_proc", "lookup_ed_proc", "sens_list_proc", "save_list_proc",
+                           "sens_container_proc"})
+    EXPECT_NE(GetProcAddress(e.library, name), nullptr) << name;
+}
+
 // Delvo binds the engine anew at every model load: the library closed and
 // opened again must be a freshly started engine, not the old one kept mapped.
 TEST(EngineInterface, ARebindGivesAFreshlyStartedEngine) {
