@@ -11,6 +11,8 @@
 
 #include "common/graph_records.h"
 #include "platform/chart/chart_ctrl.h"
+#include "platform/window/surface.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/screen_writer/screen_writer.h"
 #include "ui/core/exports/tests/sample_host_fixture.h"
 
@@ -37,6 +39,7 @@ struct chart_case {
   const char* name;
   std::vector<delvo_test::screen_chart_row> rows;
   std::function<void(chart::CChartCtrl&)> check;
+  const char* golden = nullptr;  // where the picture is the point
 };
 
 PROP_GRAPH_ROW& bounds(PROP_GRAPH_ROW& r, int upper_type, const char16_t* upper, int lower_type, const char16_t* lower) {
@@ -99,7 +102,8 @@ const std::vector<chart_case>& ChartSeries::cases() {
          const chart::CChartAxis& left = c.Axis(chart::axis_left);
          ASSERT_EQ(left.labels.size(), 1u);
          EXPECT_EQ(s.gantt_height, std::max(std::abs(((left.end_pixel - left.start_pixel) / 2) / 2), 1));
-       }},
+       },
+       "chart_series_gantt"},
       {"two pie rows share one pie",
        {row{5, "births", "", nullptr}, row{5, "deaths", "", nullptr}},
        [](chart::CChartCtrl& c) {
@@ -125,7 +129,8 @@ const std::vector<chart_case>& ChartSeries::cases() {
            EXPECT_NEAR(band->points[5].y, upper[k], 1e-3 * y);
            EXPECT_NEAR(band->points[5].low, lower[k], 1e-3 * y);
          }
-       }},
+       },
+       "chart_series_bounds"},
       {"the X transform",
        {row{0, "Population", "", [](PROP_GRAPH_ROW& r) { r.strXMultiplier = u"0.5", r.strXOffset = u"1900"; }},
         row{0, "Population", "", [](PROP_GRAPH_ROW& r) { r.strXMultiplier = u"0", r.strXOffset = u"1900"; }}},
@@ -163,6 +168,22 @@ TEST_F(ChartSeries, EachKindIsBuiltFromTheRun) {
     chart::CChartCtrl* c = chart_of(i);
     ASSERT_TRUE(c != nullptr);
     cases()[i].check(*c);
+    if (const char* golden = cases()[i].golden) {
+      // The chart's part of its window's pixels, as painted.
+      UpdateWindow(c->GetSafeHwnd());
+      POINT origin{};
+      cairo_surface_t* whole = plat_window_surface(c->GetSafeHwnd(), &origin);
+      ASSERT_TRUE(whole != nullptr);
+      RECT r{};
+      GetClientRect(c->GetSafeHwnd(), &r);
+      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right, r.bottom);
+      cairo_t* cr = cairo_create(image);
+      cairo_set_source_surface(cr, whole, -origin.x, -origin.y);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      EXPECT_TRUE(delvo_test::matches_golden(image, golden, {24, 40}));
+      cairo_surface_destroy(image);
+    }
   }
   // The bound that is no number said so (each build says it once).
   bool warned = false;
