@@ -195,6 +195,49 @@ TEST_F(chart_graph, every_command_action_answers_and_shows_as_a_chart_graph_does
   CGraphObj::s_showPropertySheet = kept_sheet;
 }
 
+// Sensitivity bands: the percentiles of the simulations' values at each
+// time, the widest band first; two equal levels build nothing.
+TEST_F(chart_graph, sensitivity_rows_build_one_band_a_level) {
+  auto kept = CGraphObj::s_sensitivityAtTime;
+  // Eleven simulations at each time: time + 0, 1, ..., 10 (unsorted).
+  CGraphObj::s_sensitivityAtTime = [](const CString&, const CString&, const CString&, float time, float* values,
+                                      int capacity) {
+    for (int j = 0; values && j < std::min(capacity, 11); ++j) values[j] = time + float((j * 7) % 11);
+    return 11;
+  };
+  services.runs = {u"base"};
+  services.Series(u"base", u"TIME", {0, 1, 2});
+  struct levels_case {
+    int first, second;
+    std::vector<std::string> titles;
+  };
+  const levels_case cases[] = {
+      {50, 50, {}},
+      {50, 90,
+       {"DelvoSeries_0, Population, base, Bound = 90.00", "DelvoSeries_0, Population, base, Bound = 50.00"}},
+  };
+  for (const levels_case& c : cases) {
+    SCOPED_TRACE(c.second);
+    delete screen;
+    screen = nullptr;
+    Make();
+    PROP_GRAPH_ROW* row = Row(u"Population", GRAPH_SERIES_BANDS);
+    for (int& p : row->arrBandPercent) p = 0;
+    row->arrBandPercent[0] = c.first, row->arrBandPercent[1] = c.second;
+    Show();
+    EXPECT_EQ(Titles(), c.titles);
+    if (c.titles.empty()) continue;
+    // At time 2 the values run 2 to 12: 90% spans positions 0 and 9 (5th
+    // and 95th percentiles of 11), 50% positions 2 and 7.
+    EXPECT_EQ(Chart().Series(0).points[2].y, 11);
+    EXPECT_EQ(Chart().Series(0).points[2].low, 2);
+    EXPECT_EQ(Chart().Series(1).points[2].y, 9);
+    EXPECT_EQ(Chart().Series(1).points[2].low, 4);
+    EXPECT_EQ(Chart().Series(1).points[2].x, 2);
+  }
+  CGraphObj::s_sensitivityAtTime = kept;
+}
+
 // "Settings" opens the chart editor with what the graph's run-time options
 // allow; what they withhold is greyed, the texts always.
 TEST_F(chart_graph, the_settings_action_offers_what_the_run_time_options_allow) {
