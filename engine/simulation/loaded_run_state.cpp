@@ -1,6 +1,6 @@
-// Copying the stored state of a loaded run back into the current model and
-// the live values: lookups, text values, and the whole state for a resumed
-// or based run.
+// Copying the stored state of a loaded run back into the current model:
+// lookups and text values (a based or resumed run's whole state goes into
+// the working copies, run_changes_base.cpp).
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -108,41 +108,4 @@ int64_t load_run_text_values(int index, int keep) {
 int load_run_point_lists(int index) {
   (void)index;
   return 1;
-}
-
-int resume_run_from_file(int run) {
-  loaded_run* r = get_loaded_run(run);
-  if (!r || !sim_values || sim_slot_count <= 0) return 0;
-  int values = read_run_single_values(run, sim_values, sim_slot_count);
-  // The stored lookups and texts go to the working copies of the coming run,
-  // never into the loaded model.
-  if (values <= 0 || !take_run_lookups_and_texts(run)) return 0;
-  return load_run_point_lists(run) ? 1 : 0;
-}
-
-int base_run_from_file(const char* run_name, double time) {
-  int run = open_run_file(run_name);
-  loaded_run* r = get_loaded_run(run);
-  if (!r) return 0;
-  if (!std::strchr("RPSrps", r->kind)) {
-    report_numbered(LEVEL_ERROR, MSG_RUN_BASE_KIND);
-    return 0;
-  }
-  const uint8_t* identity = current_model ? model_parts_of(current_model)->info + RFH_STAMP : nullptr;
-  if (!identity || std::memcmp(identity, r->identity, RFH_STAMP_BYTES) != 0) {
-    report_numbered(LEVEL_ERROR, MSG_RUN_BASE_MODEL);
-    return 0;
-  }
-  if (is_na(static_cast<float>(time))) return resume_run_from_file(run);
-  if (!sim_values || sim_slot_count <= 0) return 0;
-  // The run's slot count sizes the state: its single values must be in the file.
-  if (!loaded_run_holds(r, r->values_at, 4 * int64_t{r->slot_count})) return 0;
-  std::vector<float> state(static_cast<size_t>(std::max(sim_slot_count, r->slot_count)), 0.0f);
-  if (read_run_single_values(run, state.data(), r->slot_count) <= 0 ||
-      read_run_state_at_time(run, state.data(), time, 1) == 0) {
-    report_numbered(LEVEL_ERROR, MSG_RUN_BASE_TIME, r->path.c_str(), time);
-    return 0;
-  }
-  std::copy_n(state.begin(), std::min<int64_t>(sim_slot_count, r->slot_count), sim_values);
-  return take_run_lookups_and_texts(run);
 }

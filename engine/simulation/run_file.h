@@ -69,11 +69,3 @@ extern float run_payoff_value;
 // then both texts as items. The caller destroys it.
 uint32_t run_comment_block();
 
-// Takes the state of a stored run into the live values (sim_values) and the
-// working copies of the coming run: its final values, lookups and text
-// values. 1 when all were taken.
-int resume_run_from_file(int run);
-// Bases the coming run on a stored run at a time (NA: its final state, as for
-// a resume). The run must be a simulation run (message 1220) of the current
-// model (1221); a time outside it gives 1223. 1 when the state was taken.
-int base_run_from_file(const char* run_name, double time);

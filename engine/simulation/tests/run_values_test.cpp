@@ -140,8 +140,9 @@ TEST(MapDataToSaveTimes, PointsFallOnTheAxisWithinAThirdOfTheStep) {
 
 namespace {
 
-// A run's stored state goes back into the live values: its final values on
-// a resume, the values at the nearest saved time when a run is based on it.
+// A run's stored state goes into the working copies of the coming run, as
+// a based run, a game's step back and a resumed game take it: its final
+// values, or those at the nearest saved time; its lookups and texts.
 class RunStateTest : public RunValuesTest {
  protected:
   void TearDown() override {
@@ -150,28 +151,28 @@ class RunStateTest : public RunValuesTest {
   }
 };
 
-TEST_F(RunStateTest, ResumeAndBaseTakeTheStoredState) {
+TEST_F(RunStateTest, ABaseRunTakesTheStoredStateIntoTheCopies) {
   int run = write_run();
   ASSERT_GE(run, 0);
   current_model = model;
-  std::vector<float> finals = values;
-  values.assign(values.size(), -1.0f);
+  const std::vector<float> finals = values;
   handle_block own_points = model_word_of(model, MDB_LOOKUP_POINTS);
   handle_block own_texts = model_word_of(model, MDB_TEXT_VALUES);
-  EXPECT_EQ(resume_run_from_file(run), 1);
+  ASSERT_TRUE(ensure_run_changes(0));
+  EXPECT_EQ(load_base_run_into_changes(path("values").c_str(), double(na_value())), 1);
   // The stored lookups and texts go to the working copies only.
   EXPECT_EQ(model_word_of(model, MDB_LOOKUP_POINTS), own_points);
   EXPECT_EQ(model_word_of(model, MDB_TEXT_VALUES), own_texts);
-  ASSERT_TRUE(run_changes_exist());
   EXPECT_STREQ(working_text(0), "hello");
-  EXPECT_EQ(values, finals);
+  ASSERT_GE(run_changes()->values.size(), finals.size());
+  for (size_t s = 0; s < finals.size(); ++s) EXPECT_EQ(run_changes()->values[s], finals[s]) << "slot " << s;
   EXPECT_STREQ(read_run_text_value("label", run), "hello");
 
-  ASSERT_EQ(base_run_from_file(path("values").c_str(), 2.2), 1);
-  EXPECT_EQ(values[slot("stock")], 20);
-  EXPECT_EQ(values[slot("rate")], 0.25f);
+  ASSERT_EQ(load_base_run_into_changes(path("values").c_str(), 2.2), 1);
+  EXPECT_EQ(run_changes()->values[size_t(slot("stock"))], 20);
+  EXPECT_EQ(run_changes()->values[size_t(slot("rate"))], 0.25f);
   clear_shown_messages();
-  EXPECT_EQ(base_run_from_file(path("values").c_str(), 50.0), 0);
+  EXPECT_EQ(load_base_run_into_changes(path("values").c_str(), 50.0), 0);
   EXPECT_TRUE(shown(MSG_RUN_BASE_TIME));
   clear_run_changes();
 }
