@@ -221,6 +221,7 @@ void CCommandBtn::SerializeLegacy(CArchive& ar) {
   int help = 0, unused = 0, code = 0, mini = 0;
   DWORD fill = 0, text_colour = 0;
   ar >> help >> nControlID >> unused >> fill >> text_colour;
+  CheckStoredControlId(nControlID);
   nSourceID = nControlID;
   m_prop.strHelpString.Format(u"%d", help);
   m_fill[0].clrFill = m_fill[1].clrFill = m_fill[2].clrFill = fill;

@@ -135,7 +135,8 @@ void CControl::AssignControlId() {
   if (nControlID < 500) {
     nControlID = g_nextControlId++;
   } else if (g_nextControlId <= nControlID) {
-    g_nextControlId = nControlID + 1;
+    // The largest id leaves the next one where it is rather than overflow.
+    g_nextControlId = nControlID < INT32_MAX ? nControlID + 1 : nControlID;
   }
 }
 

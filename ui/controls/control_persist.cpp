@@ -55,6 +55,7 @@ void CControl::SerializeBase(CArchive& ar) {
   ar >> build;
   p.nBuild = static_cast<int>(build);
   ar >> nControlID;
+  CheckStoredControlId(nControlID);
   nSourceID = nControlID;
   ar >> p.bWIPT >> p.dwStyle >> p.dwStyleEx;
   if (p.nFileVersion > 22 || (p.nFileVersion == 22 && p.nBuild != 0)) ar >> p.bStringTable_caption;

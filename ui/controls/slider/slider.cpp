@@ -103,7 +103,8 @@ void CSlider::ApplyRange() {
   // The range can pass 16 bits (a span of 10 at 10000 per unit): set as
   // two 32-bit ends.
   const double top = static_cast<double>(m_nSF) * static_cast<double>(span);
-  const int maximum = top >= 2147483647.0 ? 2147483647 : static_cast<int>(top);
+  // A range of no number (a parameter's bounds) is no range.
+  const int maximum = !(top >= 0.0) ? 0 : top >= 2147483647.0 ? 2147483647 : static_cast<int>(top);
   SendMessage(TBM_SETRANGEMIN, FALSE, 0);
   SendMessage(TBM_SETRANGEMAX, FALSE, maximum);
   SendMessage(TBM_SETTICFREQ, ticks ? 1 : static_cast<int>(tick), 0);
@@ -139,7 +140,9 @@ void CSlider::SetPositionFromValue() {
     const float b = static_cast<float>(m_nSF) * lower;
     pos = std::ceil(static_cast<double>(a) - static_cast<double>(b) - 0.5);
   }
-  int position = pos >= 2147483647.0 || pos <= -2147483647.0 ? 2147483647 : std::abs(static_cast<int>(pos));
+  int position = std::isnan(pos) ? 0
+                 : pos >= 2147483647.0 || pos <= -2147483647.0 ? 2147483647
+                                                               : std::abs(static_cast<int>(pos));
   UpdateValueLabel();
   if (!GetSafeHwnd()) return;
   if (GetControlStyle() & TBS_VERT)

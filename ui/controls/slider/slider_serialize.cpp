@@ -1,5 +1,6 @@
 // The slider's part of the screen file, the oldest records and its XML
 // description.
+#include "common/stored_bounds.h"
 #include "ui/controls/control_notify.h"
 #include "ui/controls/control_xml.h"
 #include "ui/controls/slider/slider.h"
@@ -33,6 +34,7 @@ void CSlider::Serialize(CArchive& ar) {
   const int build = m_prop.nBuild;
   if (version < 20) return;
   ar >> s.fMax >> s.fMin >> s.fTickFreq >> s.strParameter >> s.value;
+  CheckStoredFinite({s.fMax, s.fMin, s.fTickFreq});
   if (build > 4) ar >> s.strMaxParameter >> s.strMinParameter >> s.bUseParameterBounds;
   if (version >= 51 && build > 171) ar >> s.strGameParameter;
   if (version >= 51 && build >= 226) ar >> s.bSetSpecialTime;
@@ -48,6 +50,7 @@ void CSlider::SerializeLegacy(CArchive& ar) {
   int id = 0, help = 0;
   DWORD style = 0;
   ar >> id >> style >> help;
+  CheckStoredControlId(id);
   nControlID = id;
   nSourceID = id;
   m_prop.dwStyle = style;
@@ -71,6 +74,7 @@ void CSlider::SerializeLegacy(CArchive& ar) {
   CString tooltip;
   ar >> tick >> discarded >> m_slider.strParameter >> tooltip;
   m_slider.fTickFreq = static_cast<float>(tick);
+  CheckStoredFinite({m_slider.fMax, m_slider.fMin});
   m_slider.value = 0.0f;
   SetToolTipText(tooltip, FALSE);
   if (m_prop.nFileVersion > 2) ar >> m_prop.strScriptFunc;

@@ -2,11 +2,15 @@
 // making its control windows, its activation commands, the engine's
 // notice, passwords in the runtime player, the history, and painting.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "platform/win32/gdi.h"
 #include "ui/controls/control_notify.h"
+#include "ui/controls/slider/slider.h"
 #include "ui/core/network_messages.h"
 #include "ui/screens/screen_network.h"
 #include "ui/screens/tests/screen_fixture.h"
@@ -217,6 +221,78 @@ TEST_F(screen_view, absurd_stored_sizes_are_refused_and_the_largest_paint) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     ASSERT_TRUE(delvo_test::write_raw_screen_file(dir.file("SCREENS/Main.QNN"), with(r.field, r.value)));
+    services.boxes.clear();
+    view->OpenScreen(u"Main.QNN", 0);
+    if (r.refused) {
+      EXPECT_EQ(services.boxes, std::vector<std::string>{"Invalid file.\n" + dir.file("SCREENS/Main.QNN")});
+      EXPECT_TRUE(view->GetScreenDoc()->Controls().IsEmpty());
+    } else {
+      EXPECT_TRUE(services.boxes.empty());
+      EXPECT_EQ(view->GetScreenDoc()->Controls().GetSize(), 1);
+    }
+    ::RedrawWindow(view->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+}
+
+// A slider's stored range and a control's id are numbers a screen can use:
+// a range end or tick of NaN or an infinity, or an id past 2^30, makes the
+// file damaged ("Invalid file.", an empty screen), where the NaN range was
+// converted to an int and the id 2^31 - 1 overflowed the next id. The
+// files of the refused rows are kept for the screen reader's fuzzing
+// (fuzz/corpus/screen_file) when DELVO_KEEP_SCREENS names a folder.
+TEST_F(screen_view, a_sliders_range_and_a_controls_id_are_numbers_a_screen_can_use) {
+  const float range_marks[] = {1234.5f, 2345.5f, 3.25f};  // its maximum, minimum and tick
+  const float sane_range[] = {10.0f, 0.0f, 1.0f};
+  const uint32_t id_mark = 0x2EED0011, sane_id = 600;
+  std::vector<uint8_t> saved;
+  {
+    CScreenDoc doc;
+    auto* slider = new CSlider;
+    slider->m_slider.fMax = range_marks[0];
+    slider->m_slider.fMin = range_marks[1];
+    slider->m_slider.fTickFreq = range_marks[2];
+    slider->nControlID = int(id_mark);
+    slider->nLeft = 10, slider->nTop = 10, slider->nWidth = 100, slider->nHeight = 30;
+    doc.AddControl(slider);
+    ASSERT_TRUE(doc.OnSaveDocument(path("marked.QNN")));
+    saved = delvo_test::read_screen_contents(dir.file("marked.QNN"));
+  }
+  auto put = [](std::vector<uint8_t>& bytes, uint32_t mark, uint32_t value) {
+    const uint8_t le[4] = {uint8_t(mark), uint8_t(mark >> 8), uint8_t(mark >> 16), uint8_t(mark >> 24)};
+    auto at = std::search(bytes.begin(), bytes.end(), le, le + 4);
+    EXPECT_NE(at, bytes.end()) << std::hex << mark;
+    if (at != bytes.end())
+      for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+  };
+  auto with = [&](int field, uint32_t value) {
+    std::vector<uint8_t> bytes = saved;
+    for (int m = 0; m < 3; ++m)
+      put(bytes, std::bit_cast<uint32_t>(range_marks[m]), m == field ? value : std::bit_cast<uint32_t>(sane_range[m]));
+    put(bytes, id_mark, field == 3 ? value : sane_id);
+    return bytes;
+  };
+  const uint32_t nan = std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN());
+  const uint32_t infinity = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+  const struct {
+    const char* what;
+    int field;
+    uint32_t value;
+    bool refused;
+  } rows[] = {
+      {"slider-nan-maximum", 0, nan, true},
+      {"slider-nan-minimum", 1, nan, true},
+      {"slider-infinite-tick", 2, infinity, true},
+      {"control-id-2^31-1", 3, uint32_t(INT32_MAX), true},
+      {"control-id-2^30", 3, uint32_t(1) << 30, false},
+      {"a minimum of -1e30", 1, std::bit_cast<uint32_t>(-1e30f), false},
+  };
+  services.app_type = 5;  // the player: nothing to ask
+  const char* keep = std::getenv("DELVO_KEEP_SCREENS");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::vector<uint8_t> bytes = with(r.field, r.value);
+    ASSERT_TRUE(delvo_test::write_raw_screen_file(dir.file("SCREENS/Main.QNN"), bytes));
+    if (keep && r.refused) std::filesystem::copy_file(dir.file("SCREENS/Main.QNN"), std::string(keep) + "/" + r.what + ".QNN");
     services.boxes.clear();
     view->OpenScreen(u"Main.QNN", 0);
     if (r.refused) {
