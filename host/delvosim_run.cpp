@@ -301,10 +301,16 @@ class engine_library {
   }
 
   // The folder of a run the user named (or of the program's scratch run):
-  // the engine writes there without asking.
-  void allow_run_folder(const std::string& run) {
-    const std::filesystem::path folder = std::filesystem::absolute(run).parent_path();
-    if (allow_folder_) allow_folder_(folder.string().c_str());
+  // the engine writes there without asking. A name without a folder, or
+  // with a relative one, is the engine's: beside the model, wherever the
+  // user stands (the working folder had been allowed instead, so that a
+  // model's kept run was refused or allowed by where the program started,
+  // and a start in / allowed the model's commands every folder).
+  void allow_run_folder(const std::string& run, const std::string& model) {
+    const std::filesystem::path named(run);
+    const std::filesystem::path file =
+        named.is_absolute() ? named : std::filesystem::absolute(model).parent_path() / named;
+    if (allow_folder_) allow_folder_(file.parent_path().string().c_str());
   }
 
   // The run about to be made is read only for its table and then thrown
@@ -550,7 +556,7 @@ int main(int argc, char** argv) {
     run = scratch->path() + "/" + (stem.empty() ? std::string("run") : stem);
   }
   if (!plain_argument(run)) return usage("the run name holds \"|\" or \"&\"");
-  engine.allow_run_folder(run);
+  engine.allow_run_folder(run, model);
   if (!engine.send("SIMULATE>RUNNAME|" + run)) return fail(engine, "the engine refused the run name " + run);
   // A scratch run that nothing but the table reads (no command after the
   // run, no tool or sketch, no Flexitune moves, the plain run menu) need

@@ -220,6 +220,29 @@ TEST_F(OutsideWrites, DelvosimRunsCommandsWriteOnlyInsideTheModelsFolder) {
   EXPECT_EQ(file_bytes(models + "inside.txt"), "the model's bytes\n");
 }
 
+// A run the user names for delvosim-run is kept beside the model wherever
+// the user stands: the judgement is made from the model's folder, never
+// the working folder (a start in a folder above the model's or in / had
+// allowed it, a start in a sibling folder or the home folder refused it).
+TEST_F(OutsideWrites, AKeptRunLiesBesideTheModelWhereverTheUserStands) {
+  const std::string models = fs::canonical(dir.path()).string() + "/model/";
+  fs::create_directories(models);
+  fs::create_directories(dir.file("sibling"));
+  fs::copy_file(model, models + "population.qmf");
+  const char* home = std::getenv("HOME");
+  for (const std::string& standing : {std::string("/"), dir.path(), dir.file("sibling"), models,
+                                      std::string(home ? home : "/")}) {
+    SCOPED_TRACE(standing);
+    fs::remove(models + "kept.qdf");
+    EXPECT_EQ(run("cd \"" + standing + "\" && \"" + program_folder() + "delvosim-run\" \"" + models +
+                  "population.qmf\" --run kept"),
+              0)
+        << file_bytes(dir.file("err.txt"));
+    EXPECT_TRUE(fs::exists(models + "kept.qdf"));
+  }
+  EXPECT_EQ(names_in(models), (std::vector<std::string>{"kept.qdf", "population.qmf"}));
+}
+
 // The same for the program's folder and for run exports: nothing is
 // planted beside the engine, and an export over an outside file is No.
 TEST_F(OutsideWrites, DelvosimRunsCommandsNeitherPlantLibrariesNorExportOutside) {
