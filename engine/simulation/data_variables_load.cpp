@@ -1,4 +1,6 @@
 // Building the data-variable list before a run, and the calibration data.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -11,6 +13,7 @@
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/expr.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
@@ -28,6 +31,9 @@ constexpr uint16_t DATA_FLAG_RAW = 0x4000;
 
 constexpr int MSG_MORE_WITHOUT_DATA = 1229;
 constexpr int MSG_NO_DATA_IN_RUNS = 1231;
+constexpr int MSG_DATA_RUN_UNREADABLE = 1958;
+constexpr int MSG_DATA_RUN_EMPTY = 1959;
+constexpr int MSG_DATA_RUN_NOT_RUN = 1963;
 constexpr int32_t DATA_ELEMENT_WARNINGS = 10;
 constexpr uint8_t DATA_MUTE_NODATA = 0x01;
 
@@ -134,6 +140,16 @@ void warn_missing_data(int message, const char* name) {
   if (missing_data_warnings == DATA_ELEMENT_WARNINGS) report_numbered(LEVEL_PLAIN, MSG_MORE_WITHOUT_DATA);
 }
 
+namespace {
+
+uint32_t messages_counted() {
+  uint32_t total = 0;
+  for (uint32_t count : message_level_counts) total += count;
+  return total;
+}
+
+}  // namespace
+
 int load_data_variables(const char* const* names, const int32_t* /*flags*/, int32_t count, int /*mode*/) {
   model_db model = data_model();
   std::vector<data_element> elements = model_data_elements(model);
@@ -144,8 +160,20 @@ int load_data_variables(const char* const* names, const int32_t* /*flags*/, int3
   std::vector<uint8_t> sources;
   for (int32_t i = 0; i < count; ++i) {
     if (!data_run_reader.open) return 0;
+    const uint32_t messages_before = messages_counted();
     int run = data_run_reader.open(names[i]);
-    if (run < 0) return 0;
+    if (run < 0) {
+      // A file the run reader could not even begin to read (an empty one,
+      // one shorter than a run's header) had said nothing, and the run
+      // failed as "a floating point error": it is named, and why.
+      if (messages_counted() == messages_before) {
+        struct stat st;
+        const bool empty = stat(names[i], &st) == 0 && st.st_size == 0;
+        report_numbered(LEVEL_ERROR, MSG_DATA_RUN_UNREADABLE, names[i],
+                        message_text(empty ? MSG_DATA_RUN_EMPTY : MSG_DATA_RUN_NOT_RUN));
+      }
+      return 0;
+    }
     runs.push_back(run);
     sources.push_back(uint8_t(data_source_index(names[i])));
   }

@@ -174,3 +174,49 @@ TEST_F(DataRunInputsTest, FirstRunInListOrderSuppliesEachElement) {
 }
 
 }  // namespace
+
+namespace data_run_inputs_test {
+
+// A data run the reader cannot even begin (an empty file, a few bytes)
+// fails the run naming the file and what is wrong, where the run failed
+// as "a floating point error" while preparing it. A cut run is refused
+// with its reader's own message.
+TEST_F(DataRunInputsTest, AnUnreadableDataRunIsNamedWithWhatIsWrong) {
+  ASSERT_EQ(load(write_model("source.qmf", settings_section(""),
+                             "x = Time ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\n"
+                             "TIME STEP = 1 ~~|\n")),
+            1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("source") + "&MENU>RUN").c_str()), 1);
+  std::ifstream whole_in(dir.file("source.qdf"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(whole_in)), {});
+  ASSERT_EQ(load(write_model("data.qmf", settings_section(""),
+                             "x ~~|\nuse = x ~~|\nFINAL TIME = 4 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\n"
+                             "TIME STEP = 1 ~~|\n")),
+            1);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* said;
+  } rows[] = {
+      {"empty", "", "cannot be read - the file is empty"},
+      {"a few bytes", "QDF", "cannot be read - it is not a run file"},
+      {"cut short", whole.substr(0, whole.size() * 3 / 4), nullptr},  // the file's own reader says why
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(dir.file("given.qdf"), std::ios::binary | std::ios::trunc) << r.bytes;
+    clear_shown_messages();
+    EXPECT_EQ(run_command_text(("SIMULATE>DATA|" + dir.file("given.qdf") + "&SIMULATE>RUNNAME|" + dir.file("using") +
+                                "&MENU>RUN")
+                                   .c_str()),
+              0);
+    const std::string errors = delvo_test::shown_errors_text(LEVEL_ERROR);
+    if (r.said) {
+      EXPECT_NE(errors.find(dir.file("given.qdf")), std::string::npos) << errors;
+      EXPECT_NE(errors.find(r.said), std::string::npos) << errors;
+    }
+    EXPECT_EQ(errors.find("floating point"), std::string::npos) << errors;
+  }
+}
+
+}  // namespace data_run_inputs_test
