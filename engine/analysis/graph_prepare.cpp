@@ -12,6 +12,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/run_series_pair.h"
 #include "engine/simulation/run_values.h"
 #include "engine/equations/sim_state.h"
 
@@ -34,6 +35,19 @@ bool unset_max(double v) { return v <= -AXIS_LIMIT; }
 void read_loaded_series(const graph_output& g, const std::string& ref, int run, read_series* out) {
   int saved = run_saved_time_count(run);
   if (saved <= 0) return;
+  // An x-y graph pairs the x variable's values with the series' own, time
+  // by time: the x variable is no time base the series could be read on.
+  if (g.xy_mode && !g.x_variable.empty()) {
+    if (read_run_series_against(g.x_variable.c_str(), run, &out->x, ref.c_str(), run, &out->y) <= 0) {
+      out->x.clear();
+      out->y.clear();
+      return;
+    }
+    const auto [low, high] = std::minmax_element(out->x.begin(), out->x.end());
+    out->x_low = *low;
+    out->x_high = *high;
+    return;
+  }
   size_t room = size_t(std::max({saved, run_point_capacity(run), 2}));
   std::vector<float> values(room), times(room);
   double low = 0, high = 0;

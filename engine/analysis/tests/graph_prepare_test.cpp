@@ -132,4 +132,27 @@ TEST_F(GraphPrepareTest, ConstantsSpanTheRunAndBadReferencesAreSaid) {
   EXPECT_TRUE(shown_number(714));
 }
 
+// An x-y graph draws a series against the x variable's values at the same
+// times: inflow against stock, a straight line rising over the stock's
+// range.
+TEST_F(GraphPrepareTest, AnXYGraphPairsTheSeriesWithTheXVariable) {
+  ASSERT_EQ(load(write_model("graph.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  ASSERT_EQ(run_command_text(("SIMULATE>RUNNAME|" + dir.file("a") + "&MENU>RUN").c_str()), 1) << shown_errors_text();
+  int run = open_run_file(dir.file("a.qdf").c_str());
+  ASSERT_GE(run, 0);
+  auto r = graph();
+  graph_output* g = graph_of(r.get());
+  g->xy_mode = true;
+  g->x_variable = "stock";
+  ASSERT_EQ(prepare_graph_series(r.get(), current_model, {"inflow"}, {run}, nullptr, true), 1) << shown_errors_text();
+  const series_polyline& line = g->polylines[0];
+  ASSERT_EQ(line.points, 11);
+  EXPECT_LE(g->x_min, 10);
+  EXPECT_GE(g->x_max, 576);
+  for (int k = 1; k < line.points; ++k) {
+    EXPECT_GT(line.x[size_t(k)], line.x[size_t(k - 1)]) << k;
+    EXPECT_LT(line.y[size_t(k)], line.y[size_t(k - 1)]) << k;  // screen y grows downwards
+  }
+}
+
 }  // namespace
