@@ -14,6 +14,13 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/delvo-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# The leak checker keeps its own record of dynamic thread-local blocks, which
+# goes wrong when a library with thread-local data is loaded by dlopen: at
+# the exit check its tracer then reads a bogus block and crashes (seen in
+# delvo-host on a display, depending on the layout of the libraries). Without
+# that record the checker does not look inside those blocks; nothing of ours
+# is held only there.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDELVO_SANITIZE=ON >/dev/null

@@ -239,7 +239,7 @@ TEST(ScriptDialogs, TheLineLanguagesDialogAndSystemBuiltins) {
     const char* args;
     std::vector<plat_ui_rule> rules;
     std::u16string result;
-    std::function<void()> then;  // what the screen shows afterwards
+    std::function<void()> then = {};  // what the screen shows afterwards
   } rows[] = {
       {"InputBox answered with OK", "Ask", "",
        {delvo_test::rule(PLAT_UI_DIALOG,
