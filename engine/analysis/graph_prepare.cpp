@@ -53,7 +53,11 @@ void read_loaded_series(const graph_output& g, const std::string& ref, int run, 
   double low = 0, high = 0;
   int32_t data_axis = 0;
   const char* base = g.xy_mode && !g.x_variable.empty() ? g.x_variable.c_str() : nullptr;
-  int n = read_run_series(ref.c_str(), base, run, values.data(), times.data(), &low, &high, &data_axis);
+  // A dataset run's series lie on their own time bases.
+  int n = loaded_run_kind(run) == 'A'
+              ? expand_act(ref.c_str(), base, run, values.data(), times.data(), &low, &high)
+              : read_run_series(ref.c_str(), base, run, values.data(), times.data(), &low, &high, &data_axis);
+  if (loaded_run_kind(run) == 'A') data_axis = 1;
   if (n <= 0) return;
   n = std::min(n, int(room));
   if (n == 1 && !data_axis && g.markers <= 0 && !g.xy_mode && high > low) {

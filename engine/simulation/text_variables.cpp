@@ -183,7 +183,10 @@ float* variable_value_ptr(const char* name) {
 }
 
 int find_run_series_any(const char* reference, int run, float* values, float* times) {
-  int n = read_run_series(reference, "Time", run, values, times, nullptr, nullptr, nullptr);
+  // A dataset run first (0 for any other kind), then a simulation run.
+  int n = expand_act(reference, "Time", run, values, times, nullptr, nullptr);
+  if (n > 0) return n;
+  n = read_run_series(reference, "Time", run, values, times, nullptr, nullptr, nullptr);
   if (n > 0) return n;
   if (read_run_constant(reference, run, values) == 1) {
     times[0] = 0;

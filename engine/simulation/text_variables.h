@@ -25,7 +25,8 @@ std::string canonical_reference_text(model_db model, const char* reference);
 // The address of a variable's current value in the current model's value
 // vector (kinds 1 to 25), or null.
 float* variable_value_ptr(const char* name);
-// The series of a reference in loaded run `run`: the series, or a single
+// The series of a reference in loaded run `run` (a dataset run's on its own
+// time base, taken first): the series, or a single
 // value as one point at time 0. The number of points, 0 when the run does
 // not hold the variable. The buffers hold the run's points.
 int find_run_series_any(const char* reference, int run, float* values, float* times);

@@ -204,6 +204,8 @@ double final_value(const std::string& table, const std::string& column) {
   return -1;
 }
 
+std::vector<double> column_values(const std::string& table, const std::string& column);
+
 TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
   std::string model = write_model(
       "population = INTEG(growth, 10) ~~|\n"
@@ -218,10 +220,10 @@ TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
                ":OPTIMIZER = POWELL\n:PASSES = 2\n:TRACE = 1\n"
                "0.01 <= growth rate = 0.05 <= 2\n100 <= capacity = 300 <= 5000\n");
   folder.write("fit.qpd", "*C\npopulation|population/1\n");
-  auto calibrate = [&](const std::string& run) {
+  auto calibrate = [&](const std::string& run, const std::string& data = "truth") {
     return wait_for(start({model, "--command", "SIMULATE>OPTPARM|" + folder.file("fit.qoc"), "--command",
                            "SIMULATE>PAYOFF|" + folder.file("fit.qpd"), "--command",
-                           "SIMULATE>DATA|" + folder.file("truth"), "--menu", "RUN_OPTIMIZE", "--run",
+                           "SIMULATE>DATA|" + folder.file(data), "--menu", "RUN_OPTIMIZE", "--run",
                            folder.file(run), "--out", folder.file(run + ".tab")}));
   };
   const std::string truth_table = folder.read("truth.tab");
@@ -254,6 +256,24 @@ TEST_F(DelvosimRunTest, CalibrationThroughTheOptimizeMenu) {
   EXPECT_EQ(folder.read("again.out"), out);
   EXPECT_EQ(folder.read("again_trace.tab"), folder.read("fit_trace.tab"));
   EXPECT_EQ(folder.read("again_trace.dat"), folder.read("fit_trace.dat"));
+
+  // The same data as a dataset run (converted from a DAT file) calibrate
+  // alike.
+  std::string dat = "population\n";
+  const std::vector<double> times = column_values(truth_table, "Time");
+  const std::vector<double> populations = column_values(truth_table, "population");
+  ASSERT_EQ(times.size(), populations.size());
+  for (size_t i = 0; i < times.size(); ++i)
+    dat += std::to_string(times[i]) + " " + std::to_string(populations[i]) + "\n";
+  folder.write("truth.dat", dat);
+  status = wait_for(start({model, "--command", "MENU>DAT2QDF|" + folder.file("truth.dat") + "|" + folder.file("measured"),
+                           "--out", folder.file("plain.tab")}));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  status = calibrate("fromdata", "measured");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string from_data = folder.read("fromdata.out");
+  EXPECT_NEAR(out_value(from_data, "growth rate"), 0.3, 0.3 * 0.005) << from_data;
+  EXPECT_NEAR(out_value(from_data, "capacity"), 1000, 1000 * 0.005) << from_data;
 }
 
 // The values of `column` in a run table, row by row.

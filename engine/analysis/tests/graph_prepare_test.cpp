@@ -6,6 +6,7 @@
 
 #include "engine/analysis/graph_output.h"
 #include "engine/analysis/tests/graph_test_support.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/tests/command_test_support.h"
 #include "tests/support/shown_errors.h"
 
@@ -130,6 +131,24 @@ TEST_F(GraphPrepareTest, ConstantsSpanTheRunAndBadReferencesAreSaid) {
                                  nullptr, true),
             1);
   EXPECT_TRUE(shown_number(714));
+}
+
+// A dataset run's series is drawn at its own times, as a simulation run's.
+TEST_F(GraphPrepareTest, ADatasetRunIsDrawn) {
+  ASSERT_EQ(load(write_model("graph.qmf", settings_section(""), GROWTH_MODEL)), 1);
+  allow_write_folder(dir.path());
+  dir.write("in.dat", "stock\n0 10\n5 20\n10 30\n");
+  ASSERT_EQ(run_command_text(("MENU>DAT2QDF|" + dir.file("in.dat") + "|" + dir.file("ds")).c_str()), 1)
+      << shown_errors_text();
+  int run = open_run_file(dir.file("ds.qdf").c_str());
+  ASSERT_GE(run, 0);
+  auto r = graph();
+  ASSERT_EQ(prepare_graph_series(r.get(), current_model, {"stock"}, {run}, nullptr, true), 1) << shown_errors_text();
+  graph_output* g = graph_of(r.get());
+  ASSERT_EQ(g->polylines[0].points, 3);
+  EXPECT_EQ(g->x_min, 0);
+  EXPECT_EQ(g->x_max, 10);
+  EXPECT_EQ(xs(g->polylines[0]), (std::vector<int>{0, 5000, 10000}));
 }
 
 // An x-y graph draws a series against the x variable's values at the same
