@@ -83,6 +83,10 @@ LRESULT on_char(HWND hwnd, char16_t ch) {
       if (sel_lo(st) != sel_hi(st)) return erase(hwnd, st, sel_lo(st), sel_hi(st));
       return erase(hwnd, st, prev_pos(st->text, st->caret), st->caret);
     }
+    case 0x01:  // Ctrl+A: the whole text
+      move(st, 0, false);
+      move(st, st->text.size(), true);
+      return 0;
     case 0x03: return copy_selection(hwnd);  // Ctrl+C
     case 0x16: return paste(hwnd);           // Ctrl+V
     case 0x18: return cut_selection(hwnd);   // Ctrl+X

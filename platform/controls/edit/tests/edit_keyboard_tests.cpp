@@ -25,6 +25,8 @@ TEST_F(EditKeyboard, SequencesAgainstTextAndSelection) {
       {"Home then Shift+End", 0, u"hello", 3, {key(VK_HOME), shift_key(VK_END)}, u"hello", {0, 5}},
       {"typing replaces the selection", 0, u"hello", 0, {shift_key(VK_END), type(u"bye")}, u"bye", {3, 3}},
       {"Ctrl+Left goes to word starts", 0, u"one two three", 13, {ctrl_key(VK_LEFT)}, u"one two three", {8, 8}},
+      {"Ctrl+A selects the whole text", 0, u"one two", 3, {ctrl_key('A')}, u"one two", {0, 7}},
+      {"Ctrl+A, then typing replaces it all", 0, u"one two", 3, {ctrl_key('A'), type(u"x")}, u"x", {1, 1}},
       {"Ctrl+Left twice", 0, u"one two three", 13, {ctrl_key(VK_LEFT), ctrl_key(VK_LEFT)}, u"one two three",
        {4, 4}},
       {"Ctrl+Right passes the word and its blanks", 0, u"one two three", 0, {ctrl_key(VK_RIGHT)}, u"one two three",
