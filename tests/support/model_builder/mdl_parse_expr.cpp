@@ -5,12 +5,27 @@
 // -(2^2), 4^3^2 is 4^(3^2), 2^-2^-3 is 2^(-(2^(-3))). A sign in front of a
 // number becomes part of the number unless the number is the base of a ^.
 #include <algorithm>
+#include <string>
 
 #include "tests/support/model_builder/mdl_parser.h"
 
 namespace model_builder {
 
-int32_t equation_parser::parse_expression() { return parse_or(); }
+// Each level of nesting (parentheses, arguments, signs) is a few frames of
+// this parser: a text nested past this many levels is refused, naming its
+// line, rather than running out of stack (10,000 nested MINs crashed).
+constexpr int MAX_NESTING = 500;
+
+int32_t equation_parser::parse_expression() {
+  nesting_guard guard(*this);
+  return parse_or();
+}
+
+equation_parser::nesting_guard::nesting_guard(equation_parser& parser) : parser_(parser) {
+  if (++parser_.nesting_ > MAX_NESTING)
+    parser_.fail("the expression is nested more than " + std::to_string(MAX_NESTING) + " levels deep");
+}
+equation_parser::nesting_guard::~nesting_guard() { --parser_.nesting_; }
 
 int32_t equation_parser::parse_or() {
   int32_t left = parse_and();
@@ -79,6 +94,7 @@ int32_t equation_parser::parse_term() {
 }
 
 int32_t equation_parser::parse_unary() {
+  nesting_guard guard(*this);
   if (at_op("-") || at_op("+")) {
     if (peek(1).kind == LX_NUMBER && !at_op("^", 2)) return tree().add_number(parse_signed_number());
     lex_token& sign = take();

@@ -98,6 +98,18 @@ class equation_parser {
 
   std::vector<lex_token> toks_;
   size_t pos_ = 0;
+  // Levels of expression nesting under way (see parse_expression).
+  int nesting_ = 0;
+  class nesting_guard {
+   public:
+    explicit nesting_guard(equation_parser& parser);
+    ~nesting_guard();
+    nesting_guard(const nesting_guard&) = delete;
+    nesting_guard& operator=(const nesting_guard&) = delete;
+
+   private:
+    equation_parser& parser_;
+  };
   equation_context* context_;
   parsed_equation_part* out_;
   size_t current_ = 0;          // the equation being built or lifted

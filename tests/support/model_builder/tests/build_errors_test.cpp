@@ -64,6 +64,27 @@ const error_case ERROR_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(all, build_errors, testing::ValuesIn(ERROR_CASES));
 
+// An expression nested past what a model needs (10,000 MINs crashed the
+// builder's parser) is refused naming its line; one nested 200 deep builds.
+TEST(build_errors_all, too_deep_nesting_names_its_line) {
+  auto nested = [](int depth) {
+    std::string text = "a = 1 ~~|\nx = ";
+    for (int i = 0; i < depth; ++i) text += "MIN(a, ";
+    text += "a";
+    for (int i = 0; i < depth; ++i) text += ")";
+    return text + " ~~|\nFINAL TIME = 1 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+  };
+  std::vector<build_error> errors;
+  EXPECT_EQ(build_model_from_text(nested(10000), "m.mdl", &errors), 0u);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].line, 2);
+  EXPECT_NE(errors[0].message.find("nested more than"), std::string::npos) << errors[0].message;
+  errors.clear();
+  model_db model = build_model_from_text(nested(200), "m.mdl", &errors);
+  EXPECT_NE(model, 0u) << (errors.empty() ? "" : errors[0].message);
+  if (model) model_free(model);
+}
+
 TEST(build_errors_all, are_found_in_one_pass) {
   std::vector<build_error> errors;
   EXPECT_EQ(build_model_from_text("a = ( ~~|\nb = 1 ~~|\nc = 1 + ~~|\nd = 2 ~ m/ ~|\n", "m.mdl", &errors), 0u);
