@@ -4,6 +4,9 @@
 // of the three types and a bound that is no number, the X transform, bars
 // at the display time, bubbles of a fixed radius), filled by the engine's
 // run of a small model.
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -55,7 +58,9 @@ const chart::CChartSeries* series_titled(chart::CChartCtrl& c, const std::u16str
   return nullptr;
 }
 
-class ChartSeries : public sample_host::SampleLibraryHost {
+// The library showing a project around the small model above, built by
+// the model builder.
+class BuiltModelHost : public sample_host::SampleLibraryHost {
  protected:
   std::string ModelFile() override {
     dir.write("model.mdl", MODEL);
@@ -64,6 +69,26 @@ class ChartSeries : public sample_host::SampleLibraryHost {
     if (std::system(build.c_str()) != 0) ADD_FAILURE() << dir.read("builder.txt");
     return dir.file("model.qmf");
   }
+  // The chart's part of its window's pixels as painted, against `golden`.
+  static void expect_golden(chart::CChartCtrl& c, const char* golden) {
+    UpdateWindow(c.GetSafeHwnd());
+    POINT origin{};
+    cairo_surface_t* whole = plat_window_surface(c.GetSafeHwnd(), &origin);
+    ASSERT_TRUE(whole != nullptr);
+    RECT r{};
+    GetClientRect(c.GetSafeHwnd(), &r);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right, r.bottom);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_surface(cr, whole, -origin.x, -origin.y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_TRUE(delvo_test::matches_golden(image, golden, {24, 40}));
+    cairo_surface_destroy(image);
+  }
+};
+
+class ChartSeries : public BuiltModelHost {
+ protected:
   void ProjectWritten(const std::string& project) override {
     delvo_test::screen_spec screen;
     for (size_t i = 0; i < cases().size(); ++i) {
@@ -168,28 +193,106 @@ TEST_F(ChartSeries, EachKindIsBuiltFromTheRun) {
     chart::CChartCtrl* c = chart_of(i);
     ASSERT_TRUE(c != nullptr);
     cases()[i].check(*c);
-    if (const char* golden = cases()[i].golden) {
-      // The chart's part of its window's pixels, as painted.
-      UpdateWindow(c->GetSafeHwnd());
-      POINT origin{};
-      cairo_surface_t* whole = plat_window_surface(c->GetSafeHwnd(), &origin);
-      ASSERT_TRUE(whole != nullptr);
-      RECT r{};
-      GetClientRect(c->GetSafeHwnd(), &r);
-      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right, r.bottom);
-      cairo_t* cr = cairo_create(image);
-      cairo_set_source_surface(cr, whole, -origin.x, -origin.y);
-      cairo_paint(cr);
-      cairo_destroy(cr);
-      EXPECT_TRUE(delvo_test::matches_golden(image, golden, {24, 40}));
-      cairo_surface_destroy(image);
-    }
+    if (const char* golden = cases()[i].golden) expect_golden(*c, golden);
   }
   // The bound that is no number said so (each build says it once).
   bool warned = false;
   for (const plat_ui_event& e : plat_responder_log())
     warned = warned || e.text == u"Warning. Non-numeric value specified for upper bound!";
   EXPECT_TRUE(warned);
+}
+
+// A chart graph of sensitivity bands over a button that runs a sensitivity
+// run as a project's button does (the engine's commands: the control file,
+// the save list, the run's name, the run): one band a level, the widest
+// first, each the percentiles of the simulations' values that the engine
+// itself reports at each saved time.
+class ChartSensitivity : public BuiltModelHost {
+ protected:
+  static constexpr int kSimulations = 21;
+  void ProjectWritten(const std::string& project) override {
+    dir.write("project/MODEL/Rates.qsc", std::to_string(kSimulations) +
+                                             ",L,77,,0\nbirth rate=RANDOM_UNIFORM(0.01,0.07)\n");
+    dir.write("project/MODEL/Rates.lst", "Population\n");
+    delvo_test::screen_spec screen;
+    delvo_test::screen_button run;
+    run.caption = "Sensitivity";
+    run.x = 5, run.y = 5, run.width = 150, run.height = 28;
+    run.commands = {{7, 0, "SIMULATE>SENSITIVITY|Rates.qsc"},
+                    {7, 0, "SIMULATE>SENSSAVELIST|Rates.lst"},
+                    {7, 0, "SIMULATE>RUNNAME|spread"},
+                    {7, 0, "MENU>RUN_SENSITIVITY"}};
+    screen.buttons.push_back(run);
+    delvo_test::screen_chart_graph g;
+    g.rows = {delvo_test::screen_chart_row{1000, "Population", "", [](PROP_GRAPH_ROW& r) {
+                                             for (int& p : r.arrBandPercent) p = 0;
+                                             r.arrBandPercent[0] = 95, r.arrBandPercent[1] = 50;
+                                             r.nGraphRuns = 2, r.strRunName = u"spread";
+                                           }}};
+    g.x = 5, g.y = 40, g.width = 400, g.height = 300;
+    screen.chart_graphs.push_back(g);
+    ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
+  }
+  chart::CChartCtrl* chart() {
+    HWND graph = window_at(200, 190);
+    return graph ? chart::CChartCtrl::FromHandle(GetDlgItem(graph, 124)) : nullptr;
+  }
+  // The simulations' Population at `time` as the engine reports them,
+  // sorted.
+  std::vector<float> simulations_at(float time) {
+    using sens_fn = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+    void* engine = dlopen((program_folder() + "libdelvosim.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_TRUE(engine != nullptr) << "the library did not load the engine";
+    if (!engine) return {};
+    auto sens = reinterpret_cast<sens_fn>(dlsym(engine, "m3k1q9e4"));
+    dlclose(engine);
+    EXPECT_TRUE(sens != nullptr);
+    if (!sens) return {};
+    const std::string run = dir.file("project/MODEL/spread.qdf");
+    std::vector<float> values(64);
+    const int32_t n = sens(intptr_t("Population"), 0, intptr_t(values.data()), intptr_t(run.c_str()),
+                           intptr_t(&time), intptr_t(values.size()), 0, intptr_t("Time"));
+    values.resize(size_t(std::max(n, 0)));
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+};
+
+TEST_F(ChartSensitivity, OneBandALevelFromTheEnginesSensitivityRun) {
+  chart::CChartCtrl* c = chart();
+  ASSERT_TRUE(c != nullptr);
+  // No sensitivity run yet: the bands hold nothing.
+  for (int s = 0; s < c->SeriesCount(); ++s) EXPECT_EQ(c->Series(s).count(), 0);
+  click(delvo_test::sample_button{"Sensitivity", 5, 5, 150, 28});
+  c = chart();
+  ASSERT_TRUE(c != nullptr);
+  ASSERT_EQ(c->SeriesCount(), 2);
+  EXPECT_EQ(c->Series(0).title, u"DelvoSeries_0, Population, spread, Bound = 95.00");
+  EXPECT_EQ(c->Series(1).title, u"DelvoSeries_0, Population, spread, Bound = 50.00");
+  // Of 21 sorted values percentile q is value number floor(q / 100 * 20):
+  // 95% spans 2.5 to 97.5 (values 0 and 19), 50% 25 to 75 (5 and 15).
+  struct band {
+    size_t high, low;
+  };
+  const band bands[] = {{19, 0}, {15, 5}};
+  for (int t : {0, 5, 10}) {
+    SCOPED_TRACE(t);
+    const std::vector<float> values = simulations_at(float(t));
+    ASSERT_EQ(values.size(), size_t(kSimulations));
+    for (int s = 0; s < 2; ++s) {
+      const chart::CChartSeries& series = c->Series(s);
+      EXPECT_EQ(series.cls, chart::class_high_low);
+      ASSERT_EQ(series.count(), 11);
+      EXPECT_EQ(series.points[size_t(t)].x, t);
+      EXPECT_FLOAT_EQ(float(series.points[size_t(t)].y), values[bands[s].high]);
+      EXPECT_FLOAT_EQ(float(series.points[size_t(t)].low), values[bands[s].low]);
+    }
+  }
+  // All start from the same 1000 people and spread apart.
+  EXPECT_FLOAT_EQ(float(c->Series(0).points[0].low), 1000.0f);
+  EXPECT_GT(c->Series(0).points[10].y - c->Series(0).points[10].low,
+            c->Series(1).points[10].y - c->Series(1).points[10].low);
+  expect_golden(*c, "chart_series_sensitivity");
 }
 
 }  // namespace chart_series_test
