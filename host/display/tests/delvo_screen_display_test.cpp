@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/controls.h"
+
 #include "host/display/display.h"
 #include "host/display/tests/delvo_screen_host.h"
 #include "host/display/tests/x11_display.h"
@@ -114,6 +116,118 @@ TEST(DelvoScreenOnDisplay, AStepByStepRunClickedThroughXLeavesTheScreenInSight) 
       host.pump();
       EXPECT_EQ(pixels_unlike_the_frame(x, host.frame()), 0) << "showing " << value;
     }
+  }
+  host_display_close();
+}
+
+// Two edit boxes, a Run button and a table of the run's values, one line a
+// time, far more lines than the table shows.
+delvo_test::screen_spec keys_and_wheel_screen() {
+  delvo_test::screen_spec spec;
+  spec.title = "Keys and wheel";
+  const char* variables[] = {"birth rate", "normal life expectancy"};
+  for (int i = 0; i < 2; ++i) {
+    delvo_test::screen_edit_box edit;
+    edit.parameter = variables[i];
+    edit.x = 20 + 130 * i, edit.y = 10, edit.width = 100;
+    edit.tab_order = i + 1;
+    spec.edit_boxes.push_back(edit);
+  }
+  delvo_test::screen_button run;
+  run.caption = "Run";
+  run.x = 280, run.y = 6;
+  run.commands = {{5, 2, ""}};
+  run.tab_order = 3;
+  spec.buttons.push_back(run);
+  delvo_test::screen_table table;
+  table.transpose = true;
+  table.rows = {{"Time", "%.2f", true}, {"Population", "%.0f", false}};
+  table.x = 20, table.y = 50, table.width = 300, table.height = 200;
+  spec.tables.push_back(table);
+  return spec;
+}
+
+// The first line of the table's grid in sight: the position of its
+// vertical scroll bar.
+int first_line_shown(HWND grid) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_POS;
+  return GetScrollInfo(grid, SB_VERT, &info) ? info.nPos : -1;
+}
+
+// Tab and Shift+Tab typed on the display walk the player's controls in
+// their Tab order (a control without a number after the numbered ones),
+// out of an edit box too, and round from the last to the first; a click into the table gives it the focus, and the wheel turned
+// over it then scrolls it (the wheel goes to the focus).
+TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedInto) {
+  constexpr uint32_t XK_Tab = 0xFF09, XK_Shift_L = 0xFFE1;
+  x11_display& x = shared_display();
+  if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
+  std::string error;
+  ASSERT_TRUE(host_display_open("", &error)) << error;
+  {
+    delvo_screen_host host;
+    ASSERT_TRUE(host.start(DELVO_SAMPLE_MODEL, keys_and_wheel_screen())) << host.error;
+    HWND view = host.view()->GetSafeHwnd();
+    HWND first = ChildWindowFromPoint(view, POINT{30, 15});
+    HWND second = ChildWindowFromPoint(view, POINT{160, 15});
+    HWND run = child_titled(view, u"Run");
+    HWND table = ChildWindowFromPoint(view, POINT{100, 150});
+    ASSERT_TRUE(first && second && run && table && first != view && second != view && table != view);
+    ASSERT_TRUE(host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; }));
+    auto on_screen = [](HWND h, int dx, int dy) {
+      RECT r{};
+      GetWindowRect(h, &r);
+      return POINT{r.left + dx, r.top + dy};
+    };
+    auto tab = [&](bool back) {
+      if (back) x.key(XK_Shift_L, true);
+      x.key(XK_Tab, true);
+      x.key(XK_Tab, false);
+      if (back) x.key(XK_Shift_L, false);
+    };
+    x.click(on_screen(first, 10, 8));
+    ASSERT_TRUE(host.run_until([&] { return GetFocus() == first; }));
+    const struct {
+      bool back;
+      HWND focus;
+      const char* name;
+    } steps[] = {
+        {false, second, "Tab out of the first edit box"},
+        {false, run, "Tab out of the second edit box"},
+        {false, table, "Tab to the table (unnumbered, last in the order)"},
+        {false, first, "Tab from the last control round to the first"},
+        {true, table, "Shift+Tab from the first round to the last"},
+        {true, run, "Shift+Tab"},
+        {true, second, "Shift+Tab back into the second edit box"},
+    };
+    for (const auto& step : steps) {
+      tab(step.back);
+      EXPECT_TRUE(host.run_until([&] { return GetFocus() == step.focus; })) << step.name;
+    }
+    // The run fills the table with 401 lines.
+    x.click(on_screen(run, 20, 10));
+    HWND grid = nullptr;
+    ASSERT_TRUE(host.run_until([&] {
+      grid = GetWindow(table, GW_CHILD);
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_RANGE;
+      return grid && GetScrollInfo(grid, SB_VERT, &info) && info.nMax > 100;
+    }));
+    ASSERT_EQ(first_line_shown(grid), 0);
+    const POINT inside = on_screen(table, 100, 100);
+    x.click(inside);
+    ASSERT_TRUE(host.run_until([&] { return GetFocus() == grid; })) << "the click left the focus elsewhere";
+    for (int notch = 0; notch < 2; ++notch) {
+      x.button(5, true);
+      x.button(5, false);
+    }
+    EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid) == 6; })) << first_line_shown(grid);
+    x.button(4, true);
+    x.button(4, false);
+    EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid) == 3; })) << first_line_shown(grid);
   }
   host_display_close();
 }

@@ -1,5 +1,7 @@
 #include "host/display/tests/delvo_screen_host.h"
 
+#include <chrono>
+
 #include "common/general_container.h"
 #include "host/display/x11_presenter.h"
 #include "platform/text/unicode.h"
@@ -79,6 +81,25 @@ void delvo_screen_host::pump() {
     p->idle();
     p->sync();
   }
+}
+
+bool delvo_screen_host::run_until(const std::function<bool()>& done, int ms) {
+  // A thread timer makes the wait for messages come back now and then, so
+  // that `done` is asked again.
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  bool ok = done();
+  while (!ok && std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    if (!filter_(&msg) || msg.message != WM_NULL) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    ok = done();
+  }
+  KillTimer(nullptr, timer);
+  return ok;
 }
 
 int delvo_screen_host::command(int code, intptr_t sub, void* data) { return command_(code, sub, data); }

@@ -4,6 +4,7 @@
 // for the tests and the benchmark that watch a screen while the model runs.
 // A presenter must be installed (host_display_open) before start.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ class delvo_screen_host {
   // Handles the messages that wait (painting first of all) and has the
   // display show the result: the frame reaches the X server.
   void pump();
+  // Runs the messages through the library's filter, as the host's loop
+  // does (the display's input arrives among them), until `done` holds or
+  // `ms` milliseconds of real time have passed; whether `done` held.
+  bool run_until(const std::function<bool()>& done, int ms = 10000);
   // The library's CommandProc.
   int command(int code, intptr_t sub, void* data);
   // The value of a model variable now.

@@ -551,6 +551,9 @@ void CEditBox::StoreStringText() {
 }
 
 LRESULT CEditBox::OnChar(WPARAM ch, LPARAM lparam) {
+  // Tab walks the screen's Tab order as out of every control; neither kind
+  // of box takes it as text (a number box dropped it and kept the focus).
+  if (ch == VK_TAB) return CControlText::WindowProc(WM_CHAR, ch, lparam);
   const bool editable = !(GetStyle() & ES_READONLY);
   const control_globals& g = ControlGlobals();
   if (!IsDesignMode() && (::GetKeyState(VK_CONTROL) & 0x8000) && (ch == 0x16 || ch == u'V' || ch == u'v')) {
