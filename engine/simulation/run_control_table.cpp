@@ -547,8 +547,8 @@ bool write_table(const run_table_reader& run, table_output& out) {
     at = pen;
   };
   int32_t r = 0;
-  // Eight rows at a time, each column's eight values read side by side as
-  // they lie, into eight rows of records (each a copy of the row of records
+  // Sixteen rows at a time, each column's values of them read side by side
+  // as they lie, into sixteen rows of records (each a copy of the row of records
   // with the still columns' records in it).
   if (vectored && shortest >= static_cast<int32_t>(TABLE_ROWS_AT_ONCE)) {
     const size_t row_bytes = layout.records.size();

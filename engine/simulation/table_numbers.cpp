@@ -291,9 +291,10 @@ __attribute__((target("avx2,fma"))) bool lay_out_all(const float* const* columns
 // The columns ahead whose values are asked for before they are read.
 constexpr size_t PREFETCH_AHEAD = 16;
 
-// Eight rows at a time: a column's eight values are one plain load, and its
-// eight records go to the same place in eight rows of records, so neither
-// the values nor the places are gathered.
+// Sixteen rows at a time: a column's values of eight rows are one plain
+// load, two of them take the whole cache line the sixteen lie in, and the
+// records go to the same place in sixteen rows of records, so neither the
+// values nor the places are gathered.
 __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* columns, size_t row, const int32_t* places,
                                                           size_t count, char* records, size_t row_bytes) {
   __m256i thousand = _mm256_set1_epi32(1000);
@@ -306,22 +307,31 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
     // run's series, 4 KB at 1,000 saved times): a load that waits for its
     // page and line holds the loop, which has room for only a few of them
     // at once. Asked for sixteen columns ahead they are there in time: the
-    // eight rows of 3,000 columns in 28-31 ms instead of 63-68 ms.
-    if (i + PREFETCH_AHEAD < count) _mm_prefetch(reinterpret_cast<const char*>(columns[i + PREFETCH_AHEAD] + row), _MM_HINT_T0);
-    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[i] + row));
-    const eight_records e = records_of_eight<false>(bits, thousand, none);
-    char* const row0 = records + places[i];
-    char* const row4 = row0 + 4 * row_bytes;
-    auto put = [](char* at, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), record); };
-    put(row0, _mm256_castsi256_si128(e.r04));
-    put(row4, _mm256_extracti128_si256(e.r04, 1));
-    put(row0 + row_bytes, _mm256_castsi256_si128(e.r15));
-    put(row4 + row_bytes, _mm256_extracti128_si256(e.r15, 1));
-    put(row0 + 2 * row_bytes, _mm256_castsi256_si128(e.r26));
-    put(row4 + 2 * row_bytes, _mm256_extracti128_si256(e.r26, 1));
-    put(row0 + three_rows, _mm256_castsi256_si128(e.r37));
-    put(row4 + three_rows, _mm256_extracti128_si256(e.r37, 1));
-    left |= e.left;
+    // eight rows of 3,000 columns in 28-31 ms instead of 63-68 ms. Eight
+    // rows at a time read half of each line, and the other half, wanted
+    // 3,000 columns later, had mostly left the cache by then: sixteen rows
+    // take 29-30 ms where eight took 52-54 (load 11).
+    if (i + PREFETCH_AHEAD < count) {
+      const char* ahead = reinterpret_cast<const char*>(columns[i + PREFETCH_AHEAD] + row);
+      _mm_prefetch(ahead, _MM_HINT_T0);
+      _mm_prefetch(ahead + sizeof(float) * (TABLE_ROWS_AT_ONCE - 1), _MM_HINT_T0);
+    }
+    for (size_t half = 0; half < TABLE_ROWS_AT_ONCE; half += 8) {
+      const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[i] + row + half));
+      const eight_records e = records_of_eight<false>(bits, thousand, none);
+      char* const row0 = records + places[i] + half * row_bytes;
+      char* const row4 = row0 + 4 * row_bytes;
+      auto put = [](char* at, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), record); };
+      put(row0, _mm256_castsi256_si128(e.r04));
+      put(row4, _mm256_extracti128_si256(e.r04, 1));
+      put(row0 + row_bytes, _mm256_castsi256_si128(e.r15));
+      put(row4 + row_bytes, _mm256_extracti128_si256(e.r15, 1));
+      put(row0 + 2 * row_bytes, _mm256_castsi256_si128(e.r26));
+      put(row4 + 2 * row_bytes, _mm256_extracti128_si256(e.r26, 1));
+      put(row0 + three_rows, _mm256_castsi256_si128(e.r37));
+      put(row4 + three_rows, _mm256_extracti128_si256(e.r37, 1));
+      left |= e.left << half;
+    }
   }
   return left;
 }

@@ -27,14 +27,15 @@ bool table_numbers_vectored();
 bool lay_out_table_numbers(const float* const* columns, size_t row, const int32_t* places, size_t count,
                            char* records);
 
-// The rows laid out at once by lay_out_table_rows.
-constexpr size_t TABLE_ROWS_AT_ONCE = 8;
+// The rows laid out at once by lay_out_table_rows: a column's values of
+// these rows fill a cache line.
+constexpr size_t TABLE_ROWS_AT_ONCE = 16;
 
-// Lays out eight rows at once: for each column i < count, the values
-// columns[i][row + k], k < 8 (a column's values of eight rows, side by
+// Lays out sixteen rows at once: for each column i < count, the values
+// columns[i][row + k], k < 16 (a column's values of sixteen rows, side by
 // side, as a run's series lie) as the records at records + k * row_bytes +
 // places[i]. Reading a row's values one from each column is what holds the
-// row-at-a-time lay-out's time; here each column is one plain load and no
+// row-at-a-time lay-out's time; here each column is two plain loads and no
 // place is gathered. Returns the rows (bit k for row k) with a number not
 // laid out.
 unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32_t* places, size_t count, char* records,

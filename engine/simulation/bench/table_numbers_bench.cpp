@@ -1,6 +1,6 @@
 // The run table's numbers laid out, by hand: a row of 3,000 changing
 // columns (the 1,000-stock model's) a thousand times, eight at a time on
-// the vector route (a row at a time, and eight rows at a time) and one at
+// the vector route (a row at a time, and sixteen rows at a time) and one at
 // a time as the row loop writes what the lay-out leaves. The values are
 // those of a run: fixed forms of one to six significant digits, signs
 // mixed, some zeros.
@@ -53,9 +53,9 @@ void BM_TableNumbersLaidOut(benchmark::State& state) {
 }
 BENCHMARK(BM_TableNumbersLaidOut)->Unit(benchmark::kMillisecond);
 
-// Eight rows at a time, each column's eight values read side by side as
-// they lie, into eight rows of records.
-void BM_TableNumbersLaidOutEightRows(benchmark::State& state) {
+// Sixteen rows at a time, each column's values of them read side by side as
+// they lie, into sixteen rows of records.
+void BM_TableNumbersLaidOutRowsAtOnce(benchmark::State& state) {
   if (!table_numbers_vectored()) {
     state.SkipWithError("this processor writes every number one at a time");
     return;
@@ -77,7 +77,7 @@ void BM_TableNumbersLaidOutEightRows(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
 }
-BENCHMARK(BM_TableNumbersLaidOutEightRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableNumbersLaidOutRowsAtOnce)->Unit(benchmark::kMillisecond);
 
 void BM_TableNumbersOneAtATime(benchmark::State& state) {
   const std::vector<float> values = run_values();

@@ -107,13 +107,14 @@ TEST(RunTableNumber, NumbersLaidOutEightAtATimeAreTheTextsOfEachAlone) {
   EXPECT_FALSE(lay_out_table_numbers(at.data(), 0, usual_places.data(), 14, usual_records.data()));
 }
 
-// Eight rows laid out at once, a column's eight values side by side: each
+// Rows laid out at once, a column's values of them side by side: each
 // record the text of its number alone, in its row and place, and the rows
 // with a number left to the one-at-a-time routine are told apart.
-TEST(RunTableNumber, EightRowsLaidOutAtOnceAreTheTextsOfEachAlone) {
-  // Columns of eight rows, one after another, the columns in a row laid
-  // out from the far end; row 2 holds an exponent form, row 5 a NaN, row 7
-  // a subnormal, the other rows only fixed forms and zeros.
+TEST(RunTableNumber, RowsLaidOutAtOnceAreTheTextsOfEachAlone) {
+  // Columns of sixteen rows, one after another, the columns in a row laid
+  // out from the far end; rows 2 and 12 hold an exponent form, row 5 a NaN,
+  // row 7 a subnormal, row 14 an infinity, the other rows only fixed forms
+  // and zeros.
   const float rows[TABLE_ROWS_AT_ONCE][5] = {{1.0f, -2.5f, 0.125f, 0.0f, 999999.0f},
                                              {-0.000123456f, 123456.0f, 0.1f, 99.0f, -0.0f},
                                              {4.2f, 1e7f, -7.0f, 0.0001f, 2.0f / 3.0f},
@@ -121,7 +122,15 @@ TEST(RunTableNumber, EightRowsLaidOutAtOnceAreTheTextsOfEachAlone) {
                                              {7.5f, 0.0f, -0.03125f, 100000.0f, 1.0f},
                                              {2.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 5.0f},
                                              {0.001f, 0.01f, 0.1f, 1.0f, 10.0f},
-                                             {-6.5f, 1e-45f, 8.0f, -9.0f, 0.0f}};
+                                             {-6.5f, 1e-45f, 8.0f, -9.0f, 0.0f},
+                                             {12.5f, -0.0625f, 31.0f, 0.0f, 654321.0f},
+                                             {-1.5f, 2.25f, -0.00097f, 77.0f, 0.2f},
+                                             {3.0f, 4.0f, 5.0f, 6.0f, 7.0f},
+                                             {0.3f, -0.7f, 1000.0f, -42.0f, 0.000999f},
+                                             {9.0f, 8.0f, -2e-5f, 6.0f, 5.0f},
+                                             {-0.0f, 0.0f, 123.456f, -98765.4f, 1.0f},
+                                             {1.0f, -std::numeric_limits<float>::infinity(), 0.0f, 2.0f, 3.0f},
+                                             {555555.0f, 0.05f, -0.5f, 42.0f, 1e-3f}};
   constexpr size_t columns = 5;
   std::vector<float> values(columns * TABLE_ROWS_AT_ONCE);
   std::vector<const float*> at(columns);
@@ -149,7 +158,7 @@ TEST(RunTableNumber, EightRowsLaidOutAtOnceAreTheTextsOfEachAlone) {
     EXPECT_EQ(left, (1u << TABLE_ROWS_AT_ONCE) - 1);
     GTEST_SKIP() << "this processor writes every number one at a time";
   }
-  EXPECT_EQ(left, 1u << 2 | 1u << 5 | 1u << 7);
+  EXPECT_EQ(left, 1u << 2 | 1u << 5 | 1u << 7 | 1u << 12 | 1u << 14);
 }
 
 }  // namespace
