@@ -84,7 +84,13 @@ struct strip_block {
     int args[3];
   };
   std::vector<step> computed;
-  std::vector<int> moving;            // consecutive CELL nodes: read in place
+  // Consecutive CELL nodes: read in place, their strip moved on at every
+  // strip (the cell of element 0 kept beside the node's index).
+  struct mover {
+    int node;
+    uint32_t first;
+  };
+  std::vector<mover> moving;
   std::vector<int> uniforms;          // uniform CELL nodes: filled once a run
   mutable std::vector<float> values;  // a strip of every node, made once; CONSTANT strips filled then
   mutable std::vector<const float*> inputs;  // per node: where this strip's values are read
@@ -325,7 +331,9 @@ bool uniform(const cell_list& at) {
 void lay_out_strip(strip_block& b) {
   b.values.assign(b.nodes.size() * STRIP, 0.0f);
   b.kept.assign(b.hold ? STRIP : 0, 0.0f);
+  // Each node's strip is read from its own room but where a mover moves it.
   b.inputs.assign(b.nodes.size(), nullptr);
+  for (size_t i = 0; i < b.nodes.size(); ++i) b.inputs[i] = b.values.data() + i * STRIP;
   b.moving.clear();
   b.uniforms.clear();
   b.computed.clear();
@@ -338,7 +346,7 @@ void lay_out_strip(strip_block& b) {
   for (size_t i = 0; i < b.nodes.size(); ++i) {
     const strip_node& n = b.nodes[i];
     if (n.kind == strip_node::CELL && n.consecutive)
-      b.moving.push_back(int(i));
+      b.moving.push_back({int(i), n.first});
     else if (n.kind == strip_node::CELL && n.uniform)
       b.uniforms.push_back(int(i));
     else if (n.kind != strip_node::CONSTANT)
@@ -460,44 +468,74 @@ inline float_lanes ones_where(mask_lanes m) {
   X(AND, 2, choose(x == 0.0f, x, y))         \
   X(OR, 2, choose(x == 0.0f, y, x))
 
-// One lane-wise operation over n elements. The short strip's last elements
-// go one at a time, the element copied across the lanes so that no lane
-// computes anything the element does not.
+// One lane-wise operation over n elements. Full strips (n a constant)
+// unroll whole. A short strip whose count is not a multiple of four
+// computes its last four elements once more, from the same operands (the
+// output is never an operand), so they take the same values; one of fewer
+// than four goes an element at a time, the element copied across the lanes
+// so that no lane computes anything the element does not.
 template <int ARITY, typename Count, typename Op>
 [[gnu::always_inline]] inline void lanes_loop(float* __restrict out, const float* xs, const float* ys,
                                               const float* zs, Count n, Op op) {
-  uint32_t k = 0;
-  const uint32_t count = n;
-#pragma GCC unroll 16
-  for (; k + 4 <= count; k += 4) {
-    float_lanes x = lanes_at(xs + k);
+  auto four = [&](uint32_t k) [[gnu::always_inline]] {
+    const float_lanes x = lanes_at(xs + k);
     put_lanes(out + k, op(x, ARITY >= 2 ? lanes_at(ys + k) : x, ARITY >= 3 ? lanes_at(zs + k) : x));
+  };
+  const uint32_t count = n;
+  if constexpr (!std::is_same_v<Count, uint32_t>) {
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < count; k += 4) four(k);
+  } else if (count >= 4) {
+    uint32_t k = 0;
+#pragma GCC unroll 4
+    for (; k + 4 <= count; k += 4) four(k);
+    if (k < count) four(count - 4);
+  } else {
+    for (uint32_t k = 0; k < count; ++k) {
+      const float xk = xs[k];
+      const float yk = ARITY >= 2 ? ys[k] : xk;
+      const float zk = ARITY >= 3 ? zs[k] : xk;
+      out[k] = op(float_lanes{xk, xk, xk, xk}, float_lanes{yk, yk, yk, yk}, float_lanes{zk, zk, zk, zk})[0];
+    }
   }
-  for (; k < n; ++k) {
-    const float xk = xs[k];
-    const float yk = ARITY >= 2 ? ys[k] : xk;
-    const float zk = ARITY >= 3 ? zs[k] : xk;
-    out[k] = op(float_lanes{xk, xk, xk, xk}, float_lanes{yk, yk, yk, yk}, float_lanes{zk, zk, zk, zk})[0];
+}
+
+// n values copied, four an instruction as lanes_loop goes (the last four
+// of a short strip copied again).
+template <typename Count>
+[[gnu::always_inline]] inline void copy_strip(float* to, const float* from, Count n) {
+  const uint32_t count = n;
+  if constexpr (!std::is_same_v<Count, uint32_t>) {
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < count; k += 4) put_lanes(to + k, lanes_at(from + k));
+  } else if (count >= 4) {
+    uint32_t k = 0;
+#pragma GCC unroll 4
+    for (; k + 4 <= count; k += 4) put_lanes(to + k, lanes_at(from + k));
+    if (k < count) put_lanes(to + count - 4, lanes_at(from + count - 4));
+  } else {
+    for (uint32_t k = 0; k < count; ++k) to[k] = from[k];
   }
 }
 
 // One computed node over the strip of n elements from `start`. Full strips
 // pass n as a constant, so their loops unroll.
 template <typename Count>
-inline void compute_node(const strip_block::step& st, const strip_node& node, float* __restrict out,
-                         const float* const* inputs, size_t start, Count n, uint32_t* A) {
+[[gnu::always_inline]] inline void compute_node(const strip_block::step& st, const strip_block& blk,
+                                                float* __restrict out, const float* const* inputs, size_t start,
+                                                Count n, uint32_t* A) {
   const float* xs = inputs[st.args[0]];
   const float* ys = inputs[st.args[1]];
   const float* zs = inputs[st.args[2]];
   switch (st.code) {
     case STEP_GATHER: {
-      const uint32_t* at = node.at.data() + start;
+      const uint32_t* at = blk.nodes[size_t(st.node)].at.data() + start;
       const float* F = reinterpret_cast<const float*>(A);
       for (uint32_t k = 0; k < n; ++k) out[k] = F[at[k]];
       return;
     }
     case STEP_LOOKUP: {
-      const uint32_t* at = node.at.data() + start;
+      const uint32_t* at = blk.nodes[size_t(st.node)].at.data() + start;
       for (uint32_t k = 0; k < n; ++k)
         out[k] = float(lookup_interpolate(reinterpret_cast<lookup_record*>(A + at[k]), xs[k]));
       return;
@@ -566,21 +604,31 @@ inline void compute_node(const strip_block::step& st, const strip_node& node, fl
 }
 
 // True when all n values are finite: x - x is +0 for a finite x and NaN
-// for an infinity or NaN, and a NaN stays in the sum.
+// for an infinity or NaN, and a NaN stays in the sum (a short strip's last
+// four taken again, as lanes_loop does).
 template <typename Count>
-inline bool strip_finite(const float* v, Count n) {
+[[gnu::always_inline]] inline bool strip_finite(const float* v, Count n) {
   float_lanes sum = {0, 0, 0, 0};
-  uint32_t k = 0;
   const uint32_t count = n;
-#pragma GCC unroll 16
-  for (; k + 4 <= count; k += 4) {
-    float_lanes a = lanes_at(v + k);
+  auto four = [&](uint32_t k) [[gnu::always_inline]] {
+    const float_lanes a = lanes_at(v + k);
     sum += a - a;
+  };
+  if constexpr (!std::is_same_v<Count, uint32_t>) {
+#pragma GCC unroll 16
+    for (uint32_t k = 0; k < count; k += 4) four(k);
+  } else if (count >= 4) {
+    uint32_t k = 0;
+#pragma GCC unroll 4
+    for (; k + 4 <= count; k += 4) four(k);
+    if (k < count) four(count - 4);
+  } else {
+    bool finite = true;
+    for (uint32_t k = 0; k < count; ++k) finite &= bool(std::isfinite(v[k]));
+    return finite;
   }
-  mask_lanes zero = sum == 0.0f;
-  bool finite = (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
-  for (; k < n; ++k) finite &= bool(std::isfinite(v[k]));
-  return finite;
+  const mask_lanes zero = sum == 0.0f;
+  return (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
 }
 
 // The strip's values to store: the computed ones, or, in a block ending in
@@ -597,11 +645,20 @@ inline const float* with_held_kept(const strip_block& b, const float* result, si
   return kept;
 }
 
+// Every computed node of the block over one strip, in order (one call a
+// strip, the nodes dispatched inside it).
 template <typename Count>
-inline void compute_strip(const strip_block& b, float* values, const float* const* inputs, size_t start, Count n,
-                          uint32_t* A) {
+[[gnu::noinline]] void compute_strip(const strip_block& b, size_t start, Count n, uint32_t* A) {
+  float* const values = b.values.data();
+  const float* const* inputs = b.inputs.data();
   for (const strip_block::step& st : b.computed)
-    compute_node(st, b.nodes[size_t(st.node)], values + size_t(st.node) * STRIP, inputs, start, n, A);
+    compute_node(st, b, values + size_t(st.node) * STRIP, inputs, start, n, A);
+}
+
+// Cells read in place are read from the strip's first element on.
+inline void move_inputs(const strip_block& b, const float* F, size_t start) {
+  const float** const inputs = b.inputs.data();
+  for (const strip_block::mover& m : b.moving) inputs[m.node] = F + m.first + start;
 }
 
 }  // namespace
@@ -612,24 +669,25 @@ void run_strip_block(const strip_block& b) {
   float* const F = ar.cells();
   const size_t count = b.targets.size();
   float* const values = b.values.data();
-  const float** const inputs = b.inputs.data();
-  // Where each node's strip is read: its own strip of values, but consecutive
-  // cells in place (moved on every strip). A scalar every element reads is
-  // copied across once a run: the block writes none of the cells it reads.
-  for (size_t i = 0; i < b.nodes.size(); ++i) inputs[i] = values + i * STRIP;
+  const float* const* inputs = b.inputs.data();
+  // A scalar every element reads is copied across once a run: the block
+  // writes none of the cells it reads.
   for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
   for (size_t start = 0; start < count; start += STRIP) {
-    for (int i : b.moving) inputs[i] = F + b.nodes[size_t(i)].first + start;
     const bool full = count - start >= STRIP;
     const uint32_t n = full ? STRIP : uint32_t(count - start);
+    move_inputs(b, F, start);
     if (full)
-      compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
+      compute_strip(b, start, std::integral_constant<uint32_t, STRIP>{}, A);
     else
-      compute_strip(b, values, inputs, start, n, A);
+      compute_strip(b, start, n, A);
     const float* result = with_held_kept(b, inputs[b.root], start, n, F);
     const bool finite = full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
     if (__builtin_expect(finite, 1) && b.consecutive_targets) {
-      std::copy_n(result, n, F + b.targets[0] + start);
+      if (full)
+        copy_strip(F + b.targets[0] + start, result, std::integral_constant<uint32_t, STRIP>{});
+      else
+        copy_strip(F + b.targets[0] + start, result, n);
     } else if (__builtin_expect(finite, 1)) {
       // A subrange or mapped range: scattered to its cells.
       const uint32_t* targets = b.targets.data() + start;
@@ -1105,23 +1163,20 @@ void run_strip_group(const strip_group& g) {
   const run_arena& ar = interp_arena;
   uint32_t* const A = ar.words;
   float* const F = ar.cells();
-  for (const strip_block& b : g.columns)
-    for (size_t i = 0; i < b.nodes.size(); ++i) b.inputs[i] = b.values.data() + i * STRIP;
   for (size_t start = 0; start < g.reps; start += STRIP) {
     const bool full = g.reps - start >= STRIP;
     const uint32_t n = full ? STRIP : uint32_t(g.reps - start);
     bool stored = true;
     for (const strip_block& b : g.columns) {
       float* const values = b.values.data();
-      const float** const inputs = b.inputs.data();
       // Filled at every strip: an earlier column may have written the cell.
       for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
-      for (int i : b.moving) inputs[i] = F + b.nodes[size_t(i)].first + start;
+      move_inputs(b, F, start);
       if (full)
-        compute_strip(b, values, inputs, start, std::integral_constant<uint32_t, STRIP>{}, A);
+        compute_strip(b, start, std::integral_constant<uint32_t, STRIP>{}, A);
       else
-        compute_strip(b, values, inputs, start, n, A);
-      const float* result = with_held_kept(b, inputs[b.root], start, n, F);
+        compute_strip(b, start, n, A);
+      const float* result = with_held_kept(b, b.inputs[size_t(b.root)], start, n, F);
       const bool finite =
           full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
       if (__builtin_expect(!finite, 0)) {
@@ -1129,7 +1184,10 @@ void run_strip_group(const strip_group& g) {
         break;
       }
       if (b.consecutive_targets) {
-        std::copy_n(result, n, F + b.targets[0] + start);
+        if (full)
+          copy_strip(F + b.targets[0] + start, result, std::integral_constant<uint32_t, STRIP>{});
+        else
+          copy_strip(F + b.targets[0] + start, result, n);
       } else {
         const uint32_t* targets = b.targets.data() + start;
         for (uint32_t k = 0; k < n; ++k) F[targets[k]] = result[k];
