@@ -10,6 +10,7 @@
 //                [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE] [--with RUNFILE]...
 //                 [--live]]
 //                [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]
+//                [--dialog NAME]... [--responder RULES]
 //
 // --method takes the method's digit as SIMULATE>INTEGTYPE takes it (0 Euler,
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
@@ -25,6 +26,8 @@
 // host sends it through the command export, each in the order given, after
 // the model is loaded and set up and before the run; --after sends a command
 // text once the run file is written (an export of the run, for example).
+// --dialog opens an engine dialog once the model is set (--set, --method),
+// before the data runs, commands and the run (delvosim_run_dialog.h).
 // --menu NAME simulates with MENU>NAME in place of MENU>RUN (RUN_OPTIMIZE,
 // RUN_SENSITIVITY), the rest as before. A
 // command that the engine answers with 0 fails the program. The table goes to
@@ -58,6 +61,7 @@
 #include <vector>
 
 #include "engine/simulation/interface_exports.h"
+#include "host/delvosim_run_dialog.h"
 #include "host/delvosim_run_sketch.h"
 #include "host/display/display.h"
 #include "host/huge_heap.h"
@@ -96,6 +100,7 @@ struct options {
   tool_picture_request picture;
   sketch_picture_request sketch;
   std::string sketch_png;
+  dialog_request dialogs;
   // The menu command that simulates (MENU>RUN unless --menu names another).
   std::string menu = "RUN";
   // With --tool the table is written only when asked for.
@@ -112,7 +117,8 @@ const char* const usage_line =
     "                    [--out FILE] [--table] [--engine NAME]\n"
     "                    [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE]\n"
     "                     [--with RUNFILE]... [--live]]\n"
-    "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]\n";
+    "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]\n"
+    "                    [--dialog NAME]... [--responder RULES]\n";
 
 const char* const help_text =
     "Loads MODEL.qmf into the simulation engine, simulates it and writes what the run saved as a\n"
@@ -142,7 +148,10 @@ const char* const help_text =
     "  --sketch VIEW        after the run, shows sketch view VIEW (number from 1, or name)\n"
     "  --sketch-cmd TEXT    sends a SKETCH command to the shown view (repeatable)\n"
     "  --display            shows the tool's or the sketch's window on the X display ($DISPLAY;\n"
-    "                       --display=NAME another) until it is closed; --png is then not needed\n"
+    "                       --display=NAME another) until it is closed; --png is then not needed;\n"
+    "                       the dialogs of --dialog wait there for the user\n";
+// After the dialog options.
+const char* const help_end =
     "  -h, --help           shows this help\n"
     "\n"
     "Files given relative are taken relative to the current folder; run names (--run, --data,\n"
@@ -178,6 +187,8 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
     if (parse_tool_option(argc, argv, &i, &o->picture, problem)) {
       if (!problem->empty()) return false;
     } else if (parse_sketch_option(argc, argv, &i, &o->sketch, problem)) {
+      if (!problem->empty()) return false;
+    } else if (parse_dialog_option(argc, argv, &i, &o->dialogs, problem)) {
       if (!problem->empty()) return false;
     } else if (arg == "--set" || arg == "--tune") {
       std::string setting;
@@ -485,6 +496,8 @@ int main(int argc, char** argv) {
   if (o.help) {
     fputs(usage_line, stdout);
     fputs(help_text, stdout);
+    fputs(dialog_help, stdout);
+    fputs(help_end, stdout);
     return 0;
   }
   reserve_heap_on_huge_pages(size_t{64} << 20);
@@ -499,6 +512,15 @@ int main(int argc, char** argv) {
   // the engine would take a relative name against the model's folder.
   for (std::string* file : {&o.picture.out, &o.picture.gtx, &o.picture.pdf, &o.picture.png, &o.sketch_png})
     if (!file->empty()) *file = std::filesystem::absolute(*file).lexically_normal().string();
+
+  // The rules answer whatever the engine shows from its start on.
+  if (!o.dialogs.dialogs.empty() || !o.dialogs.responder.empty()) {
+    const std::string error = load_dialog_rules(o.dialogs);
+    if (!error.empty()) {
+      fprintf(stderr, "delvosim-run: %s\n", error.c_str());
+      return 1;
+    }
+  }
 
   engine_library engine(o.engine);
   if (!engine.loaded()) {
@@ -526,6 +548,10 @@ int main(int argc, char** argv) {
     if (!engine.send(std::string("SIMULATE>INTEGTYPE|") + digit))
       return fail(engine, "the engine refused the integration method " + o.method);
   }
+  // The dialogs work on the model as set; the commands and the run may use
+  // the files written through them.
+  if (const std::string problem = run_dialogs(engine.module(), o.dialogs); !problem.empty())
+    return fail(engine, problem);
 
   for (size_t i = 0; i < o.data.size(); ++i) {
     if (!plain_argument(o.data[i])) return usage(("--data " + o.data[i] + " holds \"|\" or \"&\"").c_str());

@@ -2,6 +2,8 @@
 #include "engine/windows/dialog_fit.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/report.h"
@@ -30,6 +32,24 @@ made_font dialog_font, small_dialog_font, fallback_font;
 // either (the font dialog itself) gives up instead of asking again.
 bool asking_for_fallback = false;
 bool closed_by_fitting = false;
+
+// A dialog answers WM_GETFONT with the font it was made with, not the one a
+// fit gave it: the fonts given are kept here, so that a page fitted to its
+// parent's font (the wizard's pages) gets the font the parent shows. A page
+// had been left at the template's font inside a wizard fitted to a smaller
+// one, a third wider than the wizard and cut by it.
+std::vector<std::pair<HWND, HFONT>> fitted_fonts;
+
+void remember_fitted(HWND dialog, HFONT font) {
+  std::erase_if(fitted_fonts, [&](const auto& entry) { return entry.first == dialog || !IsWindow(entry.first); });
+  fitted_fonts.emplace_back(dialog, font);
+}
+
+HFONT shown_font(HWND window) {
+  for (const auto& entry : fitted_fonts)
+    if (entry.first == window && IsWindow(window)) return entry.second;
+  return HFONT(SendMessageW(window, WM_GETFONT, 0, 0));
+}
 
 HFONT font_of(const font_desc& record, made_font& made) {
   if (!record.face[0]) return nullptr;
@@ -128,7 +148,7 @@ HFONT fit_dialog_to_font(HWND dialog, int mode) {
   measure(dc, HFONT(SendMessageW(dialog, WM_GETFONT, 0, 0)), &f.w0, &f.h0);
   HFONT font = nullptr;
   if (mode == -4) font = font_of(small_dialog_font_record(), small_dialog_font);
-  else if (mode > 0) font = HFONT(SendMessageW(GetParent(dialog), WM_GETFONT, 0, 0));
+  else if (mode > 0) font = shown_font(GetParent(dialog));
   else font = font_of(dialog_font_record(), dialog_font);
   if (!font) {
     ReleaseDC(dialog, dc);
@@ -184,6 +204,7 @@ HFONT fit_dialog_to_font(HWND dialog, int mode) {
     SetWindowPos(dialog, nullptr, 0, 0, wanted.right - wanted.left, wanted.bottom - wanted.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(dialog, WM_SETFONT, WPARAM(font), TRUE);
+  remember_fitted(dialog, font);
   rescale_dialog_children(dialog, font, f.w0, f.h0, w1, h1);
   return font;
 }
