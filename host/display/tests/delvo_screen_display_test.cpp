@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/controls.h"
+#include "platform/win32/dialogs.h"
 
 #include "host/display/display.h"
 #include "host/display/tests/delvo_screen_host.h"
@@ -228,6 +229,80 @@ TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedI
     x.button(4, true);
     x.button(4, false);
     EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid) == 3; })) << first_line_shown(grid);
+  }
+  host_display_close();
+}
+
+// The designer's property sheet on the display: a double click on a
+// button in design mode shows its General page; a click into the caption
+// field, then Tab and Shift+Tab typed on the display move from field to
+// field in the page's order (the caption, its "String Table" box, the
+// tooltip), and what is typed next goes into the field reached.
+TEST(DelvoScreenOnDisplay, TabMovesBetweenThePropertySheetsFields) {
+  constexpr uint32_t XK_Tab = 0xFF09, XK_Shift_L = 0xFFE1;
+  x11_display& x = shared_display();
+  if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
+  std::string error;
+  ASSERT_TRUE(host_display_open("", &error)) << error;
+  {
+    delvo_test::screen_spec spec;
+    spec.title = "Sheet keys";
+    delvo_test::screen_button button;
+    button.caption = "Press";
+    button.x = 40, button.y = 40;
+    spec.buttons.push_back(button);
+    delvo_screen_host host;
+    ASSERT_TRUE(host.start(DELVO_SAMPLE_MODEL, spec, 2)) << host.error;
+    HWND view = host.view()->GetSafeHwnd();
+    HWND box = child_titled(view, u"Press");
+    ASSERT_TRUE(box && box != view);
+    host.view()->SendMessage(WM_COMMAND, 32815, 1);  // design mode
+    ASSERT_TRUE(host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; }));
+    RECT r{};
+    GetWindowRect(box, &r);
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    x.click(middle);
+    x.click(middle);
+    HWND page = nullptr;
+    ASSERT_TRUE(host.run_until([&] {
+      HWND sheet = FindWindowW(nullptr, u"Properties");
+      page = sheet && IsWindowVisible(sheet)
+                 ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
+                 : nullptr;
+      return page && GetDlgItem(page, 1086) && host_display_presenter()->x_window(sheet) != 0;
+    })) << "no property sheet on the display";
+    HWND caption = GetDlgItem(page, 1086), caption_table = GetDlgItem(page, 1098), tooltip = GetDlgItem(page, 1088);
+    ASSERT_TRUE(caption && caption_table && tooltip);
+    GetWindowRect(caption, &r);
+    x.click(POINT{r.left + 5, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(host.run_until([&] { return GetFocus() == caption; })) << "the click did not reach the caption field";
+    auto tab = [&](bool back) {
+      if (back) x.key(XK_Shift_L, true);
+      x.key(XK_Tab, true);
+      x.key(XK_Tab, false);
+      if (back) x.key(XK_Shift_L, false);
+    };
+    const struct {
+      bool back;
+      HWND focus;
+      const char* name;
+    } steps[] = {
+        {false, caption_table, "Tab from the caption to its String Table box"},
+        {false, tooltip, "Tab on to the tooltip"},
+        {true, caption_table, "Shift+Tab back"},
+        {false, tooltip, "Tab again"},
+    };
+    for (const auto& step : steps) {
+      tab(step.back);
+      EXPECT_TRUE(host.run_until([&] { return GetFocus() == step.focus; })) << step.name;
+    }
+    x.type("why");
+    EXPECT_TRUE(host.run_until([&] {
+      char16_t text[32] = {};
+      GetWindowTextW(tooltip, text, 32);
+      return std::u16string(text).find(u"why") != std::u16string::npos;
+    })) << "what was typed did not reach the field Tab reached";
+    host.view()->SendMessage(WM_COMMAND, 32815, 0);
   }
   host_display_close();
 }

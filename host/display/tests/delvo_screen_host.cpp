@@ -18,7 +18,7 @@ delvo_screen_host::delvo_screen_host() : app_(std::make_unique<app>()) {}
 
 delvo_screen_host::~delvo_screen_host() { stop(); }
 
-bool delvo_screen_host::start(const std::string& model, const delvo_test::screen_spec& screen) {
+bool delvo_screen_host::start(const std::string& model, const delvo_test::screen_spec& screen, int type) {
   const std::string project = dir_.file("project/");
   if (!delvo_test::write_sample_project(project, model) ||
       !delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen)) {
@@ -42,7 +42,7 @@ bool delvo_screen_host::start(const std::string& model, const delvo_test::screen
   frame_.CreateEx(0, AfxRegisterWndClass(0), u"Delvo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 830, 660, nullptr,
                   nullptr);
   app_->m_pMainWnd = &frame_;
-  if (init(app_.get(), 5, 0) != 1 || !(view_ = get_view())) {
+  if (init(app_.get(), type, 0) != 1 || !(view_ = get_view())) {
     error = "the library did not start";
     return false;
   }

@@ -19,9 +19,10 @@ class delvo_screen_host {
   ~delvo_screen_host();
 
   // Writes the sample project around `model` with `screen` as its start
-  // screen, loads the library and opens the project in the frame; false
-  // with `error` set when any of it fails.
-  bool start(const std::string& model, const delvo_test::screen_spec& screen);
+  // screen, loads the library as a host of `type` loads it (5 the player,
+  // 2 the designer, with the property editor) and opens the project in the
+  // frame; false with `error` set when any of it fails.
+  bool start(const std::string& model, const delvo_test::screen_spec& screen, int type = 5);
   // Closes the project, the frame and the library (the destructor does it
   // too).
   void stop();

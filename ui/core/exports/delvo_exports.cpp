@@ -131,14 +131,16 @@ DELVO_EXPORT CRuntimeClass* Dll_ViewTwo(CString* title) {
       static_cast<CRuntimeClass*>(nullptr));
 }
 
-// Whether `message` is one of the property sheet's page keys: Ctrl+Tab and
-// Ctrl+Page Down to the next page, with Shift or Page Up back. Only these go
-// to the sheet's own filter for now: its other dialog keys (Enter, Esc)
-// would reach the sheet past the in-place editors of its lists, which do
-// not claim them yet.
-static bool IsSheetPageKey(const MSG* message) {
-  return message && message->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0 &&
-         (message->wParam == VK_TAB || message->wParam == VK_NEXT || message->wParam == VK_PRIOR);
+// Whether `message` is one of the property sheet's keys: Tab to the next
+// field of the page (Shift+Tab back), Ctrl+Tab and Ctrl+Page Down to the
+// next page, with Shift or Page Up back. Only these go to the sheet's own
+// filter (which takes them only for the sheet's windows): its other dialog
+// keys (Enter, Esc) would reach the sheet past the in-place editors of its
+// lists, which do not claim them yet.
+static bool IsSheetKey(const MSG* message) {
+  if (!message || message->message != WM_KEYDOWN) return false;
+  if (message->wParam == VK_TAB) return true;
+  return ::GetKeyState(VK_CONTROL) < 0 && (message->wParam == VK_NEXT || message->wParam == VK_PRIOR);
 }
 
 // Hands a message of the host's loop to the property sheet (its page keys)
@@ -149,9 +151,9 @@ DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
       [&] {
         // Context-help mode takes the click that names a control.
         if (CScreenView::Main()->FilterContextHelp(message)) return 1;
-        // A page key the sheet took is done: the host dispatches what is
-        // left of it, nothing.
-        if (IsSheetPageKey(message) && DelvoFilterSheetMessage(message)) {
+        // A key the sheet took is done: the host dispatches what is left
+        // of it, nothing.
+        if (IsSheetKey(message) && DelvoFilterSheetMessage(message)) {
           message->message = WM_NULL;
           return 1;
         }
