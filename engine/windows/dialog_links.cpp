@@ -18,15 +18,20 @@
 #include "engine/analysis/stats_tool.h"
 #include "engine/analysis/table_tool.h"
 #include "engine/analysis/units_check.h"
+#include "engine/analysis/workbench_refresh.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/vfile.h"
 #include "engine/import/table_convert.h"
 #include "engine/simulation/command_links.h"
+#include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/workbench.h"
 #include "engine/windows/dde_client.h"
 #include "engine/windows/dde_server.h"
 #include "engine/windows/spreadsheet_dde_link.h"
 #include "engine/windows/file_dialog.h"
+#include "engine/windows/graph_window.h"
+#include "engine/windows/output_window.h"
 #include "engine/windows/print_options_dialog.h"
 #include "engine/windows/run_selection_dialog.h"
 #include "engine/windows/sketch_behaviour.h"
@@ -34,6 +39,7 @@
 #include "engine/windows/sketch_window.h"
 #include "engine/windows/subscript_dialogs.h"
 #include "engine/windows/table_settings_dialog.h"
+#include "engine/windows/text_view.h"
 #include "engine/windows/variable_chooser.h"
 
 namespace {
@@ -48,6 +54,23 @@ void displayed_runs_now_changed() {
 const char* choose_variable(const char* prompt) {
   return select_variable_dialog(prompt && *prompt && *prompt != ' ' ? prompt : nullptr, nullptr, 0, 1, 0, nullptr);
 }
+
+// A name the user selected in a graph becomes the workbench variable, and
+// the tools that follow it are refreshed.
+void offer_graph_text(const char* text, int start, int end) { select_workbench_variable(text, start, end, 0, 0, 1); }
+
+// The model name around a press in a graph's text: names hold blanks, so
+// the whole field is taken as the text windows take it.
+void graph_word_bounds(const char* text, int offset, int* start, int* end) {
+  int32_t from = offset, to = offset;
+  word_bounds_at(text, offset, -1, &from, &to);
+  *start = from;
+  *end = to;
+}
+
+// A custom graph's window that closes leaves its definition with no output
+// shown.
+void forget_shown_definition(output_record* record) { graph_set_item_index(record); }
 
 // Menu command 525: the print options of no output in particular.
 int general_print_options() { return print_options_dialog(nullptr); }
@@ -85,6 +108,10 @@ void install_dialog_links() {
   install_panel_list_links();
   install_run_selection_links();
   print_options_opener = general_print_options;
+  graph_window_links.select_workbench_variable = offer_graph_text;
+  graph_window_links.word_bounds_at = graph_word_bounds;
+  output_window_links.forget_graph_set_item = forget_shown_definition;
+  install_workbench_refresh();
 }
 
 void remove_dialog_links() {
@@ -103,4 +130,10 @@ void remove_dialog_links() {
   remove_panel_list_links();
   remove_run_selection_links();
   if (print_options_opener == general_print_options) print_options_opener = nullptr;
+  if (graph_window_links.select_workbench_variable == offer_graph_text)
+    graph_window_links.select_workbench_variable = nullptr;
+  if (graph_window_links.word_bounds_at == graph_word_bounds) graph_window_links.word_bounds_at = nullptr;
+  if (output_window_links.forget_graph_set_item == forget_shown_definition)
+    output_window_links.forget_graph_set_item = nullptr;
+  remove_workbench_refresh();
 }

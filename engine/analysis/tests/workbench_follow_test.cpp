@@ -1,0 +1,146 @@
+// The engine started as a host starts it, its Tree Diagram shown in a host
+// window by a WORKBENCH command: a click on a name in the tree makes that
+// variable the workbench variable, and the tree in the host window is made
+// again around it. A custom graph shown there and closed leaves its
+// definition with no output shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/foundation/memory.h"
+#include "engine/simulation/command_exports.h"
+#include "engine/simulation/custom_outputs.h"
+#include "engine/simulation/graph_sets.h"
+#include "engine/simulation/tests/command_test_support.h"
+#include "engine/simulation/interface_exports.h"
+#include "engine/simulation/tool_windows.h"
+#include "engine/simulation/workbench.h"
+#include "engine/windows/output_record.h"
+#include "platform/win32/visual_types.h"
+#include "tests/support/started_engine.h"
+#include "tests/support/user_input.h"
+
+namespace {
+
+const char* const tree_model =
+    "Population = INTEG(births - deaths, 100) ~ People ~ |\n"
+    "births = Population * birth rate ~ People/Year ~ |\n"
+    "birth rate = 0.1 ~ 1/Year ~ |\n"
+    "deaths = Population / life time ~ People/Year ~ |\n"
+    "life time = 50 ~ Year ~ |\n"
+    "FINAL TIME = 10 ~ Year ~ |\nINITIAL TIME = 0 ~ Year ~ |\nSAVEPER = 1 ~ Year ~ |\nTIME STEP = 1 ~ Year ~ |\n";
+
+LRESULT host_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+class WorkbenchFollowTest : public delvo_test::started_engine_test<> {
+ protected:
+  void SetUp() override {
+    started_engine_test::SetUp();
+    swap_remembered_tool_windows(&outer_tool_windows);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = host_proc;
+    wc.lpszClassName = u"WorkbenchFollowHost";
+    RegisterClassExW(&wc);
+    host = CreateWindowExW(0, u"WorkbenchFollowHost", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                           nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+  }
+  void TearDown() override {
+    forget_tool_windows(0);
+    if (host) DestroyWindow(host);
+    swap_remembered_tool_windows(&outer_tool_windows);
+    started_engine_test::TearDown();
+  }
+  // A tool command into the host window, as a host sends it.
+  int show_in_host(const char* command) {
+    return r1t2y3u4(0, 0, intptr_t(handle_id(host)), 0, engine_mask(command));
+  }
+  // The engine's output shown in the host window (null none).
+  // Painted, so that its names are in place where the user sees them.
+  output_record* shown() const {
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (output_record* r = output_of_window(child)) {
+        UpdateWindow(child);
+        return r;
+      }
+    return nullptr;
+  }
+  static std::vector<std::string> spot_texts(output_record* r) {
+    std::vector<std::string> texts;
+    for (uint32_t i = r->hot_spots; i;) {
+      const output_hot_spot* spot = output_hot_spot_at(r, i);
+      if (spot->text) texts.emplace_back(hblock_at(r->items, spot->text));
+      i = spot->next;
+    }
+    return texts;
+  }
+  // Clicks the middle of the tree's name `text`; false when it shows none.
+  static bool click_name(output_record* r, const std::string& text) {
+    for (uint32_t i = r->hot_spots; i;) {
+      const output_hot_spot* spot = output_hot_spot_at(r, i);
+      if (spot->text && text == hblock_at(r->items, spot->text)) {
+        delvo_test::click(r->window, {(spot->left + spot->right) / 2, (spot->top + spot->bottom) / 2});
+        return true;
+      }
+      i = spot->next;
+    }
+    return false;
+  }
+
+  HWND host = nullptr;
+  std::vector<remembered_tool_window> outer_tool_windows;
+};
+
+TEST_F(WorkbenchFollowTest, AClickOnANameInTheTreeRedrawsTheTreeAroundIt) {
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + write_model(tree_model, "tree")), 1);
+  ASSERT_EQ(send("SPECIAL>SETWBITEM|Population"), 1);
+  ASSERT_EQ(show_in_host("WORKBENCH>Tree Diagram"), 1);
+  output_record* first = shown();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->kind, OUTPUT_KIND_TREE);
+  const std::vector<std::string> before = spot_texts(first);
+  EXPECT_EQ(std::string(output_title(first)).find("Population"), 0u) << output_title(first);
+
+  ASSERT_TRUE(click_name(first, "deaths")) << ::testing::PrintToString(before);
+  EXPECT_EQ(workbench_variable_name(-1), "deaths");
+  output_record* again = shown();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::string(output_title(again)).find("deaths"), 0u) << output_title(again);
+  const std::vector<std::string> after = spot_texts(again);
+  // The loop through Population comes back to the new root, shown in
+  // parentheses where the old tree showed the old root so.
+  const auto has = [](const std::vector<std::string>& texts, const char* text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(has(before, "(Population)") && !has(before, "(deaths)")) << ::testing::PrintToString(before);
+  EXPECT_TRUE(has(after, "(deaths)") && !has(after, "(Population)")) << ::testing::PrintToString(after);
+}
+
+TEST_F(WorkbenchFollowTest, AClosedCustomGraphLeavesItsDefinitionWithNoOutput) {
+  const std::string path = folder.file("shown.qmf");
+  const std::string section =
+      "///---\\\\\\\r\n:GRAPH growth\r\n:VAR Population\r\n" + settings_section("").substr(std::string("///---\\\\\\\r\n").size());
+  model_builder::build_options options;
+  options.compile = true;
+  std::string error;
+  ASSERT_TRUE(model_builder::write_model_from_text(tree_model, "shown.mdl", path, section, &error, options)) << error;
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + path), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
+  graph_set* set = graph_set_at(current_graph_set());
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->items.size(), 1u);
+  const uint32_t definition = set->items[0];
+
+  ASSERT_EQ(show_in_host("CUSTOM>growth"), 1);
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown_output(set, definition), shown());
+  // The host empties its window, as it does before it shows another.
+  ASSERT_EQ(show_in_host(""), 1);
+  EXPECT_EQ(shown(), nullptr);
+  EXPECT_EQ(shown_output(set, definition), nullptr);
+}
+
+}  // namespace

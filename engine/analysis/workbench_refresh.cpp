@@ -1,0 +1,51 @@
+// Refreshing the tool outputs that depend on the workbench variable.
+#include "engine/analysis/workbench_refresh.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/foundation/text_names.h"
+#include "engine/simulation/command.h"
+#include "engine/simulation/tool_windows.h"
+#include "engine/simulation/workbench.h"
+
+namespace {
+
+// Only a WORKBENCH command's output is made from the workbench variable; a
+// CUSTOM graph, an ERROR list or a sketch view is not.
+bool follows_workbench(const std::string& text) {
+  static const char lead[] = "WORKBENCH>";
+  return text.size() >= sizeof lead - 1 &&
+         name_compare_flags(text.c_str(), lead, 0, int(sizeof lead - 1)) == 0;
+}
+
+// Each command runs into its own window again. The store of remembered
+// windows is set aside while a command runs, so that the window it closes
+// and fills anew does not change the list being walked; the entry stays.
+void refresh_workbench_tools() {
+  const std::vector<remembered_tool_window> windows = remembered_tool_windows();
+  for (const remembered_tool_window& entry : windows) {
+    if (!entry.window || !follows_workbench(entry.text)) continue;
+    std::vector<remembered_tool_window> set_aside;
+    swap_remembered_tool_windows(&set_aside);
+    const engine_window kept_window = current_tool_window;
+    current_tool_window = entry.window;
+    try {
+      run_command_text(entry.text.c_str());
+    } catch (...) {
+      current_tool_window = kept_window;
+      swap_remembered_tool_windows(&set_aside);
+      throw;
+    }
+    current_tool_window = kept_window;
+    swap_remembered_tool_windows(&set_aside);
+  }
+}
+
+}  // namespace
+
+void install_workbench_refresh() { workbench_links.refresh_tools = refresh_workbench_tools; }
+
+void remove_workbench_refresh() {
+  if (workbench_links.refresh_tools == refresh_workbench_tools) workbench_links.refresh_tools = nullptr;
+}
