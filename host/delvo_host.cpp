@@ -7,7 +7,7 @@
 //              [--run KIND] [--click X,Y]... [--button CAPTION]... [--get NAME]... [--string NAME]...
 //              [--notices] [--png FILE] [--png-window FILE] [--design on|off] [--command ID]
 //              [--drag PATH] [--rclick X,Y] [--key KEYS] [--key-ahead KEYS] [--display[=NAME]] [--windows]
-//              [--check-paint]
+//              [--links] [--check-paint]
 //
 // With --new, PROJECT is made instead (Dll_OpenFile's create mode: the
 // project's folder, which must be new, its folders and an empty first
@@ -47,6 +47,8 @@
 // custom.menu, whose items run through Dll_DoMenuCommand) and lets the user
 // work in it until it is closed (the frame is then
 // hidden, not destroyed), then goes on with the actions after it.
+// --links prints each seam member of the engine the library bound and
+// whether it is filled (a check of the build).
 // --check-paint compares, after every action and whenever the display's
 // loop goes idle after input, what a display shows of each window with a
 // full repaint; a difference is written to standard error and the exit
@@ -100,7 +102,7 @@ using pane_fn = CRuntimeClass* (*)(CString*);
 using cmd_msg_fn = int (*)(UINT, int, void*, void*);
 
 struct action {
-  enum kind_t { send, run, click, button, get, string, notices, png, design, command, drag, rclick, key, key_ahead, png_window, display, windows } kind;
+  enum kind_t { send, run, click, button, get, string, notices, png, design, command, drag, rclick, key, key_ahead, png_window, display, windows, links } kind;
   std::string text;
 };
 
@@ -109,7 +111,7 @@ const char* const usage_line =
     "                  [--button CAPTION]... [--get NAME]... [--string NAME]... [--notices] [--png FILE] [--png-window FILE]\n"
     "                  [--design on|off] [--command ID]\n"
     "                  [--drag X1,Y1,X2,Y2...] [--rclick X,Y] [--key KEYS] [--key-ahead KEYS] [--display[=NAME]]\n"
-    "                  [--windows]\n"
+    "                  [--windows] [--links]\n"
     "                  [--check-paint] [--verbose]\n"
     "       delvo-host [--type N] [--responder RULES] --new PROJECT [actions]...\n"
     "       delvo-host --list-commands\n";
@@ -157,6 +159,8 @@ const char* const help_text =
     "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
     "                    \"window\", tab, caption; one without a caption (a notice) with a second tab and\n"
     "                    the texts of its items\n"
+    "  --links           prints every link between the engine's layers as \"engine link\", tab, its name, tab,\n"
+    "                    1 when the engine as started fills it or 0 when it is empty (a check of the build)\n"
     "  --check-paint     after every action (and on the display, whenever input has been handled) compares\n"
     "                    what a display shows of each window with a full repaint; a difference is reported\n"
     "                    with both pictures ($DELVO_PAINT_CHECK_DIR, else delvo-paint-check in the\n"
@@ -518,6 +522,7 @@ int main(int argc, char** argv) {
     else if (arg == "--button" && (v = value())) actions.push_back({action::button, v});
     else if (arg == "--notices") actions.push_back({action::notices, ""});
     else if (arg == "--windows") actions.push_back({action::windows, ""});
+    else if (arg == "--links") actions.push_back({action::links, ""});
     else if (arg == "--png" && (v = value())) actions.push_back({action::png, v});
     else if (arg == "--png-window" && (v = value())) actions.push_back({action::png_window, v});
     else if (arg == "--design" && (v = value())) actions.push_back({action::design, v});
@@ -867,6 +872,26 @@ int main(int argc, char** argv) {
           host_display_run(frame.GetSafeHwnd(), host_filter);
           break;
         case action::notices: std::printf("engine notices\t%d\n", g_notices); break;
+        case action::links: {
+          // The engine the library bound, asked for its seams by its
+          // diagnostic entry.
+          HMODULE engine = GetModuleHandleW(u"delvosim.dll");
+          auto list = engine ? reinterpret_cast<int (*)(char*, int)>(GetProcAddress(engine, "trevik_engine_links"))
+                             : nullptr;
+          if (!list) {
+            std::fprintf(stderr, "delvo-host: --links: the library has bound no engine that lists its links\n");
+            status = 1;
+            break;
+          }
+          std::string text(size_t(list(nullptr, 0)) + 1, '\0');
+          text.resize(size_t(list(text.data(), int(text.size()))));
+          for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            std::printf("engine link\t%s\n", text.substr(at, end - at).c_str());
+            at = end == std::string::npos ? text.size() : end + 1;
+          }
+          break;
+        }
         case action::windows: {
           // The top-level windows a user sees besides the frame, top first.
           std::vector<HWND> shown;

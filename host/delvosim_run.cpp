@@ -105,6 +105,8 @@ struct options {
   std::string menu = "RUN";
   // With --tool the table is written only when asked for.
   bool table = false;
+  // --links: the engine's seams and whether each is filled, after the run.
+  bool links = false;
   bool help = false;
   // --display: the tool's or sketch's window is shown on the X display.
   bool display = false;
@@ -118,7 +120,7 @@ const char* const usage_line =
     "                    [--tool NAME (--png FILE | --out FILE) [--pdf FILE] [--gtx FILE] [--var VARIABLE]\n"
     "                     [--with RUNFILE]... [--live]]\n"
     "                    [--sketch VIEW [--sketch-cmd TEXT]... --png FILE] [--display]\n"
-    "                    [--dialog NAME]... [--responder RULES]\n";
+    "                    [--dialog NAME]... [--responder RULES] [--links]\n";
 
 const char* const help_text =
     "Loads MODEL.qmf into the simulation engine, simulates it and writes what the run saved as a\n"
@@ -149,7 +151,10 @@ const char* const help_text =
     "  --sketch-cmd TEXT    sends a SKETCH command to the shown view (repeatable)\n"
     "  --display            shows the tool's or the sketch's window on the X display ($DISPLAY;\n"
     "                       --display=NAME another) until it is closed; --png is then not needed;\n"
-    "                       the dialogs of --dialog wait there for the user\n";
+    "                       the dialogs of --dialog wait there for the user\n"
+    "  --links              after the run (and tool or sketch), writes every link between the engine's\n"
+    "                       layers to standard error as \"engine link\", tab, its name, tab, 1 when the\n"
+    "                       engine fills it or 0 when it is empty (a check of the build)\n";
 // After the dialog options.
 const char* const help_end =
     "  -h, --help           shows this help\n"
@@ -226,6 +231,8 @@ bool parse(int argc, char** argv, options* o, std::string* problem) {
       if (!value(&o->engine)) return false;
     } else if (arg == "--table") {
       o->table = true;
+    } else if (arg == "--links") {
+      o->links = true;
     } else if (host_display_option(arg, &o->display_name)) {
       o->display = o->picture.display = o->sketch.display = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -294,6 +301,22 @@ class engine_library {
   engine_library& operator=(const engine_library&) = delete;
 
   bool loaded() const { return module_ != nullptr; }
+
+  // Writes the engine's seams, one a line, to standard error.
+  void print_links() {
+    auto list = reinterpret_cast<int (*)(char*, int)>(plat_get_proc_address(module_, "trevik_engine_links"));
+    if (!list) {
+      fputs("delvosim-run: the engine library lists no links\n", stderr);
+      return;
+    }
+    std::string text(static_cast<size_t>(list(nullptr, 0)) + 1, '\0');
+    text.resize(static_cast<size_t>(list(text.data(), static_cast<int>(text.size()))));
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      fprintf(stderr, "engine link\t%s\n", text.substr(at, end - at).c_str());
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+  }
   bool complete() const { return command_ && finish_ && table_ && messages_; }
   HMODULE module() const { return module_; }
 
@@ -632,6 +655,8 @@ int main(int argc, char** argv) {
     std::string problem = make_sketch_picture(engine.module(), o.sketch, o.sketch_png);
     if (!problem.empty()) return fail(engine, problem);
   }
+
+  if (o.links) engine.print_links();
 
   // A tool's output is what was asked for; the table comes too only when
   // named (--out beside --png, or --table).

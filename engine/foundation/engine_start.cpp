@@ -23,6 +23,7 @@
 #include "engine/simulation/engine_events.h"
 #include "engine/simulation/external_functions.h"
 #include "engine/simulation/graph_sets.h"
+#include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/text_variables.h"
 #include "engine/equations/builtin_time.h"
 #include "engine/simulation/tool_windows.h"
@@ -87,6 +88,7 @@ int engine_start_up(int, const char*) {
   set_engine_defaults();
   install_graph_set_loaders();
   install_current_model_links();
+  install_loaded_run_links();
   create_engine_events();
 
   if (!lang_file_load(0, nullptr)) {

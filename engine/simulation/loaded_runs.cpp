@@ -552,6 +552,8 @@ const run_time_axis* loaded_run_data_axis(const loaded_run* run) {
 
 // ---- the table ----
 
+void install_loaded_run_links() { install_file_links(); }
+
 namespace {
 
 int open_run_file_lending(const char* run_name, bool may_lend, bool* lent) {

@@ -12,6 +12,9 @@
 // already loaded: its index, -1 when the file cannot be read as a run
 // (messages 1930, 1931 or those of the chunk layer).
 int open_run_file(const char* run_name);
+// Puts the loaded runs behind the file layer's seam; the engine's start does
+// it, and the first run opened does it again after a test emptied the seam.
+void install_loaded_run_links();
 // The loaded run of that name (normalised as by opening, without the "@"
 // rule); -1 when none is loaded or its file is closed.
 int find_loaded_run(const char* run_name);
