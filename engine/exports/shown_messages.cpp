@@ -1,5 +1,6 @@
-// A diagnostic entry for host programs: the messages the engine has shown,
-// so that a program without windows can pass them on to its user.
+// Diagnostic entries for host programs: the messages the engine has shown,
+// so that a program without windows, or a library whose engine holds its
+// boxes, can pass them on to its user.
 #include <algorithm>
 #include <string>
 
@@ -7,22 +8,46 @@
 #include "engine/foundation/engine_lock.h"
 #include "engine/windows/ui_services.h"
 
-// Writes the messages shown since the last clear, one per line ("label text"
-// or the text alone), into the buffer (cut to its size, always ended) and
-// returns the full length. With `clear` and a buffer, the record is emptied
-// once it has been copied.
+namespace {
+
+// The recorded messages, one per line ("label text" or the text alone),
+// copied into the buffer (cut to its size, always ended); the full length.
+int copy_messages(char* buffer, int size, bool held_only, int min_level) {
+  std::string text;
+  for (const shown_message& m : shown_messages()) {
+    if ((held_only && !m.held) || m.level < min_level) continue;
+    if (!m.label.empty()) text += m.label + " ";
+    text += m.text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += "\n";
+  }
+  return export_text(text, buffer, size);
+}
+
+}  // namespace
+
+// The messages shown since the last clear. With `clear` and a buffer, the
+// record is emptied once it has been copied.
 DELVO_EXPORT int trevik_shown_messages(char* buffer, int size, int clear) {
   engine_entry_lock lock;
   try {
-    std::string text;
-    for (const shown_message& m : shown_messages()) {
-      if (!m.label.empty()) text += m.label + " ";
-      text += m.text;
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      text += "\n";
-    }
-    int length = export_text(text, buffer, size);
+    int length = copy_messages(buffer, size, false, 0);
     if (clear && buffer) clear_shown_messages();
+    return length;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The box-level messages of `min_level` and up that no box showed since they
+// were last taken (the engine a library loads holds them), so that a host
+// whose command failed can tell its user why. With `take` every held message
+// counts as told from then on; the record itself stays as it was.
+DELVO_EXPORT int trevik_held_messages(char* buffer, int size, int min_level, int take) {
+  engine_entry_lock lock;
+  try {
+    int length = copy_messages(buffer, size, true, min_level);
+    if (take) forget_held_messages();
     return length;
   } catch (...) {
     return 0;

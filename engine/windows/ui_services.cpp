@@ -135,7 +135,10 @@ int window_show_message(int level, const char* label, const char* text) {
   // made in a pending container, or always for level 10; one at a time (a
   // message raised while a box is open is only recorded).
   const bool held = engine_non_interactive || (output_in_pending_container && output_in_pending_container());
-  if (level > 10 || (held && level != 10) || box_open) return 0;
+  if (level > 10 || (held && level != 10) || box_open) {
+    message_record().back().held = level <= 10;
+    return 0;
+  }
   std::string body = label && *label ? std::string(label) + "\n" + (text ? text : "") : (text ? text : "");
   box_open = true;
   ++engine_modal_count;
@@ -147,6 +150,9 @@ int window_show_message(int level, const char* label, const char* text) {
 
 const std::vector<shown_message>& shown_messages() { return message_record(); }
 void clear_shown_messages() { message_record().clear(); }
+void forget_held_messages() {
+  for (shown_message& m : message_record()) m.held = false;
+}
 
 int window_ask_formatted(const char* format, ...) {
   va_list args;

@@ -57,10 +57,15 @@ struct shown_message {
   int level;
   std::string label;
   std::string text;
+  // A box-level message (6 and up) that no box showed: held while the engine
+  // was not interactive, or raised while another box was open.
+  bool held = false;
 };
 // Everything shown since the last clear, in order.
 const std::vector<shown_message>& shown_messages();
 void clear_shown_messages();
+// Every held message counts as shown (a host has told its user).
+void forget_held_messages();
 extern std::function<int(const char* title)> codepage_responder;
 extern std::function<const char*(const char* prompt, const char* default_text)> text_responder;
 extern std::function<int(const char* title, const std::vector<std::string>& names)> list_responder;

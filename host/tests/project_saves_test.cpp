@@ -1,10 +1,12 @@
 // Project settings a script changes are saved to the project file in every
 // kind of host, and a title typed into a designer's Properties pane in the
 // designers, through delvo-host in a child process; a host killed while a
-// script saves again and again leaves the project file whole.
+// script saves again and again leaves the project file whole; a run on a full
+// disk says so and keeps the run before it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -142,6 +144,33 @@ TEST_F(ProjectSaves, AHostKilledWhileSavingLeavesTheProjectFileWhole) {
   EXPECT_TRUE(rewritten) << "the project file was never written";
   const std::string left = file_bytes(project + "Sample.qnp");
   EXPECT_TRUE(left == saved || left == original) << left.size() << " bytes";
+}
+
+// The file-size limit stands in for a full disk: past 12 KB every write
+// fails (with the signal ignored, as EFBIG). The engine, loaded as a library,
+// holds its error boxes; the player shows what it held when the run ends.
+TEST_F(ProjectSaves, ARunOnAFullDiskSaysSoAndKeepsTheRunBefore) {
+  const std::string run_file = project + "MODEL/population.qdf", out = dir.file("out.txt");
+  const std::string click = command(5) + " --click 150,114 > \"" + out + "\" 2>&1";
+  ASSERT_EQ(std::system(click.c_str()), 0) << file_bytes(out);
+  const std::string before = file_bytes(run_file);
+  ASSERT_GT(before.size(), 12u * 1024) << "the run file must outgrow the limit";
+  EXPECT_EQ(file_bytes(out).find("Could not write"), std::string::npos);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{12 * 1024, 12 * 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    execl("/bin/sh", "sh", "-c", click.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_NE(file_bytes(out).find("[message box] Error: Could not write the run file - the disk may be full."),
+            std::string::npos)
+      << file_bytes(out);
+  EXPECT_EQ(file_bytes(run_file), before);
 }
 
 }  // namespace

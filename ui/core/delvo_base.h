@@ -58,6 +58,7 @@ class CDelvoBase {
   int RunToEnd(int flag);
   int RunFlexitune();
   int StopSteppedRun();
+  void ShowHeldEngineMessages(int min_level = 6);
   int PreprocessCommand(const CString& command, int macro_flag);
   int SetValueAndLog(const CString& name, float value, int notify);
   int GetValue(DELVOVALUE* record);

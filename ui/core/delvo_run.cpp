@@ -34,6 +34,10 @@ bool contains_upper(const CString& text, const char16_t* part) {
 
 bool is_missing(float v) { return v == na_value(); }
 
+// The engine's messages from its recover level up: a run that ends with one
+// of those did not do all it was asked.
+constexpr int LEVEL_OF_ERRORS = 8;
+
 // The quiet level goes back to 1 however the command ends.
 struct quiet_scope {
   CTrevikDll* engine = nullptr;
@@ -129,6 +133,7 @@ int CDelvoBase::RunInterval(int flag) {
   int steps = std::isfinite(count) && count < 1e9 ? int(count) : 0;
   if (steps < 1) steps = 1;
   const int status = GetEngineStatus();
+  if (m_pEngine) m_pEngine->TakeHeldMessages();
   int result;
   if (status == 0) {
     result = m_pEngine->StartSimulation(0, flag, 1);
@@ -151,11 +156,13 @@ int CDelvoBase::RunInterval(int flag) {
   if (result == 0) {
     NotifyControlsDuringRun(1);
     StopSteppedRun();
+    ShowHeldEngineMessages(LEVEL_OF_ERRORS);
     ShowMessageBox(u"The simulation has finished.", MB_OK);
     return 0;
   }
   if (result == 1 && flag == 1) {
     StopSteppedRun();
+    ShowHeldEngineMessages(LEVEL_OF_ERRORS);
     return 1;
   }
   return result;
@@ -172,7 +179,11 @@ int CDelvoBase::RunToEnd(int flag) {
   SyncEngineHost();
   const int status = GetEngineStatus();
   int start = -1;
-  if (status == 0) start = m_pEngine->StartSimulation(0, flag, 1);
+  if (m_pEngine) m_pEngine->TakeHeldMessages();
+  if (status == 0) {
+    start = m_pEngine->StartSimulation(0, flag, 1);
+    if (start != 1) ShowHeldEngineMessages();
+  }
   const int k = SaveStep();
   if (m_pEngine && (status != 0 || start == 1)) {
     int last = 1;
@@ -193,8 +204,18 @@ int CDelvoBase::RunToEnd(int flag) {
     } while (last == 1);
   }
   StopSteppedRun();
+  ShowHeldEngineMessages(LEVEL_OF_ERRORS);
   NotifyControlsDuringRun(1);
   return 1;
+}
+
+// The engine, loaded as a library, holds its boxes: when a command fails
+// for a reason only the engine knows (a full disk, a missing file), or a run
+// ends in an error, what it held is the only word the user gets.
+void CDelvoBase::ShowHeldEngineMessages(int min_level) {
+  if (!m_pEngine) return;
+  const std::u16string held = m_pEngine->TakeHeldMessages(min_level);
+  if (!held.empty()) ShowMessageBox(held.c_str(), MB_OK | MB_ICONERROR);
 }
 
 // 1 once no stepped run is open any more (also when none was); -1 when the
@@ -268,8 +289,12 @@ int CDelvoBase::PreprocessCommand(const CString& command, int macro_flag) {
       m_pEngine->BeQuiet(0);
       quiet.engine = m_pEngine.get();
     }
+    m_pEngine->TakeHeldMessages();
     result = m_pEngine->Command(expanded.str());
-    if (result == 0) return 0;
+    if (result == 0) {
+      ShowHeldEngineMessages();
+      return 0;
+    }
     CString lower = command;
     lower.MakeLower();
     if (m_pProject) {

@@ -1,6 +1,7 @@
 // Delvo's engine binding (see trevik_dll.h).
 #include "ui/core/trevik_dll.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -551,4 +552,16 @@ int CTrevikDll::ReleaseRun(const std::u16string& run) {
   else if (auto twin = TwinFn<decltype(&m2s0i8e3)>("m2s0i8e3"))
     twin(0, engine_arg(""), 0, 0, 0, engine_arg(text.c_str()), engine_arg(""), 0);
   return 1;
+}
+
+std::u16string CTrevikDll::TakeHeldMessages(int min_level) {
+  using held_fn = int (*)(char* buffer, int size, int min_level, int clear);
+  auto held = m_hLibrary ? reinterpret_cast<held_fn>(GetProcAddress(m_hLibrary, "trevik_held_messages")) : nullptr;
+  if (!held) return {};
+  const int length = held(nullptr, 0, min_level, 0);
+  std::string text(size_t(std::max(length, 0)) + 1, '\0');
+  held(text.data(), int(text.size()), min_level, 1);
+  text.resize(std::strlen(text.c_str()));
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return plat_utf8_to_utf16(text);
 }

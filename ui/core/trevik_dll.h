@@ -108,6 +108,11 @@ class CTrevikDll {
   std::u16string NormaliseDataName(const std::u16string& name);
   // The engine closes a loaded run unless it is displayed. 1.
   int ReleaseRun(const std::u16string& run);
+  // The boxes of `min_level` and up (6 information to 10) that the engine
+  // held since the last call (loaded as a library, it shows none itself),
+  // one per line; from then on they count as told. Empty with an engine that
+  // keeps no such record.
+  std::u16string TakeHeldMessages(int min_level = 6);
 
   const std::u16string& GetVersionText() const { return m_strVersion; }
   const std::u16string& GetExternalFunctionLibrary() const { return m_strExternalLibrary; }
