@@ -6,6 +6,7 @@
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/run_file_format.h"
 #include "engine/simulation/engine_defaults.h"
 #include "engine/simulation/run_control.h"
 
@@ -26,6 +27,16 @@ bool same_name(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
+}
+
+// One run under two names is one entry: a run is listed as it was named
+// (relative to the model's folder or not), an imported dataset by its file's
+// path, so a dataset converted and then loaded by its name had been drawn
+// twice.
+bool same_run(const std::string& a, const std::string& b) {
+  if (same_name(a, b)) return true;
+  const std::string path = run_file_path(a.c_str());
+  return same_name(path, run_file_path(b.c_str()));
 }
 
 }  // namespace
@@ -50,7 +61,7 @@ int add_displayed_run(const char* run_file, int placement, int quiet, const disp
   auto& list = runs();
   std::string name = run_file ? run_file : "";
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\n')) name.pop_back();
-  auto old = std::find_if(list.begin(), list.end(), [&](const std::string& n) { return same_name(n, name); });
+  auto old = std::find_if(list.begin(), list.end(), [&](const std::string& n) { return same_run(n, name); });
   int old_place = -1;
   if (old != list.end()) {
     old_place = static_cast<int>(old - list.begin());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/tests/command_test_support.h"
 
 namespace {
@@ -52,6 +53,22 @@ TEST_F(DisplayedRunsTest, TheSeventeenthRunIsRefusedUntilTheListIsCleared) {
   load_test_model("other.qmf");
   EXPECT_TRUE(displayed_runs().empty());
   for (int i = 0; i < MAX_DISPLAYED_RUNS; ++i) ASSERT_EQ(run_named("o" + std::to_string(i)), 1) << i;
+}
+
+// A run named two ways, by its path and beside the model, is listed once;
+// so is a dataset the import showed by its path and the user then loaded
+// by its name.
+TEST_F(DisplayedRunsTest, ARunNamedTwoWaysIsListedOnce) {
+  ASSERT_EQ(run_named("r1"), 1);
+  ASSERT_EQ(run_command_text("SPECIAL>LOADRUN|r1"), 1) << delvo_test::shown_errors_text();
+  EXPECT_EQ(displayed_runs().size(), 1u);
+  allow_write_folder(dir.path());
+  dir.write("in.dat", "stock\n0 10\n5 20\n");
+  ASSERT_EQ(run_command_text(("MENU>DAT2QDF|" + dir.file("in.dat") + "|" + dir.file("counted")).c_str()), 1)
+      << delvo_test::shown_errors_text();
+  ASSERT_EQ(run_command_text("SPECIAL>LOADRUN|counted"), 1) << delvo_test::shown_errors_text();
+  EXPECT_EQ(displayed_runs().size(), 2u);
+  if (int run = find_loaded_run(dir.file("counted.qdf").c_str()); run >= 0) close_loaded_run(run);
 }
 
 TEST_F(DisplayedRunsTest, EntryTimesBoundsTheTimeAxisAndListOperations) {
