@@ -1,8 +1,9 @@
 // The analysis tools' windows the build made with delvosim-run (two runs of
 // the analysis sample, a sensitivity run for the bands, a work-in-progress
-// graph that followed its run): their pictures look as their golden images
-// do, each printed as one PDF page, and each exported as a transfer file that
-// our reader gives back whole.
+// graph that followed its run, an x-y graph, a dataset run beside a run):
+// their pictures look as their golden images do, each printed as one PDF
+// page, and each exported as a transfer file that our reader gives back
+// whole.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, AnalysisPicture,
                          testing::Values("graph", "bar_graph", "strip_graph", "sensitivity_graph",
                                          "graph_definition", "bar_graph_definition", "graph_bands",
                                          "bar_graph_groups", "histogram_over_time", "histogram_across_elements",
-                                         "histogram_across_simulations", "sensitivity_bands", "wip_graph"),
+                                         "histogram_across_simulations", "sensitivity_bands", "wip_graph", "xy_graph",
+                                         "dataset_graph"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
