@@ -42,6 +42,10 @@ void CScreenDoc::LoadTemplateSettings() {
   // A template switched on before one is chosen has nothing to load yet.
   if (m_bTemplateLoaded || m_settings.fUseTemplate == 0 || m_settings.strTemplateScreen.IsEmpty()) return;
   m_bTemplateLoaded = 1;
+  // The document shows one screen after another: a template that cannot be
+  // read leaves the defaults, never the settings of the screen before's
+  // template (its background, and its command lists run again here).
+  m_templateSettings.Reset();
   CScreenDoc temporary;
   if (temporary.OpenScreenByName(m_settings.strTemplateScreen, 0) != 1) return;
   const PROP_SCREEN& t = *temporary.GetScreenSettings();

@@ -33,6 +33,19 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
   s.strTitle = CString::FromUtf8(spec.title);
   for (const screen_command& c : spec.activation) s.cmdActivation.commands.Add(to_command(c));
   for (const screen_command& c : spec.deactivation) s.cmdDeactivation.commands.Add(to_command(c));
+  s.bmpType = spec.picture_placement;
+  s.strBitmapFile = CString::FromUtf8(spec.picture);
+  for (const screen_link& l : spec.links) {
+    s.arrLinkedIds.Add(CString::FromUtf8(std::to_string(l.id)));
+    s.arrLinkedScreens.Add(CString::FromUtf8(l.screen));
+  }
+  s.fUseTemplate = spec.template_screen.empty() ? 0 : 1;
+  s.strTemplateScreen = CString::FromUtf8(spec.template_screen);
+  s.fCopyAll = spec.copy_all;
+  s.fCopyBackgrounds = spec.copy_background;
+  s.fCopyControls = spec.copy_controls;
+  s.fCopyActivation = spec.copy_activation;
+  s.fCopyDeactivation = spec.copy_deactivation;
   doc.m_rectWindow = CRect(spec.window_left, spec.window_top, spec.window_right, spec.window_bottom);
   doc.m_rectPlayerWindow = doc.m_rectWindow;
   if (!spec.password.empty()) doc.ChangePassword(CString::FromUtf8(spec.password), spec.ask_in_player);

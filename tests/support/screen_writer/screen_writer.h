@@ -90,6 +90,13 @@ struct screen_table {
   int x = 0, y = 0, width = 286, height = 225;
 };
 
+// A control of another screen that this screen shows as its own while it
+// is open (a linked control): the control's id there and that screen's file.
+struct screen_link {
+  int id = 0;
+  std::string screen;
+};
+
 struct screen_spec {
   bool default_fill = false;
   uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
@@ -108,6 +115,17 @@ struct screen_spec {
   std::string password;
   bool ask_in_player = false;
   int window_left = 0, window_top = 0, window_right = 800, window_bottom = 600;
+  // The background picture, a file of the project's images, and its
+  // placement: 1 tiled, 2 centred, 3 top left, 4 top right, 5 bottom left,
+  // 6 bottom right, 7 stretched (0 none).
+  std::string picture;
+  int picture_placement = 0;
+  std::vector<screen_link> links;
+  // Another screen of the project used as this one's template (empty:
+  // none), and what this screen takes from it.
+  std::string template_screen;
+  bool copy_all = false, copy_background = false, copy_controls = false, copy_activation = false,
+       copy_deactivation = false;
 };
 
 // Writes `spec` as a screen file; false when it could not be written.
