@@ -1,13 +1,18 @@
 // Screens that take part of themselves from other screens, inside
 // libDelvoU.so with the real core and engine as the runtime player shows
-// them: a template's background, command lists and controls, and controls
-// linked from another screen.
+// them: a template's background, command lists and controls, controls
+// linked from another screen, and a background picture in each placement,
+// as the player scales it and as a partial repaint shows it.
 #include <cairo.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/gdi/png.h"
+#include "platform/win32/metrics.h"
+#include "platform/window/paint_check.h"
 #include "platform/window/surface.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/screen_writer/screen_writer.h"
 #include "ui/core/exports/tests/sample_host_fixture.h"
 
@@ -23,6 +28,20 @@ uint32_t shown_pixel(HWND view, int x, int y) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   return reinterpret_cast<const uint32_t*>(data + (origin.y + y) * stride)[origin.x + x] & 0xFFFFFF;
+}
+
+// The view's client area as drawn, a new image.
+cairo_surface_t* shown_view(HWND view) {
+  POINT origin{};
+  cairo_surface_t* whole = plat_window_surface(view, &origin);
+  RECT r{};
+  GetClientRect(view, &r);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right, r.bottom);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_surface(cr, whole, -origin.x, -origin.y);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return image;
 }
 
 std::string caption_of(HWND window) {
@@ -129,6 +148,93 @@ TEST_F(ScreenTemplates, AScreenShowsItsTemplateAndItsLinkedControlsUntilItIsLeft
   EXPECT_EQ(at_centre(from_template), view());
   // The missing screens were passed over without a word.
   for (const plat_ui_event& e : plat_responder_log()) ADD_FAILURE() << "shown: " << CString(e.text).ToUtf8();
+}
+
+// A background picture of 12 by 8 pixels, four coloured quarters with a
+// black top-left pixel, on a blue-grey screen of 96 by 64 pixels. The
+// player scales it by its screen factors, 2 across and 1.5 down: the project
+// is laid out for 144 by 128 on a display of 288 by 192, and resizes.
+class ScreenPictures : public ScreenTemplates {
+ protected:
+  delvo_test::sample_project Project() const override {
+    delvo_test::sample_project p;
+    p.screen_x = 144;
+    p.screen_y = 128;
+    p.extra_properties = "resize=1\r\n";
+    return p;
+  }
+
+  void ProjectWritten(const std::string& folder) override {
+    plat_set_screen_size(288, 192);
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 12, 8);
+    cairo_t* cr = cairo_create(picture);
+    const int quarters[4][3] = {{204, 0, 0}, {0, 153, 0}, {0, 0, 204}, {230, 204, 0}};
+    for (int i = 0; i < 4; ++i) {
+      cairo_set_source_rgb(cr, quarters[i][0] / 255.0, quarters[i][1] / 255.0, quarters[i][2] / 255.0);
+      cairo_rectangle(cr, (i % 2) * 6, (i / 2) * 4, 6, 4);
+      cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::filesystem::create_directories(folder + "IMAGES");
+    ASSERT_TRUE(save_png(picture, folder + "IMAGES/quarters.png"));
+    cairo_surface_destroy(picture);
+    for (int placement = 1; placement <= 7; ++placement) {
+      delvo_test::screen_spec screen;
+      screen.fill = 0xC8B4A0;  // RGB(160, 180, 200)
+      screen.picture = "quarters.png";
+      screen.picture_placement = placement;
+      ASSERT_TRUE(delvo_test::write_screen_file(folder + "SCREENS/Picture" + std::to_string(placement) + ".QNN", screen));
+    }
+  }
+
+  void TearDown() override {
+    SampleLibraryHost::TearDown();
+    plat_set_screen_size(1280, 1024);
+  }
+
+  // Opens the screen as the host opens one by name, in a view of 96 by 64.
+  void show(int placement) {
+    MoveWindow(view(), 0, 0, 96, 64, TRUE);
+    const std::u16string name = u"Picture" + std::u16string(1, char16_t(u'0' + placement)) + u".QNN";
+    ASSERT_EQ(open(name.c_str(), 0, 0, 0), 1);
+    pump();
+    UpdateWindow(view());
+  }
+};
+
+TEST_F(ScreenPictures, EachPlacementDrawsThePictureWhereItSaysAndAPartialRepaintAgrees) {
+  const struct {
+    int placement;
+    const char* golden;
+  } rows[] = {
+      {1, "screen_picture_tiled"},       {2, "screen_picture_centred"},     {3, "screen_picture_top_left"},
+      {4, "screen_picture_top_right"},   {5, "screen_picture_bottom_left"}, {6, "screen_picture_bottom_right"},
+      {7, "screen_picture_stretched"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.golden);
+    show(row.placement);
+    cairo_surface_t* image = shown_view(view());
+    EXPECT_TRUE(delvo_test::matches_golden(image, row.golden));
+    cairo_surface_destroy(image);
+    // Boxes that cut through the picture and the tiles' seams, repainted
+    // alone, show what the whole repaint shows.
+    for (const RECT& box : {RECT{5, 3, 31, 17}, RECT{40, 20, 57, 45}, RECT{70, 50, 96, 64}}) {
+      InvalidateRect(view(), &box, TRUE);
+      UpdateWindow(view());
+      EXPECT_TRUE(plat_paint_check_compare()) << box.left << "," << box.top;
+    }
+  }
+  // The stretched picture keeps the size of its first paint when the
+  // window grows.
+  MoveWindow(view(), 0, 0, 120, 80, TRUE);
+  UpdateWindow(view());
+  EXPECT_EQ(shown_pixel(view(), 95, 63), rgb(230, 204, 0));
+  EXPECT_EQ(shown_pixel(view(), 100, 70), rgb(160, 180, 200));
+  EXPECT_TRUE(plat_paint_check_compare());
 }
 
 }  // namespace screen_templates_test
