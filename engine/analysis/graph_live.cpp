@@ -5,6 +5,7 @@
 // from the interactive run in place.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/analysis/bar_graph_output.h"
@@ -15,7 +16,11 @@
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/custom_outputs.h"
+#include "engine/foundation/run_file_format.h"
+#include "engine/foundation/text_names.h"
+#include "engine/foundation/vfile.h"
 #include "engine/simulation/flexitune.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tool_windows.h"
@@ -365,9 +370,27 @@ void reload_live_graph(output_record* record) {
   }
 }
 
+namespace {
+
+// The live graphs show the run being re-simulated among the displayed
+// runs: while it is not among them (the user took it off the list) their
+// redraw waits. A run without a name writes no file and has nothing to wait
+// for.
+bool current_run_is_loaded() {
+  const char* name = flexitune_run_name();
+  if (!name || !*name) return true;
+  const std::string file = canonical_path(run_file_path(name));
+  for (const std::string& run : displayed_runs())
+    if (name_compare(canonical_path(run.c_str()).c_str(), file.c_str()) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 void install_live_graph_updates() {
   live_output_links.update_live_graph = update_live_graph;
   live_output_links.update_live_bar_graph = update_live_bar_graph;
+  live_output_links.current_run_loaded = current_run_is_loaded;
   sim_output_links.run_starting = build_wip_outputs;
   sim_output_links.run_body_done = finish_live_outputs;
   sim_output_links.interactive_rerun_done = reload_after_rerun;

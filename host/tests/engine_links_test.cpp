@@ -46,7 +46,6 @@ const std::map<std::string, std::string> left_empty = {
     {"interp_services.flexitune_held", "not built: no Flexitune input is ever marked held"},
     {"interp_services.flexitune_hold_rates", "not built: no Flexitune input is ever marked held"},
     {"graph_window_links.apply_x_range", "not built"},
-    {"live_output_links.current_run_loaded", "not built"},
 };
 
 // The "engine link" lines a program printed: member -> filled.
