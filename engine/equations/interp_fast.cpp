@@ -816,6 +816,7 @@ struct running_scope {
 }  // namespace
 
 bool fast_segment_runs = true;
+bool strip_wide_lanes = true;
 bool strip_groups_from_record = false;
 
 kept_strip_groups find_kept_strip_groups(const run_arena& ar) {
@@ -869,6 +870,7 @@ void use_kept_strip_groups(kept_strip_groups&& groups, uint32_t arena_size) {
 
 void run_segment_list(segment_kind kind) {
   const std::vector<uint32_t>& blocks = segment_lists[kind];
+  if (blocks.empty()) return;
   fast_list& f = fast_lists[kind];
   if (f.running || !fast_segment_runs) {
     // A list that runs itself again (through a service) takes the plain way,

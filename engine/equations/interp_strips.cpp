@@ -17,14 +17,14 @@
 
 #include "engine/equations/interp_forms.h"
 #include "engine/equations/interpreter.h"
+#include "engine/foundation/cpu_features.h"
 
 namespace {
 
-constexpr uint32_t STRIP = 64;
+constexpr uint32_t STRIP = 128;
 // Step codes beside the instruction codes (which fit a byte).
 constexpr uint32_t STEP_GATHER = 0x100;
 constexpr uint32_t STEP_LOOKUP = 0x101;
-typedef float float_lanes __attribute__((vector_size(16)));
 // Recorded addresses at most (elements x per-element words): a block beyond
 // it keeps the per-element path rather than hold that much.
 constexpr size_t STRIP_ADDRESS_LIMIT = size_t{1} << 24;
@@ -422,27 +422,53 @@ strip_block_ptr prepare_strip_block(const run_arena& ar, uint32_t block) {
 
 namespace {
 
-typedef int32_t mask_lanes __attribute__((vector_size(16)));
+// Lanes of four (SSE) or, where the processor has AVX2, eight elements.
+// Each lane is the one IEEE operation the scalar expression does, so either
+// width gives the same values bit for bit (no fused multiply-add is
+// enabled, so none is formed).
+// The eight-lane forms are always inlined into the functions compiled for
+// AVX2 (below), so no eight-lane vector is passed in a call: the note GCC
+// gives on their calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <int W>
+struct lanes_of;
+template <>
+struct lanes_of<4> {
+  typedef float values __attribute__((vector_size(16)));
+  typedef int32_t mask __attribute__((vector_size(16)));
+};
+template <>
+struct lanes_of<8> {
+  typedef float values __attribute__((vector_size(32)));
+  typedef int32_t mask __attribute__((vector_size(32)));
+};
 
-inline float_lanes lanes_at(const float* p) {
-  float_lanes v;
+template <typename V>
+[[gnu::always_inline]] inline V lanes_at(const float* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline void put_lanes(float* p, float_lanes v) { std::memcpy(p, &v, sizeof v); }
+template <typename V>
+[[gnu::always_inline]] inline void put_lanes(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 // Each lane takes `yes` where its mask is set, `no` elsewhere: bits moved,
 // never computed, as the scalar choice moves them.
-inline float_lanes choose(mask_lanes m, float_lanes yes, float_lanes no) {
-  return __builtin_bit_cast(float_lanes,
-                            (m & __builtin_bit_cast(mask_lanes, yes)) | (~m & __builtin_bit_cast(mask_lanes, no)));
+template <typename M, typename V>
+[[gnu::always_inline]] inline V choose(M m, V yes, V no) {
+  return __builtin_bit_cast(V, (m & __builtin_bit_cast(M, yes)) | (~m & __builtin_bit_cast(M, no)));
 }
 
 // 1 where the mask is set, 0 elsewhere, as the comparisons give them.
-inline float_lanes ones_where(mask_lanes m) {
-  const mask_lanes one = __builtin_bit_cast(mask_lanes, float_lanes{1.0f, 1.0f, 1.0f, 1.0f});
-  return __builtin_bit_cast(float_lanes, m & one);
+template <typename M>
+[[gnu::always_inline]] inline auto ones_where(M m) {
+  using V = typename lanes_of<int(sizeof(M) / sizeof(float))>::values;
+  V one;
+  for (size_t k = 0; k < sizeof(M) / sizeof(float); ++k) one[k] = 1.0f;
+  return __builtin_bit_cast(V, m & __builtin_bit_cast(M, one));
 }
 
 // The operations that go four elements an instruction, each lane the one
@@ -468,51 +494,57 @@ inline float_lanes ones_where(mask_lanes m) {
   X(AND, 2, choose(x == 0.0f, x, y))         \
   X(OR, 2, choose(x == 0.0f, y, x))
 
-// One lane-wise operation over n elements. Full strips (n a constant)
-// unroll whole. A short strip whose count is not a multiple of four
-// computes its last four elements once more, from the same operands (the
-// output is never an operand), so they take the same values; one of fewer
-// than four goes an element at a time, the element copied across the lanes
-// so that no lane computes anything the element does not.
-template <int ARITY, typename Count, typename Op>
+// One lane-wise operation over n elements, W at a time. Full strips (n a
+// constant) unroll whole. A short strip whose count is not a multiple of W
+// computes its last W elements once more, from the same operands (the
+// output is never an operand), so they take the same values; one shorter
+// than W goes four at a time, and one of fewer than four an element at a
+// time, the element copied across the lanes so that no lane computes
+// anything the element does not.
+template <int W, int ARITY, typename Count, typename Op>
 [[gnu::always_inline]] inline void lanes_loop(float* __restrict out, const float* xs, const float* ys,
                                               const float* zs, Count n, Op op) {
-  auto four = [&](uint32_t k) [[gnu::always_inline]] {
-    const float_lanes x = lanes_at(xs + k);
-    put_lanes(out + k, op(x, ARITY >= 2 ? lanes_at(ys + k) : x, ARITY >= 3 ? lanes_at(zs + k) : x));
+  using V = typename lanes_of<W>::values;
+  auto some = [&](uint32_t k) [[gnu::always_inline]] {
+    const V x = lanes_at<V>(xs + k);
+    put_lanes(out + k, op(x, ARITY >= 2 ? lanes_at<V>(ys + k) : x, ARITY >= 3 ? lanes_at<V>(zs + k) : x));
   };
   const uint32_t count = n;
   if constexpr (!std::is_same_v<Count, uint32_t>) {
 #pragma GCC unroll 16
-    for (uint32_t k = 0; k < count; k += 4) four(k);
-  } else if (count >= 4) {
+    for (uint32_t k = 0; k < count; k += W) some(k);
+  } else if (count >= W) {
     uint32_t k = 0;
 #pragma GCC unroll 4
-    for (; k + 4 <= count; k += 4) four(k);
-    if (k < count) four(count - 4);
+    for (; k + W <= count; k += W) some(k);
+    if (k < count) some(count - W);
+  } else if constexpr (W > 4) {
+    lanes_loop<4, ARITY>(out, xs, ys, zs, count, op);
   } else {
     for (uint32_t k = 0; k < count; ++k) {
       const float xk = xs[k];
       const float yk = ARITY >= 2 ? ys[k] : xk;
       const float zk = ARITY >= 3 ? zs[k] : xk;
-      out[k] = op(float_lanes{xk, xk, xk, xk}, float_lanes{yk, yk, yk, yk}, float_lanes{zk, zk, zk, zk})[0];
+      out[k] = op(V{xk, xk, xk, xk}, V{yk, yk, yk, yk}, V{zk, zk, zk, zk})[0];
     }
   }
 }
 
-// n values copied, four an instruction as lanes_loop goes (the last four
-// of a short strip copied again).
-template <typename Count>
+// n values copied, W at a time as lanes_loop goes.
+template <int W, typename Count>
 [[gnu::always_inline]] inline void copy_strip(float* to, const float* from, Count n) {
+  using V = typename lanes_of<W>::values;
   const uint32_t count = n;
   if constexpr (!std::is_same_v<Count, uint32_t>) {
 #pragma GCC unroll 16
-    for (uint32_t k = 0; k < count; k += 4) put_lanes(to + k, lanes_at(from + k));
-  } else if (count >= 4) {
+    for (uint32_t k = 0; k < count; k += W) put_lanes(to + k, lanes_at<V>(from + k));
+  } else if (count >= W) {
     uint32_t k = 0;
 #pragma GCC unroll 4
-    for (; k + 4 <= count; k += 4) put_lanes(to + k, lanes_at(from + k));
-    if (k < count) put_lanes(to + count - 4, lanes_at(from + count - 4));
+    for (; k + W <= count; k += W) put_lanes(to + k, lanes_at<V>(from + k));
+    if (k < count) put_lanes(to + count - W, lanes_at<V>(from + count - W));
+  } else if constexpr (W > 4) {
+    copy_strip<4>(to, from, count);
   } else {
     for (uint32_t k = 0; k < count; ++k) to[k] = from[k];
   }
@@ -520,7 +552,7 @@ template <typename Count>
 
 // One computed node over the strip of n elements from `start`. Full strips
 // pass n as a constant, so their loops unroll.
-template <typename Count>
+template <int W, typename Count>
 [[gnu::always_inline]] inline void compute_node(const strip_block::step& st, const strip_block& blk,
                                                 float* __restrict out, const float* const* inputs, size_t start,
                                                 Count n, uint32_t* A) {
@@ -542,7 +574,7 @@ template <typename Count>
     }
 #define STRIP_LANES(name, arity, expr)                                                                    \
   case OP_##name:                                                                                         \
-    lanes_loop<arity>(out, xs, ys, zs, n, [](float_lanes x, float_lanes y, float_lanes z) [[gnu::always_inline]] { \
+    lanes_loop<W, arity>(out, xs, ys, zs, n, [](auto x, auto y, auto z) [[gnu::always_inline]] {                \
       (void)y;                                                                                            \
       (void)z;                                                                                            \
       return (expr);                                                                                      \
@@ -604,31 +636,36 @@ template <typename Count>
 }
 
 // True when all n values are finite: x - x is +0 for a finite x and NaN
-// for an infinity or NaN, and a NaN stays in the sum (a short strip's last
-// four taken again, as lanes_loop does).
-template <typename Count>
+// for an infinity or NaN, and a NaN stays in the sum (W at a time as
+// lanes_loop goes).
+template <int W, typename Count>
 [[gnu::always_inline]] inline bool strip_finite(const float* v, Count n) {
-  float_lanes sum = {0, 0, 0, 0};
+  using V = typename lanes_of<W>::values;
+  V sum = {};
   const uint32_t count = n;
-  auto four = [&](uint32_t k) [[gnu::always_inline]] {
-    const float_lanes a = lanes_at(v + k);
+  auto some = [&](uint32_t k) [[gnu::always_inline]] {
+    const V a = lanes_at<V>(v + k);
     sum += a - a;
   };
   if constexpr (!std::is_same_v<Count, uint32_t>) {
 #pragma GCC unroll 16
-    for (uint32_t k = 0; k < count; k += 4) four(k);
-  } else if (count >= 4) {
+    for (uint32_t k = 0; k < count; k += W) some(k);
+  } else if (count >= W) {
     uint32_t k = 0;
 #pragma GCC unroll 4
-    for (; k + 4 <= count; k += 4) four(k);
-    if (k < count) four(count - 4);
+    for (; k + W <= count; k += W) some(k);
+    if (k < count) some(count - W);
+  } else if constexpr (W > 4) {
+    return strip_finite<4>(v, count);
   } else {
     bool finite = true;
     for (uint32_t k = 0; k < count; ++k) finite &= bool(std::isfinite(v[k]));
     return finite;
   }
-  const mask_lanes zero = sum == 0.0f;
-  return (zero[0] & zero[1] & zero[2] & zero[3]) != 0;
+  const auto zero = sum == 0.0f;
+  int all = -1;
+  for (int k = 0; k < W; ++k) all &= zero[k];
+  return all != 0;
 }
 
 // The strip's values to store: the computed ones, or, in a block ending in
@@ -645,20 +682,66 @@ inline const float* with_held_kept(const strip_block& b, const float* result, si
   return kept;
 }
 
-// Every computed node of the block over one strip, in order (one call a
-// strip, the nodes dispatched inside it).
-template <typename Count>
-[[gnu::noinline]] void compute_strip(const strip_block& b, size_t start, Count n, uint32_t* A) {
+// Cells read in place are read from the strip's first element on.
+[[gnu::always_inline]] inline void move_inputs(const strip_block& b, const float* F, size_t start) {
+  const float** const inputs = b.inputs.data();
+  for (const strip_block::mover& m : b.moving) inputs[m.node] = F + m.first + start;
+}
+
+// One strip of a block: every computed node in order, its values tested,
+// and stored when they are all finite and go to consecutive cells. What is
+// left to the caller: values that go elsewhere (`stored` false, `finite`
+// true) and those with a non-finite one (`finite` false, nothing stored).
+struct column_outcome {
+  const float* values;
+  bool finite;
+  bool stored;
+};
+
+template <int W, typename Count>
+[[gnu::always_inline]] inline column_outcome column_strip(const strip_block& b, float* F, uint32_t* A, size_t start,
+                                                         Count n) {
+  move_inputs(b, F, start);
   float* const values = b.values.data();
   const float* const* inputs = b.inputs.data();
   for (const strip_block::step& st : b.computed)
-    compute_node(st, b, values + size_t(st.node) * STRIP, inputs, start, n, A);
+    compute_node<W>(st, b, values + size_t(st.node) * STRIP, inputs, start, n, A);
+  const float* result = with_held_kept(b, inputs[b.root], start, n, F);
+  if (!strip_finite<W>(result, n)) return {result, false, false};
+  if (!b.consecutive_targets) return {result, true, false};
+  copy_strip<W>(F + b.targets[0] + start, result, n);
+  return {result, true, true};
 }
 
-// Cells read in place are read from the strip's first element on.
-inline void move_inputs(const strip_block& b, const float* F, size_t start) {
-  const float** const inputs = b.inputs.data();
-  for (const strip_block::mover& m : b.moving) inputs[m.node] = F + m.first + start;
+using full_strip = std::integral_constant<uint32_t, STRIP>;
+
+// The strip runners of each width, one call a strip of a block; the wide
+// ones are compiled for AVX2 and taken where the processor has it.
+[[gnu::noinline]] column_outcome full_strip_4(const strip_block& b, float* F, uint32_t* A, size_t start) {
+  return column_strip<4>(b, F, A, start, full_strip{});
+}
+[[gnu::noinline]] column_outcome short_strip_4(const strip_block& b, float* F, uint32_t* A, size_t start, uint32_t n) {
+  return column_strip<4>(b, F, A, start, n);
+}
+[[gnu::noinline, gnu::target("avx2")]] column_outcome full_strip_8(const strip_block& b, float* F, uint32_t* A,
+                                                                   size_t start) {
+  return column_strip<8>(b, F, A, start, full_strip{});
+}
+[[gnu::noinline, gnu::target("avx2")]] column_outcome short_strip_8(const strip_block& b, float* F, uint32_t* A,
+                                                                    size_t start, uint32_t n) {
+  return column_strip<8>(b, F, A, start, n);
+}
+
+// One strip of n elements from `start`, at the width the processor allows.
+inline column_outcome run_column_strip(const strip_block& b, float* F, uint32_t* A, size_t start, uint32_t n,
+                                       bool wide) {
+  if (n == STRIP) return wide ? full_strip_8(b, F, A, start) : full_strip_4(b, F, A, start);
+  return wide ? short_strip_8(b, F, A, start, n) : short_strip_4(b, F, A, start, n);
+}
+
+bool wide_lanes() {
+  static const bool avx2 = cpu_has_avx2();
+  return avx2 && strip_wide_lanes;
 }
 
 }  // namespace
@@ -669,26 +752,16 @@ void run_strip_block(const strip_block& b) {
   float* const F = ar.cells();
   const size_t count = b.targets.size();
   float* const values = b.values.data();
-  const float* const* inputs = b.inputs.data();
   // A scalar every element reads is copied across once a run: the block
   // writes none of the cells it reads.
   for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
+  const bool wide = wide_lanes();
   for (size_t start = 0; start < count; start += STRIP) {
-    const bool full = count - start >= STRIP;
-    const uint32_t n = full ? STRIP : uint32_t(count - start);
-    move_inputs(b, F, start);
-    if (full)
-      compute_strip(b, start, std::integral_constant<uint32_t, STRIP>{}, A);
-    else
-      compute_strip(b, start, n, A);
-    const float* result = with_held_kept(b, inputs[b.root], start, n, F);
-    const bool finite = full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
-    if (__builtin_expect(finite, 1) && b.consecutive_targets) {
-      if (full)
-        copy_strip(F + b.targets[0] + start, result, std::integral_constant<uint32_t, STRIP>{});
-      else
-        copy_strip(F + b.targets[0] + start, result, n);
-    } else if (__builtin_expect(finite, 1)) {
+    const uint32_t n = count - start >= STRIP ? STRIP : uint32_t(count - start);
+    const column_outcome done = run_column_strip(b, F, A, start, n, wide);
+    const float* result = done.values;
+    if (done.stored) continue;
+    if (__builtin_expect(done.finite, 1)) {
       // A subrange or mapped range: scattered to its cells.
       const uint32_t* targets = b.targets.data() + start;
       for (uint32_t k = 0; k < n; ++k) F[targets[k]] = result[k];
@@ -1163,34 +1236,22 @@ void run_strip_group(const strip_group& g) {
   const run_arena& ar = interp_arena;
   uint32_t* const A = ar.words;
   float* const F = ar.cells();
+  const bool wide = wide_lanes();
   for (size_t start = 0; start < g.reps; start += STRIP) {
-    const bool full = g.reps - start >= STRIP;
-    const uint32_t n = full ? STRIP : uint32_t(g.reps - start);
+    const uint32_t n = g.reps - start >= STRIP ? STRIP : uint32_t(g.reps - start);
     bool stored = true;
     for (const strip_block& b : g.columns) {
       float* const values = b.values.data();
       // Filled at every strip: an earlier column may have written the cell.
       for (int i : b.uniforms) std::fill_n(values + size_t(i) * STRIP, STRIP, F[b.nodes[size_t(i)].first]);
-      move_inputs(b, F, start);
-      if (full)
-        compute_strip(b, start, std::integral_constant<uint32_t, STRIP>{}, A);
-      else
-        compute_strip(b, start, n, A);
-      const float* result = with_held_kept(b, b.inputs[size_t(b.root)], start, n, F);
-      const bool finite =
-          full ? strip_finite(result, std::integral_constant<uint32_t, STRIP>{}) : strip_finite(result, n);
-      if (__builtin_expect(!finite, 0)) {
+      const column_outcome done = run_column_strip(b, F, A, start, n, wide);
+      if (__builtin_expect(!done.finite, 0)) {
         stored = false;
         break;
       }
-      if (b.consecutive_targets) {
-        if (full)
-          copy_strip(F + b.targets[0] + start, result, std::integral_constant<uint32_t, STRIP>{});
-        else
-          copy_strip(F + b.targets[0] + start, result, n);
-      } else {
+      if (!done.stored) {
         const uint32_t* targets = b.targets.data() + start;
-        for (uint32_t k = 0; k < n; ++k) F[targets[k]] = result[k];
+        for (uint32_t k = 0; k < n; ++k) F[targets[k]] = done.values[k];
       }
     }
     if (__builtin_expect(!stored, 0))

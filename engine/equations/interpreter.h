@@ -29,6 +29,10 @@ void run_segment_list(segment_kind kind);
 // Off: every list runs block by block through interpret_code_block, which
 // the derived form must equal bit for bit (tests compare the two).
 extern bool fast_segment_runs;
+// Off: the derived form's strips and the fixed-step methods' level updates
+// go four elements an instruction even where the processor has AVX2, which
+// takes them eight at a time (tests compare the two widths).
+extern bool strip_wide_lanes;
 
 // Segment runners: the bound compiled-model entry, else every block of the
 // segment's list in order.

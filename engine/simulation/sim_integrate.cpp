@@ -2,12 +2,13 @@
 #include "engine/simulation/sim_integrate.h"
 
 #include <cmath>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
 #include "engine/equations/random_streams.h"
 #include "engine/equations/sim_state.h"
+#include "engine/foundation/cpu_features.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/data_variables.h"
 #include "engine/simulation/sim_fault.h"
@@ -18,14 +19,34 @@ namespace {
 
 constexpr const char* METHOD_NAMES[] = {"Euler", "RK4 Auto", "Difference", "RK2 Fixed", "RK2 Auto", "RK4 Fixed"};
 
+// The level updates below go two levels an instruction in double lanes
+// (SSE2) or, where the processor has AVX2, four: each lane is the same
+// widening, product, sum and rounding as the one-by-one loop, so the values
+// are equal bit for bit (no fused multiply-add is enabled, so none is
+// formed). Each returns the first slot it left to the one-by-one loop.
+bool wide_levels() {
+  static const bool avx2 = cpu_has_avx2();
+  return avx2 && strip_wide_lanes;
+}
+
+[[gnu::target("avx2")]] int32_t advance_wide(float* value, const float* rate, const float* base, double h,
+                                             int32_t i) {
+  const __m256d hh = _mm256_set1_pd(h);
+  for (; i + 4 <= sim_level_count; i += 4) {
+    const __m256d r = _mm256_cvtps_pd(_mm_loadu_ps(rate + i)), b = _mm256_cvtps_pd(_mm_loadu_ps(base + i));
+    _mm_storeu_ps(value + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, r), b)));
+  }
+  return i;
+}
+
 // value = factor * rate + base over the integrated slots from `first`, in
-// double and rounded once to float. Four levels an iteration on the fast
-// path, two to an instruction: each lane is the same widening, product, sum
-// and rounding as the one-by-one loop, so the values are equal bit for bit.
+// double and rounded once to float.
 inline void advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
   const double h = factor;
   int32_t i = first;
-  if (fast_segment_runs) {
+  if (fast_segment_runs && wide_levels()) {
+    i = advance_wide(value, rate, base, h, i);
+  } else if (fast_segment_runs) {
     const __m128d hh = _mm_set1_pd(h);
     for (; i + 4 <= sim_level_count; i += 4) {
       const __m128 r = _mm_loadu_ps(rate + i), b = _mm_loadu_ps(base + i);
@@ -50,10 +71,20 @@ inline void round_into(float* p, double_lanes v) {
   _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(v.low), _mm_cvtpd_ps(v.high)));
 }
 
+[[gnu::target("avx2")]] int32_t add_level_sums_wide(float* to, const float* from) {
+  int32_t i = 0;
+  for (; i + 4 <= sim_level_count; i += 4)
+    _mm_storeu_ps(to + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(to + i)),
+                                                        _mm256_cvtps_pd(_mm_loadu_ps(from + i)))));
+  return i;
+}
+
 // to += from in double, rounded once, over the integrated slots.
 void add_level_sums(float* to, const float* from) {
   int32_t i = 0;
-  if (fast_segment_runs)
+  if (fast_segment_runs && wide_levels())
+    i = add_level_sums_wide(to, from);
+  else if (fast_segment_runs)
     for (; i + 4 <= sim_level_count; i += 4) {
       const double_lanes a = widen(to + i), b = widen(from + i);
       round_into(to + i, {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)});
@@ -61,11 +92,29 @@ void add_level_sums(float* to, const float* from) {
   for (; i < sim_level_count; ++i) to[i] = static_cast<float>(double(to[i]) + from[i]);
 }
 
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d widen_four(const float* p) {
+  return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+[[gnu::target("avx2")]] int32_t combine_rk4_wide(float* v, const integration_buffers& b, const float* rate,
+                                                 double h) {
+  const __m256d hh = _mm256_set1_pd(h), two = _mm256_set1_pd(2.0);
+  int32_t i = 1;
+  for (; i + 4 <= sim_level_count; i += 4) {
+    const __m256d sum =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(two, widen_four(b.k + i)), widen_four(b.k1 + i)), widen_four(rate + i));
+    _mm_storeu_ps(v + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, sum), widen_four(b.y0 + i))));
+  }
+  return i;
+}
+
 // The fourth-order step's result from slot 1: y0 + h/6 (2 k + k1 + rate).
 void combine_rk4(float* v, const integration_buffers& b, const float* rate, float h6) {
   const double h = h6;
   int32_t i = 1;
-  if (fast_segment_runs) {
+  if (fast_segment_runs && wide_levels()) {
+    i = combine_rk4_wide(v, b, rate, h);
+  } else if (fast_segment_runs) {
     const __m128d hh = _mm_set1_pd(h), two = _mm_set1_pd(2.0);
     for (; i + 4 <= sim_level_count; i += 4) {
       const double_lanes k = widen(b.k + i), k1 = widen(b.k1 + i), r = widen(rate + i), y0 = widen(b.y0 + i);
@@ -80,11 +129,24 @@ void combine_rk4(float* v, const integration_buffers& b, const float* rate, floa
     v[i] = static_cast<float>(h * (2.0 * b.k[i] + b.k1[i] + rate[i]) + b.y0[i]);
 }
 
-// True when every level is finite, four at a time on the fast path: x - x
+[[gnu::target("avx2")]] bool levels_finite_wide(const float* v, int32_t* i) {
+  __m256 sum = _mm256_setzero_ps();
+  int32_t k = 0;
+  for (; k + 8 <= sim_level_count; k += 8) {
+    const __m256 a = _mm256_loadu_ps(v + k);
+    sum = _mm256_add_ps(sum, _mm256_sub_ps(a, a));
+  }
+  *i = k;
+  return _mm256_movemask_ps(_mm256_cmp_ps(sum, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xFF;
+}
+
+// True when every level is finite, several at a time on the fast path: x - x
 // is +0 for a finite x and NaN otherwise, and a NaN stays in the sum.
 bool levels_finite(const float* v) {
   int32_t i = 0;
-  if (fast_segment_runs) {
+  if (fast_segment_runs && wide_levels()) {
+    if (!levels_finite_wide(v, &i)) return false;
+  } else if (fast_segment_runs) {
     __m128 sum = _mm_setzero_ps();
     for (; i + 4 <= sim_level_count; i += 4) {
       const __m128 a = _mm_loadu_ps(v + i);

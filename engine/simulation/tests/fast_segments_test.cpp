@@ -252,12 +252,19 @@ class FastSegmentsTest : public CommandTest {
 
   void expect_equal_runs(const std::string& path, const std::string& label, int method = METHOD_EULER) {
     run_values plain = run_model(path, false, method);
-    run_values fast = run_model(path, true, method);
-    EXPECT_EQ(fast.result, plain.result) << label;
-    EXPECT_EQ(fast.errors, plain.errors) << label;
-    EXPECT_EQ(fast.last, plain.last) << label;
-    ASSERT_EQ(fast.series.size(), plain.series.size()) << label;
-    for (size_t s = 0; s < plain.series.size(); ++s) EXPECT_EQ(fast.series[s], plain.series[s]) << label << " slot " << s;
+    // Both widths of the fast path's lanes: eight at a time where the
+    // processor has AVX2, and four.
+    for (bool wide : {true, false}) {
+      strip_wide_lanes = wide;
+      run_values fast = run_model(path, true, method);
+      strip_wide_lanes = true;
+      const std::string what = label + (wide ? "" : " (four lanes)");
+      EXPECT_EQ(fast.result, plain.result) << what;
+      EXPECT_EQ(fast.errors, plain.errors) << what;
+      EXPECT_EQ(fast.last, plain.last) << what;
+      ASSERT_EQ(fast.series.size(), plain.series.size()) << what;
+      for (size_t s = 0; s < plain.series.size(); ++s) EXPECT_EQ(fast.series[s], plain.series[s]) << what << " slot " << s;
+    }
   }
 };
 
