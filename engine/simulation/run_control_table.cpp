@@ -16,6 +16,7 @@
 #include "engine/foundation/file_stamp.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/model_db.h"
+#include "engine/foundation/model_names.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/loaded_run_internal.h"
@@ -148,9 +149,9 @@ bool has_value_slots(uint8_t kind) {
 
 // "name[a,b]" for element `flat` of a subscripted variable named `name`,
 // appended.
-void append_element_name(std::string& out, model_db model, const char* name, const subscript_descriptor& d,
-                         uint32_t flat) {
-  out += name;
+void append_element_name(std::string& out, model_db model, const char* name, size_t length,
+                         const subscript_descriptor& d, uint32_t flat) {
+  out.append(name, length);
   if (d.dimensions == 0) return;
   out += "[";
   for (uint16_t i = 0; i < d.dimensions; ++i) {
@@ -173,6 +174,7 @@ void append_element_name(std::string& out, model_db model, const char* name, con
 // page by page for one table.
 struct saved_variable {
   const char* name;  // in the model's name store, which a table leaves as it is
+  uint32_t name_length;
   uint32_t descriptor;  // in saved_elements_t::descriptors
   uint32_t first_slot;
   uint32_t elements;  // of these, the slots listed
@@ -181,6 +183,7 @@ struct saved_elements_t {
   std::vector<subscript_descriptor> descriptors;
   std::vector<saved_variable> variables;
   std::vector<int32_t> slots;
+  size_t name_bytes = 0;  // the variables' names, each with a tab
 };
 
 saved_elements_t saved_elements(model_db model) {
@@ -190,18 +193,24 @@ saved_elements_t saved_elements(model_db model) {
   uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
   int32_t count = variable_count(model);
   const int32_t* list = variable_list(model);
-  if (list && count > 0) {
-    saved.variables.reserve(static_cast<size_t>(count));
-    saved.slots.reserve(static_cast<size_t>(count));
-  }
+  if (!list || count <= 0) return saved;
+  saved.variables.reserve(static_cast<size_t>(count));
+  saved.slots.reserve(static_cast<size_t>(count));
+  // Every name looked up in one go (var_name's checks, the model's words
+  // found once), with its length.
+  std::unique_ptr<const char*[]> names(new const char*[size_t(count)]);
+  std::unique_ptr<uint32_t[]> lengths(new uint32_t[size_t(count)]);
+  var_names(model, list, static_cast<size_t>(count), names.get(), lengths.get());
+  const uint32_t* words = hblock_words(model);
+  const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
   subscript_descriptor last{};
   uint32_t last_at = ~uint32_t{0};
   bool last_read = false;
-  for (int32_t i = 0; list && i < count; ++i) {
-    int32_t v = list[i];
-    const char* name = var_name(model, v);
-    if (!*name || *name == '#' || !has_value_slots(var_kind_of(model, v))) continue;
-    const uint32_t* record = var_record(model, v);
+  for (int32_t i = 0; i < count; ++i) {
+    const char* name = names[size_t(i)];
+    if (!*name || *name == '#') continue;
+    const uint32_t* record = words + list[i];
+    if (!has_value_slots(reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE])) continue;
     // Neighbours in the list mostly share a descriptor: it is read and
     // listed again only when the record names another.
     const uint32_t at = record[VR_DESCRIPTOR];
@@ -211,16 +220,19 @@ saved_elements_t saved_elements(model_db model) {
       if (last_read) saved.descriptors.push_back(last);
     }
     if (!last_read) continue;
-    saved_variable var{name, static_cast<uint32_t>(saved.descriptors.size() - 1), record[VR_SLOT], 0};
+    saved_variable var{name, lengths[size_t(i)], static_cast<uint32_t>(saved.descriptors.size() - 1), record[VR_SLOT], 0};
     uint32_t elements = last.dimensions == 0 ? 1 : last.count;
     for (uint32_t e = 0; e < elements; ++e) {
       uint32_t slot = var.first_slot + e;
       if (slot == 0 || slot >= slot_count) break;
       var.elements = e + 1;
-      if (slot < parts->slot_kinds.size() && parts->slot_kinds[slot] == 0) continue;
+      if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
       saved.slots.push_back(static_cast<int32_t>(slot));
     }
-    if (var.elements) saved.variables.push_back(var);
+    if (var.elements) {
+      saved.variables.push_back(var);
+      saved.name_bytes += var.name_length + 1;
+    }
   }
   return saved;
 }
@@ -234,38 +246,51 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   const saved_elements_t saved = saved_elements(model);
   const std::vector<int32_t>& slots = saved.slots;
   const size_t per_column = static_cast<size_t>(times);
-  std::vector<int32_t> got(slots.size());
-  std::vector<uint8_t> single(slots.size());
+  const size_t n = slots.size();
+  // Per slot, where its values lie, how many and whether one is kept: each
+  // written below for every slot, so none is cleared first.
+  std::unique_ptr<const float*[]> in_place(new const float*[n]);
+  std::unique_ptr<int32_t[]> got(new int32_t[n]);
+  std::unique_ptr<uint8_t[]> single(new uint8_t[n]);
   // The series read where they lie; the others into the block, in turn.
-  std::vector<const float*> in_place(slots.size(), nullptr);
   std::vector<int32_t> to_read;
   if (run.series_in_place) {
-    run.series_in_place(slots.data(), static_cast<int32_t>(slots.size()), times, in_place.data(), got.data());
-    to_read.reserve(slots.size());
-    for (size_t i = 0; i < slots.size(); ++i)
+    run.series_in_place(slots.data(), static_cast<int32_t>(n), times, in_place.get(), got.get());
+    to_read.reserve(n);
+    for (size_t i = 0; i < n; ++i)
       if (!in_place[i]) to_read.push_back(slots[i]);
+  } else {
+    std::fill_n(in_place.get(), n, nullptr);
   }
   const std::vector<int32_t>& read_slots = run.series_in_place ? to_read : slots;
   std::unique_ptr<float[]> read(new float[read_slots.size() * per_column]);
-  std::vector<int32_t> read_got(read_slots.size());
-  std::vector<uint8_t> read_single(read_slots.size());
+  std::unique_ptr<int32_t[]> read_got(new int32_t[read_slots.size()]());
+  std::unique_ptr<uint8_t[]> read_single(new uint8_t[read_slots.size()]());
   run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), read.get(), times,
-                   read_got.data(), read_single.data());
-  for (size_t i = 0, r = 0; i < slots.size(); ++i) {
-    if (in_place[i]) continue;
+                   read_got.get(), read_single.get());
+  for (size_t i = 0, r = 0; i < n; ++i) {
+    if (in_place[i]) {
+      single[i] = 0;
+      continue;
+    }
     in_place[i] = read.get() + r * per_column;
     got[i] = read_got[r];
     single[i] = read_single[r];
     ++r;
   }
-  columns.at.reserve(slots.size());
-  columns.rows.reserve(slots.size());
-  columns.single.reserve(slots.size());
+  // Room for every column, cut to those kept at the end.
+  columns.at.resize(n);
+  columns.rows.resize(n);
+  columns.single.resize(n);
+  columns.data.resize(n);
+  columns.names.reserve(saved.name_bytes);
+  size_t kept = 0;
   // Columns without values are left out.
   size_t at = 0;
   const model_parts* parts = saved.variables.empty() ? nullptr : model_parts_of(model);
   for (const saved_variable& var : saved.variables) {
     const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
+    const subscript_descriptor& descriptor = saved.descriptors[var.descriptor];
     for (uint32_t e = 0; e < var.elements; ++e) {
       const uint32_t slot = var.first_slot + e;
       if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
@@ -278,13 +303,18 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
         got[i] = rows;
       }
       columns.names += '\t';
-      append_element_name(columns.names, model, var.name, saved.descriptors[var.descriptor], e);
-      columns.at.push_back(in_place[i]);
-      columns.rows.push_back(got[i]);
-      columns.single.push_back(single[i]);
-      columns.data.push_back(data);
+      append_element_name(columns.names, model, var.name, var.name_length, descriptor, e);
+      columns.at[kept] = in_place[i];
+      columns.rows[kept] = got[i];
+      columns.single[kept] = single[i];
+      columns.data[kept] = data;
+      ++kept;
     }
   }
+  columns.at.resize(kept);
+  columns.rows.resize(kept);
+  columns.single.resize(kept);
+  columns.data.resize(kept);
   columns.values = std::move(read);
   return columns;
 }
@@ -389,29 +419,35 @@ constexpr size_t LEAST_STILL_RUN = 4;
 row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_counts, const uint8_t* single, size_t count) {
   const std::vector<const float*>& at = columns.at;
   row_layout layout;
-  // Each still column's text, a tab in front; empty for a changing one.
-  std::vector<std::string> still(count);
+  // Each still column's text, a tab in front, in a room of its own; its
+  // length, 0 for a changing column (a string per column was a hundred
+  // thousand of them made and freed for the two-row table of a large model).
+  constexpr size_t STILL_ROOM = 2 * TABLE_NUMBER_ROOM;
+  std::unique_ptr<char[]> still_text(new char[count * STILL_ROOM]);
+  std::unique_ptr<uint8_t[]> still_length(new uint8_t[count]);
+  auto still = [&](size_t c) { return still_text.get() + c * STILL_ROOM; };
   // Room for a record of every column and the spare one, cleared once (a
   // record's room made column by column was a call each).
   layout.records.assign(TABLE_RECORD * (count + 1), 0);
   for (size_t c = 0; c < count; ++c) {
     const size_t n = static_cast<size_t>(row_counts[c]);
+    still_length[c] = 0;
     if (single[c] || (n > 1 && holds_still(at[c], n))) {
-      char text[2 * TABLE_NUMBER_ROOM];
+      char* text = still(c);
       text[0] = '\t';
-      still[c].assign(text, put_table_number(text + 1, TABLE_NUMBER_ROOM, at[c][0]));
+      still_length[c] = static_cast<uint8_t>(put_table_number(text + 1, TABLE_NUMBER_ROOM, at[c][0]) - text);
     }
   }
   layout.vectored = table_numbers_vectored() && TABLE_RECORD * (count + 1) <= INT32_MAX;
   layout.pieces.push_back({0, 0, 0, 0});
   for (size_t c = 0; c < count;) {
     size_t run = 0;
-    while (c + run < count && !still[c + run].empty()) ++run;
+    while (c + run < count && still_length[c + run]) ++run;
     if (run >= LEAST_STILL_RUN) {
       if (layout.pieces.back().records) {
         layout.pieces.push_back({static_cast<uint32_t>(layout.fixed.size()), 0, static_cast<uint32_t>(layout.record_columns.size()), 0});
       }
-      for (size_t k = 0; k < run; ++k) layout.fixed += still[c + k];
+      for (size_t k = 0; k < run; ++k) layout.fixed.append(still(c + k), still_length[c + k]);
       layout.pieces.back().text_length = static_cast<uint32_t>(layout.fixed.size() - layout.pieces.back().text_at);
       c += run;
       continue;
@@ -419,9 +455,9 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
     const size_t place = TABLE_RECORD * layout.record_columns.size();
     layout.record_columns.push_back(static_cast<uint32_t>(c));
     ++layout.pieces.back().records;
-    if (!still[c].empty() && still[c].size() < TABLE_RECORD_LENGTH) {
-      std::memcpy(&layout.records[place], still[c].data(), still[c].size());
-      layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still[c].size());
+    if (still_length[c] && still_length[c] < TABLE_RECORD_LENGTH) {
+      std::memcpy(&layout.records[place], still(c), still_length[c]);
+      layout.records[place + TABLE_RECORD_LENGTH] = static_cast<char>(still_length[c]);
     } else {
       if (single[c]) std::fill_n(columns.room(c) + 1, row_counts[c] - 1, at[c][0]);
       if (layout.vectored) {
@@ -431,6 +467,9 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
     }
     ++c;
   }
+  // The rows copy a piece's text sixteen bytes at a time (put_text_piece),
+  // which may read that far past its end.
+  layout.fixed.append(TABLE_RECORD, '\0');
   // The lay-out's extra lanes read the first column and write the spare
   // record past the last.
   layout.records.resize(TABLE_RECORD * (layout.record_columns.size() + 1));
@@ -458,6 +497,17 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
   return pen;
 }
 
+// A piece's text of still columns at the pen; the new pen. A short one (a
+// run of a few columns) goes as one 16-byte copy, no call: the text is
+// followed by 16 bytes of room (row_layout::fixed) and so is the row.
+[[gnu::always_inline]] inline char* put_text_piece(char* pen, const char* text, size_t length) {
+  if (length <= TABLE_RECORD)
+    std::memcpy(pen, text, TABLE_RECORD);
+  else
+    std::memcpy(pen, text, length);
+  return pen + length;
+}
+
 // Writes the table of an open run; false when the run cannot be read (then
 // nothing was written) or a piece could not be written.
 bool write_table(const run_table_reader& run, table_output& out) {
@@ -477,15 +527,18 @@ bool write_table(const run_table_reader& run, table_output& out) {
   // The text goes out through one small buffer that stays in the cache: no
   // table-sized block is touched, zeroed or regrown on the way.
   const size_t row_room = (columns.count() + 1) * (TABLE_NUMBER_ROOM + 1);
-  std::vector<char> buffer(std::max<size_t>(size_t{1} << 16, row_room));
-  char* const begin = buffer.data();
-  char* const end = begin + buffer.size();
+  const size_t buffer_size = std::max<size_t>(size_t{1} << 16, row_room);
+  // Never cleared: only what was written goes out. A row's last copy may
+  // write 16 bytes past its end (put_text_piece, put_records).
+  std::unique_ptr<char[]> buffer(new char[buffer_size + TABLE_RECORD]);
+  char* const begin = buffer.get();
+  char* const end = begin + buffer_size;
   char* at = begin;
   auto put_text = [&](const char* text, size_t length) {
     if (static_cast<size_t>(end - at) < length) {
       out.put(begin, static_cast<size_t>(at - begin));
       at = begin;
-      if (length > buffer.size()) return out.put(text, length);
+      if (length > buffer_size) return out.put(text, length);
     }
     at = std::copy(text, text + length, at);
   };
@@ -519,18 +572,16 @@ bool write_table(const run_table_reader& run, table_output& out) {
     }
     char* pen = put_table_number(at, TABLE_NUMBER_ROOM, time[static_cast<size_t>(r)]);
     if (whole) {
-      for (const row_piece& piece : pieces) {
-        std::memcpy(pen, fixed + piece.text_at, piece.text_length);
-        pen = put_records(pen + piece.text_length, records + TABLE_RECORD * piece.first_record, piece.records);
-      }
+      for (const row_piece& piece : pieces)
+        pen = put_records(put_text_piece(pen, fixed + piece.text_at, piece.text_length),
+                          records + TABLE_RECORD * piece.first_record, piece.records);
     } else {
       // A number the lay-out left (every one, where it cannot lay them
       // out) is written by the one-at-a-time routine.
       const size_t row = static_cast<size_t>(r);
       const uint32_t* column = layout.record_columns.data();
       for (const row_piece& piece : pieces) {
-        std::memcpy(pen, fixed + piece.text_at, piece.text_length);
-        pen += piece.text_length;
+        pen = put_text_piece(pen, fixed + piece.text_at, piece.text_length);
         const char* record = records + TABLE_RECORD * piece.first_record;
         for (uint32_t k = 0; k < piece.records; ++k, record += TABLE_RECORD, ++column) {
           if (const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH])) {
