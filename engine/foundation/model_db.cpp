@@ -213,7 +213,7 @@ const char* var_name(model_db model, int32_t index) {
   return std::memchr(text, 0, room) ? text : "";
 }
 
-void var_names(model_db model, const int32_t* indices, size_t count, const char** names, uint32_t* lengths) {
+const char* var_names(model_db model, const int32_t* indices, size_t count, const char** names, uint32_t* lengths) {
   const uint32_t* w = hblock_words(model);
   const uint32_t* store = w ? hblock_words(w[MDB_NAMES]) : nullptr;
   const uint32_t capacity = store ? store[HB_CAPACITY_WORD] : 0;
@@ -230,6 +230,7 @@ void var_names(model_db model, const int32_t* indices, size_t count, const char*
     names[i] = text;
     lengths[i] = static_cast<uint32_t>(end - text);
   }
+  return store ? reinterpret_cast<const char*>(store + capacity) : nullptr;
 }
 
 int32_t* variable_list(model_db model) {

@@ -119,8 +119,29 @@ bool place_data_on_saved_times(float* values, int32_t got, const std::vector<flo
 // read into it. A column the run keeps one value of (a constant's) holds
 // only its first value, in the block: the table writes its text once, and
 // fills it out where a row reads it value by value.
+// The header line's names, each after a tab, in a block that keeps 16
+// bytes to spare past its end: a short name goes in as one 16-byte copy.
+struct header_names {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0, room = 0;
+  // Where `n` more bytes go (with the 16 to spare past them).
+  char* room_for(size_t n) {
+    if (size + n + 16 > room) {
+      room = std::max(2 * room, size + n + 16);
+      std::unique_ptr<char[]> more(new char[room]);
+      if (size) std::memcpy(more.get(), bytes.get(), size);
+      bytes = std::move(more);
+    }
+    return bytes.get() + size;
+  }
+  void append(const char* text, size_t n) {
+    std::memcpy(room_for(n), text, n);
+    size += n;
+  }
+};
+
 struct saved_columns_t {
-  std::string names;
+  header_names names;
   std::unique_ptr<float[]> values;
   std::vector<const float*> at;  // per column: its values
   std::vector<int32_t> rows;  // per column: the values read
@@ -184,6 +205,7 @@ struct saved_elements_t {
   std::vector<saved_variable> variables;
   std::vector<int32_t> slots;
   size_t name_bytes = 0;  // the variables' names, each with a tab
+  const char* names_end = nullptr;  // a name may be read on to there
 };
 
 saved_elements_t saved_elements(model_db model) {
@@ -200,7 +222,7 @@ saved_elements_t saved_elements(model_db model) {
   // found once), with its length.
   std::unique_ptr<const char*[]> names(new const char*[size_t(count)]);
   std::unique_ptr<uint32_t[]> lengths(new uint32_t[size_t(count)]);
-  var_names(model, list, static_cast<size_t>(count), names.get(), lengths.get());
+  saved.names_end = var_names(model, list, static_cast<size_t>(count), names.get(), lengths.get());
   const uint32_t* words = hblock_words(model);
   const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
   subscript_descriptor last{};
@@ -283,7 +305,8 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   columns.rows.resize(n);
   columns.single.resize(n);
   columns.data.resize(n);
-  columns.names.reserve(saved.name_bytes);
+  columns.names.room_for(saved.name_bytes);
+  std::string element_name;
   size_t kept = 0;
   // Columns without values are left out.
   size_t at = 0;
@@ -302,8 +325,22 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
         columns.data_gaps |= place_data_on_saved_times(const_cast<float*>(in_place[i]), got[i], *run.data_axis, time, rows);
         got[i] = rows;
       }
-      columns.names += '\t';
-      append_element_name(columns.names, model, var.name, var.name_length, descriptor, e);
+      if (descriptor.dimensions == 0) {
+        // A scalar's name: the tab and the name, in one copy when the name
+        // is short and its store goes on for 16 bytes.
+        const size_t length = var.name_length;
+        char* to = columns.names.room_for(1 + length);
+        *to = '\t';
+        if (length <= 16 && saved.names_end && saved.names_end - var.name >= 16)
+          std::memcpy(to + 1, var.name, 16);
+        else
+          std::memcpy(to + 1, var.name, length);
+        columns.names.size += 1 + length;
+      } else {
+        element_name.assign(1, '\t');
+        append_element_name(element_name, model, var.name, var.name_length, descriptor, e);
+        columns.names.append(element_name.data(), element_name.size());
+      }
       columns.at[kept] = in_place[i];
       columns.rows[kept] = got[i];
       columns.single[kept] = single[i];
@@ -543,7 +580,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     at = std::copy(text, text + length, at);
   };
   put_text("Time", 4);
-  put_text(columns.names.data(), columns.names.size());
+  put_text(columns.names.bytes.get(), columns.names.size);
   put_text("\n", 1);
   const std::vector<const float*>& at_column = columns.at;
   // Rows every column reaches go without a look at each column's count.

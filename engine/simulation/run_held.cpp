@@ -216,23 +216,33 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
 }
 
 void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got) {
-  std::fill_n(at, count, nullptr);
-  if (!held.model || times <= 0 || !held.points.values) return;
-  // The slots' kinds looked up once (held_slot_type's).
+  if (!held.model || times <= 0 || !held.points.values) {
+    std::fill_n(at, count, nullptr);
+    return;
+  }
+  // The slots' kinds looked up once (held_slot_type's), and the points'
+  // lists read through plain pointers: a large model's table asks for a
+  // hundred thousand slots.
   const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
-  const size_t known = std::min(kinds.size(), static_cast<size_t>(held.slot_count));
-  const size_t positions = held.position_of.size();
+  const size_t known = std::min({kinds.size(), static_cast<size_t>(held.slot_count), held.position_of.size()});
+  const uint8_t* kind = kinds.data();
+  const int32_t* position_of = held.position_of.data();
+  const size_t* first = held.points.first.data();
+  const size_t positions = held.points.first.empty() ? 0 : held.points.first.size() - 1;
+  const float* values = held.points.values.get();
   const int64_t saved = held.saved_times;
+  const auto kept = static_cast<int32_t>(std::min<int64_t>(saved, times));
   for (int32_t i = 0; i < count; ++i) {
+    at[i] = nullptr;
     const auto slot = static_cast<size_t>(slots[i]);
-    if (slot >= known || slot >= positions || run_slot_use_of(kinds[slot]) != SLOT_SERIES) continue;
+    if (slot >= known || run_slot_use_of(kind[slot]) != SLOT_SERIES) continue;
     // expand_record's copy of a record with a value at every saved time.
-    const int32_t p = held.position_of[slot];
-    if (!held.points.has(p)) continue;
-    const auto n = static_cast<int64_t>(held.points.count_of(size_t(p)));
+    const auto p = static_cast<size_t>(position_of[slot]);
+    if (p >= positions) continue;  // none (-1) or past the points
+    const auto n = static_cast<int64_t>(first[p + 1] - first[p]);
     if (n != saved || n <= 0) continue;
-    at[i] = held.points.values_of(size_t(p));
-    got[i] = static_cast<int32_t>(std::min<int64_t>(n, times));
+    at[i] = values + first[p];
+    got[i] = kept;
   }
 }
 
