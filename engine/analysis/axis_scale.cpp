@@ -3,8 +3,11 @@
 #include "engine/analysis/axis_scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "engine/foundation/current_model.h"
+#include "engine/foundation/model_db.h"
 #include "engine/windows/graph_window.h"
 
 namespace {
@@ -48,11 +51,31 @@ namespace {
 
 void note_dragged_y_range(output_record*, float minimum, float maximum) { request_y_axis_range(minimum, maximum); }
 
+// An x range dragged on an axis of a time base (a strip graph along one)
+// becomes the time span the tools show: the two values go back through
+// the time base's start and increment to the model's time.
+void apply_dragged_x_range(const char* name, float from, float to) {
+  model_db model = current_model;
+  const int32_t variable = model && name && *name ? symtab_lookup(model, name) : 0;
+  if (variable <= 0 || !model_valid_index(model, variable) || var_kind_of(model, variable) != KIND_TIME_BASE) return;
+  const uint32_t* record = var_record(model, variable);
+  const double start = std::bit_cast<float>(record[VR_RANGE]);
+  const double increment = std::bit_cast<float>(record[VR_INCREMENT]);
+  model_parts* parts = model_parts_of(model);
+  if (!parts || increment == 0) return;
+  parts->settings.start_time = (from - start) / increment;
+  parts->settings.stop_time = (to - start) / increment;
+}
+
 }  // namespace
 
-void install_axis_request_link() { graph_window_links.request_y_range = note_dragged_y_range; }
+void install_axis_request_link() {
+  graph_window_links.request_y_range = note_dragged_y_range;
+  graph_window_links.apply_x_range = apply_dragged_x_range;
+}
 
 void remove_axis_request_link() {
   if (graph_window_links.request_y_range == note_dragged_y_range) graph_window_links.request_y_range = nullptr;
+  if (graph_window_links.apply_x_range == apply_dragged_x_range) graph_window_links.apply_x_range = nullptr;
   requested_y_axis = {};
 }

@@ -37,7 +37,9 @@ void request_y_axis_range(float minimum, float maximum);
 // When a request is pending: writes it, clears the flag and returns true;
 // otherwise leaves both ends alone and returns false.
 bool take_requested_y_range(double* minimum, double* maximum);
-// Puts `request_y_axis_range` behind the graph windows' y-drag seam.
+// Puts `request_y_axis_range` behind the graph windows' y-drag seam, and
+// behind the x-drag seam the span that an x range dragged on a time base's
+// axis gives the model's time axis settings (start and stop time).
 void install_axis_request_link();
 void remove_axis_request_link();
 

@@ -45,7 +45,6 @@ const std::map<std::string, std::string> left_empty = {
     {"interp_services.na_load_report", "not built: no run keeps the save list that its report walks"},
     {"interp_services.flexitune_held", "not built: no Flexitune input is ever marked held"},
     {"interp_services.flexitune_hold_rates", "not built: no Flexitune input is ever marked held"},
-    {"graph_window_links.apply_x_range", "not built"},
 };
 
 // The "engine link" lines a program printed: member -> filled.

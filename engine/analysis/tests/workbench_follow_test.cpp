@@ -2,7 +2,8 @@
 // window by a WORKBENCH command: a click on a name in the tree makes that
 // variable the workbench variable, and the tree in the host window is made
 // again around it. A custom graph shown there and closed leaves its
-// definition with no output shown.
+// definition with no output shown. An x range dragged with Shift on a strip
+// graph along a time base becomes the span the tools show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
 #include "engine/windows/output_record.h"
+#include "platform/window/input_injection.h"
 #include "platform/win32/visual_types.h"
 #include "tests/support/started_engine.h"
 #include "tests/support/user_input.h"
@@ -90,6 +92,19 @@ class WorkbenchFollowTest : public delvo_test::started_engine_test<> {
     return false;
   }
 
+  // Writes the model with the section's definitions and settings lines,
+  // compiled, and loads it.
+  void load_with_section(const std::string& text, const std::string& definitions, const std::string& lines) {
+    const std::string path = folder.file("sectioned.qmf");
+    const std::string marker = "///---\\\\\\\r\n";
+    const std::string section = marker + definitions + settings_section(lines).substr(marker.size());
+    model_builder::build_options options;
+    options.compile = true;
+    std::string error;
+    ASSERT_TRUE(model_builder::write_model_from_text(text, "sectioned.mdl", path, section, &error, options)) << error;
+    ASSERT_EQ(send("SPECIAL>LOADMODEL|" + path), 1);
+  }
+
   HWND host = nullptr;
   std::vector<remembered_tool_window> outer_tool_windows;
 };
@@ -120,14 +135,7 @@ TEST_F(WorkbenchFollowTest, AClickOnANameInTheTreeRedrawsTheTreeAroundIt) {
 }
 
 TEST_F(WorkbenchFollowTest, AClosedCustomGraphLeavesItsDefinitionWithNoOutput) {
-  const std::string path = folder.file("shown.qmf");
-  const std::string section =
-      "///---\\\\\\\r\n:GRAPH growth\r\n:VAR Population\r\n" + settings_section("").substr(std::string("///---\\\\\\\r\n").size());
-  model_builder::build_options options;
-  options.compile = true;
-  std::string error;
-  ASSERT_TRUE(model_builder::write_model_from_text(tree_model, "shown.mdl", path, section, &error, options)) << error;
-  ASSERT_EQ(send("SPECIAL>LOADMODEL|" + path), 1);
+  load_with_section(tree_model, ":GRAPH growth\r\n:VAR Population\r\n", "");
   ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
   graph_set* set = graph_set_at(current_graph_set());
   ASSERT_NE(set, nullptr);
@@ -141,6 +149,30 @@ TEST_F(WorkbenchFollowTest, AClosedCustomGraphLeavesItsDefinitionWithNoOutput) {
   ASSERT_EQ(show_in_host(""), 1);
   EXPECT_EQ(shown(), nullptr);
   EXPECT_EQ(shown_output(set, definition), nullptr);
+}
+
+TEST_F(WorkbenchFollowTest, AnXRangeDraggedAlongATimeBaseBecomesTheToolsTimeSpan) {
+  // Years from 1990, one a time unit; the time axis runs along them.
+  load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", "", "4:years\n");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
+  ASSERT_EQ(send("SPECIAL>SETWBITEM|Population"), 1);
+  ASSERT_EQ(show_in_host("WORKBENCH>Strip Graph"), 1);
+  output_record* strip = shown();
+  ASSERT_NE(strip, nullptr);
+  const output_axis_range* axis = output_axis_range_of(strip);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_STREQ(hblock_at(strip->items, uint32_t(axis->x_name)), "years");
+  ASSERT_FLOAT_EQ(axis->x_min, 1990);
+  ASSERT_FLOAT_EQ(axis->x_max, 2000);
+  // From a fifth of the axis to three fifths: years 1992 to 1996.
+  const int left = axis->x_start, width = axis->x_end - axis->x_start;
+  const int y = (strip->client_height > 0 ? strip->client_height : 200) / 2;
+  plat_inject_key(VK_SHIFT, true);
+  delvo_test::drag(strip->window, {{left + width / 5, y}, {left + width * 2 / 5, y}, {left + width * 3 / 5, y}});
+  plat_inject_key(VK_SHIFT, false);
+  const model_settings& s = model_parts_of(current_model)->settings;
+  EXPECT_NEAR(s.start_time, 2, 0.2);
+  EXPECT_NEAR(s.stop_time, 6, 0.2);
 }
 
 }  // namespace
