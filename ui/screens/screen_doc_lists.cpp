@@ -90,6 +90,12 @@ void adopt_copy(CScreenDoc* doc, CScreenView* view, CControl* source, bool fresh
   doc->Controls().Add(copy);
   if (view && view->GetSafeHwnd()) {
     copy->CreateControlWindow(view, nullptr);
+    // Scaled as the screen's own controls were when their windows were
+    // made: a runtime player that resizes left the copies at their design
+    // places and sizes among controls twice as large.
+    float fx = 1.0f, fy = 1.0f;
+    view->ScaleFactors(&fx, &fy);
+    copy->ScaleControl(fx, fy);
     copy->UpdateOthers(100);
     view->AddToolTipFor(copy);
   }
@@ -130,8 +136,12 @@ int CScreenDoc::LoadLinkedContent(BOOL keep_existing, CScreenView* view) {
     if (parent.OpenScreenByName(m_settings.strTemplateScreen, 0) == 1) {
       // The shapes themselves move over: the temporary document lets go.
       CDrawObjsArray& shapes = parent.DrawObjects();
+      float fx = 1.0f, fy = 1.0f;
+      if (view) view->ScaleFactors(&fx, &fy);
       for (INT_PTR i = 0; i < shapes.GetSize(); ++i) {
         shapes[i]->m_bFromTemplate = 1;
+        CRect& r = shapes[i]->m_position;
+        r = CRect(int(float(r.left) * fx), int(float(r.top) * fy), int(float(r.right) * fx), int(float(r.bottom) * fy));
         m_drawObjects.Add(shapes[i]);
       }
       shapes.RemoveAll();

@@ -143,6 +143,9 @@ class CScreenView : public CControlView {
   // --- scaling
   int ApplyScaleFactors();
   int FitControlsToWindow();
+  // The factors the runtime player scales this screen's controls and shapes
+  // by (1 and 1 in the other hosts).
+  void ScaleFactors(float* fx, float* fy);
 
   // --- listings (the property editor's and the project's requests)
   // One line per control of the screen file `name` ("Slider  Control, 7")
@@ -271,7 +274,6 @@ class CScreenView : public CControlView {
   void OnRegister();
   int Save(UINT command);
   void ScaleDrawObjects(float fx, float fy);
-  void ScaleFactors(float* fx, float* fy);
 
   HWND m_hToolTip = nullptr;
   std::vector<std::u16string> m_tips;

@@ -7,6 +7,7 @@
 #include "ui/controls/table/table.h"
 #include "ui/graphs/delvo_graph.h"
 #include "ui/graphs/graph_obj.h"
+#include "ui/screens/draw_objects.h"
 #include "ui/screens/screen_doc.h"
 
 namespace delvo_test {
@@ -46,6 +47,13 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
   s.fCopyControls = spec.copy_controls;
   s.fCopyActivation = spec.copy_activation;
   s.fCopyDeactivation = spec.copy_deactivation;
+  s.fCopyDrawObjects = spec.copy_shapes;
+  for (const screen_shape& shape : spec.shapes) {
+    auto* drawn = new CDrawObj(CRect(shape.left, shape.top, shape.right, shape.bottom));
+    drawn->m_clrFill = drawn->m_clrPen = shape.colour;
+    drawn->m_nPenWidth = 1;
+    doc.AddDrawObject(drawn);
+  }
   doc.m_rectWindow = CRect(spec.window_left, spec.window_top, spec.window_right, spec.window_bottom);
   doc.m_rectPlayerWindow = doc.m_rectWindow;
   if (!spec.password.empty()) doc.ChangePassword(CString::FromUtf8(spec.password), spec.ask_in_player);

@@ -97,6 +97,12 @@ struct screen_link {
   std::string screen;
 };
 
+// A filled rectangle drawn on the screen, outlined in its own colour.
+struct screen_shape {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  uint32_t colour = 0;  // COLORREF
+};
+
 struct screen_spec {
   bool default_fill = false;
   uint32_t fill = 0xC0C0C0;  // COLORREF: red in the low byte
@@ -121,11 +127,12 @@ struct screen_spec {
   std::string picture;
   int picture_placement = 0;
   std::vector<screen_link> links;
+  std::vector<screen_shape> shapes;
   // Another screen of the project used as this one's template (empty:
   // none), and what this screen takes from it.
   std::string template_screen;
   bool copy_all = false, copy_background = false, copy_controls = false, copy_activation = false,
-       copy_deactivation = false;
+       copy_deactivation = false, copy_shapes = false;
 };
 
 // Writes `spec` as a screen file; false when it could not be written.

@@ -56,7 +56,9 @@ class ScreenTemplates : public sample_host::SampleLibraryHost {
  protected:
   // Where the three buttons of the start screen stand: its own, the one
   // linked from Parts.QNN and the template's.
-  static constexpr RECT own{10, 10, 130, 40}, linked{10, 60, 130, 90}, from_template{10, 110, 130, 140};
+  static constexpr RECT own{10, 10, 70, 40}, linked{10, 60, 70, 90}, from_template{10, 110, 70, 140};
+  // The template's blue rectangle.
+  static constexpr RECT shape{80, 42, 100, 58};
 
   static delvo_test::screen_button button(const char* caption, const RECT& r, std::vector<delvo_test::screen_command> commands) {
     delvo_test::screen_button b;
@@ -83,12 +85,14 @@ class ScreenTemplates : public sample_host::SampleLibraryHost {
     main.buttons = {button("Own", own, {{2, 0, "Other.QNN"}})};
     main.links = {{500, "Parts.QNN"}, {500, "Gone.QNN"}};
     main.template_screen = "Template.QNN";
-    main.copy_background = main.copy_controls = main.copy_activation = main.copy_deactivation = true;
+    main.copy_background = main.copy_controls = main.copy_activation = main.copy_deactivation = main.copy_shapes =
+        true;
     delvo_test::screen_spec parent;
     parent.fill = 0x408000;  // RGB(0, 128, 64)
     parent.activation = {set("birth rate=0.07")};
     parent.deactivation = {set("birth rate=0.01")};
     parent.buttons = {button("From template", from_template, {set("normal life expectancy=60")})};
+    parent.shapes = {{shape.left, shape.top, shape.right, shape.bottom, 0xC00000}};
     delvo_test::screen_spec parts;
     parts.buttons = {button("Linked", linked, {set("birth rate=0.06")})};
     // The next screen's template is not there.
@@ -118,8 +122,9 @@ TEST_F(ScreenTemplates, AScreenShowsItsTemplateAndItsLinkedControlsUntilItIsLeft
   // Both activation lists ran: the screen's own and its template's.
   EXPECT_FLOAT_EQ(value(u"normal life expectancy"), 75.0f);
   EXPECT_FLOAT_EQ(value(u"birth rate"), 0.07f);
-  // The template's background, not the screen's own red.
+  // The template's background, not the screen's own red, and its shape.
   EXPECT_EQ(shown_pixel(view(), 400, 300), rgb(0, 128, 64));
+  EXPECT_EQ(shown_pixel(view(), 90, 50), rgb(0, 0, 192));
   // Three buttons: the screen's own keeps its id; the linked one, whose id
   // it already has, and the template's get ids of their own.
   HWND mine = at_centre(own), link = at_centre(linked), copied = at_centre(from_template);
@@ -146,14 +151,15 @@ TEST_F(ScreenTemplates, AScreenShowsItsTemplateAndItsLinkedControlsUntilItIsLeft
   EXPECT_EQ(shown_pixel(view(), 400, 300), rgb(GetRValue(face), GetGValue(face), GetBValue(face)));
   EXPECT_EQ(at_centre(linked), view());
   EXPECT_EQ(at_centre(from_template), view());
+  EXPECT_EQ(shown_pixel(view(), 90, 50), rgb(GetRValue(face), GetGValue(face), GetBValue(face)));
   // The missing screens were passed over without a word.
   for (const plat_ui_event& e : plat_responder_log()) ADD_FAILURE() << "shown: " << CString(e.text).ToUtf8();
 }
 
-// A background picture of 12 by 8 pixels, four coloured quarters with a
-// black top-left pixel, on a blue-grey screen of 96 by 64 pixels. The
-// player scales it by its screen factors, 2 across and 1.5 down: the project
-// is laid out for 144 by 128 on a display of 288 by 192, and resizes.
+// The same project in a player that scales its screens by 2 across and 1.5
+// down (laid out for 144 by 128 on a display of 288 by 192, it resizes),
+// with screens of a background picture of 12 by 8 pixels, four coloured
+// quarters with a black top-left pixel, on a blue-grey screen of 96 by 64.
 class ScreenPictures : public ScreenTemplates {
  protected:
   delvo_test::sample_project Project() const override {
@@ -165,6 +171,7 @@ class ScreenPictures : public ScreenTemplates {
   }
 
   void ProjectWritten(const std::string& folder) override {
+    ScreenTemplates::ProjectWritten(folder);
     plat_set_screen_size(288, 192);
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 12, 8);
     cairo_t* cr = cairo_create(picture);
@@ -204,6 +211,34 @@ class ScreenPictures : public ScreenTemplates {
     UpdateWindow(view());
   }
 };
+
+HWND child_captioned(HWND parent, const std::string& caption) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (caption_of(c) == caption) return c;
+  return nullptr;
+}
+
+TEST_F(ScreenPictures, TheCopiesFromATemplateAndALinkScaleWithTheScreen) {
+  const struct {
+    const char* caption;
+    RECT scaled;
+  } rows[] = {{"Own", {20, 15, 140, 60}}, {"Linked", {20, 90, 140, 135}}, {"From template", {20, 165, 140, 210}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.caption);
+    HWND button = child_captioned(view(), row.caption);
+    ASSERT_TRUE(button != nullptr);
+    RECT r{};
+    GetWindowRect(button, &r);
+    MapWindowPoints(nullptr, view(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, row.scaled.left);
+    EXPECT_EQ(r.top, row.scaled.top);
+    EXPECT_EQ(r.right, row.scaled.right);
+    EXPECT_EQ(r.bottom, row.scaled.bottom);
+  }
+  // The template's shape, (80, 42)-(100, 58), lies at (160, 63)-(200, 87).
+  EXPECT_EQ(shown_pixel(view(), 195, 84), rgb(0, 0, 192));
+  EXPECT_EQ(shown_pixel(view(), 205, 84), rgb(0, 128, 64));
+}
 
 TEST_F(ScreenPictures, EachPlacementDrawsThePictureWhereItSaysAndAPartialRepaintAgrees) {
   const struct {
