@@ -494,6 +494,28 @@ template <typename M>
   X(AND, 2, choose(x == 0.0f, x, y))         \
   X(OR, 2, choose(x == 0.0f, y, x))
 
+// `some(k)` for the lanes from k on, over a short strip of `count`
+// elements (at least W): its whole lanes in runs of 2^b unrolled, one run
+// for each bit b of their number, then the last W elements again where the
+// count is not a multiple of W. No loop counts a short strip's lanes one by
+// one.
+template <int W, uint32_t RUN, typename Some>
+[[gnu::always_inline]] inline void lanes_in_runs(uint32_t lanes, uint32_t& k, Some& some) {
+  if (lanes & RUN) {
+#pragma GCC unroll 32
+    for (uint32_t j = 0; j < RUN; ++j) some(k + j * W);
+    k += RUN * W;
+  }
+  if constexpr (RUN > 1) lanes_in_runs<W, RUN / 2>(lanes, k, some);
+}
+
+template <int W, typename Some>
+[[gnu::always_inline]] inline void short_lanes(uint32_t count, Some& some) {
+  uint32_t k = 0;
+  lanes_in_runs<W, STRIP / W / 2>(count / W, k, some);
+  if (k < count) some(count - W);
+}
+
 // One lane-wise operation over n elements, W at a time. Full strips (n a
 // constant) unroll whole. A short strip whose count is not a multiple of W
 // computes its last W elements once more, from the same operands (the
@@ -514,10 +536,7 @@ template <int W, int ARITY, typename Count, typename Op>
 #pragma GCC unroll 16
     for (uint32_t k = 0; k < count; k += W) some(k);
   } else if (count >= W) {
-    uint32_t k = 0;
-#pragma GCC unroll 4
-    for (; k + W <= count; k += W) some(k);
-    if (k < count) some(count - W);
+    short_lanes<W>(count, some);
   } else if constexpr (W > 4) {
     lanes_loop<4, ARITY>(out, xs, ys, zs, count, op);
   } else {
@@ -539,10 +558,8 @@ template <int W, typename Count>
 #pragma GCC unroll 16
     for (uint32_t k = 0; k < count; k += W) put_lanes(to + k, lanes_at<V>(from + k));
   } else if (count >= W) {
-    uint32_t k = 0;
-#pragma GCC unroll 4
-    for (; k + W <= count; k += W) put_lanes(to + k, lanes_at<V>(from + k));
-    if (k < count) put_lanes(to + count - W, lanes_at<V>(from + count - W));
+    auto some = [&](uint32_t k) [[gnu::always_inline]] { put_lanes(to + k, lanes_at<V>(from + k)); };
+    short_lanes<W>(count, some);
   } else if constexpr (W > 4) {
     copy_strip<4>(to, from, count);
   } else {
@@ -651,10 +668,7 @@ template <int W, typename Count>
 #pragma GCC unroll 16
     for (uint32_t k = 0; k < count; k += W) some(k);
   } else if (count >= W) {
-    uint32_t k = 0;
-#pragma GCC unroll 4
-    for (; k + W <= count; k += W) some(k);
-    if (k < count) some(count - W);
+    short_lanes<W>(count, some);
   } else if constexpr (W > 4) {
     return strip_finite<4>(v, count);
   } else {

@@ -30,33 +30,61 @@ bool wide_levels() {
 }
 
 [[gnu::target("avx2")]] int32_t advance_wide(float* value, const float* rate, const float* base, double h,
-                                             int32_t i) {
+                                             int32_t i, bool* finite) {
   const __m256d hh = _mm256_set1_pd(h);
-  for (; i + 4 <= sim_level_count; i += 4) {
+  // Eight levels an iteration, the finiteness summed in two chains.
+  __m128 sum = _mm_setzero_ps(), other = _mm_setzero_ps();
+  for (; i + 8 <= sim_level_count; i += 8) {
     const __m256d r = _mm256_cvtps_pd(_mm_loadu_ps(rate + i)), b = _mm256_cvtps_pd(_mm_loadu_ps(base + i));
-    _mm_storeu_ps(value + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, r), b)));
+    const __m256d r2 = _mm256_cvtps_pd(_mm_loadu_ps(rate + i + 4)), b2 = _mm256_cvtps_pd(_mm_loadu_ps(base + i + 4));
+    const __m128 v = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, r), b));
+    const __m128 v2 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, r2), b2));
+    _mm_storeu_ps(value + i, v);
+    _mm_storeu_ps(value + i + 4, v2);
+    sum = _mm_add_ps(sum, _mm_sub_ps(v, v));
+    other = _mm_add_ps(other, _mm_sub_ps(v2, v2));
   }
+  if (i + 4 <= sim_level_count) {
+    const __m256d r = _mm256_cvtps_pd(_mm_loadu_ps(rate + i)), b = _mm256_cvtps_pd(_mm_loadu_ps(base + i));
+    const __m128 v = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(hh, r), b));
+    _mm_storeu_ps(value + i, v);
+    sum = _mm_add_ps(sum, _mm_sub_ps(v, v));
+    i += 4;
+  }
+  sum = _mm_add_ps(sum, other);
+  *finite = _mm_movemask_ps(_mm_cmpeq_ps(sum, _mm_setzero_ps())) == 0xF;
   return i;
 }
 
 // value = factor * rate + base over the integrated slots from `first`, in
-// double and rounded once to float.
-inline void advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
+// double and rounded once to float. True when every value it wrote is
+// finite (on the fast path tested as they are written, x - x as
+// levels_finite below tests them).
+inline bool advance(float* value, const float* rate, const float* base, float factor, int32_t first) {
   const double h = factor;
   int32_t i = first;
+  bool finite = true;
   if (fast_segment_runs && wide_levels()) {
-    i = advance_wide(value, rate, base, h, i);
+    i = advance_wide(value, rate, base, h, i, &finite);
   } else if (fast_segment_runs) {
     const __m128d hh = _mm_set1_pd(h);
+    __m128 sum = _mm_setzero_ps();
     for (; i + 4 <= sim_level_count; i += 4) {
       const __m128 r = _mm_loadu_ps(rate + i), b = _mm_loadu_ps(base + i);
       const __m128d low = _mm_add_pd(_mm_mul_pd(hh, _mm_cvtps_pd(r)), _mm_cvtps_pd(b));
       const __m128d high = _mm_add_pd(_mm_mul_pd(hh, _mm_cvtps_pd(_mm_movehl_ps(r, r))),
                                       _mm_cvtps_pd(_mm_movehl_ps(b, b)));
-      _mm_storeu_ps(value + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+      const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+      _mm_storeu_ps(value + i, v);
+      sum = _mm_add_ps(sum, _mm_sub_ps(v, v));
     }
+    finite = _mm_movemask_ps(_mm_cmpeq_ps(sum, _mm_setzero_ps())) == 0xF;
   }
-  for (; i < sim_level_count; ++i) value[i] = static_cast<float>(h * rate[i] + base[i]);
+  for (; i < sim_level_count; ++i) {
+    value[i] = static_cast<float>(h * rate[i] + base[i]);
+    finite &= bool(std::isfinite(value[i]));
+  }
+  return finite;
 }
 
 // The fast path's two double lanes of four floats.
@@ -176,6 +204,14 @@ void evaluate_intermediate() {
 
 void euler_step() { advance(sim_values, sim_rates, sim_values, sim_dt, 0); }
 
+namespace {
+
+// Euler's step, and whether every level it left is finite (the advance
+// covers them all, Time's slot included).
+bool euler_step_finite() { return advance(sim_values, sim_rates, sim_values, sim_dt, 0); }
+
+}  // namespace
+
 void rk2_fixed_step() {
   integration_buffers& b = integration_buffers_for(1);
   const float h = sim_dt;
@@ -217,14 +253,16 @@ int integrate_step(char kind) {
   }
   run_phase = 7;
   current_slot = 0;
+  bool finite = false;
   switch (integration_method) {
     case METHOD_RK4_AUTO: rk4_auto_step(); break;
     case METHOD_RK2_FIXED: rk2_fixed_step(); break;
     case METHOD_RK2_AUTO: rk2_auto_step(); break;
     case METHOD_RK4_FIXED: rk4_fixed_step(); break;
-    default: euler_step(); break;
+    default: finite = euler_step_finite(); break;
   }
-  if (!levels_finite(sim_values))
+  // (Euler's advance tested its levels as it wrote them.)
+  if (!finite && !levels_finite(sim_values))
     for (int32_t i = 0; i < sim_level_count; ++i)
       if (!std::isfinite(sim_values[i])) sim_fpe_handler();
   // Time is counted in steps rather than summed, so that no rounding of the
