@@ -1,11 +1,14 @@
 // The points of a run store gathered for the column layout: the store keeps
 // each saving time's changes together, the file each position's points.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
 
+#include "engine/foundation/cpu_features.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/run_file_internal.h"
@@ -33,6 +36,34 @@ inline void transpose(four_floats& a, four_floats& b, four_floats& c, four_float
   b = __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7);
   c = __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5);
   d = __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7);
+}
+
+// The same eight by eight block on eight-wide registers (where the
+// processor has AVX2): time k's eight values of positions p .. p + 7 are
+// one load, the block turned by the usual eight by eight transpose, and
+// each position's eight times one store; half the shuffles and loads of
+// the four-wide turn.
+__attribute__((target("avx2"))) void place_block_wide(const float* const* changed, const int32_t* d, uint8_t** at) {
+  __m256 r[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(changed[k] + d[k]);
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  // s0: times 0-3 of positions 0 and 4 (low and high halves), s1 of 1 and
+  // 5, s2 of 2 and 6, s3 of 3 and 7; s4 .. s7 the same for times 4-7.
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)), s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)), s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0)), s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0)), s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 out[8] = {_mm256_permute2f128_ps(s0, s4, 0x20), _mm256_permute2f128_ps(s1, s5, 0x20),
+                         _mm256_permute2f128_ps(s2, s6, 0x20), _mm256_permute2f128_ps(s3, s7, 0x20),
+                         _mm256_permute2f128_ps(s0, s4, 0x31), _mm256_permute2f128_ps(s1, s5, 0x31),
+                         _mm256_permute2f128_ps(s2, s6, 0x31), _mm256_permute2f128_ps(s3, s7, 0x31)};
+  for (int i = 0; i < 8; ++i) {
+    _mm256_storeu_ps(reinterpret_cast<float*>(at[i]), out[i]);
+    at[i] += sizeof out[i];
+  }
 }
 
 }  // namespace
@@ -127,6 +158,7 @@ void place_points(const run_store_t* store, int64_t times, const gathered_points
   // position's run in turn, a page apart, and most of the gathering's time
   // went in missing the cache and the address translations. A position's
   // run may lie anywhere in a file's bytes, so it is written byte-wise.
+  static const bool wide = cpu_has_avx2();
   std::vector<uint8_t*> next(count);
   for (size_t p = 0; p < count; ++p) next[p] = base + counted.offset[p];
   uint8_t** __restrict at = next.data();
@@ -160,6 +192,13 @@ void place_points(const run_store_t* store, int64_t times, const gathered_points
       if (present == 0xFF && p + 8 <= count && least_left >= 8) {
         uint64_t word;
         std::memcpy(&word, map + p, sizeof word);
+        if (word == ~uint64_t{0} && wide) {
+          place_block_wide(changed, d, at + p);
+          for (int k = 0; k < 8; ++k) d[k] += 8;
+          least_left -= 8;
+          p += 8;
+          continue;
+        }
         if (word == ~uint64_t{0}) {
           // Time k's eight values, positions p to p + 3 in lo[k] and the
           // next four in hi[k]; turned in registers, lo[i] holds times 0
