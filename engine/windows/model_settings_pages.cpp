@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "engine/foundation/current_model.h"
+#include "engine/foundation/extension_table.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
+#include "engine/foundation/text_paths.h"
+#include "engine/foundation/ui_questions.h"
 #include "engine/windows/dialog_fit.h"
+#include "engine/windows/file_dialog.h"
+#include "engine/windows/model_settings_actions.h"
 #include "engine/windows/utf8_layer.h"
 #include "platform/win32/controls.h"
 
@@ -20,8 +25,10 @@ namespace {
 constexpr int ID_GRAPH_LIST = 1006, ID_ENTRY_LIST = 1732, ID_FLAG_870 = 870;
 constexpr int ID_INFO_LINE = 860, ID_INFO_TEXT = 861, ID_SECOND_FLAG = 862, ID_FLAG_863 = 863, ID_FLAG_865 = 865,
               ID_FLAG_866 = 866, ID_PASSWORD = 867, ID_PASSWORD_AGAIN = 875, ID_FLAG_871 = 871, ID_FLAG_872 = 872;
-constexpr int ID_ADD = 1728, ID_DELETE = 1729, ID_VALUE = 1730, ID_NAME = 1734;
-constexpr int MSG_PASSWORDS_DIFFER = 1880, MSG_MODEL_FIGURES = 1882;
+constexpr int ID_ADD = 1728, ID_DELETE = 1729, ID_VALUE = 1730, ID_BROWSE = 1731, ID_VALUE_LIST = 1733,
+              ID_NAME = 1734;
+constexpr int ID_WRITE_CONSTANTS = 873, ID_WRITE_DATA_NAMES = 874;
+constexpr int MSG_REPLACE_EDITED = 1871, MSG_BROWSE_TITLE = 1872, MSG_PASSWORDS_DIFFER = 1880;
 constexpr int ENTRY_LIMIT = 510;
 constexpr const char* HIDDEN_PASSWORD = "****";
 
@@ -55,7 +62,9 @@ void report_on_page(int number) {
 void init_page(HWND page, model_settings_record& r) {
   switch (kind_of(page)) {
     case page_kind::graphs:
-      break;  // graph sets come with the graph layer
+      for (const std::string& name : copy_model_graph_sets(r))
+        utf8_send_dlg_item_message(page, ID_GRAPH_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+      break;
     case page_kind::entries:
       for (const std::string& entry : r.entries)
         utf8_send_dlg_item_message(page, ID_ENTRY_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
@@ -69,8 +78,7 @@ void init_page(HWND page, model_settings_record& r) {
       check(page, ID_SECOND_FLAG, r.second_flags & 1);
       break;
     case page_kind::information: {
-      const int32_t count = current_model ? variable_count(current_model) : 0;
-      utf8_set_dlg_item_text(page, ID_INFO_LINE, format_text(message_text(MSG_MODEL_FIGURES), count).c_str());
+      utf8_set_dlg_item_text(page, ID_INFO_LINE, model_settings_figures().c_str());
       EnableWindow(GetDlgItem(page, ID_PASSWORD), r.passwords_allowed);
       EnableWindow(GetDlgItem(page, ID_PASSWORD_AGAIN), r.passwords_allowed);
       if (r.password_state == 1) {
@@ -100,6 +108,38 @@ void add_entry(HWND page) {
   utf8_set_dlg_item_text(page, ID_NAME, "");
   utf8_set_dlg_item_text(page, ID_VALUE, "");
 }
+
+// 1731: a file for the entry's value, named from the model's folder when it
+// lies inside it.
+void browse_for_value(HWND page) {
+  const char* chosen = file_dialog_for_file_type(message_text(MSG_BROWSE_TITLE), nullptr, FT_QMF);
+  if (!chosen) return;
+  const std::string path = chosen;
+  utf8_set_dlg_item_text(page, ID_VALUE, path_relative_to(nullptr, path.c_str()));
+}
+
+// A double click takes the chosen entry back into the fields (split at its
+// first "="), asking first when an entry is being edited there.
+void take_entry_back(HWND page, int list) {
+  const LRESULT selected = SendDlgItemMessageW(page, list, LB_GETCURSEL, 0, 0);
+  if (selected < 0) return;
+  std::string edited;
+  field_text(page, ID_NAME, ENTRY_LIMIT, &edited);
+  if (!edited.empty() && ask_yes_no(message_text(MSG_REPLACE_EDITED), edited.c_str()) != 1) return;
+  std::vector<char> text(size_t(utf8_send_dlg_item_message(page, list, LB_GETTEXTLEN, WPARAM(selected), 0)) + 1);
+  utf8_send_dlg_item_message(page, list, LB_GETTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text.data()));
+  const std::string entry = text.data();
+  const size_t equals = entry.find('=');
+  utf8_set_dlg_item_text(page, ID_NAME, entry.substr(0, equals).c_str());
+  utf8_set_dlg_item_text(page, ID_VALUE, equals == std::string::npos ? "" : entry.substr(equals + 1).c_str());
+  SendDlgItemMessageW(page, list, LB_DELETESTRING, WPARAM(selected), 0);
+}
+
+}  // namespace
+
+model_settings_record::~model_settings_record() { free_settings_graph_sets(*this); }
+
+namespace {
 
 // The page's apply: 1 stored, 0 refused (the page stays open).
 int apply_page(HWND page, model_settings_record& r) {
@@ -183,6 +223,22 @@ INT_PTR model_password_proc(HWND page, UINT message, WPARAM wparam, LPARAM) {
       }
       if (id == ID_ADD) {
         add_entry(page);
+        return TRUE;
+      }
+      if (id == ID_BROWSE) {
+        browse_for_value(page);
+        return TRUE;
+      }
+      if ((id == ID_ENTRY_LIST || id == ID_VALUE_LIST) && code == LBN_DBLCLK) {
+        take_entry_back(page, id);
+        return TRUE;
+      }
+      if (id == ID_WRITE_CONSTANTS) {
+        write_constants_as_changes();
+        return TRUE;
+      }
+      if (id == ID_WRITE_DATA_NAMES) {
+        write_data_slot_names();
         return TRUE;
       }
       if (id == ID_DELETE) {

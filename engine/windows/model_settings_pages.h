@@ -9,6 +9,12 @@
 
 #include "platform/win32/dialogs.h"
 
+// A copy of one of the model's graph sets, its definitions block cloned.
+struct settings_graph_set {
+  std::string name;
+  uint32_t definitions = 0;  // handle block, freed with the record
+};
+
 struct model_settings_record {
   std::string information;
   std::string password;
@@ -20,6 +26,13 @@ struct model_settings_record {
   bool error = false;
   std::vector<std::string> entries;  // "name=value"
   bool entries_edited = false;
+  // The model's graph sets, copied when the graph-set page first shows.
+  std::vector<settings_graph_set> graph_sets;
+  bool graph_sets_copied = false;
+  model_settings_record() = default;
+  model_settings_record(const model_settings_record&) = delete;
+  model_settings_record& operator=(const model_settings_record&) = delete;
+  ~model_settings_record();
 };
 // The record the pages edit; null (the default) leaves them empty.
 extern model_settings_record* settings_pages_record;
