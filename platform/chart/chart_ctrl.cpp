@@ -219,6 +219,7 @@ CChartCtrl::~CChartCtrl() {
 
 void CChartCtrl::reset() {
   series_.clear();
+  series_edits.clear();
   for (auto& a : axes_) a = std::make_unique<CChartAxis>();
   for (auto& t : titles_) t = std::make_unique<CChartTitle>();
   legend_position = legend_right;
@@ -285,6 +286,25 @@ int CChartCtrl::AddSeries(int32_t cls) {
 void CChartCtrl::RemoveSeries(int index) {
   Series(index);
   series_.erase(series_.begin() + index);
+  changed();
+}
+
+void CChartCtrl::ApplySeriesEdits() {
+  for (auto& s : series_) {
+    const auto it = s->key.empty() ? series_edits.end() : series_edits.find(s->key);
+    if (it == series_edits.end()) continue;
+    const series_edit& e = it->second;
+    if (e.fields & series_edit::edit_title) s->title = e.title;
+    if ((e.fields & series_edit::edit_class) && known_class(e.cls)) {
+      s->cls = e.cls;
+      s->colour_each = e.cls == class_pie;
+    }
+    if (e.fields & series_edit::edit_colour) s->colour = e.colour;
+    if (e.fields & series_edit::edit_active) s->active = e.active;
+    if (e.fields & series_edit::edit_low_title) s->low_title = e.low_title;
+    if (e.fields & series_edit::edit_low_colour) s->low_pen.colour = e.low_colour;
+    if (e.fields & series_edit::edit_low_visible) s->low_pen.visible = e.low_visible;
+  }
   changed();
 }
 

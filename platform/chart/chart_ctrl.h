@@ -68,6 +68,22 @@ struct legend_entry {
   RECT box{};
 };
 
+// What the chart editor changed on a series its owner builds (one with a
+// key): kept by the key and saved with the chart, so that the owner, once
+// it has built its series again, puts the user's changes back on them
+// (ApplySeriesEdits). `fields` says which of the values were changed.
+struct series_edit {
+  enum : uint32_t {
+    edit_title = 1, edit_class = 2, edit_colour = 4, edit_active = 8, edit_low_title = 16, edit_low_colour = 32,
+    edit_low_visible = 64,
+  };
+  uint32_t fields = 0;
+  std::u16string title, low_title;
+  int32_t cls = class_line;
+  COLORREF colour = default_colour, low_colour = default_colour;
+  bool active = true, low_visible = true;
+};
+
 class CChartCtrl : public chart_object {
  public:
   CChartCtrl();
@@ -94,6 +110,10 @@ class CChartCtrl : public chart_object {
   int AddSeries(int32_t cls);
   void RemoveSeries(int index);
   void RemoveAllSeries();
+  // The editor's changes to keyed series, by key; ApplySeriesEdits puts
+  // them on every series whose key has one.
+  std::map<std::u16string, series_edit> series_edits;
+  void ApplySeriesEdits();
   // Points (the colour default_colour leaves it to the chart).
   int AddXY(int series, double x, double y, const std::u16string& label = u"", COLORREF colour = default_colour);
   int AddPie(int series, double value, const std::u16string& label = u"", COLORREF colour = default_colour);

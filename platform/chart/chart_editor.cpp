@@ -61,6 +61,24 @@ std::vector<std::u16string> split_lines(const std::u16string& text) {
   return out;
 }
 
+// A change to a series its owner builds is kept by the series' key, so
+// that it outlives the owner's next build (CChartCtrl::ApplySeriesEdits).
+void remember(CChartCtrl& c, const CChartSeries& s, uint32_t field) {
+  if (s.key.empty()) return;
+  series_edit& e = c.series_edits[s.key];
+  e.fields |= field;
+  switch (field) {
+    case series_edit::edit_title: e.title = s.title; break;
+    case series_edit::edit_class: e.cls = s.cls; break;
+    case series_edit::edit_colour: e.colour = s.colour; break;
+    case series_edit::edit_active: e.active = s.active; break;
+    case series_edit::edit_low_title: e.low_title = s.low_title; break;
+    case series_edit::edit_low_colour: e.low_colour = s.low_pen.colour; break;
+    case series_edit::edit_low_visible: e.low_visible = s.low_pen.visible; break;
+    default: break;
+  }
+}
+
 bool pick_colour(HWND dlg, COLORREF& colour) {
   static COLORREF custom[16] = {};
   CHOOSECOLORW cc{};
@@ -230,6 +248,7 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
           if (!e->allow_change || at < 0) return TRUE;
           CChartSeries& s = c.Series(current.series);
           (current.low ? s.low_title : s.title) = dialog_text(dlg, editor_title);
+          remember(c, s, current.low ? series_edit::edit_low_title : series_edit::edit_title);
           changed(at);
           return TRUE;
         }
@@ -241,6 +260,7 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
           if (s.cls == editor_classes[k].cls) return TRUE;
           s.cls = editor_classes[k].cls;
           s.colour_each = s.cls == class_pie;
+          remember(c, s, series_edit::edit_class);
           // The list may lose the low line's entry: select the series itself
           // (the entries before it stay as they were).
           int select = at;
@@ -255,6 +275,7 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
           COLORREF chosen = colour == default_colour ? s.shown_colour : colour;
           if (!pick_colour(dlg, chosen)) return TRUE;
           colour = chosen;
+          remember(c, s, current.low ? series_edit::edit_low_colour : series_edit::edit_colour);
           changed(at);
           return TRUE;
         }
@@ -262,6 +283,7 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
           if (!e->allow_change || at < 0) return TRUE;
           CChartSeries& s = c.Series(current.series);
           (current.low ? s.low_pen.visible : s.active) = IsDlgButtonChecked(dlg, editor_visible) == BST_CHECKED;
+          remember(c, s, current.low ? series_edit::edit_low_visible : series_edit::edit_active);
           changed(at);
           return TRUE;
         }

@@ -11,7 +11,8 @@
 // six axis titles, one at a time by a chooser, and whether the legend
 // shows. Its options object (7) decides what may be used: 1 add, 2 delete,
 // 3 change, 4 clone, 5 the texts group; what may not is greyed, so a user
-// at run time sees what the designer withheld.
+// at run time sees what the designer withheld. A change to a series with a
+// key (one its owner builds) is also kept in the chart's series_edits.
 //
 // The gradient editor edits one gradient object by its numbers (see
 // chart_format.h): visible, the three colours, direction, balance, the

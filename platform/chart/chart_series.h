@@ -48,6 +48,9 @@ class CChartSeries : public chart_object {
 
   int32_t cls;
   std::u16string title;
+  // The owner's name for a series it builds (it builds it again under the
+  // same key); empty for a series a user added. Saved with the chart.
+  std::u16string key;
   COLORREF colour = default_colour;
   // Each point in the next colour of the palette (a new pie's own choice);
   // else the series' colour.

@@ -1,5 +1,5 @@
 // The chart's saved state. Little-endian throughout:
-//   "DCHS", u32 version (1);
+//   "DCHS", u32 version (2; 1 is read too);
 //   the legend (i32 position, i32 style, u8 visible, i32 option), the
 //   palette (u32 count, u32 colours), i32 points per page;
 //   five titles (u8 visible, u32 count, texts); six axes (text title, u8
@@ -9,7 +9,11 @@
 //   u32 series count, each: its typed members in a fixed order, u32 point
 //   count and the points (f64 x, y, low, radius, end, text label, u32
 //   colour), then its bag;
-//   the chart's bag, then each axis' and each title's.
+//   the chart's bag, then each axis' and each title's;
+//   from version 2 on, each series' key (text, after its y order) and, last,
+//   the edits of keyed series: u32 count, each its key (text), u32 fields,
+//   title and low title (texts), i32 class, u32 colour and low colour, u8
+//   active and low visible.
 // A text is u32 UTF-16 units and the units. A bag is u32 entries (i32 id,
 // i32 index, u8 type 0-4: none, bool, i32, f64, text; the value), u32
 // sub-objects (i32 id, a bag), at most 16 deep. A bag holds the values of
@@ -26,7 +30,7 @@ namespace chart {
 namespace {
 
 constexpr char magic[4] = {'D', 'C', 'H', 'S'};
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 constexpr int max_depth = 16;
 
 struct writer {
@@ -158,6 +162,7 @@ struct state_io {
       w.u8(s->bar_property_28), w.u8(s->bar_border), w.i32(s->bar_stacking), w.u8(s->radar_circle);
       w.i32(s->gantt_height), w.i32(s->band_brush_high), w.i32(s->band_brush_low), w.i32(s->null_mode);
       w.i32(s->marker.style), w.i32(s->marker.width), w.i32(s->x_order), w.i32(s->y_order);
+      w.text(s->key);
       w.u32(uint32_t(s->points.size()));
       for (const chart_point& p : s->points) {
         w.f64(p.x), w.f64(p.y), w.f64(p.low), w.f64(p.radius), w.f64(p.end);
@@ -168,6 +173,11 @@ struct state_io {
     w.bag(c);
     for (const auto& a : c.axes_) w.bag(*a);
     for (const auto& t : c.titles_) w.bag(*t);
+    w.u32(uint32_t(c.series_edits.size()));
+    for (const auto& [key, e] : c.series_edits) {
+      w.text(key), w.u32(e.fields), w.text(e.title), w.text(e.low_title), w.i32(e.cls);
+      w.u32(e.colour), w.u32(e.low_colour), w.u8(e.active), w.u8(e.low_visible);
+    }
     return w.out;
   }
 
@@ -175,7 +185,8 @@ struct state_io {
     reader r{bytes};
     if (bytes.size() < 8 || std::memcmp(bytes.data(), magic, 4) != 0) throw chart_error("not a saved chart state");
     r.at = 4;
-    if (r.u32() != version) throw chart_error("saved chart state of another version");
+    const uint32_t saved = r.u32();
+    if (saved < 1 || saved > version) throw chart_error("saved chart state of another version");
     c.legend_position = r.i32(), c.legend_style = r.i32(), c.legend_visible = r.flag(), c.legend_property_14 = r.i32();
     c.palette.assign(r.count(4), 0);
     for (COLORREF& col : c.palette) col = r.u32();
@@ -205,6 +216,7 @@ struct state_io {
       s.bar_property_28 = r.flag(), s.bar_border = r.flag(), s.bar_stacking = r.i32(), s.radar_circle = r.flag();
       s.gantt_height = r.i32(), s.band_brush_high = r.i32(), s.band_brush_low = r.i32(), s.null_mode = r.i32();
       s.marker.style = r.i32(), s.marker.width = r.i32(), s.x_order = r.i32(), s.y_order = r.i32();
+      if (saved >= 2) s.key = r.text();
       s.points.assign(r.count(48), chart_point{});
       for (chart_point& p : s.points) {
         p.x = r.f64(), p.y = r.f64(), p.low = r.f64(), p.radius = r.f64(), p.end = r.f64();
@@ -215,6 +227,17 @@ struct state_io {
     r.bag(c, 0);
     for (auto& a : c.axes_) r.bag(*a, 0);
     for (auto& t : c.titles_) r.bag(*t, 0);
+    if (saved >= 2) {
+      // Each edit takes at least 30 bytes (the counts of its empty texts too).
+      const uint32_t edits = r.count(30);
+      for (uint32_t k = 0; k < edits; ++k) {
+        const std::u16string key = r.text();
+        series_edit e;
+        e.fields = r.u32(), e.title = r.text(), e.low_title = r.text(), e.cls = r.i32();
+        e.colour = r.u32(), e.low_colour = r.u32(), e.active = r.flag(), e.low_visible = r.flag();
+        c.series_edits[key] = e;
+      }
+    }
     if (r.at != bytes.size()) throw chart_error("saved chart state has bytes after its end");
   }
 };

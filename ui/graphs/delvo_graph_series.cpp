@@ -652,8 +652,11 @@ int ExpandVariableList(const PROP_GRAPH_ROW& row, bool want_x, bool want_low, CS
 void CDelvoGraph::RebuildChart(int) {
   chart::CChartCtrl* ch = Chart();
   if (!ch) return;
+  // The graph's own series: those it keyed when it built them (under a
+  // title the chart editor changed too) and, in a state saved before
+  // series had keys, those of its titles.
   for (int i = ch->SeriesCount() - 1; i >= 0; --i)
-    if (IsDelvoSeriesTitle(ch->Series(i).title)) ch->RemoveSeries(i);
+    if (!ch->Series(i).key.empty() || IsDelvoSeriesTitle(ch->Series(i).title)) ch->RemoveSeries(i);
   bAdjustGanttBars = 0;
   settings.pChart->SetAutoRepaint(FALSE);
   for (int axis : {chart::axis_left, chart::axis_right, chart::axis_bottom}) ch->Axis(axis).labels.clear();
@@ -733,6 +736,14 @@ void CDelvoGraph::RebuildChart(int) {
         else visit(ii, oo);
       }
   }
+  // Each series just built keeps its title (row position, variable, run)
+  // as its key, and what the chart editor changed on the series of that
+  // key comes back.
+  for (int i = 0; i < ch->SeriesCount(); ++i) {
+    chart::CChartSeries& series = ch->Series(i);
+    if (series.key.empty() && IsDelvoSeriesTitle(series.title)) series.key = series.title;
+  }
+  ch->ApplySeriesEdits();
   ApplyTitleTexts();
   if (GetSafeHwnd() && settings.pChart->HasWindow())
     ::RedrawWindow(settings.pChart->GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);

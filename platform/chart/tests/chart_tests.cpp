@@ -256,6 +256,12 @@ TEST(Chart, SavedStateRoundTripsAndForeignStateIsKept) {
   c.legend_position = legend_bottom;
   c.Series(s).object(300).put(1, std::u16string(u"extra"));
   c.object(47).object(2).put(3, 7.25, 4);
+  // A series its owner builds, and what the editor changed on it.
+  c.Series(g).key = u"own";
+  series_edit edit;
+  edit.fields = series_edit::edit_title | series_edit::edit_low_colour;
+  edit.title = u"Renamed", edit.low_colour = RGB(1, 2, 3);
+  c.series_edits[u"own"] = edit;
   const std::string saved = c.SaveState();
   CChartCtrl copy;
   copy.LoadState(saved);
@@ -265,6 +271,15 @@ TEST(Chart, SavedStateRoundTripsAndForeignStateIsKept) {
   EXPECT_TRUE(is_missing(copy.Series(0).points.back().y));
   EXPECT_EQ(std::get<std::u16string>(copy.Series(0).object(300).get(1)), u"extra");
   EXPECT_EQ(std::get<double>(copy.object(47).object(2).get(3, 4)), 7.25);
+  EXPECT_EQ(copy.Series(1).key, u"own");
+  ASSERT_EQ(copy.series_edits.count(u"own"), 1u);
+  EXPECT_EQ(copy.series_edits[u"own"].fields, edit.fields);
+  EXPECT_EQ(copy.series_edits[u"own"].title, u"Renamed");
+  EXPECT_EQ(copy.series_edits[u"own"].low_colour, RGB(1, 2, 3));
+  copy.ApplySeriesEdits();
+  EXPECT_EQ(copy.Series(1).title, u"Renamed");
+  EXPECT_EQ(copy.Series(1).low_pen.colour, RGB(1, 2, 3));
+  EXPECT_EQ(copy.Series(0).title, u"Population");
   delvo_test::temp_dir dir;
   ASSERT_TRUE(c.SaveTemplate(dir.file("graph.tee")));
   CChartCtrl from_file;
@@ -273,7 +288,7 @@ TEST(Chart, SavedStateRoundTripsAndForeignStateIsKept) {
 
   // Another version, or any damage: an empty chart that keeps the bytes.
   std::string other = saved;
-  other[4] = 2;
+  other[4] = 9;
   CChartCtrl foreign;
   foreign.LoadState(other);
   EXPECT_EQ(foreign.SeriesCount(), 0);

@@ -84,7 +84,6 @@ class ChartEditorRoute : public PropHost {
     ASSERT_GE(graph_tab, 0);
     advance(1000);  // no double click with the last one
     click_tab(graph_tab);
-    for (auto& e : plat_responder_log()) fprintf(stderr, "log %s %s %s\n", e.kind.c_str(), CString(e.caption.c_str()).ToUtf8().c_str(), CString(e.text.c_str()).ToUtf8().c_str());
     ASSERT_EQ(active_tab(), graph_tab);
     click_item(1474);
   }
@@ -139,6 +138,66 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   run();
   EXPECT_EQ(own_series(), 1);
   EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
+}
+
+// What the editor changes on the graph's own series, the series it builds
+// from its rows (the title of the births line, the colour of the deaths
+// line), is kept: the next run builds them again with the changes, and so
+// does the screen saved and opened again, before and after a run.
+TEST_F(ChartEditorRoute, WhatTheEditorChangesOnTheGraphsOwnSeriesOutlivesRunsAndTheFile) {
+  open_graphs_screen();
+  design_mode(false);
+  run();
+  design_mode(true);
+  ASSERT_TRUE(chart() != nullptr);
+  plat_ui_action green = act(plat_ui_action::pick_colour);
+  green.value = RGB(0, 128, 0);
+  plat_responder_add(rule(PLAT_UI_COLOUR, {green}, u"", 1));
+  plat_responder_add(rule(PLAT_UI_DIALOG,
+                          {act(plat_ui_action::choose_item, chart::editor_series_list, u"births, Current.qdf"),
+                           act(plat_ui_action::set_text, chart::editor_title, u"Births"),
+                           act(plat_ui_action::press, chart::editor_change),
+                           act(plat_ui_action::choose_item, chart::editor_series_list, u"deaths, Current.qdf"),
+                           act(plat_ui_action::press, chart::editor_colour), read_list(),
+                           act(plat_ui_action::press, IDOK)},
+                          u"Chart Editor", 1));
+  open_editor();
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"Births", u"deaths, Current.qdf"}));
+  // The chart as the edits left it: one high-low series, renamed, its low
+  // line green.
+  auto expect_edited = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(chart() != nullptr);
+    ASSERT_EQ(chart()->SeriesCount(), 1);
+    const chart::CChartSeries& s = chart()->Series(0);
+    EXPECT_EQ(s.title, u"Births");
+    EXPECT_EQ(s.low_pen.colour, RGB(0, 128, 0));
+    EXPECT_GT(s.count(), 1);
+    std::vector<std::u16string> legend;
+    for (const chart::legend_entry& e : chart()->LegendEntries()) legend.push_back(e.text);
+    EXPECT_EQ(legend, (std::vector<std::u16string>{u"Births", u"deaths, Current.qdf"}));
+  };
+  auto paint = [&] {
+    UpdateWindow(chart()->GetSafeHwnd());
+    pump();
+  };
+  paint();
+  expect_edited("edited");
+  design_mode(false);
+  run();
+  paint();
+  expect_edited("after a run");
+  design_mode(true);
+  view->SendMessage(WM_COMMAND, 57603, 0);
+  pump();
+  ASSERT_EQ(open(plat_utf8_to_utf16(graphs_file()).c_str(), 0, 0, 0), 1);
+  pump();
+  paint();
+  expect_edited("saved and opened again");
+  design_mode(false);
+  run();
+  paint();
+  expect_edited("opened again and run");
 }
 
 // After a run, the editor opened from the chart graph's sheet and closed
