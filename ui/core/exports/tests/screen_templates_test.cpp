@@ -202,9 +202,10 @@ class ScreenPictures : public ScreenTemplates {
     plat_set_screen_size(1280, 1024);
   }
 
-  // Opens the screen as the host opens one by name, in a view of 96 by 64.
-  void show(int placement) {
-    MoveWindow(view(), 0, 0, 96, 64, TRUE);
+  // Opens the screen as the host opens one by name, in a view of the size
+  // given.
+  void show(int placement, int width = 96, int height = 64) {
+    MoveWindow(view(), 0, 0, width, height, TRUE);
     const std::u16string name = u"Picture" + std::u16string(1, char16_t(u'0' + placement)) + u".QNN";
     ASSERT_EQ(open(name.c_str(), 0, 0, 0), 1);
     pump();
@@ -244,14 +245,17 @@ TEST_F(ScreenPictures, EachPlacementDrawsThePictureWhereItSaysAndAPartialRepaint
   const struct {
     int placement;
     const char* golden;
+    int width = 96, height = 64;
   } rows[] = {
       {1, "screen_picture_tiled"},       {2, "screen_picture_centred"},     {3, "screen_picture_top_left"},
       {4, "screen_picture_top_right"},   {5, "screen_picture_bottom_left"}, {6, "screen_picture_bottom_right"},
+      // Larger than its window, a centred picture starts above and left of it.
+      {2, "screen_picture_centred_in_less", 16, 8},
       {7, "screen_picture_stretched"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.golden);
-    show(row.placement);
+    show(row.placement, row.width, row.height);
     cairo_surface_t* image = shown_view(view());
     EXPECT_TRUE(delvo_test::matches_golden(image, row.golden));
     cairo_surface_destroy(image);
