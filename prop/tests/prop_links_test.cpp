@@ -10,6 +10,7 @@
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/screen_writer/screen_writer.h"
 
 namespace prop_test {
 namespace {
@@ -99,6 +100,59 @@ TEST_F(PropLinks, TheScreenListIsEditedInPlace) {
   EXPECT_EQ(r->arrLinkedScreens.GetSize(), 0);
   press(1186);
   EXPECT_EQ(list_rows(page_item(1132)).size(), 0u);
+}
+
+// A control linked on the page shows on the screen as soon as the row names
+// it, with an id of its own; it is not written with the screen (opened
+// again, the screen shows it once, from its link), and deleting the row
+// takes it away.
+TEST_F(PropLinks, ALinkedControlShowsOnTheScreenAsTheRowNamesIt) {
+  delvo_test::screen_spec parts;
+  delvo_test::screen_button linked;
+  linked.caption = "Linked";
+  linked.x = 550, linked.y = 200, linked.width = 70, linked.height = 30;
+  parts.buttons = {linked};  // id 500, as the start screen's first control
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Parts.QNN", parts));
+  const POINT at{560, 210};
+  open_designer();
+  properties_of_screen();
+  click_tab(8);
+  press(1187);
+  double_click_row(1132, 0);
+  select_all();
+  type_text(u"500");
+  press_key(VK_RETURN);
+  EXPECT_EQ(ChildWindowFromPoint(view->GetSafeHwnd(), at), view->GetSafeHwnd());
+  double_click_row(1135, 0);
+  HWND combo = GetFocus();
+  const int entry = int(SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Parts.QNN")));
+  ASSERT_GE(entry, 0);
+  key_to_entry(entry);
+  press_key(VK_RETURN);
+  HWND copy = ChildWindowFromPoint(view->GetSafeHwnd(), at);
+  ASSERT_NE(copy, view->GetSafeHwnd());
+  char16_t caption[32] = {};
+  GetWindowTextW(copy, caption, 32);
+  EXPECT_EQ(std::u16string(caption), u"Linked");
+  auto captioned_linked = [&] {
+    int count = 0;
+    for (HWND c = GetWindow(view->GetSafeHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char16_t text[32] = {};
+      GetWindowTextW(c, text, 32);
+      if (std::u16string(text) == u"Linked") ++count;
+    }
+    return count;
+  };
+  int same_id = 0;
+  for (HWND c = GetWindow(view->GetSafeHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (GetDlgCtrlID(c) == GetDlgCtrlID(copy)) ++same_id;
+  EXPECT_EQ(same_id, 1);
+  ASSERT_TRUE(save_and_reopen_screen());
+  EXPECT_EQ(captioned_linked(), 1);
+  properties_of_screen();
+  click_tab(8);
+  press(1186);
+  EXPECT_EQ(captioned_linked(), 0);
 }
 
 // A slider linked to another becomes its master; the linked one lists no
