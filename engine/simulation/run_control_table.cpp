@@ -561,10 +561,15 @@ bool write_table(const run_table_reader& run, table_output& out) {
   if (rows <= 0) return false;
   if (run.saved > 0) rows = std::min(rows, run.saved);
   saved_columns_t columns = saved_columns(run, model, times, time.data(), rows);
-  // The text goes out through one small buffer that stays in the cache: no
-  // table-sized block is touched, zeroed or regrown on the way.
+  // The text goes out through one buffer, never table-sized: no such block
+  // is touched, zeroed or regrown on the way. Its pieces are an eighth of
+  // the room the table may take, from 64 KiB to 1 MiB (and a row at least):
+  // pieces of 64 KiB cost the every-step process of the 1,000-stock model
+  // (a table of 27 MB) about a tenth more CPU, in the write calls and the
+  // page cache's smaller pieces.
   const size_t row_room = (columns.count() + 1) * (TABLE_NUMBER_ROOM + 1);
-  const size_t buffer_size = std::max<size_t>(size_t{1} << 16, row_room);
+  const size_t table_room = (static_cast<size_t>(rows) + 1) * row_room;
+  const size_t buffer_size = std::max(row_room, std::clamp(table_room / 8, size_t{1} << 16, size_t{1} << 20));
   // Never cleared: only what was written goes out. A row's last copy may
   // write 16 bytes past its end (put_text_piece, put_records).
   std::unique_ptr<char[]> buffer(new char[buffer_size + TABLE_RECORD]);
