@@ -77,6 +77,9 @@ TEST(DelvosimRunDialogs, TheSensitivityDialogsWriteWhatTheUserFilledIn) {
        "when dialog template 252 " + NORMAL_LINE +
            "press 1080 set 1085 \"kept\" set 1089 \"stock\" press 1082 set 1089 \"flow\" press 1082 press 1075\n",
        0, "8,L,1234,,0\ngrowth rate=RANDOM_NORMAL(0,0.1,0.03,0.01)\n", "stock\nflow\n"},
+      {"save list", {"--dialog", "save-list"},
+       "when dialog template 196 set 1085 \"kept\" set 1089 \"stock\" press 1082 press IDOK\n", 0, nullptr,
+       "stock\n"},
       // A parameter left in the fields is asked about (Yes adds it) before
       // the file is written.
       {"pending",
@@ -110,7 +113,7 @@ TEST(DelvosimRunDialogs, TheSensitivityDialogsWriteWhatTheUserFilledIn) {
     if (c.control) EXPECT_EQ(folder.read("sweep.qsc"), c.control);
     EXPECT_EQ(fs::exists(folder.file("kept.lst")), c.save_list != nullptr);
     if (c.save_list) EXPECT_EQ(folder.read("kept.lst"), c.save_list);
-    if (c.save_list) EXPECT_TRUE(fs::exists(folder.file("swept.qdf"))) << "the sensitivity run was not made";
+    if (c.options.size() > 2) EXPECT_TRUE(fs::exists(folder.file("swept.qdf"))) << "the sensitivity run was not made";
   }
 }
 

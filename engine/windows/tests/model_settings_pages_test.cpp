@@ -264,6 +264,10 @@ TEST_F(SettingsPagesByHand, EveryPageDoesWhatItsControlsSay) {
          answer(PLAT_UI_FILE_SAVE, pick(dir.file("names.cin")));
          ASSERT_TRUE(delvo_test::click_item(page_, 874));
          EXPECT_EQ(file_text(dir.file("names.cin")), "counted\n");
+         // A folder that is not there: the file cannot be written.
+         answer(PLAT_UI_FILE_SAVE, pick(dir.file("gone/names.cin")));
+         ASSERT_TRUE(delvo_test::click_item(page_, 874));
+         EXPECT_TRUE(shown_number(1870));
        }},
       // No data variable: nothing to write, and no file asked for.
       {"no data", PLAIN_MODEL, TEMPLATE_SETTINGS_INFORMATION,
