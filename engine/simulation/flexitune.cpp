@@ -33,6 +33,8 @@ uint8_t flexitune_change_waiting = 0;
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open);
 void release_run_file_rooms();
 
+bool flexitune_holds_suspended = false;
+
 namespace {
 
 constexpr int MSG_SAVE_LIST = 2258;

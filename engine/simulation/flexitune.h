@@ -45,6 +45,10 @@ int flexitune_series(int32_t slot, float* destination, int32_t capacity);
 int flexitune_series_pointers(int32_t slot, const float** times, const float** values);
 // The run name the re-runs write under; null while Flexitune is off.
 const char* flexitune_run_name();
+// Set while a run computes its initial values: the holds of the Flexitune
+// set's inputs are suspended then (only inputs that count as constants
+// hold), so that a held level starts from its initial value.
+extern bool flexitune_holds_suspended;
 // A count that changes with every re-run, so that what was kept of the run
 // being written is known to be stale.
 uint32_t interactive_rerun_count();

@@ -20,6 +20,7 @@
 #include "engine/simulation/sim_checks.h"
 #include "engine/simulation/sim_controls.h"
 #include "engine/simulation/sim_fault.h"
+#include "engine/simulation/flexitune.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_prepare.h"
@@ -76,6 +77,10 @@ void read_run_controls() {
 }
 
 int initial_values(char kind) {
+  struct holds_suspended {
+    holds_suspended() { flexitune_holds_suspended = true; }
+    ~holds_suspended() { flexitune_holds_suspended = false; }
+  } suspended;
   const bool game_running = game_state == 2;
   if (resume_run && sim_stored_values.size() == size_t(sim_slot_count)) {
     const uint8_t* kinds = slot_kinds();

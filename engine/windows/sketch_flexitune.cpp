@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "engine/equations/compile_model.h"
+#include "engine/equations/run_arena.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/current_model.h"
 #include "engine/simulation/flexitune.h"
 
@@ -110,4 +112,51 @@ int flexitune_slot_flag(int32_t slot) {
       static_cast<size_t>(slot) >= set.slot_flags.size())
     return -1;
   return set.slot_flags[slot];
+}
+
+namespace {
+
+// The inputs of the set hold their values while an interactive run of its
+// model re-runs: the slot of a value cell marked as an input, else -1.
+int32_t held_slot(uint32_t cell) {
+  const flexitune_sketch_set& set = flexitune_set;
+  if (!set.active || !set.inputs_present || !set.model || set.model != current_model) return -1;
+  const run_arena& ar = interp_arena;
+  if (cell < ar.value_vector) return -1;
+  const uint32_t slot = cell - ar.value_vector;
+  return slot < set.input_marks.size() && set.input_marks[slot] == 2 ? int32_t(slot) : -1;
+}
+
+// The initial values are computed with the set suspended: only inputs that
+// count as constants (a slider's) hold then, so a held level starts from
+// its initial value.
+bool input_cell_held(uint32_t cell) {
+  const int32_t slot = held_slot(cell);
+  if (slot < 0) return false;
+  if (!flexitune_holds_suspended) return true;
+  const std::vector<uint8_t>& kinds = flexitune_set.kinds;
+  return size_t(slot) < kinds.size() && kinds[size_t(slot)] == 23;
+}
+
+// A level that is an input stays where it was put: its rate is 0.
+void hold_input_levels() {
+  const flexitune_sketch_set& set = flexitune_set;
+  if (!set.active || !set.inputs_present || set.model != current_model) return;
+  float* cells = interp_arena.cells();
+  if (!cells) return;
+  const int32_t levels = std::min<int32_t>(sim_level_count, int32_t(set.input_marks.size()));
+  for (int32_t slot = 1; slot < levels; ++slot)
+    if (set.input_marks[size_t(slot)] == 2) cells[interp_arena.rate_vector + uint32_t(slot)] = 0;
+}
+
+}  // namespace
+
+void install_flexitune_holds() {
+  interp_services.flexitune_held = input_cell_held;
+  interp_services.flexitune_hold_rates = hold_input_levels;
+}
+
+void remove_flexitune_holds() {
+  if (interp_services.flexitune_held == input_cell_held) interp_services.flexitune_held = nullptr;
+  if (interp_services.flexitune_hold_rates == hold_input_levels) interp_services.flexitune_hold_rates = nullptr;
 }

@@ -42,3 +42,8 @@ bool add_flexitune_input(int32_t slot, int32_t value_kind);
 int flexitune_slot_flag(int32_t slot);
 // Forgets the set (the model it belongs to goes).
 void clear_flexitune_set();
+// Puts the holds of the set's inputs behind the interpreter's seam: an
+// input's cell keeps its value, and an input level's rate is 0, while an
+// interactive run of the set's model re-runs.
+void install_flexitune_holds();
+void remove_flexitune_holds();

@@ -22,6 +22,7 @@
 #include "engine/windows/sketch_node.h"
 #include "engine/windows/sketch_print.h"
 #include "engine/windows/sketch_resources.h"
+#include "engine/windows/sketch_flexitune.h"
 #include "engine/windows/sketch_settings.h"
 #include "engine/windows/sketch_view.h"
 #include "platform/win32/controls.h"
@@ -344,6 +345,7 @@ void install_sketch_links() {
   sketch_links.set_hidden_level = set_sketch_hidden_level;
   sketch_links.post_run_visible = post_sketch_run_visible;
   flexitune_links.collect_variables = collect_sketch_flexitune_set;
+  install_flexitune_holds();
   sketch_print_or_copy = print_or_copy_sketch;
   variable_scope_links.mark_sketch_variables = mark_scope_link;
 }
@@ -358,6 +360,7 @@ void remove_sketch_links() {
   if (sketch_links.set_hidden_level == set_sketch_hidden_level) sketch_links.set_hidden_level = nullptr;
   if (sketch_links.post_run_visible == post_sketch_run_visible) sketch_links.post_run_visible = nullptr;
   if (flexitune_links.collect_variables == collect_sketch_flexitune_set) flexitune_links.collect_variables = nullptr;
+  remove_flexitune_holds();
   if (sketch_print_or_copy == print_or_copy_sketch) sketch_print_or_copy = nullptr;
   free_sketch_resources();
   if (variable_scope_links.mark_sketch_variables == mark_scope_link) variable_scope_links.mark_sketch_variables = nullptr;

@@ -43,8 +43,6 @@ const std::map<std::string, std::string> left_empty = {
      "no service computes the save-list marks of derived data; the verifier refuses code that needs it"},
     // Not built yet.
     {"interp_services.na_load_report", "not built: no run keeps the save list that its report walks"},
-    {"interp_services.flexitune_held", "not built: no Flexitune input is ever marked held"},
-    {"interp_services.flexitune_hold_rates", "not built: no Flexitune input is ever marked held"},
 };
 
 // The "engine link" lines a program printed: member -> filled.

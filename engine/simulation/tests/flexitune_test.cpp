@@ -19,6 +19,7 @@
 #include "engine/foundation/vfile.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/tests/command_test_support.h"
+#include "engine/windows/sketch_flexitune.h"
 #include "tests/support/shown_errors.h"
 
 // The run file writer (run_file.h, whose run summary variable clashes with
@@ -168,6 +169,26 @@ TEST_F(FlexituneTest, KeptToolCommandsRunAgainAfterAReRun) {
   tool_links = kept_tool_links;
   tool_run_requests.clear();
   free_toolset_table(0);
+}
+
+// An input of the Flexitune set holds its value while the run re-runs: a
+// level put among the inputs stays where it started, whatever its rate; off
+// the list it follows its rate again.
+TEST_F(FlexituneTest, ALevelAmongTheInputsHoldsItsValue) {
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("flexi") + "&MENU>FLEXITUNE|O&FLEXITUNE>AUTO|1"), 1);
+  ASSERT_EQ(flexitune_state, 2);
+  const variable_slot stock = resolve_reference_slot(current_model, "stock");
+  // The set as the interactive run leaves it with the stock as an input.
+  flexitune_set = flexitune_sketch_set{};
+  flexitune_set.model = current_model;
+  flexitune_set.active = flexitune_set.inputs_present = true;
+  flexitune_set.input_marks.assign(model_parts_of(current_model)->slot_kinds.size(), 0);
+  flexitune_set.input_marks[size_t(stock.slot)] = 2;
+  EXPECT_EQ(send("SIMULATE>SETVAL|rate=3"), 1);
+  EXPECT_EQ(series_end(), 0.0f) << "the stock held at its start";
+  clear_flexitune_set();
+  EXPECT_EQ(send("SIMULATE>SETVAL|rate=2"), 1);
+  EXPECT_EQ(series_end(), 20.0f);
 }
 
 // Flexitune's start replaces its run file without the question that a plain
