@@ -82,6 +82,10 @@ struct strip_block {
     uint32_t code;
     int node;
     int args[3];
+    // Set once the room is laid out: the node's own strip and where each
+    // operand's strip is read from (its entry in `inputs`).
+    float* out;
+    const float* const* in[3];
   };
   std::vector<step> computed;
   // Consecutive CELL nodes: read in place, their strip moved on at every
@@ -98,6 +102,9 @@ struct strip_block {
   // selection holds keeps the value its cell has, put back in `kept` (a
   // strip's room) before the strip is stored.
   bool hold = false;
+  // The last node computed is the root and a lane-wise operation: its
+  // values are tested for finiteness as they are computed.
+  bool root_in_lanes = false;
   mutable std::vector<float> kept;
 };
 
@@ -328,6 +335,8 @@ bool uniform(const cell_list& at) {
 
 // The room and lists of a block whose nodes are known: constants filled,
 // cells read in place or copied across, the nodes each strip computes.
+bool lane_form(uint32_t code);
+
 void lay_out_strip(strip_block& b) {
   b.values.assign(b.nodes.size() * STRIP, 0.0f);
   b.kept.assign(b.hold ? STRIP : 0, 0.0f);
@@ -354,8 +363,15 @@ void lay_out_strip(strip_block& b) {
                             : n.kind == strip_node::LOOKUP ? STEP_LOOKUP
                                                            : n.op,
                             int(i),
-                            {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)}});
+                            {std::max(n.args[0], 0), std::max(n.args[1], 0), std::max(n.args[2], 0)},
+                            nullptr,
+                            {}});
   }
+  for (strip_block::step& st : b.computed) {
+    st.out = b.values.data() + size_t(st.node) * STRIP;
+    for (int k = 0; k < 3; ++k) st.in[k] = b.inputs.data() + st.args[k];
+  }
+  b.root_in_lanes = !b.computed.empty() && b.computed.back().node == b.root && lane_form(b.computed.back().code);
 }
 
 // The strips of a walked block: cells read in place or copied across
@@ -451,20 +467,20 @@ template <typename V>
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void put_lanes(float* p, V v) {
+[[gnu::always_inline]] inline void put_lanes(float* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
 // Each lane takes `yes` where its mask is set, `no` elsewhere: bits moved,
 // never computed, as the scalar choice moves them.
 template <typename M, typename V>
-[[gnu::always_inline]] inline V choose(M m, V yes, V no) {
+[[gnu::always_inline]] inline V choose(const M& m, const V& yes, const V& no) {
   return __builtin_bit_cast(V, (m & __builtin_bit_cast(M, yes)) | (~m & __builtin_bit_cast(M, no)));
 }
 
 // 1 where the mask is set, 0 elsewhere, as the comparisons give them.
 template <typename M>
-[[gnu::always_inline]] inline auto ones_where(M m) {
+[[gnu::always_inline]] inline auto ones_where(const M& m) {
   using V = typename lanes_of<int(sizeof(M) / sizeof(float))>::values;
   V one;
   for (size_t k = 0; k < sizeof(M) / sizeof(float); ++k) one[k] = 1.0f;
@@ -523,13 +539,16 @@ template <int W, typename Some>
 // than W goes four at a time, and one of fewer than four an element at a
 // time, the element copied across the lanes so that no lane computes
 // anything the element does not.
-template <int W, int ARITY, typename Count, typename Op>
+template <int W, int ARITY, typename Count, typename Op, typename Sum = int>
 [[gnu::always_inline]] inline void lanes_loop(float* __restrict out, const float* xs, const float* ys,
-                                              const float* zs, Count n, Op op) {
+                                              const float* zs, Count n, Op op, Sum* sum = nullptr) {
   using V = typename lanes_of<W>::values;
+  constexpr bool TEST = std::is_same_v<Sum, V>;
   auto some = [&](uint32_t k) [[gnu::always_inline]] {
     const V x = lanes_at<V>(xs + k);
-    put_lanes(out + k, op(x, ARITY >= 2 ? lanes_at<V>(ys + k) : x, ARITY >= 3 ? lanes_at<V>(zs + k) : x));
+    const V r = op(x, ARITY >= 2 ? lanes_at<V>(ys + k) : x, ARITY >= 3 ? lanes_at<V>(zs + k) : x);
+    put_lanes(out + k, r);
+    if constexpr (TEST) *sum += r - r;
   };
   const uint32_t count = n;
   if constexpr (!std::is_same_v<Count, uint32_t>) {
@@ -539,12 +558,15 @@ template <int W, int ARITY, typename Count, typename Op>
     short_lanes<W>(count, some);
   } else if constexpr (W > 4) {
     lanes_loop<4, ARITY>(out, xs, ys, zs, count, op);
+    if constexpr (TEST)
+      for (uint32_t k = 0; k < count; ++k) (*sum)[0] += out[k] - out[k];
   } else {
     for (uint32_t k = 0; k < count; ++k) {
       const float xk = xs[k];
       const float yk = ARITY >= 2 ? ys[k] : xk;
       const float zk = ARITY >= 3 ? zs[k] : xk;
       out[k] = op(V{xk, xk, xk, xk}, V{yk, yk, yk, yk}, V{zk, zk, zk, zk})[0];
+      if constexpr (TEST) (*sum)[0] += out[k] - out[k];
     }
   }
 }
@@ -573,9 +595,10 @@ template <int W, typename Count>
 [[gnu::always_inline]] inline void compute_node(const strip_block::step& st, const strip_block& blk,
                                                 float* __restrict out, const float* const* inputs, size_t start,
                                                 Count n, uint32_t* A) {
-  const float* xs = inputs[st.args[0]];
-  const float* ys = inputs[st.args[1]];
-  const float* zs = inputs[st.args[2]];
+  (void)inputs;
+  const float* xs = *st.in[0];
+  const float* ys = *st.in[1];
+  const float* zs = *st.in[2];
   switch (st.code) {
     case STEP_GATHER: {
       const uint32_t* at = blk.nodes[size_t(st.node)].at.data() + start;
@@ -591,7 +614,7 @@ template <int W, typename Count>
     }
 #define STRIP_LANES(name, arity, expr)                                                                    \
   case OP_##name:                                                                                         \
-    lanes_loop<W, arity>(out, xs, ys, zs, n, [](auto x, auto y, auto z) [[gnu::always_inline]] {                \
+    lanes_loop<W, arity>(out, xs, ys, zs, n, [](const auto& x, const auto& y, const auto& z) [[gnu::always_inline]] {                \
       (void)y;                                                                                            \
       (void)z;                                                                                            \
       return (expr);                                                                                      \
@@ -649,6 +672,54 @@ template <int W, typename Count>
       return;
     default:
       return;
+  }
+}
+
+// The root node of a block whose last computed node it is, a lane-wise
+// operation, computed over the strip as compute_node does; true when all
+// its values are finite, tested as they are computed (x - x summed, as
+// strip_finite below tests them, without reading them again).
+template <int W, typename Count>
+[[gnu::always_inline]] inline bool root_in_lanes(const strip_block::step& st, float* __restrict out,
+                                                 const float* const* inputs, Count n) {
+  using V = typename lanes_of<W>::values;
+  (void)inputs;
+  const float* xs = *st.in[0];
+  const float* ys = *st.in[1];
+  const float* zs = *st.in[2];
+  V sum = {};
+  switch (st.code) {
+#define STRIP_ROOT_LANES(name, arity, expr)                                                                \
+  case OP_##name:                                                                                          \
+    lanes_loop<W, arity>(                                                                                  \
+        out, xs, ys, zs, n,                                                                                \
+        [](const auto& x, const auto& y, const auto& z) [[gnu::always_inline]] {                                                \
+          (void)y;                                                                                         \
+          (void)z;                                                                                         \
+          return (expr);                                                                                   \
+        },                                                                                                 \
+        &sum);                                                                                             \
+    break;
+    STRIP_LANE_FORMS(STRIP_ROOT_LANES)
+#undef STRIP_ROOT_LANES
+    default:
+      break;
+  }
+  const auto zero = sum == 0.0f;
+  int all = -1;
+  for (int k = 0; k < W; ++k) all &= zero[k];
+  return all != 0;
+}
+
+// Whether an instruction code is one of the lane-wise forms.
+bool lane_form(uint32_t code) {
+  switch (code) {
+#define STRIP_LANE_CODE(name, arity, expr) case OP_##name:
+    STRIP_LANE_FORMS(STRIP_LANE_CODE)
+#undef STRIP_LANE_CODE
+    return true;
+    default:
+      return false;
   }
 }
 
@@ -718,10 +789,19 @@ template <int W, typename Count>
   move_inputs(b, F, start);
   float* const values = b.values.data();
   const float* const* inputs = b.inputs.data();
-  for (const strip_block::step& st : b.computed)
-    compute_node<W>(st, b, values + size_t(st.node) * STRIP, inputs, start, n, A);
-  const float* result = with_held_kept(b, inputs[b.root], start, n, F);
-  if (!strip_finite<W>(result, n)) return {result, false, false};
+  const float* result;
+  if (b.root_in_lanes && !b.hold) {
+    const strip_block::step* last = &b.computed.back();
+    for (const strip_block::step* st = b.computed.data(); st != last; ++st)
+      compute_node<W>(*st, b, st->out, inputs, start, n, A);
+    result = values + size_t(last->node) * STRIP;
+    if (!root_in_lanes<W>(*last, last->out, inputs, n)) return {result, false, false};
+  } else {
+    for (const strip_block::step& st : b.computed)
+      compute_node<W>(st, b, st.out, inputs, start, n, A);
+    result = with_held_kept(b, inputs[b.root], start, n, F);
+    if (!strip_finite<W>(result, n)) return {result, false, false};
+  }
   if (!b.consecutive_targets) return {result, true, false};
   copy_strip<W>(F + b.targets[0] + start, result, n);
   return {result, true, true};
