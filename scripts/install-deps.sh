@@ -10,7 +10,7 @@ PACKAGES=(
   libfontconfig-dev libfreetype-dev libpixman-1-dev
   unixodbc-dev odbcinst libsqliteodbc libgif-dev
   libcurl4-openssl-dev libssl-dev
-  duktape-dev
+  duktape-dev  # its source (/usr/share/duktape) is compiled into the platform layer
   clang libclang-rt-dev
   python3-xlrd
   libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev libxcb-xtest0-dev

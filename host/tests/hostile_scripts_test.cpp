@@ -72,6 +72,14 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
        "function Hostile() {\r\n  new Function(\"for(;;){}\")();\r\n}\r\n", {time_limit, too_long}},
       {"an endless loop after a division the guard once read as a pattern", "",
        "function Hostile() {\r\n  var a = 1; var x = a++ / 2; while (true) {} //\r\n}\r\n", {time_limit, too_long}},
+      {"an endless loop in eval reached by a name made at run time", "",
+       "function Hostile() {\r\n  this['ev' + 'al']('for(;;){}');\r\n}\r\n", {time_limit, too_long}},
+      {"the same through the global object eval gave", "",
+       "function Hostile() {\r\n  (0, eval)('this')['ev' + 'al']('for(;;){}');\r\n}\r\n", {time_limit, too_long}},
+      {"a join over a length of 2^32-1", "",
+       "function Hostile() {\r\n  Array.prototype.join.call({length: 4294967295}, '');\r\n}\r\n", {time_limit, too_long}},
+      {"a reverse over a length of 2^32-1", "",
+       "function Hostile() {\r\n  Array.prototype.reverse.call({length: 4294967295});\r\n}\r\n", {time_limit, too_long}},
       {"a copy of a system file to a folder outside the project", "",
        "function Hostile() {\r\n  Application.FileCopy(\"/etc/hostname\", \"" + outside + "hostname\");\r\n}\r\n",
        {"outside the project's folders"}},
@@ -108,8 +116,9 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
 }
 
 // A script a button started that never ends: the user's Esc, pressed while
-// it runs, stops it with its message, in either language, long before the
-// time limit (ten minutes here) or the line bound; delvo-host then goes on.
+// it runs, stops it with its message, in either language and in code the
+// loop guard never saw, long before the time limit (ten minutes here) or the
+// line bound; delvo-host then goes on.
 TEST(HostileScripts, EscStopsAScriptAClickStarted) {
   const std::string host = program_folder() + "delvo-host";
   const std::string model = program_folder() + "samples/population.qmf";
@@ -118,6 +127,7 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
   let_scripts_run(dir, "00000258");
   // The start screen's "Script functions" button runs SlowerGrowth() of
   // Sample.qst, then LongerLives() of Sample.js.
+  const std::string idle = "sub SlowerGrowth()\r\nend sub\r\n";
   const struct {
     const char* what;
     std::string line_language, jscript;
@@ -125,7 +135,15 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
       {"the line language",
        "sub SlowerGrowth()\r\nfor (i = 1, 1000000, 1)\r\nfor (j = 1, 1000000, 1)\r\nend for\r\nend for\r\nend sub\r\n",
        "function LongerLives() {\r\n  return true;\r\n}\r\n"},
-      {"JScript", "sub SlowerGrowth()\r\nend sub\r\n", "function LongerLives() {\r\n  for (;;) {}\r\n}\r\n"},
+      {"JScript", idle, "function LongerLives() {\r\n  for (;;) {}\r\n}\r\n"},
+      {"eval reached by a name made at run time", idle,
+       "function LongerLives() {\r\n  this['ev' + 'al']('for(;;){}');\r\n}\r\n"},
+      {"the same through the global object eval gave", idle,
+       "function LongerLives() {\r\n  (0, eval)('this')['ev' + 'al']('for(;;){}');\r\n}\r\n"},
+      {"a join over a length of 2^32-1", idle,
+       "function LongerLives() {\r\n  Array.prototype.join.call({length: 4294967295}, '');\r\n}\r\n"},
+      {"a reverse over a length of 2^32-1", idle,
+       "function LongerLives() {\r\n  Array.prototype.reverse.call({length: 4294967295});\r\n}\r\n"},
   };
   int n = 0;
   for (const auto& r : rows) {

@@ -1,5 +1,5 @@
 #pragma once
-// Libraries that one feature needs (HTTP, JScript, the SQL link, compound
+// Libraries that one feature needs (HTTP, the SQL link, compound
 // files, the picture formats, the X display, Cairo, which only drawing
 // needs, and the font and region libraries) are bound when that feature is first used, not when the program starts: a program that never uses them
 // never maps them, nor the dozens of libraries they pull in.
@@ -50,7 +50,6 @@ void plat_lazy_redirect(plat_lazy_library& library, const char* file);
 
 // The lazily bound libraries of the platform layer.
 extern "C" plat_lazy_library delvo_lazy_curl;     // downloads (the Internet entries)
-extern "C" plat_lazy_library delvo_lazy_duktape;  // JScript in the script control
 extern "C" plat_lazy_library delvo_lazy_gsf;      // compound files
 extern "C" plat_lazy_library delvo_lazy_tiff;     // TIFF pictures
 extern "C" plat_lazy_library delvo_lazy_openjp2;  // JPEG 2000 pictures

@@ -4,10 +4,15 @@
 // are proxies whose member lookup goes to the object's own dispatch (without
 // regard to case); their members can also be plain global functions.
 //
-// The engine has no interrupt: loops and function entries are made to call
-// a guard (loop_guard.h) that stops a script running past its bounds, and
-// code made at run time (eval, Function, a function's constructor) is
-// guarded the same way before it is compiled.
+// Loops and function entries are made to call a guard (loop_guard.h) that
+// counts steps and stops a script running past its bounds, and code made at
+// run time (eval, Function, a function's constructor) is guarded the same
+// way before it is compiled. Under it, the engine (built with its interrupt
+// on, platform/CMakeLists.txt) asks plat_duktape_must_stop every 262,144
+// instructions, and plat_duktape_walked at each element a built-in walks in
+// C (Array's join, reverse, ...), so code the guard never saw (eval reached
+// by a name made at run time) and a walk over a length of 2^32-1 stop at
+// the same bounds.
 //
 // The engine leaves errors by longjmp: the C functions it calls keep every
 // C++ object inside an inner function that has returned before an error is
@@ -23,7 +28,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/loader/lazy_library.h"
 #include "platform/script_control/loop_guard.h"
 #include "platform/script_control/script_stop.h"
 #include "platform/script_control/script_control.h"
@@ -62,6 +66,19 @@ constexpr char kEvalAlias[] = "__plat_eval";
 constexpr int kFirstGrant = 4;
 constexpr int kTopLevel = 10;  // 4 << 10: 4,096 steps
 constexpr int kChunk = 4096;  // the entry count's grant
+// The engine's interrupt comes every 262,144 instructions; each is charged
+// a step for 64 of them. A guarded loop's pass runs at least a few
+// instructions and is charged a step itself, so code the guard counts is
+// charged at most a few times more; code it never saw is bounded all the
+// same (a bare endless loop reaches 50,000,000 steps after about 3.3
+// billion instructions).
+constexpr long long kInterruptSteps = 4096;
+// The built-ins that walk an object's elements in C (Array's join,
+// reverse, indexOf, sort, ...) run no instruction: each element they read,
+// write, delete or look for is a step (as are 64 steps of a regular
+// expression's matcher), and every 4,096 of them the bounds are checked as
+// at an interrupt.
+constexpr long long kWalkCheck = 4096;
 
 // The running call's bounds: steps counted by the guard, with the stop
 // kept until the outermost call returns, so a script that catches the
@@ -71,6 +88,8 @@ struct run_bounds {
   int depth = 0;
   long long steps = 0;
   long long limit = 0;
+  long long interrupts = 0;  // the engine's, in this outermost call
+  long long walked = 0;      // elements the built-ins walked in it
   bool stopped = false;
   const char16_t* reason = kPlatScriptTooLong;
 };
@@ -279,6 +298,42 @@ void set_steps_left(duk_context* ctx, double steps) {
   }
 }
 
+// Marks the running call stopped when its steps are past the limit, its
+// time is up, or the user or the host stops it. Runs inside the engine's
+// calls: nothing may leave it by an exception.
+void check_bounds(run_bounds& b) noexcept {
+  if (b.stopped) return;
+  if (b.steps > b.limit) {
+    b.stopped = true;
+    b.reason = kPlatScriptTooLong;
+    return;
+  }
+  plat_script_stop why = plat_script_stop::none;
+  try {
+    why = plat_thread_script_watch().check();
+  } catch (...) {
+    why = plat_script_stop::user;
+  }
+  if (why != plat_script_stop::none) {
+    b.stopped = true;
+    b.reason = why == plat_script_stop::time ? kPlatScriptTimeLimit : kPlatScriptUserStop;
+  }
+}
+
+// Raises the stop's error once the call is stopped (see check_bounds).
+void stop_if_past_bounds(duk_context* ctx, run_bounds& b) {
+  check_bounds(b);
+  if (!b.stopped) return;
+  set_steps_left(ctx, -HUGE_VAL);
+  // Made once: the engine leaves this function by longjmp.
+  static const std::string too_long = plat_utf16_to_utf8(kPlatScriptTooLong);
+  static const std::string time_limit = plat_utf16_to_utf8(kPlatScriptTimeLimit);
+  static const std::string user_stop = plat_utf16_to_utf8(kPlatScriptUserStop);
+  const std::string& message =
+      b.reason == kPlatScriptTimeLimit ? time_limit : b.reason == kPlatScriptUserStop ? user_stop : too_long;
+  duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message.c_str());
+}
+
 // Called when a count of steps runs out: with the count for a loop, with
 // nothing for the entry count. Hands out more steps (its value) unless the
 // step limit or the time-out is passed. Once stopped, the global counts
@@ -298,25 +353,7 @@ duk_ret_t step_guard(duk_context* ctx) {
     b.steps += grant;
     value = grant + (level + 1) / 64.0;
   }
-  if (!b.stopped) {
-    if (b.steps > b.limit) {
-      b.stopped = true;
-      b.reason = kPlatScriptTooLong;
-    } else if (const plat_script_stop why = plat_thread_script_watch().check(); why != plat_script_stop::none) {
-      b.stopped = true;
-      b.reason = why == plat_script_stop::time ? kPlatScriptTimeLimit : kPlatScriptUserStop;
-    }
-  }
-  if (b.stopped) {
-    set_steps_left(ctx, -HUGE_VAL);
-    // Made once: the engine leaves this function by longjmp.
-    static const std::string too_long = plat_utf16_to_utf8(kPlatScriptTooLong);
-    static const std::string time_limit = plat_utf16_to_utf8(kPlatScriptTimeLimit);
-    static const std::string user_stop = plat_utf16_to_utf8(kPlatScriptUserStop);
-    const std::string& message =
-        b.reason == kPlatScriptTimeLimit ? time_limit : b.reason == kPlatScriptUserStop ? user_stop : too_long;
-    duk_error_raw(ctx, DUK_ERR_ERROR, nullptr, 0, "%s", message.c_str());
-  }
+  stop_if_past_bounds(ctx, b);
   duk_push_number(ctx, value);
   return 1;
 }
@@ -611,6 +648,8 @@ class jscript_control : public plat_script_control {
     if (b.depth++ == 0) {
       b.steps = 0;
       b.limit = StepLimit();
+      b.interrupts = 0;
+      b.walked = 0;
       b.stopped = false;
       set_steps_left(ctx_, 0);
     }
@@ -692,11 +731,35 @@ member_cache& cache_of(duk_context* ctx) { return account_of(ctx).control->cache
 
 }  // namespace
 
+// The engine's interrupt (DUK_USE_EXEC_TIMEOUT_CHECK), with the heap's
+// account. The first in a call comes after part of an interval (the
+// engine's count runs on from call to call) and is free; each later one is
+// charged its steps. True stops the call: the engine then throws at every
+// instruction, whatever the script catches, until the outermost call
+// returns. Code running with no call of ours (a finalizer as the heap is
+// destroyed) is stopped at once.
+extern "C" int plat_duktape_must_stop(void* udata) {
+  run_bounds& b = static_cast<heap_account*>(udata)->bounds;
+  if (b.depth == 0) return 1;
+  if (b.interrupts++ > 0) b.steps += kInterruptSteps;
+  check_bounds(b);
+  return b.stopped ? 1 : 0;
+}
+
+// An element a built-in walks (see kWalkCheck); true stops the call, as
+// the interrupt does. Our own calls outside a script's run are not counted.
+extern "C" int plat_duktape_walked(void* udata) {
+  run_bounds& b = static_cast<heap_account*>(udata)->bounds;
+  if (b.depth == 0) return 0;
+  if (b.stopped) return 1;
+  if (++b.walked % kWalkCheck != 0) return 0;
+  b.steps += kWalkCheck;
+  check_bounds(b);
+  return b.stopped ? 1 : 0;
+}
+
 std::unique_ptr<plat_script_control> plat_script_control::Create(std::u16string_view language) {
   if (!plat_equal_nocase(language, std::u16string_view(u"JScript"))) return nullptr;
-  // duktape is bound at the first control: without it there is no JScript,
-  // as for a language the control does not know.
-  if (!plat_lazy_bind(delvo_lazy_duktape)) return nullptr;
   auto control = std::make_unique<jscript_control>();
   if (!control->ok()) return nullptr;
   return control;

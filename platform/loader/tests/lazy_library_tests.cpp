@@ -12,7 +12,6 @@
 #include "platform/compound/compound_file.h"
 #include "platform/imagekit/image_kit.h"
 #include "platform/loader/lazy_library.h"
-#include "platform/script_control/script_control.h"
 #include "platform/win32/error.h"
 #include "platform/wininet/wininet.h"
 
@@ -45,8 +44,6 @@ TEST(lazy_library, a_missing_library_fails_its_feature_with_its_message_and_the_
          }
          return GetLastError() == ERROR_INTERNET_INTERNAL_ERROR ? std::string("no session") : std::string("?");
        }},
-      {"JScript", &delvo_lazy_duktape,
-       [] { return plat_script_control::Create(u"JScript") ? std::string() : std::string("no control"); }},
       {"compound files", &delvo_lazy_gsf,
        [] {
          compound_file file = compound_file::create("memory");

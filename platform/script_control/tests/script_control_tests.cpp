@@ -234,6 +234,16 @@ TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
       u"Function('a', 'while (a) {}')(1)",
       u"(function () {}).constructor('for(;;){}')()",
       u"Object.getPrototypeOf(function () {}).constructor('for(;;){}')()",
+      // The guard never sees code eval runs when reached by a name made at
+      // run time; the engine's interrupt stops it.
+      u"this['ev' + 'al']('for(;;){}')",
+      u"(0, eval)('this')['ev' + 'al']('for(;;){}')",
+      // Array methods walk a length in C: each element is a step.
+      u"Array.prototype.join.call({length: 4294967295}, '')",
+      u"Array.prototype.reverse.call({length: 4294967295})",
+      u"var a = []; a.length = 30000; a.indexOf(1)",
+      u"[].concat(new Array(15000), new Array(15000))",
+      u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
   };
   fixture f;
   f.control->SetStepLimit(20000);
@@ -262,8 +272,14 @@ TEST(ScriptControl, EndlessScriptsAreStoppedWithTheirMessage) {
   // The time-out stops a script the step limit would not.
   f.control->SetStepLimit(1LL << 60);
   f.control->SetTimeout(50);
-  EXPECT_FALSE(f.control->ExecuteStatement(u"for (;;) {}"));
-  EXPECT_EQ(f.control->Error().description, kPlatScriptTimeLimit);
+  for (const char16_t* code : {u"for (;;) {}", u"this['ev' + 'al']('for(;;){}')",
+                               u"(0, eval)('this')['ev' + 'al']('for(;;){}')",
+                               u"Array.prototype.join.call({length: 4294967295}, '')",
+                               u"Array.prototype.reverse.call({length: 4294967295})",
+                               u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')"}) {
+    EXPECT_FALSE(f.control->ExecuteStatement(code)) << f.plat_utf16_to_utf8_for_test(code);
+    EXPECT_EQ(f.control->Error().description, kPlatScriptTimeLimit);
+  }
 }
 
 // The user's Esc, which the presenter brings while a script runs, stops
@@ -285,12 +301,17 @@ TEST(ScriptControl, EscStopsARunningScript) {
   fixture f;
   f.control->SetStepLimit(1LL << 60);
   f.control->SetTimeout(0);
-  plat_set_presenter(&presenter);
-  EXPECT_FALSE(f.control->ExecuteStatement(u"for (;;) {}"));
-  plat_set_presenter(nullptr);
-  plat_reset_input_state();
-  EXPECT_EQ(f.control->Error().description, kPlatScriptUserStop);
-  EXPECT_DOUBLE_EQ(f.eval(u"Add(1, 1)").number, 2);
+  for (const char16_t* code : {u"for (;;) {}", u"this['ev' + 'al']('for(;;){}')",
+                               u"(0, eval)('this')['ev' + 'al']('try { for(;;){} } catch (e) { for(;;){} }')",
+                               u"try { Array.prototype.join.call({length: 4294967295}, '') } catch (e) { for(;;){} }",
+                               u"Array.prototype.reverse.call({length: 4294967295})"}) {
+    plat_set_presenter(&presenter);
+    EXPECT_FALSE(f.control->ExecuteStatement(code)) << f.plat_utf16_to_utf8_for_test(code);
+    plat_set_presenter(nullptr);
+    plat_reset_input_state();
+    EXPECT_EQ(f.control->Error().description, kPlatScriptUserStop);
+    EXPECT_DOUBLE_EQ(f.eval(u"Add(1, 1)").number, 2);
+  }
 }
 
 }  // namespace
