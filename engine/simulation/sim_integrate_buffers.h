@@ -19,9 +19,14 @@ struct integration_buffers {
 // The run's buffers, at least `count` of them allocated.
 integration_buffers& integration_buffers_for(int count);
 
+// (The level count is read once: read at every element, as the store of a
+// float might have changed it for all the compiler knew, it kept the loops
+// one element at a time.)
 inline void copy_levels(float* to, const float* from) {
-  for (int32_t i = 0; i < sim_level_count; ++i) to[i] = from[i];
+  const int32_t count = sim_level_count;
+  for (int32_t i = 0; i < count; ++i) to[i] = from[i];
 }
 inline void add_levels(float* to, const float* from) {
-  for (int32_t i = 0; i < sim_level_count; ++i) to[i] = static_cast<float>(double(to[i]) + from[i]);
+  const int32_t count = sim_level_count;
+  for (int32_t i = 0; i < count; ++i) to[i] = static_cast<float>(double(to[i]) + from[i]);
 }
