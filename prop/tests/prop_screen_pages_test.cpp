@@ -10,7 +10,10 @@
 #include "platform/win32/metrics.h"
 #include "platform/window/pump.h"
 #include "prop/tests/prop_host.h"
+#include "platform/gdi/png.h"
 #include "tests/support/responder_rules.h"
+#include "tests/support/screen_writer/screen_writer.h"
+#include "ui/screens/screen_doc.h"
 
 namespace prop_test {
 namespace {
@@ -77,6 +80,53 @@ TEST_F(PropScreen, TheTemplatePageEnablesWhatCanBeCopied) {
   ASSERT_GE(main_entry, 0);
   choose(1348, main_entry);
   EXPECT_EQ(r->strTemplateScreen, CString(u"Main.QNN"));
+}
+
+// A screen with a red picture at its top left; its template, Template.QNN,
+// has a blue one there.
+class PropScreenTemplate : public PropScreen {
+ protected:
+  PropScreenTemplate() {
+    edit_start_screen = [](CScreenDoc& doc) {
+      doc.GetScreenSettings()->bmpType = 3;
+      doc.GetScreenSettings()->strBitmapFile = u"own.png";
+    };
+  }
+  void picture(const std::string& name, double r, double g, double b) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::filesystem::create_directories(project + "IMAGES");
+    EXPECT_TRUE(save_png(image, project + "IMAGES/" + name));
+    cairo_surface_destroy(image);
+  }
+};
+
+// Choosing a template whose background is copied shows the template's
+// picture at once, and leaving the template shows the screen's own again.
+TEST_F(PropScreenTemplate, TheBackgroundFollowsTheTemplateChosen) {
+  picture("own.png", 1, 0, 0);
+  picture("template.png", 0, 0, 1);
+  delvo_test::screen_spec parent;
+  parent.picture = "template.png";
+  parent.picture_placement = 3;
+  ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Template.QNN", parent));
+  open_screen_page(1);
+  EXPECT_EQ(view_pixel(3, 3), RGB(255, 0, 0));
+  click_item(1342);
+  const int entry = int(SendMessageW(page_item(1348), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(u"Template.QNN")));
+  ASSERT_GE(entry, 0);
+  choose(1348, entry);
+  advance(1000);  // the next click is no double click
+  click_item(1344);
+  pump();
+  EXPECT_EQ(view_pixel(3, 3), RGB(0, 0, 255));
+  advance(1000);
+  click_item(1344);
+  pump();
+  EXPECT_EQ(view_pixel(3, 3), RGB(255, 0, 0));
 }
 
 // The title is stored as typed; the override script is offered only while

@@ -246,6 +246,9 @@ void CScreenView::ReloadLinkedContent() {
   m_doc.SetModifiedFlag(TRUE);
   m_doc.ForgetTemplate();
   m_doc.LoadTemplateSettings();
+  // The background may now come from another template, or from none: the
+  // picture shown is loaded again at the next paint.
+  m_background.DeleteObject();
   m_doc.LoadLinkedContent(FALSE, this);
   RedrawNow();
 }
