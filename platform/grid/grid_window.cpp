@@ -235,6 +235,12 @@ LRESULT CGridCtrl::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_KEYDOWN: on_key(UINT(wparam)); return 0;
     case WM_CHAR:
+      // Tab moves nothing in the grid: its parent's (a dialog takes it
+      // before it gets here; a screen control walks its Tab order).
+      if (wparam == u'\t') {
+        HWND parent = GetParent(hwnd_);
+        return parent ? SendMessageW(parent, WM_CHAR, wparam, lparam) : 0;
+      }
       if (focus_.valid() && wparam >= 0x20 && wparam != 0x7F) EditCell(focus_.row, focus_.col, char16_t(wparam));
       return 0;
     default: return DefWindowProcW(hwnd_, message, wparam, lparam);

@@ -159,8 +159,9 @@ int first_line_shown(HWND grid) {
 
 // Tab and Shift+Tab typed on the display walk the player's controls in
 // their Tab order (a control without a number after the numbered ones),
-// out of an edit box too, and round from the last to the first; a click into the table gives it the focus, and the wheel turned
-// over it then scrolls it (the wheel goes to the focus).
+// out of an edit box too, and round from the last to the first; a click
+// into the table gives its grid the focus, the wheel turned over it then
+// scrolls it (the wheel goes to the focus), and Tab leaves it.
 TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedInto) {
   constexpr uint32_t XK_Tab = 0xFF09, XK_Shift_L = 0xFFE1;
   x11_display& x = shared_display();
@@ -229,6 +230,9 @@ TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedI
     x.button(4, true);
     x.button(4, false);
     EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid) == 3; })) << first_line_shown(grid);
+    // Tab leaves the table clicked into too, round to the first control.
+    tab(false);
+    EXPECT_TRUE(host.run_until([&] { return GetFocus() == first; })) << "Tab out of the table's grid";
   }
   host_display_close();
 }
