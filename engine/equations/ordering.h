@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering_steps.h"
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/model_db.h"
 
@@ -76,8 +77,13 @@ inline bool is_element_item(int32_t slot) { return slot != ORDER_WHOLE; }
 // current phase. The counters it saves at its start bound the work below.
 void order_variable(model_db model, int32_t variable, int32_t slot);
 void order_item(model_db model, int32_t variable, int32_t slot);
+// The same inside the walk, which awaits the visits it makes (see
+// ordering_steps.h): whether the item is to be walked at all (its marks
+// may settle it at once), and the walk of one that is.
+bool order_item_opens(model_db model, int32_t variable, int32_t slot);
+ordering_step order_item_visit(model_db model, int32_t variable, int32_t slot);
 // Orders every element of a variable on its own.
-void order_by_elements(model_db model, int32_t variable, uint16_t done_mark);
+ordering_step order_by_elements_step(model_db model, int32_t variable, uint16_t done_mark);
 
 // Whether an equation (its expression record) covers the element at `slot`
 // of `variable`, and the loop record under which it computes it.
@@ -269,10 +275,6 @@ void ordering_clear_marks(model_db model, uint16_t bits);
 // The finds of the part at `node` of a checked view over `span`: walked
 // the first time it is asked for, read from the memo after that.
 ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node);
-// Orders, for a whole variable, what the part at `node` of equation `index`
-// of `views` uses, as a walk would, from what the part's one walk found.
-void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
-                 int32_t current);
 // Appends the variables a walk for a whole variable would order at `node`,
 // in its order, to `found`. The record is a checked view's
 // (variable_equations, the store unchanged since), whose links the walk
@@ -284,8 +286,11 @@ uint16_t ordering_done_mark();
 bool slot_marked(int32_t slot, uint8_t bits);
 void mark_slot(int32_t slot, uint8_t bits, bool on);
 struct expr_span;
-void order_references(model_db model, const expr_span& span, const uint32_t* node, const loop_record* loops,
-                      int32_t current);
+// Orders what the part at `node` uses: whole variables (no `loops`) or,
+// under a loop record, single elements; `current` is the item being
+// ordered, which its own part does not order again.
+ordering_step order_references_step(model_db model, const expr_span& span, const uint32_t* node,
+                                    const loop_record* loops, int32_t current);
 // Appends the entries of a variable's equations for this phase (`slot`
 // ORDER_WHOLE); for an element only the equations that cover it, each as a
 // loop entry.

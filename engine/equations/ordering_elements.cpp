@@ -118,125 +118,136 @@ bool collect_tree_subscripts(model_db model, const expr_span& span, const expr_n
 
 constexpr uint32_t ELEMENT_MAP_OPERATION = 119;
 
+// What a walk of an expression orders for: the item being ordered (the
+// variable, whole, or the element's value slot) and, for an element, the
+// loops under which its equation computes it. The walk's steps take it by
+// value (four words).
 struct reference_walk {
   model_db model;
   expr_span span;
   const loop_record* loops;
   int32_t current;  // the variable (whole) or value slot (element) being ordered
-
-  void reference(const expr_node* node) {
-    int32_t used = node_symbol(node);
-    if (!model_valid_index(model, used)) return;
-    uint8_t kind = var_kind_of(model, used);
-    if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
-    if (!loops) {
-      if (used != current) order_item(model, used, ORDER_WHOLE);
-      return;
-    }
-    load_loop_set(model, *loops);
-    int32_t slot = element_slot(model, span, node, used, *loops);
-    if (slot != current) order_item(model, used, slot);
-  }
-
-  // A vector function's argument: under a loop record it is walked once for
-  // every combination of its "!" ranges, the last one moving fastest. (A
-  // selection that leaves some combinations out is not consulted: ordering
-  // after every element it might select is never too early.)
-  void vector_argument(const expr_node* argument, int depth) {
-    if (!loops) {
-      walk(argument, depth);
-      return;
-    }
-    std::vector<int32_t> ranges;
-    if (!collect_tree_subscripts(model, span, argument, &ranges, 0)) return;
-    loop_record record = *loops;
-    record.sum_count = int32_t(ranges.size());
-    std::vector<int32_t> sizes;
-    for (size_t i = 0; i < ranges.size(); ++i) {
-      record.sum_ranges[i] = ranges[i];
-      record.sum_positions[i] = 0;
-      sizes.push_back(range_element_count(model, ranges[i]));
-      if (sizes.back() <= 0) return;
-    }
-    const uint32_t errors = error_count();
-    reference_walk inner{model, span, &record, current};
-    for (;;) {
-      inner.walk(argument, depth);
-      if (error_count() != errors) return;
-      int i = int(ranges.size()) - 1;
-      for (; i >= 0; --i) {
-        if (++record.sum_positions[i] < sizes[size_t(i)]) break;
-        record.sum_positions[i] = 0;
-      }
-      if (i < 0) return;
-    }
-  }
-
-  void walk(const expr_node* node, int depth) {
-    for (; node && depth < MAX_WALK_DEPTH; ++depth) {
-      if (counters_moved()) return;
-      uint16_t code = node_code(node);
-      if (code < NODE_FIRST_OPERAND_CODE) {
-        walk(node_first_child_in(span, node), depth + 1);
-        node = node_next_sibling_in(span, node);
-        continue;
-      }
-      switch (code) {
-        case NC_REFERENCE:
-        case NC_SUBSCRIPTED:
-        case NC_SPLIT_CALL:
-        case NC_SPECIAL_CALL:
-          reference(node);
-          return;
-        case NC_CALL_145:
-          return;
-        case NC_VECTOR_CALL:
-        case NC_VECTOR_CALL_162:
-          vector_argument(node_next_sibling_in(span, node), depth + 1);
-          return;
-        case NC_CALL_143:
-          if (loops && element_map_call(node)) {
-            element_map_arguments(node_next_sibling_in(span, node), depth + 1);
-            return;
-          }
-          node = node_next_sibling_in(span, node);
-          continue;
-        case NC_CALL_146:
-        case NC_CALL_159:
-        case NC_CALL_160:
-          node = node_next_sibling_in(span, node);
-          continue;
-        default:
-          return;
-      }
-    }
-  }
-
-  // VECTOR ELM MAP (operation 119, class 2): the element it reads is known
-  // only as the run goes, so its arguments are ordered whole, without the
-  // loops; a cycle found that way cannot be ordered element by element.
-  bool element_map_call(const expr_node* node) const {
-    const int32_t symbol = node_symbol(node);
-    if (!model_valid_index(model, symbol)) return false;
-    const uint32_t* f = var_record(model, symbol);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(f);
-    return f[VR_SLOT] == ELEMENT_MAP_OPERATION && (bytes[VR_CLASS_BYTE] | bytes[VR_CLASS_BYTE + 1] << 8) == 2;
-  }
-
-  void element_map_arguments(const expr_node* arguments, int depth) {
-    // What the whole walk says of the cycle it meets (an element depending on
-    // itself, which it does not) is not shown: the cycle is this message's.
-    const uint32_t cycles = message_level_counts[LEVEL_WARNING];
-    const uint32_t errors = error_count();
-    const int8_t quiet = message_quiet;
-    message_quiet = 11;
-    reference_walk whole{model, span, nullptr, current};
-    whole.walk(arguments, depth);
-    message_quiet = quiet;
-    if (message_level_counts[LEVEL_WARNING] != cycles || error_count() != errors)
-      report_message(LEVEL_ERROR, "Can't nest VECTOR ELM MAP in equations with symbolic simultaneities");
-  }
 };
+
+ordering_step walk_step(reference_walk rw, const expr_node* node, int depth);
+
+// A vector function's argument: under a loop record it is walked once for
+// every combination of its "!" ranges, the last one moving fastest. (A
+// selection that leaves some combinations out is not consulted: ordering
+// after every element it might select is never too early.)
+ordering_step vector_argument_step(reference_walk rw, const expr_node* argument, int depth) {
+  if (!rw.loops) {
+    co_await walk_step(rw, argument, depth);
+    co_return true;
+  }
+  const model_db model = rw.model;
+  std::vector<int32_t> ranges;
+  if (!collect_tree_subscripts(model, rw.span, argument, &ranges, 0)) co_return true;
+  loop_record record = *rw.loops;
+  record.sum_count = int32_t(ranges.size());
+  std::vector<int32_t> sizes;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    record.sum_ranges[i] = ranges[i];
+    record.sum_positions[i] = 0;
+    sizes.push_back(range_element_count(model, ranges[i]));
+    if (sizes.back() <= 0) co_return true;
+  }
+  const uint32_t errors = error_count();
+  const reference_walk inner{model, rw.span, &record, rw.current};
+  for (;;) {
+    co_await walk_step(inner, argument, depth);
+    if (error_count() != errors) co_return true;
+    int i = int(ranges.size()) - 1;
+    for (; i >= 0; --i) {
+      if (++record.sum_positions[i] < sizes[size_t(i)]) break;
+      record.sum_positions[i] = 0;
+    }
+    if (i < 0) co_return true;
+  }
+}
+
+// VECTOR ELM MAP (operation 119, class 2): the element it reads is known
+// only as the run goes, so its arguments are ordered whole, without the
+// loops; a cycle found that way cannot be ordered element by element.
+bool element_map_call(model_db model, const expr_node* node) {
+  const int32_t symbol = node_symbol(node);
+  if (!model_valid_index(model, symbol)) return false;
+  const uint32_t* f = var_record(model, symbol);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(f);
+  return f[VR_SLOT] == ELEMENT_MAP_OPERATION && (bytes[VR_CLASS_BYTE] | bytes[VR_CLASS_BYTE + 1] << 8) == 2;
+}
+
+ordering_step element_map_arguments_step(reference_walk rw, const expr_node* arguments, int depth) {
+  // What the whole walk says of the cycle it meets (an element depending on
+  // itself, which it does not) is not shown: the cycle is this message's.
+  const uint32_t cycles = message_level_counts[LEVEL_WARNING];
+  const uint32_t errors = error_count();
+  const int8_t quiet = message_quiet;
+  message_quiet = 11;
+  co_await walk_step(reference_walk{rw.model, rw.span, nullptr, rw.current}, arguments, depth);
+  message_quiet = quiet;
+  if (message_level_counts[LEVEL_WARNING] != cycles || error_count() != errors)
+    report_message(LEVEL_ERROR, "Can't nest VECTOR ELM MAP in equations with symbolic simultaneities");
+  co_return true;
+}
+
+// Orders what one reference names: a whole variable, or under the loops
+// the element it reads.
+ordering_step walk_step(reference_walk rw, const expr_node* node, int depth) {
+  const model_db model = rw.model;
+  for (; node && depth < MAX_WALK_DEPTH; ++depth) {
+    if (counters_moved()) co_return true;
+    uint16_t code = node_code(node);
+    if (code < NODE_FIRST_OPERAND_CODE) {
+      co_await walk_step(rw, node_first_child_in(rw.span, node), depth + 1);
+      node = node_next_sibling_in(rw.span, node);
+      continue;
+    }
+    switch (code) {
+      case NC_REFERENCE:
+      case NC_SUBSCRIPTED:
+      case NC_SPLIT_CALL:
+      case NC_SPECIAL_CALL: {
+        // What the reference names: a whole variable, or under the loops
+        // the element it reads.
+        const int32_t used = node_symbol(node);
+        if (!model_valid_index(model, used)) co_return true;
+        const uint8_t kind = var_kind_of(model, used);
+        if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) co_return true;
+        if (!rw.loops) {
+          if (used != rw.current && order_item_opens(model, used, ORDER_WHOLE))
+            co_await order_item_visit(model, used, ORDER_WHOLE);
+          co_return true;
+        }
+        load_loop_set(model, *rw.loops);
+        const int32_t slot = element_slot(model, rw.span, node, used, *rw.loops);
+        if (slot != rw.current && order_item_opens(model, used, slot)) co_await order_item_visit(model, used, slot);
+        co_return true;
+      }
+      case NC_CALL_145:
+        co_return true;
+      case NC_VECTOR_CALL:
+      case NC_VECTOR_CALL_162:
+        co_await vector_argument_step(rw, node_next_sibling_in(rw.span, node), depth + 1);
+        co_return true;
+      case NC_CALL_143:
+        if (rw.loops && element_map_call(model, node)) {
+          co_await element_map_arguments_step(rw, node_next_sibling_in(rw.span, node), depth + 1);
+          co_return true;
+        }
+        node = node_next_sibling_in(rw.span, node);
+        continue;
+      case NC_CALL_146:
+      case NC_CALL_159:
+      case NC_CALL_160:
+        node = node_next_sibling_in(rw.span, node);
+        continue;
+      default:
+        co_return true;
+    }
+  }
+  co_return true;
+}
 
 // The walk of reference_walk for a whole variable, noting the variables it
 // would order instead of ordering them: the same nodes in the same order.
@@ -339,10 +350,9 @@ void mark_slot(int32_t slot, uint8_t bits, bool on) {
   b = on ? uint8_t(b | bits) : uint8_t(b & ~bits);
 }
 
-void order_references(model_db model, const expr_span& span, const uint32_t* node, const loop_record* loops,
-                      int32_t current) {
-  reference_walk w{model, span, loops, current};
-  w.walk(node, 0);
+ordering_step order_references_step(model_db model, const expr_span& span, const uint32_t* node,
+                                    const loop_record* loops, int32_t current) {
+  return walk_step(reference_walk{model, span, loops, current}, node, 0);
 }
 
 void collect_whole_references(model_db model, const expr_span&, const expr_node* node,
@@ -389,7 +399,7 @@ bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_
   return false;
 }
 
-void order_by_elements(model_db model, int32_t variable, uint16_t done_mark) {
+ordering_step order_by_elements_step(model_db model, int32_t variable, uint16_t done_mark) {
   var_flags_of(model, variable) &= static_cast<uint16_t>(~done_mark);
   message_level_counts[LEVEL_WARNING] = ordering.saved_cycles;
   const uint32_t errors = error_count();
@@ -397,7 +407,7 @@ void order_by_elements(model_db model, int32_t variable, uint16_t done_mark) {
   const int32_t count = static_cast<int32_t>(variable_element_count(model, variable));
   for (int32_t i = 0; i < count; ++i) {
     if ((var_flags_of(model, variable) & done_mark) || error_count() != errors) break;
-    order_item(model, variable, first + i);
+    if (order_item_opens(model, variable, first + i)) co_await order_item_visit(model, variable, first + i);
   }
   var_flags_of(model, variable) |= done_mark;
   // Variables met element by element on the way are done once every element is.
@@ -408,9 +418,11 @@ void order_by_elements(model_db model, int32_t variable, uint16_t done_mark) {
     const int32_t n = static_cast<int32_t>(variable_element_count(model, other));
     bool all = true;
     for (int32_t i = 0; i < n; ++i) {
-      if (!slot_marked(at + i, static_cast<uint8_t>(done_mark))) order_item(model, other, at + i);
+      if (!slot_marked(at + i, static_cast<uint8_t>(done_mark)) && order_item_opens(model, other, at + i))
+        co_await order_item_visit(model, other, at + i);
       if (!slot_marked(at + i, static_cast<uint8_t>(done_mark))) all = false;
     }
     if (all) var_flags_of(model, other) |= done_mark;
   }
+  co_return true;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
+#include "engine/equations/ordering_steps.h"
 #include "engine/equations/render_names.h"
 #include "engine/foundation/report.h"
 
@@ -152,24 +153,34 @@ void cycle_closes(model_db model, int32_t v, int32_t slot) {
 const expr_node* first_operand(const equation_view& eq) { return node_first_child_in(eq.span, eq.right); }
 const expr_node* second_operand(const equation_view& eq) { return node_next_sibling_in(eq.span, eq.right); }
 
-// Orders what one equation uses in this phase. False ends the variable's walk
-// without a dependency (an A FUNCTION OF under the partial-run tolerance).
-bool order_equation(model_db model, int32_t v, const ordering_views& views, uint32_t index,
-                    const loop_record* loops, int32_t current) {
-  const equation_view& eq = views[index];
-  // A whole variable's walk of a part is read from the part's one walk.
-  auto walk_as = [&](const expr_node* node, int32_t user) {
-    if (!node) return;
-    if (loops)
-      order_references(model, eq.span, node, loops, user);
-    else
-      order_found(model, views, index, node, user);
+// One part of an equation to walk, and the item it is walked for.
+// `initial_needs` walks it under the partial run's initial-needs rule.
+struct equation_walk {
+  const expr_node* node = nullptr;
+  int32_t user = 0;
+  bool initial_needs = false;
+};
+// What one equation asks to walk in this phase, in order. `go_on` false
+// ends the variable's walk without a dependency (an A FUNCTION OF under the
+// partial-run tolerance).
+struct equation_walks {
+  equation_walk walks[2];
+  int count = 0;
+  bool go_on = true;
+};
+
+// The parts one equation uses in this phase, to be walked in order (by the
+// visit, which awaits each walk).
+equation_walks order_equation(model_db model, int32_t v, const equation_view& eq, bool element, int32_t current) {
+  equation_walks plan;
+  auto walk_as = [&](const expr_node* node, int32_t user, bool initial_needs = false) {
+    if (node) plan.walks[plan.count++] = {node, user, initial_needs};
   };
   auto walk = [&](const expr_node* node) { walk_as(node, current); };
   const uint16_t right = eq.right ? node_code(eq.right) : 0;
   if (ordering_phase < 0) {
     if (eq.code == NC_ASSIGN_ONCE_ROOT) walk(eq.right);
-    return true;
+    return plan;
   }
   bool extended = ordering.run_mode != 0 && eq.code >= NC_LESS_2 && eq.code <= NC_CONDITION_EQUAL;
   switch (eq.code) {
@@ -179,28 +190,29 @@ bool order_equation(model_db model, int32_t v, const ordering_views& views, uint
         walk(ordering_phase == 1 ? second_operand(eq) : first_operand(eq));
       else
         walk(eq.right);
-      return true;
+      return plan;
     case NC_SAMPLED_LEVEL_ROOT:
       if (ordering_phase == 1 && right == NC_SAMPLE_IF_TRUE) {
         walk(second_operand(eq));
       } else {
         // The sampled value may use the variable's own earlier value.
-        walk_as(right == NC_SAMPLE_IF_TRUE ? first_operand(eq) : eq.right, loops ? current : v);
+        walk_as(right == NC_SAMPLE_IF_TRUE ? first_operand(eq) : eq.right, element ? current : v);
       }
-      return true;
+      return plan;
     case NC_REINITIAL_ROOT:
       if (ordering_phase != 0) walk(eq.right);
-      return true;
+      return plan;
     case NC_AUXILIARY_ROOT_65:
       walk(eq.right);
-      return true;
+      return plan;
     case NC_FUNCTION_OF_ROOT:
       if (partial_run_tolerance) {
         if (!eq.right || node_code(eq.right) != NC_NUMBER) var_flags_of(model, v) |= OF_NEEDED_INITIAL;
-        return false;
+        plan.go_on = false;
+        return plan;
       }
       report_numbered(LEVEL_INTERNAL, MSG_UNEXPECTED_EQUATION);
-      return true;
+      return plan;
     case NC_LEVEL_ROOT:
       if (ordering_phase == 1 && eq.right) {
         const expr_node* rate = first_operand(eq);
@@ -210,101 +222,79 @@ bool order_equation(model_db model, int32_t v, const ordering_views& views, uint
           rate = after ? node_first_child_in(eq.span, after) : nullptr;
           initial = after ? node_next_sibling_in(eq.span, after) : nullptr;
         }
-        if (partial_run_tolerance && rate) {
-          ordering_initial_needs = true;
-          walk(rate);
-          ordering_initial_needs = false;
-        }
+        if (partial_run_tolerance && rate) walk_as(rate, current, true);
         walk(initial);
       }
-      return true;
+      return plan;
     case NC_INITIAL_ROOT:
       if (ordering_phase == 1) walk(eq.right);
-      return true;
+      return plan;
     default:
       if (extended) walk(right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS
                              ? (ordering_phase == 1 ? second_operand(eq) : first_operand(eq))
                              : eq.right);
-      return true;
+      return plan;
   }
 }
 
+// Sets or clears marks of the item being visited: a whole variable's
+// flags, an element's slot, or every slot of its widened block (`span`).
 template <bool Element>
-void order_item_as(model_db model, int32_t v, int32_t slot);
-
-}  // namespace
-
-uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
-
-bool ordering_has_reinitial(model_db model, int32_t v) { return has_root(model, v, NC_REINITIAL_ROOT); }
-
-void order_found(model_db model, const ordering_views& views, uint32_t index, const expr_node* node,
-                 int32_t current) {
-  const ordering_found f = ordering_part_finds(model, views[index].span, node);
-  const std::vector<int32_t>* found = &ordering.memo.found;
-  // The finds may grow while the items below are ordered: read by index.
-  // Each is a record (the walk noted only records), whose words stay where
-  // they are while the ordering runs.
-  const uint8_t* words =
-      reinterpret_cast<const uint8_t*>(ordering.memo.words ? ordering.memo.words : hblock_words(model));
-  for (uint32_t i = 0; i < f.count; ++i) {
-    if (counters_moved()) return;
-    const int32_t used = (*found)[f.first + i];
-    if (used == current || ordering_whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
-      continue;
-    order_item_as<false>(model, used, ORDER_WHOLE);
+void mark_item(uint16_t& flags, int32_t slot, const std::vector<int32_t>& span, uint16_t bits, bool on) {
+  if (!Element) {
+    flags = on ? static_cast<uint16_t>(flags | bits) : static_cast<uint16_t>(flags & ~bits);
+  } else if (span.empty()) {
+    mark_slot(slot, static_cast<uint8_t>(bits), on);
+  } else {
+    for (int32_t s : span) mark_slot(s, static_cast<uint8_t>(bits), on);
   }
 }
 
-const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
-  if (!is_element_item(slot)) return var_name(model, variable);
-  return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
-}
-
-namespace {
-
-// The visit of one item: a whole variable (`Element` false, `slot`
-// ORDER_WHOLE) or one element, each its own instance, so that a whole
+// The start of the visit of one item: a whole variable (`Element` false,
+// `slot` ORDER_WHOLE) or one element, each its own instance, so that a whole
 // variable's visit, most of the ordering, carries nothing of an element's.
+// True when the item is to be walked (item_visit); false when its marks
+// settle it here (done, a cycle closing, a kind this phase leaves).
 template <bool Element>
-void order_item_as(model_db model, int32_t v, int32_t slot) {
-  // The ordering changes only flags, so the record stays where it is (and
-  // the words the set-up found stand).
+bool item_opens(model_db model, int32_t v, int32_t slot) {
   uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
-  if (!model_record_at(w, v)) return;
+  if (!model_record_at(w, v)) return false;
   uint8_t* const record = reinterpret_cast<uint8_t*>(w + v);
   uint16_t& flags = *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE);
-  if (!kind_is_ordered(model, v, record[VR_KIND_BYTE])) return;
+  if (!kind_is_ordered(model, v, record[VR_KIND_BYTE])) return false;
   const uint16_t done = ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
   if (ordering_initial_needs && ordering_phase != 0) {
     const ordering_views eqs = ordering_equations(model, v);
     if (eqs.empty() || (eqs[0].code == NC_FUNCTION_OF_ROOT &&
                         (!eqs[0].right || node_code(eqs[0].right) != NC_NUMBER)))
       flags |= OF_NEEDED_INITIAL;
-    return;
+    return false;
   }
   if ((flags & done) || (Element && slot_marked(slot, static_cast<uint8_t>(done)))) {
     if (!ordering.sim_set.empty() && in_simultaneous_set(v)) ++ordering.sim_depth;
-    return;
+    return false;
   }
   if (Element ? slot_marked(slot, static_cast<uint8_t>(OF_IN_PROGRESS)) : (flags & OF_IN_PROGRESS)) {
     cycle_closes(model, v, slot);
-    return;
+    return false;
   }
   if (ordering_item_observer) ordering_item_observer(model, v, slot);
+  return true;
+}
+
+// The walk of an item that item_opens opened: what each of its equations
+// uses is ordered first (each awaited in turn), then the item itself.
+template <bool Element>
+ordering_step item_visit(model_db model, int32_t v, int32_t slot) {
+  // The ordering changes only flags, so the record stays where it is (and
+  // the words the set-up found stand).
+  uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
+  uint16_t& flags = *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(w + v) + VR_FLAGS_BYTE);
+  const uint16_t done = ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
   // An element of a block-filling equation stands for its whole block (the
   // slots of `span` once it is widened; until then the item's own).
   std::vector<int32_t> span;
-  auto mark = [&](uint16_t bits, bool on) {
-    if (!Element) {
-      flags = on ? static_cast<uint16_t>(flags | bits) : static_cast<uint16_t>(flags & ~bits);
-    } else if (span.empty()) {
-      mark_slot(slot, static_cast<uint8_t>(bits), on);
-    } else {
-      for (int32_t s : span) mark_slot(s, static_cast<uint8_t>(bits), on);
-    }
-  };
-  mark(OF_IN_PROGRESS, true);
+  mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, true);
 
   const int32_t depth_before = ordering.sim_depth;
   bool covered = false;
@@ -323,28 +313,52 @@ void order_item_as(model_db model, int32_t v, int32_t slot) {
       if (widened.front() != slot && !element_loop_record(model, eq.record, widened.front(), v, loops)) continue;
       span = std::move(widened);
       slot = span.front();
-      mark(OF_IN_PROGRESS, true);
+      mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, true);
     }
     uint32_t errors_before = errors();
     uint32_t cycles_before = cycle_count();
-    bool go_on = order_equation(model, v, eqs, index, loops, slot);
+    const equation_walks plan = order_equation(model, v, eq, Element, slot);
+    for (int k = 0; k < plan.count; ++k) {
+      const equation_walk& part = plan.walks[k];
+      if (part.initial_needs) ordering_initial_needs = true;
+      if (Element) {
+        co_await order_references_step(model, eq.span, part.node, loops, part.user);
+      } else {
+        // A whole variable's walk of a part is read from the part's one
+        // walk. The finds may grow while the items below are ordered: read
+        // by index. Each is a record (the walk noted only records), whose
+        // words stay where they are while the ordering runs.
+        const ordering_found f = ordering_part_finds(model, eq.span, part.node);
+        const std::vector<int32_t>& found = ordering.memo.found;
+        const uint8_t* words = reinterpret_cast<const uint8_t*>(w);
+        for (uint32_t i = 0; i < f.count; ++i) {
+          if (counters_moved()) break;
+          const int32_t used = found[f.first + i];
+          if (used == part.user ||
+              ordering_whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
+            continue;
+          if (item_opens<false>(model, used, ORDER_WHOLE)) co_await item_visit<false>(model, used, ORDER_WHOLE);
+        }
+      }
+      if (part.initial_needs) ordering_initial_needs = false;
+    }
     if (errors() > errors_before) {
       report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, slot));
       if (!is_marked(model, v, slot, OF_IN_PROGRESS)) {
         // The cycle began here: its report is complete.
         ordering.saved_errors = errors();
-        mark(OF_DONE_RATE | OF_DONE_OTHER, true);
-        return;
+        mark_item<Element>(flags, slot, span, OF_DONE_RATE | OF_DONE_OTHER, true);
+        co_return true;
       }
-      mark(OF_IN_PROGRESS, false);
-      return;
+      mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, false);
+      co_return true;
     }
     if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (!Element && (flags & done)) order_by_elements(model, v, done);
-      mark(OF_IN_PROGRESS, false);
-      return;
+      if (!Element && (flags & done)) co_await order_by_elements_step(model, v, done);
+      mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, false);
+      co_return true;
     }
-    if (!go_on) break;
+    if (!plan.go_on) break;
     covered = true;
     if (Element && ordering.run_mode == 0) break;
   }
@@ -353,14 +367,14 @@ void order_item_as(model_db model, int32_t v, int32_t slot) {
     const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
     // An element that no equation defines has no value to compute.
     if ((flags & CF_MIXED_ELEMENTS) && size_t(slot) < kinds.size() && kinds[size_t(slot)] == 0)
-      return;
-    if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v)) return;
+      co_return true;
+    if (var_kind_of(model, v) == KIND_DATA && !variable_has_equations(model, v)) co_return true;
     if (!counters_moved()) report_message(LEVEL_INTERNAL, "Lost equation for %s", value_offset_name(model, slot));
-    return;
+    co_return true;
   }
   if (ordering.sim_depth > depth_before) {
-    mark(done, true);
-    mark(OF_IN_PROGRESS, false);
+    mark_item<Element>(flags, slot, span, done, true);
+    mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, false);
     if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
       emit_simultaneous_block(model);
       ordering.sim_set.clear();
@@ -369,21 +383,36 @@ void order_item_as(model_db model, int32_t v, int32_t slot) {
     } else if (!in_simultaneous_set(v)) {
       ordering.sim_set.push_back(v);
     }
-    return;
+    co_return true;
   }
-  mark(done, true);
-  mark(OF_IN_PROGRESS, false);
+  mark_item<Element>(flags, slot, span, done, true);
+  mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, false);
   if (Element) ordering.ordered_by_elements.push_back(v);
   if (ordering_generation) emit_equations(model, v, slot);
+  co_return true;
 }
 
 }  // namespace
 
+uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
+
+bool ordering_has_reinitial(model_db model, int32_t v) { return has_root(model, v, NC_REINITIAL_ROOT); }
+
+const char* ordering_item_name(model_db model, int32_t variable, int32_t slot) {
+  if (!is_element_item(slot)) return var_name(model, variable);
+  return element_name(model, variable, slot - static_cast<int32_t>(var_record(model, variable)[VR_SLOT]));
+}
+
+bool order_item_opens(model_db model, int32_t v, int32_t slot) {
+  return is_element_item(slot) ? item_opens<true>(model, v, slot) : item_opens<false>(model, v, ORDER_WHOLE);
+}
+
+ordering_step order_item_visit(model_db model, int32_t v, int32_t slot) {
+  return is_element_item(slot) ? item_visit<true>(model, v, slot) : item_visit<false>(model, v, ORDER_WHOLE);
+}
+
 void order_item(model_db model, int32_t v, int32_t slot) {
-  if (is_element_item(slot))
-    order_item_as<true>(model, v, slot);
-  else
-    order_item_as<false>(model, v, ORDER_WHOLE);
+  if (order_item_opens(model, v, slot)) ordering_run(order_item_visit(model, v, slot));
 }
 
 void order_variable(model_db model, int32_t variable, int32_t slot) {
