@@ -1107,9 +1107,14 @@ struct column_words {
   uint32_t length = 0;  // up to and including the end
   std::vector<uint32_t> shared;  // per word: all ones where it is the column's, 0 where the block's own
   std::vector<own_word> own;
-  // The repetitions the column's cells, targets and element offsets have
-  // room for, made when its first block was walked.
+  // The repetitions the column's cells, targets and element offsets may
+  // take, set when its first block was walked, and those their lists hold
+  // now: they grow as the repetitions come. Most groups tried stop after a
+  // repetition or two (a chain of equations each using the one before is
+  // tried at every one of its blocks), and lists made at once for every
+  // block to the list's end made that quadratic.
   size_t room = 0;
+  size_t held = 0;
   uint32_t* targets = nullptr;
   int32_t* elements = nullptr;
   // Without element offsets (the usual block) the target and each cell are
@@ -1122,15 +1127,6 @@ struct column_words {
   // repetition from then on (cut to the repetitions taken at the end).
   void make_room(strip_block& b, size_t repetitions) {
     room = repetitions;
-    for (own_word& o : own)
-      if (o.kind == LOAD) {
-        b.nodes[o.node].at.resize(room);
-        o.cells = b.nodes[o.node].at.data();
-      }
-    b.targets.resize(room);
-    b.elements.resize(room);
-    targets = b.targets.data();
-    elements = b.elements.data();
     plain = true;
     loads.clear();
     for (const own_word& o : own) {
@@ -1138,7 +1134,28 @@ struct column_words {
       if (o.kind == TARGET) target_at = o.at;
       if (o.kind == LOAD) loads.push_back(o);
     }
+    hold(b, std::min(room, FIRST_HELD));
   }
+  // Lists that hold `repetitions` (at most `room`).
+  void hold(strip_block& b, size_t repetitions) {
+    held = repetitions;
+    for (own_word& o : own)
+      if (o.kind == LOAD) {
+        b.nodes[o.node].at.resize(held);
+        o.cells = b.nodes[o.node].at.data();
+      }
+    for (own_word& o : loads) o.cells = b.nodes[o.node].at.data();
+    b.targets.resize(held);
+    b.elements.resize(held);
+    targets = b.targets.data();
+    elements = b.elements.data();
+  }
+  // Before repetition `rep` is written: twice the lists, when they are full
+  // and there is room.
+  void hold_for(strip_block& b, size_t rep) {
+    if (rep >= held && rep < room) hold(b, std::min(room, std::max(rep + 1, 2 * held)));
+  }
+  static constexpr size_t FIRST_HELD = STRIP_GROUP_MIN_REPS;
 };
 
 // The words of the walked block at `first` (built into `b`); false for one
@@ -1202,7 +1219,7 @@ bool find_column_words(const uint32_t* first, const uint32_t* limit, const strip
 // does not fit or the column has no room for it.
 [[gnu::always_inline]] inline bool repeat_column_words(const column_words& cw, const uint32_t* w, size_t rep,
                                                       group_marking& m, uint32_t c, bool compare) {
-  if (rep >= cw.room) return false;
+  if (rep >= cw.held) return false;
   if (compare) {
     const uint32_t* first = cw.first;
     const uint32_t* shared = cw.shared.data();
@@ -1271,6 +1288,7 @@ strip_group_ptr prepare_strip_group(const run_arena& ar, const uint32_t* blocks,
       const uint32_t block = blocks[rep * period + c];
       strip_block& b = g->columns[c];
       bool excluded = false;
+      if (repeated[c]) words[c].hold_for(b, rep);
       if (repeated[c] && alike) {
         // A block found alike has the first block's words where the column
         // shares them (and so lies in the arena): its own words are read.
