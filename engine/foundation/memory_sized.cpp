@@ -11,13 +11,24 @@ bool (*mem_failure_hook)(size_t bytes) = nullptr;
 namespace {
 
 // The size word is the last of four words before the block, so the block
-// keeps the C library's 16-byte alignment.
+// keeps the C library's 16-byte alignment. The one before it holds the
+// bytes the allocation has room for past the head when a resize gave it
+// more than asked (0: just its size).
 constexpr size_t SIZED_HEAD = 16;
 constexpr uint64_t SIZED_MAX = 0xFFFFFFFCu;  // the largest size whose rounding fits 32 bits
+// Handle blocks grow by a step of a few thousand words at a time, so a
+// block that grows to n bytes would be copied some n / step times, each
+// copy as long as the block: a model of 300,000 equations spent minutes
+// copying its blocks. A block resized to grow past this size is given half
+// as much again, which the next resizes take without a copy.
+constexpr size_t ROOM_FROM = 64 * 1024;
 
 char* head_of(const void* block) { return static_cast<char*>(const_cast<void*>(block)) - SIZED_HEAD; }
 uint32_t* size_word(const void* block) {
   return reinterpret_cast<uint32_t*>(static_cast<char*>(const_cast<void*>(block)) - 4);
+}
+uint32_t* room_word(const void* block) {
+  return reinterpret_cast<uint32_t*>(static_cast<char*>(const_cast<void*>(block)) - 8);
 }
 
 }  // namespace
@@ -62,9 +73,23 @@ void* mem_sized_realloc(void* block, size_t bytes, uint32_t stored) {
   if (!block) return mem_sized_alloc(bytes, stored);
   if (bytes > SIZED_MAX) return nullptr;
   uint32_t old_size = *size_word(block);
-  char* head = static_cast<char*>(mem_raw_realloc(head_of(block), SIZED_HEAD + bytes));
-  if (!head) return nullptr;
-  char* moved = head + SIZED_HEAD;
+  char* moved = nullptr;
+  if (bytes <= *room_word(block)) {
+    // The room is there; a failure the hook asks for still fails.
+    if (mem_failure_hook && mem_failure_hook(SIZED_HEAD + bytes)) return nullptr;
+    moved = static_cast<char*>(block);
+  } else {
+    size_t held = bytes;
+    if (bytes > old_size && bytes >= ROOM_FROM) held = bytes + bytes / 2 > SIZED_MAX ? SIZED_MAX : bytes + bytes / 2;
+    char* head = static_cast<char*>(mem_raw_realloc(head_of(block), SIZED_HEAD + held));
+    if (!head && held > bytes) {
+      held = bytes;
+      head = static_cast<char*>(mem_raw_realloc(head_of(block), SIZED_HEAD + held));
+    }
+    if (!head) return nullptr;
+    moved = head + SIZED_HEAD;
+    *room_word(moved) = held > bytes ? static_cast<uint32_t>(held) : 0;
+  }
   if (bytes > old_size) memset(moved + old_size, 0, bytes - old_size);
   *size_word(moved) = stored;
   return moved;
