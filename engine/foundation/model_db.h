@@ -221,6 +221,10 @@ struct model_parts {
   // store only once it is set with model_set_block, so a half-loaded model
   // never frees a handle that its file merely marked present.
   uint64_t owned_words = 0;
+  // While symtab_hold_order holds: the entries of the variable list before
+  // this position are in name order, those after it were added since.
+  bool name_order_held = false;
+  int32_t name_ordered_count = 0;
 };
 
 // The side record of a model; null for a handle that is no model.
@@ -258,6 +262,16 @@ void symtab_rehash(model_db model);
 void symtab_purge_deleted(model_db model);
 void compact_variable_list(model_db model);
 void onesort(model_db model, int32_t list_position);
+// While a builder enters a whole model's names: each new name is left at
+// the list's end, and the list is put in name order when it is read whole
+// (a rehash) and when the hold is released, as the insertions one by one
+// would have left it. Each insertion otherwise moves half the list: a model
+// of 300,000 names spent minutes on it. Nothing may read the list in order
+// while the hold lasts.
+void symtab_hold_order(model_db model);
+void symtab_release_order(model_db model);
+// The order made now, when the hold holds.
+void symtab_order_pending(model_db model);
 void cache_special_variables(model_db model);
 void set_model_stamp(model_db model, const char* file_name);
 

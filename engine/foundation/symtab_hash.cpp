@@ -286,11 +286,17 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
     return place.found;
   }
 
+  // A held order is made first where the record may be a reused one (placed
+  // by onesort inside the list) or may stay without a name.
+  if (parts->name_order_held &&
+      ((model_byte_of(model, MDB_BYTE_FLAGS) & 1) || (may_ask && symbol_creation_setting != 0)))
+    symtab_order_pending(model);
   int32_t position = 0;
   int32_t index = take_record(model, &position);
   if (may_ask && creation_refused(normal.c_str())) {
     var_kind_of(model, index) = KIND_DELETED;
     model_byte_of(model, MDB_BYTE_FLAGS) |= 1;
+    if (parts->name_order_held) parts->name_ordered_count = variable_count(model);
     return 0;
   }
   enter_at(model, parts, bucket, place, index, key);
@@ -302,7 +308,11 @@ int32_t insert(model_db model, const char* name, bool may_ask) {
   uint32_t item = cblock_add_string(model_word_of(model, MDB_NAMES), normal.c_str(), 0);
   var_record(model, index)[VR_NAME] = item;
 
-  onesort(model, position);
+  if (parts->name_order_held && position >= parts->name_ordered_count) {
+    // Left at the end until the order is made.
+  } else {
+    onesort(model, position);
+  }
   if (int64_t{model_word_of(model, MDB_BUCKET_COUNT)} - 5 < int64_t{model_word_of(model, MDB_VARIABLE_COUNT)})
     symtab_rehash(model);
   return index;
@@ -387,6 +397,8 @@ int32_t symtab_insert_unasked(model_db model, const char* name) { return insert(
 void symtab_rehash(model_db model) {
   model_parts* parts = model_parts_of(model);
   if (!parts) return;
+  // The hash is made in list order, as it would be without a hold.
+  symtab_order_pending(model);
   uint32_t count = static_cast<uint32_t>(variable_count(model));
   uint32_t& buckets = model_word_of(model, MDB_BUCKET_COUNT);
   // A bucket count far beyond the names (a damaged file) is made afresh too.

@@ -1,5 +1,6 @@
 // The variable list in name order: placing one entry, compacting the list
 // after deletions, and the purge of deleted symbols.
+#include <algorithm>
 #include <utility>
 
 #include "engine/foundation/expr.h"
@@ -80,6 +81,34 @@ void onesort(model_db model, int32_t position) {
   }
   for (int32_t i = count - 1; i > low; --i) list[i] = list[i - 1];
   list[low] = entry;
+}
+
+void symtab_hold_order(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  if (!parts || parts->name_order_held) return;
+  parts->name_order_held = true;
+  parts->name_ordered_count = variable_count(model);
+}
+
+void symtab_order_pending(model_db model) {
+  model_parts* parts = model_parts_of(model);
+  if (!parts || !parts->name_order_held) return;
+  const int32_t count = variable_count(model);
+  int32_t* list = variable_list(model);
+  const int32_t from = parts->name_ordered_count;
+  if (list && from < count) {
+    // Stable, as onesort places an entry after those it compares equal to
+    // (records without a name, among themselves).
+    auto before = [model](int32_t a, int32_t b) { return compare_entries(model, a, b) < 0; };
+    std::stable_sort(list + from, list + count, before);
+    std::inplace_merge(list, list + from, list + count, before);
+  }
+  parts->name_ordered_count = count;
+}
+
+void symtab_release_order(model_db model) {
+  symtab_order_pending(model);
+  if (model_parts* parts = model_parts_of(model)) parts->name_order_held = false;
 }
 
 void compact_variable_list(model_db model) {

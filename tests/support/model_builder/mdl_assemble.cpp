@@ -231,7 +231,11 @@ model_db build_model(const parsed_model& parsed, const std::string& model_name, 
                      const build_options& options) {
   model_db model = model_create(model_name.c_str(), 1);
   model_assembler assembler(model, errors);
-  if (!assembler.assemble(parsed, options.undefined_names_are_errors)) {
+  // The names go into the list's name order once they are all entered.
+  symtab_hold_order(model);
+  const bool assembled = assembler.assemble(parsed, options.undefined_names_are_errors);
+  symtab_release_order(model);
+  if (!assembled) {
     model_free(model);
     return 0;
   }
