@@ -54,6 +54,7 @@ class DelvosimRunTest : public ::testing::Test {
       if (!working_folder.empty() && chdir(working_folder.c_str()) != 0) _exit(126);
       setenv("TMPDIR", tmpdir.c_str(), 1);
       setenv("TREVIKERROR", folder.path().c_str(), 1);
+      if (!cache_home.empty()) setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
@@ -80,6 +81,7 @@ class DelvosimRunTest : public ::testing::Test {
   delvo_test::temp_dir temp;
   std::string working_folder;  // where the child starts; empty: where the test runs
   std::string temporary_files;  // the child's TMPDIR; empty: "tmp" in `temp`
+  std::string cache_home;  // the child's XDG_CACHE_HOME; empty: as the test's
 };
 
 TEST_F(DelvosimRunTest, ATableThatCannotBeWrittenLeavesTheEarlierOne) {
@@ -392,6 +394,38 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
       for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-4) << column << " row " << i;
     }
   }
+}
+
+// A chain of 300,000 equations, each using the one before, is built by
+// model-builder and ordered, made and run by delvosim-run (its code made
+// afresh: the cache of kept code is the test's own, empty). The ordering
+// once recursed through every link of the chain and ran out of stack.
+TEST_F(DelvosimRunTest, AChainOf300000EquationsBuildsAndRuns) {
+  const std::string builder = engine_folder() + "model-builder";
+  if (!fs::exists(builder)) GTEST_SKIP() << "model-builder was not built";
+  constexpr int LINKS = 300000;
+  std::string text = "c0 = 1 ~~|\n";
+  text.reserve(size_t{LINKS} * 24);
+  for (int i = 1; i < LINKS; ++i) text += "c" + std::to_string(i) + " = c" + std::to_string(i - 1) + " + 1 ~~|\n";
+  text += "FINAL TIME = 1 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+  folder.write("chain.mdl", text);
+  pid_t built = fork();
+  if (built == 0) {
+    if (chdir(folder.path().c_str()) != 0) _exit(126);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(builder.c_str(), builder.c_str(), "chain.mdl", "chain.qmf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = wait_for(built);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "model-builder: " << status;
+  working_folder = folder.path();
+  cache_home = temp.file("cache");
+  status = wait_for(start({"chain.qmf", "--out", "table.txt"}));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "delvosim-run: " << status;
+  const std::string table = folder.read("table.txt");
+  EXPECT_EQ(column_values(table, "c" + std::to_string(LINKS - 1)), std::vector<double>(2, LINKS));
+  EXPECT_EQ(column_values(table, "c150000"), std::vector<double>(2, 150001));
 }
 
 // The table has a row for each saved time, and a data variable's values
