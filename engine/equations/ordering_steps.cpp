@@ -28,10 +28,22 @@ struct frame_list {
   size_t count = 0;
   free_frame* head = nullptr;
 };
-frame_list frame_lists[SIZES];
+// The frames kept go back to the heap when the library is unloaded (or the
+// program ends): nothing else would reach them then.
+struct kept_frames {
+  frame_list lists[SIZES];
+  ~kept_frames() {
+    for (frame_list& list : lists)
+      while (free_frame* frame = list.head) {
+        list.head = frame->next;
+        ::operator delete(frame);
+      }
+  }
+};
+kept_frames frame_lists;
 
 frame_list* list_for(size_t bytes) {
-  for (frame_list& list : frame_lists) {
+  for (frame_list& list : frame_lists.lists) {
     if (list.bytes == bytes) return &list;
     if (list.bytes == 0) {
       list.bytes = bytes;

@@ -58,6 +58,7 @@
 // Symbols of CALL, VECTOR and CASCADE rows are inserted into a model the first
 // time one of its equations calls them, with these fields; KEYWORD, ROOT and
 // EXPAND rows leave no symbol.
+#include <unordered_map>
 #include "tests/support/model_builder/builtin_table.h"
 
 #include "tests/support/model_builder/mdl_lexer.h"
@@ -324,10 +325,15 @@ const builtin_def TABLE[] = {
 }  // namespace
 
 const builtin_def* find_builtin(const std::string& name) {
-  std::string normal = normalized_name(name);
-  for (const builtin_def& row : TABLE)
-    if (normal == row.name) return &row;
-  return nullptr;
+  // Asked for every name a model's equations use: the rows by name, the
+  // first of a name as the table lists them.
+  static const std::unordered_map<std::string, const builtin_def*> rows = [] {
+    std::unordered_map<std::string, const builtin_def*> made;
+    for (const builtin_def& row : TABLE) made.emplace(row.name, &row);
+    return made;
+  }();
+  auto found = rows.find(normalized_name(name));
+  return found == rows.end() ? nullptr : found->second;
 }
 
 const builtin_def* builtin_rows(size_t* count) {

@@ -21,6 +21,14 @@ enum entry_kind : uint8_t {
 };
 
 struct parsed_entry {
+  // Moved, not copied, when the list of entries grows (a deque's move may
+  // throw, so it would be copied otherwise).
+  parsed_entry() = default;
+  parsed_entry(const parsed_entry&) = default;
+  parsed_entry(parsed_entry&&) noexcept = default;
+  parsed_entry& operator=(const parsed_entry&) = default;
+  parsed_entry& operator=(parsed_entry&&) = default;
+
   entry_kind kind = ENTRY_EQUATION;
   int line = 0;
   std::string group;          // ENTRY_GROUP: the group's name
