@@ -79,6 +79,25 @@ void remember(CChartCtrl& c, const CChartSeries& s, uint32_t field) {
   }
 }
 
+// `name`, or, when the list already shows it, `name (2)`, `name (3)` ...
+std::u16string unique_name(HWND dlg, const std::u16string& name) {
+  const int n = int(SendDlgItemMessageW(dlg, editor_series_list, LB_GETCOUNT, 0, 0));
+  const auto taken = [&](const std::u16string& candidate) {
+    for (int i = 0; i < n; ++i) {
+      std::u16string text(size_t(SendDlgItemMessageW(dlg, editor_series_list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, u'\0');
+      text.resize(size_t(SendDlgItemMessageW(dlg, editor_series_list, LB_GETTEXT, WPARAM(i), LPARAM(text.data()))));
+      if (text == candidate) return true;
+    }
+    return false;
+  };
+  std::u16string out = name;
+  for (int k = 2; taken(out); ++k) {
+    const std::string number = std::to_string(k);
+    out = name + u" (" + std::u16string(number.begin(), number.end()) + u")";
+  }
+  return out;
+}
+
 bool pick_colour(HWND dlg, COLORREF& colour) {
   static COLORREF custom[16] = {};
   CHOOSECOLORW cc{};
@@ -289,12 +308,28 @@ INT_PTR chart_editor_proc(HWND dlg, UINT message, WPARAM wparam, LPARAM lparam) 
         }
         case editor_clone: {
           if (!e->allow_clone || at < 0) return TRUE;
-          const CChartSeries& from = c.Series(current.series);
-          const int n = c.AddSeries(from.cls);
+          // The clone is the designer's series, whatever it copies: it takes
+          // no key and is named as the list names what it copies (made
+          // unique), never under its owner's name for a series the owner
+          // builds, which the owner would remove at its next build.
+          const int from_index = current.series;
+          std::u16string title = c.Series(from_index).title, low = c.Series(from_index).low_title;
+          if (title.empty()) {
+            const std::string number = std::to_string(from_index);
+            title = u"Series" + std::u16string(number.begin(), number.end());
+          }
+          if (c.on_legend_text) c.on_legend_text(0, from_index, title);
+          if (!low.empty() && c.on_legend_text) c.on_legend_text(2, from_index, low);
+          title = unique_name(dlg, title);
+          if (!low.empty()) low = unique_name(dlg, low);
+          const int n = c.AddSeries(c.Series(from_index).cls);
+          const CChartSeries& from = c.Series(from_index);
           CChartSeries& to = c.Series(n);
-          to.title = from.title, to.colour = from.colour, to.colour_each = from.colour_each;
+          to.colour = from.colour, to.colour_each = from.colour_each;
           to.points = from.points;
           copy_values(from, to);
+          to.title = title, to.low_title = low;
+          to.key.clear();
           changed(int(e->entries_.size()));
           return TRUE;
         }

@@ -75,6 +75,7 @@ TEST_F(ChartDialogs, GradientEditorWritesOnOkAndKeepsOnCancel) {
 TEST_F(ChartDialogs, ChartEditorGreysWhatItsOptionsWithhold) {
   CChartCtrl c;
   c.Series(c.AddSeries(class_line)).title = u"first";
+  c.Series(0).key = u"owner's";  // a series an owner builds
   c.AddXY(0, 1, 2);
   CChartEditor e;
   e.SetChartLink(c.Link());
@@ -97,7 +98,9 @@ TEST_F(ChartDialogs, ChartEditorGreysWhatItsOptionsWithhold) {
   EXPECT_FALSE(texts_enabled);
   ASSERT_EQ(c.SeriesCount(), 2);  // cloned, and not deleted
   EXPECT_EQ(c.Series(0).title, u"renamed");
-  EXPECT_EQ(c.Series(1).title, u"renamed");
+  // The clone is the user's: a name of its own, no owner's key.
+  EXPECT_EQ(c.Series(1).title, u"renamed (2)");
+  EXPECT_EQ(c.Series(1).key, u"");
   EXPECT_EQ(c.Series(1).points.size(), 1u);
   EXPECT_TRUE(e.changed);
   CChartEditor none;

@@ -1,9 +1,10 @@
 // The chart editor on the sample's graphs screen, reached as a user reaches
 // it: the chart graph "Births over deaths" focused, its sheet, the "Graph"
 // tab and "Show graph properties". After a run the editor names both lines
-// of the high-low series as the legend does; a title typed there and a
-// series added there are saved with the screen and come back when it is
-// opened again, and the added series outlives the next run. A look at the
+// of the high-low series as the legend does; a title typed there, a series
+// added there and a clone of the graph's own series are saved with the
+// screen and come back when it is opened again, and the added series and
+// the clone outlive every run. A look at the
 // editor that changes nothing leaves the screen unmodified.
 #include <gtest/gtest.h>
 
@@ -88,17 +89,31 @@ class ChartEditorRoute : public PropHost {
     click_item(1474);
   }
   std::vector<std::u16string> listed;
-  // Reads the editor's series list.
-  plat_ui_action read_list() {
-    return delvo_test::run([this](HWND dlg) {
-      listed.clear();
+  // Reads the editor's series list (into `listed` unless told where).
+  plat_ui_action read_list(std::vector<std::u16string>* into = nullptr) {
+    return delvo_test::run([this, into](HWND dlg) {
+      std::vector<std::u16string>& out = into ? *into : listed;
+      out.clear();
       const int n = int(SendDlgItemMessageW(dlg, chart::editor_series_list, LB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i) {
         char16_t text[128] = {};
         SendDlgItemMessageW(dlg, chart::editor_series_list, LB_GETTEXT, WPARAM(i), LPARAM(text));
-        listed.push_back(text);
+        out.push_back(text);
       }
     });
+  }
+  // The chart's series of `title`, or null.
+  const chart::CChartSeries* series_titled(const std::u16string& title) {
+    for (int i = 0; chart() && i < chart()->SeriesCount(); ++i)
+      if (chart()->Series(i).title == title) return &chart()->Series(i);
+    return nullptr;
+  }
+  std::vector<std::u16string> legend() {
+    UpdateWindow(chart()->GetSafeHwnd());
+    pump();
+    std::vector<std::u16string> out;
+    for (const chart::legend_entry& e : chart()->LegendEntries()) out.push_back(e.text);
+    return out;
   }
   int own_series() {
     int n = 0;
@@ -114,15 +129,58 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   run();
   design_mode(true);
   ASSERT_TRUE(chart() != nullptr);
+  std::vector<std::u16string> after_clone;
   plat_responder_add(rule(PLAT_UI_DIALOG,
                           {read_list(), act(plat_ui_action::choose_item, chart::editor_text_choice, u"Title"),
                            act(plat_ui_action::set_text, chart::editor_header, u"People born and dying"),
                            act(plat_ui_action::choose_item, chart::editor_class, u"Line"),
-                           act(plat_ui_action::press, chart::editor_add), act(plat_ui_action::press, IDOK)},
+                           act(plat_ui_action::press, chart::editor_add),
+                           act(plat_ui_action::choose_item, chart::editor_series_list, u"births, Current.qdf"),
+                           act(plat_ui_action::press, chart::editor_clone), read_list(&after_clone),
+                           act(plat_ui_action::press, IDOK)},
                           u"Chart Editor", 1));
   open_editor();
   EXPECT_EQ(listed, (std::vector<std::u16string>{u"births, Current.qdf", u"deaths, Current.qdf"}));
-  ASSERT_EQ(own_series(), 1);
+  // The clone of the graph's own series is the designer's: named as the
+  // list names what it copies, made unique, with the copied points, kind
+  // and colours.
+  const std::vector<std::u16string> all{u"births, Current.qdf", u"deaths, Current.qdf", u"Series1",
+                                        u"births, Current.qdf (2)", u"deaths, Current.qdf (2)"};
+  EXPECT_EQ(after_clone, all);
+  ASSERT_EQ(own_series(), 2);
+  const chart::CChartSeries* clone = series_titled(u"births, Current.qdf (2)");
+  ASSERT_TRUE(clone != nullptr);
+  const chart::CChartSeries* own = series_titled(u"DelvoSeries_0, births, Current.qdf");
+  ASSERT_TRUE(own != nullptr);
+  const chart::CChartSeries& original = *own;
+  EXPECT_EQ(clone->cls, chart::class_high_low);
+  EXPECT_EQ(clone->low_title, u"deaths, Current.qdf (2)");
+  EXPECT_EQ(clone->colour, original.colour);
+  EXPECT_EQ(clone->low_pen.colour, original.low_pen.colour);
+  ASSERT_GT(clone->count(), 1);
+  ASSERT_EQ(clone->count(), original.count());
+  EXPECT_EQ(clone->points.back().y, original.points.back().y);
+  EXPECT_EQ(clone->points.back().low, original.points.back().low);
+  // The sheet, applying the editor's changes, builds the graph's own series
+  // again, after the designer's: what shows of the clone is its two lines
+  // under their names.
+  const auto shows_clone = [](const std::vector<std::u16string>& texts) {
+    int lines = 0;
+    for (const std::u16string& t : texts) lines += t == u"births, Current.qdf (2)" || t == u"deaths, Current.qdf (2)";
+    return lines == 2 && texts.size() == 5;
+  };
+  EXPECT_TRUE(shows_clone(legend()));
+  // A run rebuilds the graph's own series and leaves the clone, listed in
+  // the editor and drawn.
+  design_mode(false);
+  run();
+  design_mode(true);
+  ASSERT_TRUE(series_titled(u"births, Current.qdf (2)") != nullptr);
+  EXPECT_GT(series_titled(u"births, Current.qdf (2)")->count(), 1);
+  EXPECT_TRUE(shows_clone(legend()));
+  plat_responder_add(rule(PLAT_UI_DIALOG, {read_list(), act(plat_ui_action::press, IDOK)}, u"Chart Editor", 1));
+  open_editor();
+  EXPECT_TRUE(shows_clone(listed));
   // Saved with the screen and read back from its file.
   view->SendMessage(WM_COMMAND, 57603, 0);
   pump();
@@ -132,11 +190,15 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   for (const plat_ui_event& e : plat_responder_log()) EXPECT_NE(e.kind, PLAT_UI_MESSAGE_BOX) << CString(e.text.c_str()).ToUtf8();
   ASSERT_TRUE(chart() != nullptr);
   EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
-  EXPECT_EQ(own_series(), 1);
-  // A run rebuilds the graph's own series and leaves the added one.
+  EXPECT_EQ(own_series(), 2);
+  ASSERT_TRUE(series_titled(u"births, Current.qdf (2)") != nullptr);
+  EXPECT_GT(series_titled(u"births, Current.qdf (2)")->count(), 1);
+  // A run rebuilds the graph's own series and leaves the added one and the
+  // clone.
   design_mode(false);
   run();
-  EXPECT_EQ(own_series(), 1);
+  EXPECT_EQ(own_series(), 2);
+  EXPECT_TRUE(shows_clone(legend()));
   EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
 }
 
