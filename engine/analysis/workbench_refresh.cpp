@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/foundation/text_names.h"
-#include "engine/simulation/command.h"
 #include "engine/simulation/tool_windows.h"
 #include "engine/simulation/workbench.h"
 
@@ -19,27 +18,11 @@ bool follows_workbench(const std::string& text) {
          name_compare_flags(text.c_str(), lead, 0, int(sizeof lead - 1)) == 0;
 }
 
-// Each command runs into its own window again. The store of remembered
-// windows is set aside while a command runs, so that the window it closes
-// and fills anew does not change the list being walked; the entry stays.
+// Each command runs into its own window again.
 void refresh_workbench_tools() {
   const std::vector<remembered_tool_window> windows = remembered_tool_windows();
-  for (const remembered_tool_window& entry : windows) {
-    if (!entry.window || !follows_workbench(entry.text)) continue;
-    std::vector<remembered_tool_window> set_aside;
-    swap_remembered_tool_windows(&set_aside);
-    const engine_window kept_window = current_tool_window;
-    current_tool_window = entry.window;
-    try {
-      run_command_text(entry.text.c_str());
-    } catch (...) {
-      current_tool_window = kept_window;
-      swap_remembered_tool_windows(&set_aside);
-      throw;
-    }
-    current_tool_window = kept_window;
-    swap_remembered_tool_windows(&set_aside);
-  }
+  for (const remembered_tool_window& entry : windows)
+    if (entry.window && follows_workbench(entry.text)) rerun_tool_window(entry);
 }
 
 }  // namespace

@@ -136,27 +136,13 @@ int rerun(int write) {
 // After a re-run every remembered tool window shows it: a window that a
 // command filled (a table, a text tool, a graph definition) has its command
 // run again into it, unless the re-run wrote no run file; the others (a
-// sketch view) are told to update. The store is set aside while a command
-// runs, so that the windows it closes and opens do not change the list being
-// walked.
+// sketch view) are told to update.
 void refresh_tool_windows(int request) {
   std::vector<remembered_tool_window> windows = remembered_tool_windows();
   for (const remembered_tool_window& entry : windows) {
     if (!entry.window) continue;
     if (request != 0 && !entry.text.empty()) {
-      std::vector<remembered_tool_window> set_aside;
-      swap_remembered_tool_windows(&set_aside);
-      const engine_window kept_window = current_tool_window;
-      current_tool_window = entry.window;
-      try {
-        run_command_text(entry.text.c_str());
-      } catch (...) {
-        current_tool_window = kept_window;
-        swap_remembered_tool_windows(&set_aside);
-        throw;
-      }
-      current_tool_window = kept_window;
-      swap_remembered_tool_windows(&set_aside);
+      rerun_tool_window(entry);
     } else {
       notify_output_windows(entry.window, NOTIFY_OUTPUT_REFRESH);
     }

@@ -3,6 +3,7 @@
 
 #include "engine/equations/run_arena.h"
 #include "engine/foundation/output_commands.h"
+#include "engine/simulation/command.h"
 
 engine_window engine_parent_window = 0;
 engine_window current_tool_window = 0;
@@ -107,3 +108,19 @@ int notify_callback_window() {
 
 const std::vector<posted_window_message>& posted_window_messages() { return posted(); }
 void clear_posted_window_messages() { posted().clear(); }
+
+void rerun_tool_window(const remembered_tool_window& entry) {
+  std::vector<remembered_tool_window> set_aside;
+  swap_remembered_tool_windows(&set_aside);
+  const engine_window kept_window = current_tool_window;
+  current_tool_window = entry.window;
+  try {
+    run_command_text(entry.text.c_str());
+  } catch (...) {
+    current_tool_window = kept_window;
+    swap_remembered_tool_windows(&set_aside);
+    throw;
+  }
+  current_tool_window = kept_window;
+  swap_remembered_tool_windows(&set_aside);
+}

@@ -39,6 +39,10 @@ const std::vector<remembered_tool_window>& remembered_tool_windows();
 // Exchanges the store with `other` (a call sets the store aside and puts it
 // back).
 void swap_remembered_tool_windows(std::vector<remembered_tool_window>* other);
+// Runs the entry's command again into its window. The store is set aside
+// while the command runs, so that the window it closes and fills anew does
+// not change a list being walked; the entry stays.
+void rerun_tool_window(const remembered_tool_window& entry);
 
 // Kinds of notify_output_windows.
 constexpr int NOTIFY_OUTPUT_CLOSE = 0;

@@ -237,25 +237,6 @@ class ChartSensitivity : public BuiltModelHost {
     HWND graph = window_at(200, 190);
     return graph ? chart::CChartCtrl::FromHandle(GetDlgItem(graph, 124)) : nullptr;
   }
-  // The simulations' Population at `time` as the engine reports them,
-  // sorted.
-  std::vector<float> simulations_at(float time) {
-    using sens_fn = int32_t (*)(intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
-    void* engine = dlopen((program_folder() + "libdelvosim.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_TRUE(engine != nullptr) << "the library did not load the engine";
-    if (!engine) return {};
-    auto sens = reinterpret_cast<sens_fn>(dlsym(engine, "m3k1q9e4"));
-    dlclose(engine);
-    EXPECT_TRUE(sens != nullptr);
-    if (!sens) return {};
-    const std::string run = dir.file("project/MODEL/spread.qdf");
-    std::vector<float> values(64);
-    const int32_t n = sens(intptr_t("Population"), 0, intptr_t(values.data()), intptr_t(run.c_str()),
-                           intptr_t(&time), intptr_t(values.size()), 0, intptr_t("Time"));
-    values.resize(size_t(std::max(n, 0)));
-    std::sort(values.begin(), values.end());
-    return values;
-  }
 };
 
 TEST_F(ChartSensitivity, OneBandALevelFromTheEnginesSensitivityRun) {
@@ -277,7 +258,7 @@ TEST_F(ChartSensitivity, OneBandALevelFromTheEnginesSensitivityRun) {
   const band bands[] = {{19, 0}, {15, 5}};
   for (int t : {0, 5, 10}) {
     SCOPED_TRACE(t);
-    const std::vector<float> values = simulations_at(float(t));
+    const std::vector<float> values = SensitivityValuesAt(dir.file("project/MODEL/spread.qdf"), float(t));
     ASSERT_EQ(values.size(), size_t(kSimulations));
     for (int s = 0; s < 2; ++s) {
       const chart::CChartSeries& series = c->Series(s);

@@ -4,8 +4,13 @@
 // population sample model); input is injected as a user gives it.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/general_container.h"
 #include "platform/framework/afxwin.h"
@@ -116,6 +121,26 @@ class SampleLibraryHost : public ::testing::Test {
   void click(const delvo_test::sample_button& b) {
     plat_inject_click(at(b.x + b.width / 2, b.y + b.height / 2));
     pump();
+  }
+
+  // The simulations' Population at `time` in the sensitivity run `run_file`,
+  // as the engine the library loaded reports them, sorted.
+  std::vector<float> SensitivityValuesAt(const std::string& run_file, float time) {
+    using sens_fn = int32_t (*)(intptr_t variable, intptr_t, intptr_t values, intptr_t run, intptr_t time,
+                                intptr_t maximum, intptr_t, intptr_t time_base);
+    void* engine = dlopen((program_folder() + "libdelvosim.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_TRUE(engine != nullptr) << "the library did not load the engine";
+    if (!engine) return {};
+    auto sens = reinterpret_cast<sens_fn>(dlsym(engine, "m3k1q9e4"));
+    dlclose(engine);
+    EXPECT_TRUE(sens != nullptr);
+    if (!sens) return {};
+    std::vector<float> values(64);
+    const int32_t n = sens(intptr_t("Population"), 0, intptr_t(values.data()), intptr_t(run_file.c_str()),
+                           intptr_t(&time), intptr_t(values.size()), 0, intptr_t("Time"));
+    values.resize(size_t(std::max(n, 0)));
+    std::sort(values.begin(), values.end());
+    return values;
   }
 
   delvo_test::temp_dir dir;

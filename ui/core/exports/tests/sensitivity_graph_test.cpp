@@ -19,10 +19,6 @@ namespace sensitivity_graph_test {
 namespace fs = std::filesystem;
 using sample_host::program_folder;
 
-// The engine's "values of a variable across a sensitivity run at one time".
-using sens_fn = int32_t (*)(intptr_t variable, intptr_t, intptr_t values, intptr_t run, intptr_t time,
-                            intptr_t maximum, intptr_t, intptr_t time_base);
-
 class SensitivityGraph : public sample_host::SampleLibraryHost {
  protected:
   delvo_test::sample_project Project() const override {
@@ -35,25 +31,6 @@ class SensitivityGraph : public sample_host::SampleLibraryHost {
   chart::CChartCtrl* bands_chart() {
     const delvo_test::sample_place g = delvo_test::sample_graphs_sensitivity_graph();
     return chart::CChartCtrl::FromHandle(WindowFromPoint(at(g.x + g.width / 2, g.y + g.height / 2)));
-  }
-
-  // The 50 simulations' Population at `time`, as the engine reports them,
-  // sorted.
-  std::vector<float> simulations_at(float time) {
-    void* engine = dlopen((program_folder() + "libdelvosim.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_TRUE(engine != nullptr) << "the library did not load the engine";
-    if (!engine) return {};
-    auto sens = reinterpret_cast<sens_fn>(dlsym(engine, "m3k1q9e4"));
-    dlclose(engine);
-    EXPECT_TRUE(sens != nullptr);
-    if (!sens) return {};
-    const std::string run = dir.file("project/MODEL/sensitivity.qdf");
-    std::vector<float> values(64);
-    const int32_t n = sens(intptr_t("Population"), 0, intptr_t(values.data()), intptr_t(run.c_str()),
-                           intptr_t(&time), intptr_t(values.size()), 0, intptr_t("Time"));
-    values.resize(size_t(std::max(n, 0)));
-    std::sort(values.begin(), values.end());
-    return values;
   }
 };
 
@@ -87,7 +64,7 @@ TEST_F(SensitivityGraph, TheBandsArePercentilesOfTheSensitivityRunsValues) {
   const moment moments[] = {{0, 0.0f}, {100, 25.0f}, {200, 50.0f}, {400, 100.0f}};
   for (const moment& m : moments) {
     SCOPED_TRACE(m.time);
-    const std::vector<float> values = simulations_at(m.time);
+    const std::vector<float> values = SensitivityValuesAt(dir.file("project/MODEL/sensitivity.qdf"), m.time);
     ASSERT_EQ(values.size(), 50u);
     for (int s = 0; s < 5; ++s) {
       SCOPED_TRACE(s);
