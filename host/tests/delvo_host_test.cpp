@@ -34,12 +34,19 @@
 
 namespace {
 
-class DelvoHostRun : public CommandTest {};
-
-TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
+// delvo-host and the sample model beside the test, which every case runs.
+class DelvoHostRun : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  }
   const std::string host = engine_folder() + "delvo-host";
   const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+};
+
+TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   const std::string command = "\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --send \"SIMULATE>SETVAL|birth rate=0.05\"" +
@@ -66,9 +73,6 @@ TEST_F(DelvoHostRun, AChangedConstantReachesTheRunFile) {
 // The project's scripts go into the package, and its activation function
 // runs from it away from the project's folder.
 TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   delvo_test::sample_project spec;
   spec.scripts = true;
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("sample_project/"), model, spec));
@@ -113,9 +117,6 @@ TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
 // What a newcomer gives delvo-host by mistake: every message names the file
 // at fault, and delvo-host ends with status 1.
 TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   namespace fs = std::filesystem;
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("bad_screen/"), model));
   dir.write("bad_screen/SCREENS/Main.QNN", std::string("\x13\x57\xA0 not a screen \x01\x02", 18));
@@ -166,9 +167,6 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
 // (a wrong one leaves design mode off); context help followed by a click on
 // a control asks for that control's help from the project's help file.
 TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   delvo_test::sample_project spec;
   spec.extra_properties = "help file=Sample.hlp\r\n";
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model, spec));
@@ -208,10 +206,8 @@ TEST_F(DelvoHostRun, ProtectScreenAndContextHelpDoTheirJobs) {
 // player then runs the project on it. A model that is not there is named,
 // and the dialog stays open for another.
 TEST_F(DelvoHostRun, TheModelDialogTakesAModelFromWhereTheUserStands) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
   const std::string other = engine_folder() + "samples/analysis.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(other)) GTEST_SKIP() << "delvo-host not built";
+  if (!std::filesystem::exists(other)) GTEST_SKIP() << "the analysis sample is not built";
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
   std::string text = dir.read("project/Sample.qnp");
   const size_t section = text.find("[MODEL]\r\n");
@@ -264,9 +260,6 @@ TEST_F(DelvoHostRun, TheModelDialogTakesAModelFromWhereTheUserStands) {
 // nothing handles fails, naming it. Design Mode and Exit come last, as they
 // leave design mode and close the frame.
 TEST_F(DelvoHostRun, EveryListedCommandIsHandledOrDisabledInDesignMode) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   ASSERT_EQ(std::system(("\"" + host + "\" --check-paint --list-commands > \"" + dir.file("list.txt") + "\" 2>&1").c_str()), 0)
       << dir.read("list.txt");
   const std::string list = dir.read("list.txt");
@@ -305,9 +298,6 @@ TEST_F(DelvoHostRun, EveryListedCommandIsHandledOrDisabledInDesignMode) {
 // asks which variable to follow makes the engine tell the screen view
 // through its call-back window.
 TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   int count = 0;
@@ -342,9 +332,6 @@ TEST_F(DelvoHostRun, TheStartScreenShowsItsButtonsAndAClickRunsOne) {
 // "Run \"policy\" at 6%" runs the model. VBScript has no engine: its file
 // gives its message and the rest still load.
 TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("scripted/");
   delvo_test::sample_project spec;
   spec.scripts = true;
@@ -382,9 +369,6 @@ TEST_F(DelvoHostRun, AProjectsScriptsRunFromItsStartScreen) {
 // buttons follow the rate again (the model's own 4%: a run leaves the
 // engine's working copy at the model's constants).
 TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioButtonsFollowTheRuns) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.start_screen = false;
@@ -439,9 +423,6 @@ TEST_F(DelvoHostRun, AScreenOfEveryControlOpensWithTheEnginesViewsAndItsRadioBut
 // file reads back with that layout, and the screen looks the same as it
 // did before it was saved when the project opens again.
 TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   dir.write("rules.txt",
@@ -535,9 +516,6 @@ TEST_F(DelvoHostRun, AScreenDesignedInTheDesignerHostIsSavedAndReloadsTheSame) {
 // control's strip opens the control's menu (once). The saved screen holds
 // the three at their places with their default sizes.
 TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRightClickOpensTheControlMenu) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   dir.write("rules.txt",
@@ -589,9 +567,6 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
 // (the screen's background is painted over them), and the pictures taken
 // after the switches, being what the display has, show every button.
 TEST_F(DelvoHostRun, DesignModeSwitchesShowTheControlsOnADisplay) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   const std::string command = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png \"" +
@@ -618,9 +593,6 @@ TEST_F(DelvoHostRun, DesignModeSwitchesShowTheControlsOnADisplay) {
 // to the model's constants, all three show what they showed before any
 // choice.
 TEST_F(DelvoHostRun, ChoicesOfCheckListAndDropListSetTheirValuesAndFollowTheNextRun) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.start_screen = false;
@@ -697,9 +669,6 @@ TEST_F(DelvoHostRun, ChoicesOfCheckListAndDropListSetTheirValuesAndFollowTheNext
 // after it; after a second run under another name every graph redraws with
 // both runs (the pie shows the first run's values only).
 TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.start_screen = false;
@@ -746,9 +715,6 @@ TEST_F(DelvoHostRun, GraphsShowTheRunAndRedrawWithBothRunsAfterASecond) {
 // legend goes under the plot when it would take more, and axis labels that
 // would overlap are thinned.
 TEST_F(DelvoHostRun, GraphsAtTheirInsertedSizeStayReadable) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.start_screen = false;
@@ -786,9 +752,6 @@ TEST_F(DelvoHostRun, GraphsAtTheirInsertedSizeStayReadable) {
 // A designer host shows the Files and Properties panes beside the screen;
 // a plug-in host without a project shows the plug-in's banner.
 TEST_F(DelvoHostRun, ADesignerSeesThePanesAndAPluginItsBanner) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   const std::string designer = "\"" + host + "\" --check-paint --type 2 \"" + project + "Sample.qnp\" --png-window \"" +
@@ -813,9 +776,6 @@ TEST_F(DelvoHostRun, ADesignerSeesThePanesAndAPluginItsBanner) {
 // gains a column per variable for the second run; after a sensitivity run
 // the sensitivity graph shows its bands of Population.
 TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecond) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   delvo_test::sample_project spec;
   spec.graphs_screen = true;
@@ -854,9 +814,6 @@ TEST_F(DelvoHostRun, TheSampleGraphsScreenShowsARunAndRedrawsWithBothAfterASecon
 // repaint paints them, where the frame left the earlier edges drawn across
 // the new area.
 TEST_F(DelvoHostRun, AFrameGrownAndShrunkByItsCornerPaintsWhatItOpens) {
-  const std::string host = engine_folder() + "delvo-host";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   // The player's frame is 800 x 600; its bottom-right corner, 2 pixels in,
@@ -892,9 +849,7 @@ TEST_F(DelvoHostRun, AFrameGrownAndShrunkByItsCornerPaintsWhatItOpens) {
 // dialog shown, what the library asked told before what followed it, and a
 // model the designer chose refused for not being packaged.
 TEST_F(DelvoHostRun, TheProgramsSayWhatHappenedOneLineEachInTheOrderItHappened) {
-  const std::string host = engine_folder() + "delvo-host", info = engine_folder() + "delvosim-info";
-  const std::string model = engine_folder() + "samples/population.qmf";
-  if (!std::filesystem::exists(host) || !std::filesystem::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  const std::string info = engine_folder() + "delvosim-info";
   delvo_test::sample_project with_scripts;
   with_scripts.scripts = true;
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("scripts/"), model, with_scripts));

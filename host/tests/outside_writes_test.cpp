@@ -76,6 +76,27 @@ class OutsideWrites : public ::testing::Test {
     return std::system(command.c_str());
   }
 
+  // The sample's "Birth rate 5% and run" button alone on the start screen
+  // of `project`, with `commands` in place of its own, clicked in
+  // delvo-host: the status, what the host printed in err.txt.
+  int click_button_with(const std::string& project, const std::vector<delvo_test::screen_command>& commands) {
+    int count = 0;
+    const delvo_test::sample_button& button = delvo_test::sample_start_buttons(&count)[1];
+    delvo_test::screen_spec screen;
+    delvo_test::screen_button b;
+    b.caption = button.caption;
+    b.x = button.x;
+    b.y = button.y;
+    b.width = button.width;
+    b.height = button.height;
+    b.commands = commands;
+    screen.buttons.push_back(b);
+    EXPECT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
+    const std::string at =
+        std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
+    return run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at);
+  }
+
   delvo_test::temp_dir dir;
   std::string host, model, outside;
 };
@@ -86,9 +107,6 @@ TEST_F(OutsideWrites, AButtonsFileCommandOutsideTheProjectIsAskedAndRefusedUnans
   const std::string project = dir.file("project/");
   ASSERT_TRUE(delvo_test::write_sample_project(project, model));
   std::ofstream(project + "MODEL/evil.txt", std::ios::binary) << "the project's bytes\n";
-  int count = 0;
-  const delvo_test::sample_button& button = delvo_test::sample_start_buttons(&count)[1];
-  const std::string at = std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
   const std::string victim = outside + "victim.txt";
   struct row {
     const char* what;
@@ -102,17 +120,7 @@ TEST_F(OutsideWrites, AButtonsFileCommandOutsideTheProjectIsAskedAndRefusedUnans
   };
   for (const row& r : rows) {
     plant_victim();
-    delvo_test::screen_spec screen;
-    delvo_test::screen_button b;
-    b.caption = button.caption;
-    b.x = button.x;
-    b.y = button.y;
-    b.width = button.width;
-    b.height = button.height;
-    b.commands = r.commands;
-    screen.buttons.push_back(b);
-    ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
-    EXPECT_EQ(run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at), 0) << r.what;
+    EXPECT_EQ(click_button_with(project, r.commands), 0) << r.what;
     const std::string shown = file_bytes(dir.file("err.txt"));
     EXPECT_EQ(boxes_naming(shown, outside).size(), 1u) << r.what << "\n" << shown;
     expect_victim_untouched(r.what);
@@ -132,9 +140,6 @@ TEST_F(OutsideWrites, AButtonWritesNeitherTheProgramsFolderNorExportsOutsideUnas
   ASSERT_EQ(run("\"" + program_folder() + "delvosim-run\" \"" + model + "\" --run \"" + run_file + "\""), 0)
       << file_bytes(dir.file("err.txt"));
   const std::string planted = program_folder() + "planted-" + std::to_string(getpid()) + ".so";
-  int count = 0;
-  const delvo_test::sample_button& button = delvo_test::sample_start_buttons(&count)[1];
-  const std::string at = std::to_string(button.x + button.width / 2) + "," + std::to_string(button.y + button.height / 2);
   const std::string victim = outside + "victim.txt";
   struct row {
     const char* what;
@@ -152,17 +157,7 @@ TEST_F(OutsideWrites, AButtonWritesNeitherTheProgramsFolderNorExportsOutsideUnas
   };
   for (const row& r : rows) {
     plant_victim();
-    delvo_test::screen_spec screen;
-    delvo_test::screen_button b;
-    b.caption = button.caption;
-    b.x = button.x;
-    b.y = button.y;
-    b.width = button.width;
-    b.height = button.height;
-    b.commands = r.commands;
-    screen.buttons.push_back(b);
-    ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
-    EXPECT_EQ(run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at), 0) << r.what;
+    EXPECT_EQ(click_button_with(project, r.commands), 0) << r.what;
     const std::string shown = file_bytes(dir.file("err.txt"));
     EXPECT_FALSE(fs::exists(planted)) << r.what;
     fs::remove(planted);
