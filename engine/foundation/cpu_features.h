@@ -16,3 +16,8 @@
 
 inline bool cpu_has_avx2() { return CPU_FEATURE_ACTIVE(AVX2); }
 inline bool cpu_has_fma() { return CPU_FEATURE_ACTIVE(FMA); }
+// The 512-bit instructions on 32-bit, 16-bit and byte lanes and on doubles.
+inline bool cpu_has_avx512bw() {
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512DQ) &&
+         CPU_FEATURE_ACTIVE(AVX512VL);
+}

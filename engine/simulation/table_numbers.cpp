@@ -336,7 +336,151 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
   return left;
 }
 
+// Sixteen rows on sixteen lanes, where the processor has AVX-512: a
+// column's values of sixteen rows are one load of their cache line, and
+// each step of records_of_eight is one instruction for all sixteen. The
+// tables it picks from (the thresholds, the powers) are whole registers,
+// permuted by the lanes' indices in one step each, and the tests of the
+// lanes are masks. Every lane computes what records_of_eight computes for
+// its number, operation for operation.
+#define SIXTEEN_LANES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,fma")))
+
+// The three digits and the count of three_digits_of, sixteen at a time.
+[[gnu::always_inline]] SIXTEEN_LANES inline __m512i sixteen_three_digits_of(__m512i n) {
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  const __m512i hundreds = _mm512_srli_epi32(_mm512_mulhi_epu16(n, _mm512_set1_epi32(41944)), 6);
+  const __m512i rest = _mm512_sub_epi32(n, _mm512_mullo_epi16(hundreds, _mm512_set1_epi32(100)));
+  const __m512i tens = _mm512_mulhi_epu16(rest, _mm512_set1_epi32(6554));
+  const __m512i units = _mm512_sub_epi32(rest, _mm512_mullo_epi16(tens, _mm512_set1_epi32(10)));
+  const __mmask16 no_units = _mm512_cmpeq_epi32_mask(units, zero);
+  __m512i counted = _mm512_mask_sub_epi32(_mm512_set1_epi32(3), no_units, _mm512_set1_epi32(3), one);
+  counted = _mm512_mask_sub_epi32(counted, no_units & _mm512_cmpeq_epi32_mask(tens, zero), counted, one);
+  counted = _mm512_mask_sub_epi32(counted, _mm512_cmpeq_epi32_mask(n, zero), counted, one);
+  return _mm512_or_si512(_mm512_add_epi32(_mm512_or_si512(hundreds, _mm512_or_si512(_mm512_slli_epi32(tens, 8),
+                                                                                    _mm512_slli_epi32(units, 16))),
+                                          _mm512_set1_epi32('0' | '0' << 8 | '0' << 16)),
+                         _mm512_slli_epi32(counted, 24));
+}
+
+// The patterns of numbers a, b, c and d (their picks) as the four 16-byte
+// lanes of a register.
+[[gnu::always_inline]] SIXTEEN_LANES inline __m512i four_patterns(const int32_t* pick, int a, int b, int c, int d) {
+  auto pattern = [pick](int k) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[k])].b));
+  };
+  const __m512i low = _mm512_castsi256_si512(_mm256_set_m128i(pattern(b), pattern(a)));
+  return _mm512_inserti64x4(low, _mm256_set_m128i(pattern(d), pattern(c)), 1);
+}
+
+// The records of sixteen numbers: number 4j + m's in lane j of r[m]; and
+// the numbers not laid out (bit k for number k).
+struct sixteen_records {
+  __m512i r[4];
+  unsigned left;
+};
+
+[[gnu::always_inline]] SIXTEEN_LANES inline sixteen_records records_of_sixteen(__m512i bits) {
+  const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  const __m512i magnitude = _mm512_and_si512(bits, _mm512_set1_epi32(0x7FFFFFFF));
+  __m512i x = _mm512_srai_epi32(_mm512_sub_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(magnitude, 23), _mm512_set1_epi32(78913)),
+                                                 _mm512_set1_epi32(127 * 78913 - (1 << 18))),
+                                18);
+  const __m512i window = _mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(x, _mm512_set1_epi32(WINDOW_FROM)), zero),
+                                          _mm512_set1_epi32(15));
+  // The window's sixteen thresholds are one register (low, then high).
+  const __m512i threshold = _mm512_permutexvar_epi32(window, _mm512_loadu_si512(&threshold_window));
+  x = _mm512_mask_sub_epi32(x, _mm512_cmpgt_epi32_mask(threshold, magnitude), x, one);
+  x = _mm512_maskz_mov_epi32(_mm512_test_epi32_mask(magnitude, magnitude), x);
+  x = _mm512_min_epi32(_mm512_max_epi32(x, _mm512_set1_epi32(LEAST_X)), _mm512_set1_epi32(MOST_X));
+  // The scaling, eight and eight, the power picked from two registers.
+  const __m512i power_at = _mm512_sub_epi32(x, _mm512_set1_epi32(LEAST_X));
+  const __m512d powers_low = _mm512_loadu_pd(powers.p), powers_high = _mm512_loadu_pd(powers.p + 8);
+  const __m512d scaled_low = _mm512_mul_pd(
+      _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_castsi512_ps(magnitude))),
+      _mm512_permutex2var_pd(powers_low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(power_at)), powers_high));
+  const __m512d scaled_high = _mm512_mul_pd(
+      _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_extracti64x4_epi64(magnitude, 1))),
+      _mm512_permutex2var_pd(powers_low, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(power_at, 1)), powers_high));
+  const __m512d near_half = _mm512_set1_pd(NEAR_HALF);
+  const __m512d rounded_low = _mm512_roundscale_pd(scaled_low, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m512d rounded_high = _mm512_roundscale_pd(scaled_high, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __mmask16 near = static_cast<__mmask16>(
+      _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(scaled_low, rounded_low)), near_half, _CMP_GT_OQ) |
+      _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_sub_pd(scaled_high, rounded_high)), near_half, _CMP_GT_OQ) << 8);
+  // Too large a number (x held at 6) converts to the least integer, which
+  // a fraction near a half is made too.
+  const __m512i least = _mm512_set1_epi32(INT32_MIN);
+  __m512i whole = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(rounded_low)),
+                                     _mm512_cvttpd_epi32(rounded_high), 1);
+  whole = _mm512_mask_mov_epi32(whole, near, least);
+  const __mmask16 carried = _mm512_cmpgt_epi32_mask(whole, _mm512_set1_epi32(999999));
+  whole = _mm512_mask_mov_epi32(whole, carried, _mm512_set1_epi32(100000));
+  x = _mm512_mask_add_epi32(x, carried, x, one);
+  const __mmask16 not_laid = _mm512_movepi32_mask(whole);
+  x = _mm512_mask_mov_epi32(x, not_laid, _mm512_set1_epi32(PATTERN_TO));
+  whole = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~not_laid), whole);
+  const __m512i first =
+      _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(whole), _mm512_set1_ps(0.001f), _mm512_set1_ps(0.0005f)));
+  const __m512i last = _mm512_sub_epi32(whole, _mm512_mullo_epi32(first, _mm512_set1_epi32(1000)));
+  const __m512i first_text = sixteen_three_digits_of(first);
+  __m512i last_text = sixteen_three_digits_of(last);
+  last_text = _mm512_mask_add_epi32(last_text, _mm512_test_epi32_mask(last, last), last_text, _mm512_set1_epi32(3 << 24));
+  const __m512i negative = _mm512_srai_epi32(bits, 31);
+  const __m512i counted = _mm512_max_epu32(_mm512_srli_epi32(first_text, 24), _mm512_srli_epi32(last_text, 24));
+  const __m512i after = _mm512_sub_epi32(counted, x);
+  const __m512i length = _mm512_sub_epi32(
+      _mm512_add_epi32(_mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(after, one), after),
+                       _mm512_add_epi32(_mm512_max_epi32(x, zero), _mm512_set1_epi32(2))),
+      negative);
+  const __m512i signs = _mm512_set1_epi32('.' | '\t' << 8 | '-' << 16 | '0' << 24);
+  const __m512i length_byte = _mm512_slli_epi32(length, 24);
+  // In each 16-byte lane j: numbers 4j and 4j + 1 (a), 4j + 2 and 4j + 3 (b).
+  const __m512i low_a = _mm512_unpacklo_epi32(first_text, last_text), low_b = _mm512_unpackhi_epi32(first_text, last_text);
+  const __m512i high_a = _mm512_unpacklo_epi32(signs, length_byte), high_b = _mm512_unpackhi_epi32(signs, length_byte);
+  const unsigned left = _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(MOST_LAID)) |
+                        _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(LEAST_LAID), x);
+  alignas(64) int32_t pick[16];
+  _mm512_store_si512(pick, _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(x, x), negative),
+                                            _mm512_set1_epi32(2 * PATTERN_FROM)));
+  sixteen_records e;
+  e.r[0] = _mm512_shuffle_epi8(_mm512_unpacklo_epi64(low_a, high_a), four_patterns(pick, 0, 4, 8, 12));
+  e.r[1] = _mm512_shuffle_epi8(_mm512_unpackhi_epi64(low_a, high_a), four_patterns(pick, 1, 5, 9, 13));
+  e.r[2] = _mm512_shuffle_epi8(_mm512_unpacklo_epi64(low_b, high_b), four_patterns(pick, 2, 6, 10, 14));
+  e.r[3] = _mm512_shuffle_epi8(_mm512_unpackhi_epi64(low_b, high_b), four_patterns(pick, 3, 7, 11, 15));
+  e.left = left;
+  return e;
+}
+
+constexpr size_t SIXTEEN_AHEAD = 48;
+
+// lay_out_rows on sixteen lanes: a column's sixteen values are one load,
+// its records one store to each row.
+SIXTEEN_LANES unsigned lay_out_rows_sixteen(const float* const* columns, size_t row, const int32_t* places, size_t count,
+                                            char* records, size_t row_bytes) {
+  unsigned left = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + SIXTEEN_AHEAD < count) {
+      const char* ahead = reinterpret_cast<const char*>(columns[i + SIXTEEN_AHEAD] + row);
+      _mm_prefetch(ahead, _MM_HINT_T0);
+      _mm_prefetch(ahead + sizeof(float) * (TABLE_ROWS_AT_ONCE - 1), _MM_HINT_T0);
+    }
+    const sixteen_records e = records_of_sixteen(_mm512_loadu_si512(columns[i] + row));
+    char* const row0 = records + places[i];
+    for (size_t m = 0; m < 4; ++m) {
+      char* const at = row0 + m * row_bytes;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_castsi512_si128(e.r[m]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4 * row_bytes), _mm512_extracti32x4_epi32(e.r[m], 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8 * row_bytes), _mm512_extracti32x4_epi32(e.r[m], 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12 * row_bytes), _mm512_extracti32x4_epi32(e.r[m], 3));
+    }
+    left |= e.left;
+  }
+  return left;
+}
+
 }  // namespace
+
+bool table_rows_sixteen_lanes = true;
 
 bool table_numbers_vectored() {
   static const bool vectored = cpu_has_avx2() && cpu_has_fma();
@@ -359,5 +503,7 @@ unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32
       for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k) records[places[i] + k * row_bytes + TABLE_RECORD_LENGTH] = 0;
     return count ? (1u << TABLE_ROWS_AT_ONCE) - 1 : 0;
   }
+  static const bool sixteen = cpu_has_avx512bw();
+  if (sixteen && table_rows_sixteen_lanes) return lay_out_rows_sixteen(columns, row, places, count, records, row_bytes);
   return lay_out_rows(columns, row, places, count, records, row_bytes);
 }

@@ -40,3 +40,7 @@ constexpr size_t TABLE_ROWS_AT_ONCE = 16;
 // laid out.
 unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32_t* places, size_t count, char* records,
                             size_t row_bytes);
+// Off: the rows are laid out eight lanes at a time even where the processor
+// has AVX-512, which takes a column's sixteen at once (tests compare the
+// two).
+extern bool table_rows_sixteen_lanes;

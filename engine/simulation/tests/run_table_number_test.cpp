@@ -161,4 +161,59 @@ TEST(RunTableNumber, RowsLaidOutAtOnceAreTheTextsOfEachAlone) {
   EXPECT_EQ(left, 1u << 2 | 1u << 5 | 1u << 7 | 1u << 12 | 1u << 14);
 }
 
+// The rows laid out at once on either lane width (sixteen where the
+// processor has AVX-512, else eight): the same records and the same rows
+// left, over a sweep of bit patterns and the floats beside every power of
+// ten, each record laid out the text of its number alone.
+TEST(RunTableNumber, RowsLaidOutAtOnceAreTheSameOnBothLaneWidths) {
+  std::vector<float> values;
+  for (int k = -38; k <= 38; ++k) {
+    float v = std::nextafter(static_cast<float>(std::pow(10.0, k)), 0.0f);
+    for (int i = 0; i < 5; ++i, v = std::nextafter(v, std::numeric_limits<float>::infinity())) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (float v : {999999.5f, 999999.4f, 99999.95f, 9.999995f, 0.000999999f, 2.5f, 1234565.0f, -0.0f, 0.0f})
+    values.push_back(v);
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
+    values.push_back(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
+  // Numbers a table is made of: fixed forms of one to six digits.
+  for (int i = 1; i < 4000; ++i) values.push_back(static_cast<float>(i) * 0.37f * (i % 3 ? 1.0f : -1.0f));
+  values.resize((values.size() + TABLE_ROWS_AT_ONCE - 1) / TABLE_ROWS_AT_ONCE * TABLE_ROWS_AT_ONCE, 1.0f);
+  const size_t columns = values.size() / TABLE_ROWS_AT_ONCE;
+  std::vector<const float*> at(columns);
+  std::vector<int32_t> places(columns);
+  for (size_t c = 0; c < columns; ++c) {
+    at[c] = values.data() + c * TABLE_ROWS_AT_ONCE;
+    places[c] = static_cast<int32_t>(TABLE_RECORD * (columns - 1 - c));
+  }
+  const size_t row_bytes = TABLE_RECORD * (columns + 1);
+  auto lay_out = [&](bool sixteen, unsigned* left) {
+    const bool before = table_rows_sixteen_lanes;
+    table_rows_sixteen_lanes = sixteen;
+    std::vector<char> records(TABLE_ROWS_AT_ONCE * row_bytes, 'x');
+    *left = lay_out_table_rows(at.data(), 0, places.data(), columns, records.data(), row_bytes);
+    table_rows_sixteen_lanes = before;
+    return records;
+  };
+  unsigned left_eight = 0, left_sixteen = 0;
+  const std::vector<char> eight = lay_out(false, &left_eight);
+  const std::vector<char> sixteen = lay_out(true, &left_sixteen);
+  EXPECT_EQ(left_eight, left_sixteen);
+  for (size_t k = 0; k < TABLE_ROWS_AT_ONCE; ++k)
+    for (size_t c = 0; c < columns; ++c) {
+      const size_t place = k * row_bytes + static_cast<size_t>(places[c]);
+      const size_t length = static_cast<uint8_t>(sixteen[place + TABLE_RECORD_LENGTH]);
+      const float v = values[c * TABLE_ROWS_AT_ONCE + k];
+      ASSERT_EQ(std::string(&sixteen[place], TABLE_RECORD), std::string(&eight[place], TABLE_RECORD)) << v;
+      if (length == 0) {
+        EXPECT_TRUE(left_sixteen >> k & 1) << v;
+        continue;
+      }
+      ASSERT_LE(length, TABLE_RECORD_LENGTH);
+      ASSERT_EQ(std::string(&sixteen[place], length), "\t" + table_number(v)) << v;
+    }
+}
+
 }  // namespace
