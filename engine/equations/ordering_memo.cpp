@@ -95,8 +95,13 @@ size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node
 
 ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
   ordering_memo& memo = ordering.memo;
-  constexpr size_t FIRST_PART_SLOTS = 256;
-  if (memo.parts.empty()) memo.parts.resize(FIRST_PART_SLOTS);
+  if (memo.parts.empty()) {
+    // Room for about a part a listed variable at half load, so that the
+    // table is seldom grown (each growth moved every part taken).
+    size_t slots = 256;
+    while (slots < 2 * memo.listed.size()) slots *= 2;
+    memo.parts.resize(slots);
+  }
   size_t at = part_slot(memo.parts, node);
   if (memo.parts[at].node) return memo.parts[at];
   ordering_found f;

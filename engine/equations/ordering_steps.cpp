@@ -14,6 +14,14 @@ struct step_driver {
   bool last_result = true;
 };
 step_driver* current_driver = nullptr;
+// The stack of the outermost driver, kept between runs: the ordering runs
+// once for every variable it starts from, and a fresh stack each time was
+// an allocation and a free per variable.
+// A deep walk's stack goes back to the heap.
+std::vector<ordering_step::handle> spare_frames;
+void keep_frames(const step_driver* outer, step_driver& driver) {
+  if (!outer && driver.frames.capacity() <= 4096) driver.frames.swap(spare_frames);
+}
 
 // The walk's coroutines have a handful of frame sizes. A free list keeps at
 // most FRAMES_KEPT frames of one size: a deep chain's frames go back to the
@@ -88,6 +96,7 @@ bool ordering_step::await_resume() { return current_driver->last_result; }
 bool ordering_run(ordering_step step) {
   step_driver driver;
   step_driver* const outer = current_driver;
+  if (!outer) driver.frames.swap(spare_frames);
   current_driver = &driver;
   driver.frames.push_back(step.frame);
   step.frame = {};
@@ -107,9 +116,11 @@ bool ordering_run(ordering_step step) {
         driver.frames.pop_back();
       }
       current_driver = outer;
+      keep_frames(outer, driver);
       std::rethrow_exception(failure);
     }
   }
   current_driver = outer;
+  keep_frames(outer, driver);
   return driver.last_result;
 }

@@ -5,7 +5,9 @@
 // `ordering_step`): a visit that orders another awaits it, and the driver
 // (`ordering_run`) resumes the innermost visit from a stack of its own on
 // the heap. The machine's stack holds one visit at a time however deep the
-// walk goes, and the visits run in the same order as calls would.
+// walk goes, and the visits run in the same order as calls would. (The
+// first levels of a sweep's walk of whole variables, where most walks end,
+// are plain calls: whole_visit in ordering_walk.cpp.)
 //
 // An awaited step hands its frame to the driver, which destroys it when it
 // is done, so a failure deep inside unwinds the frames one by one from the

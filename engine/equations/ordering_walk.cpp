@@ -392,6 +392,89 @@ ordering_step item_visit(model_db model, int32_t v, int32_t slot) {
   co_return true;
 }
 
+// The visit of a whole variable as a plain call, the same walk as
+// item_visit<false>: a walk that goes no deeper than PLAIN_DEPTH (most go
+// two or three deep) makes no coroutine frame and passes through no driver,
+// which cost a third of the ordering. Deeper, the visit goes on as a
+// coroutine under a driver of its own, which holds the rest of the walk on
+// the heap however deep it goes.
+constexpr int PLAIN_DEPTH = 48;
+
+void whole_visit(model_db model, int32_t v, int depth);
+
+void whole_visit_nested(model_db model, int32_t v, int depth) {
+  if (depth < PLAIN_DEPTH)
+    whole_visit(model, v, depth);
+  else
+    ordering_run(item_visit<false>(model, v, ORDER_WHOLE));
+}
+
+void whole_visit(model_db model, int32_t v, int depth) {
+  uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
+  uint16_t& flags = *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(w + v) + VR_FLAGS_BYTE);
+  const uint16_t done = ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
+  flags |= OF_IN_PROGRESS;
+
+  const int32_t depth_before = ordering.sim_depth;
+  const ordering_views eqs = ordering_equations(model, v);
+  for (uint32_t index = 0; index < eqs.count; ++index) {
+    const equation_view& eq = eqs[index];
+    if (counters_moved()) break;
+    uint32_t errors_before = errors();
+    uint32_t cycles_before = cycle_count();
+    const equation_walks plan = order_equation(model, v, eq, false, ORDER_WHOLE);
+    for (int k = 0; k < plan.count; ++k) {
+      const equation_walk& part = plan.walks[k];
+      if (part.initial_needs) ordering_initial_needs = true;
+      const ordering_found f = ordering_part_finds(model, eq.span, part.node);
+      const std::vector<int32_t>& found = ordering.memo.found;
+      const uint8_t* words = reinterpret_cast<const uint8_t*>(w);
+      for (uint32_t i = 0; i < f.count; ++i) {
+        if (counters_moved()) break;
+        const int32_t used = found[f.first + i];
+        if (used == part.user ||
+            ordering_whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
+          continue;
+        if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
+      }
+      if (part.initial_needs) ordering_initial_needs = false;
+    }
+    if (errors() > errors_before) {
+      report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, ORDER_WHOLE));
+      if (!(flags & OF_IN_PROGRESS)) {
+        // The cycle began here: its report is complete.
+        ordering.saved_errors = errors();
+        flags |= OF_DONE_RATE | OF_DONE_OTHER;
+        return;
+      }
+      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+      return;
+    }
+    if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
+      if (flags & done) ordering_run(order_by_elements_step(model, v, done));
+      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+      return;
+    }
+    if (!plan.go_on) break;
+  }
+  if (ordering.sim_depth > depth_before) {
+    flags |= done;
+    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+      emit_simultaneous_block(model);
+      ordering.sim_set.clear();
+      ordering.sim_depth = 0;
+      ordering.sim_anchor = 0;
+    } else if (!in_simultaneous_set(v)) {
+      ordering.sim_set.push_back(v);
+    }
+    return;
+  }
+  flags |= done;
+  flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+  if (ordering_generation) emit_equations(model, v, ORDER_WHOLE);
+}
+
 }  // namespace
 
 uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
@@ -412,7 +495,11 @@ ordering_step order_item_visit(model_db model, int32_t v, int32_t slot) {
 }
 
 void order_item(model_db model, int32_t v, int32_t slot) {
-  if (order_item_opens(model, v, slot)) ordering_run(order_item_visit(model, v, slot));
+  if (is_element_item(slot)) {
+    if (item_opens<true>(model, v, slot)) ordering_run(item_visit<true>(model, v, slot));
+  } else if (item_opens<false>(model, v, ORDER_WHOLE)) {
+    whole_visit(model, v, 0);
+  }
 }
 
 void order_variable(model_db model, int32_t variable, int32_t slot) {

@@ -1,5 +1,6 @@
 // Ordering of models built from text: the order of the lists per phase,
 // cycles and their path lines, element-wise ordering and simultaneous sets.
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/equations/ordering.h"
@@ -168,6 +169,71 @@ TEST_F(OrderingTest, FailureWhileOrderingIsReportedAndCounted) {
   EXPECT_EQ(message_level_counts[LEVEL_ERROR], before + 1);
   EXPECT_NE(all_errors().find("The ordering of a was abandoned - no room"), std::string::npos) << all_errors();
   EXPECT_EQ(names(SEG_AUX), "b SAVEPER");
+}
+
+// A chain of equations far deeper than the walk's plain calls go, each
+// using the next: every link is ordered before the one that uses it, a
+// cycle through the whole chain is reported with every link on its path,
+// and a failure at the bottom abandons the walk from the top.
+std::string chain_model(int links, const char* last) {
+  std::string text;
+  char name[16];
+  for (int i = 0; i < links; ++i) {
+    std::snprintf(name, sizeof name, "c%03d", i);
+    text += name;
+    if (i + 1 < links) {
+      std::snprintf(name, sizeof name, "c%03d", i + 1);
+      text += std::string(" = ") + name + " + 1 ~~|\n";
+    } else {
+      text += std::string(" = ") + last + " ~~|\n";
+    }
+  }
+  return text;
+}
+
+constexpr int CHAIN_LINKS = 100;
+
+TEST_F(OrderingTest, DeepChainIsOrderedLinkByLink) {
+  build(chain_model(CHAIN_LINKS, "Time"));
+  EXPECT_EQ(all_errors(), "");
+  std::string expected;
+  char name[16];
+  for (int i = CHAIN_LINKS - 1; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "c%03d ", i);
+    expected += name;
+  }
+  EXPECT_EQ(names(SEG_AUX), expected + "SAVEPER");
+}
+
+TEST_F(OrderingTest, DeepCycleIsReportedWithItsWholePath) {
+  compile(chain_model(CHAIN_LINKS, "c000"));
+  EXPECT_FALSE(compiled());
+  std::vector<std::string> texts;
+  for (const shown_message& m : shown_messages()) texts.push_back(m.text);
+  ASSERT_EQ(texts.size(), size_t{CHAIN_LINKS} + 1) << all_errors();
+  EXPECT_NE(texts[0].find("computation of c000 depends on itself"), std::string::npos) << texts[0];
+  char name[16];
+  for (int i = 0; i < CHAIN_LINKS; ++i) {
+    std::snprintf(name, sizeof name, ":  c%03d", CHAIN_LINKS - 1 - i);
+    EXPECT_NE(texts[size_t(i) + 1].find(name), std::string::npos) << i << ": " << texts[size_t(i) + 1];
+  }
+}
+
+TEST_F(OrderingTest, FailureAtTheBottomOfADeepChainAbandonsItsWalk) {
+  compile(chain_model(CHAIN_LINKS, "Time"));
+  ASSERT_TRUE(compiled()) << all_errors();
+  clear_shown_messages();
+  static bool failed;
+  failed = false;
+  ordering_item_observer = [](model_db m, int32_t v, int32_t) {
+    if (std::string(var_name(m, v)) == "c099" && !failed) {
+      failed = true;
+      throw std::runtime_error("no room");
+    }
+  };
+  build_execution_lists(model, 0);
+  ordering_item_observer = nullptr;
+  EXPECT_NE(all_errors().find("The ordering of c000 was abandoned - no room"), std::string::npos) << all_errors();
 }
 
 }  // namespace
