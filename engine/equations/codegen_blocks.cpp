@@ -82,10 +82,16 @@ bool record_has_vector_call(const expr_span& span) {
   if (!span.record || span.size_bytes < EXPR_HEADER_BYTES) return true;
   const expr_node* node = span.record + EXPR_HEADER_WORDS;
   const size_t nodes = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  for (size_t i = 0; i < nodes; ++i, node += EXPR_NODE_WORDS) {
-    const uint16_t code = node_code(node);
-    if (code == NC_VECTOR_CALL || code == NC_VECTOR_CALL_162) return true;
-  }
+  auto is_call = [&](size_t i) {
+    const uint16_t code = node_code(node + i * EXPR_NODE_WORDS);
+    return code == NC_VECTOR_CALL || code == NC_VECTOR_CALL_162;
+  };
+  // Four nodes a test: most records have none, and are read to the end.
+  size_t i = 0;
+  for (; i + 4 <= nodes; i += 4)
+    if (is_call(i) | is_call(i + 1) | is_call(i + 2) | is_call(i + 3)) return true;
+  for (; i < nodes; ++i)
+    if (is_call(i)) return true;
   return false;
 }
 

@@ -111,8 +111,11 @@ void place_execution_lists(code_pool& pool) {
   for (int seg = 0; seg < SEG_COUNT; ++seg) {
     segment_lists[seg].clear();
     segment_lists[seg].reserve(ordered_lists.lists[seg].size());
+    // An equation's own block (most entries) is looked up here, without
+    // the call that places the other kinds.
     for (const order_entry& e : ordered_lists.lists[seg])
-      if (uint32_t block = p.place(e)) segment_lists[seg].push_back(block);
+      if (uint32_t block = e.kind == OE_EQUATION ? p.equation_block(e) : p.place(e))
+        segment_lists[seg].push_back(block);
   }
   segment_lists_changed();
 }

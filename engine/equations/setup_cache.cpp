@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -308,6 +309,12 @@ std::string kept_code_file(model_db model, int run_mode) {
 
 namespace {
 
+uint16_t record_flags(const uint32_t* w, int32_t v) {
+  uint16_t flags;
+  std::memcpy(&flags, reinterpret_cast<const uint8_t*>(w + v) + VR_FLAGS_BYTE, sizeof flags);
+  return flags;
+}
+
 uint64_t messages_said() {
   uint64_t said = 0;
   for (uint32_t count : message_level_counts) said += count;
@@ -319,17 +326,47 @@ std::vector<uint16_t> unmarked_flags(model_db model) {
   const int32_t* list = variable_list(model);
   const int32_t count = variable_count(model);
   std::vector<uint16_t> flags(size_t(count), 0);
-  uint32_t* w = hblock_words(model);
+  // The flags read from the words found once (var_flags_of finds them
+  // again for every variable).
+  const uint32_t* w = hblock_words(model);
   for (int32_t i = 0; i < count; ++i)
-    if (model_record_at(w, list[i])) flags[size_t(i)] = var_flags_of(model, list[i]) & ~MARK_BITS;
+    if (model_record_at(w, list[i])) flags[size_t(i)] = record_flags(w, list[i]) & ~MARK_BITS;
   return flags;
+}
+
+// Whether the variable flags but the ordering's marks are still `before`
+// (unmarked_flags), compared as they are read.
+bool flags_unchanged(model_db model, const std::vector<uint16_t>& before) {
+  const int32_t* list = variable_list(model);
+  const int32_t count = variable_count(model);
+  if (size_t(count < 0 ? 0 : count) != before.size()) return false;
+  const uint32_t* w = hblock_words(model);
+  uint16_t differ = 0;
+  for (int32_t i = 0; i < count; ++i)
+    differ |= uint16_t((model_record_at(w, list[i]) ? record_flags(w, list[i]) & ~MARK_BITS : 0) ^ before[size_t(i)]);
+  return differ == 0;
 }
 
 void write_record(model_db model, const record_identity& id, const code_pool& pool) {
   const run_arena& a = pool.arena;
   const std::vector<equation_code>& filed = generated_equations();
+  const int32_t* list = variable_list(model);
+  const int32_t count = variable_count(model);
+  // Room for all but the strip groups: the record is never moved while the
+  // lists, the starts and the marks go in.
+  size_t listed = pool.check.verified.starts().size() + pool.range_maps.size() + 2 * pool.masks.size();
+  for (int seg = 0; seg < SEG_COUNT; ++seg) listed += segment_lists[seg].size();
   std::vector<uint32_t> out;
-  out.reserve(pool.words.size() + filed.size() * 6 + 64);
+  out.reserve(64 + LAYOUT_WORDS + listed + filed.size() * 6 + size_t(count) + size_t{a.descriptor_count} * 4 +
+              (pool.words.size() - pool.prefix_words));
+  // Long runs of words go through a small buffer, copied on in pieces:
+  // neither a test of the room for every word nor zeroed room.
+  uint32_t piece[1536];
+  size_t held = 0;
+  auto flush = [&] {
+    out.insert(out.end(), piece, piece + held);
+    held = 0;
+  };
   auto put = [&](uint32_t w) { out.push_back(w); };
   auto put_list = [&](const std::vector<uint32_t>& list) {
     put(uint32_t(list.size()));
@@ -358,20 +395,26 @@ void write_record(model_db model, const record_identity& id, const code_pool& po
   }
   put(uint32_t(filed.size()));
   for (const equation_code& c : filed) {
-    put(uint32_t(c.variable));
-    put(c.record);
-    put(c.root);
-    put(c.block);
-    put(c.init_block);
-    put(c.two_part ? 1 : 0);
+    if (held + 6 > std::size(piece)) flush();
+    uint32_t* at = piece + held;
+    at[0] = uint32_t(c.variable);
+    at[1] = c.record;
+    at[2] = c.root;
+    at[3] = c.block;
+    at[4] = c.init_block;
+    at[5] = c.two_part ? 1 : 0;
+    held += 6;
   }
+  flush();
   for (int seg = 0; seg < SEG_COUNT; ++seg) put_list(segment_lists[seg]);
   put_list(pool.check.verified.starts());
-  const int32_t* list = variable_list(model);
-  const int32_t count = variable_count(model);
   put(uint32_t(count));
-  uint32_t* w = hblock_words(model);
-  for (int32_t i = 0; i < count; ++i) put(model_record_at(w, list[i]) ? var_flags_of(model, list[i]) & MARK_BITS : 0);
+  const uint32_t* w = hblock_words(model);
+  for (int32_t i = 0; i < count; ++i) {
+    if (held == std::size(piece)) flush();
+    piece[held++] = model_record_at(w, list[i]) ? record_flags(w, list[i]) & MARK_BITS : 0;
+  }
+  flush();
   out.insert(out.end(), pool.words.begin() + a.descriptors,
              pool.words.begin() + a.descriptors + size_t{a.descriptor_count} * 4);
   out.insert(out.end(), pool.words.begin() + pool.prefix_words, pool.words.end());
@@ -403,7 +446,7 @@ kept_code_watch::kept_code_watch(model_db model, int run_mode) : model_(model), 
 
 void kept_code_watch::keep(const code_pool& pool) {
   record_identity id;
-  if (!wanted_ || messages_said() != said_ || unmarked_flags(model_) != flags_ || !identify(model_, run_mode_, &id))
+  if (!wanted_ || messages_said() != said_ || !flags_unchanged(model_, flags_) || !identify(model_, run_mode_, &id))
     return;
   write_record(model_, id, pool);
 }
