@@ -403,13 +403,21 @@ bool plat_process_exiting() { return exiting; }
 
 namespace {
 
+// The loaded object holding `address`, from the loader's table of address
+// ranges, or null: dladdr would search the holder's whole symbol table for
+// the nearest name, 37,000 instructions a call in the platform library.
+const link_map* holder_map(const void* address) {
+  dl_find_object found{};
+  if (!address || _dl_find_object(const_cast<void*>(address), &found) != 0) return nullptr;
+  return found.dlfo_link_map;
+}
+
 // Where `address` lies: false when no loaded object holds it; else `*path`
 // is the holder's canonical path, empty for the program itself.
 bool holder_of_address(const void* address, std::string* path) {
-  Dl_info info;
-  link_map* map = nullptr;
-  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return false;
-  *path = !map || !map->l_name || !*map->l_name ? std::string() : canonical_of_loaded(map);
+  const link_map* map = holder_map(address);
+  if (!map) return false;
+  *path = !map->l_name || !*map->l_name ? std::string() : canonical_of_loaded(map);
   return true;
 }
 
@@ -487,10 +495,9 @@ HMODULE plat_find_module(std::string_view name) {
 
 std::string plat_module_path_of(const void* address) {
   if (!address) return program_path();
-  Dl_info info;
-  link_map* map = nullptr;
-  if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return {};
-  if (!map || !map->l_name || !*map->l_name) return program_path();  // the program itself
+  const link_map* map = holder_map(address);
+  if (!map) return {};
+  if (!map->l_name || !*map->l_name) return program_path();  // the program itself
   return canonical_of_loaded(map);
 }
 
