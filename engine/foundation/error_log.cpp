@@ -6,6 +6,7 @@
 // The log has a fixed name and may land in a shared folder, so it is created
 // private to the user (mode 0600) and never opened through a symbolic link.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -73,12 +74,17 @@ std::string log_file_name() {
 }
 
 // Opens the log without following a symbolic link; a new file is private.
+// "w" writes from the start without emptying the file first: the caller
+// cuts off what is left of the old log once its header is written, which
+// for a header as long as the last one is nothing (emptying and regrowing
+// the file made the file system free its block and take one again at
+// every start).
 FILE* open_log(const std::string& path, const char* how) {
   int flags = O_NOFOLLOW | O_CLOEXEC;
   if (strcmp(how, "r") == 0)
     flags |= O_RDONLY;
   else if (strcmp(how, "w") == 0)
-    flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    flags |= O_WRONLY | O_CREAT;
   else
     flags |= O_WRONLY | O_CREAT | O_APPEND;
   int fd = plat_open_regular(path, flags, 0600);
@@ -86,6 +92,17 @@ FILE* open_log(const std::string& path, const char* how) {
   FILE* file = fdopen(fd, how);
   if (!file) close(fd);
   return file;
+}
+
+// The old log's lines beyond what was written since the open.
+void cut_rest_of_old_log(FILE* file) {
+  const off_t written = ftello(file);
+  struct stat st {};
+  if (written >= 0 && fstat(fileno(file), &st) == 0 && st.st_size > written) {
+    if (ftruncate(fileno(file), written) != 0) {
+      // Left as it was: the header is whole and the old lines follow it.
+    }
+  }
 }
 
 int create_log() {
@@ -99,6 +116,7 @@ int create_log() {
       fprintf(log_file, message_text(MSG_LOG_HEADER), ENGINE_PRODUCT_TEXT, ENGINE_EDITION_TEXT,
               ENGINE_VERSION_TEXT, when);
       fflush(log_file);
+      cut_rest_of_old_log(log_file);
       log_open_count = 1;
       return 1;
     }
