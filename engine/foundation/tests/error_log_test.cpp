@@ -44,6 +44,22 @@ TEST_F(ErrorLogTest, CreatedLogHasTheHeaderAndIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The log is written over, not emptied first: a longer log of an earlier
+// start must leave none of its lines behind the new header.
+TEST_F(ErrorLogTest, NewLogLeavesNothingOfTheOldOne) {
+  delvo_test::scoped_env env("TREVIKERROR", log_dir.path());
+  ASSERT_EQ(error_log_control(LOG_CREATE), 1);
+  ASSERT_EQ(error_log_control(LOG_CLOSE), 1);
+  const std::string header = log_dir.read("trevikdll.err");
+  log_dir.write("trevikdll.err", header + std::string(3000, 'x') + "\nold line\n");
+  error_log_forget();
+  ASSERT_EQ(error_log_control(LOG_CREATE), 1);
+  ASSERT_EQ(error_log_control(LOG_CLOSE), 1);
+  const std::string log = log_dir.read("trevikdll.err");
+  EXPECT_EQ(log.size(), header.size()) << log;
+  EXPECT_EQ(log.find("old line"), std::string::npos);
+}
+
 TEST_F(ErrorLogTest, UnusableFolderMovesTheChoiceToTheEngineFolder) {
   delvo_test::scoped_env env("TREVIKERROR", log_dir.path() + "missing/folder");
   set_engine_folder(engine_dir.path());
