@@ -365,11 +365,13 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
 // The patterns of numbers a, b, c and d (their picks) as the four 16-byte
 // lanes of a register.
 [[gnu::always_inline]] SIXTEEN_LANES inline __m512i four_patterns(const int32_t* pick, int a, int b, int c, int d) {
-  auto pattern = [pick](int k) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[k])].b));
-  };
-  const __m512i low = _mm512_castsi256_si512(_mm256_set_m128i(pattern(b), pattern(a)));
-  return _mm512_inserti64x4(low, _mm256_set_m128i(pattern(d), pattern(c)), 1);
+  // A pick is the pattern's byte offset.
+  const char* const from = reinterpret_cast<const char*>(patterns.data());
+  auto pattern = [pick, from](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(from + pick[k])); };
+  __m512i four = _mm512_castsi128_si512(pattern(a));
+  four = _mm512_inserti32x4(four, pattern(b), 1);
+  four = _mm512_inserti32x4(four, pattern(c), 2);
+  return _mm512_inserti32x4(four, pattern(d), 3);
 }
 
 // The records of sixteen numbers: number 4j + m's in lane j of r[m]; and
@@ -439,9 +441,14 @@ struct sixteen_records {
   const __m512i high_a = _mm512_unpacklo_epi32(signs, length_byte), high_b = _mm512_unpackhi_epi32(signs, length_byte);
   const unsigned left = _mm512_cmpgt_epi32_mask(x, _mm512_set1_epi32(MOST_LAID)) |
                         _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(LEAST_LAID), x);
+  // The picks as byte offsets, through memory: each is read by the load of
+  // its pattern, where taken lane by lane from the register they cost
+  // about thirty instructions more.
   alignas(64) int32_t pick[16];
-  _mm512_store_si512(pick, _mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(x, x), negative),
-                                            _mm512_set1_epi32(2 * PATTERN_FROM)));
+  _mm512_store_si512(pick, _mm512_slli_epi32(_mm512_sub_epi32(_mm512_sub_epi32(_mm512_add_epi32(x, x), negative),
+                                                              _mm512_set1_epi32(2 * PATTERN_FROM)),
+                                             4));
+  asm("" : : "m"(pick) : "memory");
   sixteen_records e;
   e.r[0] = _mm512_shuffle_epi8(_mm512_unpacklo_epi64(low_a, high_a), four_patterns(pick, 0, 4, 8, 12));
   e.r[1] = _mm512_shuffle_epi8(_mm512_unpackhi_epi64(low_a, high_a), four_patterns(pick, 1, 5, 9, 13));

@@ -69,15 +69,19 @@ void BM_TableNumbersLaidOutRowsAtOnce(benchmark::State& state) {
   }
   const size_t row_bytes = TABLE_RECORD * (COLUMNS + 1);
   std::vector<char> records(TABLE_ROWS_AT_ONCE * row_bytes);
+  // The argument: the lanes, 16 where the processor has AVX-512, else 8.
+  const bool sixteen_before = table_rows_sixteen_lanes;
+  table_rows_sixteen_lanes = state.range(0) == 16;
   for (auto _ : state) {
     for (size_t r = 0; r < ROWS; r += TABLE_ROWS_AT_ONCE)
       benchmark::DoNotOptimize(
           lay_out_table_rows(columns.data(), r, places.data(), COLUMNS, records.data(), row_bytes));
     benchmark::ClobberMemory();
   }
+  table_rows_sixteen_lanes = sixteen_before;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
 }
-BENCHMARK(BM_TableNumbersLaidOutRowsAtOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableNumbersLaidOutRowsAtOnce)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_TableNumbersOneAtATime(benchmark::State& state) {
   const std::vector<float> values = run_values();
