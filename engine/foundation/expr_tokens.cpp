@@ -122,6 +122,28 @@ bool check_tokens(const uint8_t* bytes, uint32_t length, F&& index_sound) {
   const uint32_t safe = length >= 5 ? length - 4 : 0;
   uint32_t at = 0;
   for (;;) {
+    // Two tokens a test while the second starts before `safe` too (a
+    // token takes at most five bytes there).
+    while (at + 5 < safe) {
+      uint8_t code = bytes[at];
+      if (const uint32_t plain = token_plain.bytes[code]) {
+        at += plain;
+      } else if (token_steps.of[code] == STEP_INDEX) {
+        if (!index_sound(get_u32(bytes + at + 1))) return false;
+        at += 5;
+      } else {
+        break;
+      }
+      code = bytes[at];
+      if (const uint32_t plain = token_plain.bytes[code]) {
+        at += plain;
+      } else if (token_steps.of[code] == STEP_INDEX) {
+        if (!index_sound(get_u32(bytes + at + 1))) return false;
+        at += 5;
+      } else {
+        break;
+      }
+    }
     while (at < safe) {
       const uint8_t code = bytes[at];
       if (const uint32_t plain = token_plain.bytes[code]) {
@@ -184,7 +206,12 @@ bool token_string_check_in_model(const uint8_t* bytes, uint32_t length, const ui
 }
 
 bool token_string_check_in_records(const uint8_t* bytes, uint32_t length, const record_starts& records) {
-  return check_tokens(bytes, length, [&records](uint32_t index) { return index == 0 || records.has(index); });
+  const uint32_t* starts = records.at.data();
+  const size_t slots = records.at.size();
+  return check_tokens(bytes, length, [starts, slots](uint32_t index) {
+    const uint32_t slot = index / VAR_RECORD_WORDS;
+    return index == 0 || (slot < slots && starts[slot] == index);
+  });
 }
 
 const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {

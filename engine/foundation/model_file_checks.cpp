@@ -2,6 +2,7 @@
 // an expression record or a token string holds must name an item of its store
 // (or a variable record) before anything follows it.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -77,20 +78,39 @@ enum tree_verdict : uint8_t { TREE_FAULT, TREE_SOUND, TREE_WALKED };
 // offsets 1 .. `ahead` (the nodes behind it), tested at once.
 inline bool link_inside(int32_t offset, uint32_t ahead) { return static_cast<uint32_t>(offset) - 1 < ahead; }
 
-// Marks of the nodes a walk reached: bytes cleared for the walk, or a word
-// a node holding the number of the walk that reached it (never cleared
-// between walks).
+// Marks of the nodes a walk reached, and the last one marked: bytes cleared
+// for the walk, or a word a node holding the number of the walk that
+// reached it (never cleared between walks).
 struct byte_marks {
   uint8_t* at;
+  uint32_t last = 0;
   bool has(uint32_t node) const { return at[node] != 0; }
-  void set(uint32_t node) { at[node] = 1; }
+  void set(uint32_t node) {
+    at[node] = 1;
+    last = std::max(last, node);
+  }
 };
 struct walk_marks {
   uint32_t* at;
   uint32_t walk;
+  uint32_t last = 0;
   bool has(uint32_t node) const { return at[node] == walk; }
-  void set(uint32_t node) { at[node] = walk; }
+  void set(uint32_t node) {
+    at[node] = walk;
+    last = std::max(last, node);
+  }
 };
+// The marks of a record of at most 64 nodes, one bit a node, in a register:
+// a node's bit is cleared as the walk comes to it, so the bits left are the
+// nodes reached and not yet walked, the lowest of them the next node.
+// Links point forward: a node a link targets lies beyond the node walked,
+// where a bit still set is a node reached before.
+struct bit_marks {
+  uint64_t waiting = 1;
+  bool has(uint32_t node) const { return (waiting >> node) & 1; }
+  void set(uint32_t node) { waiting |= uint64_t{1} << node; }
+};
+constexpr uint32_t BIT_MARKED_NODES = 64;
 
 // The words of walk_marks, kept for every record a check walks: records of
 // up to WALK_MARKED_NODES nodes (every record of an item store) take no
@@ -108,6 +128,54 @@ struct walk_mark_words {
   }
 };
 
+// The record starts of record_starts, read where a walk asks for them.
+struct record_slots {
+  const uint32_t* at;
+  size_t size;
+  explicit record_slots(const record_starts& records) : at(records.at.data()), size(records.at.size()) {}
+  bool has(uint32_t index) const {
+    const uint32_t slot = index / VAR_RECORD_WORDS;
+    return slot < size && at[slot] == index;
+  }
+};
+
+// One reached node `number` of a record of `capacity` nodes (`room`
+// bytes): its links marked in `reached`, its text and its symbol tested;
+// false at a fault. `walked` is cleared when the chain check's walk would
+// not pass the node.
+template <class Marks>
+inline bool node_sound(const uint32_t* record, uint32_t room, uint32_t capacity, uint32_t number, Marks& reached,
+                       bool& walked, const record_slots& records, const uint32_t* model_words) {
+  const uint32_t* node = expr_root(record) + number * EXPR_NODE_WORDS;
+  const uint32_t head = node[0];
+  const uint32_t field = node[1];
+  const uint32_t code = head & 0xFFFFu;
+  // Codes beyond the table carry an operand and have no walk the chain check takes.
+  const uint8_t flags = code <= 0xFF ? node_flags.of[code] : static_cast<uint8_t>(NODE_WALKS_OWN);
+  const uint32_t ahead = capacity - 1 - number;
+  if (const int32_t sibling = static_cast<int16_t>(head >> 16)) {
+    const uint32_t target = number + static_cast<uint32_t>(sibling);
+    if (!link_inside(sibling, ahead) || reached.has(target)) return false;
+    reached.set(target);
+  }
+  if (flags & NODE_HAS_CHILD) {
+    if (const auto child = static_cast<int32_t>(field)) {
+      const uint32_t target = number + field;
+      if (!link_inside(child, ahead) || reached.has(target)) return false;
+      reached.set(target);
+    }
+  }
+  if (!(flags & ~NODE_HAS_CHILD)) return true;
+  if ((flags & NODE_HAS_TEXT) && !expr_text_inside(record, room, number, static_cast<int32_t>(field))) return false;
+  if (flags & NODE_WALKS_OWN) walked = false;
+  // expr_chain_symbol_sound's test: a variable record with a name.
+  if ((flags & NODE_IS_SYMBOL) && !(records.has(field) && model_words[field + VR_NAME] != 0)) {
+    walked = false;
+    if ((flags & NODE_NAMES_VARIABLE) && field != 0 && !records.has(field)) return false;
+  }
+  return true;
+}
+
 // The record's nodes, as expr_check_walk with shared nodes refused checks
 // them (the same links followed, the same text and symbol tests), in one
 // pass in node order: TREE_WALKED when the chain check's walk would pass
@@ -115,46 +183,31 @@ struct walk_mark_words {
 // nodes. `room` holds the header and one node at least; `reached` has room
 // for every node, none of them marked.
 template <class Marks>
-tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, Marks reached, const record_starts& records,
+tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, Marks reached, const record_slots& records,
                                 const uint32_t* model_words) {
   const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
   reached.set(0);
   bool walked = true;
-  uint32_t last = 0;
-  const uint32_t* node = expr_root(record);
-  for (uint32_t number = 0; number <= last; ++number, node += EXPR_NODE_WORDS) {
-    if (!reached.has(number)) continue;
-    const uint32_t head = node[0];
-    const uint32_t field = node[1];
-    const uint32_t code = head & 0xFFFFu;
-    // Codes beyond the table carry an operand and have no walk the chain check takes.
-    const uint8_t flags = code <= 0xFF ? node_flags.of[code] : static_cast<uint8_t>(NODE_WALKS_OWN);
-    const uint32_t ahead = capacity - 1 - number;
-    if (const int32_t sibling = static_cast<int16_t>(head >> 16)) {
-      const uint32_t target = number + static_cast<uint32_t>(sibling);
-      if (!link_inside(sibling, ahead) || reached.has(target)) return TREE_FAULT;
-      reached.set(target);
-      last = std::max(last, target);
-    }
-    if (flags & NODE_HAS_CHILD) {
-      if (const auto child = static_cast<int32_t>(field)) {
-        const uint32_t target = number + field;
-        if (!link_inside(child, ahead) || reached.has(target)) return TREE_FAULT;
-        reached.set(target);
-        last = std::max(last, target);
-      }
-    }
-    if (!(flags & ~NODE_HAS_CHILD)) continue;
-    if ((flags & NODE_HAS_TEXT) && !expr_text_inside(record, room, number, static_cast<int32_t>(field)))
+  for (uint32_t number = 0; number <= reached.last; ++number) {
+    if (reached.has(number) && !node_sound(record, room, capacity, number, reached, walked, records, model_words))
       return TREE_FAULT;
-    if (flags & NODE_WALKS_OWN) walked = false;
-    // expr_chain_symbol_sound's test: a variable record with a name.
-    if ((flags & NODE_IS_SYMBOL) && !(records.has(field) && model_words[field + VR_NAME] != 0)) {
-      walked = false;
-      if ((flags & NODE_NAMES_VARIABLE) && field != 0 && !records.has(field)) return TREE_FAULT;
-    }
   }
   return walked && capacity <= EXPR_CHAIN_WALK_NODES ? TREE_WALKED : TREE_SOUND;
+}
+
+// The same for a record of at most BIT_MARKED_NODES nodes: only the nodes
+// reached are visited, lowest first.
+tree_verdict small_record_nodes_sound(const uint32_t* record, uint32_t room, const record_slots& records,
+                                      const uint32_t* model_words) {
+  const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  bit_marks reached;
+  bool walked = true;
+  while (reached.waiting != 0) {
+    const auto number = static_cast<uint32_t>(std::countr_zero(reached.waiting));
+    reached.waiting &= reached.waiting - 1;
+    if (!node_sound(record, room, capacity, number, reached, walked, records, model_words)) return TREE_FAULT;
+  }
+  return walked ? TREE_WALKED : TREE_SOUND;
 }
 
 // What is known of the items of the equation and token stores, by word
@@ -243,10 +296,12 @@ bool equations_sound(model_stores& s, uint32_t first) {
     const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
     const uint32_t tokens = expr_token_string(record);
     const uint32_t nodes = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+    const record_slots records(s.records);
     const tree_verdict verdict =
-        nodes <= WALK_MARKED_NODES
-            ? record_nodes_sound(record, room, s.node_marks.next(), s.records, s.words)
-            : record_nodes_sound(record, room, byte_marks{expr_check_large_marks(nodes)}, s.records, s.words);
+        nodes <= BIT_MARKED_NODES    ? small_record_nodes_sound(record, room, records, s.words)
+        : nodes <= WALK_MARKED_NODES ? record_nodes_sound(record, room, s.node_marks.next(), records, s.words)
+                                     : record_nodes_sound(record, room, byte_marks{expr_check_large_marks(nodes)},
+                                                          records, s.words);
     if (verdict == TREE_FAULT || (tokens != 0 && !token_string_sound(s, tokens))) {
       sound = false;
       break;
@@ -348,7 +403,7 @@ const char* record_fault(model_stores& s, int32_t index) {
   const uint32_t comment = record[VR_COMMENT];
   if (comment != 0 && s.comments.present() && comment < s.comments.used() && !s.comments.text(comment))
     return "a variable's comment";
-  if (record[VR_GROUP] != 0 && !s.records.has(record[VR_GROUP])) return "a variable's group";
+  if (record[VR_GROUP] != 0 && !record_slots(s.records).has(record[VR_GROUP])) return "a variable's group";
   return nullptr;
 }
 

@@ -87,6 +87,8 @@ bool check_model_contents(model_load& load);
 class store_view {
  public:
   explicit store_view(handle_block block);
+  store_view(const store_view&) = delete;
+  store_view& operator=(const store_view&) = delete;
   bool present() const { return words_ != nullptr; }
   // Whether `index` starts an item with at least `min_bytes` bytes; its room
   // in bytes goes to `room`. Inline: the file check asks it of every index
@@ -95,7 +97,7 @@ class store_view {
     if (!words_ || index < HBLOCK_HEADER_WORDS) return false;
     uint64_t bytes = 0;
     if (item_block_) {
-      if (index >= starts_.size() || !starts_[index]) return false;
+      if (index >= start_count_ || !start_marks_[index]) return false;
       bytes = cb_size(words_, index);
     } else {
       if (index >= used_) return false;
@@ -125,6 +127,10 @@ class store_view {
   uint32_t used_ = 0;
   bool item_block_ = false;
   std::vector<uint8_t> starts_;
+  // starts_'s bytes, as item() reads them (the marks keep their room while
+  // the view is asked).
+  const uint8_t* start_marks_ = nullptr;
+  uint32_t start_count_ = 0;
 };
 
 // Opens the text section at `offset` of the file as the current input, reads

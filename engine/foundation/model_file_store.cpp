@@ -17,6 +17,8 @@ store_view::store_view(handle_block block) {
   // The same walk as the chunk check: items follow each other up to the end
   // marker, and the free chain marks the ones not in use.
   starts_.assign(length_, 0);
+  start_marks_ = starts_.data();
+  start_count_ = length_;
   uint32_t next_free = w[CB_FREE_HEAD_WORD];
   for (uint32_t i = CB_FIRST_ITEM; i < length_ - 1;) {
     uint32_t size = cb_size(w, i);
