@@ -1,5 +1,7 @@
 // generate_variable_code: the code blocks of one variable's equations, each
 // headed by its loops, addressed to its target cells, verified and filed.
+#include <cstring>
+
 #include "engine/equations/codegen_internal.h"
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
@@ -82,16 +84,26 @@ bool record_has_vector_call(const expr_span& span) {
   if (!span.record || span.size_bytes < EXPR_HEADER_BYTES) return true;
   const expr_node* node = span.record + EXPR_HEADER_WORDS;
   const size_t nodes = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
-  auto is_call = [&](size_t i) {
-    const uint16_t code = node_code(node + i * EXPR_NODE_WORDS);
-    return code == NC_VECTOR_CALL || code == NC_VECTOR_CALL_162;
-  };
-  // Four nodes a test: most records have none, and are read to the end.
+  // Four nodes a test, their codes compared as lanes (a node's code is the
+  // low half of its first word, lanes 0 and 4 of its two nodes' eight):
+  // most records have no vector call and are read to the end.
+  typedef uint16_t lanes __attribute__((vector_size(16)));
+  constexpr lanes codes = {0xffff, 0, 0, 0, 0xffff, 0, 0, 0};
   size_t i = 0;
-  for (; i + 4 <= nodes; i += 4)
-    if (is_call(i) | is_call(i + 1) | is_call(i + 2) | is_call(i + 3)) return true;
-  for (; i < nodes; ++i)
-    if (is_call(i)) return true;
+  for (; i + 4 <= nodes; i += 4) {
+    lanes a, b;
+    std::memcpy(&a, node + i * EXPR_NODE_WORDS, sizeof a);
+    std::memcpy(&b, node + (i + 2) * EXPR_NODE_WORDS, sizeof b);
+    constexpr uint16_t one = NC_VECTOR_CALL, other = NC_VECTOR_CALL_162;
+    const lanes hit = lanes((a == one) | (a == other) | (b == one) | (b == other)) & codes;
+    uint64_t half[2];
+    std::memcpy(half, &hit, sizeof half);
+    if (half[0] | half[1]) return true;
+  }
+  for (; i < nodes; ++i) {
+    const uint16_t code = node_code(node + i * EXPR_NODE_WORDS);
+    if (code == NC_VECTOR_CALL || code == NC_VECTOR_CALL_162) return true;
+  }
   return false;
 }
 
@@ -252,7 +264,8 @@ void generate_variable_code(model_db model, int32_t variable) {
     return;
   }
   cg.state_used = false;
-  const equation_list views = variable_equations(model, variable);
+  const equation_list views =
+      cg.kept_views ? kept_equations(*cg.kept_views, model, variable) : variable_equations(model, variable);
   ordering_take_views(variable, views);
   for (const equation_view& view : views) {
     cg.words = hblock_words(model);

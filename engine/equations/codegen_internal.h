@@ -11,12 +11,17 @@
 // Reference modes: what a variable reference produces.
 constexpr int REF_VALUE = 0, REF_VECTOR = 1, REF_ADDRESS = 3;
 
+struct kept_view_table;
+
 struct codegen_state {
   model_db model = 0;
   code_pool* pool = nullptr;
   // The model's words, found again for each equation (nothing in an
   // equation's generation adds to the model's block, so they stay put).
   const uint32_t* words = nullptr;
+  // The thread's table of kept equation views (thread_kept_views), found
+  // once a generation: each variable's equations are read through it.
+  const kept_view_table* kept_views = nullptr;
   std::vector<equation_code> filed;
   // The equation being generated.
   expr_span span{};

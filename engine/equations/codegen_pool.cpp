@@ -5,6 +5,7 @@
 
 #include "engine/equations/builtins.h"
 #include "engine/equations/codegen_internal.h"
+#include "engine/equations/compile_internal.h"
 #include "engine/equations/subscript_descriptors.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/memory.h"
@@ -210,6 +211,7 @@ void start_code_layout(model_db model, code_pool& pool) {
 
 void begin_code_generation(model_db model, code_pool& pool) {
   start_code_layout(model, pool);
+  cg.kept_views = &thread_kept_views();
   build_subscript_maps(model);
 }
 
