@@ -6,7 +6,6 @@
 
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
-#include "platform/loader/code_ahead.h"
 
 namespace {
 
@@ -19,12 +18,6 @@ namespace {
 bool process_exiting = false;
 
 void note_process_exit() { process_exiting = true; }
-
-// The library's code and constants mapped in one call before any of its
-// static objects is made, where a run faulted them in 64 KB at a time.
-__attribute__((constructor(101))) void delvosim_map_code_ahead() {
-  plat_map_code_ahead(reinterpret_cast<const void*>(&delvosim_map_code_ahead));
-}
 
 __attribute__((constructor)) void delvosim_attach() {
   Dl_info info{};

@@ -44,11 +44,6 @@ int map_if_holder(dl_phdr_info* info, size_t, void* data) {
   return 1;
 }
 
-// The platform library's own, before any of its static objects is made.
-__attribute__((constructor(101))) void map_own_code_ahead() {
-  plat_map_code_ahead(reinterpret_cast<const void*>(&map_own_code_ahead));
-}
-
 }  // namespace
 
 bool plat_map_code_ahead(const void* address) {
