@@ -213,24 +213,17 @@ const char* var_name(model_db model, int32_t index) {
   return std::memchr(text, 0, room) ? text : "";
 }
 
-const char* var_names(model_db model, const int32_t* indices, size_t count, const char** names, uint32_t* lengths) {
+model_name_reader model_name_reader_of(model_db model) {
+  model_name_reader reader;
   const uint32_t* w = hblock_words(model);
   const uint32_t* store = w ? hblock_words(w[MDB_NAMES]) : nullptr;
-  const uint32_t capacity = store ? store[HB_CAPACITY_WORD] : 0;
-  for (size_t i = 0; i < count; ++i) {
-    names[i] = "";
-    lengths[i] = 0;
-    const int32_t index = indices[i];
-    if (!store || !model_record_at(w, index)) continue;
-    const uint32_t item = w[static_cast<uint32_t>(index) + VR_NAME];
-    if (item == 0 || item < CB_FIRST_ITEM || item >= capacity) continue;
-    const char* text = reinterpret_cast<const char*>(store + item);
-    const auto* end = static_cast<const char*>(std::memchr(text, 0, size_t{capacity - item} * 4));
-    if (!end) continue;
-    names[i] = text;
-    lengths[i] = static_cast<uint32_t>(end - text);
-  }
-  return store ? reinterpret_cast<const char*>(store + capacity) : nullptr;
+  if (!store) return reader;
+  reader.words = w;
+  reader.used = w[HBLOCK_USED_WORD];
+  reader.store = store;
+  reader.least_item = CB_FIRST_ITEM;
+  reader.capacity = store[HB_CAPACITY_WORD];
+  return reader;
 }
 
 int32_t* variable_list(model_db model) {

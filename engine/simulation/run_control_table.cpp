@@ -46,6 +46,8 @@ struct run_table_reader {
   // The slots' series read where they lie, or null (then they are read into
   // the table's block); none for a file.
   void (*series_in_place)(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got);
+  // The same slot by slot (run_held.h); none for a file.
+  held_series_finder (*series_finder)(int32_t times, bool singles);
   int run;  // the loaded run, for the file's readers
   int32_t saved;  // Time's saved count; -1 when not known
   const std::vector<float>* data_axis;  // null: no data times
@@ -60,6 +62,7 @@ run_table_reader file_reader(int run) {
           run_saved_time_count(run),
           read_run_slot_series,
           read_run_slots_series,
+          nullptr,
           nullptr,
           run,
           main && !main->values.empty() ? static_cast<int32_t>(main->values.size()) : -1,
@@ -78,6 +81,7 @@ run_table_reader held_reader() {
           [](int, const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
              uint8_t* single) { return read_held_slots_series(slots, count, destination, times, got, single); },
           held_series_in_place,
+          held_series_finder_of,
           -1,
           held_run_saved_count(),
           held_run_data_axis(),
@@ -153,20 +157,12 @@ struct saved_columns_t {
   float* room(size_t c) const { return const_cast<float*>(at[c]); }
 };
 
-bool has_value_slots(uint8_t kind) {
-  switch (kind) {
-    case KIND_DATA:
-    case KIND_LEVEL:
-    case KIND_AUXILIARY:
-    case KIND_GAME:
-    case KIND_INITIAL:
-    case KIND_CONSTANT:
-    case KIND_CONSTANT_EQ:
-      return true;
-    default:
-      return false;
-  }
-}
+// The kinds of variables that have value slots (each below 32).
+constexpr uint32_t VALUE_KINDS = 1u << KIND_DATA | 1u << KIND_LEVEL | 1u << KIND_AUXILIARY | 1u << KIND_GAME |
+                                 1u << KIND_INITIAL | 1u << KIND_CONSTANT | 1u << KIND_CONSTANT_EQ;
+static_assert(KIND_DATA < 32 && KIND_LEVEL < 32 && KIND_AUXILIARY < 32 && KIND_GAME < 32 && KIND_INITIAL < 32 &&
+              KIND_CONSTANT < 32 && KIND_CONSTANT_EQ < 32);
+inline bool has_value_slots(uint8_t kind) { return kind < 32 && (VALUE_KINDS >> kind & 1); }
 
 // "name[a,b]" for element `flat` of a subscripted variable named `name`,
 // appended.
@@ -185,78 +181,204 @@ void append_element_name(std::string& out, model_db model, const char* name, siz
   out += "]";
 }
 
-// The variables whose slots the run saved, in the order of the variable
-// list (names sorted), each with its name, subscripts and first slot, and
-// the slots of all their elements in that order.
-// A variable names its descriptor by its place in the list of those read:
-// most variables share one (every scalar has the same), and a descriptor is
-// larger than the rest of the entry, so a copy in every entry made the list
-// of a large model a block of several hundred kilobytes, regrown and touched
-// page by page for one table.
+// A saved variable as the walk below meets it: its name (in the model's
+// name store, which a table leaves as it is; `short_name`: 16 bytes may be
+// read from its start), its subscripts and the number of the descriptor
+// among those the walk read, its first slot, its elements up to the last
+// with a slot, and whether some of those have none.
 struct saved_variable {
-  const char* name;  // in the model's name store, which a table leaves as it is
+  const char* name;
   uint32_t name_length;
-  uint32_t descriptor;  // in saved_elements_t::descriptors
+  uint32_t descriptor;
   uint32_t first_slot;
-  uint32_t elements;  // of these, the slots listed
+  uint32_t elements;
+  bool gaps;
+  bool short_name;
 };
+
+// The variables whose slots the run saved, in the order of the variable
+// list (names sorted): visit(i, ...) looks at the list's entry i, and
+// calls element(variable, descriptor, e, slot, scalar) for each of its
+// elements with a slot, in order (`scalar` a std::bool_constant, true for a
+// variable without subscripts), and then variable(variable, descriptor)
+// when it has any. Neighbours in the list mostly share a descriptor: it is
+// read again only when a record names another.
+struct saved_walk {
+  model_db model;
+  uint32_t slot_count = 0;
+  int32_t count = 0;  // entries in the list; 0 when there is nothing to walk
+  const int32_t* list = nullptr;
+  model_name_reader names;  // the model's words and its names', found once
+  const uint8_t* slot_kinds = nullptr;
+  size_t known_kinds = 0;
+  subscript_descriptor last{};
+  uint32_t last_at = ~uint32_t{0}, read = 0;
+  int last_shape = 0;  // 0: the last descriptor could not be read, 1: a scalar's, 2: another
+
+  explicit saved_walk(model_db m) : model(m) {
+    const model_parts* parts = model_parts_of(model);
+    list = variable_list(model);
+    if (!parts || !list) return;
+    slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
+    count = std::max(variable_count(model), 0);
+    names = model_name_reader_of(model);
+    slot_kinds = parts->slot_kinds.data();
+    known_kinds = parts->slot_kinds.size();
+  }
+
+  template <class Element, class Variable>
+  [[gnu::always_inline]] void visit(int32_t i, Element&& element, Variable&& variable) {
+    const model_name_reader::found name = names.name(list[i]);
+    if (!name.text || !*name.text || *name.text == '#') return;
+    const uint32_t* record = names.words + list[i];
+    if (!has_value_slots(reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE])) return;
+    const uint32_t at = record[VR_DESCRIPTOR];
+    if (at != last_at) [[unlikely]] {
+      const bool got = read_subscript_descriptor(model, at, &last);
+      last_at = at;
+      read += got;
+      last_shape = !got ? 0 : last.dimensions == 0 ? 1 : 2;
+    }
+    if (last_shape == 0) return;
+    saved_variable var{name.text, name.length, read - 1, record[VR_SLOT], 0, false, name.short_name};
+    bool listed = false;
+    if (last_shape == 1) [[likely]] {
+      const uint32_t slot = var.first_slot;
+      if (slot == 0 || slot >= slot_count) return;
+      var.elements = 1;
+      if (slot < known_kinds && slot_kinds[slot] == 0) return;
+      element(var, last, 0u, slot, std::true_type{});
+      listed = true;
+    } else {
+      const uint32_t elements = std::min<uint32_t>(last.count, INT32_MAX);
+      for (uint32_t e = 0; e < elements; ++e) {
+        const uint32_t slot = var.first_slot + e;
+        if (slot == 0 || slot >= slot_count) break;
+        var.elements = e + 1;
+        if (slot < known_kinds && slot_kinds[slot] == 0) {
+          var.gaps = true;
+          continue;
+        }
+        element(var, last, e, slot, std::false_type{});
+        listed = true;
+      }
+    }
+    // A variable none of whose slots is listed has no column.
+    if (listed) variable(var, last);
+  }
+};
+
+template <class Element, class Variable>
+void walk_saved_elements(model_db model, Element&& element, Variable&& variable) {
+  saved_walk walk(model);
+  for (int32_t i = 0; i < walk.count; ++i) walk.visit(i, element, variable);
+}
+
+// The saved variables (above) and the slots of all their elements in that
+// order. A variable names its descriptor by its place in the list of those
+// kept: most variables share one (every scalar has the same), and a
+// descriptor is larger than the rest of the entry, so a copy in every entry
+// made the list of a large model a block of several hundred kilobytes,
+// regrown and touched page by page for one table.
 struct saved_elements_t {
   std::vector<subscript_descriptor> descriptors;
   std::vector<saved_variable> variables;
   std::vector<int32_t> slots;
   size_t name_bytes = 0;  // the variables' names, each with a tab
-  const char* names_end = nullptr;  // a name may be read on to there
 };
 
 saved_elements_t saved_elements(model_db model) {
   saved_elements_t saved;
-  model_parts* parts = model_parts_of(model);
-  if (!parts) return saved;
-  uint32_t slot_count = model_word_of(model, MDB_LEVEL_SLOTS) + model_word_of(model, MDB_OTHER_SLOTS);
-  int32_t count = variable_count(model);
-  const int32_t* list = variable_list(model);
-  if (!list || count <= 0) return saved;
-  saved.variables.reserve(static_cast<size_t>(count));
-  saved.slots.reserve(static_cast<size_t>(count));
-  // Every name looked up in one go (var_name's checks, the model's words
-  // found once), with its length.
-  std::unique_ptr<const char*[]> names(new const char*[size_t(count)]);
-  std::unique_ptr<uint32_t[]> lengths(new uint32_t[size_t(count)]);
-  saved.names_end = var_names(model, list, static_cast<size_t>(count), names.get(), lengths.get());
-  const uint32_t* words = hblock_words(model);
-  const std::vector<uint8_t>& slot_kinds = parts->slot_kinds;
-  subscript_descriptor last{};
-  uint32_t last_at = ~uint32_t{0};
-  bool last_read = false;
-  for (int32_t i = 0; i < count; ++i) {
-    const char* name = names[size_t(i)];
-    if (!*name || *name == '#') continue;
-    const uint32_t* record = words + list[i];
-    if (!has_value_slots(reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE])) continue;
-    // Neighbours in the list mostly share a descriptor: it is read and
-    // listed again only when the record names another.
-    const uint32_t at = record[VR_DESCRIPTOR];
-    if (at != last_at) {
-      last_read = read_subscript_descriptor(model, at, &last);
-      last_at = at;
-      if (last_read) saved.descriptors.push_back(last);
-    }
-    if (!last_read) continue;
-    saved_variable var{name, lengths[size_t(i)], static_cast<uint32_t>(saved.descriptors.size() - 1), record[VR_SLOT], 0};
-    uint32_t elements = last.dimensions == 0 ? 1 : last.count;
-    for (uint32_t e = 0; e < elements; ++e) {
-      uint32_t slot = var.first_slot + e;
-      if (slot == 0 || slot >= slot_count) break;
-      var.elements = e + 1;
-      if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
-      saved.slots.push_back(static_cast<int32_t>(slot));
-    }
-    if (var.elements) {
-      saved.variables.push_back(var);
-      saved.name_bytes += var.name_length + 1;
-    }
-  }
+  const size_t count = static_cast<size_t>(std::max(variable_count(model), 0));
+  saved.variables.reserve(count);
+  saved.slots.reserve(count);
+  uint32_t kept_read = ~uint32_t{0};
+  walk_saved_elements(
+      model, [&](const saved_variable&, const subscript_descriptor&, uint32_t, uint32_t slot, auto) {
+        saved.slots.push_back(static_cast<int32_t>(slot));
+      },
+      [&](saved_variable var, const subscript_descriptor& descriptor) {
+        if (var.descriptor != kept_read) {
+          saved.descriptors.push_back(descriptor);
+          kept_read = var.descriptor;
+        }
+        var.descriptor = static_cast<uint32_t>(saved.descriptors.size() - 1);
+        saved.variables.push_back(var);
+        saved.name_bytes += var.name_length + 1;
+      });
   return saved;
+}
+
+// A column's name after a tab, at the end of the header's names: a scalar's
+// in one 16-byte copy when it is short and its store goes on that far.
+[[gnu::always_inline]] inline void put_column_name(header_names& names, std::string& scratch, model_db model,
+                                                   const saved_variable& var,
+                                                   const subscript_descriptor& descriptor, uint32_t element) {
+  if (descriptor.dimensions == 0) [[likely]] {
+    const size_t length = var.name_length;
+    char* to = names.room_for(1 + length);
+    *to = '\t';
+    if (var.short_name) [[likely]]
+      std::memcpy(to + 1, var.name, 16);
+    else
+      std::memcpy(to + 1, var.name, length);
+    names.size += 1 + length;
+    return;
+  }
+  scratch.assign(1, '\t');
+  append_element_name(scratch, model, var.name, var.name_length, descriptor, element);
+  names.append(scratch.data(), scratch.size());
+}
+
+// Where the series of `slots` lie, per slot: its values, how many (0 or
+// less: none) and whether the run keeps one value (`single`: then only the
+// first is there). A series is read where it lies when the run can say
+// where; the others are read into `block`, `times` values each.
+struct slot_series_t {
+  std::unique_ptr<const float*[]> at;
+  std::unique_ptr<int32_t[]> got;
+  std::unique_ptr<uint8_t[]> single;
+  std::unique_ptr<float[]> block;
+};
+
+slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int32_t>& slots, int32_t times) {
+  slot_series_t series;
+  const size_t per_column = static_cast<size_t>(times);
+  const size_t n = slots.size();
+  // Each written below for every slot, so none is cleared first.
+  series.at.reset(new const float*[n]);
+  series.got.reset(new int32_t[n]);
+  series.single.reset(new uint8_t[n]);
+  const float** in_place = series.at.get();
+  int32_t* got = series.got.get();
+  uint8_t* single = series.single.get();
+  // The series read where they lie; the others into the block, in turn.
+  std::vector<int32_t> to_read;
+  if (run.series_in_place) {
+    run.series_in_place(slots.data(), static_cast<int32_t>(n), times, in_place, got);
+    to_read.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!in_place[i]) to_read.push_back(slots[i]);
+  } else {
+    std::fill_n(in_place, n, nullptr);
+  }
+  const std::vector<int32_t>& read_slots = run.series_in_place ? to_read : slots;
+  series.block.reset(new float[read_slots.size() * per_column]);
+  std::unique_ptr<int32_t[]> read_got(new int32_t[read_slots.size()]());
+  std::unique_ptr<uint8_t[]> read_single(new uint8_t[read_slots.size()]());
+  run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), series.block.get(), times,
+                   read_got.get(), read_single.get());
+  for (size_t i = 0, r = 0; i < n; ++i) {
+    if (in_place[i]) {
+      single[i] = 0;
+      continue;
+    }
+    in_place[i] = series.block.get() + r * per_column;
+    got[i] = read_got[r];
+    single[i] = read_single[r];
+    ++r;
+  }
+  return series;
 }
 
 // The run's columns, those of the saved elements whose series the run file
@@ -266,40 +388,11 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
                               int32_t rows) {
   saved_columns_t columns;
   const saved_elements_t saved = saved_elements(model);
-  const std::vector<int32_t>& slots = saved.slots;
-  const size_t per_column = static_cast<size_t>(times);
-  const size_t n = slots.size();
-  // Per slot, where its values lie, how many and whether one is kept: each
-  // written below for every slot, so none is cleared first.
-  std::unique_ptr<const float*[]> in_place(new const float*[n]);
-  std::unique_ptr<int32_t[]> got(new int32_t[n]);
-  std::unique_ptr<uint8_t[]> single(new uint8_t[n]);
-  // The series read where they lie; the others into the block, in turn.
-  std::vector<int32_t> to_read;
-  if (run.series_in_place) {
-    run.series_in_place(slots.data(), static_cast<int32_t>(n), times, in_place.get(), got.get());
-    to_read.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-      if (!in_place[i]) to_read.push_back(slots[i]);
-  } else {
-    std::fill_n(in_place.get(), n, nullptr);
-  }
-  const std::vector<int32_t>& read_slots = run.series_in_place ? to_read : slots;
-  std::unique_ptr<float[]> read(new float[read_slots.size() * per_column]);
-  std::unique_ptr<int32_t[]> read_got(new int32_t[read_slots.size()]());
-  std::unique_ptr<uint8_t[]> read_single(new uint8_t[read_slots.size()]());
-  run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), read.get(), times,
-                   read_got.get(), read_single.get());
-  for (size_t i = 0, r = 0; i < n; ++i) {
-    if (in_place[i]) {
-      single[i] = 0;
-      continue;
-    }
-    in_place[i] = read.get() + r * per_column;
-    got[i] = read_got[r];
-    single[i] = read_single[r];
-    ++r;
-  }
+  const size_t n = saved.slots.size();
+  slot_series_t series = series_of_slots(run, saved.slots, times);
+  const float** in_place = series.at.get();
+  int32_t* got = series.got.get();
+  const uint8_t* single = series.single.get();
   // Room for every column, cut to those kept at the end.
   columns.at.resize(n);
   columns.rows.resize(n);
@@ -316,7 +409,7 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
     const subscript_descriptor& descriptor = saved.descriptors[var.descriptor];
     for (uint32_t e = 0; e < var.elements; ++e) {
       const uint32_t slot = var.first_slot + e;
-      if (slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
+      if (var.gaps && slot < slot_kinds.size() && slot_kinds[slot] == 0) continue;
       const size_t i = at++;
       if (got[i] <= 0) continue;
       const bool data = !single[i] && run.data_axis && run.on_data_axis(run.run, int32_t(slot));
@@ -325,22 +418,7 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
         columns.data_gaps |= place_data_on_saved_times(const_cast<float*>(in_place[i]), got[i], *run.data_axis, time, rows);
         got[i] = rows;
       }
-      if (descriptor.dimensions == 0) {
-        // A scalar's name: the tab and the name, in one copy when the name
-        // is short and its store goes on for 16 bytes.
-        const size_t length = var.name_length;
-        char* to = columns.names.room_for(1 + length);
-        *to = '\t';
-        if (length <= 16 && saved.names_end && saved.names_end - var.name >= 16)
-          std::memcpy(to + 1, var.name, 16);
-        else
-          std::memcpy(to + 1, var.name, length);
-        columns.names.size += 1 + length;
-      } else {
-        element_name.assign(1, '\t');
-        append_element_name(element_name, model, var.name, var.name_length, descriptor, e);
-        columns.names.append(element_name.data(), element_name.size());
-      }
+      put_column_name(columns.names, element_name, model, var, descriptor, e);
       columns.at[kept] = in_place[i];
       columns.rows[kept] = got[i];
       columns.single[kept] = single[i];
@@ -352,7 +430,7 @@ saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32
   columns.rows.resize(kept);
   columns.single.resize(kept);
   columns.data.resize(kept);
-  columns.values = std::move(read);
+  columns.values = std::move(series.block);
   return columns;
 }
 
@@ -545,6 +623,278 @@ row_layout lay_out_rows(const saved_columns_t& columns, const int32_t* row_count
   return pen + length;
 }
 
+// A block of text written through a pen its writer holds (in a register,
+// not here): grown, and the pen moved with it, when `more` bytes and the 16
+// a copy may write past them do not fit. Never cleared.
+struct text_block {
+  std::unique_ptr<char[]> bytes;
+  char* limit = nullptr;  // the pen may go on to here, 16 bytes to spare
+
+  [[gnu::always_inline]] char* make_room(char* pen, size_t more) {
+    return static_cast<size_t>(limit - pen) >= more ? pen : grow(pen, more);
+  }
+  [[gnu::noinline]] char* grow(char* pen, size_t more) {
+    const size_t used = bytes ? static_cast<size_t>(pen - bytes.get()) : 0;
+    const size_t room = bytes ? static_cast<size_t>(limit - bytes.get()) + 16 : 0;
+    const size_t larger = std::max(2 * room, used + more + 16);
+    std::unique_ptr<char[]> block(new char[larger]);
+    if (used) std::memcpy(block.get(), bytes.get(), used);
+    bytes = std::move(block);
+    limit = bytes.get() + larger - 16;
+    return bytes.get() + used;
+  }
+  size_t size(const char* pen) const { return bytes ? static_cast<size_t>(pen - bytes.get()) : 0; }
+};
+
+// A held run's series that is not found where it lies (data, or one with
+// gaps), read into `room` (`times` values) as the file would give it.
+[[gnu::noinline]] held_series_finder::found read_one_series(const run_table_reader& run, uint32_t slot, int32_t times,
+                                                           float* room) {
+  const auto wanted = static_cast<int32_t>(slot);
+  int32_t got = 0;
+  uint8_t single = 0;
+  run.slots_series(run.run, &wanted, 1, room, times, &got, &single);
+  return {room, got, single != 0};
+}
+
+// The table of a run that saved two times (its start and its end, as a run
+// saving only its end does), written in one pass over the columns: as the
+// walk of the saved variables meets a column, its name goes into the header
+// line and its two values beside the others', and every four columns'
+// values are laid out at once into the two rows (put_two_rows). Each line
+// is written whole into a block of its own and goes out as it is. The
+// longer tables' lists of columns and lay-out of rows cost the 25,000-stock
+// model's two-row table (100,005 columns) some 500 instructions a column.
+class two_row_table {
+ public:
+  // `expected`: the columns the room is first made for.
+  two_row_table(const run_table_reader& run, model_db model, const float* time, size_t expected)
+      : run_(run), model_(model), time_(time) {
+    name_pen = header.make_room(nullptr, 4 + 16 * (expected + 1));
+    std::memcpy(name_pen, "Time", 4);
+    name_pen += 4;
+    pens_ = {rows_[0].make_room(nullptr, (expected + 1) * (TABLE_NUMBER_ROOM + 1)),
+             rows_[1].make_room(nullptr, (expected + 1) * (TABLE_NUMBER_ROOM + 1))};
+    pens_.first = put_table_number(pens_.first, TABLE_NUMBER_ROOM, time[0]);
+    pens_.second = put_table_number(pens_.second, TABLE_NUMBER_ROOM, time[1]);
+  }
+
+  // The pen of the header's names and the next pair of values: a writer
+  // may hold them (in registers) and hand them back around the calls below.
+  text_block header;
+  char* name_pen = nullptr;
+  float* pair = pairs_;
+  // A stretch of values waits for its lay-out.
+  static constexpr size_t STRETCH = 256;
+  float* pairs_end() { return pairs_ + 2 * STRETCH; }
+
+  // The column of an element whose values lie at `values` (got of them, or
+  // one kept for every time: single).
+  template <class Scalar>
+  [[gnu::always_inline]] void column(const saved_variable& var, const subscript_descriptor& descriptor,
+                                     uint32_t element, uint32_t slot, Scalar scalar, const float* values, int32_t got,
+                                     bool single) {
+    if (got <= 0) return;
+    if (scalar && var.short_name) [[likely]] {
+      // A short scalar name as one 16-byte copy.
+      name_pen = header.make_room(name_pen, 1 + var.name_length);
+      *name_pen = '\t';
+      std::memcpy(name_pen + 1, var.name, 16);
+      name_pen += 1 + var.name_length;
+    } else {
+      long_name(var, descriptor, element);
+    }
+    const bool data = !single && run_.data_axis && run_.on_data_axis(run_.run, int32_t(slot));
+    if (data || got < 2) [[unlikely]] {
+      odd_column(const_cast<float*>(values), got, data);
+      return;
+    }
+    pair[0] = values[0];
+    pair[1] = values[!single];
+    pair += 2;
+    if (pair == pairs_end()) [[unlikely]] lay_out();
+  }
+
+  // The waiting values laid out.
+  [[gnu::noinline]] void lay_out() {
+    const auto n = static_cast<size_t>(pair - pairs_) / 2;
+    pens_.first = rows_[0].make_room(pens_.first, n * (TABLE_NUMBER_ROOM + 1));
+    pens_.second = rows_[1].make_room(pens_.second, n * (TABLE_NUMBER_ROOM + 1));
+    pens_ = put_two_rows(pairs_, n, pens_);
+    pair = pairs_;
+  }
+
+  // The lines, each as one piece.
+  bool put(table_output& out) {
+    lay_out();
+    name_pen = header.make_room(name_pen, 1);
+    *name_pen++ = '\n';
+    out.put(header.bytes.get(), header.size(name_pen));
+    char* ends[2] = {pens_.first, pens_.second};
+    for (int r = 0; r < 2; ++r) {
+      char* pen = rows_[r].make_room(ends[r], 1);
+      *pen++ = '\n';
+      out.put(rows_[r].bytes.get(), rows_[r].size(pen));
+    }
+    return !out.failed;
+  }
+
+ private:
+  // A column's name after a tab, where it is not a short scalar name: a
+  // long one, or an element's "name[a,b]".
+  [[gnu::noinline]] void long_name(const saved_variable& var, const subscript_descriptor& descriptor, uint32_t element) {
+    element_name_.assign(1, '\t');
+    append_element_name(element_name_, model_, var.name, var.name_length, descriptor, element);
+    name_pen = header.make_room(name_pen, element_name_.size());
+    std::memcpy(name_pen, element_name_.data(), element_name_.size());
+    name_pen += element_name_.size();
+  }
+
+  // A column of a data series over the saved times, or of a series that
+  // stops after the first: a value NA or missing is a blank, as the longer
+  // tables write it.
+  [[gnu::noinline]] void odd_column(float* values, int32_t got, bool data) {
+    lay_out();
+    if (data) {
+      // (A data column is never read in place: it is the table's own.)
+      place_data_on_saved_times(values, got, *run_.data_axis, time_, 2);
+      got = 2;
+    }
+    char* pen[2] = {rows_[0].make_room(pens_.first, TABLE_NUMBER_ROOM + 1),
+                    rows_[1].make_room(pens_.second, TABLE_NUMBER_ROOM + 1)};
+    for (int32_t r = 0; r < 2; ++r) {
+      *pen[r]++ = '\t';
+      if (r < got && !(data && is_na(values[r]))) pen[r] = put_table_number(pen[r], TABLE_NUMBER_ROOM, values[r]);
+    }
+    pens_ = {pen[0], pen[1]};
+  }
+
+  const run_table_reader& run_;
+  model_db model_;
+  const float* time_;
+  std::string element_name_;
+  text_block rows_[2];
+  two_pens pens_{};
+  alignas(32) float pairs_[2 * STRETCH];
+};
+
+// The columns of a run held in memory, each found slot by slot where its
+// series lies. A plain column (a scalar with a short name, whose series or
+// one value the run holds where it can be read, and no data times) is
+// written by the loop itself, its pens in registers; any other entry of
+// the list (one to leave out, subscripts, a series to read, data) goes
+// through the walk, whose filter it meets.
+[[gnu::noinline]] void held_columns(two_row_table& table, const run_table_reader& run, model_db model, int32_t times) {
+  const held_series_finder finder = run.series_finder(times, true);
+  saved_walk walk(model);
+  std::unique_ptr<float[]> room(new float[static_cast<size_t>(times)]);
+  // An entry the loop does not write itself.
+  auto through_walk = [&](int32_t i) __attribute__((noinline)) {
+    walk.visit(
+        i,
+        [&](const saved_variable& var, const subscript_descriptor& descriptor, uint32_t element, uint32_t slot,
+            auto scalar) {
+          held_series_finder::found found = finder.find(slot);
+          if (!found.at) found = read_one_series(run, slot, times, room.get());
+          table.column(var, descriptor, element, slot, scalar, found.at, found.got, found.single);
+        },
+        [](const saved_variable&, const subscript_descriptor&) {});
+  };
+  const model_name_reader& names = walk.names;
+  // A record may start up to here.
+  const uint64_t records_end = names.used >= VAR_RECORD_WORDS ? names.used - VAR_RECORD_WORDS : 0;
+  const uint32_t short_end = names.capacity >= 4 ? names.capacity - 4 : 0;  // an item's 16 bytes lie in the store
+  // Slots 1 up to here have a kind in the model and a place in the run (0
+  // is Time's).
+  const size_t slot_end = std::min({static_cast<size_t>(walk.slot_count), walk.known_kinds, finder.known});
+  const uint32_t last_slot = slot_end > 0 ? static_cast<uint32_t>(std::min<size_t>(slot_end - 1, UINT32_MAX)) : 0;
+  // Every series found has both values, and no data series lies among
+  // them; else every column goes through the walk.
+  const bool series_plain = finder.kept >= 2 && run.data_axis == nullptr;
+  const bool singles_plain = finder.times >= 2;
+  char* name_pen = table.name_pen;
+  float* pair = table.pair;
+  for (int32_t i = 0; i < walk.count; ++i) {
+    const auto index = static_cast<uint32_t>(walk.list[i]);
+    // What walk.visit and the finder check, in the order that settles the
+    // most at once.
+    if (index < MDB_FIRST_RECORD || index > records_end) goto walk_it;
+    {
+      const uint32_t* record = names.words + index;
+      const uint32_t item = record[VR_NAME];
+      if (!has_value_slots(reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]) ||
+          record[VR_DESCRIPTOR] != walk.last_at || walk.last_shape != 1 || item < names.least_item || item > short_end)
+        goto walk_it;
+      const char* text = reinterpret_cast<const char*>(names.store + item);
+      const auto ends = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_setzero_si128())));
+      // A name of at least one character, not a '#' one.
+      if ((ends & 1) || !ends || *text == '#') goto walk_it;
+      const uint32_t slot = record[VR_SLOT];
+      if (slot - 1 >= last_slot) goto walk_it;
+      const float* values;
+      switch (held_series_finder::uses[finder.kind[slot]]) {
+        case SLOT_SERIES:
+          values = finder.series_at(slot);
+          if (!values || !series_plain) goto walk_it;
+          std::memcpy(pair, values, 2 * sizeof(float));
+          break;
+        case SLOT_SINGLE:
+          values = finder.single_at(slot);
+          if (!values || !singles_plain) goto walk_it;
+          pair[0] = pair[1] = values[0];
+          break;
+        default:
+          goto walk_it;
+      }
+      // The name after a tab, its 16 bytes in one copy.
+      const uint32_t length = static_cast<uint32_t>(__builtin_ctz(ends));
+      name_pen = table.header.make_room(name_pen, 1 + length);
+      *name_pen = '\t';
+      std::memcpy(name_pen + 1, text, 16);
+      name_pen += 1 + length;
+      pair += 2;
+      if (pair == table.pairs_end()) [[unlikely]] {
+        table.pair = pair;
+        table.lay_out();
+        pair = table.pair;
+      }
+      continue;
+    }
+  walk_it:
+    table.name_pen = name_pen;
+    table.pair = pair;
+    through_walk(i);
+    name_pen = table.name_pen;
+    pair = table.pair;
+  }
+  table.name_pen = name_pen;
+  table.pair = pair;
+}
+
+bool write_two_rows(const run_table_reader& run, model_db model, int32_t times, const float* time, table_output& out) {
+  if (run.series_finder) {
+    two_row_table table(run, model, time, static_cast<size_t>(std::max(variable_count(model), 0)));
+    held_columns(table, run, model, times);
+    return table.put(out);
+  }
+  // A file's series are read first, all in one go.
+  const saved_elements_t saved = saved_elements(model);
+  const slot_series_t series = series_of_slots(run, saved.slots, times);
+  two_row_table table(run, model, time, saved.slots.size());
+  size_t c = 0;
+  walk_saved_elements(
+      model,
+      [&](const saved_variable& var, const subscript_descriptor& descriptor, uint32_t element, uint32_t slot,
+          auto scalar) {
+        if (c >= saved.slots.size()) return;
+        table.column(var, descriptor, element, slot, scalar, series.at[c], series.got[c], series.single[c]);
+        ++c;
+      },
+      [](const saved_variable&, const subscript_descriptor&) {});
+  return table.put(out);
+}
+
 // Writes the table of an open run; false when the run cannot be read (then
 // nothing was written) or a piece could not be written.
 bool write_table(const run_table_reader& run, table_output& out) {
@@ -560,6 +910,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
   int32_t rows = run.slot_series(run.run, 0, time.data(), times);
   if (rows <= 0) return false;
   if (run.saved > 0) rows = std::min(rows, run.saved);
+  if (rows == 2) return write_two_rows(run, model, times, time.data(), out);
   saved_columns_t columns = saved_columns(run, model, times, time.data(), rows);
   // The text goes out through one buffer, never table-sized: no such block
   // is touched, zeroed or regrown on the way. Its pieces are an eighth of

@@ -21,7 +21,7 @@ constexpr uint32_t TIME_MAJOR_BUFFER_BYTES = 32000;
 // as their value (writer and readers agree on 25); types 1 to 21 are series
 // over the saved times; anything else (0 included) is not stored.
 enum run_slot_use : uint8_t { SLOT_NOT_STORED, SLOT_SERIES, SLOT_DATA, SLOT_SINGLE };
-inline run_slot_use run_slot_use_of(uint8_t type) {
+constexpr run_slot_use run_slot_use_of(uint8_t type) {
   if (type == 5 || type == 6 || type == 12) return SLOT_DATA;
   if (type >= 22 && type <= 25) return SLOT_SINGLE;
   if (type >= 1 && type <= 21) return SLOT_SERIES;

@@ -215,34 +215,33 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
   return kept;
 }
 
-void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got) {
-  if (!held.model || times <= 0 || !held.points.values) {
-    std::fill_n(at, count, nullptr);
-    return;
-  }
-  // The slots' kinds looked up once (held_slot_type's), and the points'
-  // lists read through plain pointers: a large model's table asks for a
-  // hundred thousand slots.
+held_series_finder held_series_finder_of(int32_t times, bool singles) {
+  held_series_finder finder;
+  if (!held.model || times <= 0 || !held.points.values) return finder;
   const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
-  const size_t known = std::min({kinds.size(), static_cast<size_t>(held.slot_count), held.position_of.size()});
-  const uint8_t* kind = kinds.data();
-  const int32_t* position_of = held.position_of.data();
-  const size_t* first = held.points.first.data();
-  const size_t positions = held.points.first.empty() ? 0 : held.points.first.size() - 1;
-  const float* values = held.points.values.get();
-  const int64_t saved = held.saved_times;
-  const auto kept = static_cast<int32_t>(std::min<int64_t>(saved, times));
+  finder.kind = kinds.data();
+  finder.known = std::min({kinds.size(), static_cast<size_t>(held.slot_count), held.position_of.size()});
+  finder.position_of = held.position_of.data();
+  finder.first = held.points.first.data();
+  // A run that saved no time finds no series (a record of no values is not one).
+  finder.places = held.points.first.empty() || held.saved_times <= 0 ? 0 : held.points.first.size() - 1;
+  finder.values = held.points.values.get();
+  if (singles) {
+    finder.singles = held.singles.data();
+    finder.single_count = std::min(held.singles.size(), finder.known);
+  }
+  finder.saved = static_cast<size_t>(std::max<int64_t>(held.saved_times, 0));
+  finder.times = times;
+  finder.kept = static_cast<int32_t>(std::min<int64_t>(held.saved_times, times));
+  return finder;
+}
+
+void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got) {
+  const held_series_finder finder = held_series_finder_of(times, false);
   for (int32_t i = 0; i < count; ++i) {
-    at[i] = nullptr;
-    const auto slot = static_cast<size_t>(slots[i]);
-    if (slot >= known || run_slot_use_of(kind[slot]) != SLOT_SERIES) continue;
-    // expand_record's copy of a record with a value at every saved time.
-    const auto p = static_cast<size_t>(position_of[slot]);
-    if (p >= positions) continue;  // none (-1) or past the points
-    const auto n = static_cast<int64_t>(first[p + 1] - first[p]);
-    if (n != saved || n <= 0) continue;
-    at[i] = values + first[p];
-    got[i] = kept;
+    const held_series_finder::found found = finder.find(static_cast<size_t>(slots[i]));
+    at[i] = found.at;
+    if (found.at) got[i] = found.got;
   }
 }
 

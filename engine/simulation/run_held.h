@@ -4,10 +4,12 @@
 // back, instead of being written and read again. Writing the model part and
 // the series, reading them back and the memory both touch cost a short run
 // more than the run itself.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "engine/foundation/model_db.h"
+#include "engine/simulation/run_file_internal.h"
 
 struct run_store_t;
 
@@ -44,6 +46,70 @@ bool held_slot_on_data_axis(int32_t slot);
 int read_held_slot_series(int32_t slot, float* destination, int32_t capacity);
 int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
                            uint8_t* single);
+// Where the held run's series lie, looked up slot by slot with the lists
+// read once, through plain pointers (a large model's table looks up a
+// hundred thousand slots, and a call for each cost more than the look-up).
+struct held_series_finder {
+  const uint8_t* kind = nullptr;  // the slots' kinds (held_slot_type's)
+  size_t known = 0;  // slots with a kind and a place
+  const int32_t* position_of = nullptr;
+  const size_t* first = nullptr;  // per place, its first point
+  size_t places = 0;  // 0 when the run saved no time
+  const float* values = nullptr;
+  const float* singles = nullptr;  // null: slots of one value are not found
+  size_t single_count = 0;
+  size_t saved = 0;
+  int32_t times = 0, kept = 0;
+
+  // How the run keeps a slot of each kind (run_slot_use_of).
+  static constexpr std::array<run_slot_use, 256> uses = [] {
+    std::array<run_slot_use, 256> u{};
+    for (size_t k = 0; k < u.size(); ++k) u[k] = run_slot_use_of(static_cast<uint8_t>(k));
+    return u;
+  }();
+
+  // The values of a slot below `known` the run keeps a series of, where
+  // they lie, when it has a value at every saved time (expand_record's
+  // copy of such a record); else null.
+  const float* series_at(size_t slot) const {
+    const auto p = static_cast<size_t>(position_of[slot]);
+    if (p >= places) return nullptr;  // none (-1) or past the points
+    const size_t at = first[p];
+    return first[p + 1] - at == saved ? values + at : nullptr;
+  }
+  // The value of a slot below `known` the run keeps one value of; null
+  // when it is not found so.
+  const float* single_at(size_t slot) const { return slot < single_count ? singles + slot : nullptr; }
+
+  // The values of `slot` where they lie, as read_held_slots_series would
+  // copy them for a reader of `times` values a series: a series with a
+  // value at every saved time (`got` values), or the one value of a slot
+  // the run keeps one of (`single`, `got` `times`). Null for any other slot
+  // (a data series, one with gaps), which is read so.
+  struct found {
+    const float* at;
+    int32_t got;
+    bool single;
+  };
+  found find(size_t slot) const {
+    if (slot >= known) return {nullptr, 0, false};
+    switch (uses[kind[slot]]) {
+      case SLOT_SERIES:
+        return {series_at(slot), kept, false};
+      case SLOT_SINGLE:
+        return {single_at(slot), times, true};
+      default:
+        return {nullptr, 0, false};
+    }
+  }
+};
+
+// The finder of the run held now for a reader of `times` (above 0) values
+// a series, which finds slots of one value too when `singles`: only for a
+// reader that never fills such a column out where it lies. One that finds
+// nothing when no run is held.
+held_series_finder held_series_finder_of(int32_t times, bool singles);
+
 // For each of `count` slots whose series has a value at every saved time,
 // its values in place (as read_held_slots_series would copy them, their
 // count in got[i]), valid while the run is held; null for any other slot

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "engine/foundation/cpu_features.h"
+#include "engine/simulation/run_control.h"
 #include "engine/simulation/table_number.h"
 
 namespace {
@@ -485,6 +486,60 @@ SIXTEEN_LANES unsigned lay_out_rows_sixteen(const float* const* columns, size_t 
   return left;
 }
 
+// A number after a tab, one at a time; the new pen.
+[[gnu::always_inline]] inline char* put_tab_and_number(char* pen, float value) {
+  *pen = '\t';
+  return put_table_number(pen + 1, TABLE_NUMBER_ROOM, value);
+}
+
+// The record at the pen, which moves on by its length.
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline char* put_record(char* pen, __m128i record) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pen), record);
+  return pen + _mm_extract_epi8(record, TABLE_RECORD_LENGTH);
+}
+
+// Four columns of two rows a turn: their values, side by side as pairs,
+// are one load of eight, whose records come out as column 0 and 2 of the
+// first row (r04), of the second (r15), and columns 1 and 3 (r26, r37).
+__attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_t count, two_pens pens) {
+  __m256i thousand = _mm256_set1_epi32(1000);
+  asm("" : "+x"(thousand));
+  const __m256i none = _mm256_setzero_si256();
+  char* one = pens.first;
+  char* two = pens.second;
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const float* values = pairs + 2 * i;
+    const eight_records e =
+        records_of_eight<false>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)), thousand, none);
+    if (e.left == 0) {
+      one = put_record(one, _mm256_castsi256_si128(e.r04));
+      one = put_record(one, _mm256_castsi256_si128(e.r26));
+      one = put_record(one, _mm256_extracti128_si256(e.r04, 1));
+      one = put_record(one, _mm256_extracti128_si256(e.r26, 1));
+      two = put_record(two, _mm256_castsi256_si128(e.r15));
+      two = put_record(two, _mm256_castsi256_si128(e.r37));
+      two = put_record(two, _mm256_extracti128_si256(e.r15, 1));
+      two = put_record(two, _mm256_extracti128_si256(e.r37, 1));
+      continue;
+    }
+    // A number not laid out is written one at a time.
+    const __m128i records[8] = {_mm256_castsi256_si128(e.r04), _mm256_castsi256_si128(e.r15),
+                                _mm256_castsi256_si128(e.r26), _mm256_castsi256_si128(e.r37),
+                                _mm256_extracti128_si256(e.r04, 1), _mm256_extracti128_si256(e.r15, 1),
+                                _mm256_extracti128_si256(e.r26, 1), _mm256_extracti128_si256(e.r37, 1)};
+    for (unsigned k = 0; k < 8; ++k) {
+      char*& pen = k & 1 ? two : one;
+      pen = e.left >> k & 1 ? put_tab_and_number(pen, values[k]) : put_record(pen, records[k]);
+    }
+  }
+  for (; i < count; ++i) {
+    one = put_tab_and_number(one, pairs[2 * i]);
+    two = put_tab_and_number(two, pairs[2 * i + 1]);
+  }
+  return {one, two};
+}
+
 }  // namespace
 
 bool table_rows_sixteen_lanes = true;
@@ -513,4 +568,13 @@ unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32
   static const bool sixteen = cpu_has_avx512bw();
   if (sixteen && table_rows_sixteen_lanes) return lay_out_rows_sixteen(columns, row, places, count, records, row_bytes);
   return lay_out_rows(columns, row, places, count, records, row_bytes);
+}
+
+two_pens put_two_rows(const float* pairs, size_t count, two_pens pens) {
+  if (table_numbers_vectored()) return put_pairs(pairs, count, pens);
+  for (size_t i = 0; i < count; ++i) {
+    pens.first = put_tab_and_number(pens.first, pairs[2 * i]);
+    pens.second = put_tab_and_number(pens.second, pairs[2 * i + 1]);
+  }
+  return pens;
 }

@@ -44,3 +44,15 @@ unsigned lay_out_table_rows(const float* const* columns, size_t row, const int32
 // has AVX-512, which takes a column's sixteen at once (tests compare the
 // two).
 extern bool table_rows_sixteen_lanes;
+
+// The numbers of a table of two rows, `count` columns of them: column i's
+// values pairs[2i] and pairs[2i + 1], each after a tab, written at
+// pens.first (the first row's) and pens.second; returns both moved on. Each
+// text is the one put_table_number writes. A row's room: TABLE_NUMBER_ROOM +
+// 1 bytes a number and 16 more past its end. Four columns at a time on a
+// processor with AVX2, their eight values one load.
+struct two_pens {
+  char* first;
+  char* second;
+};
+two_pens put_two_rows(const float* pairs, size_t count, two_pens pens);

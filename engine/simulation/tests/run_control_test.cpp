@@ -276,6 +276,91 @@ TEST_F(RunControlTest, AColumnEndingSoonerLeavesItsCellsEmpty) {
   EXPECT_EQ(take_run_table_text("held"), expected);
 }
 
+// A run that saves its start and its end (a table of two rows, written a
+// column at a time) gives what printf makes of its saved values: long and
+// short names, subscripts, constants, numbers with an exponent, and a data
+// series whose data end before the run does (its second cell blank); the
+// same table from the run file and from the run held in memory.
+TEST_F(RunControlTest, ATableOfTwoRowsIsWhatPrintfMakesOfTheSavedValues) {
+  ASSERT_TRUE(load_and_run("d = 0.5 + Time ~ Unit ~ |\n"
+                           "FINAL TIME = 0 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                           "SAVEPER = 0.5 ~ Month ~ |\nTIME STEP = 0.5 ~ Month ~ |\n",
+                           "source", "source"));
+  ASSERT_EQ(send("SPECIAL>LOADMODEL|" +
+                 write_model("d ~ Unit ~ |\n"
+                             "region : north, south, east ~~|\n"
+                             "A name of more than sixteen bytes = Time * 2.5 ~ Unit ~ |\n"
+                             "Big = 1e+20 + Time * 1e+19 ~ Unit ~ |\n"
+                             "k = 7 ~ Unit ~ |\n"
+                             "Level[region] = INTEG(Rate[region], -1.25) ~ Unit ~ |\n"
+                             "Rate[region] = 0.5, -3e-07, 12345.7 ~ Unit/Month ~ |\n"
+                             "Small = 1.5e-06 * (1 + Time) ~ Unit ~ |\n"
+                             "y = d * k + Time ~ Unit ~ |\n"
+                             "Zero = 0 * Time ~ Unit ~ |\n"
+                             "FINAL TIME = 9 ~ Month ~ |\nINITIAL TIME = 0 ~ Month ~ |\n"
+                             "SAVEPER = 9 ~ Month ~ |\nTIME STEP = 0.25 ~ Month ~ |\n",
+                             "ends")),
+            1);
+  ASSERT_EQ(send("SIMULATE>DATA|source"), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|ends"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  int run = open_run_file("ends");
+  ASSERT_GE(run, 0);
+  float times[16];
+  ASSERT_EQ(read_run_slot_series(run, 0, times, 16), 2) << "two saved times";
+  model_db run_model = loaded_run_model(run);
+  // The columns in the table's order, each with its variable's element.
+  const struct {
+    const char* header;
+    const char* variable;
+    int32_t element;
+  } columns[] = {{"Time", "Time", 0},
+                 {"A name of more than sixteen bytes", "A name of more than sixteen bytes", 0},
+                 {"Big", "Big", 0},
+                 {"d", "d", 0},
+                 {"FINAL TIME", "FINAL TIME", 0},
+                 {"INITIAL TIME", "INITIAL TIME", 0},
+                 {"k", "k", 0},
+                 {"Level[north]", "Level", 0},
+                 {"Level[south]", "Level", 1},
+                 {"Level[east]", "Level", 2},
+                 {"Rate[north]", "Rate", 0},
+                 {"Rate[south]", "Rate", 1},
+                 {"Rate[east]", "Rate", 2},
+                 {"SAVEPER", "SAVEPER", 0},
+                 {"Small", "Small", 0},
+                 {"TIME STEP", "TIME STEP", 0},
+                 {"y", "y", 0},
+                 {"Zero", "Zero", 0}};
+  std::string lines[3];
+  for (const auto& c : columns) {
+    const bool first = &c == columns;
+    lines[0] += (first ? "" : "\t") + std::string(c.header);
+    float values[2] = {};
+    const std::string name = c.variable;
+    if (name == "d") {
+      // Its data run has the first time only.
+      lines[1] += "\t0.5";
+      lines[2] += "\t";
+      continue;
+    }
+    const int32_t slot = name == "Time" ? 0
+                                        : static_cast<int32_t>(var_record(run_model, symtab_lookup(run_model, c.variable))[VR_SLOT]) +
+                                              c.element;
+    ASSERT_EQ(read_run_slot_series(run, slot, values, 2), 2) << c.header;
+    for (int r = 0; r < 2; ++r) lines[r + 1] += (first ? "" : "\t") + format_text("%g", static_cast<double>(values[r]));
+  }
+  close_loaded_run(run);
+  const std::string expected = lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n";
+  EXPECT_NE(expected.find("e+20\t"), std::string::npos) << expected;
+  EXPECT_EQ(run_table_text("ends"), expected);
+  hold_run_named("held");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|held"), 1);
+  ASSERT_EQ(send("MENU>RUN"), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("held.qdf")));
+  EXPECT_EQ(take_run_table_text("held"), expected);
+}
+
 // The run just made is looked at (its times, its table) with the model it
 // was made from, not with the model its file carries read back; once that
 // model is gone, the file's own is read, and the table is the same text.

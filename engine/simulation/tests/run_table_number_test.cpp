@@ -216,4 +216,34 @@ TEST(RunTableNumber, RowsLaidOutAtOnceAreTheSameOnBothLaneWidths) {
     }
 }
 
+// Two rows of numbers laid out four columns at a time are the texts of
+// each number alone, row by row, whatever the count of columns (those past
+// the last four go one at a time) and wherever a number is left to the
+// one-at-a-time routine.
+TEST(RunTableNumber, TwoRowsAreTheTextsOfEachAlone) {
+  std::vector<float> values = {1.0f, -1.0f, 0.1f, 0.125f, 1e-4f, 9.99999e-5f, 123456.0f, 999999.0f, 999999.5f,
+                               1e6f, 2.5f, 9.999995f, 99999.95f, 0.000999999f, 2.0f / 3.0f, -0.000123456f, 0.0f,
+                               -0.0f, 1e-45f, na_value(), std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), 3.4028235e38f, 1.17549435e-38f};
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
+    values.push_back(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
+  // Column i's two values: the ith and one from further on.
+  const size_t n = values.size();
+  std::vector<float> pairs(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    pairs[2 * i] = values[i];
+    pairs[2 * i + 1] = values[(7 * i + 3) % n];
+  }
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{8}, size_t{11}, n}) {
+    std::string expected[2];
+    for (size_t i = 0; i < count; ++i)
+      for (int r = 0; r < 2; ++r) expected[r] += "\t" + table_number(pairs[2 * i + static_cast<size_t>(r)]);
+    std::vector<char> rows[2];
+    for (auto& row : rows) row.assign(count * (TABLE_NUMBER_ROOM + 1) + TABLE_RECORD, 'x');
+    const two_pens ends = put_two_rows(pairs.data(), count, {rows[0].data(), rows[1].data()});
+    EXPECT_EQ(std::string(rows[0].data(), ends.first), expected[0]) << count;
+    EXPECT_EQ(std::string(rows[1].data(), ends.second), expected[1]) << count;
+  }
+}
+
 }  // namespace
