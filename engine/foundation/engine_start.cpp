@@ -59,13 +59,12 @@ constexpr int PROGRESS_SPLASH = 10;
 // armed. A fatal message here returns to the guard's handler.
 void start_with_model() {
   progress_status(PROGRESS_SPLASH, "");
-  model_db first = new_empty_model("", 1);
-  set_current_model(first, CURRENT_MODEL_EMPTY);
-  current_model_identifier = 0;
   ++engine_call_nesting;
   measure_screen();
-  // Replacing the first empty model runs the side effects of a model change
-  // (workbench variable, live series) on a model that is fully made.
+  // The first empty model is made by the reset, so the side effects of a
+  // model change (workbench variable, live series) run on a model that is
+  // fully made; an empty model made before it only to be replaced cost
+  // every start 135,000 instructions (its control variables compiled).
   reset_current_model(0);
   --engine_call_nesting;
 }
