@@ -25,6 +25,7 @@
 #include "engine/simulation/run_held.h"
 #include "engine/foundation/run_file_format.h"
 #include "engine/simulation/run_looks.h"
+#include "engine/simulation/run_store.h"
 #include "engine/simulation/table_number.h"
 #include "engine/simulation/table_numbers.h"
 
@@ -52,6 +53,10 @@ struct run_table_reader {
   int32_t saved;  // Time's saved count; -1 when not known
   const std::vector<float>* data_axis;  // null: no data times
   bool (*on_data_axis)(int run, int32_t slot);
+  // The run store whose saving times' records the table reads row by row,
+  // and each series slot's position in them (run_held.h); null for a file.
+  const run_store_t* (*store_rows_of)();
+  void (*series_positions)(const int32_t* slots, int32_t count, int32_t* position);
 };
 
 run_table_reader file_reader(int run) {
@@ -69,7 +74,9 @@ run_table_reader file_reader(int run) {
           data ? &data->values : nullptr,
           [](int run, int32_t slot) {
             return run_slot_use_of(loaded_run_slot_type(get_loaded_run(run), slot)) == SLOT_DATA;
-          }};
+          },
+          nullptr,
+          nullptr};
 }
 
 run_table_reader held_reader() {
@@ -85,7 +92,9 @@ run_table_reader held_reader() {
           -1,
           held_run_saved_count(),
           held_run_data_axis(),
-          [](int, int32_t slot) { return held_slot_on_data_axis(slot); }};
+          [](int, int32_t slot) { return held_slot_on_data_axis(slot); },
+          held_run_rows,
+          held_series_positions};
 }
 
 // A data series over the data axis moved onto the saved times `time` (rows
@@ -341,7 +350,8 @@ struct slot_series_t {
   std::unique_ptr<float[]> block;
 };
 
-slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int32_t>& slots, int32_t times) {
+slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int32_t>& slots, int32_t times,
+                              const float* row_base = nullptr) {
   slot_series_t series;
   const size_t per_column = static_cast<size_t>(times);
   const size_t n = slots.size();
@@ -354,7 +364,18 @@ slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int
   uint8_t* single = series.single.get();
   // The series read where they lie; the others into the block, in turn.
   std::vector<int32_t> to_read;
-  if (run.series_in_place) {
+  if (row_base) {
+    // Read row by row from the run store: a series column's place is its
+    // position in a row, as an address in the row at `row_base`.
+    std::unique_ptr<int32_t[]> position(new int32_t[n]);
+    run.series_positions(slots.data(), static_cast<int32_t>(n), position.get());
+    to_read.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      in_place[i] = position[i] >= 0 ? row_base + position[i] : nullptr;
+      got[i] = times;
+      if (!in_place[i]) to_read.push_back(slots[i]);
+    }
+  } else if (run.series_in_place) {
     run.series_in_place(slots.data(), static_cast<int32_t>(n), times, in_place, got);
     to_read.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -362,7 +383,7 @@ slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int
   } else {
     std::fill_n(in_place, n, nullptr);
   }
-  const std::vector<int32_t>& read_slots = run.series_in_place ? to_read : slots;
+  const std::vector<int32_t>& read_slots = run.series_in_place || row_base ? to_read : slots;
   series.block.reset(new float[read_slots.size() * per_column]);
   std::unique_ptr<int32_t[]> read_got(new int32_t[read_slots.size()]());
   std::unique_ptr<uint8_t[]> read_single(new uint8_t[read_slots.size()]());
@@ -385,11 +406,11 @@ slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int
 // gives: their slots first, then every series read in one go, then the
 // names of those read.
 saved_columns_t saved_columns(const run_table_reader& run, model_db model, int32_t times, const float* time,
-                              int32_t rows) {
+                              int32_t rows, const float* row_base = nullptr) {
   saved_columns_t columns;
   const saved_elements_t saved = saved_elements(model);
   const size_t n = saved.slots.size();
-  slot_series_t series = series_of_slots(run, saved.slots, times);
+  slot_series_t series = series_of_slots(run, saved.slots, times, row_base);
   const float** in_place = series.at.get();
   int32_t* got = series.got.get();
   const uint8_t* single = series.single.get();
@@ -911,7 +932,16 @@ bool write_table(const run_table_reader& run, table_output& out) {
   if (rows <= 0) return false;
   if (run.saved > 0) rows = std::min(rows, run.saved);
   if (rows == 2) return write_two_rows(run, model, times, time.data(), out);
-  saved_columns_t columns = saved_columns(run, model, times, time.data(), rows);
+  // The run held in memory is read from its store a saving time at a time
+  // (store_rows): a row of its values lies together, and its numbers are
+  // read by their positions, where gathering every series first (a
+  // transpose of all the run's values into fresh pages) cost the
+  // every-step process of the 1,000-stock model about a sixth of its CPU.
+  // A series column's address is then its place in `store_row`.
+  const run_store_t* store = run.store_rows_of ? run.store_rows_of() : nullptr;
+  if (store && (store->saved_time_count < rows || store->saved_slot_count <= 0)) store = nullptr;
+  std::vector<float> store_row(store ? static_cast<size_t>(store->saved_slot_count) : 0);
+  saved_columns_t columns = saved_columns(run, model, times, time.data(), rows, store ? store_row.data() : nullptr);
   // The text goes out through one buffer, never table-sized: no such block
   // is touched, zeroed or regrown on the way. Its pieces are an eighth of
   // the room the table may take, from 64 KiB to 1 MiB (and a row at least):
@@ -946,7 +976,10 @@ bool write_table(const run_table_reader& run, table_output& out) {
   // writer, which leaves it out.
   const int32_t shortest =
       columns.data_gaps ? 0 : count ? *std::min_element(columns.rows.begin(), columns.rows.end()) : rows;
-  row_layout layout = lay_out_rows(columns, row_counts, columns.single.data(), count);
+  // A row of the store holds every column's value: none is still by its
+  // values (a column of one value is still by its kind).
+  std::vector<int32_t> one_row(store ? count : 0, 1);
+  row_layout layout = lay_out_rows(columns, store ? one_row.data() : row_counts, columns.single.data(), count);
   // Rows past the shortest column read every column value by value.
   if (shortest < rows) {
     for (size_t c = 0; c < count; ++c)
@@ -956,9 +989,18 @@ bool write_table(const run_table_reader& run, table_output& out) {
   const char* const fixed = layout.fixed.data();
   const bool vectored = layout.vectored;
   const size_t changing = layout.changing;
+  // A column's position in a store's row, -1 where it is not in the row.
+  std::vector<int32_t> row_position(store ? count : 0, -1);
+  const auto row_from = reinterpret_cast<uintptr_t>(store_row.data());
+  for (size_t c = 0; c < row_position.size(); ++c) {
+    const auto address = reinterpret_cast<uintptr_t>(at_column[c]);
+    if (address >= row_from && address < row_from + sizeof(float) * store_row.size())
+      row_position[c] = static_cast<int32_t>((address - row_from) / sizeof(float));
+  }
   // Row r (below the shortest column's end) from its records: stored whole
-  // when every number was laid out, else with a look at each length.
-  auto put_row = [&](int32_t r, const char* records, bool whole) {
+  // when every number was laid out, else with a look at each length (the
+  // values of a store's row from `row`).
+  auto put_row = [&](int32_t r, const char* records, bool whole, const float* row = nullptr) {
     if (static_cast<size_t>(end - at) < row_room) {
       out.put(begin, static_cast<size_t>(at - begin));
       at = begin;
@@ -971,7 +1013,7 @@ bool write_table(const run_table_reader& run, table_output& out) {
     } else {
       // A number the lay-out left (every one, where it cannot lay them
       // out) is written by the one-at-a-time routine.
-      const size_t row = static_cast<size_t>(r);
+      const size_t row_index = static_cast<size_t>(r);
       const uint32_t* column = layout.record_columns.data();
       for (const row_piece& piece : pieces) {
         pen = put_text_piece(pen, fixed + piece.text_at, piece.text_length);
@@ -982,7 +1024,10 @@ bool write_table(const run_table_reader& run, table_output& out) {
             pen += length;
           } else {
             *pen++ = '\t';
-            pen = put_table_number(pen, TABLE_NUMBER_ROOM, at_column[*column][row]);
+            const float value = !row                         ? at_column[*column][row_index]
+                                : row_position[*column] >= 0 ? row[row_position[*column]]
+                                                             : at_column[*column][0];
+            pen = put_table_number(pen, TABLE_NUMBER_ROOM, value);
           }
         }
       }
@@ -991,6 +1036,36 @@ bool write_table(const run_table_reader& run, table_output& out) {
     at = pen;
   };
   int32_t r = 0;
+  if (store) {
+    // The changing columns' positions and places, for whole sets of
+    // sixteen: the lanes past them read the row's first value into the
+    // spare record. A changing column not in the row (none is: a column of
+    // one value is still) keeps a record of length 0 and is written from
+    // its value.
+    const size_t lanes = (changing + 15) / 16 * 16;
+    const auto spare = static_cast<int32_t>(TABLE_RECORD * layout.record_columns.size());
+    std::vector<int32_t> positions(lanes, 0), places(lanes, spare);
+    bool in_row = true;
+    for (size_t i = 0; i < changing; ++i) {
+      const auto address = reinterpret_cast<uintptr_t>(layout.columns[i]);
+      if (address >= row_from && address < row_from + sizeof(float) * store_row.size()) {
+        positions[i] = static_cast<int32_t>((address - row_from) / sizeof(float));
+        places[i] = layout.places[i];
+      } else {
+        in_row = false;
+      }
+    }
+    store_rows walk(store);
+    for (; r < rows && !out.failed; ++r) {
+      const float* row = walk.next();
+      if (!row) return false;
+      const bool whole =
+          vectored && lay_out_table_row(row, positions.data(), places.data(), changing, layout.records.data()) && in_row;
+      put_row(r, layout.records.data(), whole, row);
+    }
+    out.put(begin, static_cast<size_t>(at - begin));
+    return !out.failed;
+  }
   // Sixteen rows at a time, each column's values of them read side by side
   // as they lie, into sixteen rows of records (each a copy of the row of records
   // with the still columns' records in it).

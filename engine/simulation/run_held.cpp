@@ -32,9 +32,15 @@ struct held_run_t {
   int64_t saved_times = 0;
   int64_t data_times = 0;
   std::vector<float> data_axis;  // the data times, as the file's data axis
-  // The store's points as the file's series records hold them, and each
-  // slot's place among them (the store's own map, -1 for none).
+  // The store's points as the file's series records hold them, gathered
+  // when first asked for, and each slot's place among them (the store's
+  // own map, -1 for none). The store itself is kept while the run is
+  // held: a table reads its saving times' records as they lie and never
+  // needs the points (owned: the store once its run has handed it over).
   gathered_points points;
+  bool gathered = false;
+  const run_store_t* store = nullptr;
+  run_store_t* owned = nullptr;
   std::vector<int32_t> position_of;
   // Per slot, the live value the file keeps for a slot stored once.
   std::vector<float> singles;
@@ -47,6 +53,17 @@ uint64_t generation = 0;
 
 void forget_held_model(model_db model) {
   if (held.model == model) drop_held_run();
+}
+
+// The points, gathered from the store the first time they are asked for.
+// The store stays while the run is held (a table may be reading its
+// records), but is no longer asked for past its run.
+const gathered_points& held_points() {
+  if (!held.gathered) {
+    gather_points(held.store, held.saved_times, held.points);
+    held.gathered = true;
+  }
+  return held.points;
 }
 
 // The slot types the file's readers take for a run without a save list:
@@ -67,10 +84,17 @@ struct held_record {
 // without points, other than Time, which always has one).
 bool series_record_of(int32_t slot, held_record* record) {
   const int32_t p = static_cast<size_t>(slot) < held.position_of.size() ? held.position_of[size_t(slot)] : -1;
-  const bool has = held.points.has(p);
-  const int64_t count = has ? static_cast<int64_t>(held.points.count_of(size_t(p))) : 0;
+  // A slot the store does not keep has no points: nothing is gathered for it.
+  if (p < 0) {
+    if (slot != 0) return false;
+    *record = {};
+    return true;
+  }
+  const gathered_points& points = held_points();
+  const bool has = points.has(p);
+  const int64_t count = has ? static_cast<int64_t>(points.count_of(size_t(p))) : 0;
   if (count == 0 && slot != 0) return false;
-  *record = {count, has ? held.points.bits_of(size_t(p)) : nullptr, has ? held.points.values_of(size_t(p)) : nullptr};
+  *record = {count, has ? points.bits_of(size_t(p)) : nullptr, has ? points.values_of(size_t(p)) : nullptr};
   return true;
 }
 
@@ -121,7 +145,15 @@ bool hold_run_instead_of_file(const char* path, const run_store_t* store) {
   held.saved_times = store ? store->saved_time_count : 0;
   held.data_times = static_cast<int64_t>(run_data_times().size());
   held.data_axis = run_data_times();
-  gather_points(store, held.saved_times, held.points);
+  // The points are gathered when something asks for them; the store is
+  // kept past its run while the run is held.
+  held.store = store;
+  held.gathered = !store;
+  run_store_wanted = [](const run_store_t* s) { return held.model && s && s == held.store; };
+  run_store_kept = [](run_store_t* s) {
+    held.owned = s;
+    held.store = s;
+  };
   if (store && store->position_of) held.position_of.assign(store->position_of, store->position_of + store->slot_count);
   held.singles.assign(size_t(n), 0.0f);
   std::copy_n(sim_values, std::min(n, sim_slot_count), held.singles.begin());
@@ -139,6 +171,7 @@ bool run_is_held(const char* path) {
 }
 
 void drop_held_run() {
+  if (held.owned) free_kept_run_store(held.owned);
   held = held_run_t{};
   ++generation;
 }
@@ -187,9 +220,41 @@ int held_series_of(int32_t slot, uint8_t type, float* destination, int32_t capac
 
 }  // namespace
 
+namespace {
+
+// Time's series from the store, while its points are not gathered: what
+// its record expanded gives (Time has a point at every saving time but
+// where it did not move, which repeats its value); -1 when the store
+// cannot say.
+int held_time_from_store(float* destination, int32_t capacity) {
+  if (!held.store || held.position_of.empty() || held.position_of[0] < 0) return -1;
+  return store_position_series(held.store, held.position_of[0], destination, capacity);
+}
+
+}  // namespace
+
 int read_held_slot_series(int32_t slot, float* destination, int32_t capacity) {
   if (!held.model || !destination || capacity <= 0) return 0;
+  if (slot == 0)
+    if (const int n = held_time_from_store(destination, capacity); n >= 0) return n;
   return held_series_of(slot, held_slot_type(slot), destination, capacity);
+}
+
+const run_store_t* held_run_rows() {
+  return held.model && held.store && held.data_times == 0 ? held.store : nullptr;
+}
+
+void held_series_positions(const int32_t* slots, int32_t count, int32_t* position) {
+  const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
+  const size_t known = std::min({kinds.size(), static_cast<size_t>(held.slot_count), held.position_of.size()});
+  const int32_t saved = held.store ? held.store->saved_slot_count : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto slot = static_cast<size_t>(slots[i]);
+    position[i] = -1;
+    if (slot >= known || run_slot_use_of(kinds[slot]) != SLOT_SERIES) continue;
+    const int32_t p = held.position_of[slot];
+    if (p >= 0 && p < saved) position[i] = p;
+  }
 }
 
 int read_held_slots_series(const int32_t* slots, int32_t count, float* destination, int32_t times, int32_t* got,
@@ -217,6 +282,7 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
 
 held_series_finder held_series_finder_of(int32_t times, bool singles) {
   held_series_finder finder;
+  if (held.model && times > 0) held_points();
   if (!held.model || times <= 0 || !held.points.values) return finder;
   const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
   finder.kind = kinds.data();
@@ -246,8 +312,14 @@ void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, co
 }
 
 bool held_run_axis(std::vector<float>* saved, const std::vector<float>** singles) {
+  if (!held.model) return false;
+  saved->assign(static_cast<size_t>(held.saved_times), 0.0f);
+  if (held_time_from_store(saved->data(), static_cast<int32_t>(held.saved_times)) == held.saved_times) {
+    *singles = &held.singles;
+    return true;
+  }
   held_record record;
-  if (!held.model || !series_record_of(0, &record)) return false;
+  if (!series_record_of(0, &record)) return false;
   // Time's record expanded over the saved times as the file's reader makes
   // its time axis.
   saved->assign(static_cast<size_t>(held.saved_times), 0.0f);

@@ -115,6 +115,12 @@ held_series_finder held_series_finder_of(int32_t times, bool singles);
 // count in got[i]), valid while the run is held; null for any other slot
 // (a single value, data, a series with gaps), which is read as above.
 void held_series_in_place(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got);
+// The held run's store while its points are not gathered and the run has
+// no data times, else null: a table reads its saving times' values row by
+// row (store_rows, run_store.h), each series slot at its position among
+// them (held_series_positions: -1 for a slot of another kind, or none).
+const run_store_t* held_run_rows();
+void held_series_positions(const int32_t* slots, int32_t count, int32_t* position);
 // Time's saved values as the file's time axis gives them, and the single
 // values as the file's model part keeps them (one per slot); false when no
 // run is held.

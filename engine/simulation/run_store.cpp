@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/equations/sim_state.h"
@@ -299,12 +300,85 @@ void keep_store_values_ahead() {
   }
 }
 
+bool (*run_store_wanted)(const run_store_t* store) = nullptr;
+void (*run_store_kept)(run_store_t* store) = nullptr;
+
+namespace {
+
+// A store handed over, with the blocks its values fill.
+struct kept_store : run_store_t {
+  std::vector<value_block> blocks;
+};
+
+// Hands the current store over when its keeper wants it; true when it did.
+bool hand_over_store() {
+  if (!current_run_store || !run_store_wanted || !run_store_kept || !run_store_wanted(current_run_store)) return false;
+  auto* kept = new (std::nothrow) kept_store;
+  if (!kept) return false;
+  static_cast<run_store_t&>(*kept) = the_store;
+  // Only the blocks up to the one being filled hold its values.
+  const size_t used = std::min(kept_values.blocks.size(), kept_values.current + 1);
+  kept->blocks.assign(kept_values.blocks.begin(), kept_values.blocks.begin() + static_cast<std::ptrdiff_t>(used));
+  for (size_t b = used; b < kept_values.blocks.size(); ++b) mem_free(kept_values.blocks[b].values);
+  kept_values = value_blocks{};
+  the_store = run_store_t{};
+  current_run_store = nullptr;
+  run_store_kept(kept);
+  return true;
+}
+
+}  // namespace
+
+void free_kept_run_store(run_store_t* store) {
+  if (!store) return;
+  auto* kept = static_cast<kept_store*>(store);
+  pool_destroy(kept->pool);
+  for (const value_block& b : kept->blocks) mem_free(b.values);
+  delete kept;
+}
+
+store_rows::store_rows(const run_store_t* store)
+    : node_(store ? store->head : nullptr), count_(store ? static_cast<size_t>(std::max(store->saved_slot_count, 0)) : 0) {}
+
+const float* store_rows::next() {
+  const store_node* node = node_;
+  if (!node) return nullptr;
+  node_ = node->next;
+  if (static_cast<size_t>(node->value_count) == count_) {
+    row_ = node->values;
+    return row_;
+  }
+  // The time before (zeros before the first: the store records changes
+  // against zero) with this time's changes, in the store's order.
+  if (current_.empty()) current_.assign(count_, 0.0f);
+  float* const current = current_.data();
+  if (row_ && row_ != current) std::copy_n(row_, count_, current);
+  const uint8_t* map = node->change_map;
+  const auto mask = static_cast<uint8_t>(node->mask);
+  const float* values = node->values;
+  // Without a branch a position: most positions of such a time may
+  // change, or few.
+  const int32_t n = node->value_count;
+  int32_t d = 0;
+  for (size_t p = 0; p < count_; ++p) {
+    const int32_t changed = (map[p] & mask) != 0;
+    // (As the gathering reads it: a change without its value is 0.)
+    const float value = d < n ? values[d] : 0.0f;
+    current[p] = changed ? value : current[p];
+    d += changed;
+  }
+  row_ = current;
+  return row_;
+}
+
 void free_run_store() {
+  if (hand_over_store()) return;
   free_value_blocks();
   recycle_run_store();
 }
 
 void recycle_run_store() {
+  if (hand_over_store()) return;
   if (!current_run_store) return;
   mem_pool* pool = current_run_store->pool;
   the_store = run_store_t{};

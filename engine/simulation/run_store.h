@@ -9,7 +9,9 @@
 // bit means the slot's value differs from its value at the previous saving
 // time, and the changed values follow in slot order. Records never move, so
 // the list can be read while the run continues.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct mem_pool;
 
@@ -60,6 +62,33 @@ void recycle_run_store();
 void keep_store_values_ahead();
 // Destroys the store and reports message 1063 at level 8.
 void abandon_run_store();
+// A store kept past its run by whoever reads it then (the run held in
+// memory in place of its file, whose table reads the saving times' records
+// as they lie). Where run_store_wanted says so of the current store,
+// free_run_store and recycle_run_store hand it to run_store_kept, with the
+// blocks its values fill, instead of destroying it; the next store starts
+// on blocks of its own. Both filled by the keeper; free_kept_run_store
+// destroys a store handed over.
+extern bool (*run_store_wanted)(const run_store_t* store);
+extern void (*run_store_kept)(run_store_t* store);
+void free_kept_run_store(run_store_t* store);
+
+// The values of every saved position at each saving time in turn, from a
+// store's records: a saving time whose record holds every position is read
+// where it lies, another is the time before with its changes.
+class store_rows {
+ public:
+  explicit store_rows(const run_store_t* store);
+  // The next saving time's values, one per saved position; null past the
+  // last. Valid until the next call.
+  const float* next();
+
+ private:
+  const store_node* node_;
+  size_t count_;
+  const float* row_ = nullptr;
+  std::vector<float> current_;  // made at the first time read with changes
+};
 // The values of a slot saved so far during the current run (without a
 // destination: the number of saving times).
 int read_live_run_series(int32_t slot, float* destination, int32_t capacity, int query);

@@ -540,6 +540,58 @@ __attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_
   return {one, two};
 }
 
+// One row's numbers, row[positions[i]], sixteen at a time: the row lies in
+// the cache (a saving time's values), so its numbers are gathered.
+SIXTEEN_LANES bool lay_out_row_sixteen(const float* row, const int32_t* positions, const int32_t* places, size_t count,
+                                       char* records) {
+  unsigned left = 0;
+  // Each set's gather is asked for a turn ahead: the loop is long enough
+  // that the next turn's loads would otherwise wait for this one's work.
+  __m512i bits = count ? _mm512_i32gather_epi32(_mm512_loadu_si512(positions), row, 4) : _mm512_setzero_si512();
+  for (size_t i = 0; i < count; i += 16) {
+    const __m512i these = bits;
+    if (i + 16 < count) bits = _mm512_i32gather_epi32(_mm512_loadu_si512(positions + i + 16), row, 4);
+    const sixteen_records e = records_of_sixteen(these);
+    const int32_t* place = places + i;
+    for (size_t m = 0; m < 4; ++m) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place[m]), _mm512_castsi512_si128(e.r[m]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place[4 + m]), _mm512_extracti32x4_epi32(e.r[m], 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place[8 + m]), _mm512_extracti32x4_epi32(e.r[m], 2));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(records + place[12 + m]), _mm512_extracti32x4_epi32(e.r[m], 3));
+    }
+    // The lanes past the count are not asked about.
+    left |= count - i >= 16 ? e.left : e.left & ((1u << (count - i)) - 1);
+  }
+  return left == 0;
+}
+
+// The same eight at a time (AVX2).
+__attribute__((target("avx2,fma"))) bool lay_out_row_eight(const float* row, const int32_t* positions,
+                                                           const int32_t* places, size_t count, char* records) {
+  __m256i thousand = _mm256_set1_epi32(1000);
+  asm("" : "+x"(thousand));
+  const __m256i none = _mm256_setzero_si256();
+  unsigned left = 0;
+  for (size_t i = 0; i < count; i += 8) {
+    const int32_t* p = positions + i;
+    const __m256i bits = _mm256_castps_si256(
+        _mm256_setr_ps(row[p[0]], row[p[1]], row[p[2]], row[p[3]], row[p[4]], row[p[5]], row[p[6]], row[p[7]]));
+    const auto [r04, r15, r26, r37, e_left] = records_of_eight<false>(bits, thousand, none);
+    const int32_t* place = places + i;
+    auto put = [records](int32_t at, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(records + at), record); };
+    put(place[0], _mm256_castsi256_si128(r04));
+    put(place[4], _mm256_extracti128_si256(r04, 1));
+    put(place[1], _mm256_castsi256_si128(r15));
+    put(place[5], _mm256_extracti128_si256(r15, 1));
+    put(place[2], _mm256_castsi256_si128(r26));
+    put(place[6], _mm256_extracti128_si256(r26, 1));
+    put(place[3], _mm256_castsi256_si128(r37));
+    put(place[7], _mm256_extracti128_si256(r37, 1));
+    left |= count - i >= 8 ? e_left : e_left & ((1u << (count - i)) - 1);
+  }
+  return left == 0;
+}
+
 }  // namespace
 
 bool table_rows_sixteen_lanes = true;
@@ -577,4 +629,14 @@ two_pens put_two_rows(const float* pairs, size_t count, two_pens pens) {
     pens.second = put_tab_and_number(pens.second, pairs[2 * i + 1]);
   }
   return pens;
+}
+
+bool lay_out_table_row(const float* row, const int32_t* positions, const int32_t* places, size_t count, char* records) {
+  if (!table_numbers_vectored()) {
+    for (size_t i = 0; i < count; ++i) records[places[i] + TABLE_RECORD_LENGTH] = 0;
+    return count == 0;
+  }
+  static const bool sixteen = cpu_has_avx512bw();
+  if (sixteen && table_rows_sixteen_lanes) return lay_out_row_sixteen(row, positions, places, count, records);
+  return lay_out_row_eight(row, positions, places, count, records);
 }

@@ -56,3 +56,11 @@ struct two_pens {
   char* second;
 };
 two_pens put_two_rows(const float* pairs, size_t count, two_pens pens);
+
+// One row's numbers, row[positions[i]] for i < count, laid out as the
+// records at records + places[i]: a row of values that lies in the cache
+// (a run store's saving time), its numbers read by their positions. The
+// positions and places are read for count rounded up to 16 (the extra ones
+// must name a value in the row and a record that may be overwritten).
+// True when every number was laid out.
+bool lay_out_table_row(const float* row, const int32_t* positions, const int32_t* places, size_t count, char* records);

@@ -246,4 +246,45 @@ TEST(RunTableNumber, TwoRowsAreTheTextsOfEachAlone) {
   }
 }
 
+// A row's numbers read by their positions in a row of values (a run
+// store's saving time), on either lane width: each record laid out is the
+// text of its number alone, the lanes past the count write only the spare
+// record, and the row is told whole only when every number was laid out.
+TEST(RunTableNumber, ARowReadByPositionsIsLaidOutAsEachNumberAlone) {
+  std::vector<float> row;
+  for (int i = 0; i < 300; ++i) row.push_back(static_cast<float>(i) * 1.37f * (i % 3 ? 1.0f : -1.0f));
+  row.push_back(1e7f);
+  row.push_back(std::numeric_limits<float>::quiet_NaN());
+  const size_t unusual = row.size() - 2;
+  for (bool sixteen : {false, true}) {
+    SCOPED_TRACE(sixteen ? "sixteen lanes" : "eight lanes");
+    const bool before = table_rows_sixteen_lanes;
+    table_rows_sixteen_lanes = sixteen;
+    for (size_t count : {size_t{37}, size_t{32}, size_t{5}, size_t{290}}) {
+      // Every seventh value from the far end, in records from the far end;
+      // the lanes past the count at the spare record (after the last).
+      const size_t lanes = (count + 15) / 16 * 16;
+      std::vector<int32_t> positions(lanes, 0), places(lanes, static_cast<int32_t>(TABLE_RECORD * count));
+      for (size_t i = 0; i < count; ++i) {
+        positions[i] = static_cast<int32_t>((unusual - 1 - i * 7 % unusual));
+        places[i] = static_cast<int32_t>(TABLE_RECORD * (count - 1 - i));
+      }
+      std::vector<char> records(TABLE_RECORD * (count + 1), 'x');
+      EXPECT_EQ(lay_out_table_row(row.data(), positions.data(), places.data(), count, records.data()),
+                table_numbers_vectored());
+      if (!table_numbers_vectored()) continue;
+      for (size_t i = 0; i < count; ++i) {
+        const char* record = &records[static_cast<size_t>(places[i])];
+        const size_t length = static_cast<uint8_t>(record[TABLE_RECORD_LENGTH]);
+        ASSERT_EQ(std::string(record, length), "\t" + table_number(row[static_cast<size_t>(positions[i])])) << count;
+      }
+      // An exponent form and a NaN leave the row to the one-at-a-time routine.
+      positions[count / 2] = static_cast<int32_t>(unusual + count % 2);
+      EXPECT_FALSE(lay_out_table_row(row.data(), positions.data(), places.data(), count, records.data())) << count;
+      EXPECT_EQ(records[static_cast<size_t>(places[count / 2]) + TABLE_RECORD_LENGTH], 0) << count;
+    }
+    table_rows_sixteen_lanes = before;
+  }
+}
+
 }  // namespace
