@@ -94,6 +94,13 @@ size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node
 }  // namespace
 
 ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
+  // A number (a level's usual initial value) names nothing: its walk would
+  // end at once, and it is not kept.
+  if (node_code(node) == NC_NUMBER) {
+    ordering_found none;
+    none.node = node;
+    return none;
+  }
   ordering_memo& memo = ordering.memo;
   if (memo.parts.empty()) {
     // Room for about a part a listed variable at half load, so that the
