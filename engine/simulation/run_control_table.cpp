@@ -3,6 +3,7 @@
 #include "engine/simulation/run_control.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <charconv>
@@ -171,7 +172,13 @@ constexpr uint32_t VALUE_KINDS = 1u << KIND_DATA | 1u << KIND_LEVEL | 1u << KIND
                                  1u << KIND_INITIAL | 1u << KIND_CONSTANT | 1u << KIND_CONSTANT_EQ;
 static_assert(KIND_DATA < 32 && KIND_LEVEL < 32 && KIND_AUXILIARY < 32 && KIND_GAME < 32 && KIND_INITIAL < 32 &&
               KIND_CONSTANT < 32 && KIND_CONSTANT_EQ < 32);
-inline bool has_value_slots(uint8_t kind) { return kind < 32 && (VALUE_KINDS >> kind & 1); }
+constexpr bool has_value_slots(uint8_t kind) { return kind < 32 && (VALUE_KINDS >> kind & 1); }
+// The same looked up.
+constexpr std::array<bool, 256> value_kinds = [] {
+  std::array<bool, 256> kinds{};
+  for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = has_value_slots(static_cast<uint8_t>(k));
+  return kinds;
+}();
 
 // "name[a,b]" for element `flat` of a subscripted variable named `name`,
 // appended.
@@ -831,9 +838,12 @@ class two_row_table {
   const uint32_t last_slot = slot_end > 0 ? static_cast<uint32_t>(std::min<size_t>(slot_end - 1, UINT32_MAX)) : 0;
   // Every series found has both values, and no data series lies among
   // them; else every column goes through the walk.
-  const bool series_plain = finder.kept >= 2 && run.data_axis == nullptr;
-  const bool singles_plain = finder.times >= 2;
-  char* name_pen = table.name_pen;
+  const size_t places = finder.kept >= 2 && run.data_axis == nullptr ? finder.places : 0;
+  const size_t single_count = finder.times >= 2 ? finder.single_count : 0;
+  // Room for the short names of a stretch of columns, made again after
+  // each lay-out or entry through the walk: no name's room is looked at.
+  constexpr size_t NAMES_ROOM = 16 * two_row_table::STRETCH + 1;
+  char* name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
   float* pair = table.pair;
   for (int32_t i = 0; i < walk.count; ++i) {
     const auto index = static_cast<uint32_t>(walk.list[i]);
@@ -843,42 +853,43 @@ class two_row_table {
     {
       const uint32_t* record = names.words + index;
       const uint32_t item = record[VR_NAME];
-      if (!has_value_slots(reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]) ||
-          record[VR_DESCRIPTOR] != walk.last_at || walk.last_shape != 1 || item < names.least_item || item > short_end)
+      if (!value_kinds[reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]] || record[VR_DESCRIPTOR] != walk.last_at ||
+          walk.last_shape != 1 || item < names.least_item || item > short_end)
         goto walk_it;
       const char* text = reinterpret_cast<const char*>(names.store + item);
-      const auto ends = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), _mm_setzero_si128())));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
       // A name of at least one character, not a '#' one.
       if ((ends & 1) || !ends || *text == '#') goto walk_it;
       const uint32_t slot = record[VR_SLOT];
       if (slot - 1 >= last_slot) goto walk_it;
-      const float* values;
       switch (held_series_finder::uses[finder.kind[slot]]) {
-        case SLOT_SERIES:
-          values = finder.series_at(slot);
-          if (!values || !series_plain) goto walk_it;
-          std::memcpy(pair, values, 2 * sizeof(float));
+        case SLOT_SERIES: {
+          // finder.series_at.
+          const auto p = static_cast<size_t>(finder.position_of[slot]);
+          if (p >= places) goto walk_it;
+          const size_t at = finder.first[p];
+          if (finder.first[p + 1] - at != finder.saved) goto walk_it;
+          std::memcpy(pair, finder.values + at, 2 * sizeof(float));
           break;
+        }
         case SLOT_SINGLE:
-          values = finder.single_at(slot);
-          if (!values || !singles_plain) goto walk_it;
-          pair[0] = pair[1] = values[0];
+          if (slot >= single_count) goto walk_it;
+          pair[0] = pair[1] = finder.singles[slot];
           break;
         default:
           goto walk_it;
       }
       // The name after a tab, its 16 bytes in one copy.
-      const uint32_t length = static_cast<uint32_t>(__builtin_ctz(ends));
-      name_pen = table.header.make_room(name_pen, 1 + length);
       *name_pen = '\t';
-      std::memcpy(name_pen + 1, text, 16);
-      name_pen += 1 + length;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(name_pen + 1), bytes);
+      name_pen += 1 + __builtin_ctz(ends);
       pair += 2;
       if (pair == table.pairs_end()) [[unlikely]] {
         table.pair = pair;
         table.lay_out();
         pair = table.pair;
+        name_pen = table.header.make_room(name_pen, NAMES_ROOM);
       }
       continue;
     }
@@ -886,7 +897,7 @@ class two_row_table {
     table.name_pen = name_pen;
     table.pair = pair;
     through_walk(i);
-    name_pen = table.name_pen;
+    name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
     pair = table.pair;
   }
   table.name_pen = name_pen;

@@ -120,11 +120,12 @@ struct eight_records {
   return _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), halves));
 }
 
-// The patterns of numbers a and b (their picks at a and b) as the low and
-// high halves.
+// The patterns of numbers a and b (their picks at a and b, each the
+// pattern's byte offset) as the low and high halves.
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i two_patterns(const int32_t* pick, int a, int b) {
-  return _mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[b])].b)),
-                          _mm_load_si128(reinterpret_cast<const __m128i*>(patterns[static_cast<uint32_t>(pick[a])].b)));
+  const char* const from = reinterpret_cast<const char*>(patterns.data());
+  return _mm256_set_m128i(_mm_load_si128(reinterpret_cast<const __m128i*>(from + pick[b])),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(from + pick[a])));
 }
 
 // Four doubles picked by the indices 0 .. 15 in the 32-bit lanes `at`
@@ -241,9 +242,16 @@ template <bool tail>
   if constexpr (tail) x = _mm256_andnot_si256(past, x);
   const unsigned left = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(
       _mm256_or_si256(_mm256_cmpgt_epi32(x, _mm256_set1_epi32(MOST_LAID)), _mm256_cmpgt_epi32(_mm256_set1_epi32(LEAST_LAID), x)))));
+  // The picks as byte offsets, through memory (as the sixteen-lane lay-out
+  // takes them): each is read by the load of its pattern, where taken lane
+  // by lane from the register and scaled they cost some twenty
+  // instructions more for eight numbers.
   alignas(32) int32_t pick[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(pick),
-                     _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(x, x), negative), _mm256_set1_epi32(2 * PATTERN_FROM)));
+                     _mm256_slli_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(x, x), negative),
+                                                        _mm256_set1_epi32(2 * PATTERN_FROM)),
+                                       4));
+  asm("" : "+m"(pick));
   const __m256i r04 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_a, high_a), two_patterns(pick, 0, 4));
   const __m256i r15 = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(low_a, high_a), two_patterns(pick, 1, 5));
   const __m256i r26 = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(low_b, high_b), two_patterns(pick, 2, 6));
