@@ -2,6 +2,8 @@
 // since the previous one, and reading them back while the run goes on.
 #include "engine/simulation/run_store.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "engine/equations/sim_state.h"
+#include "engine/foundation/cpu_features.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/report.h"
@@ -337,6 +340,28 @@ void free_kept_run_store(run_store_t* store) {
   delete kept;
 }
 
+namespace {
+
+// Positions from *at on: sixteen at a time, the changed ones of each
+// sixteen (their bits of `mask` in the map) taking the next values in
+// turn, while sixteen values are left; *at and *taken moved on past them.
+__attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void apply_changes_sixteen(
+    float* current, const uint8_t* map, uint8_t mask, const float* values, int32_t n, size_t count, size_t* at,
+    int32_t* taken) {
+  const __m128i bit = _mm_set1_epi8(static_cast<char>(mask));
+  size_t p = *at;
+  int32_t d = *taken;
+  for (; p + 16 <= count && d + 16 <= n; p += 16) {
+    const __mmask16 changed = _mm_test_epi8_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map + p)), bit);
+    _mm512_storeu_ps(current + p, _mm512_mask_expandloadu_ps(_mm512_loadu_ps(current + p), changed, values + d));
+    d += _mm_popcnt_u32(changed);
+  }
+  *at = p;
+  *taken = d;
+}
+
+}  // namespace
+
 store_rows::store_rows(const run_store_t* store)
     : node_(store ? store->head : nullptr), count_(store ? static_cast<size_t>(std::max(store->saved_slot_count, 0)) : 0) {}
 
@@ -357,10 +382,13 @@ const float* store_rows::next() {
   const auto mask = static_cast<uint8_t>(node->mask);
   const float* values = node->values;
   // Without a branch a position: most positions of such a time may
-  // change, or few.
+  // change, or few. Sixteen at a time where the processor has AVX-512.
   const int32_t n = node->value_count;
   int32_t d = 0;
-  for (size_t p = 0; p < count_; ++p) {
+  size_t p = 0;
+  static const bool sixteen = cpu_has_avx512bw() && CPU_FEATURE_ACTIVE(POPCNT);
+  if (sixteen) apply_changes_sixteen(current, map, mask, values, n, count_, &p, &d);
+  for (; p < count_; ++p) {
     const int32_t changed = (map[p] & mask) != 0;
     // (As the gathering reads it: a change without its value is 0.)
     const float value = d < n ? values[d] : 0.0f;

@@ -548,17 +548,27 @@ __attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_
   return {one, two};
 }
 
+// The values row[at[k]], k < 16: sixteen positions one after another (the
+// columns of a variable's elements, and mostly a model's columns in the
+// order of their names) are one load, others a gather.
+[[gnu::always_inline]] SIXTEEN_LANES inline __m512i sixteen_values_at(const float* row, const int32_t* at) {
+  const __m512i wanted = _mm512_loadu_si512(at);
+  const __m512i in_turn = _mm512_add_epi32(_mm512_set1_epi32(at[0]), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  if (_mm512_cmpeq_epi32_mask(wanted, in_turn) == 0xFFFF) return _mm512_loadu_si512(row + at[0]);
+  return _mm512_i32gather_epi32(wanted, row, 4);
+}
+
 // One row's numbers, row[positions[i]], sixteen at a time: the row lies in
 // the cache (a saving time's values), so its numbers are gathered.
 SIXTEEN_LANES bool lay_out_row_sixteen(const float* row, const int32_t* positions, const int32_t* places, size_t count,
                                        char* records) {
   unsigned left = 0;
-  // Each set's gather is asked for a turn ahead: the loop is long enough
+  // Each set's values are asked for a turn ahead: the loop is long enough
   // that the next turn's loads would otherwise wait for this one's work.
-  __m512i bits = count ? _mm512_i32gather_epi32(_mm512_loadu_si512(positions), row, 4) : _mm512_setzero_si512();
+  __m512i bits = count ? sixteen_values_at(row, positions) : _mm512_setzero_si512();
   for (size_t i = 0; i < count; i += 16) {
     const __m512i these = bits;
-    if (i + 16 < count) bits = _mm512_i32gather_epi32(_mm512_loadu_si512(positions + i + 16), row, 4);
+    if (i + 16 < count) bits = sixteen_values_at(row, positions + i + 16);
     const sixteen_records e = records_of_sixteen(these);
     const int32_t* place = places + i;
     for (size_t m = 0; m < 4; ++m) {
@@ -582,8 +592,12 @@ __attribute__((target("avx2,fma"))) bool lay_out_row_eight(const float* row, con
   unsigned left = 0;
   for (size_t i = 0; i < count; i += 8) {
     const int32_t* p = positions + i;
-    const __m256i bits = _mm256_castps_si256(
-        _mm256_setr_ps(row[p[0]], row[p[1]], row[p[2]], row[p[3]], row[p[4]], row[p[5]], row[p[6]], row[p[7]]));
+    // Eight positions one after another are one load.
+    const bool in_turn = p[7] - p[0] == 7 && p[1] == p[0] + 1 && p[2] == p[0] + 2 && p[3] == p[0] + 3 &&
+                         p[4] == p[0] + 4 && p[5] == p[0] + 5 && p[6] == p[0] + 6;
+    const __m256i bits = in_turn ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + p[0]))
+                                 : _mm256_castps_si256(_mm256_setr_ps(row[p[0]], row[p[1]], row[p[2]], row[p[3]],
+                                                                      row[p[4]], row[p[5]], row[p[6]], row[p[7]]));
     const auto [r04, r15, r26, r37, e_left] = records_of_eight<false>(bits, thousand, none);
     const int32_t* place = places + i;
     auto put = [records](int32_t at, __m128i record) { _mm_storeu_si128(reinterpret_cast<__m128i*>(records + at), record); };

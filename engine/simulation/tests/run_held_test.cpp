@@ -75,6 +75,17 @@ TEST_F(RunHeldTest, TheTableOfAHeldRunIsTheTableOfItsFile) {
       "Level[region] = INTEG(Late[region], 0) ~ Unit ~ |\n"
       "Weights[region] = 1.5, -2.25, 1e+20 ~ Unit ~ |\n"
       "Tiny = 1e-07 * Time - 3e-08 ~ Unit ~ |\n";
+  // Many values, each still until its own start (at 0 or not): most
+  // saving times change some of them and leave the others.
+  std::string many = "item : ", starts;
+  for (int i = 1; i <= 40; ++i) {
+    many += (i > 1 ? ", i" : "i") + std::to_string(i);
+    starts += (i > 1 ? ", " : "") + std::to_string(0.25 * (i % 13));
+  }
+  many += " ~~|\nStart[item] = " + starts +
+          " ~ Month ~ |\nGate[item] = STEP(1 + Time, Start[item]) ~ Unit ~ |\n"
+          "Pile[item] = INTEG(Gate[item], 0) ~ Unit ~ |\n"
+          "Kept[item] = Start[item] + 1 + STEP(Time, 2 * Start[item]) ~ Unit ~ |\n";
   const struct {
     const char* what;
     std::string text;
@@ -91,6 +102,7 @@ TEST_F(RunHeldTest, TheTableOfAHeldRunIsTheTableOfItsFile) {
       {"steps and gaps by RK4 Auto", steps + controls("4", "0.5", "0.125"), "1"},
       {"steps and gaps as differences", steps + controls("4", "1", "1"), "2"},
       {"a long run", steps + controls("3000", "1", "1"), "0"},
+      {"many values, each still until its start", many + controls("4", "0.25", "0.25"), "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
