@@ -360,7 +360,11 @@ struct slot_series_t {
 slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int32_t>& slots, int32_t times,
                               const float* row_base = nullptr) {
   slot_series_t series;
-  const size_t per_column = static_cast<size_t>(times);
+  // Read row by row from a run store, the slots read apart are those of
+  // one value (a store's run has no data times): one each, where a block
+  // of `times` each, its first value written, faulted in a page a column
+  // (4 MB for the 1,000-stock model's constants).
+  const size_t per_column = row_base ? 1 : static_cast<size_t>(times);
   const size_t n = slots.size();
   // Each written below for every slot, so none is cleared first.
   series.at.reset(new const float*[n]);
@@ -394,15 +398,15 @@ slot_series_t series_of_slots(const run_table_reader& run, const std::vector<int
   series.block.reset(new float[read_slots.size() * per_column]);
   std::unique_ptr<int32_t[]> read_got(new int32_t[read_slots.size()]());
   std::unique_ptr<uint8_t[]> read_single(new uint8_t[read_slots.size()]());
-  run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), series.block.get(), times,
-                   read_got.get(), read_single.get());
+  run.slots_series(run.run, read_slots.data(), static_cast<int32_t>(read_slots.size()), series.block.get(),
+                   static_cast<int32_t>(per_column), read_got.get(), read_single.get());
   for (size_t i = 0, r = 0; i < n; ++i) {
     if (in_place[i]) {
       single[i] = 0;
       continue;
     }
     in_place[i] = series.block.get() + r * per_column;
-    got[i] = read_got[r];
+    got[i] = row_base && read_single[r] ? times : read_got[r];
     single[i] = read_single[r];
     ++r;
   }
