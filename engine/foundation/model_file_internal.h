@@ -94,13 +94,13 @@ class store_view {
   // in bytes goes to `room`. Inline: the file check asks it of every index
   // every record holds.
   bool item(uint32_t index, uint32_t min_bytes, uint32_t* room = nullptr) const {
-    if (!words_ || index < HBLOCK_HEADER_WORDS) return false;
     uint64_t bytes = 0;
-    if (item_block_) {
-      if (index >= start_count_ || !start_marks_[index]) return false;
+    if (index < start_count_) {
+      // An item block's marks: no start lies in its header.
+      if (!start_marks_[index]) return false;
       bytes = cb_size(words_, index);
     } else {
-      if (index >= used_) return false;
+      if (item_block_ || !words_ || index < HBLOCK_HEADER_WORDS || index >= used_) return false;
       bytes = (uint64_t{used_} - index) * 4;
     }
     if (bytes < min_bytes) return false;
@@ -128,7 +128,7 @@ class store_view {
   bool item_block_ = false;
   std::vector<uint8_t> starts_;
   // starts_'s bytes, as item() reads them (the marks keep their room while
-  // the view is asked).
+  // the view is asked); none but for an item block.
   const uint8_t* start_marks_ = nullptr;
   uint32_t start_count_ = 0;
 };

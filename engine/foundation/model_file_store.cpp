@@ -5,6 +5,9 @@
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/model_file_internal.h"
 
+// item() takes a word marked as a start for no header word.
+static_assert(CB_FIRST_ITEM >= HBLOCK_HEADER_WORDS);
+
 store_view::store_view(handle_block block) {
   const uint32_t* w = hblock_words(block);
   if (!w) return;
