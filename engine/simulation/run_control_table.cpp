@@ -49,7 +49,7 @@ struct run_table_reader {
   // the table's block); none for a file.
   void (*series_in_place)(const int32_t* slots, int32_t count, int32_t times, const float** at, int32_t* got);
   // The same slot by slot (run_held.h); none for a file.
-  held_series_finder (*series_finder)(int32_t times, bool singles);
+  held_series_finder (*series_finder)(int32_t times, bool singles, bool points);
   int run;  // the loaded run, for the file's readers
   int32_t saved;  // Time's saved count; -1 when not known
   const std::vector<float>* data_axis;  // null: no data times
@@ -817,17 +817,52 @@ class two_row_table {
 // the list (one to leave out, subscripts, a series to read, data) goes
 // through the walk, whose filter it meets.
 [[gnu::noinline]] void held_columns(two_row_table& table, const run_table_reader& run, model_db model, int32_t times) {
-  const held_series_finder finder = run.series_finder(times, true);
+  // The run's store read row by row, as the longer tables read it, where
+  // it can be (no data times, both times saved): a series is its value at
+  // its position in each of the two rows, and the run's points are never
+  // gathered (that took 12.3M instructions of the 25,000-stock model's
+  // table). Otherwise each series is found among the points.
+  const run_store_t* store = run.store_rows_of ? run.store_rows_of() : nullptr;
+  if (store && (store->saved_time_count < 2 || store->saved_slot_count <= 0)) store = nullptr;
+  std::vector<float> first_row;
+  const float* rows[2] = {nullptr, nullptr};
+  size_t row_count = 0;  // positions in a row
+  store_rows saved_times(store);  // the second row's room, while it is read
+  if (const float* first = store ? saved_times.next() : nullptr) {
+    row_count = static_cast<size_t>(store->saved_slot_count);
+    // (A row not held whole in the store is made in a room of the reader's,
+    // which the next row's read writes over.)
+    first_row.assign(first, first + row_count);
+    rows[0] = first_row.data();
+    rows[1] = saved_times.next();
+  }
+  if (!rows[1]) {
+    store = nullptr;
+    row_count = 0;
+  }
+  const held_series_finder finder = run.series_finder(times, true, store == nullptr);
   saved_walk walk(model);
-  std::unique_ptr<float[]> room(new float[static_cast<size_t>(times)]);
+  std::unique_ptr<float[]> room(new float[std::max<size_t>(static_cast<size_t>(times), 2)]);
+  // Where a slot's values lie, as the walk asks for them.
+  auto find = [&](uint32_t slot) {
+    if (store && slot < finder.known && held_series_finder::uses[finder.kind[slot]] == SLOT_SERIES) {
+      const auto p = static_cast<size_t>(finder.position_of[slot]);
+      if (p < row_count) {
+        room[0] = rows[0][p];
+        room[1] = rows[1][p];
+        return held_series_finder::found{room.get(), times, false};
+      }
+    }
+    held_series_finder::found found = finder.find(slot);
+    return found.at ? found : read_one_series(run, slot, times, room.get());
+  };
   // An entry the loop does not write itself.
   auto through_walk = [&](int32_t i) __attribute__((noinline)) {
     walk.visit(
         i,
         [&](const saved_variable& var, const subscript_descriptor& descriptor, uint32_t element, uint32_t slot,
             auto scalar) {
-          held_series_finder::found found = finder.find(slot);
-          if (!found.at) found = read_one_series(run, slot, times, room.get());
+          const held_series_finder::found found = find(slot);
           table.column(var, descriptor, element, slot, scalar, found.at, found.got, found.single);
         },
         [](const saved_variable&, const subscript_descriptor&) {});
@@ -843,12 +878,17 @@ class two_row_table {
   // Every series found has both values, and no data series lies among
   // them; else every column goes through the walk.
   const size_t places = finder.kept >= 2 && run.data_axis == nullptr ? finder.places : 0;
+  if (run.data_axis) row_count = 0;
   const size_t single_count = finder.times >= 2 ? finder.single_count : 0;
   // Room for the short names of a stretch of columns, made again after
   // each lay-out or entry through the walk: no name's room is looked at.
   constexpr size_t NAMES_ROOM = 16 * two_row_table::STRETCH + 1;
   char* name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
   float* pair = table.pair;
+  // The descriptor of the last variable the walk met when it is a
+  // scalar's, else one no record names (past 32 bits).
+  auto scalar_descriptor = [&] { return walk.last_shape == 1 ? uint64_t{walk.last_at} : uint64_t{1} << 32; };
+  uint64_t scalar_at = scalar_descriptor();
   for (int32_t i = 0; i < walk.count; ++i) {
     const auto index = static_cast<uint32_t>(walk.list[i]);
     // What walk.visit and the finder check, in the order that settles the
@@ -857,20 +897,28 @@ class two_row_table {
     {
       const uint32_t* record = names.words + index;
       const uint32_t item = record[VR_NAME];
-      if (!value_kinds[reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]] || record[VR_DESCRIPTOR] != walk.last_at ||
-          walk.last_shape != 1 || item < names.least_item || item > short_end)
+      if (!value_kinds[reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]] || record[VR_DESCRIPTOR] != scalar_at ||
+          item < names.least_item || item > short_end)
         goto walk_it;
       const char* text = reinterpret_cast<const char*>(names.store + item);
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-      const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-      // A name of at least one character, not a '#' one.
-      if ((ends & 1) || !ends || *text == '#') goto walk_it;
+      // The name's length, 16 when it goes on past these bytes: a name of
+      // 1 to 15 characters, not a '#' one.
+      const auto length = static_cast<uint32_t>(
+          __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) | 0x10000u));
+      if (length - 1 >= 15 || *text == '#') goto walk_it;
       const uint32_t slot = record[VR_SLOT];
       if (slot - 1 >= last_slot) goto walk_it;
       switch (held_series_finder::uses[finder.kind[slot]]) {
         case SLOT_SERIES: {
-          // finder.series_at.
           const auto p = static_cast<size_t>(finder.position_of[slot]);
+          if (store) {
+            if (p >= row_count) goto walk_it;
+            pair[0] = rows[0][p];
+            pair[1] = rows[1][p];
+            break;
+          }
+          // finder.series_at.
           if (p >= places) goto walk_it;
           const size_t at = finder.first[p];
           if (finder.first[p + 1] - at != finder.saved) goto walk_it;
@@ -887,7 +935,7 @@ class two_row_table {
       // The name after a tab, its 16 bytes in one copy.
       *name_pen = '\t';
       _mm_storeu_si128(reinterpret_cast<__m128i*>(name_pen + 1), bytes);
-      name_pen += 1 + __builtin_ctz(ends);
+      name_pen += 1 + length;
       pair += 2;
       if (pair == table.pairs_end()) [[unlikely]] {
         table.pair = pair;
@@ -903,6 +951,7 @@ class two_row_table {
     through_walk(i);
     name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
     pair = table.pair;
+    scalar_at = scalar_descriptor();
   }
   table.name_pen = name_pen;
   table.pair = pair;

@@ -280,17 +280,17 @@ int read_held_slots_series(const int32_t* slots, int32_t count, float* destinati
   return kept;
 }
 
-held_series_finder held_series_finder_of(int32_t times, bool singles) {
+held_series_finder held_series_finder_of(int32_t times, bool singles, bool points) {
   held_series_finder finder;
-  if (held.model && times > 0) held_points();
-  if (!held.model || times <= 0 || !held.points.values) return finder;
+  if (held.model && times > 0 && points) held_points();
+  if (!held.model || times <= 0 || (points && !held.points.values)) return finder;
   const std::vector<uint8_t>& kinds = model_parts_of(held.model)->slot_kinds;
   finder.kind = kinds.data();
   finder.known = std::min({kinds.size(), static_cast<size_t>(held.slot_count), held.position_of.size()});
   finder.position_of = held.position_of.data();
   finder.first = held.points.first.data();
   // A run that saved no time finds no series (a record of no values is not one).
-  finder.places = held.points.first.empty() || held.saved_times <= 0 ? 0 : held.points.first.size() - 1;
+  finder.places = !points || held.points.first.empty() || held.saved_times <= 0 ? 0 : held.points.first.size() - 1;
   finder.values = held.points.values.get();
   if (singles) {
     finder.singles = held.singles.data();

@@ -106,9 +106,11 @@ struct held_series_finder {
 
 // The finder of the run held now for a reader of `times` (above 0) values
 // a series, which finds slots of one value too when `singles`: only for a
-// reader that never fills such a column out where it lies. One that finds
-// nothing when no run is held.
-held_series_finder held_series_finder_of(int32_t times, bool singles);
+// reader that never fills such a column out where it lies. Without
+// `points` the run's points are not gathered and no series is found (a
+// reader of its store's rows takes each series slot at its position,
+// `position_of`). One that finds nothing when no run is held.
+held_series_finder held_series_finder_of(int32_t times, bool singles, bool points = true);
 
 // For each of `count` slots whose series has a value at every saved time,
 // its values in place (as read_held_slots_series would copy them, their
