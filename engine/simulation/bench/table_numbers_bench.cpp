@@ -83,6 +83,37 @@ void BM_TableNumbersLaidOutRowsAtOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_TableNumbersLaidOutRowsAtOnce)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// A row at a time from rows of values (a run store's saving times: a
+// row's values side by side), each number read by its position, the
+// columns in the order of their positions (the argument 1) or every
+// eighth apart (0: gathered).
+void BM_TableNumbersLaidOutRowByPositions(benchmark::State& state) {
+  if (!table_numbers_vectored()) {
+    state.SkipWithError("this processor writes every number one at a time");
+    return;
+  }
+  const std::vector<float> values = run_values();
+  // The same values time after time: row r holds column c's value at c.
+  std::vector<float> rows(COLUMNS * ROWS);
+  for (size_t c = 0; c < COLUMNS; ++c)
+    for (size_t r = 0; r < ROWS; ++r) rows[r * COLUMNS + c] = values[c * ROWS + r];
+  const size_t lanes = (COLUMNS + 15) / 16 * 16;
+  std::vector<int32_t> positions(lanes, 0), places(lanes, static_cast<int32_t>(TABLE_RECORD * COLUMNS));
+  for (size_t c = 0; c < COLUMNS; ++c) {
+    positions[c] = static_cast<int32_t>(state.range(0) ? c : c * 8 % COLUMNS + c * 8 / COLUMNS);
+    places[c] = static_cast<int32_t>(TABLE_RECORD * c);
+  }
+  std::vector<char> records(TABLE_RECORD * (COLUMNS + 1));
+  for (auto _ : state) {
+    for (size_t r = 0; r < ROWS; ++r)
+      benchmark::DoNotOptimize(
+          lay_out_table_row(rows.data() + r * COLUMNS, positions.data(), places.data(), COLUMNS, records.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * COLUMNS * ROWS));
+}
+BENCHMARK(BM_TableNumbersLaidOutRowByPositions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 void BM_TableNumbersOneAtATime(benchmark::State& state) {
   const std::vector<float> values = run_values();
   std::vector<char> text(COLUMNS * (TABLE_NUMBER_ROOM + 1));
