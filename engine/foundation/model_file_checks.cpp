@@ -72,6 +72,19 @@ struct node_flag_table {
 };
 const node_flag_table node_flags;
 
+// The codes of the tokens that carry a variable index, as the token
+// strings' check steps over them.
+struct index_token_table {
+  bool of[256] = {};
+  index_token_table() {
+    for (uint32_t code = 0; code < 256; ++code) {
+      const token_form form = node_token_form(code);
+      of[code] = form == TOKEN_INDEX || form == TOKEN_MARKED_INDEX;
+    }
+  }
+};
+const index_token_table index_token_codes;
+
 enum tree_verdict : uint8_t { TREE_FAULT, TREE_SOUND, TREE_WALKED };
 
 // A link of node `number` points forward and stays inside the record:
@@ -271,8 +284,16 @@ struct model_stores {
 bool token_string_sound(model_stores& s, uint32_t index) {
   if (index < s.token_state.size && s.token_state.at[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
-  if (!s.tokens.item(index, 1, &room) || !token_string_check_in_records(s.tokens.bytes(index), room, s.records))
+  if (!s.tokens.item(index, 1, &room)) return false;
+  const uint8_t* bytes = s.tokens.bytes(index);
+  if (room >= 6 && index_token_codes.of[bytes[0]] && bytes[5] == 0) {
+    // The usual string of a variable's units, one index and the ending 0:
+    // the whole check reads it so, and it is sound when the index is.
+    const uint32_t named = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<uint32_t>(bytes[4]) << 24;
+    if (named != 0 && !record_slots(s.records).has(named)) return false;
+  } else if (!token_string_check_in_records(bytes, room, s.records)) {
     return false;
+  }
   s.token_state.at[index] = ITEM_SOUND;
   return true;
 }

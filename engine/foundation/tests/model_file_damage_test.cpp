@@ -112,6 +112,11 @@ TEST_F(ModelFileDamageTest, EveryDamageFailsWithItsMessageAndLeavesNothing) {
          delvo_test::patch_file(l.path, at, std::string(bytes_u16(*l.bytes, at - 2), '\xAD'));
        }, {1700}},
       {"token naming no variable", [births](const layout& l) { l.u32(l.tokens(births) + 1, 45); }, {1700}},
+      {"one-token string naming no variable", [births](const layout& l) {
+         // A variable's units are usually one index and the ending 0.
+         l.u32(l.tokens(births) + 1, 45);
+         delvo_test::patch_file(l.path, l.tokens(births) + 5, std::string(1, '\0'));
+       }, {1700}},
       // Sketch views
       {"sketch index count beyond its capacity", [](const layout& l) { l.u16(l.at("sketch views") + 64, 11); },
        {1700}},
