@@ -62,6 +62,29 @@ constexpr powers_t powers = [] {
   return t;
 }();
 
+// The powers of ten the lay-out scales by, 10^(5 - x) for x = -6 .. 5
+// (10^0 .. 10^11, each exact in a double), as 5^(5 - x) times 2^(5 - x):
+// the odd part picked from two registers of eight integers by x + 6, the
+// two's by the double's exponent. The product with a magnitude rounds as
+// the product with the power does (a power of two only moves it), so the
+// texts are those of the powers picked whole, for 15 instructions a set of
+// eight where picking the doubles from four registers took 35. For x = 6
+// (a number written with an exponent, never laid out here) the scale is
+// 1/2, and nothing is made of it.
+struct odd_parts_t {
+  alignas(32) int32_t low[8];
+  alignas(32) int32_t high[8];
+};
+constexpr odd_parts_t odd_parts = [] {
+  odd_parts_t t{};
+  for (int i = 0; i < 16; ++i) {
+    int32_t five = 1;
+    for (int k = 0; k < 11 - i; ++k) five *= 5;
+    (i < 8 ? t.low[i] : t.high[i - 8]) = five;
+  }
+  return t;
+}();
+
 // The bytes a record's text is shuffled from: the digits at 0-2 and 4-6,
 // then a point, a tab, a minus and a zero, the length last.
 constexpr int8_t POINT = 8, TAB = 9, MINUS = 10, ZERO = 11, LENGTH = 15, NOTHING = -128;
@@ -114,12 +137,6 @@ struct eight_records {
   unsigned left;
 };
 
-// The halves of the four doubles from `t` that the 32-bit lanes of
-// `halves` name (their low three bits).
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256 four_halves(const double* t, __m256i halves) {
-  return _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)), halves));
-}
-
 // The patterns of numbers a and b (their picks at a and b, each the
 // pattern's byte offset) as the low and high halves.
 [[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i two_patterns(const int32_t* pick, int a, int b) {
@@ -128,19 +145,10 @@ struct eight_records {
                           _mm_load_si128(reinterpret_cast<const __m128i*>(from + pick[a])));
 }
 
-// Four doubles picked by the indices 0 .. 15 in the 32-bit lanes `at`
-// (four of them) from the table `t`: each double's two halves by one
-// permutation of each register of four, then the registers chosen.
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d pick_four(const double* t, __m128i at) {
-  const __m256i wide = _mm256_cvtepu32_epi64(at);
-  const __m256i twice = _mm256_add_epi64(wide, wide);
-  // Lane 2k holds 2i (the low half), lane 2k + 1 holds 2i + 1.
-  const __m256i halves = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
-  const __m256 second = _mm256_castsi256_ps(_mm256_slli_epi32(halves, 28));  // bit 3 of 2i + h: register 1 or 3
-  const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(halves, 27));   // bit 4: register 2 or 3
-  const __m256 low = _mm256_blendv_ps(four_halves(t, halves), four_halves(t + 4, halves), second);
-  const __m256 high = _mm256_blendv_ps(four_halves(t + 8, halves), four_halves(t + 12, halves), second);
-  return _mm256_castps_pd(_mm256_blendv_ps(low, high, upper));
+// Four products scaled by 2^k, k the signed 32-bit lanes of `k`: the
+// exponents moved (no product here comes near the double's range).
+[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256d times_twos(__m256d scaled, __m128i k) {
+  return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(scaled), _mm256_slli_epi64(_mm256_cvtepi32_epi64(k), 52)));
 }
 
 // The three digits of each 0 .. 999 as the low bytes of its lane, and in
@@ -190,10 +198,17 @@ template <bool tail>
   // The scaling, four and four; the rounding to nearest, and a fraction
   // near a half made a NaN, which comes out of the conversion negative.
   const __m256i power_at = _mm256_sub_epi32(x, _mm256_set1_epi32(LEAST_X));
-  const __m256d scaled_low = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_castsi256_ps(magnitude))),
-                                           pick_four(powers.p, _mm256_castsi256_si128(power_at)));
-  const __m256d scaled_high = _mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(_mm256_extracti128_si256(magnitude, 1))),
-                                            pick_four(powers.p, _mm256_extracti128_si256(power_at, 1)));
+  const __m256i odd = _mm256_castps_si256(_mm256_blendv_ps(
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(odd_parts.low)), power_at)),
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(odd_parts.high)), power_at)),
+      _mm256_castsi256_ps(_mm256_slli_epi32(power_at, 28))));
+  const __m256i twos = _mm256_sub_epi32(_mm256_set1_epi32(5), x);
+  const __m256d scaled_low = times_twos(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_castsi256_ps(magnitude))),
+                                                      _mm256_cvtepi32_pd(_mm256_castsi256_si128(odd))),
+                                        _mm256_castsi256_si128(twos));
+  const __m256d scaled_high = times_twos(_mm256_mul_pd(_mm256_cvtps_pd(_mm_castsi128_ps(_mm256_extracti128_si256(magnitude, 1))),
+                                                       _mm256_cvtepi32_pd(_mm256_extracti128_si256(odd, 1))),
+                                         _mm256_extracti128_si256(twos, 1));
   const __m256d sign = _mm256_set1_pd(-0.0), near_half = _mm256_set1_pd(NEAR_HALF);
   const __m256d rounded_low = _mm256_round_pd(scaled_low, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   const __m256d rounded_high = _mm256_round_pd(scaled_high, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
@@ -518,8 +533,39 @@ __attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const float* values = pairs + 2 * i;
-    const eight_records e =
-        records_of_eight<false>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)), thousand, none);
+    const __m256i these = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    // Eight columns each of whose two values have the same bits (a
+    // constant's, one that did not change: the columns of a model's
+    // constants mostly come together, their names alike) have one text
+    // each, written to both rows: their first values are one set of eight.
+    // The next four are looked at only where these four are such.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(these, _mm256_shuffle_epi32(these, 0xB1)))) == 0xFF &&
+        i + 8 <= count) {
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
+      if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(next, _mm256_shuffle_epi32(next, 0xB1)))) == 0xFF) {
+        // The first values as the shuffle leaves them, the columns 0, 1,
+        // 4, 5, 2, 3, 6, 7: numbers 0 and 4 (r04) are columns 0 and 2.
+        const __m256i firsts = _mm256_castps_si256(
+            _mm256_shuffle_ps(_mm256_castsi256_ps(these), _mm256_castsi256_ps(next), _MM_SHUFFLE(2, 0, 2, 0)));
+        const eight_records e = records_of_eight<false>(firsts, thousand, none);
+        if (e.left == 0) {
+          const __m128i records[8] = {_mm256_castsi256_si128(e.r04), _mm256_castsi256_si128(e.r15),
+                                      _mm256_extracti128_si256(e.r04, 1), _mm256_extracti128_si256(e.r15, 1),
+                                      _mm256_castsi256_si128(e.r26), _mm256_castsi256_si128(e.r37),
+                                      _mm256_extracti128_si256(e.r26, 1), _mm256_extracti128_si256(e.r37, 1)};
+          for (const __m128i record : records) {
+            const auto length = static_cast<unsigned>(_mm_extract_epi8(record, TABLE_RECORD_LENGTH));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(one), record);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(two), record);
+            one += length;
+            two += length;
+          }
+          i += 4;
+          continue;
+        }
+      }
+    }
+    const eight_records e = records_of_eight<false>(these, thousand, none);
     if (e.left == 0) {
       one = put_record(one, _mm256_castsi256_si128(e.r04));
       one = put_record(one, _mm256_castsi256_si128(e.r26));

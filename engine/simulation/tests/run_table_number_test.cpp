@@ -225,16 +225,22 @@ TEST(RunTableNumber, TwoRowsAreTheTextsOfEachAlone) {
                                1e6f, 2.5f, 9.999995f, 99999.95f, 0.000999999f, 2.0f / 3.0f, -0.000123456f, 0.0f,
                                -0.0f, 1e-45f, na_value(), std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN(), 3.4028235e38f, 1.17549435e-38f};
+  // Numbers all laid out in lanes, stretches of eight of them.
+  for (int k = 0; k < 48; ++k)
+    values.push_back((k % 2 ? -1.0f : 1.0f) * (0.37f + static_cast<float>(k) * 13.1f) / static_cast<float>(k % 5 + 1));
   for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
     values.push_back(__builtin_bit_cast(float, static_cast<uint32_t>(bits)));
-  // Column i's two values: the ith and one from further on.
+  // Column i's two values: the ith and one from further on, or the ith
+  // again in stretches of columns (a constant's, each text written to both
+  // rows), some of eight or more, some not starting at a multiple of four.
   const size_t n = values.size();
   std::vector<float> pairs(2 * n);
   for (size_t i = 0; i < n; ++i) {
     pairs[2 * i] = values[i];
-    pairs[2 * i + 1] = values[(7 * i + 3) % n];
+    pairs[2 * i + 1] = i % 29 < 13 ? values[i] : values[(7 * i + 3) % n];
   }
-  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{8}, size_t{11}, n}) {
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{8}, size_t{11}, size_t{16},
+                       size_t{17}, n}) {
     std::string expected[2];
     for (size_t i = 0; i < count; ++i)
       for (int r = 0; r < 2; ++r) expected[r] += "\t" + table_number(pairs[2 * i + static_cast<size_t>(r)]);
