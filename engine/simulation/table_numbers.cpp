@@ -151,27 +151,6 @@ struct eight_records {
   return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(scaled), _mm256_slli_epi64(_mm256_cvtepi32_epi64(k), 52)));
 }
 
-// The three digits of each 0 .. 999 as the low bytes of its lane, and in
-// the high byte the digits up to the last that is not 0 (0 for 000).
-[[gnu::always_inline]] __attribute__((target("avx2,fma"))) inline __m256i three_digits_of(__m256i n) {
-  // n / 100 = n * 41944 >> 22 and r / 10 = r * 6554 >> 16, exact below
-  // 1000 and 100, on the low 16 bits of each lane (the high ones are 0).
-  const __m256i hundreds = _mm256_srli_epi32(_mm256_mulhi_epu16(n, _mm256_set1_epi32(41944)), 6);
-  const __m256i rest = _mm256_sub_epi32(n, _mm256_mullo_epi16(hundreds, _mm256_set1_epi32(100)));
-  const __m256i tens = _mm256_mulhi_epu16(rest, _mm256_set1_epi32(6554));
-  const __m256i units = _mm256_sub_epi32(rest, _mm256_mullo_epi16(tens, _mm256_set1_epi32(10)));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i no_units = _mm256_cmpeq_epi32(units, zero);
-  // 3, one less without units, one less again without tens too, and 0 for 0.
-  const __m256i counted = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_set1_epi32(3), no_units),
-      _mm256_add_epi32(_mm256_and_si256(no_units, _mm256_cmpeq_epi32(tens, zero)), _mm256_cmpeq_epi32(n, zero)));
-  return _mm256_or_si256(_mm256_add_epi32(_mm256_or_si256(hundreds, _mm256_or_si256(_mm256_slli_epi32(tens, 8),
-                                                                                    _mm256_slli_epi32(units, 16))),
-                                          _mm256_set1_epi32('0' | '0' << 8 | '0' << 16)),
-                         _mm256_slli_epi32(counted, 24));
-}
-
 // Lays out the eight numbers whose bits are `bits`. `thousand` is 1000 in
 // each lane, kept in a register by the caller (the compiler would multiply
 // by it in five shifts and adds); with `past` the lanes it sets are taken
@@ -231,16 +210,30 @@ template <bool tail>
   const __m256i first =
       _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(whole), _mm256_set1_ps(0.001f), _mm256_set1_ps(0.0005f)));
   const __m256i last = _mm256_sub_epi32(whole, _mm256_mullo_epi32(first, thousand));
-  const __m256i first_text = three_digits_of(first);
-  __m256i last_text = three_digits_of(last);
-  // The last three count three more where any of them counts.
-  last_text = _mm256_add_epi32(last_text, _mm256_andnot_si256(_mm256_cmpeq_epi32(last, zero), _mm256_set1_epi32(3 << 24)));
+  // Both groups' digits at once, the first three in the low 16 bits of a
+  // lane and the last in the high ones: n / 100 = n * 41944 >> 22 and
+  // r / 10 = r * 6554 >> 16, exact below 1000 and 100. How many of a
+  // group's digits count: 3, one less without units, one less again
+  // without tens too, and 0 for 000; the last three count three more where
+  // any of them counts.
+  const __m256i groups = _mm256_or_si256(first, _mm256_slli_epi32(last, 16));
+  const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(groups, _mm256_set1_epi16(-23592 /* 41944 */)), 6);
+  const __m256i rest = _mm256_sub_epi16(groups, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100)));
+  const __m256i tens = _mm256_mulhi_epu16(rest, _mm256_set1_epi16(6554));
+  const __m256i units = _mm256_sub_epi16(rest, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
+  const __m256i no_units = _mm256_cmpeq_epi16(units, zero);
+  const __m256i none = _mm256_cmpeq_epi16(groups, zero);
+  const __m256i group_counts = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_set1_epi16(3), no_units),
+      _mm256_add_epi16(_mm256_and_si256(no_units, _mm256_cmpeq_epi16(tens, zero)),
+                       _mm256_add_epi16(none, _mm256_andnot_si256(none, _mm256_set1_epi32(3 << 16)))));
   // The length with the tab (and a minus): 2, the digits up to the point
   // (x + 1 when x is 0 or more, else "0"), and s = counted - x more where
   // digits follow the point (s > 1: the point and s - 1 digits; those of
   // "0." and its zeros when x is below 0, where s is always above 1).
   const __m256i negative = _mm256_srai_epi32(bits, 31);
-  const __m256i counted = _mm256_max_epu32(_mm256_srli_epi32(first_text, 24), _mm256_srli_epi32(last_text, 24));
+  const __m256i counted =
+      _mm256_srli_epi32(_mm256_max_epu16(group_counts, _mm256_slli_epi32(group_counts, 16)), 16);
   const __m256i after = _mm256_sub_epi32(counted, x);
   const __m256i length = _mm256_sub_epi32(
       _mm256_add_epi32(_mm256_and_si256(after, _mm256_cmpgt_epi32(after, _mm256_set1_epi32(1))),
@@ -251,7 +244,13 @@ template <bool tail>
   // numbers 0, 1, 4, 5 (a) and 2, 3, 6, 7 (b).
   const __m256i signs = _mm256_set1_epi32('.' | '\t' << 8 | '-' << 16 | '0' << 24);
   const __m256i length_byte = _mm256_slli_epi32(length, 24);
-  const __m256i low_a = _mm256_unpacklo_epi32(first_text, last_text), low_b = _mm256_unpackhi_epi32(first_text, last_text);
+  // Each group's text, its three digits (and a fourth byte no pattern
+  // takes), the first and the last of each number side by side.
+  const __m256i hundreds_tens =
+      _mm256_add_epi16(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), _mm256_set1_epi16('0' | '0' << 8));
+  const __m256i units_text = _mm256_add_epi16(units, _mm256_set1_epi16('0'));
+  const __m256i low_a = _mm256_unpacklo_epi16(hundreds_tens, units_text),
+                low_b = _mm256_unpackhi_epi16(hundreds_tens, units_text);
   const __m256i high_a = _mm256_unpacklo_epi32(signs, length_byte), high_b = _mm256_unpackhi_epi32(signs, length_byte);
   // The patterns, one load a number.
   if constexpr (tail) x = _mm256_andnot_si256(past, x);
@@ -369,7 +368,9 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
 // its number, operation for operation.
 #define SIXTEEN_LANES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,fma")))
 
-// The three digits and the count of three_digits_of, sixteen at a time.
+// The three digits of each 0 .. 999 as the low bytes of its lane, and in
+// the high byte the digits up to the last that is not 0 (0 for 000),
+// sixteen at a time.
 [[gnu::always_inline]] SIXTEEN_LANES inline __m512i sixteen_three_digits_of(__m512i n) {
   const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
   const __m512i hundreds = _mm512_srli_epi32(_mm512_mulhi_epu16(n, _mm512_set1_epi32(41944)), 6);
