@@ -810,6 +810,111 @@ class two_row_table {
   alignas(32) float pairs_[2 * STRETCH];
 };
 
+// What the loop over a held run's plain columns reads (see held_columns),
+// found once: the bounds below as one compare each from their least, an
+// index from the first record to record_span past it, an item from the
+// least to item_span past it.
+struct plain_reader {
+  uint64_t scalar_at;  // the descriptor of a scalar (scalar_descriptor)
+  const float* pairs_end;
+  const uint32_t* words;
+  uint64_t record_span;
+  const uint32_t* store;  // the names'
+  uint32_t least_item, item_span;
+  uint32_t last_slot;
+  const held_series_finder* finder;
+  const float* rows[2];  // the store's two rows, each row_count positions
+  size_t row_count;
+  size_t places, single_count;  // what the finder finds
+};
+// Where the loop stands: its next entry of the list, the next pair of
+// values and the header's pen.
+struct plain_pens {
+  const int32_t* entry;
+  float* pair;
+  char* name_pen;
+};
+
+// The plain columns from `at` on, written with their pens in registers: up
+// to `end` of the list, the first entry not plain (returned where it lies)
+// or the pair that fills `pairs_end`. A function of its own without calls,
+// so that all it reads stays in registers (within the loop of the table,
+// each was read from the stack at each column, the registers taken across
+// the calls of the other entries); `from_store`: the values are those of
+// the store's rows at the slot's position, else where the finder finds
+// them.
+// A variable kind's test (value_kinds) and a slot kind's use
+// (held_series_finder::uses) side by side, one base for both.
+struct kind_tables_t {
+  std::array<bool, 256> values;
+  std::array<run_slot_use, 256> uses;
+};
+constexpr kind_tables_t kind_tables{value_kinds, held_series_finder::uses};
+
+template <bool from_store>
+[[gnu::noinline]] plain_pens plain_columns(const plain_reader& r, plain_pens at, const int32_t* end) {
+  const int32_t* entry = at.entry;
+  float* pair = at.pair;
+  char* name_pen = at.name_pen;
+  const uint32_t* const words = r.words;
+  const uint32_t* const store = r.store;
+  const uint8_t* const kind = r.finder->kind;
+  const int32_t* const position_of = r.finder->position_of;
+  const float* const row0 = r.rows[0];
+  const float* const row1 = r.rows[1];
+  for (; entry != end; ++entry) {
+    const auto index = static_cast<uint32_t>(*entry);
+    // What walk.visit and the finder check, in the order that settles the
+    // most at once.
+    if (uint64_t{index} - MDB_FIRST_RECORD > r.record_span) break;
+    const uint32_t* record = words + index;
+    const uint32_t item = record[VR_NAME];
+    if (!kind_tables.values[reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]] ||
+        record[VR_DESCRIPTOR] != r.scalar_at || item - r.least_item > r.item_span)
+      break;
+    const char* text = reinterpret_cast<const char*>(store + item);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    // The name's length, 16 when it goes on past these bytes: a name of 1
+    // to 15 characters, not a '#' one.
+    const auto length = static_cast<uint32_t>(
+        __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) | 0x10000u));
+    if (length - 1 >= 15 || *text == '#') break;
+    const uint32_t slot = record[VR_SLOT];
+    if (slot - 1 >= r.last_slot) break;
+    const run_slot_use use = kind_tables.uses[kind[slot]];
+    if (use == SLOT_SERIES) [[likely]] {
+      const auto p = static_cast<size_t>(position_of[slot]);
+      if constexpr (from_store) {
+        if (p >= r.row_count) break;
+        pair[0] = row0[p];
+        pair[1] = row1[p];
+      } else {
+        // finder.series_at.
+        const held_series_finder& finder = *r.finder;
+        if (p >= r.places) break;
+        const size_t first = finder.first[p];
+        if (finder.first[p + 1] - first != finder.saved) break;
+        std::memcpy(pair, finder.values + first, 2 * sizeof(float));
+      }
+    } else if (use == SLOT_SINGLE) {
+      if (slot >= r.single_count) break;
+      pair[0] = pair[1] = r.finder->singles[slot];
+    } else {
+      break;
+    }
+    // The name after a tab, its 16 bytes in one copy.
+    *name_pen = '\t';
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name_pen + 1), bytes);
+    name_pen += 1 + length;
+    pair += 2;
+    if (pair == r.pairs_end) [[unlikely]] {
+      ++entry;
+      break;
+    }
+  }
+  return {entry, pair, name_pen};
+}
+
 // The columns of a run held in memory, each found slot by slot where its
 // series lies. A plain column (a scalar with a short name, whose series or
 // one value the run holds where it can be read, and no data times) is
@@ -884,77 +989,49 @@ class two_row_table {
   // each lay-out or entry through the walk: no name's room is looked at.
   constexpr size_t NAMES_ROOM = 16 * two_row_table::STRETCH + 1;
   char* name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
-  float* pair = table.pair;
   // The descriptor of the last variable the walk met when it is a
   // scalar's, else one no record names (past 32 bits).
   auto scalar_descriptor = [&] { return walk.last_shape == 1 ? uint64_t{walk.last_at} : uint64_t{1} << 32; };
-  uint64_t scalar_at = scalar_descriptor();
-  for (int32_t i = 0; i < walk.count; ++i) {
-    const auto index = static_cast<uint32_t>(walk.list[i]);
-    // What walk.visit and the finder check, in the order that settles the
-    // most at once.
-    if (index < MDB_FIRST_RECORD || index > records_end) goto walk_it;
-    {
-      const uint32_t* record = names.words + index;
-      const uint32_t item = record[VR_NAME];
-      if (!value_kinds[reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE]] || record[VR_DESCRIPTOR] != scalar_at ||
-          item < names.least_item || item > short_end)
-        goto walk_it;
-      const char* text = reinterpret_cast<const char*>(names.store + item);
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-      // The name's length, 16 when it goes on past these bytes: a name of
-      // 1 to 15 characters, not a '#' one.
-      const auto length = static_cast<uint32_t>(
-          __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) | 0x10000u));
-      if (length - 1 >= 15 || *text == '#') goto walk_it;
-      const uint32_t slot = record[VR_SLOT];
-      if (slot - 1 >= last_slot) goto walk_it;
-      switch (held_series_finder::uses[finder.kind[slot]]) {
-        case SLOT_SERIES: {
-          const auto p = static_cast<size_t>(finder.position_of[slot]);
-          if (store) {
-            if (p >= row_count) goto walk_it;
-            pair[0] = rows[0][p];
-            pair[1] = rows[1][p];
-            break;
-          }
-          // finder.series_at.
-          if (p >= places) goto walk_it;
-          const size_t at = finder.first[p];
-          if (finder.first[p + 1] - at != finder.saved) goto walk_it;
-          std::memcpy(pair, finder.values + at, 2 * sizeof(float));
-          break;
-        }
-        case SLOT_SINGLE:
-          if (slot >= single_count) goto walk_it;
-          pair[0] = pair[1] = finder.singles[slot];
-          break;
-        default:
-          goto walk_it;
-      }
-      // The name after a tab, its 16 bytes in one copy.
-      *name_pen = '\t';
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(name_pen + 1), bytes);
-      name_pen += 1 + length;
-      pair += 2;
-      if (pair == table.pairs_end()) [[unlikely]] {
-        table.pair = pair;
-        table.lay_out();
-        pair = table.pair;
-        name_pen = table.header.make_room(name_pen, NAMES_ROOM);
-      }
+  // Where no record or no item can lie, every entry goes through the walk.
+  const bool any_record = records_end >= MDB_FIRST_RECORD && short_end >= names.least_item;
+  plain_reader reader{0,
+                      table.pairs_end(),
+                      names.words,
+                            any_record ? records_end - MDB_FIRST_RECORD : 0,
+                            names.store,
+                            names.least_item,
+                            any_record ? short_end - names.least_item : 0,
+                            last_slot,
+                            &finder,
+                            {rows[0], rows[1]},
+                            store ? row_count : 0,
+                            places,
+                            single_count};
+  const int32_t* const list_end = walk.list + walk.count;
+  plain_pens at{walk.list, table.pair, name_pen};
+  while (at.entry != list_end) {
+    if (any_record) {
+      reader.scalar_at = scalar_descriptor();
+      at = store ? plain_columns<true>(reader, at, list_end) : plain_columns<false>(reader, at, list_end);
+    }
+    if (at.pair == table.pairs_end()) {
+      table.pair = at.pair;
+      table.lay_out();
+      at.pair = table.pair;
+      at.name_pen = table.header.make_room(at.name_pen, NAMES_ROOM);
       continue;
     }
-  walk_it:
-    table.name_pen = name_pen;
-    table.pair = pair;
-    through_walk(i);
-    name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
-    pair = table.pair;
-    scalar_at = scalar_descriptor();
+    if (at.entry == list_end) break;
+    // An entry that is not plain.
+    table.name_pen = at.name_pen;
+    table.pair = at.pair;
+    through_walk(static_cast<int32_t>(at.entry - walk.list));
+    at.name_pen = table.header.make_room(table.name_pen, NAMES_ROOM);
+    at.pair = table.pair;
+    ++at.entry;
   }
-  table.name_pen = name_pen;
-  table.pair = pair;
+  table.name_pen = at.name_pen;
+  table.pair = at.pair;
 }
 
 bool write_two_rows(const run_table_reader& run, model_db model, int32_t times, const float* time, table_output& out) {
