@@ -862,7 +862,11 @@ template <bool from_store>
   const int32_t* const position_of = r.finder->position_of;
   const float* const row0 = r.rows[0];
   const float* const row1 = r.rows[1];
-  for (; entry != end; ++entry) {
+  // The loop stops at the end of the list or at the entry whose pair fills
+  // the stretch, whichever comes first: one compare a column.
+  const auto room = static_cast<size_t>(r.pairs_end - pair) / 2;
+  const int32_t* const stop = static_cast<size_t>(end - entry) < room ? end : entry + room;
+  for (; entry != stop; ++entry) {
     const auto index = static_cast<uint32_t>(*entry);
     // What walk.visit and the finder check, in the order that settles the
     // most at once.
@@ -907,10 +911,6 @@ template <bool from_store>
     _mm_storeu_si128(reinterpret_cast<__m128i*>(name_pen + 1), bytes);
     name_pen += 1 + length;
     pair += 2;
-    if (pair == r.pairs_end) [[unlikely]] {
-      ++entry;
-      break;
-    }
   }
   return {entry, pair, name_pen};
 }
