@@ -929,16 +929,14 @@ template <bool from_store>
   // table). Otherwise each series is found among the points.
   const run_store_t* store = run.store_rows_of ? run.store_rows_of() : nullptr;
   if (store && (store->saved_time_count < 2 || store->saved_slot_count <= 0)) store = nullptr;
-  std::vector<float> first_row;
   const float* rows[2] = {nullptr, nullptr};
   size_t row_count = 0;  // positions in a row
-  store_rows saved_times(store);  // the second row's room, while it is read
+  // (A row not held whole in the store is made in a room of the reader's,
+  // which holds both rows while it is here.)
+  store_rows saved_times(store);
   if (const float* first = store ? saved_times.next() : nullptr) {
     row_count = static_cast<size_t>(store->saved_slot_count);
-    // (A row not held whole in the store is made in a room of the reader's,
-    // which the next row's read writes over.)
-    first_row.assign(first, first + row_count);
-    rows[0] = first_row.data();
+    rows[0] = first;
     rows[1] = saved_times.next();
   }
   if (!rows[1]) {

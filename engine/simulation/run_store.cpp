@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -344,16 +345,57 @@ namespace {
 
 // Positions from *at on: sixteen at a time, the changed ones of each
 // sixteen (their bits of `mask` in the map) taking the next values in
-// turn, while sixteen values are left; *at and *taken moved on past them.
+// turn, the others those of `before` (null: zeros), while sixteen values
+// are left; *at and *taken moved on past them.
 __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void apply_changes_sixteen(
-    float* current, const uint8_t* map, uint8_t mask, const float* values, int32_t n, size_t count, size_t* at,
-    int32_t* taken) {
+    float* current, const float* before, const uint8_t* map, uint8_t mask, const float* values, int32_t n,
+    size_t count, size_t* at, int32_t* taken) {
   const __m128i bit = _mm_set1_epi8(static_cast<char>(mask));
   size_t p = *at;
   int32_t d = *taken;
   for (; p + 16 <= count && d + 16 <= n; p += 16) {
     const __mmask16 changed = _mm_test_epi8_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(map + p)), bit);
-    _mm512_storeu_ps(current + p, _mm512_mask_expandloadu_ps(_mm512_loadu_ps(current + p), changed, values + d));
+    _mm512_storeu_ps(current + p, before ? _mm512_mask_expandloadu_ps(_mm512_loadu_ps(before + p), changed, values + d)
+                                          : _mm512_maskz_expandloadu_ps(changed, values + d));
+    d += _mm_popcnt_u32(changed);
+  }
+  *at = p;
+  *taken = d;
+}
+
+// For each eight positions' changed bits: the place among the eight values
+// taken of each changed position (its changed positions before it), a byte
+// each; an unchanged position's byte is not read.
+struct expand_places {
+  uint64_t of[256];
+  constexpr expand_places() : of() {
+    for (unsigned m = 0; m < 256; ++m) {
+      unsigned taken = 0;
+      for (unsigned lane = 0; lane < 8; ++lane)
+        if (m >> lane & 1) of[m] |= static_cast<uint64_t>(taken++) << (8 * lane);
+    }
+  }
+};
+constexpr expand_places eight_places;
+
+// As apply_changes_sixteen, eight at a time with AVX2: the eight values
+// from *taken moved to the changed positions' lanes by the table above.
+__attribute__((target("avx2,popcnt"))) void apply_changes_eight(float* current, const float* before,
+                                                                 const uint8_t* map, uint8_t mask, const float* values,
+                                                                 int32_t n, size_t count, size_t* at, int32_t* taken) {
+  const __m128i bit = _mm_set1_epi8(static_cast<char>(mask));
+  const __m128i zero = _mm_setzero_si128();
+  size_t p = *at;
+  int32_t d = *taken;
+  for (; p + 8 <= count && d + 8 <= n; p += 8) {
+    const __m128i still =
+        _mm_cmpeq_epi8(_mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(map + p)), bit), zero);
+    const unsigned changed = ~static_cast<unsigned>(_mm_movemask_epi8(still)) & 0xFFu;
+    const __m256i places = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight_places.of[changed])));
+    const __m256 taken_values = _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + d), places);
+    const __m256 unchanged = _mm256_castsi256_ps(_mm256_cvtepi8_epi32(still));
+    const __m256 kept = before ? _mm256_loadu_ps(before + p) : _mm256_setzero_ps();
+    _mm256_storeu_ps(current + p, _mm256_blendv_ps(taken_values, kept, unchanged));
     d += _mm_popcnt_u32(changed);
   }
   *at = p;
@@ -361,6 +403,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,popcnt"))) void apply_changes_s
 }
 
 }  // namespace
+
+int store_rows_lanes = 16;
 
 store_rows::store_rows(const run_store_t* store)
     : node_(store ? store->head : nullptr), count_(store ? static_cast<size_t>(std::max(store->saved_slot_count, 0)) : 0) {}
@@ -374,25 +418,35 @@ const float* store_rows::next() {
     return row_;
   }
   // The time before (zeros before the first: the store records changes
-  // against zero) with this time's changes, in the store's order.
-  if (current_.empty()) current_.assign(count_, 0.0f);
-  float* const current = current_.data();
-  if (row_ && row_ != current) std::copy_n(row_, count_, current);
+  // against zero) with this time's changes, in the store's order, made in
+  // the room the time before does not lie in: that stays as it was, where
+  // a copy of it cost as much as the changes.
+  std::unique_ptr<float[]>& room = rooms_[rooms_[0] && row_ == rooms_[0].get() ? 1 : 0];
+  // (Left unfilled: every position is written, and filling it cost as much
+  // again.)
+  if (!room) room.reset(new float[count_]);
+  float* const current = room.get();
+  const float* const before = row_;  // null: zeros
   const uint8_t* map = node->change_map;
   const auto mask = static_cast<uint8_t>(node->mask);
   const float* values = node->values;
   // Without a branch a position: most positions of such a time may
-  // change, or few. Sixteen at a time where the processor has AVX-512.
+  // change, or few. Sixteen at a time where the processor has AVX-512, eight
+  // where it has AVX2.
   const int32_t n = node->value_count;
   int32_t d = 0;
   size_t p = 0;
   static const bool sixteen = cpu_has_avx512bw() && CPU_FEATURE_ACTIVE(POPCNT);
-  if (sixteen) apply_changes_sixteen(current, map, mask, values, n, count_, &p, &d);
+  static const bool eight = cpu_has_avx2() && CPU_FEATURE_ACTIVE(POPCNT);
+  if (sixteen && store_rows_lanes >= 16)
+    apply_changes_sixteen(current, before, map, mask, values, n, count_, &p, &d);
+  else if (eight && store_rows_lanes >= 8)
+    apply_changes_eight(current, before, map, mask, values, n, count_, &p, &d);
   for (; p < count_; ++p) {
     const int32_t changed = (map[p] & mask) != 0;
     // (As the gathering reads it: a change without its value is 0.)
     const float value = d < n ? values[d] : 0.0f;
-    current[p] = changed ? value : current[p];
+    current[p] = changed ? value : before ? before[p] : 0.0f;
     d += changed;
   }
   row_ = current;

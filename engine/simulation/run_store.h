@@ -11,6 +11,7 @@
 // the list can be read while the run continues.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct mem_pool;
@@ -80,15 +81,19 @@ class store_rows {
  public:
   explicit store_rows(const run_store_t* store);
   // The next saving time's values, one per saved position; null past the
-  // last. Valid until the next call.
+  // last. Valid until the call after the next: a time made from its
+  // changes is made in a room the time before does not lie in.
   const float* next();
 
  private:
   const store_node* node_;
   size_t count_;
   const float* row_ = nullptr;
-  std::vector<float> current_;  // made at the first time read with changes
+  std::unique_ptr<float[]> rooms_[2];  // made at the first times read with changes
 };
+// The most positions store_rows takes at once where the processor allows:
+// 16 (AVX-512), 8 (AVX2) or 1 (tests compare them).
+extern int store_rows_lanes;
 // The values of a slot saved so far during the current run (without a
 // destination: the number of saving times).
 int read_live_run_series(int32_t slot, float* destination, int32_t capacity, int query);

@@ -13,6 +13,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_held.h"
 #include "engine/simulation/run_looks.h"
+#include "engine/simulation/run_store.h"
 #include "tests/support/started_engine.h"
 
 // The engine's table entries as hosts call them (the test program takes
@@ -121,6 +122,14 @@ TEST_F(RunHeldTest, TheTableOfAHeldRunIsTheTableOfItsFile) {
     ASSERT_EQ(send("MENU>RUN"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder.file("scratch.qdf")));
     EXPECT_EQ(written_table("scratch"), from_file);
+    // The rows built from the records' changes sixteen or eight positions
+    // at a time (where the processor has the instructions) or one by one.
+    for (const int lanes : {8, 1}) {
+      SCOPED_TRACE(lanes);
+      store_rows_lanes = lanes;
+      EXPECT_EQ(written_table("scratch"), from_file);
+      store_rows_lanes = 16;
+    }
     EXPECT_EQ(run_table_text("scratch"), from_file);
     EXPECT_EQ(take_run_table_text("scratch"), from_file);
     const displayed_run_times held_times = displayed_run_times_of("scratch.qdf");
