@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/equations/subscript_descriptors.h"
+#include "engine/foundation/cpu_features.h"
 #include "engine/foundation/file_stamp.h"
 #include "engine/equations/subscript_ranges.h"
 #include "engine/foundation/model_db.h"
@@ -852,7 +853,7 @@ struct kind_tables_t {
 constexpr kind_tables_t kind_tables{value_kinds, held_series_finder::uses};
 
 template <bool from_store>
-[[gnu::noinline]] plain_pens plain_columns(const plain_reader& r, plain_pens at, const int32_t* end) {
+[[gnu::always_inline]] inline plain_pens plain_columns_in(const plain_reader& r, plain_pens at, const int32_t* end) {
   const int32_t* entry = at.entry;
   float* pair = at.pair;
   char* name_pen = at.name_pen;
@@ -913,6 +914,18 @@ template <bool from_store>
     pair += 2;
   }
   return {entry, pair, name_pen};
+}
+
+template <bool from_store>
+[[gnu::noinline]] plain_pens plain_columns(const plain_reader& r, plain_pens at, const int32_t* end) {
+  return plain_columns_in<from_store>(r, at, end);
+}
+// The same where the processor has AVX2: its instructions of three
+// operands leave the name's bytes where they were loaded.
+template <bool from_store>
+[[gnu::noinline, gnu::target("avx2")]] plain_pens plain_columns_avx2(const plain_reader& r, plain_pens at,
+                                                                    const int32_t* end) {
+  return plain_columns_in<from_store>(r, at, end);
 }
 
 // The columns of a run held in memory, each found slot by slot where its
@@ -1006,11 +1019,15 @@ template <bool from_store>
                             places,
                             single_count};
   const int32_t* const list_end = walk.list + walk.count;
+  const bool avx2 = cpu_has_avx2();
   plain_pens at{walk.list, table.pair, name_pen};
   while (at.entry != list_end) {
     if (any_record) {
       reader.scalar_at = scalar_descriptor();
-      at = store ? plain_columns<true>(reader, at, list_end) : plain_columns<false>(reader, at, list_end);
+      if (avx2)
+        at = store ? plain_columns_avx2<true>(reader, at, list_end) : plain_columns_avx2<false>(reader, at, list_end);
+      else
+        at = store ? plain_columns<true>(reader, at, list_end) : plain_columns<false>(reader, at, list_end);
     }
     if (at.pair == table.pairs_end()) {
       table.pair = at.pair;
