@@ -71,6 +71,20 @@ class DelvosimRunTest : public ::testing::Test {
     waitpid(pid, &status, 0);
     return status;
   }
+  // Builds `model` (a model text in `folder`) into `built` by the
+  // model-builder program, run from the folder as a user runs it; its wait
+  // status.
+  int run_model_builder(const std::string& builder, const char* model, const char* built) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(126);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      execl(builder.c_str(), builder.c_str(), model, built, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return wait_for(pid);
+  }
   std::vector<std::string> leftovers(const std::string& path) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
@@ -375,15 +389,7 @@ TEST_F(DelvosimRunTest, ModelTextsBuildAndRunToTheirValues) {
     folder.write("lookups.mdl", c.text + control);
     std::remove(folder.file("lookups.qmf").c_str());
     std::remove(folder.file("table.txt").c_str());
-    pid_t built = fork();
-    if (built == 0) {
-      if (chdir(folder.path().c_str()) != 0) _exit(126);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      execl(builder.c_str(), builder.c_str(), "lookups.mdl", "lookups.qmf", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = wait_for(built);
+    int status = run_model_builder(builder, "lookups.mdl", "lookups.qmf");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "model-builder: " << status;
     status = wait_for(start({"lookups.qmf", "--out", "table.txt"}));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "delvosim-run: " << status;
@@ -409,15 +415,7 @@ TEST_F(DelvosimRunTest, AChainOf300000EquationsBuildsAndRuns) {
   for (int i = 1; i < LINKS; ++i) text += "c" + std::to_string(i) + " = c" + std::to_string(i - 1) + " + 1 ~~|\n";
   text += "FINAL TIME = 1 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
   folder.write("chain.mdl", text);
-  pid_t built = fork();
-  if (built == 0) {
-    if (chdir(folder.path().c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(builder.c_str(), builder.c_str(), "chain.mdl", "chain.qmf", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = wait_for(built);
+  int status = run_model_builder(builder, "chain.mdl", "chain.qmf");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "model-builder: " << status;
   working_folder = folder.path();
   cache_home = temp.file("cache");
