@@ -836,14 +836,6 @@ struct plain_pens {
   char* name_pen;
 };
 
-// The plain columns from `at` on, written with their pens in registers: up
-// to `end` of the list, the first entry not plain (returned where it lies)
-// or the pair that fills `pairs_end`. A function of its own without calls,
-// so that all it reads stays in registers (within the loop of the table,
-// each was read from the stack at each column, the registers taken across
-// the calls of the other entries); `from_store`: the values are those of
-// the store's rows at the slot's position, else where the finder finds
-// them.
 // A variable kind's test (value_kinds) and a slot kind's use
 // (held_series_finder::uses) side by side, one base for both.
 struct kind_tables_t {
@@ -852,6 +844,14 @@ struct kind_tables_t {
 };
 constexpr kind_tables_t kind_tables{value_kinds, held_series_finder::uses};
 
+// The plain columns from `at` on, written with their pens in registers: up
+// to `end` of the list, the first entry not plain (returned where it lies)
+// or the pair that fills `pairs_end`. A function of its own without calls,
+// so that all it reads stays in registers (within the loop of the table,
+// each was read from the stack at each column, the registers taken across
+// the calls of the other entries); `from_store`: the values are those of
+// the store's rows at the slot's position, else where the finder finds
+// them.
 template <bool from_store>
 [[gnu::always_inline]] inline plain_pens plain_columns_in(const plain_reader& r, plain_pens at, const int32_t* end) {
   const int32_t* entry = at.entry;
