@@ -120,8 +120,11 @@ ATOM register_class(const WNDCLASSEXW& wc, bool builtin) {
   auto lk = take();
   auto& s = st();
   bool global = builtin || (wc.style & CS_GLOBALCLASS);
+  // The name is measured once, not against every class kept (an engine's
+  // start registers two dozen classes over as many built-in ones).
+  const std::u16string_view name = plat_wview(wc.lpszClassName);
   for (auto& c : s.classes) {
-    if (plat_equal_nocase(c->name, plat_wview(wc.lpszClassName)) &&
+    if (plat_equal_nocase(c->name, name) &&
         (c->global || global || c->instance == wc.hInstance)) {
       SetLastError(ERROR_CLASS_ALREADY_EXISTS);
       return 0;
