@@ -184,8 +184,9 @@ int32_t changes_before(const uint8_t* map, int32_t position, uint8_t mask) {
 // saved values take the whole run, as a value whose bits did not change is
 // the same.
 template <bool FIRST>
-int32_t record_changes(float* __restrict gathered, uint8_t* __restrict map, uint8_t mask, float* __restrict last,
-                       const float* __restrict live) {
+[[gnu::always_inline]] inline int32_t record_changes_in(float* __restrict gathered, uint8_t* __restrict map,
+                                                        uint8_t mask, float* __restrict last,
+                                                        const float* __restrict live) {
   int32_t changes = 0;
   for (const slot_span& span : saved_spans) {
     // The run's bounds in locals: the marks are bytes, which the compiler
@@ -211,6 +212,20 @@ int32_t record_changes(float* __restrict gathered, uint8_t* __restrict map, uint
     std::memcpy(last + span.slot, now, sizeof(float) * size_t(length));
   }
   return changes;
+}
+
+template <bool FIRST>
+[[gnu::noinline]] int32_t record_changes(float* __restrict gathered, uint8_t* __restrict map, uint8_t mask,
+                                         float* __restrict last, const float* __restrict live) {
+  return record_changes_in<FIRST>(gathered, map, mask, last, live);
+}
+// The same where the processor has AVX2: eight values compared and marked
+// a step where the baseline build takes four.
+template <bool FIRST>
+[[gnu::noinline, gnu::target("avx2")]] int32_t record_changes_avx2(float* __restrict gathered, uint8_t* __restrict map,
+                                                                   uint8_t mask, float* __restrict last,
+                                                                   const float* __restrict live) {
+  return record_changes_in<FIRST>(gathered, map, mask, last, live);
 }
 
 int fail_store() {
@@ -249,8 +264,12 @@ int run_store_record() {
   float* __restrict gathered = room_for_values(size_t(count) + 1);
   if (!gathered) return fail_store();
   const auto mask = static_cast<uint8_t>(node->mask);
-  int32_t changes = previous ? record_changes<false>(gathered, node->change_map, mask, s.last_saved, sim_values)
-                             : record_changes<true>(gathered, node->change_map, mask, s.last_saved, sim_values);
+  static const bool avx2 = cpu_has_avx2();
+  int32_t changes =
+      avx2 ? (previous ? record_changes_avx2<false>(gathered, node->change_map, mask, s.last_saved, sim_values)
+                       : record_changes_avx2<true>(gathered, node->change_map, mask, s.last_saved, sim_values))
+           : (previous ? record_changes<false>(gathered, node->change_map, mask, s.last_saved, sim_values)
+                       : record_changes<true>(gathered, node->change_map, mask, s.last_saved, sim_values));
   if (changes == 0) {
     // Nothing differs from the last saving time. The value of the first
     // saved slot is kept as a change of its own, so that bits and values
