@@ -71,7 +71,11 @@ void store(constant_load& c, uint32_t slot, float value) {
 void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
   model_db model = c.model;
   int32_t symbols[8];
-  int32_t count = left_side_symbols(model, eq, symbols);
+  // A left side of the name alone (most constants) has no subscripts, as
+  // left_side_symbols finds, without the walk.
+  const bool plain = eq.left && node_code(eq.left) == NC_REFERENCE && eq.code != NC_RANGE_DEFINITION &&
+                     eq.code != NC_RANGE_EQUIVALENCE && expr_node_inside(eq.span, eq.left);
+  int32_t count = plain ? 0 : left_side_symbols(model, eq, symbols);
   if (count < 0) return;
   uint32_t first = var_record(model, v)[VR_SLOT];
   // The usual constant: no subscripts and a single number, stored at the

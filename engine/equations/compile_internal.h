@@ -194,6 +194,9 @@ void for_each_variable_where(model_db model, W&& wanted, F&& visit) {
   }
 }
 
+// Node codes the pass names that expr.h has no name for.
+constexpr uint16_t NC_CALL_160_CODE = 160;
+
 // The counts count_stored_slots makes (compile_model.h), one variable at a
 // time, for a walk over the variables that looks their equations up anyway:
 // `eqs` are the variable's views when tally_needs_equations(kind), else
@@ -204,8 +207,31 @@ struct stored_slot_tally {
   int32_t special = 0;
   bool sampled = false;
 };
-bool tally_needs_equations(uint8_t kind);
+inline bool tally_needs_equations(uint8_t kind) {
+  switch (kind) {
+    case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
+    case KIND_CONSTANT_EQ: case KIND_TIME_BASE:
+      return true;
+    default:
+      return false;
+  }
+}
 void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_list& eqs, stored_slot_tally& tally);
+// Whether tally_stored_slots may add anything for the variable: false only
+// where it would not (the usual variable: a level by INTEG, an auxiliary or
+// constant that calls no code-160 function), so that a walk over every
+// variable calls it only for the others. Inline: the walk meets every
+// variable.
+inline bool tally_may_count(uint8_t kind, const equation_list& eqs) {
+  if (kind == KIND_TEXT || kind == KIND_RANGE) return true;
+  if (!tally_needs_equations(kind)) return false;
+  for (const equation_view& eq : eqs) {
+    if (eq.code == NC_SAMPLED_LEVEL_ROOT) return true;
+    if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) return true;
+    if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE) return true;
+  }
+  return false;
+}
 void set_tallied_slot_counts(model_db model, const stored_slot_tally& tally);
 
 // Gives every call of a macro its own copy of the macro's variables (the
@@ -215,5 +241,3 @@ void expand_macro_calls(model_db model);
 // The level-5 count.
 uint32_t error_count();
 
-// Node codes the pass names that expr.h has no name for.
-constexpr uint16_t NC_CALL_160_CODE = 160;

@@ -374,7 +374,7 @@ bool stored_results_complete(model_db model, bool chains_known, stored_slot_tall
     if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
     for (const equation_view& eq : eqs)
       if (node_code(eq.raw_root) == NC_DATA_SHEET_ROOT || eq.code == NC_DATA_SHEET_ROOT) complete = false;
-    if (complete) tally_stored_slots(model, v, kind, eqs, *tally);
+    if (complete && tally_may_count(kind, eqs)) tally_stored_slots(model, v, kind, eqs, *tally);
   }
   return complete;
 }

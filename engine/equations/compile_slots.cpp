@@ -141,16 +141,6 @@ void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_
   }
 }
 
-bool tally_needs_equations(uint8_t kind) {
-  switch (kind) {
-    case KIND_LEVEL: case KIND_AUXILIARY: case KIND_INITIAL: case KIND_DATA: case KIND_CONSTANT:
-    case KIND_CONSTANT_EQ: case KIND_TIME_BASE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void set_tallied_slot_counts(model_db model, const stored_slot_tally& tally) {
   set_slot_counts(model, tally.special, tally.texts, tally.ranges, tally.sampled);
 }

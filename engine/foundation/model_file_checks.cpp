@@ -54,10 +54,14 @@ enum node_flag : uint8_t {
                             // carry the others as plain operands: they may hold something else)
   NODE_WALKS_OWN = 16,      // a code no node uses or a pass-through node: the chain check walks it itself
 };
+// Codes beyond the byte share the last entry: they carry an operand and
+// have no walk the chain check takes.
+constexpr uint32_t NODE_FLAGS_BEYOND = 256;
 struct node_flag_table {
-  uint8_t of[256] = {};
+  uint8_t of[NODE_FLAGS_BEYOND + 1] = {};
   node_flag_table() {
-    for (uint32_t code = 0; code < 256; ++code) {
+    of[NODE_FLAGS_BEYOND] = NODE_WALKS_OWN;
+    for (uint32_t code = 0; code < NODE_FLAGS_BEYOND; ++code) {
       const node_class cls = node_code_class(code);
       uint8_t flags = code < NODE_FIRST_OPERAND_CODE ? NODE_HAS_CHILD : 0;
       if (code == NC_TEXT) flags |= NODE_HAS_TEXT;
@@ -163,8 +167,7 @@ inline bool node_sound(const uint32_t* record, uint32_t room, uint32_t capacity,
   const uint32_t head = node[0];
   const uint32_t field = node[1];
   const uint32_t code = head & 0xFFFFu;
-  // Codes beyond the table carry an operand and have no walk the chain check takes.
-  const uint8_t flags = code <= 0xFF ? node_flags.of[code] : static_cast<uint8_t>(NODE_WALKS_OWN);
+  const uint8_t flags = node_flags.of[std::min(code, NODE_FLAGS_BEYOND)];
   const uint32_t ahead = capacity - 1 - number;
   if (const int32_t sibling = static_cast<int16_t>(head >> 16)) {
     const uint32_t target = number + static_cast<uint32_t>(sibling);
@@ -249,6 +252,31 @@ struct item_states {
   }
 };
 
+// Short token strings found sound, by their bytes: the units of many
+// variables are the same few strings, each in an item of its own, and the
+// check's verdict on a string is a matter of its bytes alone (the records
+// its indices may name stay as they are while the model is checked). A
+// string whose item holds the very bytes of one kept here is sound. A few
+// entries, placed by the item's size and first bytes; a string placed
+// where another was takes its place.
+struct sound_token_strings {
+  static constexpr uint32_t ENTRIES = 16;
+  static constexpr uint32_t LONGEST = 32;  // bytes of an item kept
+  const uint8_t* bytes[ENTRIES] = {};
+  uint32_t room[ENTRIES] = {};
+  // `room` at least 2 and at most LONGEST.
+  static uint32_t entry(const uint8_t* b, uint32_t room) { return (room * 7 + b[0] + b[1] * 3u) % ENTRIES; }
+  bool holds(const uint8_t* b, uint32_t size) const {
+    const uint32_t at = entry(b, size);
+    return room[at] == size && std::memcmp(bytes[at], b, size) == 0;
+  }
+  void keep(const uint8_t* b, uint32_t size) {
+    const uint32_t at = entry(b, size);
+    bytes[at] = b;
+    room[at] = size;
+  }
+};
+
 struct model_stores {
   explicit model_stores(model_db m)
       : model(m),
@@ -272,6 +300,7 @@ struct model_stores {
   // are while it is checked).
   record_starts records;
   walk_mark_words node_marks;
+  sound_token_strings units_found;
   // The views of the chains found whole, for the pass that follows (made
   // only when it is to have them).
   bool make_views = false;
@@ -280,7 +309,10 @@ struct model_stores {
 };
 
 // A token string must end with its 0 inside its item, every operand and text
-// inside it too, and every variable it names must exist.
+// inside it too, and every variable it names must exist. `Repeated`: a
+// variable's own string (its units), which those met before stand for
+// where its bytes are theirs.
+template <bool Repeated>
 bool token_string_sound(model_stores& s, uint32_t index) {
   if (index < s.token_state.size && s.token_state.at[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
@@ -291,6 +323,11 @@ bool token_string_sound(model_stores& s, uint32_t index) {
     // the whole check reads it so, and it is sound when the index is.
     const uint32_t named = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<uint32_t>(bytes[4]) << 24;
     if (named != 0 && !record_slots(s.records).has(named)) return false;
+  } else if (Repeated && room >= 2 && room <= sound_token_strings::LONGEST) {
+    if (!s.units_found.holds(bytes, room)) {
+      if (!token_string_check_in_records(bytes, room, s.records)) return false;
+      s.units_found.keep(bytes, room);
+    }
   } else if (!token_string_check_in_records(bytes, room, s.records)) {
     return false;
   }
@@ -323,7 +360,7 @@ bool equations_sound(model_stores& s, uint32_t first) {
         : nodes <= WALK_MARKED_NODES ? record_nodes_sound(record, room, s.node_marks.next(), records, s.words)
                                      : record_nodes_sound(record, room, byte_marks{expr_check_large_marks(nodes)},
                                                           records, s.words);
-    if (verdict == TREE_FAULT || (tokens != 0 && !token_string_sound(s, tokens))) {
+    if (verdict == TREE_FAULT || (tokens != 0 && !token_string_sound<false>(s, tokens))) {
       sound = false;
       break;
     }
@@ -413,7 +450,7 @@ const char* record_fault(model_stores& s, int32_t index) {
     finish_views(s, index, record[VR_EQUATION]);
   if (!s.tokens.present())
     record[VR_TOKENS] = 0;
-  else if (record[VR_TOKENS] != 0 && !token_string_sound(s, record[VR_TOKENS]))
+  else if (record[VR_TOKENS] != 0 && !token_string_sound<true>(s, record[VR_TOKENS]))
     return "a variable's token string";
   if (record[VR_UNITS] != 0 && !s.units.item(record[VR_UNITS], UNITS_ENTRY_BYTES)) return "a variable's units";
   if (record[VR_DESCRIPTOR] != 0 && !s.descriptors.item(record[VR_DESCRIPTOR], DESCRIPTOR_BYTES))

@@ -224,4 +224,37 @@ TEST_F(ModelFileDamageTest, AnEquationStoreUsedShortOfItsItemsIsCheckedInsideIts
   EXPECT_EQ(var_record(m, mini.births)[VR_EQUATION], first);
 }
 
+// Variables whose own token strings (their units) hold the same bytes: the
+// check takes a string whose bytes are those of one it found sound before,
+// so the same string with one of its indices naming no variable must still
+// be refused, whichever variable holds it.
+TEST_F(ModelFileDamageTest, AUnitsStringLikeASoundOneButForAnIndexIsRefused) {
+  make_mini();
+  // Two indices and a code: past the usual one-index string.
+  std::string units;
+  token_add_index(&units, NC_REFERENCE, mini.population);
+  token_add_code(&units, NC_DIVIDE);
+  token_add_index(&units, NC_REFERENCE, mini.births);
+  const int32_t holders[] = {mini.population, mini.births, mini.birth_rate};
+  for (int32_t v : holders) var_record(mini.model, v)[VR_TOKENS] = token_store(mini.model, units);
+  const std::string path = write_whole(mini.model, "units.qmf");
+  const std::string good = delvo_test::read_file_bytes(path);
+  const std::vector<file_section> sections = delvo_test::map_model_file(good);
+  const uint64_t tokens = find_section(sections, "tokens").offset;
+  clear_shown_messages();
+  model_db sound = load(path, LOAD_WHOLE);
+  ASSERT_NE(sound, 0u) << "the good file loads";
+  release(sound);
+  for (int32_t v : holders) {
+    for (uint64_t index_at : {uint64_t{1}, uint64_t{7}}) {
+      SCOPED_TRACE(testing::Message() << "variable " << v << ", index at byte " << index_at);
+      delvo_test::write_file_bytes(path, good);
+      delvo_test::patch_file_u32(path, tokens + 4ull * var_record(mini.model, v)[VR_TOKENS] + index_at, 45);
+      clear_shown_messages();
+      EXPECT_EQ(load(path, LOAD_WHOLE), 0u);
+      EXPECT_EQ(shown_numbers(LEVEL_ERROR), std::vector<int>{1700});
+    }
+  }
+}
+
 }  // namespace
