@@ -764,6 +764,34 @@ bool usual_block(const run_arena& arena, uint32_t start, int* max_depth) {
 
 uint64_t verified_code_generation = 0;
 
+bool usual_code_block(const run_arena& arena, uint32_t block, int* max_depth) {
+  return usual_block(arena, block, max_depth) && *max_depth < int(EVAL_STACK_CELLS);
+}
+
+bool usual_block_operands(const run_arena& arena, uint32_t block, std::vector<usual_operand>& out) {
+  int depth = 0;
+  if (!usual_code_block(arena, block, &depth)) return false;
+  const uint32_t* w = arena.words;
+  const block_step* steps = steps_in_block().of;
+  out.assign(size_t{1} + w[block], USUAL_NOT);
+  // The block is sound: its header and steps stay inside the arena.
+  for (uint64_t pos = block + 1 + w[block];;) {
+    const block_step& step = steps[w[pos]];
+    out.push_back(USUAL_NOT);
+    if (step.test == TEST_END) return true;
+    for (uint32_t i = 1; i < step.length; ++i)
+      out.push_back(i > 1 ? USUAL_VALUE
+                          : step.test == TEST_LOAD ? USUAL_LOAD : step.test == TEST_TARGET ? USUAL_TARGET : USUAL_VALUE);
+    pos += step.length;
+  }
+}
+
+void take_verified_block(code_check& check, uint32_t block, int max_depth) {
+  ++verified_code_generation;
+  check.max_depth = max_depth;
+  check.verified.insert(block);
+}
+
 bool verify_code_block(code_check& check, uint32_t block) {
   ++verified_code_generation;
   check.max_depth = 0;

@@ -57,3 +57,26 @@ extern uint64_t verified_code_generation;
 // Verifies the code_block at arena offset `block`; true when it may run.
 // A sound block is added to check.verified.
 bool verify_code_block(code_check& check, uint32_t block);
+
+// For code made by copying a verified block and changing only operands
+// (codegen_shapes.cpp). Whether the verifier takes the block at `block` by
+// its usual check (a header, then values, loads and targets up to the 0
+// word, a value and a target left), which reads no operand but a load's
+// address (inside the arena) and a target's (inside the writable cells),
+// and the greatest depth it reaches.
+bool usual_code_block(const run_arena& arena, uint32_t block, int* max_depth);
+// What the usual check reads in each word of such a block.
+enum usual_operand : uint8_t {
+  USUAL_NOT,     // no operand: a header word, an opcode or the end
+  USUAL_VALUE,   // an operand it does not read (a constant's bits)
+  USUAL_LOAD,    // a load's address
+  USUAL_TARGET,  // a target's address
+};
+// The block's words as the usual check reads them, one entry a word from
+// `block` to its end word; false (nothing set) when it does not take the
+// block.
+bool usual_block_operands(const run_arena& arena, uint32_t block, std::vector<usual_operand>& out);
+// Files a block as verify_code_block files a sound one, without checking
+// it: for a copy of a usual block whose every load and target address was
+// found inside the writable cells, which the usual check would take alike.
+void take_verified_block(code_check& check, uint32_t block, int max_depth);

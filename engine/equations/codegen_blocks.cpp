@@ -158,10 +158,10 @@ uint32_t dynamic_block(const equation_parts& eq) {
     emit(static_cast<uint32_t>(cg.variable));
   } else if (eq.root == NC_LEVEL_ROOT) {
     emit(na ? OP_TARGET_NA : OP_TARGET);
-    emit(rate_cell_of(cg.variable));
+    emit_own_rate_cell();
   } else {
     emit(na ? OP_TARGET_NA : OP_TARGET);
-    emit(value_cell_of(cg.variable));
+    emit_own_value_cell();
   }
   const expr_node* expression = eq.right;
   if ((eq.root == NC_LEVEL_ROOT && right != NC_CALL_159) || right == NC_SIMULTANEOUS || right == NC_ACTIVE_INITIAL ||
@@ -183,8 +183,8 @@ uint32_t dynamic_block(const equation_parts& eq) {
     emit(OP_CONSTRAINT_CHECK);
     return file_block();
   }
-  if (eq.root == NC_LEVEL_ROOT && right != NC_INTEG && right != NC_SINTEG) emit(rate_cell_of(cg.variable));
-  if (eq.root == NC_AUXILIARY_ROOT && right == NC_CALL_160) emit(value_cell_of(cg.variable));
+  if (eq.root == NC_LEVEL_ROOT && right != NC_INTEG && right != NC_SINTEG) emit_own_rate_cell();
+  if (eq.root == NC_AUXILIARY_ROOT && right == NC_CALL_160) emit_own_value_cell();
   if (flexitune_state != 0 && eq.root != NC_LEVEL_ROOT) emit(OP_FLEX_HOLD);
   return file_block();
 }
@@ -192,6 +192,7 @@ uint32_t dynamic_block(const equation_parts& eq) {
 // The state instruction that starts a delay's record: kind, state index and
 // the value cell follow it.
 void state_start(uint32_t op, uint32_t kind) {
+  spoil_shape();
   emit(op);
   emit(kind);
   emit(static_cast<uint32_t>(next_state_index));
@@ -205,7 +206,7 @@ uint32_t initial_block(const equation_parts& eq) {
   open_block();
   generate_block_header(eq);
   emit(OP_TARGET);
-  emit(value_cell_of(cg.variable));
+  emit_own_value_cell();
   uint16_t right = node_code(eq.right);
   bool stateful_call = right == NC_CALL_160 || (right == NC_CALL_159 && eq.root == NC_LEVEL_ROOT);
   vector_pre_pass(stateful_call ? eq.right : second_operand(eq.right));
@@ -245,7 +246,7 @@ uint32_t initial_block(const equation_parts& eq) {
         state_start(OP_STATE_INIT, 0);
         break;
     }
-    emit(value_cell_of(cg.variable));
+    emit_own_value_cell();
   } else {
     i_expout(second_operand(eq.right));
   }
@@ -282,6 +283,15 @@ void generate_variable_code(model_db model, int32_t variable) {
       eq = {node_code(root), first_operand(root), second_operand(root)};
     }
     if (!gets_code(eq.root) || !eq.left || !eq.right) continue;
+    equation_code code;
+    code.variable = cg.variable;
+    code.record = view.record;
+    code.root = eq.root;
+    // An equation of a shape met before, made from its words.
+    if (view.code != NC_TEST_INPUT_ROOT && code_from_shape(view, code)) {
+      cg.filed.push_back(code);
+      continue;
+    }
     uint32_t errors_before = error_count();
     cg.refused = false;
     cg.ref_mode = REF_VALUE;
@@ -289,10 +299,6 @@ void generate_variable_code(model_db model, int32_t variable) {
     cg.na_mode = eq.root == NC_ASSIGN_ONCE_ROOT ? 1 : 0;
     equation_has_vector_call = record_has_vector_call(cg.span);
 
-    equation_code code;
-    code.variable = cg.variable;
-    code.record = view.record;
-    code.root = eq.root;
     code.block = dynamic_block(eq);
     uint16_t right = node_code(eq.right);
     code.two_part = eq.root == NC_LEVEL_ROOT || right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS ||
@@ -305,6 +311,7 @@ void generate_variable_code(model_db model, int32_t variable) {
     }
     cg.na_mode = 0;
     cg.filed.push_back(code);
+    code_shape_generated(code, error_count() == errors_before && !cg.refused);
     if (error_count() > errors_before) log_equation(model, view.record);
   }
   subscript_loop_sets[LOOP_SET_LEFT_SIDE] = {};

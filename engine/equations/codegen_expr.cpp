@@ -66,6 +66,7 @@ inline void operand(const expr_node* node) {
   if (node && node_code(node) == NC_NUMBER) {
     emit(OP_CONST);
     emit(node_field(node));
+    note_word(node, SHAPE_BITS);
     return;
   }
   if (node && emit_plain_load(node)) return;
@@ -107,6 +108,7 @@ void i_expout(const expr_node* node) {
     case FORM_NUMBER:
       emit(OP_CONST);
       emit(node_field(node));
+      note_word(node, SHAPE_BITS);
       return;
     case FORM_REFERENCE:
       if (!emit_plain_load(node)) generate_reference(node);
@@ -120,6 +122,8 @@ void i_expout(const expr_node* node) {
 namespace {
 
 void other_node(const expr_node* node, uint16_t code) {
+  // No shape holds a node that comes here.
+  spoil_shape();
   switch (code) {
     case NC_NOT:
       i_expout(first_operand(node));

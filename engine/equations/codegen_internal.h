@@ -12,6 +12,23 @@
 constexpr int REF_VALUE = 0, REF_VECTOR = 1, REF_ADDRESS = 3;
 
 struct kept_view_table;
+struct equation_view;
+
+// A word of an equation's code that holds one of its cells or numbers, as
+// the walk notes it for the equation's shape (codegen_shapes.cpp): where it
+// is, the record's node it comes from (its number in the record) and what
+// it holds.
+enum code_shape_word : uint8_t {
+  SHAPE_CELL,       // the value cell of the variable a reference node names
+  SHAPE_BITS,       // a number node's bits
+  SHAPE_OWN_VALUE,  // the value cell of the equation's variable
+  SHAPE_OWN_RATE,   // its rate cell
+};
+struct code_shape_note {
+  uint32_t at;
+  uint32_t node;
+  uint8_t kind;
+};
 
 struct codegen_state {
   model_db model = 0;
@@ -40,6 +57,11 @@ struct codegen_state {
   // Set when the equation holds a form that cannot run; its blocks are not filed.
   bool refused = false;
   bool marker_pending = false;
+  // Set while the walk generates the first equation of a shape: the words
+  // it puts there that hold the equation's cells and numbers are noted, and
+  // anything the shape cannot repeat spoils it.
+  std::vector<code_shape_note>* notes = nullptr;
+  bool notes_spoiled = false;
 };
 extern codegen_state cg;
 
@@ -69,6 +91,25 @@ inline void patch_skip(size_t at) {
 uint32_t append_in_block(const uint32_t* data, size_t count);
 uint32_t append_text_in_block(const char* text);
 
+// The shape's note of the word just emitted (cg.notes set), from `node`
+// (null for the equation's own cells).
+void note_shape_word(const expr_node* node, uint8_t kind);
+inline void note_word(const expr_node* node, code_shape_word kind) {
+  if (cg.notes) note_shape_word(node, kind);
+}
+inline void spoil_shape() {
+  if (cg.notes) cg.notes_spoiled = true;
+}
+// Before the walk generates an equation: true when its code was made from
+// its shape's words instead (the blocks emitted, verified and set in
+// `code`). Otherwise the walk generates it, and code_shape_generated is told
+// its code after (`clean`: no message, nothing refused), which keeps it as
+// its shape's words or checks them against it.
+bool code_from_shape(const equation_view& view, equation_code& code);
+void code_shape_generated(const equation_code& code, bool clean);
+// Forgets every shape: a generation starts without any.
+void forget_code_shapes();
+
 // The steps of the walk. `cg.span` is always the span of a view that
 // variable_equations handed out, and every node the walk reaches is reached
 // from that view's root: its record passed expr_check_record (view_of in
@@ -95,6 +136,15 @@ std::vector<const expr_node*> list_items(const expr_node* list);
 // Cells.
 inline uint32_t value_cell_of(int32_t variable) { return cg.pool->arena.value_vector + cg.words[variable + VR_SLOT]; }
 inline uint32_t rate_cell_of(int32_t variable) { return cg.pool->arena.rate_vector + cg.words[variable + VR_SLOT]; }
+// The equation's own cells, noted for its shape.
+inline void emit_own_value_cell() {
+  emit(value_cell_of(cg.variable));
+  note_word(nullptr, SHAPE_OWN_VALUE);
+}
+inline void emit_own_rate_cell() {
+  emit(rate_cell_of(cg.variable));
+  note_word(nullptr, SHAPE_OWN_RATE);
+}
 uint32_t element_map(int32_t range_slot);
 uint32_t except_mask(uint32_t mask_descriptor);
 
@@ -124,6 +174,7 @@ inline bool emit_plain_load(const expr_node* node) {
   const bool constant = kind == KIND_CONSTANT || kind == KIND_CONSTANT_EQ;
   emit(constant || cg.na_mode == 0 ? OP_LOAD : cg.na_mode == 1 ? OP_LOAD_NA : OP_VLOAD_NA);
   emit(cg.pool->arena.value_vector + record[VR_SLOT]);
+  note_word(node, SHAPE_CELL);
   return true;
 }
 void generate_call(const expr_node* node);

@@ -35,6 +35,7 @@ uint32_t code_pool::append_text(const char* text) {
 
 uint32_t append_in_block(const uint32_t* data, size_t count) {
   code_pool& pool = *cg.pool;
+  spoil_shape();
   if (!cg.block_open) return pool.append(data, count);
   const std::vector<uint32_t> block(pool.words.begin() + static_cast<std::ptrdiff_t>(cg.block_start), pool.words.end());
   pool.words.resize(cg.block_start);
@@ -204,6 +205,7 @@ void start_code_layout(model_db model, code_pool& pool) {
   cg = codegen_state{};
   cg.model = model;
   cg.pool = &pool;
+  forget_code_shapes();
   lay_out_arena(model, pool);
   pool.prefix_words = static_cast<uint32_t>(pool.words.size());
   next_state_index = 0;

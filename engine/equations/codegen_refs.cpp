@@ -147,6 +147,8 @@ void subscript_offset_code(const expr_node* reference) {
 }
 
 void generate_reference(const expr_node* node) {
+  // A shape holds only the references emit_plain_load takes.
+  spoil_shape();
   int32_t symbol = node_symbol(node);
   if (!model_record_at(cg.words, symbol)) {
     report_message(LEVEL_INTERNAL, "Got a name attached to nothing");

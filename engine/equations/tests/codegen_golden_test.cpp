@@ -1,7 +1,9 @@
-// Generated code compared with golden texts of small equations, and the
-// forms that generation refuses.
+// Generated code compared with golden texts of small equations, the forms
+// that generation refuses, and equations made from their shape's words
+// compared with the walk's.
 #include "engine/equations/tests/codegen_test_support.h"
 #include "engine/equations/compile_internal.h"
+#include "engine/equations/ordering.h"
 
 namespace {
 
@@ -149,6 +151,116 @@ TEST_F(CodegenTest, VectorFunctionSlots) {
   EXPECT_EQ(code[0].block, 0u);
   EXPECT_NE(all_errors().find("Too many vector functions"), std::string::npos) << all_errors();
   EXPECT_EQ(all_errors().find("TMPC1022"), std::string::npos) << all_errors();
+}
+
+// Each shape comes three times or more (the first is noted, the second
+// compared, the rest copied), its equations naming other variables of
+// other kinds and other numbers; among them equations no shape holds
+// (calls, subscripts, lookups), which the walk makes every time.
+const char* const SHAPES_MODEL =
+    "d1 = 2 ~~|\n"
+    "d2 = 3 ~~|\n"
+    "d3 = 4.5 ~~|\n"
+    "d4 = 0.25 ~~|\n"
+    "s1 = INTEG(src - f1, 1) ~~|\n"
+    "s2 = INTEG(f1 - f2, 2) ~~|\n"
+    "s3 = INTEG(f2 - f3, d3 * 2) ~~|\n"
+    "s4 = INTEG(f3 - f4, 4) ~~|\n"
+    "f1 = s1 / d1 * (1 + 0.1 * p1) ~~|\n"
+    "f2 = s2 / d2 * (1 + 0.2 * p2) ~~|\n"
+    "f3 = s3 / d3 * (1 + 0.3 * p3) ~~|\n"
+    "f4 = s4 / d4 * (1 + 0.4 * p4) ~~|\n"
+    "p1 = s1 / (1 + s1) - 0.5 ~~|\n"
+    "p2 = s2 / (1 + s2) - 0.5 ~~|\n"
+    "p3 = s3 / (1 + s3) - 0.7 ~~|\n"
+    "p4 = s4 / (1 + s4) - 0.5 ~~|\n"
+    // The same tree over variables of other kinds.
+    "q1 = d1 / s1 * (1 + 0.1 * Time) ~~|\n"
+    "q2 = p1 / f2 * (2 + 0.1 * d2) ~~|\n"
+    "q3 = d2 / d3 * (3 + 0.1 * d4) ~~|\n"
+    "q4 = f4 / p3 * (1 + 0.1 * s2) ~~|\n"
+    "src = 10 + 2 * (Time - 4 * INTEGER(Time / 4)) ~~|\n"
+    "g1 = -s1 ^ 2 + (f1 >= p1) * (:NOT: d1) ~~|\n"
+    "g2 = -s2 ^ 2 + (f2 >= p2) * (:NOT: d2) ~~|\n"
+    "g3 = -s3 ^ 3 + (f3 >= p3) * (:NOT: d3) ~~|\n"
+    "g4 = -d4 ^ 2 + (Time >= s4) * (:NOT: p4) ~~|\n"
+    "r : r1, r2, r3 ~~|\n"
+    "x[r] = s1 * 2 ~~|\n"
+    "y[r] = x[r] + d1 ~~|\n"
+    "tab( (0,0),(10,10) ) ~~|\n"
+    "h1 = IF THEN ELSE(s1 > 1, f1, p1) ~~|\n"
+    "h2 = tab(s2) + 1 ~~|\n"
+    "h3 = IF THEN ELSE(s3 > 1, f3, p3) ~~|\n"
+    "h4 = IF THEN ELSE(s4 > 1, f4, p4) ~~|\n"
+    "i1 = INITIAL(s1 * 2 + d1) ~~|\n"
+    "i2 = INITIAL(s2 * 2 + d2) ~~|\n"
+    "i3 = INITIAL(f3 * 5 + p3) ~~|\n"
+    "i4 = INITIAL(s4 * 2 + d4) ~~|\n";
+
+// What a generation made: the pool's words, the filed equations, the lists
+// and the verified starts.
+struct generation {
+  std::vector<uint32_t> words;
+  std::vector<uint32_t> filed;
+  std::vector<uint32_t> lists;
+  std::vector<uint32_t> verified;
+  int32_t state_index = 0;
+};
+
+class CodeShapesTest : public CodegenTest {
+ protected:
+  void TearDown() override {
+    code_shape_cache = true;
+    flexitune_state = 0;
+    game_state = 0;
+    CodegenTest::TearDown();
+  }
+
+  generation generate_whole(bool shapes) {
+    code_shape_cache = shapes;
+    const uint64_t copies = code_shape_copies;
+    generation g;
+    EXPECT_EQ(generate_model_code(model, 0, pool), 1) << all_errors();
+    copied = code_shape_copies - copies;
+    g.words = pool.words;
+    for (const equation_code& c : generated_equations())
+      g.filed.insert(g.filed.end(), {uint32_t(c.variable), c.record, c.root, c.block, c.init_block, c.two_part});
+    for (const std::vector<uint32_t>& list : segment_lists) {
+      g.lists.push_back(uint32_t(list.size()));
+      g.lists.insert(g.lists.end(), list.begin(), list.end());
+    }
+    g.verified = pool.check.verified.starts();
+    g.state_index = next_state_index;
+    return g;
+  }
+
+  uint64_t copied = 0;
+};
+
+TEST_F(CodeShapesTest, CopiedShapesGiveTheWalksWords) {
+  build(SHAPES_MODEL);
+  if (HasFatalFailure()) return;
+  // Flexitune's hold and the game's are part of a shape's code.
+  const struct {
+    int32_t flexitune;
+    int32_t game;
+  } states[] = {{0, 0}, {1, 0}, {0, 1}};
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.flexitune * 2 + state.game);
+    flexitune_state = state.flexitune;
+    game_state = state.game;
+    const generation walked = generate_whole(false);
+    EXPECT_EQ(copied, 0u);
+    const generation copied_shapes = generate_whole(true);
+    // The shapes were taken: the levels, flows, pressures, the trees over
+    // other kinds and the initial values each from the third on.
+    EXPECT_GE(copied, 5u);
+    EXPECT_EQ(copied_shapes.words, walked.words);
+    EXPECT_EQ(copied_shapes.filed, walked.filed);
+    EXPECT_EQ(copied_shapes.lists, walked.lists);
+    EXPECT_EQ(copied_shapes.verified, walked.verified);
+    EXPECT_EQ(copied_shapes.state_index, walked.state_index);
+  }
 }
 
 }  // namespace
