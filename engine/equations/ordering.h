@@ -270,6 +270,13 @@ inline void ordering_take_views(int32_t variable, const equation_list& views) {
   if (k.count != 0 && !views.kept()) ordering_keep_own_views(k, views);
   k.variable = variable;
 }
+// Whether a hand-over is open (what it is handed is kept for the ordering).
+inline bool ordering_takes_parts() { return ordering.memo.taking; }
+// Code generation's finds of a part (the part at `node`, of a record whose
+// nodes start at `first`): the variables named at the nodes numbered
+// `nodes`, in the order of the ordering's walk of the part, kept as that
+// walk's finds (ordering_part_finds reads them) unless the part has some.
+void ordering_hand_over_part(const expr_node* node, const expr_node* first, const uint32_t* nodes, size_t count);
 // Clears `bits` in the flags of every variable of the list.
 void ordering_clear_marks(model_db model, uint16_t bits);
 // The finds of the part at `node` of a checked view over `span`: walked
@@ -281,6 +288,9 @@ ordering_found ordering_part_finds(model_db model, const expr_span& span, const 
 // takes as they stand.
 void collect_whole_references(model_db model, const expr_span& span, const expr_node* node,
                               std::vector<int32_t>* found);
+// The same walk noting each find as the number of its node in the record.
+void collect_whole_reference_nodes(model_db model, const expr_span& span, const expr_node* node,
+                                   std::vector<int32_t>* found);
 
 uint16_t ordering_done_mark();
 bool slot_marked(int32_t slot, uint8_t bits);

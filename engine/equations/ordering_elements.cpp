@@ -262,6 +262,9 @@ ordering_step walk_step(reference_walk rw, const expr_node* node, int depth) {
 struct reference_collect {
   const uint32_t* words;  // the model's words
   std::vector<int32_t>* found;
+  // Set: each find is noted as its node's number in the record whose
+  // nodes start here, not as the variable it names.
+  const expr_node* nodes = nullptr;
 
   static const expr_node* step(const expr_node* node, bool child) {
     const int32_t offset = child ? node_child_offset(node) : node_sibling_offset(node);
@@ -273,7 +276,7 @@ struct reference_collect {
     if (!model_record_at(words, used)) return;
     const uint8_t kind = reinterpret_cast<const uint8_t*>(words + used)[VR_KIND_BYTE];
     if (kind == KIND_ELEMENT || kind == KIND_RANGE || kind >= KIND_LOOKUP) return;
-    found->push_back(used);
+    found->push_back(nodes ? int32_t((node - nodes) / EXPR_NODE_WORDS) : used);
   }
 
   // The walk of reference_walk without its calls: where that walks a
@@ -358,6 +361,11 @@ ordering_step order_references_step(model_db model, const expr_span& span, const
 void collect_whole_references(model_db model, const expr_span&, const expr_node* node,
                               std::vector<int32_t>* found) {
   reference_collect{hblock_words(model), found}.walk(node, 0);
+}
+
+void collect_whole_reference_nodes(model_db model, const expr_span& span, const expr_node* node,
+                                   std::vector<int32_t>* found) {
+  reference_collect{hblock_words(model), found, span.record + EXPR_HEADER_WORDS}.walk(node, 0);
 }
 
 bool element_loop_record(model_db model, uint32_t equation, int32_t slot, int32_t variable, loop_record* out) {

@@ -91,6 +91,30 @@ size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node
   return at;
 }
 
+void make_room_for_parts(ordering_memo& memo) {
+  if (!memo.parts.empty()) return;
+  // Room for about a part a listed variable at half load, so that the
+  // table is seldom grown (each growth moved every part taken).
+  size_t slots = 256;
+  while (slots < 2 * memo.listed.size()) slots *= 2;
+  memo.parts.resize(slots);
+}
+
+// Keeps the finds of a part at `at`, its empty slot, and hands them back.
+ordering_found keep_part(ordering_memo& memo, size_t at, const ordering_found& f) {
+  const expr_node* node = f.node;
+  if (2 * (memo.parts_taken + 1) > memo.parts.size()) {
+    std::vector<ordering_found> larger(memo.parts.size() * 2);
+    for (const ordering_found& p : memo.parts)
+      if (p.node) larger[part_slot(larger, p.node)] = p;
+    memo.parts.swap(larger);
+    at = part_slot(memo.parts, node);
+  }
+  memo.parts[at] = f;
+  ++memo.parts_taken;
+  return f;
+}
+
 }  // namespace
 
 ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
@@ -102,30 +126,29 @@ ordering_found ordering_part_finds(model_db model, const expr_span& span, const 
     return none;
   }
   ordering_memo& memo = ordering.memo;
-  if (memo.parts.empty()) {
-    // Room for about a part a listed variable at half load, so that the
-    // table is seldom grown (each growth moved every part taken).
-    size_t slots = 256;
-    while (slots < 2 * memo.listed.size()) slots *= 2;
-    memo.parts.resize(slots);
-  }
-  size_t at = part_slot(memo.parts, node);
+  make_room_for_parts(memo);
+  const size_t at = part_slot(memo.parts, node);
   if (memo.parts[at].node) return memo.parts[at];
   ordering_found f;
   f.node = node;
   f.first = static_cast<uint32_t>(memo.found.size());
   collect_whole_references(model, span, node, &memo.found);
   f.count = static_cast<uint32_t>(memo.found.size()) - f.first;
-  if (2 * (memo.parts_taken + 1) > memo.parts.size()) {
-    std::vector<ordering_found> larger(memo.parts.size() * 2);
-    for (const ordering_found& p : memo.parts)
-      if (p.node) larger[part_slot(larger, p.node)] = p;
-    memo.parts.swap(larger);
-    at = part_slot(memo.parts, node);
-  }
-  memo.parts[at] = f;
-  ++memo.parts_taken;
-  return f;
+  return keep_part(memo, at, f);
+}
+
+void ordering_hand_over_part(const expr_node* node, const expr_node* first, const uint32_t* nodes, size_t count) {
+  ordering_memo& memo = ordering.memo;
+  if (!memo.taking || node_code(node) == NC_NUMBER) return;
+  make_room_for_parts(memo);
+  const size_t at = part_slot(memo.parts, node);
+  if (memo.parts[at].node) return;
+  ordering_found f;
+  f.node = node;
+  f.first = static_cast<uint32_t>(memo.found.size());
+  for (size_t i = 0; i < count; ++i) memo.found.push_back(int32_t(first[size_t{nodes[i]} * EXPR_NODE_WORDS + 1]));
+  f.count = static_cast<uint32_t>(count);
+  keep_part(memo, at, f);
 }
 
 void ordering_clear_marks(model_db model, uint16_t bits) {
