@@ -43,7 +43,7 @@ struct loaded_case {
   const char* named;
 };
 
-const loaded_case CASES[] = {
+const loaded_case LOADED_CASES[] = {
     {"scalars", "a = 2 ~ w ~ |\nb = a + 1 ~ w ~ |\nc = INTEG(b - c, 1) ~ w ~ |\n", nullptr, nullptr},
     {"subscripts and exceptions",
      "r : r1, r2, r3 ~~|\nk[r] = 1, 2, 3 ~~|\ne[r] :EXCEPT: [r2] = k[r] * Time ~~|\ne[r2] = 100 - k[r1] ~~|\n"
@@ -55,7 +55,7 @@ const loaded_case CASES[] = {
 };
 
 TEST_F(CompileTest, TheLoadHandsOnTheViewsOfItsChecks) {
-  for (const loaded_case& c : CASES) {
+  for (const loaded_case& c : LOADED_CASES) {
     SCOPED_TRACE(c.name);
     compile(c.text);
     ASSERT_TRUE(compiled()) << all_errors();
