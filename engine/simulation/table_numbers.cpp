@@ -37,12 +37,14 @@ using namespace table_number_detail;
 // 10^-6: below them a number is held at -6 whichever way its threshold
 // goes, above them at 6. Two registers of eight.
 constexpr int WINDOW_FROM = -6;
-struct threshold_window_t {
-  alignas(32) uint32_t low[8];
-  alignas(32) uint32_t high[8];
+// Sixteen 32-bit entries as two registers of eight, each loaded whole.
+template <class T>
+struct two_registers {
+  alignas(32) T low[8];
+  alignas(32) T high[8];
 };
-constexpr threshold_window_t threshold_window = [] {
-  threshold_window_t w{};
+constexpr two_registers<uint32_t> threshold_window = [] {
+  two_registers<uint32_t> w{};
   for (int j = 0; j < 8; ++j) {
     w.low[j] = thresholds[WINDOW_FROM + j - LEAST_THRESHOLD];
     w.high[j] = thresholds[WINDOW_FROM + 8 + j - LEAST_THRESHOLD];
@@ -71,12 +73,8 @@ constexpr powers_t powers = [] {
 // eight where picking the doubles from four registers took 35. For x = 6
 // (a number written with an exponent, never laid out here) the scale is
 // 1/2, and nothing is made of it.
-struct odd_parts_t {
-  alignas(32) int32_t low[8];
-  alignas(32) int32_t high[8];
-};
-constexpr odd_parts_t odd_parts = [] {
-  odd_parts_t t{};
+constexpr two_registers<int32_t> odd_parts = [] {
+  two_registers<int32_t> t{};
   for (int i = 0; i < 16; ++i) {
     int32_t five = 1;
     for (int k = 0; k < 11 - i; ++k) five *= 5;
