@@ -31,12 +31,35 @@ uint64_t code_shape_copies = 0;
 namespace {
 
 enum shape_state : uint8_t { SHAPE_NEW, SHAPE_SURE, SHAPE_NEVER };
+constexpr uint32_t PART_UNKNOWN = ~0u, PART_NONE = ~0u - 1;
+
+// A reference node of a shape: its operand word (counted from the record's
+// first node), the kind its variable has, and where the shape's words hold
+// that variable's cell (NO_CELL: nowhere, or it is the equation's own).
+constexpr uint32_t NO_CELL = ~0u;
+struct shape_reference {
+  uint32_t operand;
+  uint32_t at;
+  uint8_t kind;
+};
 
 struct shape {
   std::vector<uint32_t> key;
   uint64_t hash = 0;
+  // The key as a record's nodes are compared with it, word by word: a
+  // node's words under `mask` (which drops the operands of numbers,
+  // comments and references) equal to `expect`, and each reference's
+  // variable of the kind the key holds.
+  std::vector<uint32_t> expect, mask;
+  std::vector<shape_reference> references;
   std::vector<uint32_t> words;         // the first equation's blocks, one after the other
   std::vector<code_shape_note> notes;  // where they hold its cells and numbers
+  // The notes by what they hold, for patch, besides the cells its
+  // references give: a word's place with the operand word it takes (the
+  // cell of a reference whose cell is held twice, a number's bits), and the
+  // places of the equation's own cells.
+  std::vector<std::pair<uint32_t, uint32_t>> cells, bits;
+  std::vector<uint32_t> own_values, own_rates;
   uint32_t dynamic_words = 0;          // the first block's words; the rest the initial block's
   bool two_part = false;
   shape_state state = SHAPE_NEW;
@@ -46,9 +69,16 @@ struct shape {
   // cells is taken as verified without the check. Their greatest depths.
   bool usual = false;
   int depth[2] = {};
-  // The ordering's finds of a part of the shape's records: the part's node
-  // and the nodes of its finds, by their numbers in the record.
-  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> parts;
+  // The ordering's finds of the part of the shape's records it walks: the
+  // part's node and the nodes of its finds, by their numbers in the
+  // record (PART_UNKNOWN until a record of the shape is handed over while
+  // the ordering takes them; PART_NONE: the records have no such part).
+  uint32_t part = PART_UNKNOWN;
+  std::vector<uint32_t> finds;
+  // The shape met right after this one last (an index plus one, 0 none): a
+  // model's equations come in runs and patterns, and the next equation is
+  // most often of this one.
+  size_t next = 0;
 };
 
 // Which node codes a shape may hold: 1 any node; 2 its root too.
@@ -143,50 +173,98 @@ size_t find_shape() {
   return 0;
 }
 
-// Whether `view` has the shape `s`: its key compared as it would be made.
-bool same_shape(const shape& s, const equation_view& view) {
+// Whether the `count` words of a record's nodes (an even count), under
+// `mask`, are `expect`'s: four words a test, the last two alone.
+inline bool nodes_match(const uint32_t* words, const uint32_t* mask, const uint32_t* expect, size_t count) {
+  typedef uint32_t quad __attribute__((vector_size(16)));
+  quad differ = {};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    quad w, m, e;
+    std::memcpy(&w, words + i, sizeof w);
+    std::memcpy(&m, mask + i, sizeof m);
+    std::memcpy(&e, expect + i, sizeof e);
+    differ |= (w & m) ^ e;
+  }
+  uint64_t half[2];
+  std::memcpy(half, &differ, sizeof half);
+  uint64_t rest = half[0] | half[1];
+  if (i < count) {
+    uint64_t w, m, e;
+    std::memcpy(&w, words + i, sizeof w);
+    std::memcpy(&m, mask + i, sizeof m);
+    std::memcpy(&e, expect + i, sizeof e);
+    rest |= (w & m) ^ e;
+  }
+  return rest == 0;
+}
+
+// Whether `view`'s record has the shape `s` but for the kinds its
+// references name: the key's head and the nodes' words under the shape's
+// mask.
+inline bool same_nodes(const shape& s, const equation_view& view) {
   const expr_span& span = view.span;
   const expr_node* first = span.record + EXPR_HEADER_WORDS;
-  const size_t nodes = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  const size_t words_of_nodes = (span.size_bytes - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES * EXPR_NODE_WORDS;
   const uint32_t* k = s.key.data();
-  if (s.key.size() != 6 + 2 * nodes || k[0] != view.code || k[1] != uint32_t(view.root - first) ||
-      k[2] != uint32_t(view.left - first) || k[3] != uint32_t(view.right - first) ||
-      k[4] != (uint32_t(flexitune_state != 0) | uint32_t(game_state != 0) << 1))
-    return false;
+  return s.expect.size() == words_of_nodes && k[0] == view.code && k[1] == uint32_t(view.root - first) &&
+         k[2] == uint32_t(view.left - first) && k[3] == uint32_t(view.right - first) &&
+         k[4] == (uint32_t(flexitune_state != 0) | uint32_t(game_state != 0) << 1) &&
+         nodes_match(first, s.mask.data(), s.expect.data(), words_of_nodes);
+}
+
+// Whether every reference of a record with the shape's nodes names a
+// variable of the kind the shape's key holds. With PUT, each one's cell
+// goes into `out`, a copy of the shape's words, where they hold it, and
+// `outside` is set when one lies outside the arena's writable cells.
+template <bool PUT>
+inline bool same_kinds(const shape& s, const expr_node* first, uint32_t* out, bool& outside) {
   const uint32_t* words = cg.words;
-  k += 6;
-  const expr_node* node = first;
-  for (size_t i = 0; i < nodes; ++i, node += EXPR_NODE_WORDS, k += 2) {
-    const uint32_t head = node[0];
-    if (head != k[0]) return false;
-    const uint32_t code = head & 0xFFFFu;
-    const uint32_t operand = node[1];
-    if (code == NC_REFERENCE) {
-      if (!model_record_at(words, int32_t(operand)) ||
-          k[1] != (0x100u | reinterpret_cast<const uint8_t*>(words + operand)[VR_KIND_BYTE]))
-        return false;
-    } else if (code != NC_NUMBER && code != NC_COMMENT && code != NC_IGNORE && operand != k[1]) {
+  const run_arena& a = cg.pool->arena;
+  const uint32_t values = a.value_vector, begin = a.cells_begin;
+  const uint32_t writable = a.cells_end > begin ? a.cells_end - begin : 0;
+  for (const shape_reference& r : s.references) {
+    const uint32_t symbol = first[r.operand];
+    if (!model_record_at(words, int32_t(symbol)) ||
+        reinterpret_cast<const uint8_t*>(words + symbol)[VR_KIND_BYTE] != r.kind)
       return false;
+    if (PUT && r.at != NO_CELL) {
+      const uint32_t cell = values + words[symbol + VR_SLOT];
+      out[r.at] = cell;
+      outside |= cell - begin >= writable;
     }
   }
   return true;
 }
 
-// The shapes met last first.
+// Whether `view` has the shape `s`: its key compared as it would be made.
+bool same_shape(const shape& s, const equation_view& view) {
+  bool outside = false;
+  return same_nodes(s, view) && same_kinds<false>(s, view.span.record + EXPR_HEADER_WORDS, nullptr, outside);
+}
+
+// The shapes met last first; the one met before `found` learns it came next.
 void met(size_t found) {
   size_t* r = table.recent;
+  if (r[0]) table.shapes[r[0] - 1].next = found;
   size_t i = 0;
   while (i + 1 < std::size(table.recent) && r[i] != found) ++i;
   for (; i > 0; --i) r[i] = r[i - 1];
   r[0] = found;
 }
 
-// The index plus one of a shape met last that `view` has; 0 none.
+// Whether a shape may hold `view`'s record as far as its view tells.
+inline bool usable_view(const equation_view& view) {
+  return view.span.record && view.span.size_bytes >= EXPR_HEADER_BYTES && view.root && view.left && view.right;
+}
+
+// The index plus one of a shape met last that `view` (a usable view) has; 0
+// none.
 size_t recent_shape(const equation_view& view) {
-  if (!view.span.record || view.span.size_bytes < EXPR_HEADER_BYTES || !view.root || !view.left || !view.right)
-    return 0;
+  const size_t next = table.recent[0] ? table.shapes[table.recent[0] - 1].next : 0;
+  if (next && same_shape(table.shapes[next - 1], view)) return next;
   for (size_t found : table.recent)
-    if (found && same_shape(table.shapes[found - 1], view)) return found;
+    if (found && found != next && same_shape(table.shapes[found - 1], view)) return found;
   return 0;
 }
 
@@ -206,33 +284,82 @@ size_t add_shape() {
   shape& s = table.shapes.emplace_back();
   s.key = table.key;
   s.hash = table.hash;
+  const size_t words = s.key.size() - 6;
+  s.expect.assign(s.key.begin() + 6, s.key.end());
+  s.mask.assign(words, ~0u);
+  for (size_t i = 0; i < words; i += EXPR_NODE_WORDS) {
+    const uint32_t code = s.expect[i] & 0xFFFFu;
+    if (code == NC_REFERENCE) s.references.push_back({uint32_t(i + 1), NO_CELL, uint8_t(s.expect[i + 1])});
+    if (code == NC_REFERENCE || code == NC_NUMBER || code == NC_COMMENT || code == NC_IGNORE)
+      s.expect[i + 1] = s.mask[i + 1] = 0;
+  }
   place(table.shapes.size() - 1);
   return table.shapes.size();
 }
 
 // Puts the equation being generated's cells and numbers into `out`, a copy
-// of the shape's words.
-void patch(const shape& s, uint32_t* out) {
-  const expr_node* first = cg.span.record + EXPR_HEADER_WORDS;
+// of the shape's words, but for the cells its references give (same_kinds
+// puts those); `outside` is set when a cell put lies outside the arena's
+// writable cells.
+inline void patch_rest(const shape& s, uint32_t* out, bool& outside) {
+  const uint32_t* first = cg.span.record + EXPR_HEADER_WORDS;
   const run_arena& a = cg.pool->arena;
   const uint32_t* words = cg.words;
+  const uint32_t values = a.value_vector, begin = a.cells_begin;
+  const uint32_t writable = a.cells_end > begin ? a.cells_end - begin : 0;
+  for (const auto& [at, operand] : s.cells) {
+    const uint32_t cell = values + words[first[operand] + VR_SLOT];
+    out[at] = cell;
+    outside |= cell - begin >= writable;
+  }
+  for (const auto& [at, operand] : s.bits) out[at] = first[operand];
+  if (!s.own_values.empty()) {
+    const uint32_t cell = value_cell_of(cg.variable);
+    for (uint32_t at : s.own_values) out[at] = cell;
+    outside |= cell - begin >= writable;
+  }
+  if (!s.own_rates.empty()) {
+    const uint32_t cell = rate_cell_of(cg.variable);
+    for (uint32_t at : s.own_rates) out[at] = cell;
+    outside |= cell - begin >= writable;
+  }
+}
+
+// Puts the cells and numbers of the equation being generated, which has
+// the shape, into `out`; whether every cell put lies inside the arena's
+// writable cells.
+bool patch(const shape& s, uint32_t* out) {
+  bool outside = false;
+  same_kinds<true>(s, cg.span.record + EXPR_HEADER_WORDS, out, outside);
+  patch_rest(s, out, outside);
+  return !outside;
+}
+
+// Sorts the shape's notes by what they hold, for patch (a reference's cell
+// with the reference); false when two notes name one word (patch puts each
+// word once).
+bool sort_notes(shape& s) {
+  std::vector<uint8_t> seen(s.words.size(), 0);
   for (const code_shape_note& n : s.notes) {
-    const expr_node* node = first + size_t{n.node} * EXPR_NODE_WORDS;
+    if (seen[n.at]) return false;
+    seen[n.at] = 1;
+    const uint32_t operand = n.node * EXPR_NODE_WORDS + 1;
     switch (n.kind) {
-      case SHAPE_CELL:
-        out[n.at] = a.value_vector + words[node[1] + VR_SLOT];
+      case SHAPE_CELL: {
+        auto r = std::find_if(s.references.begin(), s.references.end(),
+                              [&](const shape_reference& r) { return r.operand == operand; });
+        if (r != s.references.end() && r->at == NO_CELL)
+          r->at = n.at;
+        else
+          s.cells.push_back({n.at, operand});
         break;
-      case SHAPE_BITS:
-        out[n.at] = node[1];
-        break;
-      case SHAPE_OWN_VALUE:
-        out[n.at] = value_cell_of(cg.variable);
-        break;
-      case SHAPE_OWN_RATE:
-        out[n.at] = rate_cell_of(cg.variable);
-        break;
+      }
+      case SHAPE_BITS: s.bits.push_back({n.at, operand}); break;
+      case SHAPE_OWN_VALUE: s.own_values.push_back(n.at); break;
+      case SHAPE_OWN_RATE: s.own_rates.push_back(n.at); break;
     }
   }
+  return true;
 }
 
 // Whether the verifier takes the shape's blocks (as the walk made them, at
@@ -275,22 +402,23 @@ const expr_node* ordered_part(const equation_view& view) {
 // and links and the kinds they name, which are the shape's. The ordering
 // takes them only when it takes what code generation handed over, over
 // the same words and stores.
-void hand_over_finds(const equation_view& view, shape& s) {
-  if (!ordering_takes_parts()) return;
+[[gnu::noinline]] void learn_part(const equation_view& view, shape& s) {
   const expr_node* part = ordered_part(view);
-  if (!part) return;
-  const expr_node* first = view.span.record + EXPR_HEADER_WORDS;
-  const uint32_t at = uint32_t((part - first) / EXPR_NODE_WORDS);
-  const std::vector<uint32_t>* nodes = nullptr;
-  for (const auto& p : s.parts)
-    if (p.first == at) nodes = &p.second;
-  if (!nodes) {
-    std::vector<int32_t> walked;
-    collect_whole_reference_nodes(cg.model, view.span, part, &walked);
-    s.parts.push_back({at, std::vector<uint32_t>(walked.begin(), walked.end())});
-    nodes = &s.parts.back().second;
+  if (!part) {
+    s.part = PART_NONE;
+    return;
   }
-  ordering_hand_over_part(part, first, nodes->data(), nodes->size());
+  std::vector<int32_t> walked;
+  collect_whole_reference_nodes(cg.model, view.span, part, &walked);
+  s.finds.assign(walked.begin(), walked.end());
+  s.part = uint32_t((part - (view.span.record + EXPR_HEADER_WORDS)) / EXPR_NODE_WORDS);
+}
+inline void hand_over_finds(const equation_view& view, shape& s) {
+  if (!ordering_takes_parts()) return;
+  if (s.part == PART_UNKNOWN) learn_part(view, s);
+  if (s.part == PART_NONE) return;
+  const expr_node* first = view.span.record + EXPR_HEADER_WORDS;
+  ordering_hand_over_part(first + size_t{s.part} * EXPR_NODE_WORDS, first, s.finds.data(), s.finds.size());
 }
 
 }  // namespace
@@ -305,6 +433,47 @@ void note_shape_word(const expr_node* node, uint8_t kind) {
   cg.notes->push_back({uint32_t(at), index, kind});
 }
 
+namespace {
+
+// Verifies the copy's blocks against the arena as the walk's would be:
+// the first while it ends the pool's words. False when they are not sound
+// (its words dropped: the walk makes it again and reports what is wrong).
+[[gnu::noinline]] bool verify_copy(size_t start, uint32_t init_block) {
+  code_pool& pool = *cg.pool;
+  if (init_block) pool.arena.size = init_block;
+  bool sound = verify_code_block(pool.check, uint32_t(start));
+  pool.view();
+  if (sound && init_block) sound = verify_code_block(pool.check, init_block);
+  if (!sound) {
+    pool.words.resize(start);
+    pool.view();
+  }
+  return sound;
+}
+
+// Files the copy of the shape's words at `start`, its cells and numbers
+// put (`cells_inside`: all its cells inside the writable cells), as the
+// equation's code; false when it is not sound.
+inline bool file_copy(const shape& s, equation_code& code, size_t start, bool cells_inside) {
+  code_pool& pool = *cg.pool;
+  const uint32_t block = uint32_t(start);
+  const uint32_t init_block = s.two_part ? uint32_t(start + s.dynamic_words) : 0;
+  pool.view();
+  if (s.usual && cells_inside) {
+    take_verified_block(pool.check, block, s.depth[0]);
+    if (init_block) take_verified_block(pool.check, init_block, s.depth[1]);
+  } else if (!verify_copy(start, init_block)) {
+    return false;
+  }
+  code.block = block;
+  code.init_block = init_block;
+  code.two_part = s.two_part;
+  ++code_shape_copies;
+  return true;
+}
+
+}  // namespace
+
 bool code_from_shape(const equation_view& view, equation_code& code) {
   table.pending = 0;
   cg.notes = nullptr;
@@ -317,7 +486,28 @@ bool code_from_shape(const equation_view& view, equation_code& code) {
     table.pool = cg.pool;
   }
   code_pool& pool = *cg.pool;
-  table.start = pool.words.size();
+  const size_t start = table.start = pool.words.size();
+  if (!usable_view(view)) return false;
+  // The usual equation: of the shape that came after the last one's, and
+  // sure. Its words are copied before its references' kinds are checked,
+  // which puts their cells on the way; when they are not the shape's, the
+  // copy is dropped and the equation looked for as any other.
+  if (const size_t next = table.recent[0] ? table.shapes[table.recent[0] - 1].next : 0) {
+    shape& s = table.shapes[next - 1];
+    if (s.state == SHAPE_SURE && same_nodes(s, view)) {
+      pool.words.insert(pool.words.end(), s.words.begin(), s.words.end());
+      uint32_t* out = pool.words.data() + start;
+      bool outside = false;
+      if (same_kinds<true>(s, view.span.record + EXPR_HEADER_WORDS, out, outside)) {
+        patch_rest(s, out, outside);
+        met(next);
+        hand_over_finds(view, s);
+        return file_copy(s, code, start, !outside);
+      }
+      pool.words.resize(start);
+      pool.view();
+    }
+  }
   size_t found = recent_shape(view);
   if (found == 0) {
     if (!shape_key(view)) return false;
@@ -339,39 +529,8 @@ bool code_from_shape(const equation_view& view, equation_code& code) {
     table.pending = found;
     return false;
   }
-  const size_t start = table.start;
   pool.words.insert(pool.words.end(), s.words.begin(), s.words.end());
-  uint32_t* words = pool.words.data() + start;
-  patch(s, words);
-  const uint32_t block = uint32_t(start);
-  const uint32_t init_block = s.two_part ? uint32_t(start + s.dynamic_words) : 0;
-  pool.view();
-  const run_arena& a = pool.arena;
-  bool cells_inside = s.usual;
-  for (const code_shape_note& n : s.notes)
-    if (n.kind != SHAPE_BITS && (words[n.at] < a.cells_begin || words[n.at] >= a.cells_end)) cells_inside = false;
-  if (cells_inside) {
-    take_verified_block(pool.check, block, s.depth[0]);
-    if (init_block) take_verified_block(pool.check, init_block, s.depth[1]);
-  } else {
-    // Each block verified against the arena as the walk's would be: the
-    // first while it ends the pool's words.
-    if (init_block) pool.arena.size = init_block;
-    bool sound = verify_code_block(pool.check, block);
-    pool.view();
-    if (sound && init_block) sound = verify_code_block(pool.check, init_block);
-    if (!sound) {
-      // The walk makes it again and reports what is wrong.
-      pool.words.resize(start);
-      pool.view();
-      return false;
-    }
-  }
-  code.block = block;
-  code.init_block = init_block;
-  code.two_part = s.two_part;
-  ++code_shape_copies;
-  return true;
+  return file_copy(s, code, start, patch(s, pool.words.data() + start));
 }
 
 void code_shape_generated(const equation_code& code, bool clean) {
@@ -398,6 +557,10 @@ void code_shape_generated(const equation_code& code, bool clean) {
         return;
       }
       n.at -= uint32_t(start);
+    }
+    if (!sort_notes(s)) {
+      s.state = SHAPE_NEVER;
+      return;
     }
     s.usual = usual_shape(s, pool.arena, code);
     return;
