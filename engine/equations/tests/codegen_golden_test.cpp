@@ -263,4 +263,40 @@ TEST_F(CodeShapesTest, CopiedShapesGiveTheWalksWords) {
   }
 }
 
+// A longer chain of links: now and then the store hands a link's record an
+// item larger than the record, and the slack (nodes of zero words) ends
+// the record. It is no part of the shape: those records are copied too.
+TEST_F(CodeShapesTest, RecordsEndingInSlackAreCopied) {
+  constexpr int links = 60;
+  std::string text = "src = 10 ~~|\n";
+  for (int i = 0; i < links; ++i) {
+    const std::string n = std::to_string(i), in = i == 0 ? "src" : "f" + std::to_string(i - 1);
+    text += "s" + n + " = INTEG(" + in + " - f" + n + ", " + std::to_string(1 + i % 7) + ") ~~|\n";
+    text += "f" + n + " = s" + n + " / d" + n + " * (1 + 0.1 * p" + n + ") ~~|\n";
+    text += "p" + n + " = s" + n + " / (1 + s" + n + ") - 0.5 ~~|\n";
+    text += "d" + n + " = " + std::to_string(2 + i % 5) + " ~~|\n";
+  }
+  build(text);
+  if (HasFatalFailure()) return;
+  size_t ending_in_slack = 0;
+  for (int i = 0; i < links; ++i)
+    for (const char* name : {"s", "f", "p"})
+      for (const equation_view& view : variable_equations(model, v(name + std::to_string(i)))) {
+        const uint32_t* end = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(view.span.record) +
+                                                                view.span.size_bytes);
+        ending_in_slack += end[-1] == 0 && end[-2] == 0;
+      }
+  ASSERT_GT(ending_in_slack, 0u);
+  const generation walked = generate_whole(false);
+  const generation copied_shapes = generate_whole(true);
+  // All but the first two of each of the three shapes of the links and
+  // the first level, which names a constant.
+  EXPECT_EQ(copied, uint64_t{3 * links - 7});
+  EXPECT_EQ(copied_shapes.words, walked.words);
+  EXPECT_EQ(copied_shapes.filed, walked.filed);
+  EXPECT_EQ(copied_shapes.lists, walked.lists);
+  EXPECT_EQ(copied_shapes.verified, walked.verified);
+  EXPECT_EQ(copied_shapes.state_index, walked.state_index);
+}
+
 }  // namespace
