@@ -222,6 +222,12 @@ inline bool ordering_leaves_as_is(model_db model, int32_t v) {
   if (ordering_kind_order(v, record[VR_KIND_BYTE]) == 2) return !ordering_has_reinitial(model, v);
   return ordering_whole_settled(v, record, false);
 }
+// The same for a variable known to be a record (a sweep's).
+inline bool ordering_record_leaves_as_is(model_db model, int32_t v) {
+  const uint8_t* const record = reinterpret_cast<const uint8_t*>(ordering.memo.words + v);
+  if (ordering_kind_order(v, record[VR_KIND_BYTE]) == 2) return !ordering_has_reinitial(model, v);
+  return ordering_whole_settled(v, record, false);
+}
 // Code generation looks up the equations of every variable it makes code
 // for just before the ordering runs: while a hand-over lives, it hands each
 // list to the ordering's memo (ordering_take_views), which the ordering's
@@ -280,8 +286,28 @@ void ordering_hand_over_part(const expr_node* node, const expr_node* first, cons
 // Clears `bits` in the flags of every variable of the list.
 void ordering_clear_marks(model_db model, uint16_t bits);
 // The finds of the part at `node` of a checked view over `span`: walked
-// the first time it is asked for, read from the memo after that.
-ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node);
+// the first time it is asked for, read from the memo after that (inline:
+// every visit of a whole variable asks it of each part it walks).
+ordering_found ordering_part_finds_first(model_db model, const expr_span& span, const expr_node* node);
+// Where the parts table starts looking for `node` (`mask` its size less one).
+inline size_t ordering_part_home(const expr_node* node, size_t mask) {
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+inline ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
+  // A number (a level's usual initial value) names nothing.
+  if (node_code(node) == NC_NUMBER) {
+    ordering_found none;
+    none.node = node;
+    return none;
+  }
+  const std::vector<ordering_found>& parts = ordering.memo.parts;
+  if (!parts.empty()) {
+    const size_t mask = parts.size() - 1;
+    for (size_t at = ordering_part_home(node, mask); parts[at].node; at = (at + 1) & mask)
+      if (parts[at].node == node) return parts[at];
+  }
+  return ordering_part_finds_first(model, span, node);
+}
 // Appends the variables a walk for a whole variable would order at `node`,
 // in its order, to `found`. The record is a checked view's
 // (variable_equations, the store unchanged since), whose links the walk
@@ -305,6 +331,40 @@ ordering_step order_references_step(model_db model, const expr_span& span, const
 // ORDER_WHOLE); for an element only the equations that cover it, each as a
 // loop entry.
 void emit_equations(model_db model, int32_t variable, int32_t slot);
+// The code part of an equation that the list of `phase` runs; -1 none.
+inline int ordering_emitted_part(const equation_view& eq, int32_t phase, int run_mode) {
+  if (phase < 0) return eq.code == NC_ASSIGN_ONCE_ROOT ? 0 : -1;
+  const uint16_t right = eq.right ? node_code(eq.right) : 0;
+  int part = -1;
+  const bool two_parts = right == NC_ACTIVE_INITIAL || right == NC_SAMPLE_IF_TRUE || right == NC_SIMULTANEOUS ||
+                         right == NC_CALL_160_CODE;
+  const bool ordinary = eq.code == NC_TIME_BASE_ROOT || eq.code == NC_AUXILIARY_ROOT ||
+                        eq.code == NC_AUXILIARY_ROOT_65 || eq.code == NC_GAME_ROOT ||
+                        eq.code == NC_SAMPLED_LEVEL_ROOT ||
+                        (run_mode != 0 && eq.code >= NC_LESS_2 && eq.code <= NC_CONDITION_EQUAL);
+  if (ordinary) part = phase == 1 && two_parts ? 1 : 0;
+  if (phase == 1 && eq.code == NC_LEVEL_ROOT) part = 1;
+  if (phase == 1 && eq.code == NC_INITIAL_ROOT) part = 0;
+  if (phase >= 1 && eq.code == NC_REINITIAL_ROOT) part = 0;
+  if (phase == 2 && !ordinary && eq.code != NC_REINITIAL_ROOT) part = -1;
+  return part;
+}
+// emit_equations for a whole variable whose equations the caller holds
+// (inline: the walk emits every variable it orders).
+inline void ordering_emit_whole(int32_t v, const ordering_views& eqs) {
+  std::vector<order_entry>* const list = ordering.list;
+  if (!list) return;
+  const int32_t phase = ordering_phase;
+  const int run_mode = ordering.run_mode;
+  for (const equation_view& eq : eqs) {
+    const int part = ordering_emitted_part(eq, phase, run_mode);
+    if (part < 0) continue;
+    order_entry& e = list->emplace_back();
+    e.variable = v;
+    e.equation = eq.record;
+    e.part = uint8_t(part);
+  }
+}
 void emit_simultaneous_block(model_db model);
 // The value slots that one element of a block-filling equation (root 65)
 // computes together, the block's first element first; just `slot` for any

@@ -1,5 +1,7 @@
 // The sweeps that order a model phase by phase, the entries they emit, and
 // the nine execution lists of a run.
+#include <cstring>
+
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
 #include "engine/foundation/report.h"
@@ -11,6 +13,13 @@ namespace {
 constexpr int MSG_NO_INITIAL_TIME = 543;
 constexpr int MSG_NO_TIME_STEP = 544;
 constexpr uint16_t ALL_ORDER_MARKS = OF_DONE_RATE | OF_DONE_OTHER | OF_IN_PROGRESS;
+
+// Whether any value slot is of `kind`: a sweep that wants only variables
+// with a slot of it has nothing to visit otherwise.
+bool any_slot_kind(model_db model, uint8_t kind) {
+  const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
+  return !kinds.empty() && std::memchr(kinds.data(), kind, kinds.size()) != nullptr;
+}
 
 bool has_slot_kind(model_db model, int32_t v, uint8_t kind) {
   const std::vector<uint8_t>& kinds = model_parts_of(model)->slot_kinds;
@@ -35,20 +44,24 @@ void sweep(model_db model, const Wanted& wanted) {
   };
   // A variable the phase leaves as it is (most of those a sweep meets once
   // the walks from the earlier ones ordered them) gets no visit.
+  // The sweep's variables are records (the listed ones, or the partial
+  // list's that are valid), which the memo's words hold.
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
     each([&](int32_t v) {
-      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true) && !ordering_leaves_as_is(model, v))
+      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true) && !ordering_record_leaves_as_is(model, v))
         order_variable(model, v, ORDER_WHOLE);
     });
   each([&](int32_t v) {
-    if (wanted(v, false) && !ordering_leaves_as_is(model, v)) order_variable(model, v, ORDER_WHOLE);
+    if (wanted(v, false) && !ordering_record_leaves_as_is(model, v)) order_variable(model, v, ORDER_WHOLE);
   });
 }
 
 // Each list starts from clean marks: phases -1, 1 and 2 share one done mark.
-void start_phase(model_db model, int32_t phase, std::vector<order_entry>* list) {
+// The first phase's are as the set-up left them, cleared.
+void start_phase(model_db model, int32_t phase, std::vector<order_entry>* list, bool marks_clean = false) {
   ordering_phase = phase;
   ordering.list = list;
+  if (marks_clean) return;
   ordering_clear_marks(model, ALL_ORDER_MARKS);
   std::fill(ordering.slot_map.begin(), ordering.slot_map.end(), uint8_t(0));
 }
@@ -171,28 +184,13 @@ int32_t current_variable = 0;
 
 void emit_equations(model_db model, int32_t v, int32_t slot) {
   if (!ordering.list) return;
+  if (!is_element_item(slot)) {
+    ordering_emit_whole(v, ordering_equations(model, v));
+    return;
+  }
   for (const equation_view& eq : ordering_equations(model, v)) {
-    const uint16_t right = eq.right ? node_code(eq.right) : 0;
-    int part = -1;
-    if (ordering_phase < 0) {
-      if (eq.code == NC_ASSIGN_ONCE_ROOT) part = 0;
-    } else {
-      bool two_parts = right == NC_ACTIVE_INITIAL || right == NC_SAMPLE_IF_TRUE || right == NC_SIMULTANEOUS ||
-                       right == NC_CALL_160_CODE;
-      bool ordinary = eq.code == NC_TIME_BASE_ROOT || eq.code == NC_AUXILIARY_ROOT ||
-                      eq.code == NC_AUXILIARY_ROOT_65 || eq.code == NC_GAME_ROOT || eq.code == NC_SAMPLED_LEVEL_ROOT ||
-                      (ordering.run_mode != 0 && eq.code >= NC_LESS_2 && eq.code <= NC_CONDITION_EQUAL);
-      if (ordinary) part = ordering_phase == 1 && two_parts ? 1 : 0;
-      if (ordering_phase == 1 && eq.code == NC_LEVEL_ROOT) part = 1;
-      if (ordering_phase == 1 && eq.code == NC_INITIAL_ROOT) part = 0;
-      if (ordering_phase >= 1 && eq.code == NC_REINITIAL_ROOT) part = 0;
-      if (ordering_phase == 2 && !ordinary && eq.code != NC_REINITIAL_ROOT) part = -1;
-    }
+    const int part = ordering_emitted_part(eq, ordering_phase, ordering.run_mode);
     if (part < 0) continue;
-    if (!is_element_item(slot)) {
-      push_entry(v, eq, uint8_t(part), slot, nullptr);
-      continue;
-    }
     loop_record loops;
     if (!element_loop_record(model, eq.record, slot, v, &loops)) continue;
     push_entry(v, eq, uint8_t(part), slot, &loops);
@@ -221,8 +219,9 @@ void build_execution_lists(model_db model, int run_mode) {
   out.lists[SEG_INIT].reserve(levels + kinds[KIND_INITIAL] +
                               (parts->compile.auxiliaries_initial ? kinds[KIND_AUXILIARY] : 0));
 
-  start_phase(model, -1, &out.lists[SEG_SETUP]);
-  sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
+  start_phase(model, -1, &out.lists[SEG_SETUP], true);
+  if (any_slot_kind(model, KIND_ASSIGN_ONCE))
+    sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
 
   // Without special slots there is no delay list.
   out.delay_present = parts->compile.special_slot_count != 0;
@@ -279,8 +278,9 @@ void compile_ordering_sweeps(model_db model) {
   set_up(model, 0);
   clear_variable_flags(model, CF_CHANGED | CF_USED_BY_CHANGED);
   ordering_generation = false;
-  start_phase(model, -1, nullptr);
-  sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
+  start_phase(model, -1, nullptr, true);
+  if (any_slot_kind(model, KIND_ASSIGN_ONCE))
+    sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
   start_phase(model, 0, nullptr);
   sweep(model, [&](int32_t v, bool) { return ordering_kind(v) == KIND_AUXILIARY; });
   start_phase(model, 1, nullptr);

@@ -79,14 +79,10 @@ ordering_views ordering_equations_first(model_db model, int32_t variable) {
 
 namespace {
 
-size_t part_home(const expr_node* node, size_t mask) {
-  return size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
-
 // The slot of `node` in the parts, or the empty slot where it would go.
 size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node) {
   const size_t mask = parts.size() - 1;
-  size_t at = part_home(node, mask);
+  size_t at = ordering_part_home(node, mask);
   while (parts[at].node && parts[at].node != node) at = (at + 1) & mask;
   return at;
 }
@@ -94,22 +90,27 @@ size_t part_slot(const std::vector<ordering_found>& parts, const expr_node* node
 void make_room_for_parts(ordering_memo& memo) {
   if (!memo.parts.empty()) return;
   // Room for about a part a listed variable at half load, so that the
-  // table is seldom grown (each growth moved every part taken).
+  // table is seldom grown (each growth moved every part taken), and for a
+  // few finds a part.
   size_t slots = 256;
   while (slots < 2 * memo.listed.size()) slots *= 2;
   memo.parts.resize(slots);
+  memo.found.reserve(4 * memo.listed.size());
+}
+
+// Doubles the parts table, which moves every part taken; gives the empty
+// slot of `node` in the larger one.
+[[gnu::noinline]] size_t grow_parts(ordering_memo& memo, const expr_node* node) {
+  std::vector<ordering_found> larger(memo.parts.size() * 2);
+  for (const ordering_found& p : memo.parts)
+    if (p.node) larger[part_slot(larger, p.node)] = p;
+  memo.parts.swap(larger);
+  return part_slot(memo.parts, node);
 }
 
 // Keeps the finds of a part at `at`, its empty slot, and hands them back.
-ordering_found keep_part(ordering_memo& memo, size_t at, const ordering_found& f) {
-  const expr_node* node = f.node;
-  if (2 * (memo.parts_taken + 1) > memo.parts.size()) {
-    std::vector<ordering_found> larger(memo.parts.size() * 2);
-    for (const ordering_found& p : memo.parts)
-      if (p.node) larger[part_slot(larger, p.node)] = p;
-    memo.parts.swap(larger);
-    at = part_slot(memo.parts, node);
-  }
+inline ordering_found keep_part(ordering_memo& memo, size_t at, const ordering_found& f) {
+  if (2 * (memo.parts_taken + 1) > memo.parts.size()) at = grow_parts(memo, f.node);
   memo.parts[at] = f;
   ++memo.parts_taken;
   return f;
@@ -117,7 +118,7 @@ ordering_found keep_part(ordering_memo& memo, size_t at, const ordering_found& f
 
 }  // namespace
 
-ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
+ordering_found ordering_part_finds_first(model_db model, const expr_span& span, const expr_node* node) {
   // A number (a level's usual initial value) names nothing: its walk would
   // end at once, and it is not kept.
   if (node_code(node) == NC_NUMBER) {

@@ -171,7 +171,10 @@ struct equation_walks {
 
 // The parts one equation uses in this phase, to be walked in order (by the
 // visit, which awaits each walk).
-equation_walks order_equation(model_db model, int32_t v, const equation_view& eq, bool element, int32_t current) {
+// Inline: every visit asks it of each equation, and a whole variable's
+// visit (most of the ordering) passes `element` false.
+[[gnu::always_inline]] inline equation_walks order_equation(model_db model, int32_t v, const equation_view& eq,
+                                                            bool element, int32_t current) {
   equation_walks plan;
   auto walk_as = [&](const expr_node* node, int32_t user, bool initial_needs = false) {
     if (node) plan.walks[plan.count++] = {node, user, initial_needs};
@@ -258,7 +261,12 @@ void mark_item(uint16_t& flags, int32_t slot, const std::vector<int32_t>& span, 
 template <bool Element>
 bool item_opens(model_db model, int32_t v, int32_t slot) {
   uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
-  if (!model_record_at(w, v)) return false;
+  // A variable whose equations the memo holds is a record (only records'
+  // are looked up or handed over; an empty entry holds 0, which is none);
+  // another is tested.
+  const std::vector<ordering_memo::known>& known = ordering.memo.variables;
+  const size_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
+  if (!(v != 0 && at < known.size() && known[at].variable == v) && !model_record_at(w, v)) return false;
   uint8_t* const record = reinterpret_cast<uint8_t*>(w + v);
   uint16_t& flags = *reinterpret_cast<uint16_t*>(record + VR_FLAGS_BYTE);
   if (!kind_is_ordered(model, v, record[VR_KIND_BYTE])) return false;
@@ -411,8 +419,12 @@ void whole_visit_nested(model_db model, int32_t v, int depth) {
 
 void whole_visit(model_db model, int32_t v, int depth) {
   uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
-  uint16_t& flags = *reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(w + v) + VR_FLAGS_BYTE);
-  const uint16_t done = ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
+  uint8_t* const words = reinterpret_cast<uint8_t*>(w);
+  uint16_t& flags = *reinterpret_cast<uint16_t*>(words + size_t(uint32_t(v)) * 4 + VR_FLAGS_BYTE);
+  // The phase's marks, read once: the flags the walk writes could be any
+  // word for all the compiler knows, which would read them again each time.
+  const int32_t phase = ordering_phase;
+  const uint16_t done = phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
   flags |= OF_IN_PROGRESS;
 
   const int32_t depth_before = ordering.sim_depth;
@@ -427,15 +439,37 @@ void whole_visit(model_db model, int32_t v, int depth) {
       const equation_walk& part = plan.walks[k];
       if (part.initial_needs) ordering_initial_needs = true;
       const ordering_found f = ordering_part_finds(model, eq.span, part.node);
-      const std::vector<int32_t>& found = ordering.memo.found;
-      const uint8_t* words = reinterpret_cast<const uint8_t*>(w);
-      for (uint32_t i = 0; i < f.count; ++i) {
-        if (counters_moved()) break;
-        const int32_t used = found[f.first + i];
-        if (used == part.user ||
-            ordering_whole_settled(used, words + size_t(uint32_t(used)) * 4, !ordering.sim_set.empty()))
-          continue;
-        if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
+      // The counters move only where a find is walked or a cycle closes
+      // (or in the observer): they are read again only after those.
+      bool moved = counters_moved();
+      for (uint32_t i = 0; i < f.count && !moved; ++i) {
+        // Read by index: the finds may grow while the items below are
+        // ordered. Each is a record (the walk noted only records), whose
+        // words stay where they are while the ordering runs.
+        const int32_t used = ordering.memo.found[f.first + i];
+        if (used == part.user) continue;
+        uint8_t* const record = words + size_t(uint32_t(used)) * 4;
+        // item_opens<false> over a record, what the phase leaves as it is
+        // settled first (ordering_whole_settled); a re-initial kind and the
+        // partial run's initial needs go the whole way.
+        const int order = ordering_kind_order(used, record[VR_KIND_BYTE]);
+        if (order == 0) continue;
+        if (order == 2 || (ordering_initial_needs && phase != 0)) {
+          if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
+        } else {
+          const uint16_t used_flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+          if (used_flags & done) {
+            if (!ordering.sim_set.empty() && in_simultaneous_set(used)) ++ordering.sim_depth;
+            continue;
+          }
+          if (used_flags & OF_IN_PROGRESS) {
+            cycle_closes(model, used, ORDER_WHOLE);
+          } else {
+            if (ordering_item_observer) ordering_item_observer(model, used, ORDER_WHOLE);
+            whole_visit_nested(model, used, depth + 1);
+          }
+        }
+        moved = counters_moved();
       }
       if (part.initial_needs) ordering_initial_needs = false;
     }
@@ -472,7 +506,7 @@ void whole_visit(model_db model, int32_t v, int depth) {
   }
   flags |= done;
   flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-  if (ordering_generation) emit_equations(model, v, ORDER_WHOLE);
+  if (ordering_generation) ordering_emit_whole(v, eqs);
 }
 
 }  // namespace
