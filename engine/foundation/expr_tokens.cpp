@@ -214,6 +214,42 @@ bool token_string_check_in_records(const uint8_t* bytes, uint32_t length, const 
   });
 }
 
+bool token_string_make_shape(const uint8_t* bytes, uint32_t length, token_string_shape* shape) {
+  *shape = token_string_shape{};
+  // token_string_fits_shape reads 8 bytes at least.
+  if (length < 8 || length > token_string_shape::LONGEST) return false;
+  uint8_t mask[token_string_shape::LONGEST] = {};
+  token_string_shape made;
+  token_cursor cursor{bytes, length, 0};
+  expr_token token{};
+  for (;;) {
+    const uint32_t at = cursor.position;
+    if (at >= length) return false;
+    mask[at] = 0xFF;  // the code, or the ending 0
+    if (bytes[at] == 0) break;
+    if (!token_next(&cursor, &token)) return false;
+    if (token.form == TOKEN_INDEX || token.form == TOKEN_MARKED_INDEX) {
+      if (made.index_count == token_string_shape::MOST_INDICES) return false;
+      made.index_at[made.index_count++] = static_cast<uint16_t>(at + 1);
+    } else if (has_text(token.form)) {
+      std::memset(mask + at + 1, 0xFF, cursor.position - at - 1);
+    }
+  }
+  for (uint32_t i = 0; i < length; ++i) {
+    const uint64_t byte_mask = uint64_t{mask[i]} << (8 * (i % 8));
+    made.mask[i / 8] |= byte_mask;
+    made.bytes[i / 8] |= uint64_t{bytes[i]} << (8 * (i % 8)) & byte_mask;
+  }
+  for (uint32_t i = length - 8; i < length; ++i) {
+    const uint64_t byte_mask = uint64_t{mask[i]} << (8 * (i - (length - 8)));
+    made.last_mask |= byte_mask;
+    made.last_bytes |= uint64_t{bytes[i]} << (8 * (i - (length - 8))) & byte_mask;
+  }
+  made.length = length;
+  *shape = made;
+  return true;
+}
+
 const uint8_t* token_string_bytes(model_db model, uint32_t index, uint32_t* length) {
   *length = 0;
   const uint32_t* m = hblock_words(model);

@@ -212,18 +212,160 @@ tree_verdict record_nodes_sound(const uint32_t* record, uint32_t room, Marks rea
 }
 
 // The same for a record of at most BIT_MARKED_NODES nodes: only the nodes
-// reached are visited, lowest first.
+// reached are visited, lowest first; the nodes visited go to `visited`.
 tree_verdict small_record_nodes_sound(const uint32_t* record, uint32_t room, const record_slots& records,
-                                      const uint32_t* model_words) {
+                                      const uint32_t* model_words, uint64_t& visited) {
   const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
   bit_marks reached;
   bool walked = true;
+  visited = 0;
   while (reached.waiting != 0) {
     const auto number = static_cast<uint32_t>(std::countr_zero(reached.waiting));
+    visited |= uint64_t{1} << number;
     reached.waiting &= reached.waiting - 1;
     if (!node_sound(record, room, capacity, number, reached, walked, records, model_words)) return TREE_FAULT;
   }
   return walked ? TREE_WALKED : TREE_SOUND;
+}
+
+// What the walk above found of a sound record, by its bytes: the equations
+// of a model are a few shapes (the same codes and links, other variables
+// and numbers), so a record whose node words equal a shape's, but for the
+// operands of its leaves, passes the same walk over the same nodes, and only
+// the symbols it names are left to test. A shape is the reached nodes' words
+// and a mask of the words the walk reads: every head, the child offset of a
+// node that has one; a leaf's operand is read only by the symbol test, which
+// is made again for each record (a record with a text is never a shape: its
+// text may lie anywhere in the record).
+struct record_shape {
+  uint32_t room = 0;  // 0: none
+  uint32_t nodes = 0;
+  bool walked = false;  // no node reached walks its own way (the symbols aside)
+  uint32_t symbol_count = 0;
+  uint64_t words[BIT_MARKED_NODES];
+  uint64_t mask[BIT_MARKED_NODES];
+  uint8_t symbol_at[BIT_MARKED_NODES];
+  uint8_t symbol_flags[BIT_MARKED_NODES];
+  // The equation view of a record of the shape, by node numbers (-1: none),
+  // once one was found: the nodes it names follow from the heads and child
+  // offsets alone, but for the symbol of `view_named`, which must be the
+  // variable's.
+  bool view_known = false;
+  uint16_t view_code = 0;
+  int16_t view_raw_root = -1, view_root = -1, view_left = -1, view_right = -1, view_named = -1;
+};
+
+inline uint64_t node_pair(const uint32_t* record, uint32_t number) {
+  uint64_t pair;
+  std::memcpy(&pair, expr_root(record) + number * EXPR_NODE_WORDS, sizeof pair);
+  return pair;
+}
+
+// The shape of a record that passed small_record_nodes_sound having visited
+// `visited`; false for one with a text.
+bool make_record_shape(const uint32_t* record, uint32_t room, uint64_t visited, record_shape& shape) {
+  const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
+  shape.room = 0;
+  shape.view_known = false;
+  shape.nodes = capacity;
+  shape.walked = true;
+  shape.symbol_count = 0;
+  for (uint32_t number = 0; number < capacity; ++number) {
+    shape.words[number] = 0;
+    shape.mask[number] = 0;
+    if (!((visited >> number) & 1)) continue;
+    const uint64_t pair = node_pair(record, number);
+    const uint32_t code = static_cast<uint32_t>(pair) & 0xFFFFu;
+    const uint8_t flags = node_flags.of[std::min(code, NODE_FLAGS_BEYOND)];
+    if (flags & NODE_HAS_TEXT) return false;
+    if (flags & NODE_WALKS_OWN) shape.walked = false;
+    shape.mask[number] = (flags & NODE_HAS_CHILD) ? ~uint64_t{0} : uint64_t{0xFFFFFFFFu};
+    shape.words[number] = pair & shape.mask[number];
+    if (flags & NODE_IS_SYMBOL) {
+      shape.symbol_at[shape.symbol_count] = static_cast<uint8_t>(number);
+      shape.symbol_flags[shape.symbol_count] = flags;
+      ++shape.symbol_count;
+    }
+  }
+  shape.room = room;
+  return true;
+}
+
+// The verdict of small_record_nodes_sound on a record of `shape`'s bytes,
+// its symbols tested; TREE_FAULT also when the record is not of the shape
+// (`fits` false then).
+tree_verdict shaped_record_verdict(const uint32_t* record, uint32_t room, const record_shape& shape,
+                                   const record_slots& records, const uint32_t* model_words, bool& fits) {
+  fits = false;
+  if (room != shape.room) return TREE_FAULT;
+  uint64_t differ = 0;
+  for (uint32_t number = 0; number < shape.nodes; ++number)
+    differ |= (node_pair(record, number) & shape.mask[number]) ^ shape.words[number];
+  if (differ != 0) return TREE_FAULT;
+  fits = true;
+  bool walked = shape.walked;
+  for (uint32_t i = 0; i < shape.symbol_count; ++i) {
+    const uint32_t field = expr_root(record)[shape.symbol_at[i] * EXPR_NODE_WORDS + 1];
+    if (!(records.has(field) && model_words[field + VR_NAME] != 0)) {
+      walked = false;
+      if ((shape.symbol_flags[i] & NODE_NAMES_VARIABLE) && field != 0 && !records.has(field)) return TREE_FAULT;
+    }
+  }
+  return walked ? TREE_WALKED : TREE_SOUND;
+}
+
+// A few things met so far, each with two places by a hash of the bytes
+// that place it: one is looked for in both, and one met anew takes the
+// place of the one of the two met least lately (models of a few kinds of
+// equation, met in turn, keep them all).
+template <class Item, uint32_t Entries>
+struct met_set {
+  static_assert(Entries == 16);
+  std::vector<Item> at = std::vector<Item>(Entries);
+  uint32_t met[Entries] = {};
+  uint32_t clock = 0;
+  // The two places for `hash`.
+  static uint32_t first(uint32_t hash) { return (hash * 0x9E3779B1u) >> 28; }
+  static uint32_t second(uint32_t hash) { return ((hash * 0x9E3779B1u) >> 24) & 15; }
+  // Item `place` met now.
+  void touch(uint32_t place) { met[place] = ++clock; }
+  // The place of the two for an item met anew.
+  uint32_t place_for(uint32_t hash) const {
+    const uint32_t a = first(hash), b = second(hash);
+    return met[b] < met[a] ? b : a;
+  }
+};
+
+using record_shapes = met_set<record_shape, 16>;
+inline uint32_t record_shape_hash(const uint32_t* record, uint32_t room) {
+  return room * 0x10001u + expr_root(record)[0];
+}
+
+// small_record_nodes_sound, by a shape met before where the record is of it.
+// The record's shape goes to `used` (null: none).
+tree_verdict small_record_verdict(const uint32_t* record, uint32_t room, record_shapes& shapes,
+                                  const record_slots& records, const uint32_t* model_words, record_shape*& used) {
+  const uint32_t hash = record_shape_hash(record, room);
+  for (const uint32_t place : {record_shapes::first(hash), record_shapes::second(hash)}) {
+    bool fits = false;
+    const tree_verdict shaped = shaped_record_verdict(record, room, shapes.at[place], records, model_words, fits);
+    if (fits) {
+      shapes.touch(place);
+      used = &shapes.at[place];
+      return shaped;
+    }
+  }
+  uint64_t visited = 0;
+  const tree_verdict verdict = small_record_nodes_sound(record, room, records, model_words, visited);
+  used = nullptr;
+  if (verdict != TREE_FAULT) {
+    const uint32_t place = shapes.place_for(hash);
+    if (make_record_shape(record, room, visited, shapes.at[place])) {
+      shapes.touch(place);
+      used = &shapes.at[place];
+    }
+  }
+  return verdict;
 }
 
 // What is known of the items of the equation and token stores, by word
@@ -277,6 +419,12 @@ struct sound_token_strings {
   }
 };
 
+// The shapes of the token strings met so far (an equation's text names
+// other variables, but is often the text of others), placed by the string's
+// length and first code.
+using string_shapes = met_set<token_string_shape, 16>;
+inline uint32_t string_shape_hash(const uint8_t* bytes, uint32_t length) { return length << 8 | bytes[0]; }
+
 struct model_stores {
   explicit model_stores(model_db m)
       : model(m),
@@ -300,13 +448,41 @@ struct model_stores {
   // are while it is checked).
   record_starts records;
   walk_mark_words node_marks;
+  record_shapes shapes_met;
+  // The shape of the record the walk passed last, which is at `shaped` (or
+  // null).
+  record_shape* last_shape = nullptr;
+  uint32_t shaped = 0;
   sound_token_strings units_found;
+  string_shapes strings_met;
   // The views of the chains found whole, for the pass that follows (made
   // only when it is to have them).
   bool make_views = false;
   loaded_equation_views views;
   const uint32_t* equation_words = nullptr;
 };
+
+// token_string_check_in_records, by a shape met before where the string is
+// of it (then only its indices are tested).
+bool shaped_string_sound(model_stores& s, const uint8_t* bytes, uint32_t length) {
+  string_shapes& shapes = s.strings_met;
+  const uint32_t hash = string_shape_hash(bytes, length);
+  for (const uint32_t place : {string_shapes::first(hash), string_shapes::second(hash)}) {
+    const token_string_shape& shape = shapes.at[place];
+    if (!token_string_fits_shape(bytes, length, shape)) continue;
+    shapes.touch(place);
+    const record_slots records(s.records);
+    for (uint32_t i = 0; i < shape.index_count; ++i) {
+      const uint32_t index = token_string_shape_index(bytes, shape, i);
+      if (index != 0 && !records.has(index)) return false;
+    }
+    return true;
+  }
+  if (!token_string_check_in_records(bytes, length, s.records)) return false;
+  const uint32_t place = shapes.place_for(hash);
+  if (token_string_make_shape(bytes, length, &shapes.at[place])) shapes.touch(place);
+  return true;
+}
 
 // A token string must end with its 0 inside its item, every operand and text
 // inside it too, and every variable it names must exist. `Repeated`: a
@@ -328,7 +504,7 @@ bool token_string_sound(model_stores& s, uint32_t index) {
       if (!token_string_check_in_records(bytes, room, s.records)) return false;
       s.units_found.keep(bytes, room);
     }
-  } else if (!token_string_check_in_records(bytes, room, s.records)) {
+  } else if (!shaped_string_sound(s, bytes, room)) {
     return false;
   }
   s.token_state.at[index] = ITEM_SOUND;
@@ -355,8 +531,10 @@ bool equations_sound(model_stores& s, uint32_t first) {
     const uint32_t tokens = expr_token_string(record);
     const uint32_t nodes = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
     const record_slots records(s.records);
+    s.last_shape = nullptr;
+    s.shaped = index;
     const tree_verdict verdict =
-        nodes <= BIT_MARKED_NODES    ? small_record_nodes_sound(record, room, records, s.words)
+        nodes <= BIT_MARKED_NODES    ? small_record_verdict(record, room, s.shapes_met, records, s.words, s.last_shape)
         : nodes <= WALK_MARKED_NODES ? record_nodes_sound(record, room, s.node_marks.next(), records, s.words)
                                      : record_nodes_sound(record, room, byte_marks{expr_check_large_marks(nodes)},
                                                           records, s.words);
@@ -382,6 +560,45 @@ bool equations_sound(model_stores& s, uint32_t first) {
   return sound;
 }
 
+// The node number of `node` of `record` (-1 for none).
+int16_t node_number_in(const uint32_t* record, const expr_node* node) {
+  return node ? static_cast<int16_t>((node - expr_root(record)) / EXPR_NODE_WORDS) : int16_t{-1};
+}
+const expr_node* node_numbered(const uint32_t* record, int16_t number) {
+  return number < 0 ? nullptr : expr_root(record) + number * EXPR_NODE_WORDS;
+}
+
+// Keeps the view `v` of a record of `shape` in the shape, with the node
+// whose symbol names the variable, as expr_equation_view_with found it.
+void keep_view_in_shape(const uint32_t* record, const equation_view& v, record_shape& shape) {
+  const expr_node* named = v.left;
+  if (v.code != NC_RANGE_DEFINITION && v.code != NC_RANGE_EQUIVALENCE && node_code(named) == NC_EXCEPT)
+    named = expr_step_in_walked(v.span, named, true);
+  shape.view_code = v.code;
+  shape.view_raw_root = node_number_in(record, v.raw_root);
+  shape.view_root = node_number_in(record, v.root);
+  shape.view_left = node_number_in(record, v.left);
+  shape.view_right = node_number_in(record, v.right);
+  shape.view_named = node_number_in(record, named);
+  shape.view_known = true;
+}
+
+// expr_equation_view_with's view of the record at `index` of the equation
+// words `w`, of `shape`, whose view is known: the same nodes, the symbol
+// named tested.
+bool shaped_view(const uint32_t* w, uint32_t index, int32_t variable, const record_shape& shape, equation_view& v) {
+  const uint32_t* record = w + index;
+  if (node_symbol(node_numbered(record, shape.view_named)) != variable) return false;
+  v.record = index;
+  v.span = {record, shape.room};
+  v.raw_root = node_numbered(record, shape.view_raw_root);
+  v.root = node_numbered(record, shape.view_root);
+  v.code = shape.view_code;
+  v.left = node_numbered(record, shape.view_left);
+  v.right = node_numbered(record, shape.view_right);
+  return true;
+}
+
 // The views of `variable`'s chain from `head`, which passed equations_sound:
 // kept when every record of it passed the chain check's walk here and is an
 // equation of the variable, as the chain check would find them; any other
@@ -403,7 +620,13 @@ void finish_views(model_stores& s, int32_t variable, uint32_t head) {
     whole = steps < items && index < items && state[index] == (ITEM_SOUND | EXPR_RECORD_LOAD_WALKED);
     if (!whole) break;
     equation_view& v = views.emplace_back();
-    whole = expr_equation_view_with(w + index, cb_size(w, index), index, variable, &v, expr_step_in_walked);
+    record_shape* shape = index == s.shaped ? s.last_shape : nullptr;
+    if (shape && shape->view_known) {
+      whole = shaped_view(w, index, variable, *shape, v);
+    } else {
+      whole = expr_equation_view_with(w + index, cb_size(w, index), index, variable, &v, expr_step_in_walked);
+      if (whole && shape) keep_view_in_shape(w + index, v, *shape);
+    }
     if (!whole) break;
     index = expr_next_record(w + index);
   }

@@ -107,10 +107,13 @@ class store_view {
     if (room) *room = static_cast<uint32_t>(bytes);
     return true;
   }
-  // Whether `index` starts an item holding a NUL-terminated text.
+  // Whether `index` starts an item holding a NUL-terminated text (most
+  // items of a text end with its 0: that byte is looked at first).
   bool text(uint32_t index) const {
     uint32_t room = 0;
-    return item(index, 1, &room) && std::memchr(bytes(index), 0, room) != nullptr;
+    if (!item(index, 1, &room)) return false;
+    const uint8_t* b = bytes(index);
+    return b[room - 1] == 0 || std::memchr(b, 0, room) != nullptr;
   }
   const uint8_t* bytes(uint32_t index) const { return reinterpret_cast<const uint8_t*>(words_ + index); }
   uint32_t used() const { return used_; }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/foundation/expr.h"
+#include "engine/foundation/expr_checks.h"
 #include "engine/foundation/tests/model_file_test_support.h"
 
 namespace {
@@ -255,6 +256,111 @@ TEST_F(ModelFileDamageTest, AUnitsStringLikeASoundOneButForAnIndexIsRefused) {
       EXPECT_EQ(shown_numbers(LEVEL_ERROR), std::vector<int>{1700});
     }
   }
+}
+
+// Equations of one shape (the same codes and links, other variables) and
+// token strings of one shape: the check takes what it found of the first of
+// them for the others, and tests only their own indices. A later one that
+// differs in one word of a node or one byte of its string must be refused
+// exactly when the tree check or the token check refuses it alone.
+TEST_F(ModelFileDamageTest, ARecordOrStringOfAShapeMetBeforeIsJudgedByItsOwnBytes) {
+  make_mini();
+  model_db m = mini.model;
+  const int32_t births = mini.births;
+  // Copies of births' equation, population * birth rate, made after it.
+  std::vector<int32_t> copies;
+  for (const char* name : {"births again", "births once more"}) {
+    const int32_t v = delvo_test::mini_detail::variable(m, name, KIND_AUXILIARY, "");
+    std::string t;
+    token_add_index(&t, NC_REFERENCE, mini.population);
+    token_add_code(&t, NC_MULTIPLY);
+    token_add_index(&t, NC_REFERENCE, mini.birth_rate);
+    token_add_byte(&t, NC_BLANKS, 2);
+    token_add_text(&t, NC_COMMENT, "per year");
+    delvo_test::mini_detail::equation(m, v, NC_AUXILIARY_ROOT, t, [&](expr_build& b) {
+      const int32_t times = expr_add_node(&b, NC_MULTIPLY, 0);
+      const int32_t left = expr_add_symbol(&b, NC_REFERENCE, mini.population);
+      const int32_t right = expr_add_symbol(&b, NC_REFERENCE, mini.birth_rate);
+      expr_set_child(&b, times, left);
+      expr_set_sibling(&b, left, right);
+      return times;
+    });
+    copies.push_back(v);
+  }
+  const std::string good_path = write_whole(m, "shapes.qmf");
+  const std::string good = delvo_test::read_file_bytes(good_path);
+  const std::vector<file_section> sections = delvo_test::map_model_file(good);
+  clear_shown_messages();
+  model_db sound_model = load(good_path, LOAD_WHOLE);
+  ASSERT_NE(sound_model, 0u) << "the good file loads";
+  release(sound_model);
+  const uint32_t* model_words = hblock_words(m);
+  auto symbol_sound = [](const expr_node* node, const void* context) {
+    const uint16_t code = node_code(node);
+    if (code > 0xFF || node_code_class(code) != NODE_SYMBOL || node_token_form(code) == TOKEN_OPERAND) return true;
+    return node_field(node) == 0 ||
+           model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(node_field(node)));
+  };
+  auto index_sound = [](uint32_t index, const void* context) {
+    return index == 0 || model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(index));
+  };
+  const std::string path = dir.file("patched.qmf");
+  int refused = 0;
+  int loaded = 0;
+  // Loads `bytes`, expecting it loaded exactly when `sound`.
+  auto expect_load = [&](const std::string& bytes, bool sound) {
+    delvo_test::write_file_bytes(path, bytes);
+    clear_shown_messages();
+    model_db loaded_model = load(path, LOAD_WHOLE);
+    EXPECT_EQ(loaded_model != 0, sound);
+    EXPECT_EQ(shown_numbers(LEVEL_ERROR), sound ? std::vector<int>{} : std::vector<int>{1700});
+    if (loaded_model) release(loaded_model);
+    ++(sound ? loaded : refused);
+  };
+  for (int32_t variable : copies) {
+    // Each word of each node of the record, as the tree check judges it.
+    const uint32_t index = var_record(m, variable)[VR_EQUATION];
+    const uint32_t size = expr_record_bytes(m, index);
+    const uint64_t at = find_section(sections, "equations").offset + 4ull * index;
+    const auto nodes = static_cast<int32_t>((size - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES);
+    for (int32_t n = 0; n < nodes; ++n) {
+      const uint64_t node_at = at + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * static_cast<uint32_t>(n);
+      const uint32_t head = bytes_u32(good, node_at);
+      std::vector<std::pair<uint32_t, uint32_t>> patches;  // (offset in the node, word)
+      for (int32_t sibling : {0, 1, 2, -1, nodes - n})
+        patches.emplace_back(0, (head & 0xFFFFu) | static_cast<uint32_t>(sibling) << 16);
+      for (int32_t field : {0, 1, 2, -1, births, variable, 45})
+        patches.emplace_back(4, static_cast<uint32_t>(field));
+      for (uint32_t code : {uint32_t{NC_COMMENT}, uint32_t{NC_TEXT}, uint32_t{NC_DATA_CALL}, uint32_t{NC_ADD}})
+        patches.emplace_back(0, (head & 0xFFFF0000u) | code);
+      for (const auto& [offset, word] : patches) {
+        SCOPED_TRACE(testing::Message() << "variable " << variable << ", node " << n << ", word " << offset / 4
+                                        << " = " << word);
+        std::string bytes = good;
+        delvo_test::put_bytes_u32(bytes, node_at + offset, word);
+        std::vector<uint32_t> record((size + 3) / 4);
+        std::memcpy(record.data(), bytes.data() + at, size);
+        expect_load(bytes, expr_check_tree(record.data(), size, symbol_sound, model_words));
+      }
+    }
+    // Each byte of its token string, as the token check judges it.
+    uint32_t length = 0;
+    const uint32_t tokens = var_record(m, variable)[VR_TOKENS];
+    ASSERT_NE(token_string_bytes(m, tokens, &length), nullptr);
+    length = bytes_u16(good, find_section(sections, "tokens").offset + 4ull * tokens - 2);
+    const uint64_t string_at = find_section(sections, "tokens").offset + 4ull * tokens;
+    for (uint32_t i = 0; i < length; ++i) {
+      for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{45}, uint8_t{NC_NUMBER}, uint8_t{0xFF}}) {
+        SCOPED_TRACE(testing::Message() << "variable " << variable << ", token byte " << i << " = " << int{value});
+        std::string bytes = good;
+        bytes[string_at + i] = static_cast<char>(value);
+        const auto* string = reinterpret_cast<const uint8_t*>(bytes.data() + string_at);
+        expect_load(bytes, token_string_check(string, length, index_sound, model_words));
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace
