@@ -174,6 +174,13 @@ std::vector<uint32_t> mapped_positions(model_db model, const range_record& own, 
 void build_subscript_maps(model_db model) {
   code_pool& pool = *cg.pool;
   pool.range_maps.assign(static_cast<size_t>(model_parts_of(model)->compile.range_slot_count) + 1, 0);
+  // Most models hold no range: the records read as they lie say so at a
+  // fraction of the cost of the walk of the list below.
+  const auto is_range = [](int32_t, const uint32_t* record) { return record_kind(record) == KIND_RANGE; };
+  if (!any_variable_record_where(model, is_range)) {
+    pool.view();
+    return;
+  }
   // The list and the model's words found once: nothing below adds to either.
   const int32_t* list = variable_list(model);
   const uint32_t* words = hblock_words(model);

@@ -347,6 +347,19 @@ bool stored_results_complete(model_db model, bool chains_known, stored_slot_tall
   const uint32_t* w = hblock_words(model);
   const uint32_t* store = w ? hblock_words(w[MDB_EQUATIONS]) : nullptr;
   const uint32_t store_capacity = store ? store[HB_CAPACITY_WORD] : 0;
+  // The kept chains and the store's generation, read once (a look-up past
+  // the kept chains below reads them again: it may keep a chain and so
+  // move the table).
+  const equation_chain* chains = nullptr;
+  size_t chain_count = 0;
+  uint32_t generation = 0;
+  auto read_kept = [&] {
+    const bool ours = kept.depth > 0 && kept.model == model;
+    chains = ours ? kept.chains : nullptr;
+    chain_count = ours ? kept.count : 0;
+    generation = expr_store_generation();
+  };
+  read_kept();
   for (int32_t v : list) {
     if (!model_record_at(w, v) || w[static_cast<uint32_t>(v) + VR_NAME] == 0) continue;
     const uint32_t* record = w + static_cast<uint32_t>(v);
@@ -362,14 +375,15 @@ bool stored_results_complete(model_db model, bool chains_known, stored_slot_tall
     bool sound = true;
     equation_list eqs;
     const uint32_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
-    const equation_chain* chain = kept.depth > 0 && kept.model == model && at < kept.count ? &kept.chains[at] : nullptr;
+    const equation_chain* chain = at < chain_count ? &chains[at] : nullptr;
     const uint32_t head = record[VR_EQUATION];
-    if (chain && chain->variable == v && chain->generation == expr_store_generation() && chain->head == head &&
+    if (chain && chain->variable == v && chain->generation == generation && chain->head == head &&
         (chain->count == 0 || (head >= CB_FIRST_ITEM && head < store_capacity && chain->views[0].span.record == store + head))) {
       sound = chain->sound;
       eqs = equation_list(chain->views, chain->count);
     } else {
       eqs = variable_equations(model, v, &sound);
+      read_kept();
     }
     if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
     for (const equation_view& eq : eqs)

@@ -835,6 +835,15 @@ void strip_groups_words(const kept_strip_groups& groups, std::vector<uint32_t>& 
   }
 }
 
+size_t strip_groups_word_count(const kept_strip_groups& groups) {
+  size_t count = 0;
+  for (const std::vector<placed_group>& list : groups.lists) {
+    count += 1 + list.size();
+    for (const placed_group& g : list) count += strip_group_word_count(*g.group);
+  }
+  return count;
+}
+
 bool take_strip_groups_words(const run_arena& ar, const std::vector<uint32_t> (&lists)[SEG_COUNT],
                              const uint32_t*& at, const uint32_t* end, kept_strip_groups& out) {
   out = kept_strip_groups{};

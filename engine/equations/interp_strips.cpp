@@ -1402,8 +1402,19 @@ void strip_group_words(const strip_group& g, std::vector<uint32_t>& out) {
       out.insert(out.end(), n.at.begin(), n.at.end());
     }
     out.insert(out.end(), b.targets.begin(), b.targets.end());
-    for (int32_t e : b.elements) out.push_back(uint32_t(e));
+    // The offsets' bits as they are (a signed word read as unsigned).
+    const auto* elements = reinterpret_cast<const uint32_t*>(b.elements.data());
+    out.insert(out.end(), elements, elements + b.elements.size());
   }
+}
+
+size_t strip_group_word_count(const strip_group& g) {
+  size_t count = 2;
+  for (const strip_block& b : g.columns) {
+    count += 2 + b.targets.size() + b.elements.size();
+    for (const strip_node& n : b.nodes) count += 9 + n.at.size();
+  }
+  return count;
 }
 
 namespace {

@@ -103,6 +103,8 @@ size_t strip_group_blocks(const strip_group& g);
 // `blocks_left` of them), read from `at` on and moved past them; null when
 // the words do not make a group whose cells lie in the arena.
 void strip_group_words(const strip_group& g, std::vector<uint32_t>& out);
+// How many words strip_group_words appends for the group.
+size_t strip_group_word_count(const strip_group& g);
 strip_group_ptr strip_group_from_words(const run_arena& ar, const uint32_t* blocks, size_t blocks_left,
                                        const uint32_t*& at, const uint32_t* end);
 // Notes which columns of a group given back by its words end in
@@ -123,6 +125,9 @@ struct kept_strip_groups {
 // The groups of the current segment lists over `ar`, and as words.
 kept_strip_groups find_kept_strip_groups(const run_arena& ar);
 void strip_groups_words(const kept_strip_groups& groups, std::vector<uint32_t>& out);
+// How many words strip_groups_words appends for `groups` (the room a
+// record reserves for them before its other words go in).
+size_t strip_groups_word_count(const kept_strip_groups& groups);
 // The groups those words give for `lists` over `ar`, read from `at` on;
 // false when they are not sound groups of these lists.
 bool take_strip_groups_words(const run_arena& ar, const std::vector<uint32_t> (&lists)[SEG_COUNT],

@@ -321,44 +321,69 @@ uint64_t messages_said() {
   return said;
 }
 
-// The variable flags but the ordering's marks, in variable-list order.
-std::vector<uint16_t> unmarked_flags(model_db model) {
+// In a place of the flags before generation, whether the variable list
+// named a record there: a bit of the marks, which those flags leave out.
+constexpr uint16_t LISTED_RECORD = MARK_BITS & -MARK_BITS;
+
+// The variable flags but the ordering's marks, in variable-list order, each
+// with LISTED_RECORD where the list names a record; the list and the used
+// words of the model's block as they are.
+std::vector<uint16_t> unmarked_flags(model_db model, std::unique_ptr<int32_t[]>& listed, uint32_t& used) {
   const int32_t* list = variable_list(model);
   const int32_t count = variable_count(model);
   std::vector<uint16_t> flags(size_t(count), 0);
+  // The list copied on the walk that reads it (no zeroed room first).
+  listed.reset(new int32_t[size_t(count)]);
   // The flags read from the words found once (var_flags_of finds them
   // again for every variable).
   const uint32_t* w = hblock_words(model);
-  for (int32_t i = 0; i < count; ++i)
-    if (model_record_at(w, list[i])) flags[size_t(i)] = record_flags(w, list[i]) & ~MARK_BITS;
+  used = w ? w[HBLOCK_USED_WORD] : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    listed[size_t(i)] = list[i];
+    if (model_record_at(w, list[i])) flags[size_t(i)] = LISTED_RECORD | (record_flags(w, list[i]) & ~MARK_BITS);
+  }
   return flags;
 }
 
-// Whether the variable flags but the ordering's marks are still `before`
-// (unmarked_flags), compared as they are read.
-bool flags_unchanged(model_db model, const std::vector<uint16_t>& before) {
+// Whether the variable flags but the ordering's marks are still those of
+// `flags` (unmarked_flags, with `listed` and `used`), compared as they are
+// read; each place of `flags` then holds the marks read there (the words of
+// them the record keeps).
+bool flags_unchanged(model_db model, const int32_t* listed, uint32_t used, std::vector<uint16_t>& flags) {
   const int32_t* list = variable_list(model);
   const int32_t count = variable_count(model);
-  if (size_t(count < 0 ? 0 : count) != before.size()) return false;
+  if (size_t(count < 0 ? 0 : count) != flags.size()) return false;
   const uint32_t* w = hblock_words(model);
+  // With the same list and the block's used words the same, a place names
+  // a record exactly when it did (model_record_at reads no more than
+  // those): the flags before say which, and no place is looked at again.
+  const bool same = w && w[HBLOCK_USED_WORD] == used && std::equal(list, list + count, listed);
   uint16_t differ = 0;
-  for (int32_t i = 0; i < count; ++i)
-    differ |= uint16_t((model_record_at(w, list[i]) ? record_flags(w, list[i]) & ~MARK_BITS : 0) ^ before[size_t(i)]);
+  for (int32_t i = 0; i < count; ++i) {
+    uint16_t& place = flags[size_t(i)];
+    const bool record = same ? (place & LISTED_RECORD) != 0 : model_record_at(w, list[i]);
+    const uint16_t now = record ? record_flags(w, list[i]) : 0;
+    differ |= uint16_t((now ^ place) & ~MARK_BITS);
+    place = now & MARK_BITS;
+  }
   return differ == 0;
 }
 
-void write_record(model_db model, const record_identity& id, const code_pool& pool) {
+void write_record(const record_identity& id, const code_pool& pool, const std::vector<uint16_t>& marks) {
   const run_arena& a = pool.arena;
   const std::vector<equation_code>& filed = generated_equations();
-  const int32_t* list = variable_list(model);
-  const int32_t count = variable_count(model);
-  // Room for all but the strip groups: the record is never moved while the
-  // lists, the starts and the marks go in.
+  // The lists' strip groups, found once here instead of by every run.
+  run_arena arena = a;
+  arena.words = const_cast<uint32_t*>(pool.words.data());
+  arena.size = uint32_t(pool.words.size());
+  kept_strip_groups groups = find_kept_strip_groups(arena);
+  // Room for all of it, the strip groups too: the record is never moved
+  // while its words go in.
   size_t listed = pool.check.verified.starts().size() + pool.range_maps.size() + 2 * pool.masks.size();
   for (int seg = 0; seg < SEG_COUNT; ++seg) listed += segment_lists[seg].size();
   std::vector<uint32_t> out;
-  out.reserve(64 + LAYOUT_WORDS + listed + filed.size() * 6 + size_t(count) + size_t{a.descriptor_count} * 4 +
-              (pool.words.size() - pool.prefix_words));
+  out.reserve(64 + LAYOUT_WORDS + listed + filed.size() * 6 + marks.size() + size_t{a.descriptor_count} * 4 +
+              (pool.words.size() - pool.prefix_words) + strip_groups_word_count(groups));
   // Long runs of words go through a small buffer, copied on in pieces:
   // neither a test of the room for every word nor zeroed room.
   uint32_t piece[1536];
@@ -408,21 +433,11 @@ void write_record(model_db model, const record_identity& id, const code_pool& po
   flush();
   for (int seg = 0; seg < SEG_COUNT; ++seg) put_list(segment_lists[seg]);
   put_list(pool.check.verified.starts());
-  put(uint32_t(count));
-  const uint32_t* w = hblock_words(model);
-  for (int32_t i = 0; i < count; ++i) {
-    if (held == std::size(piece)) flush();
-    piece[held++] = model_record_at(w, list[i]) ? record_flags(w, list[i]) & MARK_BITS : 0;
-  }
-  flush();
+  put(uint32_t(marks.size()));
+  out.insert(out.end(), marks.begin(), marks.end());
   out.insert(out.end(), pool.words.begin() + a.descriptors,
              pool.words.begin() + a.descriptors + size_t{a.descriptor_count} * 4);
   out.insert(out.end(), pool.words.begin() + pool.prefix_words, pool.words.end());
-  // The lists' strip groups, found once here instead of by every run.
-  run_arena arena = a;
-  arena.words = const_cast<uint32_t*>(pool.words.data());
-  arena.size = uint32_t(pool.words.size());
-  kept_strip_groups groups = find_kept_strip_groups(arena);
   strip_groups_words(groups, out);
   use_kept_strip_groups(std::move(groups), arena.size);
   keyed_digest mac = keyed_wide_hash(id.key, out.data(), out.size() * 4);
@@ -441,14 +456,17 @@ kept_code_watch::kept_code_watch(model_db model, int run_mode) : model_(model), 
   wanted_ = identify(model, run_mode, &id);
   if (!wanted_) return;
   said_ = messages_said();
-  flags_ = unmarked_flags(model);
+  flags_ = unmarked_flags(model, list_, used_);
 }
 
 void kept_code_watch::keep(const code_pool& pool) {
   record_identity id;
-  if (!wanted_ || messages_said() != said_ || !flags_unchanged(model_, flags_) || !identify(model_, run_mode_, &id))
+  const bool wanted = wanted_;
+  wanted_ = false;
+  if (!wanted || messages_said() != said_ || !flags_unchanged(model_, list_.get(), used_, flags_) ||
+      !identify(model_, run_mode_, &id))
     return;
-  write_record(model_, id, pool);
+  write_record(id, pool, flags_);
 }
 
 bool take_kept_code(model_db model, int run_mode, code_pool& pool) {

@@ -14,6 +14,7 @@
 // is left alone and the code is generated as before, without a word to the
 // user.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ bool take_kept_code(model_db model, int run_mode, code_pool& pool);
 class kept_code_watch {
  public:
   kept_code_watch(model_db model, int run_mode);
+  // Writes the record when it may be kept (once: the watch is spent).
   void keep(const code_pool& pool);
 
  private:
@@ -60,6 +62,11 @@ class kept_code_watch {
   int run_mode_;
   bool wanted_ = false;
   uint64_t said_ = 0;
+  // When the watch began: the variable list, the model's used words and,
+  // by place in the list, the flags but the ordering's marks, and whether
+  // the place named a record (the keep then reads the marks into them).
+  std::unique_ptr<int32_t[]> list_;  // as many as flags_
+  uint32_t used_ = 0;
   std::vector<uint16_t> flags_;
 };
 
