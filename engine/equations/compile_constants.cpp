@@ -68,19 +68,27 @@ void store(constant_load& c, uint32_t slot, float value) {
     (*data_source_map)[slot] = static_cast<uint8_t>(data_source_now());
 }
 
-void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
+// A left side of the name alone (most constants) has no subscripts, as
+// left_side_symbols finds, without the walk.
+bool plain_left_side(const equation_view& eq) {
+  return eq.left && node_code(eq.left) == NC_REFERENCE && eq.code != NC_RANGE_DEFINITION &&
+         eq.code != NC_RANGE_EQUIVALENCE && expr_node_inside(eq.span, eq.left);
+}
+
+// The usual constant: no subscripts and a single number, stored at the
+// first slot as the general course of load_equation stores it.
+bool single_number(const equation_view& eq, bool plain) {
+  return plain && eq.right && node_code(eq.right) == NC_NUMBER && !node_next_sibling_in(eq.span, eq.right);
+}
+
+[[gnu::noinline]] void load_equation(constant_load& c, int32_t v, const equation_view& eq) {
   model_db model = c.model;
   int32_t symbols[8];
-  // A left side of the name alone (most constants) has no subscripts, as
-  // left_side_symbols finds, without the walk.
-  const bool plain = eq.left && node_code(eq.left) == NC_REFERENCE && eq.code != NC_RANGE_DEFINITION &&
-                     eq.code != NC_RANGE_EQUIVALENCE && expr_node_inside(eq.span, eq.left);
+  const bool plain = plain_left_side(eq);
   int32_t count = plain ? 0 : left_side_symbols(model, eq, symbols);
   if (count < 0) return;
   uint32_t first = var_record(model, v)[VR_SLOT];
-  // The usual constant: no subscripts and a single number, stored at the
-  // first slot as the general course below stores it.
-  if (count == 0 && eq.right && node_code(eq.right) == NC_NUMBER && !node_next_sibling_in(eq.span, eq.right)) {
+  if (count == 0 && single_number(eq, true)) {
     store(c, first, node_number(eq.right));
     return;
   }
@@ -225,6 +233,11 @@ void load_constants(model_db model, Walk&& for_each_selected, float* target, uin
     for (const equation_view& eq : kept_equations(kept, model, v)) {
       if (eq.code != NC_CONSTANT_ROOT && eq.code != NC_CONSTANT_EQ_ROOT) continue;
       if (!values_flag && (!eq.right || node_code(eq.right) != NC_DATA_CALL)) continue;
+      // The usual constant here, without the call of the general course.
+      if (single_number(eq, plain_left_side(eq))) {
+        store(c, var_record(model, v)[VR_SLOT], node_number(eq.right));
+        continue;
+      }
       load_equation(c, v, eq);
     }
   });

@@ -16,6 +16,8 @@
 // The derived form is rebuilt when the lists (segment_lists_generation), the
 // arena or any verified code changed (verified_code_generation), so it never
 // outlives the code it was derived from.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -411,6 +413,19 @@ struct pattern_finder {
     const uint64_t key = shapes[at];
     const size_t last = std::min(shapes.size() - 1, at + STRIP_GROUP_MAX_PERIOD);
     uint32_t periods = 0;
+    if (last == at + STRIP_GROUP_MAX_PERIOD) {
+      // Two keys at a time (asked at nearly every block of a list without
+      // groups): equal where both halves are.
+      static_assert(STRIP_GROUP_MAX_PERIOD % 2 == 0);
+      const __m128i wanted = _mm_set1_epi64x(int64_t(key));
+      for (uint32_t k = 0; k < STRIP_GROUP_MAX_PERIOD; k += 2) {
+        const __m128i halves =
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shapes.data() + at + 1 + k)), wanted);
+        const __m128i both = _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+        periods |= uint32_t(_mm_movemask_pd(_mm_castsi128_pd(both))) << k;
+      }
+      return periods;
+    }
     for (size_t k = at + 1; k <= last; ++k) periods |= uint32_t(shapes[k] == key) << (k - at - 1);
     return periods;
   }

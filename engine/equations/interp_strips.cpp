@@ -8,6 +8,8 @@
 // node by node over STRIP elements, in the order the stack code computes it.
 #include "engine/equations/interp_strips.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -1022,7 +1024,9 @@ size_t scalar_shapes_repeating(const run_arena& ar, const uint32_t* blocks, size
         std::memcpy(&m, p.shared + at, sizeof m);
         lanes |= (x ^ y) & m;
       }
-      differ = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+      // Any lane not zero (one test of the lanes' bytes, not four words
+      // taken out).
+      differ = _mm_movemask_epi8(_mm_cmpeq_epi32(__m128i(lanes), _mm_setzero_si128())) != 0xffff;
     } else {
       for (uint32_t at = 0; at < p.length; ++at) differ |= (w[at] ^ p.first[at]) & p.shared[at];
     }
