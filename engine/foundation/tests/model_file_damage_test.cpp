@@ -41,7 +41,69 @@ struct damage {
   std::vector<int> messages;
 };
 
-using ModelFileDamageTest = ModelFileTest;
+class ModelFileDamageTest : public ModelFileTest {
+ protected:
+  // Loads patched `bytes` of a good file, expecting them loaded exactly when
+  // `sound` and refused with 1700 alone otherwise; both outcomes are counted
+  // so that a test can see it met each.
+  void expect_load(const std::string& bytes, bool sound) {
+    const std::string path = dir.file("patched.qmf");
+    delvo_test::write_file_bytes(path, bytes);
+    clear_shown_messages();
+    model_db m = load(path, LOAD_WHOLE);
+    EXPECT_EQ(m != 0, sound);
+    EXPECT_EQ(shown_numbers(LEVEL_ERROR), sound ? std::vector<int>{} : std::vector<int>{1700});
+    if (m) release(m);
+    ++(sound ? loaded_ : refused_);
+  }
+  void expect_both_met() const {
+    EXPECT_GT(refused_, 0);
+    EXPECT_GT(loaded_, 0);
+  }
+  int refused_ = 0;
+  int loaded_ = 0;
+};
+
+// The tree check's test of a symbol: it names no variable (0) or a record
+// of the model whose words are `context`.
+bool symbol_sound(const expr_node* node, const void* context) {
+  const uint16_t code = node_code(node);
+  if (code > 0xFF || node_code_class(code) != NODE_SYMBOL || node_token_form(code) == TOKEN_OPERAND) return true;
+  return node_field(node) == 0 ||
+         model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(node_field(node)));
+}
+
+// Each word of each node of the equation record of `size` bytes at `at` in
+// `good`, patched in turn to links, operands (also `variable` and `other`)
+// and codes a damaged file may hold; `judge` gets the patched file and
+// whether the tree check calls the patched record sound.
+template <class Judge>
+void patch_each_node_word(const std::string& good, uint64_t at, uint32_t size, int32_t variable, int32_t other,
+                          const uint32_t* model_words, Judge judge) {
+  const auto nodes = static_cast<int32_t>((size - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES);
+  for (int32_t n = 0; n < nodes; ++n) {
+    const uint64_t node_at = at + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * static_cast<uint32_t>(n);
+    const uint32_t head = bytes_u32(good, node_at);
+    const int32_t ahead = nodes - n;
+    std::vector<std::pair<uint32_t, uint32_t>> patches;  // (offset in the node, word)
+    for (int32_t sibling : {0, 1, 2, -1, ahead - 1, ahead, 0x7FFF})
+      patches.emplace_back(0, (head & 0xFFFFu) | static_cast<uint32_t>(sibling) << 16);
+    for (int32_t field : {0, 1, 2, -1, ahead - 1, ahead, variable, other, 45})
+      patches.emplace_back(4, static_cast<uint32_t>(field));
+    for (uint32_t code : {uint32_t{NC_COMMENT}, uint32_t{NC_IGNORE}, uint32_t{NC_TEXT}, uint32_t{NC_REFERENCE},
+                          uint32_t{NC_DATA_CALL}, uint32_t{NC_ADD}, 0x1FFu})
+      patches.emplace_back(0, (head & 0xFFFF0000u) | code);
+    for (const auto& [offset, word] : patches) {
+      SCOPED_TRACE(testing::Message() << "variable " << variable << ", node " << n << ", word " << offset / 4
+                                      << " = " << word);
+      std::string bytes = good;
+      delvo_test::put_bytes_u32(bytes, node_at + offset, word);
+      std::vector<uint32_t> record((size + 3) / 4);
+      std::memcpy(record.data(), bytes.data() + at, size);
+      judge(bytes, expr_check_tree(record.data(), size, symbol_sound, model_words));
+    }
+  }
+}
 
 TEST_F(ModelFileDamageTest, EveryDamageFailsWithItsMessageAndLeavesNothing) {
   make_mini();
@@ -158,52 +220,14 @@ TEST_F(ModelFileDamageTest, TheLoadRefusesExactlyTheTreesTheTreeCheckRefuses) {
   const std::string good = delvo_test::read_file_bytes(good_path);
   const std::vector<file_section> sections = delvo_test::map_model_file(good);
   const uint32_t* model_words = hblock_words(mini.model);
-  auto symbol_sound = [](const expr_node* node, const void* context) {
-    const uint16_t code = node_code(node);
-    if (code > 0xFF || node_code_class(code) != NODE_SYMBOL || node_token_form(code) == TOKEN_OPERAND) return true;
-    return node_field(node) == 0 ||
-           model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(node_field(node)));
-  };
-  const std::string path = dir.file("patched.qmf");
-  int refused = 0;
-  int loaded = 0;
   for (int32_t variable : {mini.births, mini.label, mini.population}) {
     const uint32_t index = var_record(mini.model, variable)[VR_EQUATION];
     const uint32_t size = expr_record_bytes(mini.model, index);
     const uint64_t at = find_section(sections, "equations").offset + 4ull * index;
-    const auto nodes = static_cast<int32_t>((size - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES);
-    for (int32_t n = 0; n < nodes; ++n) {
-      const uint64_t node_at = at + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * static_cast<uint32_t>(n);
-      const uint32_t head = bytes_u32(good, node_at);
-      const int32_t ahead = nodes - n;
-      std::vector<std::pair<uint32_t, uint32_t>> patches;  // (offset in the node, word)
-      for (int32_t sibling : {0, 1, 2, -1, ahead - 1, ahead, 0x7FFF})
-        patches.emplace_back(0, (head & 0xFFFFu) | static_cast<uint32_t>(sibling) << 16);
-      for (int32_t field : {0, 1, 2, -1, ahead - 1, ahead, variable, 45})
-        patches.emplace_back(4, static_cast<uint32_t>(field));
-      for (uint32_t code : {uint32_t{NC_COMMENT}, uint32_t{NC_IGNORE}, uint32_t{NC_TEXT}, uint32_t{NC_REFERENCE},
-                            uint32_t{NC_DATA_CALL}, uint32_t{NC_ADD}, 0x1FFu})
-        patches.emplace_back(0, (head & 0xFFFF0000u) | code);
-      for (const auto& [offset, word] : patches) {
-        SCOPED_TRACE(testing::Message() << "variable " << variable << ", node " << n << ", word " << offset / 4
-                                        << " = " << word);
-        std::string bytes = good;
-        delvo_test::put_bytes_u32(bytes, node_at + offset, word);
-        std::vector<uint32_t> record((size + 3) / 4);
-        std::memcpy(record.data(), bytes.data() + at, size);
-        const bool sound = expr_check_tree(record.data(), size, symbol_sound, model_words);
-        delvo_test::write_file_bytes(path, bytes);
-        clear_shown_messages();
-        model_db m = load(path, LOAD_WHOLE);
-        EXPECT_EQ(m != 0, sound);
-        EXPECT_EQ(shown_numbers(LEVEL_ERROR), sound ? std::vector<int>{} : std::vector<int>{1700});
-        if (m) release(m);
-        ++(sound ? loaded : refused);
-      }
-    }
+    patch_each_node_word(good, at, size, variable, mini.population, model_words,
+                         [&](const std::string& bytes, bool sound) { expect_load(bytes, sound); });
   }
-  EXPECT_GT(refused, 0);
-  EXPECT_GT(loaded, 0);
+  expect_both_met();
 }
 
 
@@ -295,54 +319,16 @@ TEST_F(ModelFileDamageTest, ARecordOrStringOfAShapeMetBeforeIsJudgedByItsOwnByte
   ASSERT_NE(sound_model, 0u) << "the good file loads";
   release(sound_model);
   const uint32_t* model_words = hblock_words(m);
-  auto symbol_sound = [](const expr_node* node, const void* context) {
-    const uint16_t code = node_code(node);
-    if (code > 0xFF || node_code_class(code) != NODE_SYMBOL || node_token_form(code) == TOKEN_OPERAND) return true;
-    return node_field(node) == 0 ||
-           model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(node_field(node)));
-  };
   auto index_sound = [](uint32_t index, const void* context) {
     return index == 0 || model_record_at(static_cast<const uint32_t*>(context), static_cast<int32_t>(index));
-  };
-  const std::string path = dir.file("patched.qmf");
-  int refused = 0;
-  int loaded = 0;
-  // Loads `bytes`, expecting it loaded exactly when `sound`.
-  auto expect_load = [&](const std::string& bytes, bool sound) {
-    delvo_test::write_file_bytes(path, bytes);
-    clear_shown_messages();
-    model_db loaded_model = load(path, LOAD_WHOLE);
-    EXPECT_EQ(loaded_model != 0, sound);
-    EXPECT_EQ(shown_numbers(LEVEL_ERROR), sound ? std::vector<int>{} : std::vector<int>{1700});
-    if (loaded_model) release(loaded_model);
-    ++(sound ? loaded : refused);
   };
   for (int32_t variable : copies) {
     // Each word of each node of the record, as the tree check judges it.
     const uint32_t index = var_record(m, variable)[VR_EQUATION];
     const uint32_t size = expr_record_bytes(m, index);
     const uint64_t at = find_section(sections, "equations").offset + 4ull * index;
-    const auto nodes = static_cast<int32_t>((size - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES);
-    for (int32_t n = 0; n < nodes; ++n) {
-      const uint64_t node_at = at + EXPR_HEADER_BYTES + EXPR_NODE_BYTES * static_cast<uint32_t>(n);
-      const uint32_t head = bytes_u32(good, node_at);
-      std::vector<std::pair<uint32_t, uint32_t>> patches;  // (offset in the node, word)
-      for (int32_t sibling : {0, 1, 2, -1, nodes - n})
-        patches.emplace_back(0, (head & 0xFFFFu) | static_cast<uint32_t>(sibling) << 16);
-      for (int32_t field : {0, 1, 2, -1, births, variable, 45})
-        patches.emplace_back(4, static_cast<uint32_t>(field));
-      for (uint32_t code : {uint32_t{NC_COMMENT}, uint32_t{NC_TEXT}, uint32_t{NC_DATA_CALL}, uint32_t{NC_ADD}})
-        patches.emplace_back(0, (head & 0xFFFF0000u) | code);
-      for (const auto& [offset, word] : patches) {
-        SCOPED_TRACE(testing::Message() << "variable " << variable << ", node " << n << ", word " << offset / 4
-                                        << " = " << word);
-        std::string bytes = good;
-        delvo_test::put_bytes_u32(bytes, node_at + offset, word);
-        std::vector<uint32_t> record((size + 3) / 4);
-        std::memcpy(record.data(), bytes.data() + at, size);
-        expect_load(bytes, expr_check_tree(record.data(), size, symbol_sound, model_words));
-      }
-    }
+    patch_each_node_word(good, at, size, variable, births, model_words,
+                         [&](const std::string& bytes, bool sound) { expect_load(bytes, sound); });
     // Each byte of its token string, as the token check judges it.
     uint32_t length = 0;
     const uint32_t tokens = var_record(m, variable)[VR_TOKENS];
@@ -359,8 +345,7 @@ TEST_F(ModelFileDamageTest, ARecordOrStringOfAShapeMetBeforeIsJudgedByItsOwnByte
       }
     }
   }
-  EXPECT_GT(refused, 0);
-  EXPECT_GT(loaded, 0);
+  expect_both_met();
 }
 
 }  // namespace
