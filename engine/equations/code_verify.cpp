@@ -786,12 +786,6 @@ bool usual_block_operands(const run_arena& arena, uint32_t block, std::vector<us
   }
 }
 
-void take_verified_block(code_check& check, uint32_t block, int max_depth) {
-  ++verified_code_generation;
-  check.max_depth = max_depth;
-  check.verified.insert(block);
-}
-
 bool verify_code_block(code_check& check, uint32_t block) {
   ++verified_code_generation;
   check.max_depth = 0;

@@ -79,4 +79,9 @@ bool usual_block_operands(const run_arena& arena, uint32_t block, std::vector<us
 // Files a block as verify_code_block files a sound one, without checking
 // it: for a copy of a usual block whose every load and target address was
 // found inside the writable cells, which the usual check would take alike.
-void take_verified_block(code_check& check, uint32_t block, int max_depth);
+// Inline: a large model's copies file one or two blocks each.
+inline void take_verified_block(code_check& check, uint32_t block, int max_depth) {
+  ++verified_code_generation;
+  check.max_depth = max_depth;
+  check.verified.insert(block);
+}

@@ -257,24 +257,52 @@ uint32_t initial_block(const equation_parts& eq) {
   return block;
 }
 
-}  // namespace
+// Generates the equation `view` (whose parts are `eq`) by the walk and
+// files its code, which has its variable, record and root set already.
+[[gnu::noinline]] void walk_equation(model_db model, const equation_view& view, const equation_parts& eq,
+                                     equation_code code) {
+  uint32_t errors_before = error_count();
+  cg.refused = false;
+  cg.ref_mode = REF_VALUE;
+  cg.fallback_call = nullptr;
+  cg.na_mode = eq.root == NC_ASSIGN_ONCE_ROOT ? 1 : 0;
+  equation_has_vector_call = record_has_vector_call(cg.span);
 
-void generate_variable_code(model_db model, int32_t variable) {
-  if (cg.model != model || !cg.pool) {
-    report_message(LEVEL_INTERNAL, "Code generation was not started for this model");
-    return;
+  code.block = dynamic_block(eq);
+  uint16_t right = node_code(eq.right);
+  code.two_part = eq.root == NC_LEVEL_ROOT || right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS ||
+                  right == NC_SAMPLE_IF_TRUE || right == NC_CALL_160;
+  if (code.two_part) {
+    bool dynamic_refused = cg.refused;
+    code.init_block = initial_block(eq);
+    // One half of a pair never runs without the other.
+    if (dynamic_refused || cg.refused || !code.block || !code.init_block) code.block = code.init_block = 0;
   }
+  cg.na_mode = 0;
+  cg.filed.push_back(code);
+  code_shape_generated(code, error_count() == errors_before && !cg.refused);
+  if (error_count() > errors_before) log_equation(model, view.record);
+}
+
+// Generates the equations `views` of `variable` (its look-up's) and files
+// their code; `words` are the model's. Whether the walk generated one (the
+// subscript loops are cleared after it; a copy of a shape's words leaves
+// them as they were). Inline: the generator's loop makes most equations
+// of a large model here, as copies of their shape's words.
+[[gnu::always_inline]] inline bool generate_equations(model_db model, int32_t variable, const equation_list& views,
+                                                      const uint32_t* words) {
   cg.state_used = false;
-  const equation_list views =
-      cg.kept_views ? kept_equations(*cg.kept_views, model, variable) : variable_equations(model, variable);
   ordering_take_views(variable, views);
+  // Nothing in an equation's generation adds to the model's block, so the
+  // words found for the variable stay put for all of its equations.
+  cg.words = words;
+  bool walked = false;
   for (const equation_view& view : views) {
-    cg.words = hblock_words(model);
     cg.span = view.span;
     cg.variable = variable;
     equation_parts eq{view.code, view.left, view.right};
     const expr_node* root = view.root;
-    if (view.code == NC_TEST_INPUT_ROOT) {
+    if (view.code == NC_TEST_INPUT_ROOT) [[unlikely]] {
       // The equation that stands behind a test input's name.
       const expr_node* named = first_operand(root);
       root = second_operand(root);
@@ -288,33 +316,76 @@ void generate_variable_code(model_db model, int32_t variable) {
     code.record = view.record;
     code.root = eq.root;
     // An equation of a shape met before, made from its words.
-    if (view.code != NC_TEST_INPUT_ROOT && code_from_shape(view, code)) {
+    if (view.code != NC_TEST_INPUT_ROOT && code_from_shape(view, code)) [[likely]] {
       cg.filed.push_back(code);
       continue;
     }
-    uint32_t errors_before = error_count();
-    cg.refused = false;
-    cg.ref_mode = REF_VALUE;
-    cg.fallback_call = nullptr;
-    cg.na_mode = eq.root == NC_ASSIGN_ONCE_ROOT ? 1 : 0;
-    equation_has_vector_call = record_has_vector_call(cg.span);
-
-    code.block = dynamic_block(eq);
-    uint16_t right = node_code(eq.right);
-    code.two_part = eq.root == NC_LEVEL_ROOT || right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS ||
-                    right == NC_SAMPLE_IF_TRUE || right == NC_CALL_160;
-    if (code.two_part) {
-      bool dynamic_refused = cg.refused;
-      code.init_block = initial_block(eq);
-      // One half of a pair never runs without the other.
-      if (dynamic_refused || cg.refused || !code.block || !code.init_block) code.block = code.init_block = 0;
-    }
-    cg.na_mode = 0;
-    cg.filed.push_back(code);
-    code_shape_generated(code, error_count() == errors_before && !cg.refused);
-    if (error_count() > errors_before) log_equation(model, view.record);
+    walked = true;
+    walk_equation(model, view, eq, code);
   }
+  if (cg.state_used) next_state_index += static_cast<int32_t>(variable_element_count(model, variable));
+  return walked;
+}
+
+void clear_subscript_loops() {
   subscript_loop_sets[LOOP_SET_LEFT_SIDE] = {};
   subscript_loop_sets[LOOP_SET_SUMMATION] = {};
-  if (cg.state_used) next_state_index += static_cast<int32_t>(variable_element_count(model, variable));
+}
+
+}  // namespace
+
+void generate_variable_code(model_db model, int32_t variable) {
+  if (cg.model != model || !cg.pool) {
+    report_message(LEVEL_INTERNAL, "Code generation was not started for this model");
+    return;
+  }
+  generate_equations(model, variable,
+                     cg.kept_views ? kept_equations(*cg.kept_views, model, variable) : variable_equations(model, variable),
+                     hblock_words(model));
+  clear_subscript_loops();
+}
+
+void generate_code_of_kinds(model_db model, uint32_t kinds) {
+  // The list's walk of for_each_variable, each record's kind read where
+  // its record check found it. Most variables of a large model get code,
+  // one equation each: the records filed take room for them at once.
+  const std::vector<int32_t> list = variable_list_copy(model);
+  cg.filed.reserve(cg.filed.size() + list.size());
+  const uint32_t* w = hblock_words(model);
+  // kept_equations' look-up, with what is the same for every variable
+  // found once: code generation changes no store (the equations' store
+  // stays where it is and its generation stays), so a chain stands when
+  // its variable, head and generation are the ones found here.
+  const kept_view_table* kept = cg.model == model && cg.pool ? cg.kept_views : nullptr;
+  if (kept && (kept->depth <= 0 || kept->model != model)) kept = nullptr;
+  const uint32_t generation = expr_store_generation();
+  const uint32_t* store = w ? hblock_words(w[MDB_EQUATIONS]) : nullptr;
+  const uint32_t capacity = store ? store[HB_CAPACITY_WORD] : 0;
+  // The subscript loops are cleared after each variable, as
+  // generate_variable_code clears them: after one the walk generated, the
+  // rest finding them clear already.
+  bool loops_clear = false;
+  for (int32_t v : list) {
+    if (!w || !model_record_within(w[HBLOCK_USED_WORD], static_cast<uint32_t>(v))) continue;
+    const uint32_t* record = w + static_cast<uint32_t>(v);
+    const uint8_t kind = record_kind(record);
+    if (record[VR_NAME] == 0 || kind >= 32 || !(kinds >> kind & 1u)) continue;
+    const uint32_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
+    const equation_chain* chain = kept && at < kept->count ? &kept->chains[at] : nullptr;
+    const uint32_t head = record[VR_EQUATION];
+    if (chain && chain->variable == v && chain->generation == generation && chain->head == head &&
+        (chain->count == 0 ||
+         (store && head >= CB_FIRST_ITEM && head < capacity && chain->views[0].span.record == store + head))) [[likely]] {
+      if (generate_equations(model, v, equation_list(chain->views, chain->count), w) || !loops_clear) {
+        clear_subscript_loops();
+        loops_clear = true;
+      }
+    } else {
+      generate_variable_code(model, v);
+      loops_clear = true;
+    }
+    // A variable's generation adds nothing to the model's block, but the
+    // words are found again after it, as for_each_variable finds them.
+    w = hblock_words(model);
+  }
 }

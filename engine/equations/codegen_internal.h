@@ -133,6 +133,20 @@ inline const expr_node* second_operand(const expr_node* node) {
 // The items of a left-nested "," list, in order.
 std::vector<const expr_node*> list_items(const expr_node* list);
 
+// model_record_at for model words whose used count is `used`, in fewer
+// steps (the generator's walk of the list and every reference of every
+// copy of a shape ask it): a record starts MDB_FIRST_RECORD words into the
+// block's first page, in steps of a record, and at each later page's
+// start, and never crosses a page.
+constexpr uint32_t FIRST_PAGE_PHASE = MDB_FIRST_RECORD % VAR_RECORD_WORDS;
+constexpr uint32_t FIRST_PAGE_CROSSING = HBLOCK_PAGE_WORDS - VAR_RECORD_WORDS + FIRST_PAGE_PHASE;
+static_assert(HBLOCK_PAGE_WORDS % VAR_RECORD_WORDS == 0 && FIRST_PAGE_PHASE != 0 &&
+              (VAR_RECORD_WORDS & (VAR_RECORD_WORDS - 1)) == 0);
+inline bool model_record_within(uint32_t used, uint32_t at) {
+  return int32_t(at) >= int32_t(MDB_FIRST_RECORD) && uint64_t{at} + VAR_RECORD_WORDS <= used &&
+         (at & (VAR_RECORD_WORDS - 1)) == (at < HBLOCK_PAGE_WORDS ? FIRST_PAGE_PHASE : 0) && at != FIRST_PAGE_CROSSING;
+}
+
 // Cells.
 inline uint32_t value_cell_of(int32_t variable) { return cg.pool->arena.value_vector + cg.words[variable + VR_SLOT]; }
 inline uint32_t rate_cell_of(int32_t variable) { return cg.pool->arena.rate_vector + cg.words[variable + VR_SLOT]; }

@@ -14,12 +14,6 @@
 codegen_state cg;
 int32_t next_state_index = 0;
 
-run_arena& code_pool::view() {
-  arena.words = words.data();
-  arena.size = static_cast<uint32_t>(words.size());
-  return arena;
-}
-
 uint32_t code_pool::append(const uint32_t* data, size_t count) {
   uint32_t at = static_cast<uint32_t>(words.size());
   words.insert(words.end(), data, data + count);

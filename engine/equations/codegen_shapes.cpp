@@ -235,10 +235,11 @@ inline bool same_kinds(const shape& s, const expr_node* first, uint32_t* out, bo
   const run_arena& a = cg.pool->arena;
   const uint32_t values = a.value_vector, begin = a.cells_begin;
   const uint32_t writable = a.cells_end > begin ? a.cells_end - begin : 0;
+  if (!words) return false;
+  const uint32_t used = words[HBLOCK_USED_WORD];
   for (const shape_reference& r : s.references) {
     const uint32_t symbol = first[r.operand];
-    if (!model_record_at(words, int32_t(symbol)) ||
-        reinterpret_cast<const uint8_t*>(words + symbol)[VR_KIND_BYTE] != r.kind)
+    if (!model_record_within(used, symbol) || reinterpret_cast<const uint8_t*>(words + symbol)[VR_KIND_BYTE] != r.kind)
       return false;
     if (PUT && r.at != NO_CELL) {
       const uint32_t cell = values + words[symbol + VR_SLOT];

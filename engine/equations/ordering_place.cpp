@@ -97,10 +97,12 @@ struct placer {
   }
 };
 
-// Constraints get code only for a run that tests them.
-bool generated_kind(uint8_t kind, int run_mode) {
-  return kind == KIND_AUXILIARY || kind == KIND_LEVEL || kind == KIND_INITIAL || kind == KIND_TIME_BASE ||
-         kind == KIND_DATA || (kind == KIND_CONSTRAINT && run_mode == RUN_MODE_CONSTRAINTS);
+// The kinds that get code (a bit each): constraints only for a run that
+// tests them.
+uint32_t generated_kinds(int run_mode) {
+  uint32_t kinds = 1u << KIND_AUXILIARY | 1u << KIND_LEVEL | 1u << KIND_INITIAL | 1u << KIND_TIME_BASE | 1u << KIND_DATA;
+  if (run_mode == RUN_MODE_CONSTRAINTS) kinds |= 1u << KIND_CONSTRAINT;
+  return kinds;
 }
 
 }  // namespace
@@ -133,9 +135,7 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   // Each variable's equations as code generation looks them up, for the
   // ordering that follows.
   ordering_hand_over hand_over(model);
-  for_each_variable(model, [&](int32_t v) {
-    if (generated_kind(var_kind_of(model, v), run_mode)) generate_variable_code(model, v);
-  });
+  generate_code_of_kinds(model, generated_kinds(run_mode));
   if (error_count() != 0) return 0;
   build_execution_lists(model, run_mode);
   place_execution_lists(pool);

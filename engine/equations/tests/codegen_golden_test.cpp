@@ -2,6 +2,7 @@
 // that generation refuses, and equations made from their shape's words
 // compared with the walk's.
 #include "engine/equations/tests/codegen_test_support.h"
+#include "engine/equations/codegen_internal.h"
 #include "engine/equations/compile_internal.h"
 #include "engine/equations/ordering.h"
 
@@ -297,6 +298,21 @@ TEST_F(CodeShapesTest, RecordsEndingInSlackAreCopied) {
   EXPECT_EQ(copied_shapes.lists, walked.lists);
   EXPECT_EQ(copied_shapes.verified, walked.verified);
   EXPECT_EQ(copied_shapes.state_index, walked.state_index);
+}
+
+// The generator's record test (its walk of the list, each reference of a
+// copy) takes what model_record_at takes, at the first page's records, the
+// one crossing its end, the later pages' starts and the used count's edge.
+TEST(CodegenRecordTest, RecordWithinIsRecordAt) {
+  uint32_t words[HBLOCK_USED_WORD + 1] = {};
+  for (uint32_t used : {0u, 59u, 60u, 61u, 16380u, 16384u, 16396u, 16400u, 40000u, 0x80000010u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(used);
+    words[HBLOCK_USED_WORD] = used;
+    for (uint32_t at = 0; at < 3 * HBLOCK_PAGE_WORDS; ++at)
+      ASSERT_EQ(model_record_within(used, at), model_record_at(words, int32_t(at))) << at;
+    for (uint32_t at : {0x7FFFFFF0u, 0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFCu})
+      ASSERT_EQ(model_record_within(used, at), model_record_at(words, int32_t(at))) << at;
+  }
 }
 
 }  // namespace
