@@ -348,9 +348,13 @@ void generate_variable_code(model_db model, int32_t variable) {
 void generate_code_of_kinds(model_db model, uint32_t kinds) {
   // The list's walk of for_each_variable, each record's kind read where
   // its record check found it. Most variables of a large model get code,
-  // one equation each: the records filed take room for them at once.
+  // one equation each: the records filed take room for them at once, and
+  // the pool for a block or two each of the usual size (some 20 words a
+  // variable of the list; each growth of the pool on the way copied every
+  // word it held).
   const std::vector<int32_t> list = variable_list_copy(model);
   cg.filed.reserve(cg.filed.size() + list.size());
+  if (cg.pool) cg.pool->words.reserve(cg.pool->words.size() + 20 * list.size());
   const uint32_t* w = hblock_words(model);
   // kept_equations' look-up, with what is the same for every variable
   // found once: code generation changes no store (the equations' store
