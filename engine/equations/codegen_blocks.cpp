@@ -380,16 +380,20 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
     if (chain && chain->variable == v && chain->generation == generation && chain->head == head &&
         (chain->count == 0 ||
          (store && head >= CB_FIRST_ITEM && head < capacity && chain->views[0].span.record == store + head))) [[likely]] {
-      if (generate_equations(model, v, equation_list(chain->views, chain->count), w) || !loops_clear) {
+      const bool walked = generate_equations(model, v, equation_list(chain->views, chain->count), w);
+      if (walked || !loops_clear) {
         clear_subscript_loops();
         loops_clear = true;
       }
+      // A variable's generation adds nothing to the model's block, but the
+      // words are found again after the walk, as for_each_variable finds
+      // them after each visit (a copy of a shape's words reads no more
+      // than the model's records).
+      if (walked) w = hblock_words(model);
     } else {
       generate_variable_code(model, v);
       loops_clear = true;
+      w = hblock_words(model);
     }
-    // A variable's generation adds nothing to the model's block, but the
-    // words are found again after it, as for_each_variable finds them.
-    w = hblock_words(model);
   }
 }
