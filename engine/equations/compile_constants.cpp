@@ -229,16 +229,20 @@ void load_constants(model_db model, Walk&& for_each_selected, float* target, uin
   if (values_flag) model_parts_of(model)->compile.flags &= static_cast<uint8_t>(~MF_KEEP_4);
   uint32_t errors_before = error_count();
   const kept_view_table& kept = thread_kept_views();
+  // The model's words, found once and again after each general reading
+  // (which might move them).
+  const uint32_t* words = hblock_words(model);
   for_each_selected([&](int32_t v) {
     for (const equation_view& eq : kept_equations(kept, model, v)) {
       if (eq.code != NC_CONSTANT_ROOT && eq.code != NC_CONSTANT_EQ_ROOT) continue;
       if (!values_flag && (!eq.right || node_code(eq.right) != NC_DATA_CALL)) continue;
       // The usual constant here, without the call of the general course.
       if (single_number(eq, plain_left_side(eq))) {
-        store(c, var_record(model, v)[VR_SLOT], node_number(eq.right));
+        store(c, words[static_cast<uint32_t>(v) + VR_SLOT], node_number(eq.right));
         continue;
       }
       load_equation(c, v, eq);
+      words = hblock_words(model);
     }
   });
   if (!values_flag && error_count() > errors_before) {

@@ -217,6 +217,13 @@ inline bool tally_needs_equations(uint8_t kind) {
   }
 }
 void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_list& eqs, stored_slot_tally& tally);
+// Whether one equation makes tally_stored_slots count anything for a
+// variable of a kind that needs its equations (tally_may_count below).
+inline bool tally_counts_equation(const equation_view& eq) {
+  if (eq.code == NC_SAMPLED_LEVEL_ROOT) return true;
+  if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) return true;
+  return eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE;
+}
 // Whether tally_stored_slots may add anything for the variable: false only
 // where it would not (the usual variable: a level by INTEG, an auxiliary or
 // constant that calls no code-160 function), so that a walk over every
@@ -225,11 +232,8 @@ void tally_stored_slots(model_db model, int32_t v, uint8_t kind, const equation_
 inline bool tally_may_count(uint8_t kind, const equation_list& eqs) {
   if (kind == KIND_TEXT || kind == KIND_RANGE) return true;
   if (!tally_needs_equations(kind)) return false;
-  for (const equation_view& eq : eqs) {
-    if (eq.code == NC_SAMPLED_LEVEL_ROOT) return true;
-    if (eq.code == NC_LEVEL_ROOT && (!eq.right || node_code(eq.right) != NC_INTEG)) return true;
-    if (eq.code == NC_AUXILIARY_ROOT && eq.right && node_code(eq.right) == NC_CALL_160_CODE) return true;
-  }
+  for (const equation_view& eq : eqs)
+    if (tally_counts_equation(eq)) return true;
   return false;
 }
 void set_tallied_slot_counts(model_db model, const stored_slot_tally& tally);

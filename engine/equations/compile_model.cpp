@@ -331,7 +331,10 @@ void allocate_and_fill(model_db model, int interactive, const std::vector<uint8_
 // which stands when the model is complete). The same walk tests the uses
 // table and finds what take_stored_uses needs (into `uses`), and the
 // variables whose constants the pass reads (into `constants`, in list order).
-bool stored_results_complete(model_db model, bool chains_known, stored_slot_tally* tally, stored_uses_walk* uses,
+// (Made once for each value of `chains_known`: the walk of a load that knows
+// the chains carries none of their checks.)
+template <bool chains_known>
+bool stored_results_complete(model_db model, stored_slot_tally* tally, stored_uses_walk* uses,
                              std::vector<int32_t>* constants) {
   model_parts* parts = model_parts_of(model);
   if (model_byte_of(model, MDB_BYTE_COMPILED) != 1 || model_byte_of(model, MDB_BYTE_COMPILE_STATE) != 1) return false;
@@ -368,23 +371,34 @@ bool stored_results_complete(model_db model, bool chains_known, stored_slot_tall
     const uint8_t kind = record_kind(record);
     if (constant_values_selected(kind, record_flags(record), 1)) constants->push_back(v);
     // Fixed kinds count no slots.
-    if (chains_known || !complete || is_fixed_kind(kind) || v == time) continue;
+    if constexpr (chains_known) continue;
+    if (!complete || is_fixed_kind(kind) || v == time) continue;
     if (record_flags(record) & CF_RANGE_REDEFINED) complete = false;
     // The chain's kept views, as kept_equations takes them, with the words
     // found above.
-    bool sound = true;
-    equation_list eqs;
     const uint32_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
     const equation_chain* chain = at < chain_count ? &chains[at] : nullptr;
     const uint32_t head = record[VR_EQUATION];
     if (chain && chain->variable == v && chain->generation == generation && chain->head == head &&
-        (chain->count == 0 || (head >= CB_FIRST_ITEM && head < store_capacity && chain->views[0].span.record == store + head))) {
-      sound = chain->sound;
-      eqs = equation_list(chain->views, chain->count);
-    } else {
-      eqs = variable_equations(model, v, &sound);
-      read_kept();
+        (chain->count == 0 ||
+         (head >= CB_FIRST_ITEM && head < store_capacity && chain->views[0].span.record == store + head))) {
+      // The usual variable: its kept views read in place, each once for
+      // the data sheets and what the counts need.
+      const equation_view* first = chain->views;
+      const uint32_t count = chain->count;
+      if (!chain->sound || (kind == KIND_DATA && count == 0)) complete = false;
+      bool counts = kind == KIND_TEXT || kind == KIND_RANGE;
+      const bool needs = tally_needs_equations(kind);
+      for (const equation_view* eq = first; eq != first + count; ++eq) {
+        if (node_code(eq->raw_root) == NC_DATA_SHEET_ROOT || eq->code == NC_DATA_SHEET_ROOT) complete = false;
+        counts = counts || (needs && tally_counts_equation(*eq));
+      }
+      if (complete && counts) tally_stored_slots(model, v, kind, equation_list(first, count), *tally);
+      continue;
     }
+    bool sound = true;
+    const equation_list eqs = variable_equations(model, v, &sound);
+    read_kept();
     if (!sound || (kind == KIND_DATA && eqs.empty())) complete = false;
     for (const equation_view& eq : eqs)
       if (node_code(eq.raw_root) == NC_DATA_SHEET_ROOT || eq.code == NC_DATA_SHEET_ROOT) complete = false;
@@ -402,7 +416,9 @@ int compile_stored_model(model_db model, const stored_pass_facts* known, stored_
   stored_slot_tally tally;
   stored_uses_walk uses(model);
   std::vector<int32_t> constants;
-  if (!stored_results_complete(model, known != nullptr, &tally, &uses, &constants)) return 0;
+  if (!(known ? stored_results_complete<true>(model, &tally, &uses, &constants)
+              : stored_results_complete<false>(model, &tally, &uses, &constants)))
+    return 0;
   std::vector<uint8_t> kinds = parts->slot_kinds;
   start_pass(model);
   if (known)
