@@ -251,6 +251,9 @@ struct record_shape {
   // offsets alone, but for the symbol of `view_named`, which must be the
   // variable's.
   bool view_known = false;
+  // The place among the token strings' shapes of the shape the string of a
+  // record of this shape fitted last (beyond them: none), looked at first.
+  uint8_t string_place = UINT8_MAX;
   uint16_t view_code = 0;
   int16_t view_raw_root = -1, view_root = -1, view_left = -1, view_right = -1, view_named = -1;
 };
@@ -267,6 +270,7 @@ bool make_record_shape(const uint32_t* record, uint32_t room, uint64_t visited, 
   const uint32_t capacity = (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES;
   shape.room = 0;
   shape.view_known = false;
+  shape.string_place = UINT8_MAX;
   shape.nodes = capacity;
   shape.walked = true;
   shape.symbol_count = 0;
@@ -423,6 +427,7 @@ struct sound_token_strings {
 // other variables, but is often the text of others), placed by the string's
 // length and first code.
 using string_shapes = met_set<token_string_shape, 16>;
+constexpr uint32_t string_shapes_count = 16;
 inline uint32_t string_shape_hash(const uint8_t* bytes, uint32_t length) { return length << 8 | bytes[0]; }
 
 struct model_stores {
@@ -460,36 +465,55 @@ struct model_stores {
   bool make_views = false;
   loaded_equation_views views;
   const uint32_t* equation_words = nullptr;
+  // What a chain kept takes at once: the store generation, and its place
+  // in the views while they stay where they were made (place_views
+  // places them anew where they moved).
+  uint32_t generation = 0;
+  const equation_view* views_made_at = nullptr;
 };
 
+// Whether the string's indices are sound where it is of the shape at
+// `place`: -1 when it is not of it.
+inline int string_of_shape(model_stores& s, const uint8_t* bytes, uint32_t length, uint32_t place) {
+  const token_string_shape& shape = s.strings_met.at[place];
+  if (!token_string_fits_shape(bytes, length, shape)) return -1;
+  s.strings_met.touch(place);
+  const record_slots records(s.records);
+  for (uint32_t i = 0; i < shape.index_count; ++i) {
+    const uint32_t index = token_string_shape_index(bytes, shape, i);
+    if (index != 0 && !records.has(index)) return 0;
+  }
+  return 1;
+}
+
 // token_string_check_in_records, by a shape met before where the string is
-// of it (then only its indices are tested).
-bool shaped_string_sound(model_stores& s, const uint8_t* bytes, uint32_t length) {
+// of it (then only its indices are tested). The place of the shape it is of
+// goes to `found` (null: not asked).
+bool shaped_string_sound(model_stores& s, const uint8_t* bytes, uint32_t length, uint8_t* found) {
   string_shapes& shapes = s.strings_met;
   const uint32_t hash = string_shape_hash(bytes, length);
   for (const uint32_t place : {string_shapes::first(hash), string_shapes::second(hash)}) {
-    const token_string_shape& shape = shapes.at[place];
-    if (!token_string_fits_shape(bytes, length, shape)) continue;
-    shapes.touch(place);
-    const record_slots records(s.records);
-    for (uint32_t i = 0; i < shape.index_count; ++i) {
-      const uint32_t index = token_string_shape_index(bytes, shape, i);
-      if (index != 0 && !records.has(index)) return false;
-    }
-    return true;
+    const int sound = string_of_shape(s, bytes, length, place);
+    if (sound < 0) continue;
+    if (found) *found = static_cast<uint8_t>(place);
+    return sound != 0;
   }
   if (!token_string_check_in_records(bytes, length, s.records)) return false;
   const uint32_t place = shapes.place_for(hash);
-  if (token_string_make_shape(bytes, length, &shapes.at[place])) shapes.touch(place);
+  if (token_string_make_shape(bytes, length, &shapes.at[place])) {
+    shapes.touch(place);
+    if (found) *found = static_cast<uint8_t>(place);
+  }
   return true;
 }
 
 // A token string must end with its 0 inside its item, every operand and text
 // inside it too, and every variable it names must exist. `Repeated`: a
 // variable's own string (its units), which those met before stand for
-// where its bytes are theirs.
+// where its bytes are theirs. `hint`: the place of a string shape to look
+// at first, and where the place of the string's shape goes (null: none).
 template <bool Repeated>
-bool token_string_sound(model_stores& s, uint32_t index) {
+bool token_string_sound(model_stores& s, uint32_t index, uint8_t* hint = nullptr) {
   if (index < s.token_state.size && s.token_state.at[index] == ITEM_SOUND) return true;
   uint32_t room = 0;
   if (!s.tokens.item(index, 1, &room)) return false;
@@ -504,8 +528,10 @@ bool token_string_sound(model_stores& s, uint32_t index) {
       if (!token_string_check_in_records(bytes, room, s.records)) return false;
       s.units_found.keep(bytes, room);
     }
-  } else if (!shaped_string_sound(s, bytes, room)) {
-    return false;
+  } else {
+    // A string shape's verdict is the whole check's, whichever shape it is.
+    const int hinted = hint && *hint < string_shapes_count ? string_of_shape(s, bytes, room, *hint) : -1;
+    if (hinted == 0 || (hinted < 0 && !shaped_string_sound(s, bytes, room, hint))) return false;
   }
   s.token_state.at[index] = ITEM_SOUND;
   return true;
@@ -586,7 +612,8 @@ void keep_view_in_shape(const uint32_t* record, const equation_view& v, record_s
 // expr_equation_view_with's view of the record at `index` of the equation
 // words `w`, of `shape`, whose view is known: the same nodes, the symbol
 // named tested.
-bool shaped_view(const uint32_t* w, uint32_t index, int32_t variable, const record_shape& shape, equation_view& v) {
+[[gnu::always_inline]] inline bool shaped_view(const uint32_t* w, uint32_t index, int32_t variable,
+                                               const record_shape& shape, equation_view& v) {
   const uint32_t* record = w + index;
   if (node_symbol(node_numbered(record, shape.view_named)) != variable) return false;
   v.record = index;
@@ -644,10 +671,13 @@ void finish_views(model_stores& s, int32_t variable, uint32_t head) {
   chain.head = head;
   chain.sound = true;
   chain.count = static_cast<uint32_t>(views.size() - start);
+  chain.generation = s.generation;
+  chain.views = chain.count ? views.data() + start : nullptr;
 }
 
 // Each kept chain's place in the views, once they are all made (in the
-// order of the chains, which is the order of the records).
+// order of the chains, which is the order of the records), where the views
+// moved since the chains took them.
 void place_views(loaded_equation_views& made) {
   const uint32_t generation = expr_store_generation();
   size_t first = 0;
@@ -659,18 +689,74 @@ void place_views(loaded_equation_views& made) {
   }
 }
 
+// equations_sound and finish_views at once for the usual chain: one record,
+// not met before, of a shape met before whose view is known (or with no
+// views to make). 1 when sound, 0 at the fault equations_sound finds; -1
+// when the chain is not such a one, with nothing changed, for the general
+// route to take from the same state.
+int lone_record_sound(model_stores& s, int32_t variable, uint32_t index) {
+  uint32_t room = 0;
+  if (!s.equations.item(index, EXPR_HEADER_BYTES + EXPR_NODE_BYTES, &room)) return -1;
+  uint8_t& at = s.equation_state.at[index];
+  if (at != ITEM_UNCHECKED) return -1;
+  const auto* record = reinterpret_cast<const uint32_t*>(s.equations.bytes(index));
+  if (expr_next_record(record) != 0 || (room - EXPR_HEADER_BYTES) / EXPR_NODE_BYTES > BIT_MARKED_NODES) return -1;
+  record_shapes& shapes = s.shapes_met;
+  const uint32_t hash = record_shape_hash(record, room);
+  const record_slots records(s.records);
+  for (const uint32_t place : {record_shapes::first(hash), record_shapes::second(hash)}) {
+    record_shape& shape = shapes.at[place];
+    if (s.make_views && !shape.view_known) continue;
+    bool fits = false;
+    const tree_verdict verdict = shaped_record_verdict(record, room, shape, records, s.words, fits);
+    if (!fits) continue;
+    // What equations_sound leaves for finish_views, as it would.
+    shapes.touch(place);
+    s.last_shape = &shape;
+    s.shaped = index;
+    if (verdict == TREE_FAULT) return 0;
+    const uint32_t tokens = expr_token_string(record);
+    if (tokens != 0 && !token_string_sound<false>(s, tokens, &shape.string_place)) return 0;
+    const bool walked = verdict == TREE_WALKED;
+    at = static_cast<uint8_t>(ITEM_SOUND | (walked ? EXPR_RECORD_LOAD_WALKED : 0));
+    if (!s.make_views || !walked) return 1;
+    const size_t slot = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+    std::vector<equation_view>& views = s.views.views;
+    if (slot >= s.views.chains.size()) return 1;
+    equation_view& v = views.emplace_back();
+    if (!shaped_view(s.equation_words, index, variable, shape, v)) {
+      views.pop_back();
+      return 1;
+    }
+    equation_chain& chain = s.views.chains[slot];
+    chain.variable = variable;
+    chain.head = index;
+    chain.sound = true;
+    chain.count = 1;
+    chain.generation = s.generation;
+    chain.views = &v;
+    return 1;
+  }
+  return -1;
+}
+
 // The first fault of the variable record at `index`, or null. References
 // into the equation and token stores are dropped when those were not loaded.
 const char* record_fault(model_stores& s, int32_t index) {
   uint32_t* record = s.words + index;
   const uint8_t kind = reinterpret_cast<const uint8_t*>(record)[VR_KIND_BYTE];
   if (record[VR_NAME] != 0 && !s.names.text(record[VR_NAME])) return "a variable's name";
-  if (!s.equations.present())
-    record[VR_EQUATION] = 0;
-  else if (!equations_sound(s, record[VR_EQUATION]))
-    return "a variable's equations";
-  else if (s.make_views)
-    finish_views(s, index, record[VR_EQUATION]);
+  const uint32_t head = record[VR_EQUATION];
+  const int lone = head != 0 && s.equations.present() ? lone_record_sound(s, index, head) : -1;
+  if (lone == 0) return "a variable's equations";
+  if (lone < 0) {
+    if (!s.equations.present())
+      record[VR_EQUATION] = 0;
+    else if (!equations_sound(s, head))
+      return "a variable's equations";
+    else if (s.make_views)
+      finish_views(s, index, head);
+  }
   if (!s.tokens.present())
     record[VR_TOKENS] = 0;
   else if (record[VR_TOKENS] != 0 && !token_string_sound<true>(s, record[VR_TOKENS]))
@@ -698,6 +784,8 @@ bool check_model_contents(model_load& load) {
     // Room for every record's view and every variable's chain, made once.
     const uint32_t records = hblock_words(model)[HBLOCK_USED_WORD] / VAR_RECORD_WORDS + 1;
     stores.views.views.reserve(records);
+    stores.views_made_at = stores.views.views.data();
+    stores.generation = expr_store_generation();
     stores.views.chains.resize(records);
     stores.equation_words = hblock_words(model_word_of(model, MDB_EQUATIONS));
   }
@@ -716,7 +804,8 @@ bool check_model_contents(model_load& load) {
   // item's size, as they read it).
   if (stores.make_views) {
     expr_keep_load_checked(model, std::move(stores.equations.marks()));
-    place_views(stores.views);
+    if (stores.views.views.data() != stores.views_made_at || stores.generation != expr_store_generation())
+      place_views(stores.views);
     expr_keep_load_views(model, std::move(stores.views));
   }
   return true;

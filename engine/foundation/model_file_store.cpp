@@ -22,9 +22,13 @@ store_view::store_view(handle_block block) {
   starts_.assign(length_, 0);
   start_marks_ = starts_.data();
   start_count_ = length_;
+  // An item whose end passes the end marker ends the walk as the marker
+  // does: one test a step (the walk's index is wide enough for any step).
   uint32_t next_free = w[CB_FREE_HEAD_WORD];
-  for (uint32_t i = CB_FIRST_ITEM; i < length_ - 1;) {
-    uint32_t size = cb_size(w, i);
+  uint8_t* starts = starts_.data();
+  const uint64_t last = length_ - 1;
+  for (uint64_t i = CB_FIRST_ITEM; i < last;) {
+    const uint32_t size = cb_size(w, static_cast<uint32_t>(i));
     if (size == 0) {
       ++i;
       continue;
@@ -32,10 +36,8 @@ store_view::store_view(handle_block block) {
     if (i == next_free)
       next_free = w[i];
     else
-      starts_[i] = 1;
-    uint64_t next = uint64_t{i} + (uint64_t{size} + 5) / 4;
-    if (next >= length_) break;
-    i = static_cast<uint32_t>(next);
+      starts[i] = 1;
+    i += (size + 5) / 4;
   }
 }
 

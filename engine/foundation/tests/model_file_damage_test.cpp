@@ -348,4 +348,48 @@ TEST_F(ModelFileDamageTest, ARecordOrStringOfAShapeMetBeforeIsJudgedByItsOwnByte
   expect_both_met();
 }
 
+// Equations of one shape whose records hold token strings of their own
+// (the variables' own strings hold none): the check takes the shape of the
+// string that a record of the same shape held before, so each later string
+// with one of its indices naming no variable must still be refused.
+TEST_F(ModelFileDamageTest, AnEquationsOwnStringLikeASoundOneButForAnIndexIsRefused) {
+  make_mini();
+  model_db m = mini.model;
+  std::vector<int32_t> copies;
+  for (const char* name : {"births again", "births once more", "births a third time", "births a fourth time"}) {
+    const int32_t v = delvo_test::mini_detail::variable(m, name, KIND_AUXILIARY, "");
+    std::string t;
+    token_add_index(&t, NC_REFERENCE, mini.population);
+    token_add_code(&t, NC_MULTIPLY);
+    token_add_index(&t, NC_REFERENCE, mini.birth_rate);
+    delvo_test::mini_detail::equation(m, v, NC_AUXILIARY_ROOT, t, [&](expr_build& b) {
+      const int32_t times = expr_add_node(&b, NC_MULTIPLY, 0);
+      const int32_t left = expr_add_symbol(&b, NC_REFERENCE, mini.population);
+      const int32_t right = expr_add_symbol(&b, NC_REFERENCE, mini.birth_rate);
+      expr_set_child(&b, times, left);
+      expr_set_sibling(&b, left, right);
+      return times;
+    });
+    var_record(m, v)[VR_TOKENS] = 0;
+    copies.push_back(v);
+  }
+  const std::string path = write_whole(m, "own strings.qmf");
+  const std::string good = delvo_test::read_file_bytes(path);
+  const uint64_t tokens = find_section(delvo_test::map_model_file(good), "tokens").offset;
+  clear_shown_messages();
+  model_db sound = load(path, LOAD_WHOLE);
+  ASSERT_NE(sound, 0u) << "the good file loads";
+  release(sound);
+  for (int32_t v : copies) {
+    const uint32_t string = expr_token_string(expr_record(m, var_record(m, v)[VR_EQUATION]));
+    ASSERT_NE(string, 0u);
+    for (uint64_t index_at : {uint64_t{1}, uint64_t{7}}) {
+      SCOPED_TRACE(testing::Message() << "variable " << v << ", index at byte " << index_at);
+      std::string bytes = good;
+      delvo_test::put_bytes_u32(bytes, tokens + 4ull * string + index_at, 45);
+      expect_load(bytes, false);
+    }
+  }
+}
+
 }  // namespace
