@@ -251,6 +251,7 @@ struct record_shape {
   // offsets alone, but for the symbol of `view_named`, which must be the
   // variable's.
   bool view_known = false;
+  bool view_whole = false;  // every node of the view is there (none null)
   // The place among the token strings' shapes of the shape the string of a
   // record of this shape fitted last (beyond them: none), looked at first.
   uint8_t string_place = UINT8_MAX;
@@ -518,20 +519,24 @@ bool token_string_sound(model_stores& s, uint32_t index, uint8_t* hint = nullptr
   uint32_t room = 0;
   if (!s.tokens.item(index, 1, &room)) return false;
   const uint8_t* bytes = s.tokens.bytes(index);
-  if (room >= 6 && index_token_codes.of[bytes[0]] && bytes[5] == 0) {
-    // The usual string of a variable's units, one index and the ending 0:
-    // the whole check reads it so, and it is sound when the index is.
-    const uint32_t named = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<uint32_t>(bytes[4]) << 24;
-    if (named != 0 && !record_slots(s.records).has(named)) return false;
-  } else if (Repeated && room >= 2 && room <= sound_token_strings::LONGEST) {
-    if (!s.units_found.holds(bytes, room)) {
-      if (!token_string_check_in_records(bytes, room, s.records)) return false;
-      s.units_found.keep(bytes, room);
+  // The shape a string of a record of the same shape was of, first: each
+  // way of judging a string gives the whole check's verdict.
+  const int hinted = hint && *hint < string_shapes_count ? string_of_shape(s, bytes, room, *hint) : -1;
+  if (hinted == 0) return false;
+  if (hinted < 0) {
+    if (room >= 6 && index_token_codes.of[bytes[0]] && bytes[5] == 0) {
+      // The usual string of a variable's units, one index and the ending 0:
+      // the whole check reads it so, and it is sound when the index is.
+      const uint32_t named = bytes[1] | bytes[2] << 8 | bytes[3] << 16 | static_cast<uint32_t>(bytes[4]) << 24;
+      if (named != 0 && !record_slots(s.records).has(named)) return false;
+    } else if (Repeated && room >= 2 && room <= sound_token_strings::LONGEST) {
+      if (!s.units_found.holds(bytes, room)) {
+        if (!token_string_check_in_records(bytes, room, s.records)) return false;
+        s.units_found.keep(bytes, room);
+      }
+    } else if (!shaped_string_sound(s, bytes, room, hint)) {
+      return false;
     }
-  } else {
-    // A string shape's verdict is the whole check's, whichever shape it is.
-    const int hinted = hint && *hint < string_shapes_count ? string_of_shape(s, bytes, room, *hint) : -1;
-    if (hinted == 0 || (hinted < 0 && !shaped_string_sound(s, bytes, room, hint))) return false;
   }
   s.token_state.at[index] = ITEM_SOUND;
   return true;
@@ -606,6 +611,8 @@ void keep_view_in_shape(const uint32_t* record, const equation_view& v, record_s
   shape.view_left = node_number_in(record, v.left);
   shape.view_right = node_number_in(record, v.right);
   shape.view_named = node_number_in(record, named);
+  shape.view_whole = shape.view_raw_root >= 0 && shape.view_root >= 0 && shape.view_left >= 0 &&
+                     shape.view_right >= 0 && shape.view_named >= 0;
   shape.view_known = true;
 }
 
@@ -615,12 +622,21 @@ void keep_view_in_shape(const uint32_t* record, const equation_view& v, record_s
 [[gnu::always_inline]] inline bool shaped_view(const uint32_t* w, uint32_t index, int32_t variable,
                                                const record_shape& shape, equation_view& v) {
   const uint32_t* record = w + index;
-  if (node_symbol(node_numbered(record, shape.view_named)) != variable) return false;
   v.record = index;
   v.span = {record, shape.room};
+  v.code = shape.view_code;
+  if (shape.view_whole) {
+    const expr_node* root = expr_root(record);
+    if (node_symbol(root + shape.view_named * EXPR_NODE_WORDS) != variable) return false;
+    v.raw_root = root + shape.view_raw_root * EXPR_NODE_WORDS;
+    v.root = root + shape.view_root * EXPR_NODE_WORDS;
+    v.left = root + shape.view_left * EXPR_NODE_WORDS;
+    v.right = root + shape.view_right * EXPR_NODE_WORDS;
+    return true;
+  }
+  if (node_symbol(node_numbered(record, shape.view_named)) != variable) return false;
   v.raw_root = node_numbered(record, shape.view_raw_root);
   v.root = node_numbered(record, shape.view_root);
-  v.code = shape.view_code;
   v.left = node_numbered(record, shape.view_left);
   v.right = node_numbered(record, shape.view_right);
   return true;
