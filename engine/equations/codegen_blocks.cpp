@@ -371,6 +371,8 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
   bool loops_clear = false;
   for (int32_t v : list) {
     if (!w || !model_record_within(w[HBLOCK_USED_WORD], static_cast<uint32_t>(v))) continue;
+    // The ordering's hand-over takes the list's records from this walk.
+    ordering_note_record(w, v);
     const uint32_t* record = w + static_cast<uint32_t>(v);
     const uint8_t kind = record_kind(record);
     if (record[VR_NAME] == 0 || kind >= 32 || !(kinds >> kind & 1u)) continue;

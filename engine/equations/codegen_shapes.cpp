@@ -435,7 +435,8 @@ inline void hand_over_finds(const equation_view& view, shape& s) {
   if (s.part == PART_UNKNOWN) learn_part(view, s);
   if (s.part == PART_NONE) return;
   const expr_node* first = view.span.record + EXPR_HEADER_WORDS;
-  ordering_hand_over_part(first + size_t{s.part} * EXPR_NODE_WORDS, first, s.finds.data(), s.finds.size());
+  ordering_hand_over_part(cg.variable, first + size_t{s.part} * EXPR_NODE_WORDS, first, s.finds.data(),
+                          s.finds.size());
 }
 
 }  // namespace

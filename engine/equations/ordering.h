@@ -38,6 +38,19 @@ enum order_entry_kind : uint8_t {
   OE_LOOP,          // one equation's code for one element (operation 88)
   OE_SIMULTANEOUS,  // a set solved together (operation 89, 95 with an anchor)
 };
+struct order_entry;
+// The members of a simultaneous block, entries the lists keep apart
+// (execution_lists::blocks): an entry then holds no storage of its own, and
+// the lists of a large model go without a call per entry when dropped.
+struct order_members {
+  const order_entry* data = nullptr;
+  uint32_t count = 0;
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const order_entry& operator[](size_t i) const;
+  const order_entry* begin() const;
+  const order_entry* end() const;
+};
 struct order_entry {
   order_entry_kind kind = OE_EQUATION;
   int32_t variable = 0;
@@ -47,12 +60,18 @@ struct order_entry {
   int32_t loop_count = 0;
   int32_t positions[8] = {};  // OE_LOOP: the left-side loop positions
   bool anchored = false;      // OE_SIMULTANEOUS: first member solved externally
-  std::vector<order_entry> members;  // OE_SIMULTANEOUS
+  order_members members;      // OE_SIMULTANEOUS
 };
+inline const order_entry& order_members::operator[](size_t i) const { return data[i]; }
+inline const order_entry* order_members::begin() const { return data; }
+inline const order_entry* order_members::end() const { return data + count; }
 
 struct execution_lists {
   std::vector<order_entry> lists[SEG_COUNT];
   bool delay_present = false;  // without special slots there is no delay list
+  // The members of the lists' simultaneous blocks, a block's in one list
+  // (moving the outer list leaves each one's entries where they are).
+  std::vector<std::vector<order_entry>> blocks;
 };
 // The lists of the last build_execution_lists.
 extern execution_lists ordered_lists;
@@ -77,6 +96,10 @@ inline bool is_element_item(int32_t slot) { return slot != ORDER_WHOLE; }
 // current phase. The counters it saves at its start bound the work below.
 void order_variable(model_db model, int32_t variable, int32_t slot);
 void order_item(model_db model, int32_t variable, int32_t slot);
+// order_variable of a whole variable a sweep has found to be a record whose
+// kind the phase orders (no re-initial question) and not done, with no
+// initial needs being walked.
+void order_swept_variable(model_db model, int32_t variable);
 // The same inside the walk, which awaits the visits it makes (see
 // ordering_steps.h): whether the item is to be walked at all (its marks
 // may settle it at once), and the walk of one that is.
@@ -129,10 +152,12 @@ struct ordering_found {
   uint32_t count = 0;
 };
 
-// A variable's equations for the set-up.
+// A variable's equations for the set-up, and the finds of the first part
+// kept for it (`part` null: none kept with the variable).
 struct ordering_views {
   const equation_view* views = nullptr;
   uint32_t count = 0;
+  ordering_found part;
   const equation_view* begin() const { return views; }
   const equation_view* end() const { return views + count; }
   bool empty() const { return count == 0; }
@@ -142,10 +167,15 @@ struct ordering_views {
 struct ordering_memo {
   // Looked up when `variable` is the record's own index (no record has
   // index 0, whose look-up gives no equations anyway).
+  //
+  // A variable's finds of the first part walked for it are kept here, read
+  // with its equations (most variables have one part a phase walks); the
+  // finds of its other parts go to `parts`.
   struct known {
     const equation_view* views = nullptr;
     int32_t variable = 0;
     uint32_t count = 0;
+    ordering_found part;
   };
   uint32_t* words = nullptr;        // the model's words (the ordering only changes flags)
   std::vector<known> variables;     // per record: its index / VAR_RECORD_WORDS
@@ -228,25 +258,43 @@ inline bool ordering_record_leaves_as_is(model_db model, int32_t v) {
   if (ordering_kind_order(v, record[VR_KIND_BYTE]) == 2) return !ordering_has_reinitial(model, v);
   return ordering_whole_settled(v, record, false);
 }
+// Starts the set-up's memo over `model` (the variable list read, nothing
+// looked up yet) and ends it.
+void ordering_memo_start(model_db model);
+void ordering_memo_end();
 // Code generation looks up the equations of every variable it makes code
 // for just before the ordering runs: while a hand-over lives, it hands each
 // list to the ordering's memo (ordering_take_views), which the ordering's
 // set-up then takes instead of looking them up again, when the model, its
 // words and the stores are still as they were. One the ordering did not
 // take is dropped when it ends.
+// Code generation walks the variable list as well: the hand-over's memo
+// takes the list's records from that walk (ordering_note_record, each
+// record in list order) instead of a walk of its own.
 struct ordering_hand_over {
   explicit ordering_hand_over(model_db model);
   ~ordering_hand_over();
   ordering_hand_over(const ordering_hand_over&) = delete;
   ordering_hand_over& operator=(const ordering_hand_over&) = delete;
 };
+// The entry `v` of the list, a record of the model's words `w`, while a
+// hand-over is open (inline: made for every variable).
+inline void ordering_note_record(const uint32_t* w, int32_t v) {
+  ordering_memo& memo = ordering.memo;
+  if (!memo.taking) return;
+  if (w != memo.words) [[unlikely]] {
+    // The words moved: what was handed over no longer stands.
+    ordering_memo_end();
+    return;
+  }
+  memo.records.push_back(v);
+  if (w[static_cast<uint32_t>(v) + VR_NAME] == 0) return;
+  memo.listed.push_back(v);
+  ++memo.listed_kinds[reinterpret_cast<const uint8_t*>(w + v)[VR_KIND_BYTE]];
+}
 // The set-up's take of a hand-over: true when the memo it filled stands for
 // `model` (it is then the set-up's memo); the hand-over is closed either way.
 bool ordering_memo_take_over(model_db model);
-// Starts the set-up's memo over `model` (the variable list read, nothing
-// looked up yet) and ends it.
-void ordering_memo_start(model_db model);
-void ordering_memo_end();
 // A variable's equations for this set-up (none when `variable` is no record);
 // the look-up after the first is inline.
 ordering_views ordering_equations_first(model_db model, int32_t variable);
@@ -255,7 +303,7 @@ inline ordering_views ordering_equations(model_db model, int32_t variable) {
   const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
   if (at < memo.variables.size()) {
     const ordering_memo::known& k = memo.variables[at];
-    if (k.variable == variable) return {k.views, k.count};
+    if (k.variable == variable) return {k.views, k.count, k.part};
   }
   return ordering_equations_first(model, variable);
 }
@@ -278,22 +326,50 @@ inline void ordering_take_views(int32_t variable, const equation_list& views) {
 }
 // Whether a hand-over is open (what it is handed is kept for the ordering).
 inline bool ordering_takes_parts() { return ordering.memo.taking; }
-// Code generation's finds of a part (the part at `node`, of a record whose
-// nodes start at `first`): the variables named at the nodes numbered
-// `nodes`, in the order of the ordering's walk of the part, kept as that
-// walk's finds (ordering_part_finds reads them) unless the part has some.
-void ordering_hand_over_part(const expr_node* node, const expr_node* first, const uint32_t* nodes, size_t count);
+// Code generation's finds of a part of `variable`'s equations (the part at
+// `node`, of a record whose nodes start at `first`): the variables named at
+// the nodes numbered `nodes`, in the order of the ordering's walk of the
+// part, kept as that walk's finds (ordering_part_finds reads them) unless
+// the part has some.
+void ordering_hand_over_other_part(int32_t variable, const expr_node* node, const expr_node* first,
+                                   const uint32_t* nodes, size_t count);
+// Inline for the usual part, the first of a looked-up variable, with room
+// for its finds; any other goes the whole way (ordering_hand_over_other_part).
+inline void ordering_hand_over_part(int32_t variable, const expr_node* node, const expr_node* first,
+                                    const uint32_t* nodes, size_t count) {
+  ordering_memo& memo = ordering.memo;
+  if (!memo.taking) return;
+  const size_t at = static_cast<uint32_t>(variable) / VAR_RECORD_WORDS;
+  if (at < memo.variables.size()) {
+    ordering_memo::known& k = memo.variables[at];
+    std::vector<int32_t>& found = memo.found;
+    if (k.variable == variable && !k.part.node && node_code(node) != NC_NUMBER &&
+        found.capacity() - found.size() >= count) {
+      k.part.node = node;
+      k.part.first = static_cast<uint32_t>(found.size());
+      k.part.count = static_cast<uint32_t>(count);
+      for (size_t i = 0; i < count; ++i) found.push_back(int32_t(first[size_t{nodes[i]} * EXPR_NODE_WORDS + 1]));
+      return;
+    }
+  }
+  ordering_hand_over_other_part(variable, node, first, nodes, count);
+}
 // Clears `bits` in the flags of every variable of the list.
 void ordering_clear_marks(model_db model, uint16_t bits);
-// The finds of the part at `node` of a checked view over `span`: walked
-// the first time it is asked for, read from the memo after that (inline:
-// every visit of a whole variable asks it of each part it walks).
-ordering_found ordering_part_finds_first(model_db model, const expr_span& span, const expr_node* node);
+// The finds of the part at `node` of a checked view over `span`, one of
+// `variable`'s equations: walked the first time it is asked for, read from
+// the memo after that (inline: every visit of a whole variable asks it of
+// each part it walks).
+ordering_found ordering_part_finds_first(model_db model, int32_t variable, const expr_span& span,
+                                         const expr_node* node);
 // Where the parts table starts looking for `node` (`mask` its size less one).
 inline size_t ordering_part_home(const expr_node* node, size_t mask) {
   return size_t((uint64_t(reinterpret_cast<uintptr_t>(node)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
-inline ordering_found ordering_part_finds(model_db model, const expr_span& span, const expr_node* node) {
+// `eqs` are the equations of `variable`, whose part it is.
+inline ordering_found ordering_part_finds(model_db model, int32_t variable, const ordering_views& eqs,
+                                          const expr_span& span, const expr_node* node) {
+  if (eqs.part.node == node) return eqs.part;
   // A number (a level's usual initial value) names nothing.
   if (node_code(node) == NC_NUMBER) {
     ordering_found none;
@@ -306,7 +382,7 @@ inline ordering_found ordering_part_finds(model_db model, const expr_span& span,
     for (size_t at = ordering_part_home(node, mask); parts[at].node; at = (at + 1) & mask)
       if (parts[at].node == node) return parts[at];
   }
-  return ordering_part_finds_first(model, span, node);
+  return ordering_part_finds_first(model, variable, span, node);
 }
 // Appends the variables a walk for a whole variable would order at `node`,
 // in its order, to `found`. The record is a checked view's

@@ -30,6 +30,27 @@ bool has_slot_kind(model_db model, int32_t v, uint8_t kind) {
   return false;
 }
 
+// A sweep's visit of a variable it wants, a record: none when the phase
+// leaves it as it is (ordering_record_leaves_as_is); one whose kind the
+// phase orders plainly and that is not done goes to its walk with what the
+// sweep read of it (inline: asked of most variables of every sweep).
+inline void sweep_visit(model_db model, int32_t v) {
+  const uint8_t* const record = reinterpret_cast<const uint8_t*>(ordering.memo.words + v);
+  const int order = ordering_kind_order(v, record[VR_KIND_BYTE]);
+  if (order == 0) return;
+  if (order == 2 || (ordering_initial_needs && ordering_phase != 0)) {
+    if (!ordering_record_leaves_as_is(model, v)) order_variable(model, v, ORDER_WHOLE);
+    return;
+  }
+  const uint16_t flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+  if (flags & (ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER)) return;
+  if (ordering_initial_needs) {
+    order_variable(model, v, ORDER_WHOLE);
+    return;
+  }
+  order_swept_variable(model, v);
+}
+
 // A flagged sweep (when the model asks for one) over variables flagged
 // 0x8000, then a full sweep; over the partial list when one is set.
 template <class Wanted>
@@ -48,11 +69,10 @@ void sweep(model_db model, const Wanted& wanted) {
   // list's that are valid), which the memo's words hold.
   if (model_parts_of(model)->compile.flags & MF_ORDER_FLAGGED_FIRST)
     each([&](int32_t v) {
-      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true) && !ordering_record_leaves_as_is(model, v))
-        order_variable(model, v, ORDER_WHOLE);
+      if ((ordering_flags(v) & CF_ORDER_FLAGGED) && wanted(v, true)) sweep_visit(model, v);
     });
   each([&](int32_t v) {
-    if (wanted(v, false) && !ordering_record_leaves_as_is(model, v)) order_variable(model, v, ORDER_WHOLE);
+    if (wanted(v, false)) sweep_visit(model, v);
   });
 }
 
@@ -220,14 +240,16 @@ void build_execution_lists(model_db model, int run_mode) {
                               (parts->compile.auxiliaries_initial ? kinds[KIND_AUXILIARY] : 0));
 
   start_phase(model, -1, &out.lists[SEG_SETUP], true);
-  if (any_slot_kind(model, KIND_ASSIGN_ONCE))
-    sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
+  const bool assign_once = any_slot_kind(model, KIND_ASSIGN_ONCE);
+  if (assign_once) sweep(model, [&](int32_t v, bool flagged) { return assign_once_wanted(model, v, flagged); });
 
   // Without special slots there is no delay list.
   out.delay_present = parts->compile.special_slot_count != 0;
   level_parts(model, &out.lists[SEG_RATE], out.delay_present ? &out.lists[SEG_DELAY] : nullptr);
 
-  start_phase(model, 0, &out.lists[SEG_TSTEP]);
+  // Without the ":=" sweep no mark was set since the set-up cleared them
+  // (the levels' parts only clear theirs).
+  start_phase(model, 0, &out.lists[SEG_TSTEP], !assign_once);
   if (ordering_partial_list) {
     for (int32_t v : ordering.memo.listed) ordering_flags(v) |= OF_DONE_RATE;
     for (const int32_t* p = ordering_partial_list; *p; ++p)

@@ -132,8 +132,9 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool) {
   if (code_from_record) return 1;
   kept_code_watch watch(model, run_mode);
   begin_code_generation(model, pool);
-  // Each variable's equations as code generation looks them up, for the
-  // ordering that follows.
+  // Each variable's equations as code generation looks them up, and the
+  // list's records as its walk of the list meets them, for the ordering
+  // that follows.
   ordering_hand_over hand_over(model);
   generate_code_of_kinds(model, generated_kinds(run_mode));
   if (error_count() != 0) return 0;

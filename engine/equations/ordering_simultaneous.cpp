@@ -17,12 +17,13 @@ void emit_simultaneous_block(model_db model) {
   // its first equation leads the members.
   block.anchored = ordering.sim_anchor != 0;
   std::vector<order_entry>* outer = ordering.list;
-  for (int32_t member : ordering.sim_set) {
-    std::vector<order_entry> entries;
-    ordering.list = &entries;
-    emit_equations(model, member, ORDER_WHOLE);
-    for (order_entry& e : entries) block.members.push_back(std::move(e));
-  }
+  std::vector<order_entry> members;
+  ordering.list = &members;
+  for (int32_t member : ordering.sim_set) emit_equations(model, member, ORDER_WHOLE);
   ordering.list = outer;
-  outer->push_back(std::move(block));
+  std::vector<std::vector<order_entry>>& blocks = ordered_lists.blocks;
+  blocks.push_back(std::move(members));
+  block.members.data = blocks.back().data();
+  block.members.count = static_cast<uint32_t>(blocks.back().size());
+  outer->push_back(block);
 }

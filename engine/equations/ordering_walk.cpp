@@ -336,7 +336,7 @@ ordering_step item_visit(model_db model, int32_t v, int32_t slot) {
         // walk. The finds may grow while the items below are ordered: read
         // by index. Each is a record (the walk noted only records), whose
         // words stay where they are while the ordering runs.
-        const ordering_found f = ordering_part_finds(model, eq.span, part.node);
+        const ordering_found f = ordering_part_finds(model, v, eqs, eq.span, part.node);
         const std::vector<int32_t>& found = ordering.memo.found;
         const uint8_t* words = reinterpret_cast<const uint8_t*>(w);
         for (uint32_t i = 0; i < f.count; ++i) {
@@ -417,7 +417,52 @@ void whole_visit_nested(model_db model, int32_t v, int depth) {
     ordering_run(item_visit<false>(model, v, ORDER_WHOLE));
 }
 
+// The usual variable: one equation, an auxiliary's, a level's or an
+// initial value's, whose walk in this phase is of one part or none (the
+// same as order_equation's plan, without its general frame): the part to
+// walk (null: none) and the code part its entry runs (-1: no entry).
+// False for any other, which the general visit walks.
+inline bool usual_plan(const equation_view& eq, int32_t phase, const expr_node** node, int* part) {
+  if (phase < 0) return false;
+  const uint16_t right = eq.right ? node_code(eq.right) : 0;
+  switch (eq.code) {
+    case NC_AUXILIARY_ROOT:
+      if (right == NC_ACTIVE_INITIAL || right == NC_SIMULTANEOUS) return false;
+      *node = eq.right;
+      *part = phase == 1 && (right == NC_SAMPLE_IF_TRUE || right == NC_CALL_160_CODE) ? 1 : 0;
+      return true;
+    case NC_LEVEL_ROOT:
+      if (phase != 1) {
+        *node = nullptr;
+        *part = -1;
+        return true;
+      }
+      if (!eq.right || right == NC_CALL_159 || partial_run_tolerance) return false;
+      *node = second_operand(eq);
+      *part = 1;
+      return true;
+    case NC_INITIAL_ROOT:
+      *node = phase == 1 ? eq.right : nullptr;
+      *part = phase == 1 ? 0 : -1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void whole_visit_usual(model_db model, int32_t v, int depth, const ordering_views& eqs, const expr_node* node,
+                       int entry_part);
+
 void whole_visit(model_db model, int32_t v, int depth) {
+  {
+    const ordering_views eqs = ordering_equations(model, v);
+    const expr_node* node = nullptr;
+    int part = -1;
+    if (eqs.count == 1 && usual_plan(eqs.views[0], ordering_phase, &node, &part)) {
+      whole_visit_usual(model, v, depth, eqs, node, part);
+      return;
+    }
+  }
   uint32_t* const w = ordering.memo.words ? ordering.memo.words : hblock_words(model);
   uint8_t* const words = reinterpret_cast<uint8_t*>(w);
   uint16_t& flags = *reinterpret_cast<uint16_t*>(words + size_t(uint32_t(v)) * 4 + VR_FLAGS_BYTE);
@@ -438,7 +483,7 @@ void whole_visit(model_db model, int32_t v, int depth) {
     for (int k = 0; k < plan.count; ++k) {
       const equation_walk& part = plan.walks[k];
       if (part.initial_needs) ordering_initial_needs = true;
-      const ordering_found f = ordering_part_finds(model, eq.span, part.node);
+      const ordering_found f = ordering_part_finds(model, v, eqs, eq.span, part.node);
       // The counters move only where a find is walked or a cycle closes
       // (or in the observer): they are read again only after those.
       bool moved = counters_moved();
@@ -509,6 +554,88 @@ void whole_visit(model_db model, int32_t v, int depth) {
   if (ordering_generation) ordering_emit_whole(v, eqs);
 }
 
+// whole_visit of the usual variable (usual_plan): its one part's finds
+// walked as the general visit walks them, then its entry.
+void whole_visit_usual(model_db model, int32_t v, int depth, const ordering_views& eqs, const expr_node* node,
+                       int entry_part) {
+  uint8_t* const words = reinterpret_cast<uint8_t*>(ordering.memo.words ? ordering.memo.words : hblock_words(model));
+  uint16_t& flags = *reinterpret_cast<uint16_t*>(words + size_t(uint32_t(v)) * 4 + VR_FLAGS_BYTE);
+  const int32_t phase = ordering_phase;
+  const uint16_t done = phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER;
+  flags |= OF_IN_PROGRESS;
+  const int32_t depth_before = ordering.sim_depth;
+  if (!counters_moved()) {
+    const uint32_t errors_before = errors();
+    const uint32_t cycles_before = cycle_count();
+    if (node) {
+      const ordering_found f = ordering_part_finds(model, v, eqs, eqs.views[0].span, node);
+      bool moved = counters_moved();
+      for (uint32_t i = 0; i < f.count && !moved; ++i) {
+        // As in whole_visit: read by index, each find a record; the part
+        // is walked for the variable as a whole, so no find is passed
+        // over as the item's own.
+        const int32_t used = ordering.memo.found[f.first + i];
+        uint8_t* const record = words + size_t(uint32_t(used)) * 4;
+        const int order = ordering_kind_order(used, record[VR_KIND_BYTE]);
+        if (order == 0) continue;
+        if (order == 2 || (ordering_initial_needs && phase != 0)) {
+          if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
+        } else {
+          const uint16_t used_flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+          if (used_flags & done) {
+            if (!ordering.sim_set.empty() && in_simultaneous_set(used)) ++ordering.sim_depth;
+            continue;
+          }
+          if (used_flags & OF_IN_PROGRESS) {
+            cycle_closes(model, used, ORDER_WHOLE);
+          } else {
+            if (ordering_item_observer) ordering_item_observer(model, used, ORDER_WHOLE);
+            whole_visit_nested(model, used, depth + 1);
+          }
+        }
+        moved = counters_moved();
+      }
+    }
+    if (errors() > errors_before) {
+      report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, ORDER_WHOLE));
+      if (!(flags & OF_IN_PROGRESS)) {
+        ordering.saved_errors = errors();
+        flags |= OF_DONE_RATE | OF_DONE_OTHER;
+        return;
+      }
+      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+      return;
+    }
+    if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
+      if (flags & done) ordering_run(order_by_elements_step(model, v, done));
+      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+      return;
+    }
+  }
+  if (ordering.sim_depth > depth_before) {
+    flags |= done;
+    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+      emit_simultaneous_block(model);
+      ordering.sim_set.clear();
+      ordering.sim_depth = 0;
+      ordering.sim_anchor = 0;
+    } else if (!in_simultaneous_set(v)) {
+      ordering.sim_set.push_back(v);
+    }
+    return;
+  }
+  flags |= done;
+  flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+  std::vector<order_entry>* const list = ordering.list;
+  if (ordering_generation && list && entry_part >= 0) {
+    order_entry& e = list->emplace_back();
+    e.variable = v;
+    e.equation = eqs.views[0].record;
+    e.part = uint8_t(entry_part);
+  }
+}
+
 }  // namespace
 
 uint16_t ordering_done_mark() { return ordering_phase == 0 ? OF_DONE_RATE : OF_DONE_OTHER; }
@@ -533,6 +660,37 @@ void order_item(model_db model, int32_t v, int32_t slot) {
     if (item_opens<true>(model, v, slot)) ordering_run(item_visit<true>(model, v, slot));
   } else if (item_opens<false>(model, v, ORDER_WHOLE)) {
     whole_visit(model, v, 0);
+  }
+}
+
+void order_swept_variable(model_db model, int32_t variable) {
+  ordering.saved_errors = errors();
+  ordering.saved_cycles = cycle_count();
+  ordering.sim_depth = 0;
+  ordering.sim_anchor = 0;
+  ordering.sim_set.clear();
+  ordering.ordered_by_elements.clear();
+  if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
+    const ordering_views eqs = ordering_equations(model, variable);
+    if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
+  }
+  try {
+    // What item_opens asks that the sweep has not: a cycle closing here,
+    // and the observer.
+    if (ordering_flags(variable) & OF_IN_PROGRESS) {
+      cycle_closes(model, variable, ORDER_WHOLE);
+      return;
+    }
+    if (ordering_item_observer) ordering_item_observer(model, variable, ORDER_WHOLE);
+    whole_visit(model, variable, 0);
+  } catch (const engine_recovery&) {
+    throw;
+  } catch (const std::exception& e) {
+    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), e.what());
+    ordering_initial_needs = false;
+  } catch (...) {
+    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), "unexpected failure");
+    ordering_initial_needs = false;
   }
 }
 
