@@ -453,6 +453,89 @@ inline bool usual_plan(const equation_view& eq, int32_t phase, const expr_node**
 void whole_visit_usual(model_db model, int32_t v, int depth, const ordering_views& eqs, const expr_node* node,
                        int entry_part);
 
+// Walks the finds `f` of a part of an equation of the variable being
+// visited, each as the phase wants it; `user` (0: none) is a find passed
+// over as the part's own item.
+[[gnu::always_inline]] inline void walk_part_finds(model_db model, uint8_t* words, const ordering_found& f, int32_t user, int32_t phase,
+                            uint16_t done, int depth) {
+  bool moved = counters_moved();
+  for (uint32_t i = 0; i < f.count && !moved; ++i) {
+    // Read by index: the finds may grow while the items below are
+    // ordered. Each is a record (the walk noted only records), whose
+    // words stay where they are while the ordering runs.
+    const int32_t used = ordering.memo.found[f.first + i];
+    if (used == user) continue;
+    uint8_t* const record = words + size_t(uint32_t(used)) * 4;
+    // item_opens<false> over a record, what the phase leaves as it is
+    // settled first (ordering_whole_settled); a re-initial kind and the
+    // partial run's initial needs go the whole way.
+    const int order = ordering_kind_order(used, record[VR_KIND_BYTE]);
+    if (order == 0) continue;
+    if (order == 2 || (ordering_initial_needs && phase != 0)) {
+      if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
+    } else {
+      const uint16_t used_flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
+      if (used_flags & done) {
+        if (!ordering.sim_set.empty() && in_simultaneous_set(used)) ++ordering.sim_depth;
+        continue;
+      }
+      if (used_flags & OF_IN_PROGRESS) {
+        cycle_closes(model, used, ORDER_WHOLE);
+      } else {
+        if (ordering_item_observer) ordering_item_observer(model, used, ORDER_WHOLE);
+        whole_visit_nested(model, used, depth + 1);
+      }
+    }
+    moved = counters_moved();
+  }
+}
+
+// After an equation of `v` was walked: true when a cycle reported or
+// closed on the way ends the visit (its flags left as the cycle wants).
+[[gnu::always_inline]] inline bool visit_cut_short(model_db model, int32_t v, uint16_t& flags, uint16_t done, uint32_t errors_before,
+                            uint32_t cycles_before, int32_t depth_before) {
+  if (errors() > errors_before) {
+    report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, ORDER_WHOLE));
+    if (!(flags & OF_IN_PROGRESS)) {
+      // The cycle began here: its report is complete.
+      ordering.saved_errors = errors();
+      flags |= OF_DONE_RATE | OF_DONE_OTHER;
+      return true;
+    }
+    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+    return true;
+  }
+  if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
+    if (flags & done) ordering_run(order_by_elements_step(model, v, done));
+    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+    return true;
+  }
+  return false;
+}
+
+// `v` walked whole and marked done: false when it is one of a
+// simultaneous set (its block is emitted when the set closes), true when
+// its own entry follows.
+[[gnu::always_inline]] inline bool visit_done(model_db model, int32_t v, uint16_t& flags, uint16_t done, int32_t depth_before) {
+  if (ordering.sim_depth <= depth_before) {
+    flags |= done;
+    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+    return true;
+  }
+  flags |= done;
+  flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+  if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+    emit_simultaneous_block(model);
+    ordering.sim_set.clear();
+    ordering.sim_depth = 0;
+    ordering.sim_anchor = 0;
+  } else if (!in_simultaneous_set(v)) {
+    ordering.sim_set.push_back(v);
+  }
+  return false;
+}
+
+
 void whole_visit(model_db model, int32_t v, int depth) {
   {
     const ordering_views eqs = ordering_equations(model, v);
@@ -486,71 +569,13 @@ void whole_visit(model_db model, int32_t v, int depth) {
       const ordering_found f = ordering_part_finds(model, v, eqs, eq.span, part.node);
       // The counters move only where a find is walked or a cycle closes
       // (or in the observer): they are read again only after those.
-      bool moved = counters_moved();
-      for (uint32_t i = 0; i < f.count && !moved; ++i) {
-        // Read by index: the finds may grow while the items below are
-        // ordered. Each is a record (the walk noted only records), whose
-        // words stay where they are while the ordering runs.
-        const int32_t used = ordering.memo.found[f.first + i];
-        if (used == part.user) continue;
-        uint8_t* const record = words + size_t(uint32_t(used)) * 4;
-        // item_opens<false> over a record, what the phase leaves as it is
-        // settled first (ordering_whole_settled); a re-initial kind and the
-        // partial run's initial needs go the whole way.
-        const int order = ordering_kind_order(used, record[VR_KIND_BYTE]);
-        if (order == 0) continue;
-        if (order == 2 || (ordering_initial_needs && phase != 0)) {
-          if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
-        } else {
-          const uint16_t used_flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
-          if (used_flags & done) {
-            if (!ordering.sim_set.empty() && in_simultaneous_set(used)) ++ordering.sim_depth;
-            continue;
-          }
-          if (used_flags & OF_IN_PROGRESS) {
-            cycle_closes(model, used, ORDER_WHOLE);
-          } else {
-            if (ordering_item_observer) ordering_item_observer(model, used, ORDER_WHOLE);
-            whole_visit_nested(model, used, depth + 1);
-          }
-        }
-        moved = counters_moved();
-      }
+      walk_part_finds(model, words, f, part.user, phase, done, depth);
       if (part.initial_needs) ordering_initial_needs = false;
     }
-    if (errors() > errors_before) {
-      report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, ORDER_WHOLE));
-      if (!(flags & OF_IN_PROGRESS)) {
-        // The cycle began here: its report is complete.
-        ordering.saved_errors = errors();
-        flags |= OF_DONE_RATE | OF_DONE_OTHER;
-        return;
-      }
-      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-      return;
-    }
-    if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (flags & done) ordering_run(order_by_elements_step(model, v, done));
-      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-      return;
-    }
+    if (visit_cut_short(model, v, flags, done, errors_before, cycles_before, depth_before)) return;
     if (!plan.go_on) break;
   }
-  if (ordering.sim_depth > depth_before) {
-    flags |= done;
-    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
-      emit_simultaneous_block(model);
-      ordering.sim_set.clear();
-      ordering.sim_depth = 0;
-      ordering.sim_anchor = 0;
-    } else if (!in_simultaneous_set(v)) {
-      ordering.sim_set.push_back(v);
-    }
-    return;
-  }
-  flags |= done;
-  flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+  if (!visit_done(model, v, flags, done, depth_before)) return;
   if (ordering_generation) ordering_emit_whole(v, eqs);
 }
 
@@ -569,64 +594,11 @@ void whole_visit_usual(model_db model, int32_t v, int depth, const ordering_view
     const uint32_t cycles_before = cycle_count();
     if (node) {
       const ordering_found f = ordering_part_finds(model, v, eqs, eqs.views[0].span, node);
-      bool moved = counters_moved();
-      for (uint32_t i = 0; i < f.count && !moved; ++i) {
-        // As in whole_visit: read by index, each find a record; the part
-        // is walked for the variable as a whole, so no find is passed
-        // over as the item's own.
-        const int32_t used = ordering.memo.found[f.first + i];
-        uint8_t* const record = words + size_t(uint32_t(used)) * 4;
-        const int order = ordering_kind_order(used, record[VR_KIND_BYTE]);
-        if (order == 0) continue;
-        if (order == 2 || (ordering_initial_needs && phase != 0)) {
-          if (item_opens<false>(model, used, ORDER_WHOLE)) whole_visit_nested(model, used, depth + 1);
-        } else {
-          const uint16_t used_flags = *reinterpret_cast<const uint16_t*>(record + VR_FLAGS_BYTE);
-          if (used_flags & done) {
-            if (!ordering.sim_set.empty() && in_simultaneous_set(used)) ++ordering.sim_depth;
-            continue;
-          }
-          if (used_flags & OF_IN_PROGRESS) {
-            cycle_closes(model, used, ORDER_WHOLE);
-          } else {
-            if (ordering_item_observer) ordering_item_observer(model, used, ORDER_WHOLE);
-            whole_visit_nested(model, used, depth + 1);
-          }
-        }
-        moved = counters_moved();
-      }
+      walk_part_finds(model, words, f, 0, phase, done, depth);
     }
-    if (errors() > errors_before) {
-      report_message(LEVEL_CONTINUATION, "                                :  %s", ordering_item_name(model, v, ORDER_WHOLE));
-      if (!(flags & OF_IN_PROGRESS)) {
-        ordering.saved_errors = errors();
-        flags |= OF_DONE_RATE | OF_DONE_OTHER;
-        return;
-      }
-      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-      return;
-    }
-    if (ordering.sim_depth == depth_before && cycle_count() > cycles_before) {
-      if (flags & done) ordering_run(order_by_elements_step(model, v, done));
-      flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-      return;
-    }
+    if (visit_cut_short(model, v, flags, done, errors_before, cycles_before, depth_before)) return;
   }
-  if (ordering.sim_depth > depth_before) {
-    flags |= done;
-    flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
-      emit_simultaneous_block(model);
-      ordering.sim_set.clear();
-      ordering.sim_depth = 0;
-      ordering.sim_anchor = 0;
-    } else if (!in_simultaneous_set(v)) {
-      ordering.sim_set.push_back(v);
-    }
-    return;
-  }
-  flags |= done;
-  flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
+  if (!visit_done(model, v, flags, done, depth_before)) return;
   std::vector<order_entry>* const list = ordering.list;
   if (ordering_generation && list && entry_part >= 0) {
     order_entry& e = list->emplace_back();
@@ -663,7 +635,11 @@ void order_item(model_db model, int32_t v, int32_t slot) {
   }
 }
 
-void order_swept_variable(model_db model, int32_t variable) {
+namespace {
+
+// Sets the walk up for `variable`; false when a partial run leaves it out
+// (an auxiliary given as a function of others).
+bool begin_variable_order(model_db model, int32_t variable) {
   ordering.saved_errors = errors();
   ordering.saved_cycles = cycle_count();
   ordering.sim_depth = 0;
@@ -672,17 +648,18 @@ void order_swept_variable(model_db model, int32_t variable) {
   ordering.ordered_by_elements.clear();
   if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
     const ordering_views eqs = ordering_equations(model, variable);
-    if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
+    if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return false;
   }
+  return true;
+}
+
+// Orders `variable` by `order`. A failure while one variable is ordered
+// must not pass unnoticed: it is reported and counted as an error, and the
+// next variable is ordered.
+template <typename Order>
+void order_guarded(model_db model, int32_t variable, Order order) {
   try {
-    // What item_opens asks that the sweep has not: a cycle closing here,
-    // and the observer.
-    if (ordering_flags(variable) & OF_IN_PROGRESS) {
-      cycle_closes(model, variable, ORDER_WHOLE);
-      return;
-    }
-    if (ordering_item_observer) ordering_item_observer(model, variable, ORDER_WHOLE);
-    whole_visit(model, variable, 0);
+    order();
   } catch (const engine_recovery&) {
     throw;
   } catch (const std::exception& e) {
@@ -694,28 +671,23 @@ void order_swept_variable(model_db model, int32_t variable) {
   }
 }
 
+}  // namespace
+
+void order_swept_variable(model_db model, int32_t variable) {
+  if (!begin_variable_order(model, variable)) return;
+  order_guarded(model, variable, [&] {
+    // What item_opens asks that the sweep has not: a cycle closing here,
+    // and the observer.
+    if (ordering_flags(variable) & OF_IN_PROGRESS) {
+      cycle_closes(model, variable, ORDER_WHOLE);
+      return;
+    }
+    if (ordering_item_observer) ordering_item_observer(model, variable, ORDER_WHOLE);
+    whole_visit(model, variable, 0);
+  });
+}
+
 void order_variable(model_db model, int32_t variable, int32_t slot) {
-  ordering.saved_errors = errors();
-  ordering.saved_cycles = cycle_count();
-  ordering.sim_depth = 0;
-  ordering.sim_anchor = 0;
-  ordering.sim_set.clear();
-  ordering.ordered_by_elements.clear();
-  if (partial_run_tolerance && var_kind_of(model, variable) == KIND_AUXILIARY) {
-    const ordering_views eqs = ordering_equations(model, variable);
-    if (!eqs.empty() && eqs[0].code == NC_FUNCTION_OF_ROOT) return;
-  }
-  // A failure while one variable is ordered must not pass unnoticed: it is
-  // reported and counted as an error, and the next variable is ordered.
-  try {
-    order_item(model, variable, slot);
-  } catch (const engine_recovery&) {
-    throw;
-  } catch (const std::exception& e) {
-    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), e.what());
-    ordering_initial_needs = false;
-  } catch (...) {
-    report_numbered(LEVEL_ERROR, MSG_ORDERING_FAILED, var_name(model, variable), "unexpected failure");
-    ordering_initial_needs = false;
-  }
+  if (!begin_variable_order(model, variable)) return;
+  order_guarded(model, variable, [&] { order_item(model, variable, slot); });
 }

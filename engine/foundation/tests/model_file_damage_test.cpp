@@ -56,6 +56,28 @@ class ModelFileDamageTest : public ModelFileTest {
     if (m) release(m);
     ++(sound ? loaded_ : refused_);
   }
+  // The token string of births' equation, population * birth rate.
+  std::string births_tokens() const {
+    std::string t;
+    token_add_index(&t, NC_REFERENCE, mini.population);
+    token_add_code(&t, NC_MULTIPLY);
+    token_add_index(&t, NC_REFERENCE, mini.birth_rate);
+    return t;
+  }
+  // A new auxiliary `name` of the mini model whose equation is a copy of
+  // births' own, with the token string `tokens`.
+  int32_t births_copy(const char* name, const std::string& tokens) {
+    const int32_t v = delvo_test::mini_detail::variable(mini.model, name, KIND_AUXILIARY, "");
+    delvo_test::mini_detail::equation(mini.model, v, NC_AUXILIARY_ROOT, tokens, [&](expr_build& b) {
+      const int32_t times = expr_add_node(&b, NC_MULTIPLY, 0);
+      const int32_t left = expr_add_symbol(&b, NC_REFERENCE, mini.population);
+      const int32_t right = expr_add_symbol(&b, NC_REFERENCE, mini.birth_rate);
+      expr_set_child(&b, times, left);
+      expr_set_sibling(&b, left, right);
+      return times;
+    });
+    return v;
+  }
   void expect_both_met() const {
     EXPECT_GT(refused_, 0);
     EXPECT_GT(loaded_, 0);
@@ -294,22 +316,10 @@ TEST_F(ModelFileDamageTest, ARecordOrStringOfAShapeMetBeforeIsJudgedByItsOwnByte
   // Copies of births' equation, population * birth rate, made after it.
   std::vector<int32_t> copies;
   for (const char* name : {"births again", "births once more"}) {
-    const int32_t v = delvo_test::mini_detail::variable(m, name, KIND_AUXILIARY, "");
-    std::string t;
-    token_add_index(&t, NC_REFERENCE, mini.population);
-    token_add_code(&t, NC_MULTIPLY);
-    token_add_index(&t, NC_REFERENCE, mini.birth_rate);
+    std::string t = births_tokens();
     token_add_byte(&t, NC_BLANKS, 2);
     token_add_text(&t, NC_COMMENT, "per year");
-    delvo_test::mini_detail::equation(m, v, NC_AUXILIARY_ROOT, t, [&](expr_build& b) {
-      const int32_t times = expr_add_node(&b, NC_MULTIPLY, 0);
-      const int32_t left = expr_add_symbol(&b, NC_REFERENCE, mini.population);
-      const int32_t right = expr_add_symbol(&b, NC_REFERENCE, mini.birth_rate);
-      expr_set_child(&b, times, left);
-      expr_set_sibling(&b, left, right);
-      return times;
-    });
-    copies.push_back(v);
+    copies.push_back(births_copy(name, t));
   }
   const std::string good_path = write_whole(m, "shapes.qmf");
   const std::string good = delvo_test::read_file_bytes(good_path);
@@ -357,19 +367,7 @@ TEST_F(ModelFileDamageTest, AnEquationsOwnStringLikeASoundOneButForAnIndexIsRefu
   model_db m = mini.model;
   std::vector<int32_t> copies;
   for (const char* name : {"births again", "births once more", "births a third time", "births a fourth time"}) {
-    const int32_t v = delvo_test::mini_detail::variable(m, name, KIND_AUXILIARY, "");
-    std::string t;
-    token_add_index(&t, NC_REFERENCE, mini.population);
-    token_add_code(&t, NC_MULTIPLY);
-    token_add_index(&t, NC_REFERENCE, mini.birth_rate);
-    delvo_test::mini_detail::equation(m, v, NC_AUXILIARY_ROOT, t, [&](expr_build& b) {
-      const int32_t times = expr_add_node(&b, NC_MULTIPLY, 0);
-      const int32_t left = expr_add_symbol(&b, NC_REFERENCE, mini.population);
-      const int32_t right = expr_add_symbol(&b, NC_REFERENCE, mini.birth_rate);
-      expr_set_child(&b, times, left);
-      expr_set_sibling(&b, left, right);
-      return times;
-    });
+    const int32_t v = births_copy(name, births_tokens());
     var_record(m, v)[VR_TOKENS] = 0;
     copies.push_back(v);
   }
