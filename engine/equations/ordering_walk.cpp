@@ -290,6 +290,19 @@ bool item_opens(model_db model, int32_t v, int32_t slot) {
   return true;
 }
 
+// `v`, walked inside a simultaneous set, joins it; the set's first
+// variable, walked last, closes it and emits its block.
+void join_simultaneous_set(model_db model, int32_t v) {
+  if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+    emit_simultaneous_block(model);
+    ordering.sim_set.clear();
+    ordering.sim_depth = 0;
+    ordering.sim_anchor = 0;
+  } else if (!in_simultaneous_set(v)) {
+    ordering.sim_set.push_back(v);
+  }
+}
+
 // The walk of an item that item_opens opened: what each of its equations
 // uses is ordered first (each awaited in turn), then the item itself.
 template <bool Element>
@@ -383,14 +396,7 @@ ordering_step item_visit(model_db model, int32_t v, int32_t slot) {
   if (ordering.sim_depth > depth_before) {
     mark_item<Element>(flags, slot, span, done, true);
     mark_item<Element>(flags, slot, span, OF_IN_PROGRESS, false);
-    if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
-      emit_simultaneous_block(model);
-      ordering.sim_set.clear();
-      ordering.sim_depth = 0;
-      ordering.sim_anchor = 0;
-    } else if (!in_simultaneous_set(v)) {
-      ordering.sim_set.push_back(v);
-    }
+    join_simultaneous_set(model, v);
     co_return true;
   }
   mark_item<Element>(flags, slot, span, done, true);
@@ -524,14 +530,7 @@ void whole_visit_usual(model_db model, int32_t v, int depth, const ordering_view
   }
   flags |= done;
   flags &= static_cast<uint16_t>(~OF_IN_PROGRESS);
-  if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
-    emit_simultaneous_block(model);
-    ordering.sim_set.clear();
-    ordering.sim_depth = 0;
-    ordering.sim_anchor = 0;
-  } else if (!in_simultaneous_set(v)) {
-    ordering.sim_set.push_back(v);
-  }
+  join_simultaneous_set(model, v);
   return false;
 }
 
