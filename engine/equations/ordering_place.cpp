@@ -18,47 +18,81 @@ namespace {
 constexpr uint32_t ENTRY_END = 0;
 
 struct placer {
+  explicit placer(code_pool& into) : pool(into) {}
   code_pool& pool;
+  const std::vector<equation_code>* filed = nullptr;
+  // Where the last code of each variable was filed (its place plus one, 0
+  // none), by the variable's record (its index / VAR_RECORD_WORDS): code
+  // generation files a variable's equations one after another, and the
+  // lists name an equation with its variable, so most look-ups are one
+  // compare (a table open by a hash of the record took some 50
+  // instructions an entry to make and search).
+  std::vector<uint32_t> last_of_variable;
   // The code filed for each record (the last filed where one was filed
-  // twice), in a table open by the record's number: a slot holds the
-  // record plus one (0 an empty slot) and its code. A look-up takes a few
-  // steps where a sorted list took a sort and a search of sixteen.
+  // twice), open by the record's number: a slot holds the record plus one
+  // (0 an empty slot) and its code. Made only for an entry whose code is
+  // not among its variable's last run of filed code (an equation without
+  // code, or a variable generated twice).
   std::vector<std::pair<uint32_t, const equation_code*>> table;
   size_t mask = 0;
   const equation_code* last_record = nullptr;  // record UINT32_MAX, which has no plus one
+
+  static constexpr uint32_t MAX_VARIABLE_RECORDS = 1u << 24;
 
   static size_t home(uint32_t record, size_t mask) {
     return size_t((uint64_t{record} * 0x9E3779B97F4A7C15ull) >> 24) & mask;
   }
 
-  void file(const std::vector<equation_code>& filed) {
+  void file(const std::vector<equation_code>& codes) {
+    filed = &codes;
+    // Room for the variables of a model about as large as its code; more
+    // when a variable lies further on.
+    last_of_variable.assign(codes.size() + 16, 0);
+    const equation_code* const first = codes.data();
+    const uint32_t count = static_cast<uint32_t>(codes.size());
+    for (uint32_t i = 0; i < count; ++i) {
+      const equation_code& code = first[i];
+      if (code.record == UINT32_MAX) last_record = &code;
+      const uint32_t at = static_cast<uint32_t>(code.variable) / VAR_RECORD_WORDS;
+      if (at >= last_of_variable.size()) [[unlikely]] {
+        if (at >= MAX_VARIABLE_RECORDS) continue;
+        last_of_variable.resize(std::max<size_t>(size_t{at} + 1, 2 * last_of_variable.size()), 0);
+      }
+      last_of_variable[at] = i + 1;
+    }
+  }
+
+  void file_table() {
     size_t slots = 16;
-    while (slots < 2 * filed.size()) slots *= 2;
+    while (slots < 2 * filed->size()) slots *= 2;
     table.assign(slots, {0, nullptr});
     mask = slots - 1;
-    for (const equation_code& code : filed) {
-      if (code.record == UINT32_MAX) {
-        last_record = &code;
-        continue;
-      }
+    for (const equation_code& code : *filed) {
+      if (code.record == UINT32_MAX) continue;
       size_t at = home(code.record, mask);
       while (table[at].first != 0 && table[at].first != code.record + 1) at = (at + 1) & mask;
       table[at] = {code.record + 1, &code};
     }
   }
 
+  const equation_code* code_of(const order_entry& e) {
+    // The variable's last run of filed code, from its end.
+    const uint32_t at = static_cast<uint32_t>(e.variable) / VAR_RECORD_WORDS;
+    if (at < last_of_variable.size()) {
+      const equation_code* const first = filed->data();
+      for (uint32_t i = last_of_variable[at]; i != 0 && first[i - 1].variable == e.variable; --i)
+        if (first[i - 1].record == e.equation) return &first[i - 1];
+    }
+    if (table.empty()) file_table();
+    for (size_t slot = home(e.equation, mask); table[slot].first != 0; slot = (slot + 1) & mask)
+      if (table[slot].first == e.equation + 1) return table[slot].second;
+    return nullptr;
+  }
+
   // The block that runs an equation's part; 0 when it has none (refused code
   // was reported where it was generated).
-  uint32_t equation_block(const order_entry& e) const {
-    const equation_code* code = last_record;
-    if (e.equation != UINT32_MAX) {
-      code = nullptr;
-      for (size_t at = home(e.equation, mask); table[at].first != 0; at = (at + 1) & mask)
-        if (table[at].first == e.equation + 1) {
-          code = table[at].second;
-          break;
-        }
-    }
+  uint32_t equation_block(const order_entry& e) {
+    const equation_code* const code = e.equation == UINT32_MAX ? last_record : code_of(e);
     if (!code) return 0;
     return e.part == 1 && code->init_block ? code->init_block : code->block;
   }
@@ -108,7 +142,7 @@ uint32_t generated_kinds(int run_mode) {
 }  // namespace
 
 void place_execution_lists(code_pool& pool) {
-  placer p{pool, {}};
+  placer p(pool);
   p.file(generated_equations());
   for (int seg = 0; seg < SEG_COUNT; ++seg) {
     segment_lists[seg].clear();
