@@ -369,6 +369,7 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
   // generate_variable_code clears them: after one the walk generated, the
   // rest finding them clear already.
   bool loops_clear = false;
+  start_shape_run();
   for (int32_t v : list) {
     if (!w || !model_record_within(w[HBLOCK_USED_WORD], static_cast<uint32_t>(v))) continue;
     // The ordering's hand-over takes the list's records from this walk.
@@ -398,4 +399,5 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
       w = hblock_words(model);
     }
   }
+  end_shape_run();
 }

@@ -107,6 +107,10 @@ inline void spoil_shape() {
 // its shape's words or checks them against it.
 bool code_from_shape(const equation_view& view, equation_code& code);
 void code_shape_generated(const equation_code& code, bool clean);
+// The generator's loop's run of copies: between start_shape_run and
+// end_shape_run the table's generation is known to stand.
+void start_shape_run();
+void end_shape_run();
 // Forgets every shape: a generation starts without any.
 void forget_code_shapes();
 

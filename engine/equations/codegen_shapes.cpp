@@ -520,18 +520,38 @@ inline bool file_copy(const shape& s, equation_code& code, size_t start, bool ce
   return file_copy(s, code, start, patch(s, pool.words.data() + start));
 }
 
+// The generator's loop's run of copies (start_shape_run to end_shape_run):
+// the table's generation is checked once at its start, the loop keeping
+// the model and pool.
+bool shape_run_on = false;
+
 }  // namespace
+
+void start_shape_run() {
+  shape_run_on = false;
+  if (!code_shape_cache || !cg.pool) return;
+  if (table.model != cg.model || table.pool != cg.pool) {
+    table = shape_table{};
+    table.model = cg.model;
+    table.pool = cg.pool;
+  }
+  shape_run_on = true;
+}
+
+void end_shape_run() { shape_run_on = false; }
 
 bool code_from_shape(const equation_view& view, equation_code& code) {
   table.pending = 0;
   cg.notes = nullptr;
   cg.notes_spoiled = false;
-  if (!code_shape_cache) return false;
-  // A shape lives for one generation (start_code_layout forgets them).
-  if (table.model != cg.model || table.pool != cg.pool) {
-    table = shape_table{};
-    table.model = cg.model;
-    table.pool = cg.pool;
+  if (!shape_run_on) [[unlikely]] {
+    if (!code_shape_cache) return false;
+    // A shape lives for one generation (start_code_layout forgets them).
+    if (table.model != cg.model || table.pool != cg.pool) {
+      table = shape_table{};
+      table.model = cg.model;
+      table.pool = cg.pool;
+    }
   }
   code_pool& pool = *cg.pool;
   const size_t start = table.start = pool.words.size();
