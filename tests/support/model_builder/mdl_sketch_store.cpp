@@ -47,10 +47,11 @@ bool seal_sketch_record(built_object* object) {
 }
 
 std::vector<uint8_t> sketch_picture_block(std::vector<uint8_t> head, const std::vector<uint8_t>& bits) {
-  std::vector<uint8_t> block(4, 0);
-  block.insert(block.end(), head.begin(), head.end());
-  block.insert(block.end(), bits.begin(), bits.end());
-  while (block.size() % 4) block.push_back(0);
+  // The block's size word, the head and the bits, zeros up to a whole word.
+  const size_t used = 4 + head.size() + bits.size();
+  std::vector<uint8_t> block((used + 3) / 4 * 4, 0);
+  std::copy(head.begin(), head.end(), block.begin() + 4);
+  std::copy(bits.begin(), bits.end(), block.begin() + 4 + static_cast<std::ptrdiff_t>(head.size()));
   put_le32(block.data(), static_cast<uint32_t>(block.size()));
   return block;
 }
