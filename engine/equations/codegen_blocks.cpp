@@ -364,7 +364,6 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
   if (kept && (kept->depth <= 0 || kept->model != model)) kept = nullptr;
   const uint32_t generation = expr_store_generation();
   const uint32_t* store = w ? hblock_words(w[MDB_EQUATIONS]) : nullptr;
-  const uint32_t capacity = store ? store[HB_CAPACITY_WORD] : 0;
   // The subscript loops are cleared after each variable, as
   // generate_variable_code clears them: after one the walk generated, the
   // rest finding them clear already.
@@ -379,10 +378,7 @@ void generate_code_of_kinds(model_db model, uint32_t kinds) {
     if (record[VR_NAME] == 0 || kind >= 32 || !(kinds >> kind & 1u)) continue;
     const uint32_t at = static_cast<uint32_t>(v) / VAR_RECORD_WORDS;
     const equation_chain* chain = kept && at < kept->count ? &kept->chains[at] : nullptr;
-    const uint32_t head = record[VR_EQUATION];
-    if (chain && chain->variable == v && chain->generation == generation && chain->head == head &&
-        (chain->count == 0 ||
-         (store && head >= CB_FIRST_ITEM && head < capacity && chain->views[0].span.record == store + head))) [[likely]] {
+    if (chain && kept_chain_stands_at(*chain, v, record[VR_EQUATION], generation, store)) [[likely]] {
       const bool walked = generate_equations(model, v, equation_list(chain->views, chain->count), w);
       if (walked || !loops_clear) {
         clear_subscript_loops();

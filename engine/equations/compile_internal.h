@@ -85,14 +85,21 @@ const kept_view_table& thread_kept_views();
 // `w`: the variable's record (a record when the views were kept, and records
 // stay) inside the block, and the store's generation, the chain's first
 // record and that record's place in the store unchanged.
+// The same for a variable whose record (inside the block) names `head` as
+// its first equation record, with the store's generation and the
+// equations' store words (null: none) found before: a walk over many
+// variables that changes no store finds them once.
+inline bool kept_chain_stands_at(const equation_chain& kept, int32_t variable, uint32_t head, uint32_t generation,
+                                 const uint32_t* store) {
+  if (kept.variable != variable || kept.generation != generation || head != kept.head) return false;
+  return kept.count == 0 ||
+         (store && head >= CB_FIRST_ITEM && head < store[HB_CAPACITY_WORD] && kept.views[0].span.record == store + head);
+}
 inline bool kept_chain_stands(const equation_chain& kept, const uint32_t* w, int32_t variable) {
   const uint32_t v = static_cast<uint32_t>(variable);
   if (kept.variable != variable || !w || uint64_t{v} + VAR_RECORD_WORDS > w[HBLOCK_USED_WORD]) return false;
-  const uint32_t head = w[v + VR_EQUATION];
-  if (kept.generation != expr_store_generation() || head != kept.head) return false;
-  if (kept.count == 0) return true;
-  const uint32_t* store = hblock_words(w[MDB_EQUATIONS]);
-  return store && head >= CB_FIRST_ITEM && head < store[HB_CAPACITY_WORD] && kept.views[0].span.record == store + head;
+  return kept_chain_stands_at(kept, variable, w[v + VR_EQUATION], expr_store_generation(),
+                              hblock_words(w[MDB_EQUATIONS]));
 }
 
 // The chain a pass kept for the variable in `table`, when it still stands;

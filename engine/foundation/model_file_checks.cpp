@@ -642,6 +642,20 @@ void keep_view_in_shape(const uint32_t* record, const equation_view& v, record_s
   return true;
 }
 
+// The chain of `variable` from `head`, found whole, kept at `slot` with
+// its `count` views from `views`, in place while the views stay where they
+// were made.
+inline void keep_chain(model_stores& s, size_t slot, int32_t variable, uint32_t head, const equation_view* views,
+                       uint32_t count) {
+  equation_chain& chain = s.views.chains[slot];
+  chain.variable = variable;
+  chain.head = head;
+  chain.sound = true;
+  chain.count = count;
+  chain.generation = s.generation;
+  chain.views = count ? views : nullptr;
+}
+
 // The views of `variable`'s chain from `head`, which passed equations_sound:
 // kept when every record of it passed the chain check's walk here and is an
 // equation of the variable, as the chain check would find them; any other
@@ -682,13 +696,7 @@ void finish_views(model_stores& s, int32_t variable, uint32_t head) {
     views.resize(start);
     return;
   }
-  equation_chain& chain = s.views.chains[at];
-  chain.variable = variable;
-  chain.head = head;
-  chain.sound = true;
-  chain.count = static_cast<uint32_t>(views.size() - start);
-  chain.generation = s.generation;
-  chain.views = chain.count ? views.data() + start : nullptr;
+  keep_chain(s, at, variable, head, views.data() + start, static_cast<uint32_t>(views.size() - start));
 }
 
 // Each kept chain's place in the views, once they are all made (in the
@@ -744,13 +752,7 @@ int lone_record_sound(model_stores& s, int32_t variable, uint32_t index) {
       views.pop_back();
       return 1;
     }
-    equation_chain& chain = s.views.chains[slot];
-    chain.variable = variable;
-    chain.head = index;
-    chain.sound = true;
-    chain.count = 1;
-    chain.generation = s.generation;
-    chain.views = &v;
+    keep_chain(s, slot, variable, index, &v, 1);
     return 1;
   }
   return -1;

@@ -235,6 +235,16 @@ class CodeShapesTest : public CodegenTest {
     return g;
   }
 
+  // The copies' code, records filed, lists, verified blocks and state
+  // slots are the walk's.
+  static void expect_same_code(const generation& copies, const generation& walked) {
+    EXPECT_EQ(copies.words, walked.words);
+    EXPECT_EQ(copies.filed, walked.filed);
+    EXPECT_EQ(copies.lists, walked.lists);
+    EXPECT_EQ(copies.verified, walked.verified);
+    EXPECT_EQ(copies.state_index, walked.state_index);
+  }
+
   uint64_t copied = 0;
 };
 
@@ -256,11 +266,7 @@ TEST_F(CodeShapesTest, CopiedShapesGiveTheWalksWords) {
     // The shapes were taken: the levels, flows, pressures, the trees over
     // other kinds and the initial values each from the third on.
     EXPECT_GE(copied, 5u);
-    EXPECT_EQ(copied_shapes.words, walked.words);
-    EXPECT_EQ(copied_shapes.filed, walked.filed);
-    EXPECT_EQ(copied_shapes.lists, walked.lists);
-    EXPECT_EQ(copied_shapes.verified, walked.verified);
-    EXPECT_EQ(copied_shapes.state_index, walked.state_index);
+    expect_same_code(copied_shapes, walked);
   }
 }
 
@@ -293,11 +299,7 @@ TEST_F(CodeShapesTest, RecordsEndingInSlackAreCopied) {
   // All but the first two of each of the three shapes of the links and
   // the first level, which names a constant.
   EXPECT_EQ(copied, uint64_t{3 * links - 7});
-  EXPECT_EQ(copied_shapes.words, walked.words);
-  EXPECT_EQ(copied_shapes.filed, walked.filed);
-  EXPECT_EQ(copied_shapes.lists, walked.lists);
-  EXPECT_EQ(copied_shapes.verified, walked.verified);
-  EXPECT_EQ(copied_shapes.state_index, walked.state_index);
+  expect_same_code(copied_shapes, walked);
 }
 
 // The generator's record test (its walk of the list, each reference of a
