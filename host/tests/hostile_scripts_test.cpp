@@ -21,6 +21,19 @@ namespace hostile_scripts_test {
 
 namespace fs = std::filesystem;
 
+// A search for a text half as long as the text searched, one character
+// repeated in both but for the last of the part: a search that compares
+// the part at every place takes the square of the length (minutes).
+// The line language searches in a loop, each search its own call, with
+// 2^20 and 2^19 characters; JScript once, in 2^22 and 2^21 + 1.
+std::string half_find(const std::string& sub) {
+  return "sub " + sub + "()\r\ndim big as string\r\ndim half as string\r\ndim x as integer\r\nbig = \"a\"\r\n"
+         "for (i = 1, 20, 1)\r\nbig = strcat(big, big)\r\nend for\r\nhalf = strleft(big, 524288)\r\n"
+         "half = strcat(half, \"b\")\r\nfor (i = 1, 1000000, 1)\r\nx = strfind(big, half)\r\nend for\r\nend sub\r\n";
+}
+const std::string kHalfJScript =
+    "  var h = 'a'; while (h.length < 4194304) h = h + h;\r\n  var n = h.substring(0, 2097152) + 'b';\r\n";
+
 std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
 // A home whose settings give scripts TIME_LIMIT seconds, and rules that let
@@ -80,6 +93,13 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
        "function Hostile() {\r\n  Array.prototype.join.call({length: 4294967295}, '');\r\n}\r\n", {time_limit, too_long}},
       {"a reverse over a length of 2^32-1", "",
        "function Hostile() {\r\n  Array.prototype.reverse.call({length: 4294967295});\r\n}\r\n", {time_limit, too_long}},
+      {"strfind of a text half as long as the text it searches", half_find("OnOpen"), "", {time_limit}},
+      {"indexOf of a text half as long as the text it searches", "",
+       "function Hostile() {\r\n" + kHalfJScript + "  h.indexOf(n);\r\n}\r\n", {time_limit, too_long}},
+      {"split at a text half as long as the text", "",
+       "function Hostile() {\r\n" + kHalfJScript + "  h.split(n);\r\n}\r\n", {time_limit, too_long}},
+      {"replace of a text half as long as the text", "",
+       "function Hostile() {\r\n" + kHalfJScript + "  h.replace(n, '');\r\n}\r\n", {time_limit, too_long}},
       {"a copy of a system file to a folder outside the project", "",
        "function Hostile() {\r\n  Application.FileCopy(\"/etc/hostname\", \"" + outside + "hostname\");\r\n}\r\n",
        {"outside the project's folders"}},
@@ -144,6 +164,10 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
        "function LongerLives() {\r\n  Array.prototype.join.call({length: 4294967295}, '');\r\n}\r\n"},
       {"a reverse over a length of 2^32-1", idle,
        "function LongerLives() {\r\n  Array.prototype.reverse.call({length: 4294967295});\r\n}\r\n"},
+      {"strfind of a text half as long as the text it searches", half_find("SlowerGrowth"),
+       "function LongerLives() {\r\n  return true;\r\n}\r\n"},
+      {"indexOf of a text half as long as the text it searches", idle,
+       "function LongerLives() {\r\n" + kHalfJScript + "  h.indexOf(n);\r\n}\r\n"},
   };
   int n = 0;
   for (const auto& r : rows) {

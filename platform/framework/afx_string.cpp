@@ -5,6 +5,7 @@
 
 #include "platform/framework/afx_exceptions.h"
 #include "platform/text/codepage.h"
+#include "platform/text/text_search.h"
 #include "platform/text/unicode.h"
 
 namespace {
@@ -184,7 +185,7 @@ int CString::Find(const char16_t* sub, int start) const {
   if (!sub) return -1;
   if (start < 0) start = 0;
   if (start > GetLength()) return -1;
-  const size_t at = m_str.find(set_of(sub), static_cast<size_t>(start));
+  const size_t at = plat_find_text(m_str, set_of(sub), static_cast<size_t>(start));
   return at == std::u16string::npos ? -1 : static_cast<int>(at);
 }
 
@@ -218,7 +219,7 @@ int CString::Replace(const char16_t* old_text, const char16_t* new_text) {
   int count = 0;
   size_t pos = 0;
   for (;;) {
-    const size_t at = m_str.find(from, pos);
+    const size_t at = plat_find_text(m_str, from, pos);
     if (at == std::u16string::npos) break;
     out.append(m_str, pos, at - pos);
     out.append(to);

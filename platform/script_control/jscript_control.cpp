@@ -10,7 +10,8 @@
 // way before it is compiled. Under it, the engine (built with its interrupt
 // on, platform/CMakeLists.txt) asks plat_duktape_must_stop every 262,144
 // instructions, and plat_duktape_walked at each element a built-in walks in
-// C (Array's join, reverse, ...), so code the guard never saw (eval reached
+// C (Array's join, reverse, ...) and at the long compares of its text
+// searches (plat_duktape_compare), so code the guard never saw (eval reached
 // by a name made at run time) and a walk over a length of 2^32-1 stop at
 // the same bounds.
 //
@@ -79,6 +80,11 @@ constexpr long long kInterruptSteps = 4096;
 // expression's matcher), and every 4,096 of them the bounds are checked as
 // at an interrupt.
 constexpr long long kWalkCheck = 4096;
+// A text search compares its pattern at every place it might start, in C:
+// each 64 bytes compared past a place's first 64 are a step, so a search
+// whose compares run long (a pattern half as long as a text of one
+// character repeated) is bounded, and an ordinary one is charged nothing.
+constexpr size_t kCompareStep = 64;
 
 // The running call's bounds: steps counted by the guard, with the stop
 // kept until the outermost call returns, so a script that catches the
@@ -756,6 +762,20 @@ extern "C" int plat_duktape_walked(void* udata) {
   b.steps += kWalkCheck;
   check_bounds(b);
   return b.stopped ? 1 : 0;
+}
+
+// A compare of a text search (see kCompareStep): 0 when the `n` bytes at
+// `a` and `b` are the same, 1 when not, -1 when the call must stop.
+extern "C" int plat_duktape_compare(void* udata, const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  for (size_t at = 0;;) {
+    const size_t part = std::min(kCompareStep, n - at);
+    if (std::memcmp(x + at, y + at, part) != 0) return 1;
+    at += part;
+    if (at == n) return 0;
+    if (plat_duktape_walked(udata)) return -1;
+  }
 }
 
 std::unique_ptr<plat_script_control> plat_script_control::Create(std::u16string_view language) {
