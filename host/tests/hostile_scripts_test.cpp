@@ -6,11 +6,17 @@
 // goes on and ends by itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,14 @@ std::string half_find(const std::string& sub) {
 }
 const std::string kHalfJScript =
     "  var h = 'a'; while (h.length < 4194304) h = h + h;\r\n  var n = h.substring(0, 2097152) + 'b';\r\n";
+
+// A sparse regular file of `size` bytes at `path`.
+bool truncate_to(const std::string& path, off_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const bool done = fd >= 0 && ftruncate(fd, size) == 0;
+  if (fd >= 0) close(fd);
+  return done;
+}
 
 std::string program_folder() { return fs::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
@@ -188,6 +202,63 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
     EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
     EXPECT_NE(err.find("The script was stopped (Esc)."), std::string::npos) << err;
+    EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
+  }
+}
+
+// A project's script file that is no file to read (a FIFO, which would wait
+// for a writer for ever; a device, which may never end) or is larger than a
+// script file may be (read whole, it took gigabytes) is refused with its
+// name, in either language; the project opens and delvo-host ends.
+TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
+  const std::string host = program_folder() + "delvo-host";
+  const std::string model = program_folder() + "samples/population.qmf";
+  if (!fs::exists(host) || !fs::exists(model)) GTEST_SKIP() << "delvo-host not built";
+  delvo_test::temp_dir dir;
+  let_scripts_run(dir, "00000001");
+  const struct {
+    const char* what;
+    const char* name;  // in the project's Scripts folder
+    std::function<bool(const std::string& path)> make;
+    const char* why;
+  } rows[] = {
+      {"a FIFO", "Sample.js", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "it is not a regular file"},
+      {"a link to a FIFO", "Sample.qst",
+       [&dir](const std::string& path) {
+         return mkfifo(dir.file("fifo").c_str(), 0600) == 0 && symlink(dir.file("fifo").c_str(), path.c_str()) == 0;
+       },
+       "it is not a regular file"},
+      // A device the test makes (a null device: read, it ends at once); a
+      // user who may not make one leaves this row out.
+      {"a character device", "Sample.js",
+       [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+       "it is not a regular file"},
+      {"a file one byte past the cap", "Sample.qst",
+       [](const std::string& path) { return truncate_to(path, (off_t(16) << 20) + 1); },
+       "it holds 16777217 bytes, more than the 16777216 a script file may hold"},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string project = dir.file("project" + std::to_string(n++) + "/");
+    delvo_test::sample_project spec;
+    spec.scripts = true;
+    ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+    const std::string script = project + "Scripts/" + r.name;
+    fs::remove(script);
+    if (!r.make(script)) {
+      if (errno == EPERM) continue;
+      FAIL() << script << ": " << std::strerror(errno);
+    }
+    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host +
+                                "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                                "Sample.qnp\" --get Population > \"" + dir.file("out.txt") + "\" 2> \"" +
+                                dir.file("err.txt") + "\"";
+    const int status = std::system(command.c_str());
+    const std::string err = dir.read("err.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
+    EXPECT_NE(err.find("The script file " + script + " was not read: " + r.why + "."), std::string::npos) << err;
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
   }
 }

@@ -15,7 +15,7 @@
 
 #include "platform/files/replace_target.h"
 
-bool plat_read_file(const std::string& native_path, std::string& bytes) {
+bool plat_read_file(const std::string& native_path, std::string& bytes, uint64_t max_bytes, uint64_t* size) {
   bytes.clear();
   // Only a regular file: a FIFO would block the reader, a device never end.
   int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -27,9 +27,23 @@ bool plat_read_file(const std::string& native_path, std::string& bytes) {
     errno = folder ? EISDIR : EINVAL;
     return false;
   }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    close(fd);
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    errno = EFBIG;
+    return false;
+  }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char chunk[65536];
   for (;;) {
+    // A file that grows while it is read ends the read at the bound too.
+    if (bytes.size() > max_bytes) {
+      close(fd);
+      if (size) *size = bytes.size();
+      bytes.clear();
+      errno = EFBIG;
+      return false;
+    }
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

@@ -3,12 +3,16 @@
 // temporary name in the same folder, which is then renamed over the old one,
 // so a crash never leaves a half-written file in its place.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Reads a native path: a regular file only. False (errno set) when it
 // cannot be read, and for a FIFO, device or folder (without waiting on it).
-bool plat_read_file(const std::string& native_path, std::string& bytes);
+// A file of more than `max_bytes` is not read (errno EFBIG); its size then
+// goes to `size` when given.
+bool plat_read_file(const std::string& native_path, std::string& bytes, uint64_t max_bytes = UINT64_MAX,
+                    uint64_t* size = nullptr);
 // Reads exactly `size` bytes from an open descriptor into `buffer`, going on
 // after reads a signal interrupted; false when the file ends or fails first.
 bool plat_read_exactly(int fd, void* buffer, size_t size);

@@ -9,6 +9,7 @@
 #include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/text/codepage.h"
+#include "script/language/script_file.h"
 #include "script/language/script_text.h"
 
 namespace {
@@ -92,16 +93,13 @@ bool CDelvoScriptFunctionManager::read_file(const CString& path, std::string& by
     return m_archiveReader(path, bytes);
   }
   const std::string native = plat_native_path(path.ToUtf8());
-  if (native.empty() || plat_is_directory(native)) return false;
+  if (native.empty()) return false;
   identity = plat_real_path(native);
   if (identity.empty()) identity = native;
-  FILE* f = plat_fopen(native, "rb");
-  if (!f) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return true;
+  CString refusal;
+  if (ReadScriptFile(path, bytes, refusal)) return true;
+  if (!refusal.IsEmpty()) ShowError(refusal);
+  return false;
 }
 
 int CDelvoScriptFunctionManager::LoadScriptFile(const CString& path) {

@@ -8,6 +8,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/profile.h"
 #include "script/language/script_check.h"
+#include "script/language/script_file.h"
 #include "script/language/script_text.h"
 #include "script/manager/hosted_script_control.h"
 
@@ -221,12 +222,11 @@ int CProjectScriptManager::AddScriptFile(CString path, CString language) {
   if (packaged()) {
     if (!m_packageReader || !m_packageReader(path, bytes)) return 0;
   } else {
-    FILE* f = plat_fopen(path.ToUtf8(), "rb");
-    if (!f) return 0;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
+    CString refusal;
+    if (!ReadScriptFile(path, bytes, refusal)) {
+      if (!refusal.IsEmpty()) message(refusal);
+      return 0;
+    }
   }
   const CString text = DecodeScriptText(bytes);
   for (size_t i = 0; i < m_controls.size(); ++i)
@@ -346,13 +346,10 @@ int CProjectScriptManager::CheckScript(int kind, void* request) {
     return -1;
   }
   auto read = [&](std::string& bytes) {
-    FILE* f = plat_fopen(path->ToUtf8(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return true;
+    CString refusal;
+    if (ReadScriptFile(*path, bytes, refusal)) return true;
+    if (!refusal.IsEmpty()) fill(0, CString(), 0, refusal);
+    return false;
   };
   if (language == u"DelvoScript") {
     // The project's own line language is checked here, line by line.
