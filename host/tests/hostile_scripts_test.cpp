@@ -60,6 +60,23 @@ void let_scripts_run(delvo_test::temp_dir& dir, const char* time_limit) {
   dir.write("rules.txt", "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n");
 }
 
+// The sample project with its scripts in FOLDER (ending in "/").
+bool write_scripted_project(const std::string& folder, const std::string& model) {
+  delvo_test::sample_project spec;
+  spec.scripts = true;
+  return delvo_test::write_sample_project(folder, model, spec);
+}
+
+// delvo-host with the test's home and rules on PROJECT's Sample.qnp, then
+// ACTIONS; what it prints goes to out.txt and err.txt of DIR. Its status.
+int run_host(const delvo_test::temp_dir& dir, const std::string& project, const std::string& actions) {
+  const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + program_folder() +
+                              "delvo-host\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
+                              "Sample.qnp\" " + actions + " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") +
+                              "\"";
+  return std::system(command.c_str());
+}
+
 TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
   const std::string host = program_folder() + "delvo-host";
   const std::string model = program_folder() + "samples/population.qmf";
@@ -122,9 +139,7 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string project = dir.file("project" + std::to_string(n++) + "/");
-    delvo_test::sample_project spec;
-    spec.scripts = true;
-    ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+    ASSERT_TRUE(write_scripted_project(project, model));
     dir.write(project.substr(dir.path().size()) + "never.sh", "#!/bin/sh\nexec sleep 10\n");
     chmod((project + "never.sh").c_str(), 0755);
     if (r.jscript.empty()) {
@@ -134,10 +149,7 @@ TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
       dir.write(project.substr(dir.path().size()) + "Scripts/Scripts.ini",
                 "[ScriptFiles]\r\nActivationFunction=JScript.Hostile()\r\n");
     }
-    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host + "\" --check-paint --responder \"" +
-                                dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" --get Population > \"" +
-                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
-    const int status = std::system(command.c_str());
+    const int status = run_host(dir, project, "--get Population");
     const std::string err = dir.read("err.txt");
     EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << err;
     EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
@@ -187,17 +199,12 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string project = "project" + std::to_string(n++) + "/";
-    delvo_test::sample_project spec;
-    spec.scripts = true;
-    ASSERT_TRUE(delvo_test::write_sample_project(dir.file(project), model, spec));
+    ASSERT_TRUE(write_scripted_project(dir.file(project), model));
     dir.write(project + "Scripts/Sample.qst", r.line_language);
     dir.write(project + "Scripts/Sample.js", r.jscript);
     dir.write(project + "Scripts/Scripts.ini", "[ScriptFiles]\r\n");
-    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host +
-                                "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + dir.file(project) +
-                                "Sample.qnp\" --button \"Script functions\" --key-ahead escape --get Population > \"" +
-                                dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
-    const int status = std::system(command.c_str());
+    const int status =
+        run_host(dir, dir.file(project), "--button \"Script functions\" --key-ahead escape --get Population");
     const std::string err = dir.read("err.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
     EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
@@ -242,20 +249,14 @@ TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string project = dir.file("project" + std::to_string(n++) + "/");
-    delvo_test::sample_project spec;
-    spec.scripts = true;
-    ASSERT_TRUE(delvo_test::write_sample_project(project, model, spec));
+    ASSERT_TRUE(write_scripted_project(project, model));
     const std::string script = project + "Scripts/" + r.name;
     fs::remove(script);
     if (!r.make(script)) {
       if (errno == EPERM) continue;
       FAIL() << script << ": " << std::strerror(errno);
     }
-    const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + host +
-                                "\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
-                                "Sample.qnp\" --get Population > \"" + dir.file("out.txt") + "\" 2> \"" +
-                                dir.file("err.txt") + "\"";
-    const int status = std::system(command.c_str());
+    const int status = run_host(dir, project, "--get Population");
     const std::string err = dir.read("err.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
     EXPECT_NE(err.find("The script file " + script + " was not read: " + r.why + "."), std::string::npos) << err;
