@@ -1,6 +1,11 @@
 // Reading an exact number of bytes from a descriptor: pieces that arrive
-// apart are gathered, and an end before the count is a failure.
+// apart are gathered, and an end before the count is a failure. Reading a
+// whole file under a bound: a file of the bound is read, a larger one is
+// refused by its size, and a FIFO is refused without waiting for a writer.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +13,7 @@
 #include <thread>
 
 #include "platform/files/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,6 +47,33 @@ TEST(FileIo, ReadExactlyGathersPiecesAndFailsAtAnEarlyEnd) {
       EXPECT_EQ(buffer, c.first + c.second);
     }
     close(pipe_ends[0]);
+  }
+}
+
+TEST(FileIo, ReadFileUnderABound) {
+  delvo_test::temp_dir dir;
+  dir.write("four", "1234");
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    uint64_t bound;
+    bool read;
+    int error;
+    uint64_t size;  // told when refused for its size
+  } cases[] = {
+      {"four", 4, true, 0, 0},
+      {"four", 3, false, EFBIG, 4},
+      {"fifo", 4, false, EINVAL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " under " + std::to_string(c.bound));
+    std::string bytes;
+    uint64_t size = 0;
+    errno = 0;
+    EXPECT_EQ(plat_read_file(dir.file(c.name), bytes, c.bound, &size), c.read);
+    EXPECT_EQ(c.read ? 0 : errno, c.error);
+    EXPECT_EQ(bytes, c.read ? "1234" : "");
+    EXPECT_EQ(size, c.size);
   }
 }
 
