@@ -16,6 +16,9 @@ namespace chart {
 namespace {
 
 constexpr int margin = 8;
+// How far into the margin beside the plot an axis label may reach: the
+// margin's edge, or a side legend, stays a pixel off.
+constexpr int label_reach = margin - 1;
 
 bool without_axes(int32_t c) { return c == class_pie || c == class_radar || c == class_donut || c == class_polar; }
 bool is_bar(int32_t c) { return c == class_bar || c == class_horiz_bar || c == class_bar3d || c == class_image_bar; }
@@ -189,6 +192,10 @@ struct painter {
 
   void ranges();
   void layout_and_draw();
+  // An axis' labels in sight: their values and texts (custom texts cut to
+  // the label limit, numbers whole).
+  std::vector<std::pair<double, std::u16string>> axis_labels(const CChartAxis& a) const;
+  void fit_bottom_labels(const RECT& room);
   void draw_axes();
   void draw_series(int index);
   void draw_marks(int index);
@@ -336,31 +343,58 @@ void painter::draw_legend(const RECT& box, bool vertical) {
   }
 }
 
+std::vector<std::pair<double, std::u16string>> painter::axis_labels(const CChartAxis& a) const {
+  std::vector<std::pair<double, std::u16string>> ticks;
+  const auto keep = [&](double v, const std::u16string& text) {
+    if (v >= a.shown_min - 1e-9 * a.shown_step && v <= a.shown_max + 1e-9 * a.shown_step) ticks.push_back({v, text});
+  };
+  if (!a.labels.empty()) {
+    for (const custom_label& l : a.labels) keep(l.position, fitted(l.text, label_limit));
+  } else {
+    const int n = int(std::floor((a.shown_max - a.shown_min) / a.shown_step + 1e-9));
+    const double first_tick = std::ceil(a.shown_min / a.shown_step - 1e-9) * a.shown_step;
+    for (int i = 0; i <= n + 1; ++i) {
+      double v = first_tick + i * a.shown_step;
+      if (v > a.shown_max + a.shown_step * 1e-9) break;
+      if (std::fabs(v) < a.shown_step * 1e-9) v = 0;
+      keep(v, format_value(a.label_format, v));
+    }
+  }
+  return ticks;
+}
+
+// The bottom axis' labels stand centred under their ticks: the plot gives
+// way at either side until every one of them shows whole inside `room`
+// (a last time of "100" was cut at the chart's right edge).
+void painter::fit_bottom_labels(const RECT& room) {
+  const CChartAxis& a = *c.axes_[axis_bottom];
+  if (!a.in_use || !a.visible || !(a.shown_max > a.shown_min)) return;
+  std::vector<std::pair<double, int>> spans;  // where along the axis (0 to 1), half the width
+  for (const auto& [v, text] : axis_labels(a))
+    spans.push_back({(v - a.shown_min) / (a.shown_max - a.shown_min), int(extent(dc, text).cx + 1) / 2});
+  // Moving one side moves the labels near the other a little too: twice
+  // settles it.
+  for (int round = 0; round < 2; ++round) {
+    double left = plot.left, right = plot.right;
+    for (const auto& [f, half] : spans) {
+      if (f < 1) left = std::max(left, (room.left + half - f * right) / (1 - f));
+      if (f > 0) right = std::min(right, left + (room.right - half - left) / f);
+    }
+    plot.left = int(std::ceil(left - 1e-9));
+    plot.right = int(std::floor(right + 1e-9));
+  }
+}
+
 void painter::draw_axes() {
   gdi_pen frame(dc, PS_SOLID, 1, RGB(0, 0, 0));
-  const auto label_of = [&](const CChartAxis& a, double v) { return format_value(a.label_format, v); };
   for (int id : {axis_left, axis_right, axis_bottom}) {
     const CChartAxis& a = *c.axes_[id];
     if (!a.in_use || !a.visible) continue;
-    std::vector<std::pair<double, std::u16string>> ticks;
-    if (!a.labels.empty()) {
-      for (const custom_label& l : a.labels) ticks.push_back({l.position, l.text});
-    } else {
-      const int n = int(std::floor((a.shown_max - a.shown_min) / a.shown_step + 1e-9));
-      const double first_tick = std::ceil(a.shown_min / a.shown_step - 1e-9) * a.shown_step;
-      for (int i = 0; i <= n + 1; ++i) {
-        double v = first_tick + i * a.shown_step;
-        if (v > a.shown_max + a.shown_step * 1e-9) break;
-        if (std::fabs(v) < a.shown_step * 1e-9) v = 0;
-        ticks.push_back({v, label_of(a, v)});
-      }
-    }
+    const std::vector<std::pair<double, std::u16string>> ticks = axis_labels(a);
     // A label that would overlap the last one drawn is left out (its tick
     // and grid line stay).
     int last_end = -(1 << 30);
-    for (const auto& [v, whole] : ticks) {
-      if (v < a.shown_min - 1e-9 * a.shown_step || v > a.shown_max + 1e-9 * a.shown_step) continue;
-      const std::u16string text = fitted(whole, label_limit);
+    for (const auto& [v, text] : ticks) {
       const SIZE s = extent(dc, text);
       if (id == axis_bottom) {
         const int x = int(std::lround(px(v)));
@@ -895,17 +929,25 @@ void painter::layout_and_draw() {
     int w = 0;
     if (!a.labels.empty()) {
       for (const custom_label& l : a.labels) w = std::max<int>(w, extent(dc, l.text).cx);
-    } else {
-      for (double v : {a.shown_min, a.shown_max, (a.shown_min + a.shown_max) / 2, a.shown_min + a.shown_step})
-        w = std::max<int>(w, extent(dc, format_value(a.label_format, v)).cx);
+      // Texts wider than a sixth of the chart are cut when drawn.
+      return std::min(w, std::max(width / 6, 16));
     }
-    // Labels wider than a sixth of the chart are cut when drawn.
-    return std::min(w, std::max(width / 6, 16));
+    // A number shows whole: cut, "1000..." would read as another number.
+    for (double v : {a.shown_min, a.shown_max, (a.shown_min + a.shown_max) / 2, a.shown_min + a.shown_step})
+      w = std::max<int>(w, extent(dc, format_value(a.label_format, v)).cx);
+    return w;
   };
   const CChartAxis &left = *c.axes_[axis_left], &right = *c.axes_[axis_right], &bottom = *c.axes_[axis_bottom];
   const int left_labels = any_axes && left.in_use ? label_width(left) + 8 : 0;
   const int right_labels = any_axes && right.in_use ? label_width(right) + 8 : 0;
   label_limit = std::max(width / 6, 16);
+  // The last bottom label stands half out past the plot's right end, into
+  // the labels beside the plot and the margin: what they leave of it is
+  // the plot's too.
+  int bottom_overhang = 0;
+  if (any_axes && bottom.in_use && bottom.visible)
+    if (const auto labels = axis_labels(bottom); !labels.empty())
+      bottom_overhang = std::max(0, int(extent(dc, labels.back().second).cx + 1) / 2 - right_labels - label_reach);
 
   c.legend_ = c.legend_visible ? legend_items() : std::vector<legend_entry>{};
   if (!c.legend_.empty()) {
@@ -921,7 +963,8 @@ void painter::layout_and_draw() {
     RECT box{};
     // What the plot and the labels beside it leave over beside the plot;
     // a legend that needs more goes under the plot, in rows.
-    const int spare = room_width - (any_axes ? width / 2 + left_labels + right_labels : width / 2) - margin;
+    const int spare =
+        room_width - (any_axes ? width / 2 + left_labels + right_labels + bottom_overhang : width / 2) - margin;
     // Rows of entries under the plot, as wide as the chart allows, an entry
     // wider than a row cut; they take at most a third of the height.
     const int row_width = std::min(std::max(row - 6, widest) + 8, room_width);
@@ -974,6 +1017,7 @@ void painter::layout_and_draw() {
     if (bottom.in_use) plot.bottom -= th + 6 + (bottom.title.empty() ? 0 : th + 2);
     if ((left.in_use && !left.title.empty()) || (right.in_use && !right.title.empty())) plot.top += th + 6;
     plot.top += th / 2;
+    fit_bottom_labels(RECT{room.left - label_reach, room.top, room.right + label_reach, room.bottom});
     if (plot.right <= plot.left + 4) plot.right = plot.left + 4;
     if (plot.bottom <= plot.top + 4) plot.bottom = plot.top + 4;
   }

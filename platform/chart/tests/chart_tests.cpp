@@ -101,6 +101,46 @@ TEST(Chart, EachSeriesClassMatchesItsGolden) {
   }
 }
 
+// Every bottom label shows whole: the plot gives way for the last one
+// ("100" at a graph's inserted width lost its last digit at the chart's
+// edge), with a legend beside the plot, under it, or none.
+TEST(Chart, TheLastBottomLabelShowsWhole) {
+  const struct {
+    const char* golden;
+    bool legend;
+    int position;
+  } cases[] = {
+      {"chart_last_label_whole", true, legend_right},
+      {nullptr, true, legend_bottom},
+      {nullptr, false, legend_right},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.position + 10 * k.legend);
+    CChartCtrl c;
+    c.SetSize(250, 200);
+    gdi_test::canvas out{250, 200};
+    for (int s = 0; s < 2; ++s) {
+      c.Series(c.AddSeries(class_line)).title = s ? u"births" : u"Population";
+      for (int t = 0; t <= 100; t += 5) c.AddXY(s, t, 1000 + (s ? 40 : 900) * t);
+    }
+    c.legend_visible = k.legend;
+    c.object(15).put(1, int32_t(k.position));
+    c.Draw(out.dc(), RECT{0, 0, 250, 200});
+    const CChartAxis &b = c.Axis(axis_bottom), &l = c.Axis(axis_left);
+    ASSERT_EQ(b.shown_max, 100);
+    // The label band under the plot: its rightmost inked pixel is the last
+    // label's, and the label stands whole inside the chart, centred on its
+    // tick.
+    int rightmost = -1;
+    for (int y = l.end_pixel + 5; y < l.end_pixel + 18; ++y)
+      for (int x = b.end_pixel; x < 250; ++x)
+        if (out.at(x, y) != RGB(255, 255, 255)) rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost, b.end_pixel + 4);
+    EXPECT_LT(rightmost, 249);
+    if (k.golden) EXPECT_TRUE(delvo_test::matches_golden(out.bitmap(), k.golden));
+  }
+}
+
 TEST(Chart, AutomaticAxisRanges) {
   const struct { double lo, hi, min, max, step; } table[] = {
       {0, 10, 0, 10, 2},       {0.3, 9.2, 0, 10, 2},   {-3, 7, -4, 8, 2},   {5, 5, 4, 6, 0.5},
