@@ -79,16 +79,42 @@ TEST_F(WindowInput, MouseMessagesCarryClientPointsAndExactKeyFlags) {
   EXPECT_EQ(seen[3], std::make_pair(WPARAM(0), MAKELPARAM(22, 32)));
 }
 
-TEST_F(WindowInput, TheWheelGoesToTheFocusAndBubblesUp) {
-  SetFocus(a);
-  clear();
-  plat_inject_wheel(-WHEEL_DELTA, POINT{120, 20});  // over b, but a has the focus
-  pump_until_idle();
-  EXPECT_EQ(trace({WM_MOUSEWHEEL}), (std::vector<std::string>{"a:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}));
-  // The last wheel message: a repaint may follow it in the log.
-  auto last = std::find_if(log().rbegin(), log().rend(), [](const entry& e) { return e.message == WM_MOUSEWHEEL; });
-  ASSERT_NE(last, log().rend());
-  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(last->wparam), -WHEEL_DELTA);
+// The wheel goes to the window under the pointer whatever has the focus
+// (a table scrolls without a click into it first), to the capture while a
+// window holds it, to none while the window beneath is disabled; each
+// window passes it up to its parent by default.
+TEST_F(WindowInput, TheWheelGoesUnderThePointerAndBubblesUp) {
+  const struct {
+    const char* what;
+    HWND capture;
+    HWND disabled;
+    POINT at;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"over b, a has the focus", nullptr, nullptr, {120, 20}, {"b:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}},
+      {"over a", nullptr, nullptr, {20, 20}, {"a:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}},
+      {"over b while a holds the capture", a, nullptr, {120, 20}, {"a:WM_MOUSEWHEEL", "top:WM_MOUSEWHEEL"}},
+      {"over the parent of a disabled b", nullptr, b, {120, 20}, {"top:WM_MOUSEWHEEL"}},
+      {"over a disabled window", nullptr, top, {20, 20}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFocus(a);
+    if (c.capture) SetCapture(c.capture);
+    if (c.disabled) EnableWindow(c.disabled, FALSE);
+    clear();
+    plat_inject_wheel(-WHEEL_DELTA, c.at);
+    pump_until_idle();
+    EXPECT_EQ(trace({WM_MOUSEWHEEL}), c.expected);
+    if (!c.expected.empty()) {
+      // The last wheel message: a repaint may follow it in the log.
+      auto last = std::find_if(log().rbegin(), log().rend(), [](const entry& e) { return e.message == WM_MOUSEWHEEL; });
+      ASSERT_NE(last, log().rend());
+      EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(last->wparam), -WHEEL_DELTA);
+    }
+    if (c.capture) ReleaseCapture();
+    if (c.disabled) EnableWindow(c.disabled, TRUE);
+  }
 }
 
 TEST_F(WindowInput, CaptureTakesTheMouseAcrossWindows) {

@@ -2,7 +2,8 @@
 // else to the window that the hit test finds (non-client parts get the
 // WM_NC* forms); a press in an inactive window asks WM_MOUSEACTIVATE first;
 // double clicks come only to classes with CS_DBLCLKS; the wheel goes to the
-// focus window (and up its parents by default); keys go to the focus
+// capture window, else to the window under the pointer (and up its parents
+// by default); keys go to the focus
 // window, or to the active one as WM_SYSKEY* when nothing has the focus.
 #include <algorithm>
 #include <array>
@@ -230,9 +231,17 @@ void plat_inject_click(POINT screen, plat_mouse_button button) {
 }
 
 void plat_inject_wheel(int delta, POINT screen) {
-  HWND target = GetFocus();
+  // The window holding the capture (an open menu or list, a drag) takes
+  // the wheel; else the window under the pointer, so that a table or list
+  // scrolls without a click into it first. A disabled window (the owner of
+  // a modal dialog) takes none; over none of ours, the focus has it.
+  HWND target = GetCapture();
+  if (!target) {
+    target = WindowFromPoint(screen);
+    if (target && (!IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))) return;
+  }
+  if (!target) target = GetFocus();
   if (!target) target = GetActiveWindow();
-  if (!target) target = WindowFromPoint(screen);
   auto lk = take();
   cursor_pos = screen;
   if (!find(target)) return;

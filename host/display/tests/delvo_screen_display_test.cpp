@@ -10,6 +10,8 @@
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/tab_control.h"
+#include "platform/win32/trackbar.h"
 
 #include "host/display/display.h"
 #include "host/display/tests/delvo_screen_host.h"
@@ -140,29 +142,32 @@ delvo_test::screen_spec keys_and_wheel_screen() {
   run.commands = {{5, 2, ""}};
   run.tab_order = 3;
   spec.buttons.push_back(run);
+  // Wider than the control: the third column reaches past its edge.
   delvo_test::screen_table table;
   table.transpose = true;
-  table.rows = {{"Time", "%.2f", true}, {"Population", "%.0f", false}};
+  table.rows = {{"Time", "%.2f", true}, {"Population", "%.0f", false}, {"births", "%.1f", false},
+                {"deaths", "%.1f", false}};
   table.x = 20, table.y = 50, table.width = 300, table.height = 200;
   spec.tables.push_back(table);
   return spec;
 }
 
-// The first line of the table's grid in sight: the position of its
-// vertical scroll bar.
-int first_line_shown(HWND grid) {
+// The first line (or, across, the first scrolling column) of the table's
+// grid in sight: the position of its scroll bar.
+int first_line_shown(HWND grid, int bar = SB_VERT) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_POS;
-  return GetScrollInfo(grid, SB_VERT, &info) ? info.nPos : -1;
+  return GetScrollInfo(grid, bar, &info) ? info.nPos : -1;
 }
 
 // Tab and Shift+Tab typed on the display walk the player's controls in
 // their Tab order (a control without a number after the numbered ones),
-// out of an edit box too, and round from the last to the first; a click
-// into the table gives its grid the focus, the wheel turned over it then
-// scrolls it (the wheel goes to the focus), and Tab leaves it.
-TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedInto) {
+// out of an edit box too, and round from the last to the first; the wheel
+// turned over the table scrolls it while the focus is elsewhere (the wheel
+// goes to the window under the pointer), a table wider than its control
+// scrolls sideways by its bar and by the keys, and Tab leaves it.
+TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheTableScrollsUnderTheWheelAndSideways) {
   constexpr uint32_t XK_Tab = 0xFF09, XK_Shift_L = 0xFFE1;
   x11_display& x = shared_display();
   if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
@@ -219,9 +224,10 @@ TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedI
       return grid && GetScrollInfo(grid, SB_VERT, &info) && info.nMax > 100;
     }));
     ASSERT_EQ(first_line_shown(grid), 0);
+    // The Run button keeps the focus; the pointer goes over the table.
+    ASSERT_EQ(GetFocus(), run);
     const POINT inside = on_screen(table, 100, 100);
-    x.click(inside);
-    ASSERT_TRUE(host.run_until([&] { return GetFocus() == grid; })) << "the click left the focus elsewhere";
+    x.move_to(inside);
     for (int notch = 0; notch < 2; ++notch) {
       x.button(5, true);
       x.button(5, false);
@@ -230,6 +236,32 @@ TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheWheelScrollsTheTableClickedI
     x.button(4, true);
     x.button(4, false);
     EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid) == 3; })) << first_line_shown(grid);
+    EXPECT_EQ(GetFocus(), run) << "the wheel moved the focus";
+    // Sideways: the bar shows along the grid's bottom, inside the control,
+    // and a click on its right arrow brings the next column in.
+    RECT grid_place{}, grid_client{}, control{};
+    GetWindowRect(grid, &grid_place);
+    GetClientRect(grid, &grid_client);
+    GetClientRect(table, &control);
+    MapWindowPoints(table, nullptr, reinterpret_cast<POINT*>(&control), 2);
+    ASSERT_TRUE(GetWindowLongW(grid, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
+    EXPECT_LE(grid_place.right, control.right);
+    EXPECT_LE(grid_place.bottom, control.bottom);
+    const int bar = GetSystemMetrics(SM_CYHSCROLL), arrow = GetSystemMetrics(SM_CXHSCROLL);
+    const int vertical_bar = (grid_place.right - grid_place.left) - grid_client.right;
+    EXPECT_EQ(first_line_shown(grid, SB_HORZ), 0);
+    x.click(POINT{grid_place.right - vertical_bar - arrow / 2, grid_place.bottom - bar / 2});
+    EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid, SB_HORZ) == 1; })) << "the bar's arrow";
+    x.click(POINT{grid_place.left + arrow / 2, grid_place.bottom - bar / 2});
+    EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid, SB_HORZ) == 0; })) << "the bar's left arrow";
+    // The keys: a click into the grid, then End takes the focus cell to the
+    // last column and brings it into sight.
+    constexpr uint32_t XK_End = 0xFF57;
+    x.click(inside);
+    ASSERT_TRUE(host.run_until([&] { return GetFocus() == grid; })) << "the click left the focus elsewhere";
+    x.key(XK_End, true);
+    x.key(XK_End, false);
+    EXPECT_TRUE(host.run_until([&] { return first_line_shown(grid, SB_HORZ) > 0; })) << "End did not scroll across";
     // Tab leaves the table clicked into too, round to the first control.
     tab(false);
     EXPECT_TRUE(host.run_until([&] { return GetFocus() == first; })) << "Tab out of the table's grid";
@@ -306,6 +338,77 @@ TEST(DelvoScreenOnDisplay, TabMovesBetweenThePropertySheetsFields) {
       GetWindowTextW(tooltip, text, 32);
       return std::u16string(text).find(u"why") != std::u16string::npos;
     })) << "what was typed did not reach the field Tab reached";
+    host.view()->SendMessage(WM_COMMAND, 32815, 0);
+  }
+  host_display_close();
+}
+
+// A slider placed in the designer and bound in its property sheet by
+// typing the variable's name shows that variable's value at once, its
+// label and its thumb, before any run (it showed "=0.00" at 0 until then).
+TEST(DelvoScreenOnDisplay, ASliderBoundInThePropertySheetShowsTheVariablesValueAtOnce) {
+  x11_display& x = shared_display();
+  if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
+  std::string error;
+  ASSERT_TRUE(host_display_open("", &error)) << error;
+  {
+    delvo_test::screen_spec spec;
+    spec.title = "Slider bound";
+    delvo_test::screen_slider slider;
+    slider.x = 40, slider.y = 40, slider.width = 200, slider.height = 30;
+    slider.maximum = 100;
+    slider.show_value = true;
+    spec.sliders.push_back(slider);
+    delvo_screen_host host;
+    ASSERT_TRUE(host.start(DELVO_SAMPLE_MODEL, spec, 2)) << host.error;
+    HWND view = host.view()->GetSafeHwnd();
+    const POINT inside{140, 55};
+    ASSERT_TRUE(child_titled(view, u"=0.00")) << "the unbound slider's label";
+    host.view()->SendMessage(WM_COMMAND, 32815, 1);  // design mode
+    ASSERT_TRUE(host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; }));
+    POINT middle = inside;
+    ClientToScreen(view, &middle);
+    x.click(middle);
+    x.click(middle);
+    HWND sheet = nullptr;
+    ASSERT_TRUE(host.run_until([&] {
+      sheet = FindWindowW(nullptr, u"Properties");
+      return sheet && IsWindowVisible(sheet) && host_display_presenter()->x_window(sheet) != 0;
+    })) << "no property sheet on the display";
+    // The "Slider" tab, clicked.
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(tabs);
+    int slider_tab = -1;
+    for (int i = 0; i < int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+      char16_t text[64] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendMessageW(tabs, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
+      if (std::u16string(text) == u"Slider") slider_tab = i;
+    }
+    ASSERT_GE(slider_tab, 0) << "no Slider page in the sheet";
+    RECT r{};
+    SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(slider_tab), LPARAM(&r));
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tabs, &at);
+    x.click(at);
+    HWND combo = nullptr;
+    ASSERT_TRUE(host.run_until([&] {
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      combo = page ? GetDlgItem(page, 1125) : nullptr;
+      return combo && IsWindowVisible(combo);
+    })) << "the Slider page did not come up";
+    GetWindowRect(combo, &r);
+    x.click(POINT{r.left + 8, (r.top + r.bottom) / 2});
+    x.type("normal life expectancy");
+    // 70 in the model: the label and the thumb (one position a unit).
+    EXPECT_TRUE(host.run_until([&] { return child_titled(view, u"=70.00") != nullptr; }))
+        << "the label does not show the bound constant's value";
+    HWND bar = ChildWindowFromPoint(view, inside);
+    ASSERT_TRUE(bar && bar != view);
+    EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 70);
     host.view()->SendMessage(WM_COMMAND, 32815, 0);
   }
   host_display_close();

@@ -87,6 +87,7 @@ void fill(CScreenDoc& doc, const screen_spec& spec) {
     r.fTickFreq = s.tick;
     r.value = s.value;
     r.bShowTicks = s.show_ticks ? 1 : 0;
+    r.bDisplayValue = s.show_value ? 1 : 0;
     // The other controls follow the slider as it moves.
     slider->m_prop.bUpdateOthers = 1;
     doc.AddControl(slider);

@@ -31,6 +31,7 @@ struct screen_slider {
   std::string parameter;
   float minimum = 0, maximum = 10, tick = 1, value = 0;
   bool show_ticks = true;
+  bool show_value = false;  // its value label ("=2.00") beside it
   int x = 0, y = 0, width = 100, height = 30;
   int tab_order = 1000;
 };

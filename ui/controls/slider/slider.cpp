@@ -189,13 +189,18 @@ void CSlider::ReapplyRangeIfBoundsChanged() {
   if (lower != m_slider.fLastMin || upper != m_slider.fLastMax) ApplyRange();
 }
 
-int CSlider::UpdateOthers(int code) {
+float CSlider::ModelValue() {
   float v = CONTROL_NA;
   if (m_slider.bSetSpecialTime) {
     GetModelValue(SPECIAL_TIME, &v);
   } else {
     GetValueWithReferences(ActiveParameter(), &v);
   }
+  return v;
+}
+
+int CSlider::UpdateOthers(int code) {
+  const float v = ModelValue();
   ReapplyRangeIfBoundsChanged();
   if (v != CONTROL_NA && v != m_slider.value) {
     m_slider.value = v;
@@ -211,6 +216,10 @@ BOOL CSlider::CreateControlWindow(CWnd* parent, const char16_t*) {
 void CSlider::RegisterInGroup() {
   CControlText::RegisterInGroup();
   ApplyRange();
+  // A slider just bound (its window made again by the property sheet) shows
+  // its variable's value at once, not the value it held before the first
+  // run.
+  if (const float v = ModelValue(); v != CONTROL_NA) m_slider.value = v;
   SetPositionFromValue();
   CreateValueLabel();
 }

@@ -21,6 +21,8 @@ class CSlider : public CControlText {
   // The name set and read: the special time, the game constant while a game
   // runs (when set), else the constant.
   CString ActiveParameter();
+  // The bound variable's value now (CONTROL_NA when there is none).
+  float ModelValue();
   void GetBounds(float* lower, float* upper);
   void ApplyRange();
   int GetPosition();
