@@ -33,6 +33,9 @@ constexpr char MODEL[] =
     "switch = STEP(1, 2) - STEP(1, 5) ~ dmnl ~ |\n"
     "upper = Population + 7 ~ people ~ |\n"
     "lower = Population - 3 ~ people ~ |\n"
+    "region : north, south, east ~ ~ |\n"
+    "weight[region] = 1, 2, 3 ~ dmnl ~ |\n"
+    "share[region] = Population * weight[region] / 6 ~ people ~ |\n"
     "INITIAL TIME = 0 ~ Year ~ |\n"
     "FINAL TIME = 10 ~ Year ~ |\n"
     "TIME STEP = 1 ~ Year ~ |\n"
@@ -173,6 +176,17 @@ const std::vector<chart_case>& ChartSeries::cases() {
          ASSERT_EQ(c.Axis(chart::axis_bottom).labels.size(), 1u);
          EXPECT_EQ(c.Axis(chart::axis_bottom).labels[0].position, 0);
        }},
+      // Each pair a row draws (here one a region) takes the next colour of
+      // the row's sequence while the line keeps its default colour; a row's
+      // first pair takes the first (a row of its own draws red).
+      {"a row's series take its colour sequence in turn",
+       {row{0, "share[region]", "", [](PROP_GRAPH_ROW& r) { r.nSubscriptExpansion = 0; }}},
+       [](chart::CChartCtrl& c) {
+         ASSERT_EQ(c.SeriesCount(), 3);
+         const COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 128, 0), RGB(255, 255, 0)};
+         for (int k = 0; k < 3; ++k) EXPECT_EQ(c.Series(k).colour, expected[k]) << k;
+       },
+       "chart_series_colour_sequence"},
       {"bubbles of a fixed radius",
        {row{9, "Population", "", [](PROP_GRAPH_ROW& r) { r.point.nWidth = 7, r.point.bRandom = 0; }}},
        [](chart::CChartCtrl& c) {
