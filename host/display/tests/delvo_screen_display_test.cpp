@@ -269,6 +269,24 @@ TEST(DelvoScreenOnDisplay, TabWalksTheControlsAndTheTableScrollsUnderTheWheelAnd
   host_display_close();
 }
 
+// The view in design mode on the display, a double click on the control
+// at `screen`: its property sheet once the display shows it (its General
+// page current), or null.
+HWND sheet_of_control_double_clicked(x11_display& x, delvo_screen_host& host, POINT screen) {
+  host.view()->SendMessage(WM_COMMAND, 32815, 1);  // design mode
+  if (!host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; })) return nullptr;
+  x.click(screen);
+  x.click(screen);
+  HWND sheet = nullptr;
+  host.run_until([&] {
+    sheet = FindWindowW(nullptr, u"Properties");
+    HWND page = sheet && IsWindowVisible(sheet) ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
+                                                : nullptr;
+    return page && GetDlgItem(page, 1086) && host_display_presenter()->x_window(sheet) != 0;
+  });
+  return sheet && IsWindowVisible(sheet) ? sheet : nullptr;
+}
+
 // The designer's property sheet on the display: a double click on a
 // button in design mode shows its General page; a click into the caption
 // field, then Tab and Shift+Tab typed on the display move from field to
@@ -292,21 +310,11 @@ TEST(DelvoScreenOnDisplay, TabMovesBetweenThePropertySheetsFields) {
     HWND view = host.view()->GetSafeHwnd();
     HWND box = child_titled(view, u"Press");
     ASSERT_TRUE(box && box != view);
-    host.view()->SendMessage(WM_COMMAND, 32815, 1);  // design mode
-    ASSERT_TRUE(host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; }));
     RECT r{};
     GetWindowRect(box, &r);
-    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    x.click(middle);
-    x.click(middle);
-    HWND page = nullptr;
-    ASSERT_TRUE(host.run_until([&] {
-      HWND sheet = FindWindowW(nullptr, u"Properties");
-      page = sheet && IsWindowVisible(sheet)
-                 ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
-                 : nullptr;
-      return page && GetDlgItem(page, 1086) && host_display_presenter()->x_window(sheet) != 0;
-    })) << "no property sheet on the display";
+    HWND sheet = sheet_of_control_double_clicked(x, host, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(sheet) << "no property sheet on the display";
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND caption = GetDlgItem(page, 1086), caption_table = GetDlgItem(page, 1098), tooltip = GetDlgItem(page, 1088);
     ASSERT_TRUE(caption && caption_table && tooltip);
     GetWindowRect(caption, &r);
@@ -364,17 +372,10 @@ TEST(DelvoScreenOnDisplay, ASliderBoundInThePropertySheetShowsTheVariablesValueA
     HWND view = host.view()->GetSafeHwnd();
     const POINT inside{140, 55};
     ASSERT_TRUE(child_titled(view, u"=0.00")) << "the unbound slider's label";
-    host.view()->SendMessage(WM_COMMAND, 32815, 1);  // design mode
-    ASSERT_TRUE(host.run_until([&] { return host_display_presenter()->x_window(host.frame()) != 0; }));
     POINT middle = inside;
     ClientToScreen(view, &middle);
-    x.click(middle);
-    x.click(middle);
-    HWND sheet = nullptr;
-    ASSERT_TRUE(host.run_until([&] {
-      sheet = FindWindowW(nullptr, u"Properties");
-      return sheet && IsWindowVisible(sheet) && host_display_presenter()->x_window(sheet) != 0;
-    })) << "no property sheet on the display";
+    HWND sheet = sheet_of_control_double_clicked(x, host, middle);
+    ASSERT_TRUE(sheet) << "no property sheet on the display";
     // The "Slider" tab, clicked.
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     ASSERT_TRUE(tabs);
