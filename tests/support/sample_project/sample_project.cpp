@@ -168,7 +168,9 @@ bool write_graphs_screen(const std::string& path) {
   table.transpose = true;
   table.rows = {{"Time", "%.2f", true}, {"Population", "%THOU.0f", false}, {"births", "%.1f", false},
                 {"deaths", "%.1f", false}};
-  table.x = 10, table.y = 322, table.width = 385, table.height = 270;
+  // As the sensitivity graph: its horizontal bar (the third column needs
+  // it) above the bottom of an 800 by 600 frame's view.
+  table.x = 10, table.y = 322, table.width = 385, table.height = SENSITIVITY_GRAPH.height;
   screen.tables.push_back(table);
   screen_graph bands;
   bands.type = 13;  // sensitivity
