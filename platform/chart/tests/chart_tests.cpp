@@ -137,7 +137,9 @@ TEST(Chart, TheLastBottomLabelShowsWhole) {
         if (out.at(x, y) != RGB(255, 255, 255)) rightmost = std::max(rightmost, x);
     EXPECT_GT(rightmost, b.end_pixel + 4);
     EXPECT_LT(rightmost, 249);
-    if (k.golden) EXPECT_TRUE(delvo_test::matches_golden(out.bitmap(), k.golden));
+    if (k.golden) {
+      EXPECT_TRUE(delvo_test::matches_golden(out.bitmap(), k.golden));
+    }
   }
 }
 

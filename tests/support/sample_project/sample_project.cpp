@@ -161,7 +161,7 @@ bool write_graphs_screen(const std::string& path) {
   screen.graphs.push_back(line);
   screen_chart_graph chart;
   chart.title = "Births over deaths";
-  chart.rows.push_back({32, "births", "deaths"});
+  chart.rows.push_back({32, "births", "deaths", nullptr});
   chart.x = CHART_GRAPH.x, chart.y = CHART_GRAPH.y, chart.width = CHART_GRAPH.width, chart.height = CHART_GRAPH.height;
   screen.chart_graphs.push_back(chart);
   screen_table table;
