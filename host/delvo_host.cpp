@@ -60,8 +60,6 @@
 // the responder's record. The exit status is 0 when the project opened and
 // every action succeeded, 1 when something failed, 2 for a wrong command
 // line.
-#include <cairo.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -90,6 +88,8 @@
 #include "host/display/display.h"
 #include "host/host_frame.h"
 #include "host/host_menus.h"
+#include "host/save_failures.h"
+#include "host/window_picture.h"
 
 namespace {
 
@@ -360,31 +360,6 @@ void open_from_menu(const char16_t* path) {
     DestroyMenu(old);
   }
 }
-
-// The top-level window `frame` brought up to date, cut to `part`'s client
-// area when a part is given.
-bool write_png(HWND frame, HWND part, const std::string& path) {
-  cairo_surface_t* image = plat_window_image(frame);
-  if (!image) return false;
-  if (part) {
-    RECT outer{}, client{};
-    GetWindowRect(frame, &outer);
-    GetClientRect(part, &client);
-    POINT origin{0, 0};
-    ClientToScreen(part, &origin);
-    cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
-    cairo_t* cr = cairo_create(cut);
-    cairo_set_source_surface(cr, image, -(origin.x - outer.left), -(origin.y - outer.top));
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(image);
-    image = cut;
-  }
-  const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(image);
-  return ok;
-}
-
 
 // The shown buttons below `parent` whose caption, its '&' left out, is
 // `caption`.
@@ -943,13 +918,13 @@ int main(int argc, char** argv) {
           break;
         }
         case action::png_window:
-          if (!write_png(frame.GetSafeHwnd(), frame.GetSafeHwnd(), a.text)) {
+          if (!write_window_png(frame.GetSafeHwnd(), frame.GetSafeHwnd(), a.text)) {
             std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
             status = 1;
           }
           break;
         case action::png:
-          if (!write_png(frame.GetSafeHwnd(), g_view, a.text)) {
+          if (!write_window_png(frame.GetSafeHwnd(), g_view, a.text)) {
             std::fprintf(stderr, "delvo-host: cannot write %s\n", a.text.c_str());
             status = 1;
           }
@@ -966,10 +941,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "delvo-host: the model chosen was refused\n");
         status = 1;
       }
+      // So does a save the action made that could not be written.
+      if (save_failed(plat_responder_log(), events_said)) status = 1;
       say_events();
       // What the action left on the screen, as a display shows it.
       if (check_paint) plat_paint_check_compare();
     }
+    // A field still being edited (a title typed in the Properties pane) is
+    // committed and saved when it loses the focus, as it does when the
+    // window closes: here, so that the host still tells how that save went.
+    const size_t before_leaving = events_said;
+    SetFocus(frame.GetSafeHwnd());
+    pump();
+    if (save_failed(plat_responder_log(), before_leaving)) status = 1;
     say_events();
     // The help the library asked for (there is no help viewer).
     for (const plat_help_call& h : plat_help_calls()) {

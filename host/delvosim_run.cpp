@@ -65,6 +65,7 @@
 #include "host/delvosim_run_sketch.h"
 #include "host/display/display.h"
 #include "host/huge_heap.h"
+#include "host/run_name_lock.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
@@ -557,6 +558,13 @@ int main(int argc, char** argv) {
 
   std::string model = absolute(o.model);
   if (!plain_argument(model)) return usage("the model's path holds \"|\" or \"&\"");
+  // A kept run is this process's until it ends: what it prints and draws
+  // is read back from the file, which no other runner may write meanwhile.
+  run_name_lock hold;
+  if (int holder = 0; !o.run.empty() && !hold.take(o.run, model, &holder)) {
+    const std::string by = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
+    return fail(engine, "the run " + o.run + " is being made by another delvosim-run" + by + "; not run");
+  }
   if (!engine.send("SPECIAL>LOADMODEL|" + model)) return fail(engine, "the engine could not load \"" + o.model + "\"");
   // What loading said (a run the model's settings list for display that is
   // not there, a variable nothing uses) is not why a later step fails.

@@ -1,7 +1,9 @@
 // delvosim-run as a user runs it, in a child process: a table that cannot be
 // written in full leaves the earlier one as it was, and a run stopped by a
-// signal leaves no temporary folder behind.
+// signal leaves no temporary folder behind; a run name is one runner's
+// until it ends.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -663,4 +665,56 @@ TEST_F(DelvosimRunTest, AScratchRunPrintsTheTableOfTheRunFileItWouldHaveWritten)
       EXPECT_TRUE(leftovers(temp.file("tmp")).empty());
     }
   }
+}
+
+// Two runners given one run name with different settings: while the first
+// is between its run and its end (printing its table into a pipe nobody
+// reads yet, the table larger than the pipe holds), the second is refused
+// with the run's name, and the first prints its own run. Once the first has
+// ended, the name is free again.
+TEST_F(DelvosimRunTest, ARunNameIsOneRunnersUntilItEnds) {
+  const std::string model = write_model(
+      "stock = INTEG(rate, 0) ~~|\nrate = 1 ~~|\nFINAL TIME = 20000 ~~|\nINITIAL TIME = 0 ~~|\n"
+      "SAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n",
+      "shared");
+  const std::string run = folder.file("same");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    setenv("TMPDIR", temp.file("tmp").c_str(), 1);
+    dup2(out[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(out[0]);
+    const std::string program = runner();
+    execl(program.c_str(), program.c_str(), model.c_str(), "--run", run.c_str(), "--set", "rate=1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // The first table's start: the first runner has made its run.
+  pollfd ready{out[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, -1), 1);
+  const run_output second =
+      run_capturing({model, "--run", run, "--set", "rate=2"}, temp.file("tmp"), folder.file("err.txt"));
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("the run " + run + " is being made by another delvosim-run (process " +
+                            std::to_string(first) + ")"),
+            std::string::npos)
+      << second.err;
+  EXPECT_TRUE(second.out.empty());
+  std::string table;
+  char buffer[65536];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) table.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  const int status = wait_for(first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(final_value(table, "stock"), 20000);
+
+  const run_output after =
+      run_capturing({model, "--run", run, "--set", "rate=2"}, temp.file("tmp"), folder.file("err.txt"));
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(final_value(after.out, "stock"), 40000);
 }

@@ -1,8 +1,9 @@
 // Project settings a script changes are saved to the project file in every
 // kind of host, and a title typed into a designer's Properties pane in the
 // designers, through delvo-host in a child process; a host killed while a
-// script saves again and again leaves the project file whole; a run on a full
-// disk says so and keeps the run before it.
+// script saves again and again leaves the project file whole; a run, a
+// designer's save and a picture on a full disk say so, fail the host and
+// keep the file before them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -144,6 +145,62 @@ TEST_F(ProjectSaves, AHostKilledWhileSavingLeavesTheProjectFileWhole) {
   EXPECT_TRUE(rewritten) << "the project file was never written";
   const std::string left = file_bytes(project + "Sample.qnp");
   EXPECT_TRUE(left == saved || left == original) << left.size() << " bytes";
+}
+
+// Runs `line` through the shell with every file it writes held under
+// `limit` bytes (the signal of the limit ignored, so a write past it fails
+// as on a full disk); its exit status.
+int run_on_full_disk(const std::string& line, rlim_t limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &small);
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + status;
+}
+
+// The names in `folder` that a writer's temporary would have.
+std::vector<std::string> temporaries_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) names.push_back(entry.path().string());
+  return names;
+}
+
+// What the host writes for the user on a full disk: a title typed into the
+// designer's Properties pane (saved as the window closes), the designer's
+// File Save of the screen and a picture of the window. Each says it failed,
+// the host ends with status 1, the file before stays as it was and no
+// temporary is left beside it.
+TEST_F(ProjectSaves, AWriteOnAFullDiskSaysSoAndKeepsTheFileBefore) {
+  const std::string out = dir.file("out.txt"), picture = dir.file("shot.png");
+  ASSERT_EQ(std::system((command(5) + " --png \"" + picture + "\" > \"" + out + "\" 2>&1").c_str()), 0) << file_bytes(out);
+  const struct {
+    const char* what;
+    int type;
+    std::string arguments, file, said;
+  } writes[] = {
+      {"a typed title", 2, "--click 1200,34 --key X --key tab", project + "Sample.qnp",
+       "[message box] Unable to save project."},
+      {"a screen saved", 2, "--command 57603", project + "SCREENS/Main.QNN", "[message box] Failed to save file."},
+      {"a picture", 5, "--png \"" + picture + "\"", picture, "delvo-host: cannot write " + picture},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    const std::string before = file_bytes(w.file);
+    ASSERT_FALSE(before.empty());
+    const int status = run_on_full_disk(command(w.type) + " " + w.arguments + " > \"" + out + "\" 2>&1", 1024);
+    EXPECT_EQ(status, 1) << file_bytes(out);
+    EXPECT_NE(file_bytes(out).find(w.said), std::string::npos) << file_bytes(out);
+    EXPECT_TRUE(file_bytes(w.file) == before) << "changed: " << file_bytes(w.file).size() << " bytes";
+    const std::string folder = fs::path(w.file).parent_path().string();
+    EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
+  }
 }
 
 // The file-size limit stands in for a full disk: past 12 KB every write

@@ -1,11 +1,11 @@
 #include "platform/gdi/png.h"
 
-#include <cstdio>
-#include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
+#include "platform/files/file_io.h"
 #include "platform/files/replace_target.h"
 
 namespace {
@@ -24,17 +24,9 @@ bool write_file(const std::vector<unsigned char>& bytes, const std::string& path
     case replace_kind::refused: return false;
     case replace_kind::rename: break;
   }
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!f) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  return plat_replace_with(temp, path);
+  // A temporary of this process's own (another process saving the same
+  // picture has its own), every write checked, the close too.
+  return plat_write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Copies an area of a surface into a new surface with alpha forced opaque.

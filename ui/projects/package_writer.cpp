@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/files/file_io.h"
 #include "platform/files/paths.h"
 #include "platform/files/replace_target.h"
 
@@ -74,6 +75,8 @@ BOOL CPackageWriter::Create(const CString& package) {
   const size_t slash = target.rfind('/');
   const std::string folder = target.substr(0, slash + 1);
   const std::string name = target.substr(slash + 1);
+  // What a publisher killed mid-write left beside the package goes first.
+  plat_remove_stale_temporaries(folder, "." + name + ".tmp-");
   m_temp = folder + "." + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++g_serial);
   // The temporary file is made new (never one someone put there).
   const int fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -6,7 +6,8 @@
 // ".gz", ".tgz", ".dpk") and deflated otherwise. The archive is written under
 // a temporary name beside the package and takes the package's name only when
 // it was closed complete: a failure leaves no partial package, and an older
-// package of that name stays as it was.
+// package of that name stays as it was. Temporaries that publishers killed
+// mid-write left beside the package are removed when the next one starts.
 #include "platform/framework/afx.h"
 
 class CPackageWriter {

@@ -88,8 +88,10 @@ void CScreenDoc::Publish() {
     for (INT_PTR i = 0; i < files.GetSize() && failure.IsEmpty(); ++i) {
       const CString& path = files[i];
       const CString entry = CPackageWriter::EntryName(folder, path);
-      // The package is never put into itself, and folders are no entries.
-      if (entry.CompareNoCase(package_name) == 0) continue;
+      // The package is never put into itself, nor the stand-in screen (one
+      // a killed publish left behind is listed among the screens' files),
+      // and folders are no entries.
+      if (entry.CompareNoCase(package_name) == 0 || file_part(path).CompareNoCase(TEMP_SCREEN) == 0) continue;
       if (path.IsEmpty() || path[path.GetLength() - 1] == u'\\' || path[path.GetLength() - 1] == u'/') continue;
       if (entry.IsEmpty()) {
         CString text;

@@ -1,0 +1,20 @@
+#include "host/save_failures.h"
+
+#include <string_view>
+
+namespace {
+
+// How the library's boxes of a failed save begin.
+constexpr std::u16string_view failed_saves[] = {u"Failed to save file.", u"Unable to save project.",
+                                                u"Failed to write package.", u"Unable to save grid list"};
+
+}  // namespace
+
+bool save_failed(const std::vector<plat_ui_event>& log, size_t from) {
+  for (size_t i = from; i < log.size(); ++i) {
+    if (log[i].kind != PLAT_UI_MESSAGE_BOX) continue;
+    for (std::u16string_view start : failed_saves)
+      if (log[i].text.compare(0, start.size(), start) == 0) return true;
+  }
+  return false;
+}
