@@ -84,9 +84,16 @@ TEST_F(DelvoHostRun, ProjectsAndPackagesOpenByTheNamesAUserTypes) {
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
     return std::system(command.c_str());
   };
+  // A publish killed earlier left its stand-in screen behind: it is no
+  // screen of the project and stays out of the package.
+  std::filesystem::copy_file(dir.file("sample_project/SCREENS/Main.QNN"),
+                             dir.file("sample_project/SCREENS/_delvotemppublisherdocumet.qnn"));
   ASSERT_EQ(run(dir.path(), "--type 2 --responder publish.txt sample_project/Sample.qnp --command 32915"), 0)
       << dir.read("err.txt");
   ASSERT_TRUE(std::filesystem::exists(dir.file("sample_project/Sample.dpk"))) << dir.read("err.txt");
+  const std::string package = dir.read("sample_project/Sample.dpk");
+  EXPECT_NE(package.find("SCREENS/Main.QNN"), std::string::npos);
+  EXPECT_EQ(package.find("_delvotemppublisherdocumet"), std::string::npos);
   // The package goes where its project's files are not.
   std::filesystem::create_directories(dir.file("received"));
   std::filesystem::rename(dir.file("sample_project/Sample.dpk"), dir.file("received/Sample.dpk"));

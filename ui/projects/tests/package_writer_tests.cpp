@@ -4,6 +4,8 @@
 // package appears only when complete.
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -173,3 +175,22 @@ TEST(PackageWriter, AFailureLeavesThePackageAsItWas) {
 }
 
 }  // namespace
+
+// A publisher killed mid-write left its temporary beside the package: the
+// next package of that name removes it. A live process's temporary stays.
+TEST(PackageWriter, TheNextPackageRemovesAKilledPublishersTemporary) {
+  delvo_test::temp_dir dir;
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "p/.P.dpk.tmp-" + std::to_string(gone) + "-1";
+  const std::string live = "p/.P.dpk.tmp-" + std::to_string(getppid()) + "-1";
+  delvo_test::put(dir, dead, "half a package");
+  delvo_test::put(dir, live, "a package being written");
+  CPackageWriter writer;
+  ASSERT_TRUE(writer.Create(wide(dir.file("p/P.dpk"))));
+  EXPECT_FALSE(fs::exists(dir.file(dead)));
+  EXPECT_TRUE(fs::exists(dir.file(live)));
+  writer.Abandon();
+}
