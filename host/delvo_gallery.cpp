@@ -14,6 +14,7 @@
 #include "host/display/picture_viewer.h"
 #include "host/gallery/gallery_scenes.h"
 #include "platform/files/paths.h"
+#include "platform/text/shown_input.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 2 || (argv[1][0] == '-' && argv[1][1] == '-')) {
     if (argc == 2)
-      std::fprintf(stderr, "delvo-gallery: unknown option %s\n", argv[1]);
+      std::fprintf(stderr, "delvo-gallery: unknown option %s\n", plat_shown_input(argv[1]).c_str());
     else
       std::fputs("delvo-gallery: give one folder\n", stderr);
     std::fputs(usage_line, stderr);

@@ -89,6 +89,7 @@
 #include "host/host_frame.h"
 #include "host/host_menus.h"
 #include "host/save_failures.h"
+#include "platform/text/shown_input.h"
 #include "host/window_picture.h"
 
 namespace {
@@ -252,7 +253,7 @@ std::string not_a_new_project(const std::string& path) {
 }
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "delvo-host: %s\n%s", problem.c_str(), usage_line);
+  std::fprintf(stderr, "delvo-host: %s\n%s", plat_shown_input(problem).c_str(), usage_line);
   return 2;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/text/unicode.h"
 #include "platform/win32/dde.h"
 #include "platform/window/pump.h"
+#include "platform/text/shown_input.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ const char* const help_text =
 
 
 int usage(const char* problem) {
-  fprintf(stderr, "delvosim-dde: %s\n", problem);
+  fprintf(stderr, "delvosim-dde: %s\n", plat_shown_input(problem).c_str());
   fprintf(stderr,
           "usage: delvosim-dde MODEL.qmf ITEM... [--execute TEXT] [--poke ITEM=VALUE] [--advise ITEM] "
           "[--engine NAME]\n");

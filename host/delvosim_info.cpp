@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "platform/loader/loader.h"
+#include "platform/text/shown_input.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ const char* const help_text =
     "2 wrong command line.\n";
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "delvosim-info: %s\n%s", problem.c_str(), usage_line);
+  std::fprintf(stderr, "delvosim-info: %s\n%s", plat_shown_input(problem).c_str(), usage_line);
   return 2;
 }
 

@@ -66,6 +66,7 @@
 #include "host/display/display.h"
 #include "host/huge_heap.h"
 #include "host/run_name_lock.h"
+#include "platform/text/shown_input.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
@@ -166,7 +167,7 @@ const char* const help_end =
     "Exit status: 0 done, 1 the engine or a file failed, 2 wrong command line.\n";
 
 int usage(const char* problem) {
-  fprintf(stderr, "delvosim-run: %s\n%s", problem, usage_line);
+  fprintf(stderr, "delvosim-run: %s\n%s", plat_shown_input(problem).c_str(), usage_line);
   return 2;
 }
 
@@ -293,6 +294,7 @@ class engine_library {
     allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
     scratch_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_scratch_run"));
     level_ = reinterpret_cast<int (*)()>(plat_get_proc_address(module_, "trevik_shown_messages_level"));
+    pass_ = reinterpret_cast<pass_fn>(plat_get_proc_address(module_, "trevik_pass_messages"));
   }
   // The library stays loaded until the process ends: unloading it just
   // before the exit only unmapped it and ran its statics' ends early (its
@@ -363,10 +365,18 @@ class engine_library {
   // The highest level of the messages shown since they were last reported.
   int messages_level() { return level_ ? level_() : 0; }
 
-  // The engine's messages so far, written to standard error.
+  // While on, what the engine shows goes to standard error as it comes
+  // (a command file's lines one by one) instead of waiting to be reported.
+  void pass_messages(bool on) {
+    auto to_error = [](void*, const char* line, size_t length) { fwrite(line, 1, length, stderr); };
+    if (pass_) pass_(on ? +to_error : nullptr, nullptr);
+  }
+
+  // The engine's messages so far, written to standard error; those passed
+  // on as they came count as reported too.
   void report_messages() {
     int length = messages_(nullptr, 0, 0);
-    if (length <= 0) return;
+    if (length <= 0) return discard_messages();
     std::vector<char> text(static_cast<size_t>(length) + 1);
     messages_(text.data(), static_cast<int>(text.size()), 1);
     fputs(text.data(), stderr);
@@ -381,6 +391,8 @@ class engine_library {
   int (*allow_folder_)(const char*) = nullptr;
   int (*scratch_)(const char*) = nullptr;
   int (*level_)() = nullptr;
+  using pass_fn = int (*)(void (*)(void*, const char*, size_t), void*);
+  pass_fn pass_ = nullptr;
 };
 
 // The temporary folder's path, for the signal handler.
@@ -501,7 +513,7 @@ void say_notice(std::string* notice) {
 
 int fail(engine_library& engine, const std::string& what) {
   engine.report_messages();
-  fprintf(stderr, "delvosim-run: %s\n", what.c_str());
+  fprintf(stderr, "delvosim-run: %s\n", plat_shown_input(what).c_str());
   return 1;
 }
 
@@ -591,7 +603,10 @@ int main(int argc, char** argv) {
   }
 
   for (const std::string& command : o.commands) {
+    // A command file's messages are told as its lines give them.
+    engine.pass_messages(true);
     bool sent = engine.send(command);
+    engine.pass_messages(false);
     // A command file runs every line whatever one of them met, and the
     // engine takes the file itself as done: a line it refused shows as an
     // error among what the file said.

@@ -6,6 +6,7 @@
 #include "host/display/display.h"
 #include "infoview/trvinfo_app.h"
 #include "infoview/trvinfo_options.h"
+#include "platform/text/shown_input.h"
 
 CTrvInfoExeApp theApp;
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   trvinfo_options options;
   std::string error;
   if (!trvinfo_parse_options(int(args.size()), args.data(), &options, &error)) {
-    std::fprintf(stderr, "TrvInfo: %s\n%s", error.c_str(), trvinfo_usage);
+    std::fprintf(stderr, "TrvInfo: %s\n%s", plat_shown_input(error).c_str(), trvinfo_usage);
     return 2;
   }
   if (options.help) {

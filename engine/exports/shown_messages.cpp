@@ -1,7 +1,6 @@
 // Diagnostic entries for host programs: the messages the engine has shown,
 // so that a program without windows, or a library whose engine holds its
 // boxes, can pass them on to its user.
-#include <algorithm>
 #include <string>
 
 #include "engine/simulation/export_text.h"
@@ -14,13 +13,8 @@ namespace {
 // copied into the buffer (cut to its size, always ended); the full length.
 int copy_messages(char* buffer, int size, bool held_only, int min_level) {
   std::string text;
-  for (const shown_message& m : shown_messages()) {
-    if ((held_only && !m.held) || m.level < min_level) continue;
-    if (!m.label.empty()) text += m.label + " ";
-    text += m.text;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    text += "\n";
-  }
+  for (const shown_message& m : shown_messages())
+    if ((!held_only || m.held) && m.level >= min_level) text += shown_message_line(m.label, m.text);
   return export_text(text, buffer, size);
 }
 
@@ -58,7 +52,17 @@ DELVO_EXPORT int trevik_held_messages(char* buffer, int size, int min_level, int
 // that a host can tell a refusal from a notice without parsing the texts.
 DELVO_EXPORT int trevik_shown_messages_level() {
   engine_entry_lock lock;
-  int level = 0;
-  for (const shown_message& m : shown_messages()) level = std::max(level, m.level);
-  return level;
+  return shown_messages_level();
+}
+
+// From a nonzero `write` on, every message shown goes to it as it comes (a
+// line as trevik_shown_messages gives it, and its length) instead of into
+// the record, which keeps only its level for trevik_shown_messages_level;
+// a null `write` records them again. A host running a long command file
+// so tells its user each line's messages as they come and holds none.
+DELVO_EXPORT int trevik_pass_messages(void (*write)(void* context, const char* line, size_t length), void* context) {
+  engine_entry_lock lock;
+  message_passer = write;
+  message_passer_context = write ? context : nullptr;
+  return 1;
 }

@@ -3,6 +3,7 @@
 // message is recorded and every question takes its scripted or default answer.
 #include "engine/windows/ui_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/foundation/lang_file.h"
@@ -23,6 +24,8 @@ std::function<int(const char*)> codepage_responder;
 std::function<const char*(const char*, const char*)> text_responder;
 std::function<int(const char*, const std::vector<std::string>&)> list_responder;
 FILE* message_echo_stream = nullptr;
+void (*message_passer)(void*, const char*, size_t) = nullptr;
+void* message_passer_context = nullptr;
 int message_destination = MESSAGE_DESTINATION_NONE;
 int (*message_window_writer)(int, const char*, const char*) = &message_window_write;
 text_output* designated_message_output = nullptr;
@@ -37,6 +40,9 @@ std::vector<shown_message>& message_record() {
   static std::vector<shown_message> record;
   return record;
 }
+
+// The highest level of the messages passed on since the last clear.
+int passed_level = 0;
 
 // The code-page list, choice 1 onwards; choice 1 is UTF-8.
 struct codepage_choice {
@@ -125,7 +131,15 @@ int show_below_box_level(int level, const char* label, const char* text) {
 }  // namespace
 
 int window_show_message(int level, const char* label, const char* text) {
-  message_record().push_back({level, label ? label : "", text ? text : ""});
+  // Passed on, a message is recorded only as its level.
+  shown_message* recorded = nullptr;
+  if (message_passer) {
+    const std::string line = shown_message_line(label ? label : "", text ? text : "");
+    message_passer(message_passer_context, line.data(), line.size());
+    passed_level = std::max(passed_level, level);
+  } else {
+    recorded = &message_record().emplace_back(shown_message{level, label ? label : "", text ? text : ""});
+  }
   if (message_echo_stream) {
     if (label && *label) fprintf(message_echo_stream, "%s ", label);
     fprintf(message_echo_stream, "%s\n", text ? text : "");
@@ -136,7 +150,7 @@ int window_show_message(int level, const char* label, const char* text) {
   // message raised while a box is open is only recorded).
   const bool held = engine_non_interactive || (output_in_pending_container && output_in_pending_container());
   if (level > 10 || (held && level != 10) || box_open) {
-    message_record().back().held = level <= 10;
+    if (recorded) recorded->held = level <= 10;
     return 0;
   }
   std::string body = label && *label ? std::string(label) + "\n" + (text ? text : "") : (text ? text : "");
@@ -149,7 +163,22 @@ int window_show_message(int level, const char* label, const char* text) {
 }
 
 const std::vector<shown_message>& shown_messages() { return message_record(); }
-void clear_shown_messages() { message_record().clear(); }
+void clear_shown_messages() {
+  message_record().clear();
+  passed_level = 0;
+}
+
+std::string shown_message_line(const std::string& label, const std::string& text) {
+  std::string line = label.empty() ? text : label + " " + text;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+int shown_messages_level() {
+  int level = passed_level;
+  for (const shown_message& m : message_record()) level = std::max(level, m.level);
+  return level;
+}
 void forget_held_messages() {
   for (shown_message& m : message_record()) m.held = false;
 }

@@ -64,6 +64,16 @@ struct shown_message {
 // Everything shown since the last clear, in order.
 const std::vector<shown_message>& shown_messages();
 void clear_shown_messages();
+// A message as one line of the record's text: "label text" (or the text
+// alone), trailing blanks dropped, ended by a newline.
+std::string shown_message_line(const std::string& label, const std::string& text);
+// When set, every message shown goes to it as its line as it comes, and
+// the record keeps no text of it, only its level (shown_messages_level):
+// a host reporting a long command file's messages holds none of them.
+extern void (*message_passer)(void* context, const char* line, size_t length);
+extern void* message_passer_context;
+// The highest level shown (recorded or passed on) since the last clear.
+int shown_messages_level();
 // Every held message counts as shown (a host has told its user).
 void forget_held_messages();
 extern std::function<int(const char* title)> codepage_responder;

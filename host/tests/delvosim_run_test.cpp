@@ -718,3 +718,46 @@ TEST_F(DelvosimRunTest, ARunNameIsOneRunnersUntilItEnds) {
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(final_value(after.out, "stock"), 40000);
 }
+
+// A command file's messages are told as its lines give them: the runner's
+// standard error is a small pipe the test reads only once the first message
+// is there, and the file's messages are more than the pipe holds, so a
+// runner telling them as they come is still inside the file (its last line
+// not yet run) when the first one arrives.
+TEST_F(DelvosimRunTest, ACommandFilesMessagesComeAsItsLinesRun) {
+  const std::string model = write_model(
+      "x = 1 ~~|\nFINAL TIME = 1 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n", "said");
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "NOSUCH>x\n";
+  folder.write("said.cmd", lines + "LOG>CREATE|" + folder.file("after.txt") + "\n");
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  fcntl(err[1], F_SETPIPE_SZ, 4096);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("TMPDIR", temp.file("tmp").c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    const std::string program = runner();
+    execl(program.c_str(), program.c_str(), model.c_str(), "--commands", folder.file("said.cmd").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string said;
+  char buffer[65536];
+  ssize_t n = read(err[0], buffer, 64);
+  ASSERT_GT(n, 0);
+  EXPECT_FALSE(fs::exists(folder.file("after.txt"))) << "the messages waited for the file's end";
+  said.append(buffer, static_cast<size_t>(n));
+  while ((n = read(err[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
+  close(err[0]);
+  const int status = wait_for(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(fs::exists(folder.file("after.txt")));
+  EXPECT_NE(said.find("Unknown command category"), std::string::npos) << said.substr(0, 300);
+  EXPECT_NE(said.find("refused commands of the command file"), std::string::npos) << said.substr(said.size() - 300);
+}

@@ -12,6 +12,7 @@
 
 #include "engine/foundation/lang_file.h"
 #include "tests/support/model_builder/model_builder.h"
+#include "platform/text/shown_input.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ int main(int argc, char** argv) {
   }
   if (argc != 3 || is_option(argv[1]) || is_option(argv[2])) {
     if (argc >= 2 && is_option(argv[1]))
-      std::fprintf(stderr, "model-builder: unknown option %s\n", argv[1]);
+      std::fprintf(stderr, "model-builder: unknown option %s\n", plat_shown_input(argv[1]).c_str());
     else if (argc == 3)
-      std::fprintf(stderr, "model-builder: unknown option %s\n", argv[2]);
+      std::fprintf(stderr, "model-builder: unknown option %s\n", plat_shown_input(argv[2]).c_str());
     else
       std::fputs("model-builder: give the model text and the file to write\n", stderr);
     std::fputs(usage_line, stderr);
