@@ -133,6 +133,20 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
   fs::create_directories(dir.file("a folder"));
   // The first control's font 2^30 high (the LOGFONT's height at offset 251
   // of the screen's contents), which once killed the picture's paint.
+  // Initial screens that are none of the project's: a whole path, and one
+  // climbing out of the screens' folder to another project's screen.
+  const struct {
+    const char* folder;
+    const char* screen;
+  } initial_screens[] = {{"rooted", "/etc/passwd"}, {"climbing", "..\\..\\bad_screen\\SCREENS\\Main.QNN"}};
+  for (const auto& i : initial_screens) {
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file(i.folder) + "/", model));
+    std::string text = dir.read(std::string(i.folder) + "/Sample.qnp");
+    const std::string named = "initial screen=Main.QNN";
+    const size_t at = text.find(named);
+    ASSERT_NE(at, std::string::npos) << text;
+    dir.write(std::string(i.folder) + "/Sample.qnp", text.replace(at, named.size(), std::string("initial screen=") + i.screen));
+  }
   ASSERT_TRUE(delvo_test::write_sample_project(dir.file("huge_font/"), model));
   std::vector<uint8_t> contents = delvo_test::read_screen_contents(dir.file("huge_font/SCREENS/Main.QNN"));
   ASSERT_GE(contents.size(), 255u);
@@ -156,6 +170,9 @@ TEST_F(DelvoHostRun, BadInputIsNamedAndFails) {
       {"a project without its MODEL folder", dir.file("no_model/Sample.qnp"), "population.qpm"},
       {"a new project in a folder that exists", dir.file("a folder/New.qnp"), dir.file("a folder") + " exists",
        "--new "},
+      {"an initial screen given by a whole path", dir.file("rooted/Sample.qnp"), "initial screen /etc/passwd"},
+      {"an initial screen climbing out", dir.file("climbing/Sample.qnp"),
+       "initial screen ..\\..\\bad_screen\\SCREENS\\Main.QNN"},
       {"a screen whose font is 2^30 high, painted", dir.file("huge_font/Sample.qnp"),
        "Invalid file.\n" + dir.file("huge_font/SCREENS/Main.QNN"), "", " --png \"" + dir.file("x.png") + "\""},
   };

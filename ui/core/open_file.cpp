@@ -499,7 +499,15 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
         ShowSplashScreen(splash.GetString(), 1, nullptr, 5, type, library_folder);
       }
       CString initial;
-      if (query(12, &initial) >= 1 && !initial.IsEmpty()) {
+      if (query(12, &initial) >= 1 && !initial.IsEmpty() && !IsSafePackageEntry(initial)) {
+        // The first screen is one of the project's own, named within its
+        // folders: one given by a whole path or climbing out is named and
+        // refused (it opened nothing, and nothing said so).
+        CString text;
+        text.Format(u"The project's initial screen %s lies outside its screens' folders: it was not opened.",
+                    initial.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      } else if (!initial.IsEmpty()) {
         view->SetDocTitle(CString());
         result = DelvoCommandProc(2, 0, const_cast<char16_t*>(initial.GetString()));
         shown = initial;

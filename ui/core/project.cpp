@@ -3,6 +3,7 @@
 #include "ui/core/project.h"
 #include "ui/core/host_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -98,6 +99,15 @@ void visit_package_section(const CString& text, const char16_t* section, Visit v
     if (header || !visit(line)) return;
   }
 }
+
+// The largest screen a project is laid out for: the largest display made
+// (8K). A project naming more (2147483647 took seconds and half a
+// gigabyte to lay out a frame no display shows) is laid out for this.
+constexpr SIZE LARGEST_DESIGN_SIZE{7680, 4320};
+
+// A stored design size as the project uses it: at most `largest`, and -1
+// ("Not Set") for none below 1.
+int design_size(int stored, int largest) { return stored < 1 ? -1 : std::min(stored, largest); }
 
 }  // namespace
 
@@ -462,8 +472,8 @@ int CProject::LoadProjectFile(const CString&) {
     if (bResetStringVars == 1) ClearStringVars();
     const SIZE desktop = DelvoDesktopSize();
     if (newer || minor > 255) {
-      nScreenSizeX = ProfileInt(u"PROPERTIES", u"Screen Size X", desktop.cx);
-      nScreenSizeY = ProfileInt(u"PROPERTIES", u"Screen Size Y", desktop.cy);
+      nScreenSizeX = design_size(ProfileInt(u"PROPERTIES", u"Screen Size X", desktop.cx), LARGEST_DESIGN_SIZE.cx);
+      nScreenSizeY = design_size(ProfileInt(u"PROPERTIES", u"Screen Size Y", desktop.cy), LARGEST_DESIGN_SIZE.cy);
     } else {
       static const SIZE sizes[] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864}, {1280, 960},
                                    {1280, 1024}, {1600, 1024}, {1600, 1200}, {1280, 768}};

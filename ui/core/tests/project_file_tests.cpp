@@ -366,6 +366,10 @@ TEST_F(ProjectFile, OlderFilesFollowTheirVersionsRules) {
       {"51.306: the key says", 51, 306, "Screen Size X=640\r\nScreen Size Y=480\r\nUse Custom Menu=0\r\n", true, 640,
        480, 0, 0},
       {"51.306: no key, the default", 51, 306, "Screen Size X=640\r\nScreen Size Y=480\r\n", false, 640, 480, 0, 1},
+      {"52.1: a size no display has", 52, 1, "Screen Size X=2147483647\r\nScreen Size Y=99999\r\n", false, 7680,
+       4320, 0, 1},
+      {"52.1: sizes below 1 are not set", 52, 1, "Screen Size X=0\r\nScreen Size Y=-2147483648\r\n", false, -1,
+       -1, 0, 1},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
