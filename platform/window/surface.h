@@ -23,6 +23,9 @@ BOOL plat_save_window_png(HWND hwnd, const std::string& path);
 // visible. A new RGB24 image that the caller destroys; null for a bad
 // window.
 cairo_surface_t* plat_window_image(HWND hwnd, HWND over = nullptr);
+// The same picture of top-level window `top` cut to the client area of
+// `part`, one of its windows (a view beside panes); null for a bad window.
+cairo_surface_t* plat_window_part_image(HWND top, HWND part);
 // Destroys an image plat_window_image gave (for programs that do not call
 // the drawing library themselves).
 void plat_window_image_free(cairo_surface_t* image);

@@ -58,6 +58,23 @@ cairo_surface_t* plat_window_image(HWND hwnd, HWND over) {
   return image;
 }
 
+cairo_surface_t* plat_window_part_image(HWND top, HWND part) {
+  cairo_surface_t* whole = plat_window_image(top);
+  if (!whole) return nullptr;
+  RECT outer{}, client{};
+  GetWindowRect(top, &outer);
+  GetClientRect(part, &client);
+  POINT origin{0, 0};
+  ClientToScreen(part, &origin);
+  cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
+  cairo_t* cr = cairo_create(cut);
+  cairo_set_source_surface(cr, whole, -(origin.x - outer.left), -(origin.y - outer.top));
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(whole);
+  return cut;
+}
+
 void plat_window_image_free(cairo_surface_t* image) {
   if (image) cairo_surface_destroy(image);
 }

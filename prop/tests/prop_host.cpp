@@ -550,23 +550,7 @@ std::u16string PropHost::item_text(HWND window) {
   return text;
 }
 
-cairo_surface_t* PropHost::view_image() {
-  HWND top = frame.GetSafeHwnd();
-  cairo_surface_t* whole = plat_window_image(top);
-  if (!whole) return nullptr;
-  RECT outer{}, client{};
-  GetWindowRect(top, &outer);
-  GetClientRect(view->GetSafeHwnd(), &client);
-  POINT origin{0, 0};
-  ClientToScreen(view->GetSafeHwnd(), &origin);
-  cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.right, client.bottom);
-  cairo_t* cr = cairo_create(cut);
-  cairo_set_source_surface(cr, whole, -(origin.x - outer.left), -(origin.y - outer.top));
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(whole);
-  return cut;
-}
+cairo_surface_t* PropHost::view_image() { return plat_window_part_image(frame.GetSafeHwnd(), view->GetSafeHwnd()); }
 
 COLORREF PropHost::view_pixel(int x, int y) {
   cairo_surface_t* image = view_image();
