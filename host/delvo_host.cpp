@@ -79,6 +79,7 @@
 #include "platform/resources/resource_table.h"
 #include "platform/responder/responder.h"
 #include "platform/win32/help.h"
+#include "platform/text/shown_input.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/loader.h"
 #include "platform/window/input_injection.h"
@@ -89,7 +90,6 @@
 #include "host/host_frame.h"
 #include "host/host_menus.h"
 #include "host/save_failures.h"
-#include "platform/text/shown_input.h"
 #include "host/window_picture.h"
 
 namespace {

@@ -16,7 +16,8 @@
 // 1 RK4 Auto, 2 Difference, 3 RK2 Fixed, 4 RK2 Auto, 5 RK4 Fixed) or its name
 // (Euler, RK4Auto, Difference, RK2, RK2Auto, RK4; case and blanks ignored).
 // --run names the run file the engine writes (resolved as the engine
-// resolves run names, against the model's folder) and keeps it; without it
+// resolves run names, against the model's folder) and keeps it (the name is
+// this process's until it ends: run_name_lock.h); without it
 // the run goes to a temporary folder that is removed afterwards, also when
 // the program is stopped by SIGINT, SIGTERM or SIGHUP. --data names a run
 // that the model's data variables read (as SIMULATE>DATA does; repeated, the
@@ -66,10 +67,10 @@
 #include "host/display/display.h"
 #include "host/huge_heap.h"
 #include "host/run_name_lock.h"
-#include "platform/text/shown_input.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
 #include "platform/loader/loader.h"
+#include "platform/text/shown_input.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ const char* const help_text =
     "  --set NAME=VALUE     sets a constant before the run (repeatable)\n"
     "  --tune NAME=VALUE    runs in Flexitune mode and moves a slider to VALUE (repeatable)\n"
     "  --method NAME        integration method: Euler, RK4Auto, Difference, RK2, RK2Auto, RK4 or 0-5\n"
-    "  --run NAME           keeps the run file NAME (beside the model); without it the run is temporary\n"
+    "  --run NAME           keeps the run file NAME (beside the model); without it the run is temporary;\n"
+    "                       another delvosim-run given the same run file meanwhile is refused\n"
     "  --data RUN           a run the model's data variables read (repeatable, searched in order)\n"
     "  --commands FILE      runs a command file before the run (repeatable)\n"
     "  --command TEXT       sends a command text before the run (repeatable)\n"
