@@ -86,6 +86,7 @@
 #include "platform/window/paint_check.h"
 #include "platform/window/surface.h"
 #include "host/custom_menu_bar.h"
+#include "host/designer_layout.h"
 #include "host/display/display.h"
 #include "host/host_frame.h"
 #include "host/host_menus.h"
@@ -273,7 +274,10 @@ int g_notices = 0;
 
 filter_fn g_filter = nullptr;
 open_fn g_open = nullptr;
+command_fn g_command = nullptr;
 HWND g_frame = nullptr;
+// A designer's frame: the screen's viewport and the panes beside it.
+designer_layout* g_layout = nullptr;
 // The paint check (--check-paint) found a difference.
 bool g_paint_mismatch = false;
 
@@ -350,16 +354,43 @@ HMENU project_menu_bar(command_fn command) {
   return custom_menu_bar_create((screens + u"custom.menu").GetString());
 }
 
-// File/Open and the recent files: the project opened as the command line's
-// is; a shown menu bar is made again, its File menu listing the files anew.
-void open_from_menu(const char16_t* path) {
-  if (!g_open) return;
-  const int opened = g_open(path, 0, 0, 0);
-  if (opened != 1) std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", plat_utf16_to_utf8(path).c_str(), opened);
+// A designer's screen takes the project's design size (640 x 480 when it
+// gives none), and the frame holds it and the panes.
+void fit_designer() {
+  if (!g_layout || !g_command) return;
+  int width = g_command(104, 126, nullptr), height = g_command(104, 127, nullptr);
+  if (width <= 0 || height <= 0) {
+    width = 640;
+    height = 480;
+  }
+  g_layout->fit(width, height);
+}
+
+// A shown menu bar made again, its File menu listing the recent files anew.
+void renew_menu_bar() {
   if (HMENU old = g_frame ? GetMenu(g_frame) : nullptr) {
     SetMenu(g_frame, host_menu_bar_create());
     DestroyMenu(old);
   }
+}
+
+// File/Open and the recent files: the project opened as the command line's
+// is.
+void open_from_menu(const char16_t* path) {
+  if (!g_open) return;
+  const int opened = g_open(path, 0, 0, 0);
+  if (opened != 1) std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", plat_utf16_to_utf8(path).c_str(), opened);
+  fit_designer();
+  renew_menu_bar();
+}
+
+// File/New: a project, screen or mini screen made by the library's create
+// mode (which says itself what it could not make).
+void make_from_menu(const char16_t* path, int kind) {
+  if (!g_open) return;
+  g_open(path, 1, kind, 0);
+  if (kind == 0) fit_designer();
+  renew_menu_bar();
 }
 
 // The shown buttons below `parent` whose caption, its '&' left out, is
@@ -613,6 +644,7 @@ int main(int argc, char** argv) {
     // pane to its right.
     RECT screen_area = r;
     std::vector<CWnd*> panes;
+    designer_layout layout;
     if (designer && view_one && view_two) {
       const int screen_right = r.right - files_width - properties_width;
       const RECT files{screen_right, 0, screen_right + files_width, r.bottom};
@@ -641,19 +673,34 @@ int main(int argc, char** argv) {
       }
     }
     if (CWnd* view = get_view()) {
-      // The view fills the frame's client area (between the panes), as a
-      // host places it.
-      view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, screen_area, &frame, 0xE900);
+      // The view fills the frame's client area (left of a designer's
+      // panes, in the viewport that scrolls it), as a host places it.
+      CWnd* parent = &frame;
+      RECT view_area = screen_area;
+      if (panes.size() == 2) {
+        parent = layout.create_viewport(&frame, screen_area);
+        if (parent != &frame) view_area = RECT{0, 0, screen_area.right - screen_area.left, screen_area.bottom - screen_area.top};
+      }
+      view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, view_area, parent, 0xE900);
       g_view = view->GetSafeHwnd();
+      if (panes.size() == 2) {
+        layout.attach(g_view, panes[0], panes[1], files_width, properties_width);
+        g_layout = &layout;
+        frame.on_size = [] {
+          if (g_layout) g_layout->arrange();
+        };
+      }
       // The view exists: it registers with the engine (and, for designers,
       // makes the design state).
       view->SendMessage(WM_USER + 21, 0, 0);
     }
     g_open = open;
+    g_command = command;
     g_frame = frame.GetSafeHwnd();
     host_menus_set_route({reinterpret_cast<int (*)(UINT, int, void*, void*)>(route_command), g_view,
                           frame.GetSafeHwnd(), open_from_menu, &app.recent, command,
-                          reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(lib, "Dll_DoMenuCommand"))});
+                          reinterpret_cast<int (*)(COMMAND*)>(GetProcAddress(lib, "Dll_DoMenuCommand")),
+                          make_from_menu});
     // The panes fill themselves when they are made; a project opened later
     // refreshes them.
     pump();
@@ -663,37 +710,10 @@ int main(int argc, char** argv) {
     // screen.
     const int opened = project.empty() ? 1 : open(path.c_str(), create ? 1 : 0, 0, 0);
     pump();
-    if (panes.size() == 2) {
-      // Opening sizes the frame to the project's screen: the panes are
-      // docked beside that, to the right of the view.
-      RECT outer{}, client{}, view_rect{};
-      GetWindowRect(frame.GetSafeHwnd(), &outer);
-      GetClientRect(frame.GetSafeHwnd(), &client);
-      if (g_view) GetClientRect(g_view, &view_rect);
-      // The panes share what the screen leaves beside the view: a frame
-      // wider than the screen has its right edge, the caption's buttons
-      // with it, off the screen. The Files pane gives up room first, down
-      // to the width of its folders' names, then the Properties pane,
-      // whose form then scrolls.
-      constexpr int least_files_width = 160, least_properties_width = 200;
-      RECT work{};
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-      const int room = (work.right - work.left) - ((outer.right - outer.left) - client.right) - view_rect.right;
-      int files = files_width, properties = properties_width;
-      if (files + properties > room) {
-        files = std::max(least_files_width, room - properties);
-        properties = std::max(least_properties_width, room - files);
-      }
-      if (client.right < view_rect.right + files + properties) {
-        SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0,
-                     outer.right - outer.left + view_rect.right + files + properties - client.right,
-                     outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-        GetClientRect(frame.GetSafeHwnd(), &client);
-      }
-      panes[0]->MoveWindow(view_rect.right, 0, files, client.bottom, TRUE);
-      panes[1]->MoveWindow(view_rect.right + files, 0, properties, client.bottom, TRUE);
-      pump();
-    }
+    // Opening sized the frame to the project's screen: a designer's
+    // screen takes that size, the panes docked to its right.
+    fit_designer();
+    pump();
     // What the library showed is told as it happened, among what the
     // actions print.
     size_t events_said = 0;
@@ -973,6 +993,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     app.m_pMainWnd = nullptr;
     host_menus_set_route({});
+    frame.on_size = nullptr;
+    g_layout = nullptr;
     // The panes go with the frame's window; their objects are the host's.
     frame.DestroyWindow();
     for (CWnd* pane : panes) delete pane;

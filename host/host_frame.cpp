@@ -20,8 +20,14 @@ LRESULT host_frame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_INITMENUPOPUP:
       host_menu_update(reinterpret_cast<HMENU>(wparam));
       return 0;
+    case WM_SIZE:
+      if (on_size) on_size();
+      break;
     case WM_CLOSE: {
+      // The view, or in a designer the view in its viewport.
       HWND view = ::GetDlgItem(m_hWnd, 0xE900);
+      if (!view)
+        if (HWND port = ::GetDlgItem(m_hWnd, 0xE8FF)) view = ::GetDlgItem(port, 0xE900);
       if (view && ::SendMessageW(view, close_screens, 0, 0) == IDCANCEL) return 0;
       ShowWindow(SW_HIDE);
       return 0;

@@ -8,6 +8,10 @@
 #include "platform/framework/afxwin.h"
 
 class host_frame : public CWnd {
+ public:
+  // Called when the frame's size changed (a designer lays out its panes).
+  void (*on_size)() = nullptr;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/custom_menu_bar.h"
+#include "host/host_new_files.h"
 #include "platform/files/paths.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/common_dialogs.h"
@@ -47,7 +48,10 @@ const std::vector<entry>& fixed_table() {
   static const std::vector<entry> menus = {
       {u"&File",
        0,
-       {{u"&Open...\tCtrl+O", command_open},
+       {{u"&New Project...", command_new_project},
+        {u"New Scree&n...", command_new_screen},
+        {u"New &Mini Screen...", command_new_mini_screen},
+        {u"&Open...\tCtrl+O", command_open},
         {u"&Save\tCtrl+S", 57603},
         {u"Save &As...", 57604},
         {u"P&ublish...", 32915},
@@ -356,6 +360,11 @@ host_command_state host_command_state_of(UINT id) {
     state.enabled = state.reported = true;
     return state;
   }
+  if (host_new_command(id)) {
+    state.enabled = host_new_enabled(id, g_route);
+    state.reported = true;
+    return state;
+  }
   if (!g_route.route) return state;
   probe ui(id);
   g_route.route(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
@@ -395,6 +404,7 @@ bool host_command_run(UINT id) {
     g_route.open(chosen.GetString());
     return true;
   }
+  if (host_new_command(id)) return host_new_run(id, g_route);
   if (id == command_subscript_mapping && g_route.command) {
     g_route.command(124, 0, nullptr);
     return true;

@@ -29,6 +29,8 @@ struct host_command_route {
   // its Dll_DoMenuCommand (the custom menu's items).
   int (*command)(int code, intptr_t sub, void* data) = nullptr;
   int (*do_menu)(COMMAND* command) = nullptr;
+  // File/New: Dll_OpenFile's create mode with the name chosen and its kind.
+  void (*make)(const char16_t* path, int kind) = nullptr;
 };
 void host_menus_set_route(const host_command_route& route);
 

@@ -2,6 +2,7 @@
 #include "ui/projects/file_view.h"
 
 #include "common/general_container.h"
+#include "platform/framework/afx_box_owner.h"
 #include "platform/framework/afx_commdlg.h"
 #include "platform/framework/afx_menu.h"
 #include "platform/framework/afxwin.h"
@@ -14,6 +15,7 @@
 #include "ui/core/delvo_app.h"
 #include "ui/core/delvo_base.h"
 #include "ui/core/delvo_resources.h"
+#include "ui/core/host_folder.h"
 #include "ui/core/online_library.h"
 #include "ui/core/open_file.h"
 #include "ui/core/project.h"
@@ -50,10 +52,33 @@ bool ends_with_nocase(const CString& text, const char16_t* tail) {
   return text.GetLength() >= t.GetLength() && text.Right(t.GetLength()).CompareNoCase(t) == 0;
 }
 
+// The pane's questions and notices carry the library's name, as its other
+// boxes do, whatever the host program is called.
+int say(const CString& text, UINT type) {
+  CWnd* main = AfxGetMainWnd();
+  if ((type & MB_ICONMASK) == 0)
+    type |= (type & MB_TYPEMASK) == MB_OK ? MB_ICONEXCLAMATION : MB_ICONQUESTION;
+  return ::MessageBoxW(AfxBoxOwner(main ? main->GetSafeHwnd() : nullptr), text.GetString(), CDelvoDllApp::kName,
+                       type);
+}
+
+// Opens a file or folder with the desktop's program for it; what stopped
+// it (nothing there, no program to open it with) is said, naming it.
 void shell_open(const CString& file, const CString& folder) {
   CWnd* main = AfxGetMainWnd();
-  ShellExecuteW(main ? main->GetSafeHwnd() : nullptr, u"open", file.IsEmpty() ? nullptr : file.GetString(), nullptr,
-                folder.GetString(), SW_SHOWNORMAL);
+  const intptr_t r = reinterpret_cast<intptr_t>(ShellExecuteW(main ? main->GetSafeHwnd() : nullptr, u"open",
+                                                              file.IsEmpty() ? nullptr : file.GetString(), nullptr,
+                                                              folder.GetString(), SW_SHOWNORMAL));
+  if (r > 32) return;
+  const CString shown = DelvoShownPath(file);
+  CString text;
+  if (r == SE_ERR_FNF || r == SE_ERR_PNF)
+    text.Format(u"%s cannot be opened: it does not exist.", shown.GetString());
+  else if (r == SE_ERR_NOASSOC)
+    text.Format(u"%s cannot be opened: no program to open it with is installed.", shown.GetString());
+  else
+    text.Format(u"%s could not be opened.", shown.GetString());
+  say(text, MB_OK | MB_ICONSTOP);
 }
 
 // The folder on disk below the project folder that a fixed item stands for.
@@ -242,7 +267,7 @@ void CFileView::OnDoubleClick(HTREEITEM item) {
     const int type = app_type();
     const bool designer = type == 2 || type == 11;
     if (!designer ||
-        AfxMessageBox(u"Are you sure you want to close this project and open another?", MB_OKCANCEL) == IDOK) {
+        say(u"Are you sure you want to close this project and open another?", MB_OKCANCEL) == IDOK) {
       CString path;
       path.Format(u"%sSubProjects\\%s\\%s.QNP", folder.GetString(), text.GetString(), text.GetString());
       if (IsSinglePathComponent(text)) Dll_OpenFileImpl(path.GetString(), 0, 0, 0);
@@ -352,7 +377,7 @@ void CFileView::OnRemove() {
     CString initial;
     query(12, &initial);
     if (initial.CompareNoCase(name) == 0) {
-      AfxMessageBox(DelvoResourceString(61510).GetString(), MB_OK);
+      say(DelvoResourceString(61510), MB_OK);
       return;
     }
     kind = CDlgConfirmDelete::KIND_SCREEN;
@@ -458,7 +483,7 @@ void CFileView::OnDragEnd() {
     MessageBeep(0);
     return;
   }
-  if (AfxMessageBox(u"Are you sure you want to move the file?", MB_OKCANCEL) != IDOK) return;
+  if (say(u"Are you sure you want to move the file?", MB_OKCANCEL) != IDOK) return;
   MoveBetween(tree.GetItemText(from_folder), m_strDropText, m_strDragText);
   FillTree();
 }

@@ -78,6 +78,8 @@ bool take_into_model_folder(CString& model, const CString& folder) {
     say(text, MB_OK | MB_ICONSTOP);
     return false;
   }
+  // The Files pane lists the model folder's files: the copy shows there.
+  DelvoCommandProc(106, 0, nullptr);
   model = name;
   return true;
 }
