@@ -174,6 +174,8 @@ int CScreenView::InsertControl(CPoint point) {
   }
   control->EnableControlWindow(TRUE);
   m_doc.AddControl(control);
+  // Stacked as the screen will be when it is opened again.
+  StackControls();
   AddToolTipFor(control);
   const int type = control->GetControlType();
   if (type == CTL_GROUPBOX || type == CTL_STATICTEXT) {

@@ -141,6 +141,8 @@ void CScreenView::PasteClipboard() {
     AddToolTipFor(copy);
     SelectControl(copy, MK_SHIFT, FALSE);
   }
+  // Stacked as the screen will be when it is opened again.
+  StackControls();
   m_doc.SetModifiedFlag(TRUE);
 }
 

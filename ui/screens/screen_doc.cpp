@@ -130,7 +130,7 @@ int CScreenDoc::PassControlProc(int a, void* b) {
   return 1;
 }
 
-void CScreenDoc::NormaliseZOrder() {
+std::vector<CControl*> CScreenDoc::StackingOrder() {
   CControlsArray& list = Controls();
   std::vector<CControl*> frames, large, rest;
   for (INT_PTR i = 0; i < list.GetSize(); ++i) {
@@ -144,9 +144,16 @@ void CScreenDoc::NormaliseZOrder() {
       default: rest.push_back(c); break;
     }
   }
+  frames.insert(frames.end(), large.begin(), large.end());
+  frames.insert(frames.end(), rest.begin(), rest.end());
+  return frames;
+}
+
+void CScreenDoc::NormaliseZOrder() {
+  const std::vector<CControl*> order = StackingOrder();
+  CControlsArray& list = Controls();
   list.RemoveAll();
-  for (auto* group : {&frames, &large, &rest})
-    for (CControl* c : *group) list.Add(c);
+  for (CControl* c : order) list.Add(c);
 }
 
 CString CScreenDoc::GetProcessedTitle() {

@@ -109,6 +109,10 @@ class CScreenDoc : public COleDocument, public CControlDocument {
   int PassControlProc(int a, void* b);
   // Group boxes and frames first, then graphs, tab controls and tables,
   // then the rest, each group in its order.
+  // The controls bottom to top as a loaded screen stacks them: frames,
+  // then graphs, tab controls and tables, then the rest, each group in the
+  // list's order.
+  std::vector<CControl*> StackingOrder();
   void NormaliseZOrder();
   // The title through the text processing of control texts.
   CString GetProcessedTitle();

@@ -149,17 +149,12 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
   float fx = 1.0f, fy = 1.0f;
   ScaleFactors(&fx, &fy);
   CControlsArray& list = m_doc.Controls();
-  HWND above = nullptr;
   for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
     CControl* c = list[i];
     try {
       c->m_pDocument = &m_doc;
       if (GetSafeHwnd() && !c->GetSafeHwnd()) c->CreateControlWindow(this, nullptr);
       c->ScaleControl(fx, fy);
-      // Later controls of the list lie above earlier ones.
-      if (above && c->GetSafeHwnd())
-        ::SetWindowPos(c->GetSafeHwnd(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      if (c->GetSafeHwnd()) above = c->GetSafeHwnd();
       c->UpdateOthers(100);
       c->ToggleEnabled();
       // A control that starts disabled is still selected, moved and opened
@@ -170,6 +165,7 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
       // A control that fails is left out; the others are still made.
     }
   }
+  StackControls();
   ScaleDrawObjects(fx, fy);
   RebuildToolTips();
   LinkSumGroups(&m_doc, &list);
@@ -178,6 +174,20 @@ void CScreenView::CreateScreenControls(BOOL redraw) {
   SetHidden(FALSE);
   if (redraw) RedrawNow();
   m_bBusy = 0;
+}
+
+void CScreenView::StackControls() {
+  // The order a loaded screen's list is put in, so a screen shows its
+  // controls stacked the same way while it is designed and when it is
+  // opened again.
+  const std::vector<CControl*> order = m_doc.StackingOrder();
+  HWND above = HWND_TOP;
+  for (auto c = order.rbegin(); c != order.rend(); ++c) {
+    HWND window = (*c)->GetSafeHwnd();
+    if (!window) continue;
+    ::SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    above = window;
+  }
 }
 
 void CScreenView::RedrawNow() {

@@ -105,6 +105,9 @@ class CScreenView : public CControlView {
   void RefreshWithFiles();
   // Update now, erase, invalidate.
   void RedrawNow();
+  // The control windows stacked in the document's stacking order: made
+  // again after a control is added.
+  void StackControls();
   // Switches design mode (designer hosts): 1 when switched.
   int SwitchDesignMode(BOOL on);
   int UnlockForDesign(int prompt_id);
