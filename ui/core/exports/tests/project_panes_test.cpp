@@ -36,10 +36,12 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   auto* properties = dynamic_cast<CWnd*>(properties_class->CreateObject());
   ASSERT_TRUE(files && properties);
   // Docked as the host docks them: the screen at the left, the Files pane
-  // and then the Properties pane to its right.
+  // and then the Properties pane to its right, tall enough to show its
+  // fields.
+  SetWindowPos(frame.GetSafeHwnd(), nullptr, 0, 0, 700, 720, SWP_NOZORDER | SWP_NOMOVE);
   get_view()->MoveWindow(0, 0, 160, 400);
-  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(160, 0, 360, 400), &frame, 0xE901));
-  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(360, 0, 630, 400), &frame, 0xE902));
+  ASSERT_TRUE(files->Create(nullptr, u"Files", WS_CHILD | WS_VISIBLE, CRect(160, 0, 360, 660), &frame, 0xE901));
+  ASSERT_TRUE(properties->Create(nullptr, u"Properties", WS_CHILD | WS_VISIBLE, CRect(360, 0, 680, 660), &frame, 0xE902));
   fs::create_directories(project + "Common");
   { std::ofstream(project + "Common/shared.txt") << "x"; }
   ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
@@ -84,6 +86,16 @@ TEST_F(ProjectsLibrary, TheDesignersPanesShowTheProjectAndWriteItBack) {
   const bool disabled = SendMessageW(navigation, BM_GETCHECK, 0, 0) == BST_CHECKED;
   EXPECT_EQ(GetPrivateProfileIntW(u"PROPERTIES", u"use navigation", -1, u16(project + "Sample.qnp").c_str()),
             disabled ? 0u : 1u);
+  // A model from elsewhere, typed with its folder in the Model dialog, is
+  // copied into the model folder, and the tree lists it at once.
+  fs::create_directories(dir.file("elsewhere"));
+  fs::copy_file(project + "MODEL/widgets.qpm", dir.file("elsewhere/cafe.qpm"));
+  plat_responder_add(delvo_test::rule(PLAT_UI_DIALOG,
+                                      {delvo_test::act(plat_ui_action::set_text, 1057, u16(dir.file("elsewhere/cafe.qpm"))),
+                                       delvo_test::act(plat_ui_action::press, IDOK)},
+                                      u"Model Options", 1));
+  ASSERT_TRUE(delvo_test::click_item(form, 1058));
+  EXPECT_EQ(children({"Model Files"}), (std::vector<std::string>{"cafe.qpm", "widgets.qpm"}));
   properties->DestroyWindow();
   files->DestroyWindow();
   delete properties;
@@ -220,6 +232,31 @@ TEST_F(ProjectsLibrary, TheFilesPaneOpensWhatIsDoubleClickedAndMovesWhatIsDragge
     const std::string found = plat_native_path(file);
     EXPECT_TRUE(!found.empty() && fs::exists(found)) << file;
   }
+  // What the shell could not open is said, naming it: a folder that is
+  // not there, or a desktop without a program to open one with.
+  struct refusal_row {
+    std::vector<std::string> item;
+    bool opener;  // the desktop has a program to open folders with
+    std::u16string says;
+  } refusals[] = {
+      {{"Sub Projects"}, true, u"SubProjects cannot be opened: it does not exist."},
+      {{"Multimedia"}, false, u"Multimedia cannot be opened: no program to open it with is installed."},
+  };
+  for (const refusal_row& r : refusals) {
+    SCOPED_TRACE(r.item[0]);
+    fs::remove_all(project + "SubProjects");
+    plat_responder_clear_log();
+    const plat_shell_opener before = plat_shell_set_opener([](const std::string&) { return false; });
+    if (r.opener) plat_shell_set_opener(before);
+    delvo_test::double_click(tree, centre_of(r.item));
+    plat_shell_set_opener(before);
+    const std::vector<plat_ui_event> log = plat_responder_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, u"Delvo");
+    const std::u16string& text = log[0].text;
+    EXPECT_TRUE(text.size() >= r.says.size() && text.compare(text.size() - r.says.size(), r.says.size(), r.says) == 0)
+        << plat_utf16_to_utf8(text);
+  }
 
   // Drags: Cancel keeps the file; a drop on its own folder asks nothing;
   // OK moves it.
@@ -249,6 +286,8 @@ TEST_F(ProjectsLibrary, TheFilesPaneOpensWhatIsDoubleClickedAndMovesWhatIsDragge
     const POINT from = centre_of({"Common Files", "shared.txt"}), to = centre_of(d.onto);
     delvo_test::drag(tree, {from, POINT{from.x + 4, from.y + 6}, POINT{to.x, (from.y + to.y) / 2}, to});
     EXPECT_EQ(shown(PLAT_UI_MESSAGE_BOX).size(), d.answer ? 1u : 0u);
+    // The question carries the library's name, as its other questions do.
+    for (const plat_ui_event& e : plat_responder_log()) EXPECT_EQ(e.caption, u"Delvo");
     EXPECT_EQ(fs::exists(project + "Multimedia/shared.txt"), d.moved);
     EXPECT_EQ(fs::exists(project + "Common/shared.txt"), !d.moved);
     if (d.moved) {
