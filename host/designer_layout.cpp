@@ -16,6 +16,9 @@ constexpr UINT viewport_id = 0xE8FF;
 // The least widths the panes give up room to the screen down to: the Files
 // pane's folders' names, the Properties pane's fields (which then scroll).
 constexpr int least_files_width = 160, least_properties_width = 200;
+// The panes' height at the least: a smaller screen leaves the workspace
+// below it.
+constexpr int least_client_height = 600;
 // A scroll bar's arrow moves this far, the wheel's notch three times as far.
 constexpr int line_step = 16;
 
@@ -196,7 +199,7 @@ void designer_layout::fit(int width, int height) {
     files_ = std::max(least_files_width, beside - properties_);
     properties_ = std::max(least_properties_width, beside - files_);
   }
-  const int client_x = std::min(room_x, width + files_ + properties_), client_y = std::min(room_y, height);
+  const int client_x = std::min(room_x, width + files_ + properties_), client_y = std::min(room_y, std::max(height, least_client_height));
   // The frame stays where it is as far as it then still lies on the work
   // area, its caption's buttons with it.
   const int outer_x = client_x + edge_x, outer_y = client_y + edge_y;

@@ -164,4 +164,121 @@ TEST_F(DelvoHostProjects, AScreenWithAnAnimationNamesTheMissingPlugin) {
   }
 }
 
+// A project opened from the File menu, by File/Open or from the recent
+// files, sizes the screen to its own size and leaves the Files and
+// Properties panes docked beside it, as the project the designer started
+// with does.
+TEST_F(DelvoHostProjects, AProjectOpenedFromTheMenuKeepsThePanesBesideItsScreen) {
+  delvo_test::sample_project small;
+  small.screen_x = 640;
+  small.screen_y = 480;
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("people/"), engine_folder() + "samples/population.qmf"));
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("small/"), engine_folder() + "samples/population.qmf", small));
+  const std::string people = std::filesystem::path(dir.file("people/Sample.qnp")).lexically_normal().string();
+  dir.write("rules.txt", "when file open pick \"" + people + "\"\n");
+  struct row {
+    const char* how;
+    std::string arguments;
+  } rows[] = {
+      {"File/Open", "small/Sample.qnp --command File/Open"},
+      {"the recent files",
+       "people/Sample.qnp --command File/Open --command \"File/2 " + people + "\""},
+  };
+  dir.write("small_first.txt", "when file open pick \"" + dir.file("small/Sample.qnp") + "\"\n");
+  rows[1].arguments = "--responder small_first.txt " + rows[1].arguments;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.how);
+    std::filesystem::remove(dir.file("w.png"));
+    ASSERT_EQ(host("--type 2 --responder rules.txt " + r.arguments + " --png-window w.png"), 0) << dir.read("err.txt");
+    cairo_surface_t* window = cairo_image_surface_create_from_png(dir.file("w.png").c_str());
+    EXPECT_TRUE(delvo_test::matches_golden(window, "delvo_host_designer_panes", {24, 40}));
+    cairo_surface_destroy(window);
+  }
+}
+
+// File/New Project makes a project in a folder of its name beside where
+// the dialog was, File/New Screen a second screen and File/New Mini Screen
+// a mini screen in their folders of it, each named in the file dialog; a
+// screen named outside its folder is refused with the folder named; and
+// --list-commands lists the three.
+TEST_F(DelvoHostProjects, TheFileMenuMakesAProjectAndItsScreens) {
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("people/"), engine_folder() + "samples/population.qmf"));
+  std::filesystem::create_directories(dir.file("work"));
+  const std::string made = dir.file("work/Cafe/");
+  dir.write("rules.txt", "when file save caption \"New Project\" pick \"" + dir.file("work/Cafe.qnp") +
+                             "\"\nwhen file save caption \"New Screen\" pick \"" + made +
+                             "SCREENS/Second.QNN\"\nwhen file save caption \"New Mini Screen\" pick \"" + made +
+                             "MINI SCREENS/Tip.QNN\"\nwhen message box text \"Save changes*\" press IDYES\n");
+  ASSERT_EQ(host("--type 2 --responder rules.txt people/Sample.qnp --command \"File/New Project\" "
+                 "--command \"File/New Screen\" --command \"File/New Mini Screen\""),
+            0)
+      << dir.read("err.txt");
+  EXPECT_TRUE(std::filesystem::exists(made + "SCREENS/Main.QNN"));
+  EXPECT_TRUE(std::filesystem::exists(made + "SCREENS/Second.QNN"));
+  EXPECT_TRUE(std::filesystem::exists(made + "MINI SCREENS/Tip.QNN"));
+  // The project file is UTF-16: its ASCII names are every other byte.
+  std::string project;
+  const std::string bytes = dir.read("work/Cafe/Cafe.qnp");
+  for (size_t k = 2; k < bytes.size(); k += 2) project += bytes[k];
+  EXPECT_NE(project.find("Second.QNN"), std::string::npos) << project;
+  EXPECT_NE(project.find("Tip.QNN"), std::string::npos) << project;
+
+  dir.write("rules.txt", "when file save caption \"New Screen\" pick \"" + dir.file("work/Stray.QNN") + "\"\n");
+  EXPECT_EQ(host("--type 2 --responder rules.txt work/Cafe/Cafe.qnp --command \"File/New Screen\""), 0)
+      << dir.read("err.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("work/Stray.QNN")));
+  EXPECT_NE(dir.read("err.txt").find("A new screen is made in the project's folder"), std::string::npos)
+      << dir.read("err.txt");
+
+  ASSERT_EQ(host("--list-commands"), 0);
+  const std::string listed = dir.read("out.txt");
+  for (const char* line : {"33102\tFile/New Project...\n", "33103\tFile/New Screen...\n",
+                           "33104\tFile/New Mini Screen...\n"})
+    EXPECT_NE(listed.find(line), std::string::npos) << line;
+}
+
+// The designer shows the screen at the project's size: a screen larger
+// than the room beside the panes scrolls (a click in the bar's track pages
+// it), and beyond a smaller screen's edge the designer shows the workspace,
+// so a control placed across the edge is cut there as the player cuts it.
+TEST_F(DelvoHostProjects, TheDesignersScreenScrollsWhenLargerAndShowsItsEdgeWhenSmaller) {
+  struct row {
+    const char* golden;
+    int width, height;
+    std::string actions;
+  } rows[] = {
+      {"delvo_host_designer_scrolled", 1100, 700, "--click 800,692"},
+      {"delvo_host_designer_screen_edge", 640, 480, "--design on --command Insert/Button --click 300,470"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    delvo_test::sample_project spec;
+    spec.screen_x = r.width;
+    spec.screen_y = r.height;
+    const std::string folder = std::string(r.golden) + "/";
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file(folder), engine_folder() + "samples/population.qmf", spec));
+    ASSERT_EQ(host("--type 2 " + folder + "Sample.qnp " + r.actions + " --png-window w.png"), 0) << dir.read("err.txt");
+    cairo_surface_t* window = cairo_image_surface_create_from_png(dir.file("w.png").c_str());
+    EXPECT_TRUE(delvo_test::matches_golden(window, r.golden, {24, 40}));
+    cairo_surface_destroy(window);
+  }
+}
+
+// A graph inserted over the start screen's "Graphs and tables" button
+// covers it in the designer as it does in the player once saved and opened
+// again: neither lets a click reach the button.
+TEST_F(DelvoHostProjects, AControlInsertedOverAnotherIsStackedAsTheSavedScreenIsOpened) {
+  delvo_test::sample_project spec;
+  spec.graphs_screen = true;
+  ASSERT_TRUE(delvo_test::write_sample_project(dir.file("p/"), engine_folder() + "samples/population.qmf", spec));
+  dir.write("rules.txt", "when message box text \"New graph type?\" press IDYES\n");
+  const std::string refused = "no click on the button \"Graphs and tables\": item 504 covered by 507";
+  EXPECT_EQ(host("--type 2 --responder rules.txt p/Sample.qnp --design on --command Insert/Graph --click 100,300 "
+                 "--command File/Save --button \"Graphs and tables\""),
+            1);
+  EXPECT_NE(dir.read("err.txt").find(refused), std::string::npos) << "designer: " << dir.read("err.txt");
+  EXPECT_EQ(host("p/Sample.qnp --button \"Graphs and tables\""), 1);
+  EXPECT_NE(dir.read("err.txt").find(refused), std::string::npos) << "player: " << dir.read("err.txt");
+}
+
 }  // namespace
