@@ -15,7 +15,8 @@
 //
 // Designer hosts (types 2 and 11) show the library's "Files" and
 // "Properties" panes beside the screen (created from Dll_ViewOne and
-// Dll_ViewTwo); the browser plug-in hosts (3, 9, 10) may run without a
+// Dll_ViewTwo), the screen at the project's size in a viewport that scrolls
+// it (host/designer_layout.h); the browser plug-in hosts (3, 9, 10) may run without a
 // project, and then show the plug-in's banner.
 //
 // --send is an engine command (CommandProc code 7), --run a run kind (code
@@ -35,7 +36,8 @@
 // took it (either is reported, the actions after it go on and the exit
 // status is 1); File/Open opens another project (the file dialog) and File's
 // recent files ("File/1 PATH", the library's list of what a designer
-// opened, newest first) open theirs again; --drag presses the left button at the
+// opened, newest first) open theirs again, File/New Project, New Screen and New
+// Mini Screen make them (the file dialog names them); --drag presses the left button at the
 // first point of X1,Y1,X2,Y2,... and releases it at the last, --rclick
 // clicks the right button, --key presses keys ("ctrl+c", "delete",
 // "escape", "left"; modifiers held while the key goes down and up);
@@ -148,7 +150,8 @@ const char* const help_text =
     "                    item or a command the library disables is refused, and one nothing handles fails;\n"
     "                    either is reported, the actions after it go on and the exit status is 1; File/Open\n"
     "                    opens another project, and File lists what a designer opened, newest first, to\n"
-    "                    open again (\"File/1 PATH\", or 57616 for the first)\n"
+    "                    open again (\"File/1 PATH\", or 57616 for the first); File/New Project, New Screen and\n"
+    "                    New Mini Screen make them, named in the file dialog\n"
     "  --drag X1,Y1,...  presses the left button at the first point, moves through the others and releases\n"
     "                    it at the last (the whole gesture is queued before it is handled)\n"
     "  --rclick X,Y      clicks the right button at X,Y\n"
