@@ -33,14 +33,23 @@ const new_row* row_of(UINT id) {
   return nullptr;
 }
 
-// A folder the project names ("\" between its parts) in this system's form.
-std::string project_folder(const host_command_route& route, int query) {
-  CString folder;
-  if (!route.command || route.command(104, query, &folder) < 1 || folder.IsEmpty()) return std::string();
-  std::string text = folder.ToUtf8();
-  for (char& c : text)
+// A text the project gives ("\" between a path's parts) in this system's
+// form; empty when it gives none.
+std::string project_text(const host_command_route& route, int query) {
+  CString text;
+  if (!route.command || route.command(104, query, &text) < 1 || text.IsEmpty()) return std::string();
+  std::string path = text.ToUtf8();
+  for (char& c : path)
     if (c == '\\') c = '/';
-  return plat_real_path(plat_native_path(text));
+  return path;
+}
+
+// The project's folder for screens or mini screens, made when it is not
+// there yet (a project need not have made its mini screens' folder).
+std::string project_folder(const host_command_route& route, int query) {
+  const std::string folder = plat_full_path(project_text(route, query));
+  if (!folder.empty() && !plat_is_directory(folder)) plat_create_directory(folder);
+  return plat_real_path(plat_native_path(folder));
 }
 
 std::string folder_of(const std::string& path) {
@@ -64,7 +73,8 @@ bool host_new_command(UINT id) { return row_of(id) != nullptr; }
 bool host_new_enabled(UINT id, const host_command_route& route) {
   const new_row* row = row_of(id);
   if (!row || !route.make) return false;
-  return row->folder_query == 0 || !project_folder(route, row->folder_query).empty();
+  // A screen goes into the project open.
+  return row->folder_query == 0 || !project_text(route, 8).empty();
 }
 
 bool host_new_run(UINT id, const host_command_route& route) {
