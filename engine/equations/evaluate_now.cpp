@@ -6,7 +6,9 @@
 #include "engine/equations/compile_model.h"
 #include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/equations/vector_builtins.h"
+#include "engine/foundation/model_display.h"
 
 #include <set>
 #include <vector>
@@ -23,6 +25,7 @@ struct generation_scope {
   int32_t element = current_element;
   int32_t slot = current_slot;
   bool initial = init_phase;
+  float time = sim_time, step = sim_dt, time_hi = sim_time_hi, time_lo = sim_time_lo;
   interp_services_t services = interp_services;
   bool drop_states = false;  // the records made here go
   ~generation_scope() {
@@ -35,6 +38,10 @@ struct generation_scope {
     current_element = element;
     current_slot = slot;
     init_phase = initial;
+    sim_time = time;
+    sim_dt = step;
+    sim_time_hi = time_hi;
+    sim_time_lo = time_lo;
   }
 };
 
@@ -64,11 +71,9 @@ void order_inputs(model_db model, int32_t variable, std::set<int32_t>& seen, std
   for (const equation_view& view : variable_equations(model, variable)) {
     const expr_node* right = view.right;
     if (!right) continue;
-    if (view.code == NC_LEVEL_ROOT && node_code(right) == NC_INTEG) {
-      // INTEG(rate, initial): only the initial value counts at the start.
-      const expr_node* rate = node_first_child(right);
-      right = rate ? node_next_sibling(rate) : nullptr;
-    }
+    // INTEG(rate, initial): only the initial value, its second operand,
+    // counts at the start.
+    if (view.code == NC_LEVEL_ROOT && node_code(right) == NC_INTEG) right = second_operand(right);
     order_node_inputs(model, right, seen, order);
   }
   order.push_back(variable);
@@ -80,10 +85,17 @@ bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& 
   if (!model || !model_valid_index(model, variable)) return false;
   model_parts* parts = model_parts_of(model);
   if (!parts || values.size() != parts->values.size() || values.empty()) return false;
+  // At the start the clock stands at INITIAL TIME with steps of TIME STEP
+  // (which the stateful functions read as they start), each computed first
+  // where it is an equation.
+  const int32_t clock[] = {symtab_lookup(model, NAME_INITIAL_TIME), symtab_lookup(model, NAME_TIME_STEP)};
   std::vector<int32_t> order{variable};
   if (from_start) {
     order.clear();
     std::set<int32_t> seen;
+    for (int32_t control : clock)
+      if (model_valid_index(model, control) && var_kind_of(model, control) == KIND_AUXILIARY)
+        order_inputs(model, control, seen, order);
     order_inputs(model, variable, seen, order);
   }
   generation_scope scope;
@@ -105,15 +117,39 @@ bool compute_variable_now(model_db model, int32_t variable, std::vector<float>& 
   for (size_t slot = 0; slot < values.size(); ++slot) pool.value_cell(uint32_t(slot)) = values[slot];
   interp_arena = pool.view();
   init_phase = from_start;
+  auto set_clock = [&] {
+    if (!from_start) return;
+    float at[2] = {sim_time, sim_dt};
+    for (int i = 0; i < 2; ++i)
+      if (model_valid_index(model, clock[i])) {
+        const uint32_t slot = var_record(model, clock[i])[VR_SLOT];
+        if (slot < values.size()) at[i] = pool.value_cell(slot);
+      }
+    sim_time = at[0];
+    sim_dt = at[1];
+    sim_time_hi = sim_time + sim_dt / 2;
+    sim_time_lo = sim_time - sim_dt / 2;
+    pool.value_cell(0) = sim_time;  // Time
+  };
+  set_clock();
   bool computed = false;
-  for (int32_t v : order)
+  for (int32_t v : order) {
     for (const equation_code& code : generated_equations()) {
       if (code.variable != v) continue;
       uint32_t block = from_start && code.two_part ? code.init_block : code.block;
       if (!block) continue;
       interpret_code_block(block);
+      // What is not a level shows its first step's value at the start (an
+      // accumulation has taken its first flow), as the run's table does.
+      if (block != code.block && code.root != NC_LEVEL_ROOT && code.block) {
+        init_phase = false;
+        interpret_code_block(code.block);
+        init_phase = true;
+      }
       computed = computed || v == variable;
     }
+    if (v == clock[0] || v == clock[1]) set_clock();
+  }
   if (!computed) return false;
   const uint32_t first = var_record(model, variable)[VR_SLOT];
   const uint32_t count = variable_element_count(model, variable);

@@ -15,7 +15,7 @@
 #include "engine/simulation/command_internal.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/command_values.h"
-#include "engine/simulation/run_changes.h"
+#include "engine/simulation/value_now.h"
 #include "engine/equations/sim_state.h"
 
 namespace {
@@ -37,18 +37,14 @@ bool holds(double left, comparison op, double right) {
   return false;
 }
 
-// A side's value: a variable (computed now unless it keeps its value between
-// runs) or a number; NA when neither.
+// A side's value: a variable's value now or a number; NA when neither.
 float side_value(const std::string& text, bool* resolved) {
   *resolved = false;
   if (!text.empty() && starts_name(static_cast<unsigned char>(text[0]))) {
     variable_slot v = resolve_reference_slot(current_model, text.c_str());
     if (v.slot < 0 || v.kind < 1 || v.kind > 24) return na_value();
     *resolved = true;
-    bool keeps_value = v.kind == KIND_CONSTANT || v.kind == 24 ||
-                       (game_state != 0 && (v.kind == 15 || v.kind == 8 || v.kind == 19));
-    if (!keeps_value) evaluate_variable_now(text.c_str());
-    return command_value(text.c_str());
+    return variable_value_now(text.c_str());
   }
   float value;
   if (text_scanf(text.c_str(), "%f", &value) != 1) return na_value();
@@ -57,25 +53,6 @@ float side_value(const std::string& text, bool* resolved) {
 }
 
 }  // namespace
-
-void evaluate_variable_now(const char* name) {
-  if (!name || !current_model) return;
-  variable_slot v = resolve_reference_slot(current_model, name);
-  if (!v.variable) return;
-  // The values a command reads: the run's own while one is under way on
-  // this model, else those the coming run starts from.
-  if (run_phase > 3 && sim_model == current_model && sim_values) {
-    std::vector<float> values(sim_values, sim_values + sim_slot_count);
-    if (compute_variable_now(current_model, v.variable, values))
-      std::copy(values.begin(), values.end(), sim_values);
-    return;
-  }
-  if (!ensure_run_changes(0)) return;
-  run_working_copies* changes = run_changes();
-  // Outside a game the coming run starts from the initial values; a game
-  // goes on from the values it has reached.
-  if (changes) compute_variable_now(current_model, v.variable, changes->values, game_state == 0);
-}
 
 int date_test(const char* text, int op) {
   int32_t year = 0, month = 0, day = 0;

@@ -1,6 +1,10 @@
 // Games: played through GAME commands and through the stepped-run twins as
 // Delvo drives them, stepped back, continued from their stored run, and the
 // refusals of game mode.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +298,87 @@ TEST_F(GameTest, TestComparesTheValuesTheRunStartsFrom) {
     for (const char* value : r.values)
       EXPECT_EQ(z8w2e4k5(arg(("TEST>" + std::string(value)).c_str()), 0, 0), 1) << value;
     EXPECT_EQ(delvo_test::shown_errors_text(), "");
+    end_game();
+  }
+}
+
+// TEST compares each stateful function (and what depends on it) at the value
+// the run's table shows for that time: before any run and after one the
+// value the run starts from, in a game the value it stands at. A value is
+// matched within the table's six digits, from both sides.
+TEST_F(GameTest, TestComparesEveryStatefulFunctionAsTheRunsTableShowsIt) {
+  struct family {
+    const char* name;
+    const char* equation;  // of x, from stock (10, growing by 1) and inflow (1)
+  };
+  const family families[] = {
+      {"SMOOTH", "SMOOTH(stock, 3)"},
+      {"SMOOTHI", "SMOOTHI(stock, 3, 4)"},
+      {"SMOOTH3", "SMOOTH3(stock, 3)"},
+      {"SMOOTH3I", "SMOOTH3I(stock, 3, 4)"},
+      {"DELAY1", "DELAY1(stock, 3)"},
+      {"DELAY1I", "DELAY1I(stock, 3, 4)"},
+      {"DELAY3", "DELAY3(stock, 3)"},
+      {"DELAY3I", "DELAY3I(stock, 2, 7)"},
+      {"DELAY N", "DELAY N(stock, 3, 4, 2)"},
+      {"SMOOTH N", "SMOOTH N(stock, 3, 4, 2)"},
+      {"DELAY FIXED", "DELAY FIXED(stock, 2, 4)"},
+      {"TREND", "TREND(stock, 2, 0.1)"},
+      {"FORECAST", "FORECAST(stock, 2, 3)"},
+      {"DISCOUNTED SUM", "DISCOUNTED SUM(stock, 0.1, 1, 0, 0)"},
+      {"a level from a level", "INTEG(inflow, stock)"},
+      {"inside an expression", "SMOOTH(SMOOTH3(stock, 3), 2) + 1"},
+  };
+  // The value of `column` in the row of `time` of the run's table.
+  auto table_value = [&](const char* run, const std::string& column, const std::string& time) {
+    std::istringstream lines(table(run));
+    std::string line;
+    std::vector<std::string> head;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+      if (head.empty()) {
+        head = cells;
+      } else if (!cells.empty() && cells[0] == time) {
+        for (size_t i = 0; i < head.size() && i < cells.size(); ++i)
+          if (head[i] == column) return cells[i];
+      }
+    }
+    return std::string();
+  };
+  // Whether TEST finds `name` within the table's rounding of `shown`.
+  auto matches = [&](const std::string& name, const std::string& shown) {
+    const double value = std::strtod(shown.c_str(), nullptr);
+    const double slack = 1e-5 * std::max(1.0, std::fabs(value));
+    char above[64], below[64];
+    std::snprintf(above, sizeof above, "TEST>%s>%.9g", name.c_str(), value - slack);
+    std::snprintf(below, sizeof below, "TEST>%s<%.9g", name.c_str(), value + slack);
+    return z8w2e4k5(arg(above), 0, 0) == 1 && z8w2e4k5(arg(below), 0, 0) == 1;
+  };
+  for (const family& f : families) {
+    SCOPED_TRACE(f.name);
+    const std::string text = std::string("{UTF-8}\nstock = INTEG(inflow, 10) ~~|\ninflow = 1 ~~|\nx = ") + f.equation +
+                             " ~~|\ndependant = 2 * x + 1 ~~|\n"
+                             "FINAL TIME = 6 ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = 1 ~~|\nTIME STEP = 1 ~~|\n";
+    load_model(text.c_str());
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("made") + "&MENU>RUN"), 1);
+    load_model(text.c_str());
+    for (const char* when : {"before any run", "after a run", "in a game at time 2"}) {
+      SCOPED_TRACE(when);
+      const bool game = *when == 'i';
+      if (*when == 'a') {
+        ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("made") + "&MENU>RUN"), 1);
+      }
+      if (game) {
+        ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("played") + "&MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON"), 1);
+      }
+      for (const char* name : {"x", "dependant"}) {
+        const std::string shown = table_value(game ? "played" : "made", name, game ? "2" : "0");
+        ASSERT_FALSE(shown.empty()) << name;
+        EXPECT_TRUE(matches(name, shown)) << name << " shown as " << shown;
+      }
+    }
     end_game();
   }
 }
