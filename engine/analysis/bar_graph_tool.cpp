@@ -12,6 +12,7 @@
 #include "engine/analysis/bar_graph_scale.h"
 #include "engine/analysis/labels_elements.h"
 #include "engine/analysis/labels_time.h"
+#include "engine/analysis/strip_content_support.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/na_value.h"
@@ -51,15 +52,6 @@ void set_defaults(bar_graph_options* o) {
     o->fonts[i].colour = -1;
     o->fonts[i].size = int8_t(i == 0 ? 12 : 10);
   }
-}
-
-// The value of a model constant (INITIAL TIME, FINAL TIME); 0 when absent.
-double model_constant(model_db model, const char* name) {
-  int32_t v = symtab_lookup(model, name);
-  model_parts* parts = model_parts_of(model);
-  if (v <= 0 || !parts) return 0;
-  int32_t slot = int32_t(var_record(model, v)[VR_SLOT]);
-  return slot >= 0 && size_t(slot) < parts->values.size() ? parts->values[size_t(slot)] : 0;
 }
 
 std::string message(int number, ...) {
@@ -122,8 +114,8 @@ int bar_graph_tool_run(tool_record* record, const char*) {
     if (o->time_mode == 3) {
       time = o->given_time;
     } else {
-      const double t = o->time_mode == 0   ? model_constant(model, "INITIAL TIME")
-                       : o->time_mode == 1 ? model_constant(model, "FINAL TIME")
+      const double t = o->time_mode == 0   ? strip_model_constant(model, "INITIAL TIME", {})
+                       : o->time_mode == 1 ? strip_model_constant(model, "FINAL TIME", {})
                                            : model_parts_of(model)->settings.special_time;
       time = time_basis_label(model, t, &value, 0, nullptr) ? float(value) : float(t);
     }

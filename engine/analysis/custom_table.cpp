@@ -164,7 +164,7 @@ grid_output* build_custom_table(const graph_set* set, uint32_t definition) {
 
   // The time rows.
   float interval = rec_float(def, TB_PRINT_EVERY);
-  if (is_na(interval) || !(interval > 0)) interval = float(model_saving_interval(model));
+  if (is_na(interval) || !(interval > 0)) interval = float(run_saving_interval(first_run));
   if (!(interval > 0)) interval = 1;
   const float start = rec_float(def, TB_X_MIN), stop = rec_float(def, TB_X_MAX);
   const float special = rec_float(def, TB_SPECIAL_TIME);

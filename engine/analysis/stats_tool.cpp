@@ -99,7 +99,7 @@ window_values over_time(model_db model, const char* name, int run) {
   n = std::min(n, room);
   if (n <= 0) return w;
   const model_settings& s = model_parts_of(model)->settings;
-  double tolerance = time_axis_value(model, 0.5 * model_saving_interval(model), true);
+  double tolerance = time_axis_value(model, 0.5 * run_saving_interval(run), true);
   if (!(tolerance > 0)) tolerance = n > 1 ? 0.5 * (double(times[size_t(n - 1)]) - times[0]) / n : 0;
   const double start = time_axis_value(model, s.start_time, false);
   const double stop = time_axis_value(model, s.stop_time, false);

@@ -5,11 +5,14 @@
 #include "engine/analysis/labels_time.h"
 #include "engine/analysis/strip_content_support.h"
 #include "engine/equations/run_arena.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/model_db.h"
+#include "engine/foundation/na_value.h"
 #include "engine/foundation/settings.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_values.h"
+#include "engine/simulation/value_now.h"
 #include "engine/simulation/workbench.h"
 
 int32_t strip_time_basis(model_db model) {
@@ -22,12 +25,11 @@ double strip_model_constant(model_db model, const char* name, const std::vector<
   for (int run : runs) {
     float value = 0;
     if (read_run_constant(name, run, &value)) return value;
+    if (run_value_at_time(name, "Time", run, &value, nullptr, 0) && !is_na(value)) return value;
   }
-  const int32_t v = symtab_lookup(model, name);
-  model_parts* parts = model_parts_of(model);
-  if (v <= 0 || !parts) return 0;
-  const int32_t slot = int32_t(var_record(model, v)[VR_SLOT]);
-  return slot >= 0 && size_t(slot) < parts->values.size() ? parts->values[size_t(slot)] : 0;
+  if (model != current_model) return 0;
+  const float now = variable_value_now(name);
+  return is_na(now) ? 0 : now;
 }
 
 double strip_basis_value(model_db model, double time) {

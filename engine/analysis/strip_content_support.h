@@ -23,7 +23,10 @@ struct strip_axis {
 };
 
 int32_t strip_time_basis(model_db model);
-// A constant of the model, else of the first run that has it; 0 none.
+// A control value (INITIAL TIME, FINAL TIME) as the first run that has it
+// kept it, as a single value or as the series an equation gives; without
+// such a run the current model's value now, computed where it is an
+// equation; 0 none.
 double strip_model_constant(model_db model, const char* name, const std::vector<int>& runs);
 // A time on the model's time basis (the time itself without one).
 double strip_basis_value(model_db model, double time);

@@ -7,7 +7,7 @@
 #include "engine/analysis/document_output.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/settings.h"
-#include "engine/simulation/command_values.h"
+#include "engine/simulation/run_control.h"
 #include "engine/windows/grid_output.h"
 #include "engine/windows/output_window.h"
 #include "engine/windows/utf8_layer.h"
@@ -70,12 +70,7 @@ void table_default_font(font_desc* font) {
   font->size = 10;
 }
 
-double model_saving_interval(model_db model) {
-  variable_slot v = resolve_reference_slot(model, "SAVEPER");
-  model_parts* parts = model ? model_parts_of(model) : nullptr;
-  if (v.slot < 0 || !parts || size_t(v.slot) >= parts->values.size()) return 0;
-  return parts->values[size_t(v.slot)];
-}
+double run_saving_interval(int run) { return run >= 0 ? loaded_run_times(run).interval : 0; }
 
 grid_output* live_tool_grid(const tool_record* tool) {
   if (!tool || !tool->current_output) return nullptr;

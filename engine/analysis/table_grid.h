@@ -19,8 +19,10 @@ struct table_stored_rows {
 
 // The engine's default output font of the table tools.
 void table_default_font(font_desc* font);
-// The model's saving interval (SAVEPER), 0 when it has none.
-double model_saving_interval(model_db model);
+// The saving interval of a loaded run as the run kept it (its SAVEPER, which
+// may have been an equation, else the mean spacing of its saved times); 0
+// for no run.
+double run_saving_interval(int run);
 // The tool's grid when it is still open, else null.
 grid_output* live_tool_grid(const tool_record* tool);
 // A new grid for the tool, titled with its name, at its placement (or in the

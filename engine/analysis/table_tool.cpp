@@ -208,7 +208,7 @@ int table_tool_output(tool_record* tool, const char*) {
       report_numbered(LEVEL_RECOVER, MSG_NO_SAVED_TIMES, runs.shown[0].c_str());
       return 0;
     }
-    const float interval = std::max(o.interval, float(model_saving_interval(model)));
+    const float interval = std::max(o.interval, float(run_saving_interval(first)));
     if (!compute_table_rows(model, time_axis_name(model), &computed.times, &computed.rows, interval, nullptr, nullptr,
                             nullptr, runs.kinds[0], first))
       return 0;

@@ -12,6 +12,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/time_axis.h"
 #include "engine/simulation/tool_windows.h"
+#include "engine/simulation/value_now.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ constexpr menu_name MENU_TABLE[] = {
 };
 
 bool is(const std::string& a, const char* b) { return name_compare(a.c_str(), b) == 0; }
-
-// The current value of a control variable of the current model, NA when
-// it has none.
-double control_value(const char* name) {
-  variable_slot v = resolve_reference_slot(current_model, name);
-  if (v.slot < 0) return na_value();
-  return model_parts_of(current_model)->values[v.slot];
-}
 
 bool starts_no(const char* text) { return text[0] == '0' || text[0] == 'n' || text[0] == 'N'; }
 
@@ -85,8 +78,8 @@ int timeaxis_command(const command_entry& command, int check_mode) {
   const std::string& sub = command.subcommand;
   const char* first = command.arg(0);
   if (is(sub, "RESET")) {
-    s.start_time = control_value("INITIAL TIME");
-    s.stop_time = s.special_time = control_value("FINAL TIME");
+    s.start_time = variable_value_now("INITIAL TIME");
+    s.stop_time = s.special_time = variable_value_now("FINAL TIME");
     return 1;
   }
   bool known = is(sub, "SPECIALTIME") || is(sub, "STARTTIME") || is(sub, "STOPTIME") || is(sub, "TIMEBASE") ||

@@ -61,6 +61,9 @@ struct displayed_run_bounds {
   float start, first_saved, end, last_saved, interval;
 };
 displayed_run_times displayed_run_times_of(const std::string& run_file);
+// The same times of a loaded run, read from it: what the run itself kept,
+// whatever equations its model gives its control values.
+displayed_run_times loaded_run_times(int run);
 displayed_run_bounds displayed_runs_bounds();
 // Records the times of a run just listed and keeps the time axis inside the
 // bounds (the first run of a list puts it on them).

@@ -170,6 +170,8 @@ void forget_displayed_run_times() {
   states().erase(current_model);
 }
 
+displayed_run_times loaded_run_times(int run) { return times_of_run(run, 1); }
+
 displayed_run_times displayed_run_times_of(const std::string& name) {
   const list_state& st = state();
   auto it = st.times.find(key_of(name));

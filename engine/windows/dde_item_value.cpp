@@ -86,10 +86,10 @@ bool upper_equal(const std::string& text, const char* word) {
 }
 
 // The time of an "@" part: NA (the run's last value) for the end and the
-// special time, the initial time for the start, else the number.
-float time_of(const item_parts& parts) {
+// special time, the run's initial time for the start, else the number.
+float time_of(const item_parts& parts, int run) {
   if (!parts.has_time || upper_equal(parts.time, "SPECIAL") || upper_equal(parts.time, "END")) return na_value();
-  if (upper_equal(parts.time, "START")) return command_value("INITIAL TIME");
+  if (upper_equal(parts.time, "START")) return loaded_run_times(run).start;
   return float(std::strtod(parts.time.c_str(), nullptr));
 }
 
@@ -144,7 +144,7 @@ const char* dde_item_value_text(const char* item) {
   } else {
     const int run = run_of(parts);
     if (run < 0) return scratch_strdup(NO_VALUE);
-    const float time = time_of(parts);
+    const float time = time_of(parts, run);
     if (!run_value_at_time(parts.name.c_str(), time_base.c_str(), run, &value, &time, 0) || is_na(value)) {
       const char* text = read_run_text_value(parts.name.c_str(), run);
       return scratch_strdup(text ? text : NO_VALUE);
