@@ -5,6 +5,7 @@
 #include "engine/foundation/model_db.h"
 #include "engine/foundation/report.h"
 #include "engine/simulation/run_control.h"
+#include "engine/simulation/workbench.h"
 
 uint8_t time_axis_lists_stale = 0;
 
@@ -36,5 +37,8 @@ int set_time_axis_variable(int32_t variable, int reset) {
   const char* name = var_name(current_model, variable);
   if (!name || !*name) return 0;
   s.time_axis_variable = name;
+  // The outputs read their series along the workbench's time base: it
+  // follows at once, as a reload makes it follow the stored name.
+  if (workbench.model == current_model) select_time_base(current_model);
   return 1;
 }

@@ -14,5 +14,6 @@ extern uint8_t time_axis_lists_stale;
 // becomes the span of the displayed runs (their earliest start to their
 // latest end, the end also as the special time) first. A model without a
 // time variable gets message 655 (level 10) and keeps its axis variable.
-// 1 when the variable was stored.
+// The workbench's time base follows the stored variable at once. 1 when the
+// variable was stored.
 int set_time_axis_variable(int32_t variable, int reset);

@@ -3,7 +3,8 @@
 // variable the workbench variable, and the tree in the host window is made
 // again around it. A custom graph shown there and closed leaves its
 // definition with no output shown. An x range dragged with Shift on a strip
-// graph along a time base becomes the span the tools show.
+// graph along a time base becomes the span the tools show. A time base
+// chosen by command carries the strip graph's series at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
+#include "engine/analysis/strip_output.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/custom_outputs.h"
 #include "engine/simulation/graph_sets.h"
@@ -173,6 +175,26 @@ TEST_F(WorkbenchFollowTest, AnXRangeDraggedAlongATimeBaseBecomesTheToolsTimeSpan
   const model_settings& s = model_parts_of(current_model)->settings;
   EXPECT_NEAR(s.start_time, 2, 0.2);
   EXPECT_NEAR(s.stop_time, 6, 0.2);
+}
+
+// As after a reload with the time base stored: the axis along the years and
+// the run's series on it, one point a saved time.
+TEST_F(WorkbenchFollowTest, ATimeBaseChosenByCommandCarriesTheStripGraphsSeries) {
+  load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", "", "");
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
+  ASSERT_EQ(send("SPECIAL>SETWBITEM|Population&TIMEAXIS>TIMEBASE|years"), 1);
+  ASSERT_EQ(show_in_host("WORKBENCH>Strip Graph"), 1);
+  output_record* strip = shown();
+  ASSERT_NE(strip, nullptr);
+  const output_axis_range* axis = output_axis_range_of(strip);
+  ASSERT_NE(axis, nullptr);
+  EXPECT_STREQ(hblock_at(strip->items, uint32_t(axis->x_name)), "years");
+  EXPECT_FLOAT_EQ(axis->x_min, 1990);
+  EXPECT_FLOAT_EQ(axis->x_max, 2000);
+  const strip_output* s = strip_of(strip);
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->series.empty());
+  EXPECT_EQ(s->series[0].points, 11);
 }
 
 }  // namespace
