@@ -5,12 +5,14 @@
 
 #include "engine/simulation/interface_exports.h"
 #include "engine/simulation/export_text.h"
+#include "engine/foundation/control_variables.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/var_reference.h"
 #include "engine/simulation/command_values.h"
 #include "engine/simulation/interface_entry.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/simulation/value_now.h"
 #include "engine/equations/sim_state.h"
 
 namespace {
@@ -48,11 +50,24 @@ bool whole_reference(const char* text) {
   return parse_variable_reference(copy.data(), &record, false, false) && !record.text_follows;
 }
 
+// A control value given by an equation (SAVEPER = TIME STEP): between runs
+// its slot holds no number, so it is computed as the coming run starts it.
+bool control_equation(const variable_slot& v) {
+  if (v.kind != KIND_AUXILIARY || (run_phase >= 4 && sim_model == current_model)) return false;
+  for (const control_variable_def& control : CONTROL_VARIABLES)
+    if (symtab_lookup(current_model, control.name) == v.variable) return true;
+  return false;
+}
+
 // The current value of a variable element by name; false when it cannot be read.
 bool value_by_name(const char* name, float* value) {
   if (!name || !current_model || !whole_reference(name)) return false;
   const variable_slot v = resolve_reference_slot(current_model, name);
   if (v.slot < 0 || !readable_kind(v.kind)) return false;
+  if (control_equation(v)) {
+    *value = variable_value_now(name);
+    return true;
+  }
   int64_t count = 0;
   const float* values = value_vector(&count);
   if (!values || v.slot >= count) return false;

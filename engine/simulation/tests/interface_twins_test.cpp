@@ -291,6 +291,33 @@ TEST_F(InterfaceTwinsTest, ValuesByNameAndOffset) {
   EXPECT_EQ(x7c3e2w5(2, 0, ptr_arg(offsets), 0), 0) << "no output";
 }
 
+// Control values given by equations read as the run computes them, before
+// a run and after one, as the numbers do.
+TEST_F(InterfaceTwinsTest, ControlValuesGivenByEquationsReadAsComputed) {
+  ASSERT_EQ(load(write_model("controls.qmf", settings_section(""),
+                             "{UTF-8}\nstock = INTEG(1, 100) ~~|\nFINAL TIME = INITIAL TIME + 3 ~~|\n"
+                             "INITIAL TIME = start ~~|\nstart = 1 ~~|\nSAVEPER = TIME STEP * 4 ~~|\n"
+                             "TIME STEP = 1 / 2 ~~|\n")),
+            1);
+  const struct {
+    const char* name;
+    float value;
+  } controls[] = {{"INITIAL TIME", 1}, {"FINAL TIME", 4}, {"TIME STEP", 0.5f}, {"SAVEPER", 2}};
+  for (const char* when : {"before a run", "after a run"}) {
+    SCOPED_TRACE(when);
+    if (*when == 'a') {
+      ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("controls") + "&MENU>RUN"), 1);
+    }
+    for (const auto& control : controls) {
+      int32_t bits = 0;
+      float value = 0;
+      EXPECT_EQ(o0n2e3p5(0, ptr_arg(control.name), 0, ptr_arg(&bits)), 1) << control.name;
+      std::memcpy(&value, &bits, sizeof value);
+      EXPECT_EQ(value, control.value) << control.name;
+    }
+  }
+}
+
 TEST_F(InterfaceTwinsTest, QuietLevelAndStatusWord) {
   EXPECT_EQ(l3n8d0s8(0, 0, 0, 3), 3);
   EXPECT_EQ(message_quiet, 3);
