@@ -1,6 +1,7 @@
 // The time-axis variable: TIMEAXIS>TIMEBASE takes a time base only; a new
 // axis, or one asked to start over, spans the runs on display; a model
-// without a time variable is told so.
+// without a time variable is told so. RESET puts the axis on INITIAL and
+// FINAL TIME, equations for them computed.
 #include <string>
 
 #include "engine/simulation/tests/command_test_support.h"
@@ -98,6 +99,15 @@ TEST_F(TimeAxisTest, AModelWithoutATimeVariableIsTold) {
   EXPECT_EQ(set_time_axis_variable(0, 0), 0);
   EXPECT_TRUE(shown_number(655)) << shown_errors_text();
   EXPECT_EQ(settings().time_axis_variable, "clock") << "the axis variable stays";
+}
+
+TEST_F(TimeAxisTest, ResetTakesInitialAndFinalTimeGivenByEquations) {
+  ASSERT_EQ(load(write_model("computed.qmf", settings_section(""),
+                             "{UTF-8}\nstock = INTEG(1, 10) ~~|\nstart = 2 ~~|\nINITIAL TIME = start ~~|\n"
+                             "FINAL TIME = INITIAL TIME + 6 ~~|\nSAVEPER = TIME STEP ~~|\nTIME STEP = 1 ~~|\n")),
+            1);
+  ASSERT_EQ(run_command_text("TIMEAXIS>STARTTIME|3&TIMEAXIS>STOPTIME|5&TIMEAXIS>RESET"), 1);
+  expect_range(2, 8, 8, "after RESET");
 }
 
 }  // namespace
