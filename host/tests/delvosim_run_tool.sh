@@ -6,7 +6,8 @@
 # of a window, or with an error beside it, fails with it; --tool without --png or --out is a
 # usage error. The Tree Diagram is drawn the same way; the Outline's text
 # output is saved with --out, a relative name taken from the current folder.
-# With --tool the run's table is written only when asked for.
+# With --tool the run's table is written only when asked for. The table
+# tools keep the run's saved times, SAVEPER a number or an equation.
 # Arguments: the programs' folder and a work folder.
 set -e
 bin="$1"
@@ -68,6 +69,31 @@ for case in "Loops|birth rate|Loops needs a level|loops.png|no" \
   grep -q "^delvosim-run: " err.txt || { echo "$tool: no failure line:"; cat err.txt; exit 1; }
   if [ "$written" = yes ]; then [ -s "$file" ]; else [ ! -e "$file" ]; fi ||
     { echo "$tool: $file written is not $written"; exit 1; }
+done
+
+# The table tools keep a row for each time the run saved and the statistics
+# count them, whether the model gives SAVEPER and FINAL TIME as numbers or as
+# equations (which have no stored number of their own).
+printf ':TABLE tab\n:VAR stock\n' > tab.qcf
+for controls in "0.5|3" "TIME STEP|INITIAL TIME + 3"; do
+  saveper=${controls%%|*}
+  final=${controls#*|}
+  printf '{UTF-8}\nstock = INTEG(inflow, 10) ~~|\ninflow = 1 ~~|\nFINAL TIME = %s ~~|\nINITIAL TIME = 0 ~~|\nSAVEPER = %s ~~|\nTIME STEP = 0.5 ~~|\n' \
+    "$final" "$saveper" > saved.mdl
+  "$bin/model-builder" saved.mdl saved.qmf > /dev/null
+  for case in "Table|1|Time	0	0.5	1	1.5	2	2.5	3	" \
+              "Stats|3|stock	7	10	13	11.5	11.5	1	0.087	" \
+              "CUSTOM:tab|1|Time	0	0.5	1	1.5	2	2.5	3	"; do
+    tool=${case%%|*}
+    rest=${case#*|}
+    line=${rest%%|*}
+    expected=${rest#*|}
+    rm -f out.txt
+    "$bin/delvosim-run" saved.qmf --command 'SPECIAL>READCUSTOM|tab.qcf' --tool "$tool" --var stock --out out.txt > /dev/null
+    shown=$(sed -n "${line}p" out.txt)
+    [ "$shown" = "$expected" ] ||
+      { echo "$tool with SAVEPER = $saveper, FINAL TIME = $final: line $line is"; cat out.txt; exit 1; }
+  done
 done
 
 set +e

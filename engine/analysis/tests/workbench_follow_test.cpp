@@ -107,6 +107,26 @@ class WorkbenchFollowTest : public delvo_test::started_engine_test<> {
     ASSERT_EQ(send("SPECIAL>LOADMODEL|" + path), 1);
   }
 
+  // Population's strip graph after a run of the model with years from 1990
+  // (the settings `lines` stored with it, `commands` sent after the run),
+  // its axis checked to run along the years from 1990 to 2000; null none.
+  output_record* strip_along_years(const std::string& lines, const std::string& commands) {
+    load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", "", lines);
+    EXPECT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
+    EXPECT_EQ(send("SPECIAL>SETWBITEM|Population" + commands), 1);
+    EXPECT_EQ(show_in_host("WORKBENCH>Strip Graph"), 1);
+    output_record* strip = shown();
+    const output_axis_range* axis = strip ? output_axis_range_of(strip) : nullptr;
+    if (!axis) {
+      ADD_FAILURE() << "no strip graph with an axis";
+      return nullptr;
+    }
+    EXPECT_STREQ(hblock_at(strip->items, uint32_t(axis->x_name)), "years");
+    EXPECT_FLOAT_EQ(axis->x_min, 1990);
+    EXPECT_FLOAT_EQ(axis->x_max, 2000);
+    return strip;
+  }
+
   HWND host = nullptr;
   std::vector<remembered_tool_window> outer_tool_windows;
 };
@@ -155,17 +175,9 @@ TEST_F(WorkbenchFollowTest, AClosedCustomGraphLeavesItsDefinitionWithNoOutput) {
 
 TEST_F(WorkbenchFollowTest, AnXRangeDraggedAlongATimeBaseBecomesTheToolsTimeSpan) {
   // Years from 1990, one a time unit; the time axis runs along them.
-  load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", "", "4:years\n");
-  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
-  ASSERT_EQ(send("SPECIAL>SETWBITEM|Population"), 1);
-  ASSERT_EQ(show_in_host("WORKBENCH>Strip Graph"), 1);
-  output_record* strip = shown();
-  ASSERT_NE(strip, nullptr);
+  output_record* strip = strip_along_years("4:years\n", "");
+  ASSERT_TRUE(strip && !HasFailure());
   const output_axis_range* axis = output_axis_range_of(strip);
-  ASSERT_NE(axis, nullptr);
-  ASSERT_STREQ(hblock_at(strip->items, uint32_t(axis->x_name)), "years");
-  ASSERT_FLOAT_EQ(axis->x_min, 1990);
-  ASSERT_FLOAT_EQ(axis->x_max, 2000);
   // From a fifth of the axis to three fifths: years 1992 to 1996.
   const int left = axis->x_start, width = axis->x_end - axis->x_start;
   const int y = (strip->client_height > 0 ? strip->client_height : 200) / 2;
@@ -180,17 +192,8 @@ TEST_F(WorkbenchFollowTest, AnXRangeDraggedAlongATimeBaseBecomesTheToolsTimeSpan
 // As after a reload with the time base stored: the axis along the years and
 // the run's series on it, one point a saved time.
 TEST_F(WorkbenchFollowTest, ATimeBaseChosenByCommandCarriesTheStripGraphsSeries) {
-  load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", "", "");
-  ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
-  ASSERT_EQ(send("SPECIAL>SETWBITEM|Population&TIMEAXIS>TIMEBASE|years"), 1);
-  ASSERT_EQ(show_in_host("WORKBENCH>Strip Graph"), 1);
-  output_record* strip = shown();
+  output_record* strip = strip_along_years("", "&TIMEAXIS>TIMEBASE|years");
   ASSERT_NE(strip, nullptr);
-  const output_axis_range* axis = output_axis_range_of(strip);
-  ASSERT_NE(axis, nullptr);
-  EXPECT_STREQ(hblock_at(strip->items, uint32_t(axis->x_name)), "years");
-  EXPECT_FLOAT_EQ(axis->x_min, 1990);
-  EXPECT_FLOAT_EQ(axis->x_max, 2000);
   const strip_output* s = strip_of(strip);
   ASSERT_NE(s, nullptr);
   ASSERT_FALSE(s->series.empty());
