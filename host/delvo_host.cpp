@@ -198,15 +198,20 @@ const char* const help_text =
     "2 wrong command line.\n";
 
 // One line for what the library showed: its kind, the dialog's template or
-// the menu's number, and a box's text or a window's title. A menu's items
+// the menu's number, and a box's text or a window's title (a menu of the
+// bar its name there; a colour dialog the colour chosen). A menu's items
 // (one line each below it) only when asked for.
 std::string event_line(const plat_ui_event& e, bool verbose) {
   std::string line = "[" + e.kind;
-  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU;
+  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU, colour = e.kind == PLAT_UI_COLOUR;
   if (e.template_id) line += " " + std::to_string(e.template_id);
   line += "]";
+  static const std::u16string cancelled = u"cancelled";
   // A drop-down's caption is only its control's number, which is shown.
-  const std::u16string& shown = menu ? e.caption : dropdown || !e.text.empty() ? e.text : e.caption;
+  const std::u16string& shown = colour ? (e.chosen.empty() ? cancelled : e.chosen)
+                                : menu ? e.caption
+                                : dropdown || !e.text.empty() ? e.text
+                                                              : e.caption;
   if (!shown.empty()) line += " " + plat_utf16_to_utf8(shown);
   line += "\n";
   if (menu && verbose && !e.text.empty()) {
@@ -594,6 +599,14 @@ int main(int argc, char** argv) {
   }
 
   plat_responder_install();
+  // What the library shows is told as it happens (on a display too, where
+  // the user works between two actions): each line when its thing shows,
+  // a colour dialog's when it ends, since the line names the colour chosen.
+  plat_responder_set_event_hook([verbose](const plat_ui_event& e, bool ended) {
+    if (ended != (e.kind == PLAT_UI_COLOUR)) return;
+    std::fputs(event_line(e, verbose).c_str(), stderr);
+    std::fflush(stderr);
+  });
   if (!rules.empty()) {
     std::string error;
     if (!plat_responder_load_file(rules.c_str(), &error)) {
@@ -717,14 +730,6 @@ int main(int argc, char** argv) {
     // screen takes that size, the panes docked to its right.
     fit_designer();
     pump();
-    // What the library showed is told as it happened, among what the
-    // actions print.
-    size_t events_said = 0;
-    auto say_events = [&] {
-      const std::vector<plat_ui_event> log = plat_responder_log();
-      for (; events_said < log.size(); ++events_said) std::fputs(event_line(log[events_said], verbose).c_str(), stderr);
-    };
-    say_events();
     if (opened != 1) {
       std::fprintf(stderr, "delvo-host: %s was not opened (%d)\n", project.c_str(), opened);
       status = 1;
@@ -738,7 +743,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < actions.size(); ++i) {
       const action& a = actions[i];
       if (status != 0) break;
-      say_events();
+      // What the library shows from here on is this action's doing.
+      const size_t action_events = plat_responder_log().size();
       switch (a.kind) {
         case action::send: {
           const std::u16string text = plat_utf8_to_utf16(a.text);
@@ -921,7 +927,6 @@ int main(int argc, char** argv) {
           DELVOVALUE record;
           record.strName = CString::FromUtf8(a.text);
           const int r = command(107, reinterpret_cast<intptr_t>(&record), nullptr);
-          say_events();
           if (r == 1) {
             // The engine's missing value prints as NA.
             if (record.fValue == na_value()) std::printf("%s\tNA\n", a.text.c_str());
@@ -960,25 +965,22 @@ int main(int argc, char** argv) {
         if (!press_keys(actions[k].text)) status = 1;
       pump();
       // A model chosen by the action that the library refused fails it.
-      if (refused_model(plat_responder_log(), events_said)) {
-        say_events();
+      if (refused_model(plat_responder_log(), action_events)) {
         std::fprintf(stderr, "delvo-host: the model chosen was refused\n");
         status = 1;
       }
       // So does a save the action made that could not be written.
-      if (save_failed(plat_responder_log(), events_said)) status = 1;
-      say_events();
+      if (save_failed(plat_responder_log(), action_events)) status = 1;
       // What the action left on the screen, as a display shows it.
       if (check_paint) plat_paint_check_compare();
     }
     // A field still being edited (a title typed in the Properties pane) is
     // committed and saved when it loses the focus, as it does when the
     // window closes: here, so that the host still tells how that save went.
-    const size_t before_leaving = events_said;
+    const size_t before_leaving = plat_responder_log().size();
     SetFocus(frame.GetSafeHwnd());
     pump();
     if (save_failed(plat_responder_log(), before_leaving)) status = 1;
-    say_events();
     // The help the library asked for (there is no help viewer).
     for (const plat_help_call& h : plat_help_calls()) {
       const bool context = h.html ? h.command == HH_HELP_CONTEXT : (h.command == HELP_CONTEXT || h.command == HELP_CONTEXTPOPUP);

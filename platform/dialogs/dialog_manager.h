@@ -90,6 +90,9 @@ struct plat_dialog_run_as {
   int template_id = 0;
   std::string module;  // empty: the name of `instance`
   std::function<bool(MSG&)> pretranslate;
+  // What the dialog ended with, for the record (plat_modal::chosen), from
+  // its result.
+  std::function<std::u16string(INT_PTR)> chosen;
 };
 INT_PTR plat_dialog_box_indirect_as(const plat_dialog_run_as& as, HINSTANCE instance, const void* tmpl,
                                     size_t template_bytes, HWND owner, DLGPROC proc, LPARAM init_param);

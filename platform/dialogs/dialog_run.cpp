@@ -58,6 +58,7 @@ INT_PTR run_modal(const plat_dialog_run_as& as, HINSTANCE instance, const void* 
     return IsWindow(dlg) && IsDialogMessageW(dlg, &msg);
   };
   const INT_PTR result = plat_modal_run(loop);
+  if (as.chosen) loop.chosen = as.chosen(result);
   // The record of what was shown keeps how the dialog ended, also when its
   // own input ended it.
   plat_responder_loop_ended(loop);

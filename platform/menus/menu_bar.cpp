@@ -128,6 +128,17 @@ int next_item(const std::vector<bar_item>& items, int k, int direction) {
   return k;
 }
 
+// An item's text as the bar shows it: the mnemonic's ampersand dropped
+// ("&&" is one ampersand), nothing after a tab.
+std::u16string shown_text(const std::u16string& text) {
+  std::u16string out;
+  for (size_t k = 0; k < text.size() && text[k] != u'\t'; ++k) {
+    if (text[k] == u'&' && k + 1 < text.size()) ++k;
+    out += text[k];
+  }
+  return out;
+}
+
 int mnemonic_item(const std::vector<bar_item>& items, char16_t key) {
   const char16_t folded = char16_t(plat_fold_case(key));
   for (size_t k = 0; k < items.size(); ++k)
@@ -212,6 +223,7 @@ void run_bar(HWND window, int k, bool open, bool keyboard) {
     GetWindowRect(window, &wr);
     plat_menu_from_bar from;
     from.keyboard = keyboard;
+    from.name = shown_text(i.text);
     const POINT below{wr.left + i.rect.left, wr.top + i.rect.bottom};
     const UINT id = plat_menu_track_from_bar(i.popup, window, below, &from);
     if (id) {

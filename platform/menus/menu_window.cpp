@@ -424,6 +424,7 @@ plat_menu_windows* plat_menu_windows_open(plat_modal& loop, HMENU menu, HWND own
   if (!first) return nullptr;
   if (bar && bar->keyboard) cascade->step(*first, 1);
   loop.window = first->window;
+  if (bar && !bar->name.empty()) SetWindowTextW(first->window, bar->name.c_str());
   SetCapture(first->window);
   plat_menu_windows* raw = cascade.get();
   loop.filter = [raw](MSG& msg) { return raw->filter(msg); };

@@ -17,6 +17,9 @@ struct plat_menu_windows;
 enum class plat_menu_exit { none, escape, left, right };
 struct plat_menu_from_bar {
   bool keyboard = false;
+  // The bar item's text as it shows ("File"): the title of the menu's
+  // window, so that what records the menu names it.
+  std::u16string name;
   plat_menu_exit exit = plat_menu_exit::none;
 };
 

@@ -36,7 +36,7 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
   for (const plat_ui_action& a : record.actions()) {
     if (a.type != plat_ui_action::pick_colour) continue;
     cc->rgbResult = a.value & 0x00FFFFFF;
-    record.finish(TRUE, true);
+    record.finish(TRUE, true, plat_colour_dialog_text(cc->rgbResult));
     return TRUE;
   }
   record.finish(FALSE, false);

@@ -414,6 +414,7 @@ BOOL plat_colour_dialog_run(CHOOSECOLORW& cc) {
   as.kind = PLAT_UI_COLOUR;
   as.text = plat_colour_dialog_text(s.current);
   as.default_result = FALSE;
+  as.chosen = [&s](INT_PTR) { return s.chosen ? plat_colour_dialog_text(s.current) : std::u16string(); };
   const bool module = (cc.Flags & CC_ENABLETEMPLATE) && !(cc.Flags & CC_ENABLETEMPLATEHANDLE);
   INT_PTR result = plat_dialog_box_indirect_as(as, module ? instance : nullptr, tmpl.bytes, tmpl.size, cc.hwndOwner,
                                                colour_proc, LPARAM(&s));

@@ -33,8 +33,8 @@ void plat_common_dialog_record::run_calls() const {
     if (a.type == plat_ui_action::run && a.call) a.call(nullptr);
 }
 
-void plat_common_dialog_record::finish(BOOL result, bool answered) {
-  plat_responder_set_result(index_, result, answered);
+void plat_common_dialog_record::finish(BOOL result, bool answered, std::u16string chosen) {
+  plat_responder_set_result(index_, result, answered, std::move(chosen));
 }
 
 bool plat_common_dialog_pick_template(bool enable_template, bool enable_handle, HINSTANCE instance, LPCWSTR name,

@@ -20,7 +20,8 @@ class plat_common_dialog_record {
   const std::vector<plat_ui_action>& actions() const { return actions_; }
   // Runs the rule's `run` actions (with no window: the dialog has none).
   void run_calls() const;
-  void finish(BOOL result, bool answered);
+  // `chosen`: what it ended with, for the record (plat_ui_event::chosen).
+  void finish(BOOL result, bool answered, std::u16string chosen = {});
 
  private:
   size_t index_ = 0;

@@ -86,6 +86,9 @@ struct plat_ui_event {
   bool answered = false;  // a rule acted
   INT_PTR result = 0;     // how it ended
   std::string note;       // what the responder could not do ("no button 4"), else empty
+  // What it ended with, where its kind names a choice: a colour dialog's
+  // colour chosen ("#RRGGBB"); empty when nothing was chosen.
+  std::u16string chosen;
   // Strict mode: what the dialog lint found in the dialog or sheet once it
   // was set up (platform/dialogs/dialog_lint.h), each fault also listed as
   // a failure, and the ids of its items hidden then, for the caller to
@@ -129,7 +132,12 @@ void plat_responder_set_failure_hook(std::function<void(const std::string&)> hoo
 // rule (empty: unanswered). `event.result` is filled in by the caller later
 // through plat_responder_set_result.
 std::vector<plat_ui_action> plat_responder_consult(plat_ui_event event, size_t* log_index);
-void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered);
+void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered, std::u16string chosen = {});
+
+// Called on the showing thread as each thing is recorded (`ended` false:
+// it shows now) and again when it has ended, its result and choice
+// recorded: a host tells the user of each as it happens. Null removes it.
+void plat_responder_set_event_hook(std::function<void(const plat_ui_event&, bool ended)> hook);
 
 // Installs the responder as the modal-loop service's hook. The first message
 // box, common dialog or rule installs it once by itself; call this to put it

@@ -396,7 +396,11 @@ void plat_responder_loop_ended(const plat_modal& loop) {
     o->recorded = true;
   }
   INT_PTR result = loop.result;
-  plat_responder_update(o->serial, [&](plat_ui_event& e) { e.result = result; });
+  plat_responder_update(o->serial, [&](plat_ui_event& e) {
+    e.result = result;
+    e.chosen = loop.chosen;
+  });
+  plat_responder_tell_ended(o->serial);
   std::erase_if(open_loops, [&](const std::shared_ptr<open_loop>& x) { return x == o; });
   if (loop.window) plat_responder_forget_layout(loop.window);
 }

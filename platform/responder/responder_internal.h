@@ -21,6 +21,9 @@ struct plat_responder_pick {
 plat_responder_pick plat_responder_record(plat_ui_event event, bool match);
 // Changes a record in place (under the lock: `change` must not call out).
 void plat_responder_update(uint64_t serial, const std::function<void(plat_ui_event&)>& change);
+// Tells the event hook that the record's thing has ended (not under the
+// lock).
+void plat_responder_tell_ended(uint64_t serial);
 // Puts the record on the list of unanswered template dialogs.
 void plat_responder_mark_unanswered(uint64_t serial);
 // Installs the hook once per process.

@@ -22,6 +22,7 @@ struct store {
   bool strict = false;
   std::vector<std::string> failures;
   std::function<void(const std::string&)> failure_hook;
+  std::function<void(const plat_ui_event&, bool)> event_hook;
 };
 
 store& the_store() {
@@ -43,6 +44,21 @@ record* find(store& s, uint64_t serial) {
   for (auto it = s.log.rbegin(); it != s.log.rend(); ++it)
     if (it->serial == serial) return &*it;
   return nullptr;
+}
+
+// The event hook hears of the record as it is now, outside the lock (the
+// hook may print, or look at the log).
+void tell(store& s, uint64_t serial, bool ended) {
+  std::function<void(const plat_ui_event&, bool)> hook;
+  plat_ui_event event;
+  {
+    std::lock_guard<std::mutex> g(s.mu);
+    record* r = find(s, serial);
+    if (!r || !s.event_hook) return;
+    hook = s.event_hook;
+    event = r->event;
+  }
+  hook(event, ended);
 }
 
 }  // namespace
@@ -124,20 +140,31 @@ void plat_responder_record_failure(const std::string& what, const std::string& w
 
 plat_responder_pick plat_responder_record(plat_ui_event event, bool match) {
   store& s = the_store();
-  std::lock_guard<std::mutex> g(s.mu);
   plat_responder_pick pick;
-  if (match) {
-    for (auto it = s.rules.rbegin(); it != s.rules.rend(); ++it) {
-      if (!rule_matches(*it, event)) continue;
-      if (it->times > 0) --it->times;
-      pick.matched = true;
-      pick.actions = it->actions;
-      break;
+  {
+    std::lock_guard<std::mutex> g(s.mu);
+    if (match) {
+      for (auto it = s.rules.rbegin(); it != s.rules.rend(); ++it) {
+        if (!rule_matches(*it, event)) continue;
+        if (it->times > 0) --it->times;
+        pick.matched = true;
+        pick.actions = it->actions;
+        break;
+      }
     }
+    pick.serial = s.next_serial++;
+    s.log.push_back(record{pick.serial, std::move(event), false});
   }
-  pick.serial = s.next_serial++;
-  s.log.push_back(record{pick.serial, std::move(event), false});
+  tell(s, pick.serial, false);
   return pick;
+}
+
+void plat_responder_tell_ended(uint64_t serial) { tell(the_store(), serial, true); }
+
+void plat_responder_set_event_hook(std::function<void(const plat_ui_event&, bool ended)> hook) {
+  store& s = the_store();
+  std::lock_guard<std::mutex> g(s.mu);
+  s.event_hook = std::move(hook);
 }
 
 void plat_responder_update(uint64_t serial, const std::function<void(plat_ui_event&)>& change) {
@@ -162,9 +189,11 @@ std::vector<plat_ui_action> plat_responder_consult(plat_ui_event event, size_t* 
   return pick.actions;
 }
 
-void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered) {
+void plat_responder_set_result(size_t log_index, INT_PTR result, bool answered, std::u16string chosen) {
   plat_responder_update(uint64_t(log_index), [&](plat_ui_event& e) {
     e.result = result;
     e.answered = answered;
+    e.chosen = std::move(chosen);
   });
+  plat_responder_tell_ended(uint64_t(log_index));
 }

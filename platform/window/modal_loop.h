@@ -30,6 +30,10 @@ struct plat_modal {
   int template_id = 0;
   const char* module = "";
   std::u16string text;
+  // What the loop ended with, for the record, where its kind names a
+  // choice (a colour dialog's colour); set by its owner before it reports
+  // the end.
+  std::u16string chosen;
   // Set by the responder once it has handled this loop, so it acts once.
   bool answered = false;
   // Takes a message before it is dispatched (IsDialogMessage); true: consumed.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/msgbox/tests/msgbox_fixture.h"
+#include "platform/text/unicode.h"
 #include "platform/win32/common_dialogs.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,6 +35,12 @@ TEST_F(MessageBoxes, ColourDialog) {
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN | (hooked ? CC_ENABLEHOOK : 0);
     cc.lpfnHook = hook;
+    // What the event hook hears, as it happens: each dialog as it shows,
+    // then as it ends, with the colour chosen.
+    std::vector<std::string> heard;
+    plat_responder_set_event_hook([&](const plat_ui_event& e, bool ended) {
+      heard.push_back(std::string(ended ? "ended " : "shown ") + plat_utf16_to_utf8(ended ? e.chosen : e.text));
+    });
 
     EXPECT_FALSE(ChooseColorW(&cc));  // unanswered: cancelled
     EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -52,6 +59,9 @@ TEST_F(MessageBoxes, ColourDialog) {
     EXPECT_EQ(log[0].result, FALSE);
     EXPECT_EQ(log[1].result, TRUE);
     EXPECT_TRUE(log[1].answered);
+    EXPECT_EQ(log[1].chosen, u"#563412");
+    plat_responder_set_event_hook(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"shown #996633", "ended ", "shown #996633", "ended #563412"}));
 
     cc.lpCustColors = nullptr;
     EXPECT_FALSE(ChooseColorW(&cc));
