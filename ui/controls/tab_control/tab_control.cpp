@@ -654,6 +654,14 @@ LRESULT CTabControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         ReportFailure(18);
       }
       break;
+    case WM_SETFOCUS: {
+      // The keys are the strip's when the user runs the screen: Tab
+      // reaching the control lands there, and the arrows switch tabs.
+      const LRESULT result = CControlText::WindowProc(message, wparam, lparam);
+      if (!IsDesignMode() && m_pStrip && m_pStrip->GetSafeHwnd() && ::IsWindowVisible(m_pStrip->GetSafeHwnd()))
+        m_pStrip->SetFocus();
+      return result;
+    }
     case WM_NOTIFY: {
       auto* block = reinterpret_cast<TABSTRIP_NOTIFY*>(lparam);
       if (m_pStrip && block && block->hdr.hwndFrom == m_pStrip->GetSafeHwnd()) {

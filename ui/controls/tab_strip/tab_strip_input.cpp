@@ -326,6 +326,18 @@ LRESULT CCustomTabCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
       if (OnKeyDown(UINT(wparam))) return 0;
       break;
+    case WM_CHAR:
+      // Tab and Esc are the control's (Tab walks on from it).
+      if ((wparam == VK_TAB || wparam == VK_ESCAPE) && GetParent()) {
+        GetParent()->SendMessage(message, wparam, lparam);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The selected tab shows the focus.
+      Invalidate(FALSE);
+      break;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SIZEPARENT:

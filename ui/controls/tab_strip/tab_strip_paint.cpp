@@ -72,6 +72,8 @@ void CCustomTabCtrl::DrawTab(HDC dc, const CCustomTabCtrlItem& item, BOOL select
     if (GetExStyle() & kLayoutRtl) format |= DT_RTLREADING;
     ::DrawTextW(dc, item.strText.GetString(), item.strText.GetLength(), &label, format);
     ::SelectObject(dc, old);
+    // The strip with the focus marks its selected tab's label.
+    if (selected && ::GetFocus() == m_hWnd) ::DrawFocusRect(dc, &label);
   } else {
     Line(dc, dark, L, far_y, L + h / 2, near_y);
     if (!selected) Line(dc, light, L - 1, far_y, L + h / 2 - 1, near_y);

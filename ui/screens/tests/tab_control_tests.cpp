@@ -251,6 +251,58 @@ TEST_F(tab_control, clicks_and_keys_switch_pages_and_run_their_command_lists) {
   EXPECT_TRUE(services.commands.empty());
 }
 
+// Tab typed on a running screen reaches a tab control's strip, which shows
+// the focus on its selected tab; the arrow keys then switch its tabs, and
+// Tab goes on to the next control, the focus mark going with it.
+TEST_F(tab_control, tab_reaches_the_strip_which_shows_the_focus_and_takes_the_arrows) {
+  CTabControl* first = TabControl({u"A", u"B"});
+  CTabControl* second = TabControl({u"One", u"Two", u"Three"});
+  first->nLeft = 10, first->nWidth = 170, first->nHeight = 120;
+  second->nLeft = 190, second->nWidth = 170, second->nHeight = 120;
+  first->m_prop.nClipboardIndex = 1;
+  second->m_prop.nClipboardIndex = 2;
+  main_view.GetScreenDoc()->AddControl(first);
+  Show(second);
+  HWND strip = second->GetStrip()->GetSafeHwnd();
+  // What the display shows of the second strip.
+  auto shown = [&] {
+    cairo_surface_t* image = plat_window_image(host.GetSafeHwnd());
+    RECT frame{}, r{};
+    GetWindowRect(host.GetSafeHwnd(), &frame);
+    GetWindowRect(strip, &r);
+    std::vector<uint32_t> pixels;
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = r.top - frame.top; y < r.bottom - frame.top; ++y)
+      for (int x = r.left - frame.left; x < r.right - frame.left; ++x)
+        pixels.push_back(*reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) + y * stride + x * 4));
+    cairo_surface_destroy(image);
+    return pixels;
+  };
+  const std::vector<uint32_t> unfocused = shown();
+  plat_inject_click(TabPoint(first, 0));
+  pump_until_idle();
+  ASSERT_EQ(GetFocus(), first->GetStrip()->GetSafeHwnd());
+  plat_inject_keypress(VK_TAB);
+  pump_until_idle();
+  EXPECT_EQ(GetFocus(), strip) << "Tab did not reach the strip";
+  EXPECT_NE(shown(), unfocused) << "the strip shows no focus";
+  services.commands.clear();
+  plat_inject_keypress(VK_RIGHT);
+  pump_until_idle();
+  EXPECT_EQ(second->GetStrip()->GetCurSel(), 1);
+  EXPECT_EQ(Shown(second), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(services.commands, (std::vector<std::string>{"open Two"}));
+  EXPECT_EQ(GetFocus(), strip);
+  plat_inject_keypress(VK_LEFT);
+  pump_until_idle();
+  EXPECT_EQ(second->GetStrip()->GetCurSel(), 0);
+  // Tab from the strip goes on, round to the first control.
+  plat_inject_keypress(VK_TAB);
+  pump_until_idle();
+  EXPECT_EQ(GetFocus(), first->GetStrip()->GetSafeHwnd());
+  EXPECT_EQ(shown(), unfocused) << "the focus mark stayed behind";
+}
+
 TEST_F(tab_control, a_right_click_on_the_strip_in_design_mode_opens_the_control_menu_once) {
   // Shown first, then the screen switched into design mode, as a designer
   // does it.
