@@ -215,23 +215,27 @@ BOOL CBaseTabControl::OnControlCommand(int id, int code, HWND control) {
     return TRUE;
   }
   if (code == LBN_DBLCLK) {
-    const int index = int(::SendMessageW(control, LB_GETCURSEL, 0, 0));
-    if (index < 0) return TRUE;
-    RECT r{};
-    ::SendMessageW(control, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
-    ::InflateRect(&r, -2, -2);
-    const int length = int(::SendMessageW(control, LB_GETTEXTLEN, WPARAM(index), 0));
-    CString text;
-    ::SendMessageW(control, LB_GETTEXT, WPARAM(index), LPARAM(text.GetBuffer(length + 1)));
-    text.ReleaseBuffer();
-    auto* edit = new CListBoxEdit(GetCurrentCommand(), 1);
-    if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, CWnd::FromHandle(control), 1)) return TRUE;
-    edit->SetWindowText(text);
-    edit->SetFocus();
-    edit->SetLimitText(256);
+    EditName(int(::SendMessageW(control, LB_GETCURSEL, 0, 0)));
     return TRUE;
   }
   return FALSE;
+}
+
+void CBaseTabControl::EditName(int index) {
+  HWND list = ::GetDlgItem(m_hWnd, 1266);
+  if (!list || index < 0) return;
+  RECT r{};
+  ::SendMessageW(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+  ::InflateRect(&r, -2, -2);
+  const int length = int(::SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0));
+  CString text;
+  ::SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(text.GetBuffer(length + 1)));
+  text.ReleaseBuffer();
+  auto* edit = new CListBoxEdit(GetCurrentCommand(), 1);
+  if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, CWnd::FromHandle(list), 1)) return;
+  edit->SetWindowText(text);
+  edit->SetFocus();
+  edit->SetLimitText(256);
 }
 
 // ---- CBaseCmdDlg --------------------------------------------------------------

@@ -82,6 +82,9 @@ class CBaseTabControl : public CBaseListPage {
 
  protected:
   BOOL OnControlCommand(int id, int code, HWND control) override;
+  // Opens the in-place editor over the name in row `index`, with the
+  // focus (its text selected: what is typed replaces it).
+  void EditName(int index);
   int m_nSelected = -1;
 };
 

@@ -180,6 +180,20 @@ TEST_F(PropControls, TheTabsPageTellsTheControl) {
   EXPECT_EQ(tab_captions().size(), 1u);
 }
 
+// "+" puts the new tab's name into its editor at once: what is typed next
+// names the tab, without a double click first.
+TEST_F(PropControls, ANewTabsNameIsTypedAtOnce) {
+  open_designer();
+  properties_of(16);
+  click_tab(4);
+  auto* tabs = record<PROP_TABCONTROL>(16);
+  press(1187);
+  type_text(u"Inputs");
+  press_key(VK_RETURN);
+  ASSERT_EQ(tabs->arrTabNames.GetSize(), 3);
+  EXPECT_EQ(tabs->arrTabNames[0], CString(u"Inputs"));
+}
+
 // Deleting a tab asks first and a No keeps it; the last tab cannot go,
 // which the page says. A colour picked in a picker of "Advanced" (its own
 // colours used) is the tab control's.

@@ -58,6 +58,8 @@ void CPropTabControl::OnAdd() {
   m_nSelected = position;
   ApplyToControl();
   Send(insert, position + 1);
+  // The new tab's name is typed at once.
+  EditName(position);
 }
 
 void CPropTabControl::OnDelete() {
