@@ -467,13 +467,15 @@ LRESULT CControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       case WM_KEYDOWN:
         if (wparam == VK_SHIFT) g.shift_held = true;
         if (wparam >= VK_LEFT && wparam <= VK_DOWN && parent) ::SendMessageW(parent, message, wparam, lparam);
+        // The editing keys are the screen's, taken as they go down (Ctrl
+        // may come up before the letter does).
+        if ((::GetKeyState(VK_CONTROL) & 0x8000) &&
+            (wparam == 'C' || wparam == 'N' || wparam == 'S' || wparam == 'V' || wparam == 'X') && parent)
+          ::SendMessageW(parent, message, wparam, lparam);
         break;
       case WM_KEYUP:
         if (wparam == VK_SHIFT) g.shift_held = false;
         if ((wparam == VK_ESCAPE || wparam == VK_DELETE || wparam == VK_F5) && parent)
-          ::SendMessageW(parent, message, wparam, lparam);
-        if ((::GetKeyState(VK_CONTROL) & 0x8000) &&
-            (wparam == 'C' || wparam == 'N' || wparam == 'S' || wparam == 'V' || wparam == 'X') && parent)
           ::SendMessageW(parent, message, wparam, lparam);
         break;
       case WM_CHAR:

@@ -327,9 +327,34 @@ BOOL CScreenView::OnDesignContextMenu(CWnd*, CPoint screen_point) {
   return TRUE;
 }
 
-BOOL CScreenView::OnDesignKey(UINT message, UINT key) {
+BOOL CScreenView::OnDesignKey(UINT message, UINT key, LPARAM flags) {
   if (!IsDesignMode()) return FALSE;
   CCtrlTracker* tracker = GetTracker();
+  if (message == WM_KEYDOWN && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+    // Ctrl with a letter acts as the letter goes down, while Ctrl is held
+    // for certain: a quick chord may let Ctrl go before the letter. A key
+    // held down acts once.
+    const bool repeat = (flags & (LPARAM(1) << 30)) != 0;
+    switch (key) {
+      case 'C':
+        if (!repeat) CopySelection();
+        return TRUE;
+      case 'V':
+        if (!repeat) PasteClipboard();
+        return TRUE;
+      case 'X':
+        if (!repeat) CutSelection(FALSE);
+        return TRUE;
+      case 'S':
+        if (repeat) return TRUE;
+        m_doc.SaveOuterDocument();
+        if (CControlView::GetMainView() == this)
+          for (CScreenView* v : DesignMiniViews(this))
+            if (!v->m_pExternal) v->GetScreenDoc()->SaveOuterDocument();
+        return TRUE;
+      default: break;
+    }
+  }
   if (message == WM_KEYDOWN) {
     int dx = 0, dy = 0;
     switch (key) {
@@ -349,20 +374,6 @@ BOOL CScreenView::OnDesignKey(UINT message, UINT key) {
     return TRUE;
   }
   if (message != WM_KEYUP) return FALSE;
-  if (::GetKeyState(VK_CONTROL) & 0x8000) {
-    switch (key) {
-      case 'C': CopySelection(); return TRUE;
-      case 'V': PasteClipboard(); return TRUE;
-      case 'X': CutSelection(FALSE); return TRUE;
-      case 'S':
-        m_doc.SaveOuterDocument();
-        if (CControlView::GetMainView() == this)
-          for (CScreenView* v : DesignMiniViews(this))
-            if (!v->m_pExternal) v->GetScreenDoc()->SaveOuterDocument();
-        return TRUE;
-      default: break;
-    }
-  }
   switch (key) {
     case VK_ESCAPE: CancelTools(); return TRUE;
     case VK_DELETE:

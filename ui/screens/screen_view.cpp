@@ -787,11 +787,11 @@ LRESULT CScreenView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_TAB) FocusNextControl(FALSE, nullptr);
       break;
     case WM_KEYDOWN:
-      if (OnDesignKey(message, UINT(wparam))) return 0;
+      if (OnDesignKey(message, UINT(wparam), lparam)) return 0;
       break;
     case WM_KEYUP:
       if (wparam == VK_F5) RefreshWithFiles();
-      else if (OnDesignKey(message, UINT(wparam))) return 0;
+      else if (OnDesignKey(message, UINT(wparam), lparam)) return 0;
       break;
     case WM_RBUTTONDOWN: {
       m_ptLastRightClick = CPoint(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));

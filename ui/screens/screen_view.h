@@ -214,8 +214,9 @@ class CScreenView : public CControlView {
   // embedded item under the point runs its verb (which fails without a
   // server); elsewhere the properties command.
   void OnDesignDoubleClick(UINT flags, CPoint point);
-  // Keys in design mode (key down or up): TRUE when used.
-  BOOL OnDesignKey(UINT message, UINT key);
+  // Keys in design mode (key down or up, `flags` the message's lParam):
+  // TRUE when used.
+  BOOL OnDesignKey(UINT message, UINT key, LPARAM flags);
   BOOL OnDesignSetCursor();
   // The editing commands and their menu states (design mode only).
   BOOL OnDesignCommand(UINT id);

@@ -176,6 +176,41 @@ TEST_F(DesignerOnDisplay, TheScreensMenuShowsTheSheetAndWhatIsSavedIsWhatTheDisp
       << "the reopened screen differs from what the display last showed " << dir.read("reopened.txt");
 }
 
+// Ctrl with a letter pressed as one quick chord, Ctrl let go before the
+// letter (as a quick hand, and xdotool's "key ctrl+c", send it): the
+// selected Run button is copied and pasted, and Ctrl+S saves the copy
+// beside it. The File menu opened on the bar is named on standard error
+// as it shows, while the window is still open.
+TEST_F(DesignerOnDisplay, AQuickCtrlChordCopiesAndPastesAndTheMenusAreToldAsTheyShow) {
+  constexpr uint32_t XK_Escape = 0xFF1B;
+  const xcb_window_t frame = start("--design on", "");
+  ASSERT_NE(frame, 0u) << dir.read("err.txt");
+  x.click(at(frame, 150, 58));  // the Run button, selected
+  for (const char letter : {'c', 'v', 's'}) {
+    x.key(XK_Control_L, true);
+    x.key(uint32_t(letter), true);
+    x.key(XK_Control_L, false);
+    x.key(uint32_t(letter), false);
+  }
+  // The File menu, from the bar above the view.
+  x.click(at(frame, 15, -10));
+  EXPECT_TRUE(wait_for([&] { return dir.read("err.txt").find("[menu] File\n") != std::string::npos; }))
+      << dir.read("err.txt");
+  // Esc closes the menu, a second Esc leaves the bar.
+  for (int i = 0; i < 2; ++i) {
+    x.key(XK_Escape, true);
+    x.key(XK_Escape, false);
+  }
+  x.close_window(frame);
+  EXPECT_EQ(finish(), 0) << dir.read("err.txt");
+  // Opened again, the screen shows the Run button twice.
+  const std::string command = std::string("\"") + DELVO_HOST + "\" \"" + project + "Sample.qnp\" --button Run > /dev/null 2> \"" +
+                              dir.file("again.txt") + "\"";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  EXPECT_NE(dir.read("again.txt").find("no click on the button \"Run\": 2 are shown"), std::string::npos)
+      << dir.read("again.txt");
+}
+
 TEST_F(DesignerOnDisplay, SavingAfterTheWindowClosedAtOnceLeavesTheScreen) {
   const std::string before = screen_file();
   ASSERT_FALSE(before.empty());
