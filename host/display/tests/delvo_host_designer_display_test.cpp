@@ -6,7 +6,9 @@
 // property sheet; a control dragged, Ctrl+S and the window closed leave a
 // project that, opened again headless, pictures what the display last
 // showed. Closing the window at once and then saving (the old data-loss)
-// leaves the screen as it was. Under --check-paint the host also fails
+// leaves the screen as it was. Ctrl chords typed quickly (Ctrl up before
+// the letter) copy, paste and save, and a menu of the bar is told on
+// standard error while it shows. Under --check-paint the host also fails
 // when the display ever differs from a full paint.
 #include <gtest/gtest.h>
 
