@@ -1,7 +1,11 @@
 // Optimisations through the run request: every evaluation simulates the run
 // the request prepared (its code is generated once), the final run follows
 // the best point, and a control file that cannot be read ends the request.
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/engine_start.h"
 #include "engine/simulation/optimizer.h"
@@ -72,6 +76,58 @@ TEST_F(OptimizerRunTest, EvaluationsReuseThePreparedRun) {
   int run = open_run_file(dir.file("fit.qdf").c_str());
   ASSERT_GE(run, 0);
   EXPECT_NE(run_series(run, "growth rate").at(0), 0.05f) << "the final run starts from the best point";
+}
+
+// The value the results file gives a fitted constant: the number after
+// "NAME = " on its line.
+double fitted_value(const std::string& out, const std::string& name) {
+  const size_t at = out.find(name + " = ");
+  return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + name.size() + 3, nullptr);
+}
+
+// Multiple starts on a grid: the corners first, then the midpoints of a
+// grid twice as fine, each start measured and written to the start points'
+// table in that order; the best of them, the truth itself, is the result.
+TEST_F(OptimizerRunTest, GridStartsAreTriedInOrderAndTheBestIsKept) {
+  ASSERT_EQ(optimise(":OPTIMIZER = OFF\n:MULTIPLE = GRID\n:RESTART_MAX = 9\n"
+                     "0.1 <= growth rate = 0.2 <= 0.5\n500 <= capacity = 700 <= 1500\n"),
+            1)
+      << shown_errors_text();
+  std::istringstream table(dir.read("fit_startpoint.tab"));
+  std::string line;
+  std::getline(table, line);
+  EXPECT_EQ(line, "MESSAGE\tgrowth rate\tcapacity\tPAYOFF\t");
+  std::vector<std::pair<double, double>> tried;
+  while (std::getline(table, line)) {
+    std::istringstream row(line);
+    std::string status;
+    double rate = 0, capacity = 0;
+    row >> status >> rate >> capacity;
+    EXPECT_EQ(status, "OK") << line;
+    tried.emplace_back(rate, capacity);
+  }
+  const std::vector<std::pair<double, double>> grid = {{0.1, 500}, {0.1, 1500}, {0.5, 500},  {0.5, 1500}, {0.1, 1000},
+                                                       {0.3, 500}, {0.3, 1000}, {0.3, 1500}, {0.5, 1000}};
+  ASSERT_EQ(tried.size(), grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) {
+    EXPECT_FLOAT_EQ(float(tried[i].first), float(grid[i].first)) << i;
+    EXPECT_FLOAT_EQ(float(tried[i].second), float(grid[i].second)) << i;
+  }
+  const std::string out = dir.read("fit.out");
+  EXPECT_FLOAT_EQ(float(fitted_value(out, "growth rate")), 0.3f) << out;
+  EXPECT_FLOAT_EQ(float(fitted_value(out, "capacity")), 1000.0f) << out;
+}
+
+// The genetic search moves both fitted constants from a poor start toward
+// the values the data were made with.
+TEST_F(OptimizerRunTest, GeneticSearchMovesTheConstantsTowardTheTruth) {
+  ASSERT_EQ(optimise(":OPTIMIZER = GA\n:POP = 20\n:MXG = 10\n"
+                     "0.05 <= growth rate = 0.1 <= 0.6\n200 <= capacity = 400 <= 2000\n"),
+            1)
+      << shown_errors_text();
+  const std::string out = dir.read("fit.out");
+  EXPECT_NEAR(fitted_value(out, "growth rate"), 0.3, 0.05) << out;
+  EXPECT_NEAR(fitted_value(out, "capacity"), 1000, 150) << out;
 }
 
 TEST_F(OptimizerRunTest, AControlFileThatCannotBeReadEndsTheRequest) {
