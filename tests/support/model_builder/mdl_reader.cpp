@@ -13,7 +13,6 @@ const char SETTINGS_MARKER[10] = {0x3A, 0x4C, 0x7F, 0x3C, 0x25, 0x5E, 0x45, 0x21
 
 namespace {
 
-constexpr const char* SKETCH_OPEN_PREFIX = "\\\\\\---///";
 constexpr const char* UTF8_LINE = "{UTF-8}";
 
 bool starts_with(const std::string& text, size_t at, const char* prefix) {
@@ -326,6 +325,12 @@ void read_sketch_and_text(text_cursor* cursor, parsed_model* model) {
 
 }  // namespace
 
+bool opens_sketch(const std::string& text, size_t at) {
+  size_t p = at;
+  while (p < text.size() && p - at < 3 && text[p] == '\\') ++p;
+  return p - at >= 2 && starts_with(text, p, "---///");
+}
+
 std::string macro_local_name(const std::string& macro, const std::string& local) {
   std::string bare = local;
   if (bare.size() >= 2 && bare.front() == '#' && bare.back() == '#') bare = bare.substr(1, bare.size() - 2);
@@ -353,7 +358,7 @@ bool parse_model_text(const std::string& text, parsed_model* model, std::vector<
     if (cursor.done()) break;
     size_t at = cursor.position();
     int line = cursor.line();
-    if (starts_with(text, at, SKETCH_OPEN_PREFIX)) {
+    if (opens_sketch(text, at)) {
       read_sketch_and_text(&cursor, model);
       break;
     }

@@ -59,6 +59,9 @@ struct parsed_model {
 extern const char* const SKETCH_OPEN_MARKER;
 extern const char* const SKETCH_CLOSE_MARKER;
 extern const char SETTINGS_MARKER[10];
+// Whether the line at `at` opens the sketch section: "---///" after three
+// backslashes, or after two as some writers put it.
+bool opens_sketch(const std::string& text, size_t at = 0);
 
 // Parses a model text. Every entry is parsed, so all errors are found; false
 // when there was any.

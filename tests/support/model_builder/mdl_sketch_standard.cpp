@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/foundation/chunk_file.h"
+#include "tests/support/model_builder/mdl_reader.h"
 #include "tests/support/model_builder/mdl_sketch.h"
 #include "tests/support/model_builder/mdl_sketch_fields.h"
 #include "tests/support/model_builder/mdl_sketch_store.h"
@@ -37,8 +38,6 @@ bool neutral(const std::string& field) {
   long n = 0;
   return field.find_first_not_of(" \t\r") == std::string::npos || (parse_sketch_int(field, &n) && n == 0);
 }
-
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool node_kind(long kind) { return kind == 10 || kind == 11 || kind == 12 || kind == 30 || kind == 31; }
 
@@ -78,7 +77,7 @@ class standard_reader {
         return lines[++i];
       };
       if (line.find_first_not_of(" \t") == std::string::npos) continue;
-      if (starts_with(line, "\\\\\\---///") || (line.size() > 1 && line[0] == 'V' && std::isdigit(static_cast<unsigned char>(line[1])))) {
+      if (opens_sketch(line) || (line.size() > 1 && line[0] == 'V' && std::isdigit(static_cast<unsigned char>(line[1])))) {
         continue;  // the marker and the version line, again before a view
       } else if (line[0] == '*') {
         view(line.substr(1));

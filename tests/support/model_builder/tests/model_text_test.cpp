@@ -99,6 +99,35 @@ TEST(model_text, windows_line_ends_read_as_plain_ones) {
   EXPECT_EQ(crlf.sketch, "sketch\r\n");
 }
 
+// The sketch marker opens with three backslashes or, as some writers put
+// it, two; the equations end there even when the text ends with the marker.
+// A line of one or four backslashes is no marker.
+TEST(model_text, the_sketch_marker_ends_the_equations_after_two_or_three_backslashes) {
+  struct sketch_case {
+    const char* marker_and_rest;
+    bool opens;
+    const char* sketch;
+  };
+  const sketch_case cases[] = {
+      {"\\\\---/// Sketch information - do not modify anything except names", true, ""},
+      {"\\\\\\---/// Sketch information - do not modify anything except names", true, ""},
+      {"\\\\---///\nV300\n///---\\\\\\\n", true, "V300\n"},
+      {"\\---///\n", false, ""},
+      {"\\\\\\\\---///\n", false, ""},
+  };
+  for (const sketch_case& c : cases) {
+    const std::string text = std::string("x = 1 ~~|\n") + c.marker_and_rest;
+    parsed_model model;
+    std::vector<build_error> errors;
+    EXPECT_EQ(parse_model_text(text, &model, &errors), c.opens) << text;
+    EXPECT_EQ(model.has_sketch, c.opens) << text;
+    if (!c.opens) continue;
+    EXPECT_TRUE(errors.empty()) << text << "\n" << errors[0].message;
+    EXPECT_EQ(model.entries.size(), 1u) << text;
+    EXPECT_EQ(model.sketch, c.sketch) << text;
+  }
+}
+
 TEST(model_text, settings_without_a_sketch_still_open_with_the_closing_marker) {
   parsed_model model;
   std::vector<build_error> errors;
