@@ -38,7 +38,7 @@ using terminate_fn = int32_t (*)(int32_t);
 constexpr int32_t WAIT_MS = 4500;
 
 struct options {
-  std::string engine = "delvosim.dll";
+  std::string engine = "delvosim";
   std::string model;
   std::vector<std::string> items;
   std::string execute, poke, advise;
@@ -52,7 +52,9 @@ const char* const help_text =
     "  --execute TEXT      sends TEXT as an EXECUTE (bracketed engine commands)\n"
     "  --poke ITEM=VALUE   pokes VALUE into ITEM\n"
     "  --advise ITEM       holds an advise loop on ITEM and prints its value after a second run\n"
-    "  --engine NAME       the engine library to load (default delvosim.dll)\n"
+    "  --engine NAME       the engine library to load: a name such as delvosim loads libNAME.so from\n"
+    "                      this program's folder (the default: libdelvosim.so beside delvosim-dde),\n"
+    "                      a path such as build/bin/libdelvosim.so loads that file\n"
     "  -h, --help          shows this help\n"
     "\n"
     "Exit status: 0 done, 1 the engine, the model, the run or the conversation failed,\n"

@@ -58,7 +58,9 @@ const char* const help_text =
     "control variables every model starts with. Each MODEL.qmf given is loaded and its variables\n"
     "listed with their kinds, equations and comments.\n"
     "\n"
-    "  --engine NAME    the engine library to load (default delvosim.dll)\n"
+    "  --engine NAME    the engine library to load: a name such as delvosim loads libNAME.so from\n"
+    "                   this program's folder (the default: libdelvosim.so beside delvosim-info),\n"
+    "                   a path such as build/bin/libdelvosim.so loads that file\n"
     "  --units-check    checks the units of each model instead and prints the report and verdict\n"
     "  -h, --help       shows this help\n"
     "\n"
@@ -73,7 +75,7 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* name = "delvosim.dll";
+  const char* name = "delvosim";
   std::vector<const char*> models;
   bool units_check = false;
   for (int i = 1; i < argc; ++i) {

@@ -86,7 +86,7 @@ constexpr int error_level = 5;
 bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
 struct options {
-  std::string engine = "delvosim.dll";
+  std::string engine = "delvosim";
   std::string model;
   std::vector<std::string> settings;
   std::string method;
@@ -142,7 +142,9 @@ const char* const help_text =
     "  --out FILE           writes the table to FILE instead of standard output; with --tool and no\n"
     "                       --png, the tool's text or grid output goes to FILE\n"
     "  --table              with --tool, also writes the table to standard output\n"
-    "  --engine NAME        the engine library to load (default delvosim.dll)\n"
+    "  --engine NAME        the engine library to load: a name such as delvosim loads libNAME.so from\n"
+    "                       this program's folder (the default: libdelvosim.so beside delvosim-run),\n"
+    "                       a path such as build/bin/libdelvosim.so loads that file\n"
     "  --tool NAME          after the run, runs analysis tool NAME of the tool set, or CUSTOM:NAME,\n"
     "                       the model's graph definition NAME, and saves its window\n"
     "  --png FILE           saves the tool's or the sketch's window as a PNG picture\n"

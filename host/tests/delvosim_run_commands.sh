@@ -3,7 +3,8 @@
 # command texts sent after the model is loaded and before the run (or after
 # it), their effects in the table and the files they write, and a command
 # that fails making the program fail with the engine's message; the warnings
-# of a run that succeeds on standard error. Under the sanitizers every run
+# of a run that succeeds on standard error; the engine library chosen by
+# name or path. Under the sanitizers every run
 # ends with the engine unloaded and nothing leaked. Arguments:
 # the programs' folder and a work folder.
 set -e
@@ -78,4 +79,13 @@ grep -v '^x = ' ranged.mdl > plain.mdl
 "$bin/model-builder" plain.mdl plain.qmf
 "$bin/delvosim-run" plain.qmf > out.txt 2> err.txt || { echo "the plain run failed:"; cat err.txt; exit 1; }
 [ ! -s err.txt ] || { echo "a plain run said something:"; cat err.txt; exit 1; }
+# --engine as its help says: a name is the library of that name beside the
+# program, a path that file; a library that is not there is named.
+for engine in delvosim delvosim.dll "$bin/libdelvosim.so"; do
+  "$bin/delvosim-run" plain.qmf --engine "$engine" > out.txt 2> err.txt ||
+    { echo "--engine $engine did not load the engine:"; cat err.txt; exit 1; }
+  grep -q "^3	" out.txt || { echo "--engine $engine gave no table:"; cat out.txt; exit 1; }
+done
+if "$bin/delvosim-run" plain.qmf --engine nosuch > out.txt 2> err.txt; then echo "--engine nosuch loaded"; exit 1; fi
+grep -q 'could not load the engine library "nosuch"' err.txt || { echo "the missing engine is not named:"; cat err.txt; exit 1; }
 echo "commands: ok"
