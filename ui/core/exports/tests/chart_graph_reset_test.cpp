@@ -1,8 +1,8 @@
 // "Reset Graph" on a chart graph inside libDelvoU.so, from a button of the
 // screen as a user presses it after a run: the question's Cancel button
-// leaves the graph as the run built it, the same chart; its OK button puts
-// a new chart in its place, built again from the graph's rows under its
-// title.
+// leaves the graph as the run built it, the same chart window; its OK
+// button puts a new chart window in its place, built again from the
+// graph's rows under its title.
 #include <string>
 #include <vector>
 
@@ -43,9 +43,13 @@ class ChartGraphReset : public sample_host::SampleLibraryHost {
     screen.chart_graphs.push_back(g);
     ASSERT_TRUE(delvo_test::write_screen_file(project + "SCREENS/Main.QNN", screen));
   }
-  chart::CChartCtrl* chart() {
+  HWND chart_window() {
     HWND graph = window_at(200, 190);
-    return graph ? chart::CChartCtrl::FromHandle(GetDlgItem(graph, 124)) : nullptr;
+    return graph ? GetDlgItem(graph, 124) : nullptr;
+  }
+  chart::CChartCtrl* chart() {
+    HWND window = chart_window();
+    return window ? chart::CChartCtrl::FromHandle(window) : nullptr;
   }
   // The question boxes shown since the log was cleared.
   std::vector<std::u16string> questions() {
@@ -62,7 +66,7 @@ TEST_F(ChartGraphReset, CancelLeavesTheGraphAndOkResetsIt) {
   ASSERT_TRUE(c != nullptr);
   ASSERT_EQ(c->SeriesCount(), 1);
   ASSERT_GT(c->Series(0).count(), 1);
-  const chart::CChartCtrl* first = c;
+  const HWND first = chart_window();
   const int points = c->Series(0).count();
   const std::string built = c->SaveState();
   const std::vector<std::u16string> asked = {u"Are you sure you want to reset this graph?"};
@@ -73,7 +77,7 @@ TEST_F(ChartGraphReset, CancelLeavesTheGraphAndOkResetsIt) {
   EXPECT_EQ(questions(), asked);
   c = chart();
   ASSERT_TRUE(c != nullptr);
-  EXPECT_EQ(c, first);
+  EXPECT_EQ(chart_window(), first);
   EXPECT_EQ(c->SaveState(), built) << "Cancel changed the graph";
   EXPECT_EQ(c->Title(chart::title_header).lines, (std::vector<std::u16string>{u"Population over time"}));
 
@@ -83,7 +87,11 @@ TEST_F(ChartGraphReset, CancelLeavesTheGraphAndOkResetsIt) {
   EXPECT_EQ(questions(), asked);
   c = chart();
   ASSERT_TRUE(c != nullptr);
-  EXPECT_NE(c, first) << "OK left the chart in place";
+  // Window handles are not handed out again, so a new chart window has a
+  // handle of its own, where the chart object may well reuse the old one's
+  // memory.
+  EXPECT_FALSE(IsWindow(first)) << "OK left the chart in place";
+  EXPECT_NE(chart_window(), first);
   EXPECT_NE(c->SaveState(), built);
   ASSERT_EQ(c->SeriesCount(), 1);
   EXPECT_EQ(c->Series(0).count(), points);
