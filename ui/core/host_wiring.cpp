@@ -1,7 +1,8 @@
 // Where the host-interface services meet the request protocol, the project
 // and the opening of files: CommandProc's file operations, the packages and
-// projects a download opens, the recent-file list and the project's screen
-// names that network messages may open.
+// projects a download opens (onto the recent-file list by the route every
+// opened file takes) and the project's screen names that network messages
+// may open.
 #include "common/general_container.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/file_operation.h"
@@ -20,11 +21,9 @@ bool listed(const CStringArray& names, const CString& name) {
 
 const bool wired = [] {
   DelvoFileOperation = [](int sub, void* data) { return FileOperation(sub, static_cast<GENERALCONTAINER*>(data)); };
-  DelvoOpenPackageHook = [](const CString& package) { return OpenPackage(package, 0, CString()); };
+  // A downloaded package joins the recent files as every opened package does.
+  DelvoOpenPackageHook = [](const CString& package) { return OpenPackage(package, 1, CString()); };
   DelvoOpenProjectHook = [](const CString& project) { return Dll_OpenFileImpl(project, 0, 0, 0); };
-  DelvoAddToRecentHook = [](const CString& path) {
-    if (DelvoAddToRecentFileList) DelvoAddToRecentFileList(path);
-  };
   NetworkScreenActions().is_project_screen = [](const CString& name, bool mini) {
     CProject* project = CProject::Instance();
     return listed(mini ? project->arrMiniScreens : project->arrScreens, name);

@@ -26,7 +26,6 @@ extern char** environ;
 
 int (*DelvoOpenProjectHook)(const CString&) = nullptr;
 int (*DelvoOpenPackageHook)(const CString&) = nullptr;
-void (*DelvoAddToRecentHook)(const CString&) = nullptr;
 int (*DelvoPluginSetupHook)() = nullptr;
 
 namespace {
@@ -308,6 +307,5 @@ int InstallInternetPackage(CString address) {
       }
     }
   }
-  if (DelvoAddToRecentHook) DelvoAddToRecentHook(chosen);
   return DelvoOpenPackageHook ? DelvoOpenPackageHook(chosen) : 0;
 }

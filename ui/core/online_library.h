@@ -19,8 +19,9 @@ CWininetForwarders& DelvoInternet();
 
 // What the rest of Delvo does with the results; null answers 0.
 extern int (*DelvoOpenProjectHook)(const CString& project_file);  // Dll_OpenFile(path, 0, 0, 0)
-extern int (*DelvoOpenPackageHook)(const CString& package);       // OpenPackage(path, 0, "")
-extern void (*DelvoAddToRecentHook)(const CString& path);
+// The package opened and, for a designer, put on the recent files:
+// OpenPackage(path, 1, "").
+extern int (*DelvoOpenPackageHook)(const CString& package);
 // The browser plug-in settings dialog; 1 when it ended with OK.
 extern int (*DelvoPluginSetupHook)();
 

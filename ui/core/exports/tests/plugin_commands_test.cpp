@@ -2,9 +2,13 @@
 // sends them, through libDelvoU.so with the real engine: the view made in
 // the plug-in's window with the new-version check against a loopback
 // server the test starts, the placeholder painted, a project opened, the
-// project closed, and the check alone.
+// project closed, and the check alone. A package downloaded from an address
+// joins the host's recent files as a package opened from disc does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/framework/afx_recent_files.h"
 #include "platform/win32/error.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/registry.h"
@@ -150,5 +154,52 @@ TEST_F(PluginCommands, ThePlaceholderIsPaintedAndAProjectOpensAndCloses) {
   EXPECT_EQ(command(122, 1, nullptr), 1);
   EXPECT_EQ(command(122, 9, nullptr), -1);
 }
+
+// A package downloaded from an address, which the network versions open,
+// joins the recent files by the route every opened file takes: in the
+// network designer as the package opened from disc joins them, its path
+// written with "\\"; in the network player neither does.
+struct download_case {
+  const char* host;
+  int type;
+  bool listed;
+};
+
+class DownloadedPackages : public PluginCommands, public ::testing::WithParamInterface<download_case> {};
+
+TEST_P(DownloadedPackages, JoinTheRecentFilesAsAPackageOpenedFromDiscDoes) {
+  CRecentFileList recent(4);
+  AfxSetRecentFileList(&app, &recent);
+  delvo_test::write_zip(dir.file("Sample.dpk"),
+                        {{"Sample.qnp", dir.read("project/Sample.qnp")},
+                         {"model/widgets.qpm", dir.read("project/MODEL/widgets.qpm")}},
+                        true);
+  fs::create_directories(dir.file("library"));
+  set_plugin_setting(u"Library Location", u16(dir.file("library")));
+  server.route("/packages/Sample.dpk", delvo_test::http_route{200, dir.read("Sample.dpk")});
+  set_plugin_number(u"Startup new version check", 0);
+  start(GetParam().type);
+  // Kept in the package library when asked.
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::answer, IDYES)}));
+
+  ASSERT_EQ(open_path(dir.file("Sample.dpk")), 1);
+  ASSERT_EQ(open_path(server.url("/packages/Sample.dpk")), 1);
+  expect_the_model_runs("the downloaded package");
+  AfxSetRecentFileList(&app, nullptr);
+
+  std::vector<std::u16string> listed;
+  for (int i = 0; i < recent.GetSize(); ++i) listed.emplace_back(recent[i].GetString());
+  auto as_listed = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return u16(path);
+  };
+  const std::vector<std::u16string> expected = {as_listed(dir.file("library/Sample/Sample.dpk")),
+                                                as_listed(dir.file("Sample.dpk"))};
+  EXPECT_EQ(listed, GetParam().listed ? expected : std::vector<std::u16string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkVersions, DownloadedPackages,
+                         ::testing::Values(download_case{"Designer", 11, true}, download_case{"Player", 12, false}),
+                         [](const ::testing::TestParamInfo<download_case>& info) { return info.param.host; });
 
 }  // namespace
