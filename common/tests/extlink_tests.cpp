@@ -8,11 +8,12 @@
 #include "common/extlink.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
+#include "tests/support/fixture_folder.h"
 
 namespace {
 
 CString fake(int variant) {
-  const std::string path = plat_module_folder_of(nullptr) + "fake_links/libFakeLink" + std::to_string(variant) + "U.so";
+  const std::string path = delvo_test::fixture_folder("fake_links") + "libFakeLink" + std::to_string(variant) + "U.so";
   return CString(plat_utf8_to_utf16(path).c_str());
 }
 

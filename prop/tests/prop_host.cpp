@@ -16,6 +16,7 @@
 #include "platform/window/input_injection.h"
 #include "platform/window/pump.h"
 #include "platform/window/surface.h"
+#include "tests/support/fixture_folder.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/user_input.h"
 #include "ui/controls/animation/animation.h"
@@ -80,8 +81,8 @@ class library_folder_t {
       else
         fs::create_symlink(entry.path(), path_ + name);
     }
-    fs::create_symlink(bin + "fake_plugins/libCustextU.so", path_ + "libCustextU.so");
-    fs::copy_file(bin + "fake_net/libFakeNetU.so", path_ + "libDelvoNetU.so");
+    fs::create_symlink(delvo_test::fixture_folder("fake_plugins") + "libCustextU.so", path_ + "libCustextU.so");
+    fs::copy_file(delvo_test::fixture_folder("fake_net") + "libFakeNetU.so", path_ + "libDelvoNetU.so");
   }
   ~library_folder_t() {
     std::error_code error;

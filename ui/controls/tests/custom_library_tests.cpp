@@ -4,6 +4,7 @@
 // back through the callback, filters messages and stores its data.
 #include "platform/win32/loader.h"
 #include "platform/window/pump.h"
+#include "tests/support/fixture_folder.h"
 #include "ui/controls/custom_control/custom_control.h"
 #include "ui/controls/tests/record_builder.h"
 
@@ -13,7 +14,7 @@ class custom_library : public controls_test {
  protected:
   void SetUp() override {
     controls_test::SetUp();
-    HMODULE module = LoadLibraryW(CString((std::string(DELVO_FAKE_PLUGINS) + "/libCustextU.so").c_str()));
+    HMODULE module = LoadLibraryW(CString((delvo_test::fixture_folder("fake_plugins") + "libCustextU.so").c_str()));
     ASSERT_NE(module, nullptr);
     ASSERT_EQ(LoadCustomLibrary(module), 1);
     ASSERT_TRUE(IsCustomLibraryLoaded());
@@ -190,7 +191,7 @@ TEST_F(custom_library, a_control_saved_without_the_library_loads_with_the_object
   saved.RegisterInGroup();
   ASSERT_EQ(saved.GetObject(), nullptr);
   const std::vector<BYTE> without = Store(&saved);
-  HMODULE module = LoadLibraryW(CString((std::string(DELVO_FAKE_PLUGINS) + "/libCustextU.so").c_str()));
+  HMODULE module = LoadLibraryW(CString((delvo_test::fixture_folder("fake_plugins") + "libCustextU.so").c_str()));
   ASSERT_EQ(LoadCustomLibrary(module), 1);
 
   bool thrown = true;

@@ -17,6 +17,7 @@
 #include "platform/win32/error.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/registry.h"
+#include "tests/support/fixture_folder.h"
 #include "tests/support/platform_scope.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/command_proc.h"
@@ -38,7 +39,7 @@ class DelvoApp : public ::testing::Test {
     const std::string bin = plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc));
     for (const char* name : names) {
       const std::string real = name;
-      const std::string from = real == "PropU" || real == "AnimkitU" ? bin : bin + "fake_plugins/";
+      const std::string from = real == "PropU" || real == "AnimkitU" ? bin : delvo_test::fixture_folder("fake_plugins");
       std::filesystem::copy_file(from + "lib" + name + ".so", dir.file(std::string("lib") + name + ".so"));
     }
   }

@@ -9,6 +9,7 @@
 #include "common/general_container.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
+#include "tests/support/fixture_folder.h"
 #include "ui/core/host_requests.h"
 #include "ui/core/network_messages.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 struct fake_library {
   fake_library() {
-    module = LoadLibraryW(
-        CString(plat_utf8_to_utf16(plat_module_folder_of(nullptr) + "fake_net/libFakeNetU.so").c_str()));
+    module = LoadLibraryW(CString(plat_utf8_to_utf16(delvo_test::fixture_folder("fake_net") + "libFakeNetU.so").c_str()));
     proc = reinterpret_cast<int (*)(int, intptr_t, void*)>(GetProcAddress(module, "NET_CommandProc"));
     queue = reinterpret_cast<void (*)(int, const char16_t*, const char16_t*, float)>(GetProcAddress(module, "FakeNetQueue"));
     screen = reinterpret_cast<void (*)(const char16_t*, const char*)>(GetProcAddress(module, "FakeNetScreen"));

@@ -9,6 +9,7 @@
 #include "engine/foundation/na_value.h"
 #include "platform/loader/loader.h"
 #include "platform/win32/loader.h"
+#include "tests/support/fixture_folder.h"
 #include "tests/support/temp_dir.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
@@ -59,9 +60,7 @@ TEST_F(Callbacks, RequestTypes) {
 TEST_F(Callbacks, ValuesReachTheLinksAsFloats) {
   const std::string model = dir.path() + "MODEL/";
   std::filesystem::create_directories(model);
-  std::filesystem::copy_file(plat_module_folder_of(reinterpret_cast<const void*>(&DelvoCommandProc)) +
-                                 "fake_links/libFakeLink1U.so",
-                             model + "libFakeLink1U.so");
+  std::filesystem::copy_file(delvo_test::fixture_folder("fake_links") + "libFakeLink1U.so", model + "libFakeLink1U.so");
   dir.write("MODEL/model.ini",
             "[External Links]\r\nExternal Link 1=Tool\r\nExternal Link 2=Other\r\n"
             "[Tool]\r\nDLL=FakeLink1U.dll\r\nDELVOLOADONSTARTUP=yes\r\n"

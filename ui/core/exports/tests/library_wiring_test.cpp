@@ -19,6 +19,7 @@
 #include "platform/win32/help.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/loader.h"
+#include "tests/support/fixture_folder.h"
 #include "tests/support/platform_scope.h"
 #include "platform/win32/tooltips.h"
 #include "platform/window/input_injection.h"
@@ -657,8 +658,9 @@ TEST_F(LibraryWiring, ExternalLinkObjectsShowInTheViewOrInFramesOfTheirOwn) {
   const std::string project = widgets_project("links");
   for (const char* variant : {"1", "2"}) {
     const std::string name = std::string("libFakeLink") + variant + "U.so";
-    if (!fs::exists(bin_folder() + "fake_links/" + name)) GTEST_SKIP() << "the stand-in libraries are not built";
-    fs::copy_file(bin_folder() + "fake_links/" + name, project + "MODEL/" + name);
+    const std::string stand_in = delvo_test::fixture_folder("fake_links") + name;
+    if (!fs::exists(stand_in)) GTEST_SKIP() << "the stand-in libraries are not built";
+    fs::copy_file(stand_in, project + "MODEL/" + name);
   }
   std::ofstream(project + "MODEL/model.ini", std::ios::binary)
       << "[External Links]\r\nExternal Link 1=Gauge\r\nExternal Link 2=Dial\r\n"
