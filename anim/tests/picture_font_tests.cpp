@@ -42,7 +42,9 @@ TEST(AnimPictures, APicturesPaletteIsItsColourTableAtEightBitsOrFewer) {
     // A second picture into the same object frees the first.
     HGDIOBJ first = picture.m_hObject;
     ASSERT_EQ(picture.LoadResourceBitmap(417, nullptr), 1);
-    if (picture.m_hObject != first) EXPECT_EQ(GetObjectType(first), 0u);
+    if (picture.m_hObject != first) {
+      EXPECT_EQ(GetObjectType(first), 0u);
+    }
   }
 }
 

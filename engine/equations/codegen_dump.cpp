@@ -23,8 +23,8 @@ std::string cell_name(const code_pool& pool, uint32_t at) {
 
 std::string map_name(const code_pool& pool, uint32_t at) {
   for (size_t slot = 0; slot < pool.range_maps.size(); ++slot)
-    if (pool.range_maps[slot] == at && at != 0) return "M" + std::to_string(slot);
-  return "@" + std::to_string(at);
+    if (pool.range_maps[slot] == at && at != 0) return std::string("M").append(std::to_string(slot));
+  return std::string("@").append(std::to_string(at));
 }
 
 // Appends the instructions from `pc` up to its 0 word; returns the position
@@ -42,7 +42,8 @@ size_t body_text(const code_pool& pool, size_t pc, std::string& out) {
     out += info.name;
     if (op == OP_VECTOR) {
       uint32_t loops = pc + 3 < w.size() ? w[pc + 3] : 0;
-      for (uint32_t i = 0; i < 3 + loops && pc + 1 + i < w.size(); ++i) out += " " + std::to_string(w[pc + 1 + i]);
+      for (uint32_t i = 0; i < 3 + loops && pc + 1 + i < w.size(); ++i)
+        out.append(" ").append(std::to_string(w[pc + 1 + i]));
       out += "\n";
       pc = body_text(pool, pc + 4 + loops, out);
       out += "END\n";
@@ -56,13 +57,13 @@ size_t body_text(const code_pool& pool, size_t pc, std::string& out) {
         std::snprintf(text, sizeof text, " %g", static_cast<double>(std::bit_cast<float>(v)));
         out += text;
       } else if (kind == 'a' || kind == 'w') {
-        out += " " + cell_name(pool, v);
+        out.append(" ").append(cell_name(pool, v));
       } else if (kind == 'T') {
-        out += " " + map_name(pool, v);
+        out.append(" ").append(map_name(pool, v));
       } else if (kind == 'n') {
-        out += " " + std::to_string(static_cast<int32_t>(v));
+        out.append(" ").append(std::to_string(static_cast<int32_t>(v)));
       } else {
-        out += " " + std::to_string(v);
+        out.append(" ").append(std::to_string(v));
       }
     }
     out += "\n";
@@ -79,7 +80,7 @@ std::string code_block_text(const code_pool& pool, uint32_t block) {
   uint32_t loops = pool.words[block];
   out += "LOOPS";
   for (uint32_t i = 0; i < loops && block + 1 + i < pool.words.size(); ++i)
-    out += " " + std::to_string(pool.words[block + 1 + i]);
+    out.append(" ").append(std::to_string(pool.words[block + 1 + i]));
   out += "\n";
   body_text(pool, block + 1 + loops, out);
   return out;

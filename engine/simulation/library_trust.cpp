@@ -77,6 +77,10 @@ std::vector<std::string>& host_write_folders() {
 // The installation's folders (the engine's, the program's): code loads
 // from them, so nothing a model's commands ask for is written there, not
 // even below them outside the model's own folder, whoever asked.
+// GCC 12, once this is inlined into write_path_judged, takes the buffer the
+// vector of folders frees for a pointer into its middle.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 bool installation_write(const std::string& real) {
   static std::string engine_named, engine_real;
   if (engine_named != engine_folder()) {
@@ -94,6 +98,7 @@ bool installation_write(const std::string& real) {
   if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) own.push_back(model_folder);
   return plat_installation_write(real, installation, own);
 }
+#pragma GCC diagnostic pop
 
 // Files a model's commands write: the folders the host program's user
 // chose, the model's own folder when it may be trusted, the folders the

@@ -365,6 +365,13 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
 // lanes are masks. Every lane computes what records_of_eight computes for
 // its number, operation for operation.
 #define SIXTEEN_LANES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,fma")))
+// GCC 12's AVX-512 intrinsics without a mask fill their unused source with
+// _mm512_undefined_*(), a variable set from itself on purpose, and its
+// -Wmaybe-uninitialized takes that for a real read once they are inlined:
+// one warning for every such intrinsic and every caller, none of them a
+// value this code reads. Fixed in GCC 13.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 // The three digits of each 0 .. 999 as the low bytes of its lane, and in
 // the high byte the digits up to the last that is not 0 (0 for 000),
@@ -507,6 +514,7 @@ SIXTEEN_LANES unsigned lay_out_rows_sixteen(const float* const* columns, size_t 
   }
   return left;
 }
+#pragma GCC diagnostic pop
 
 // A number after a tab, one at a time; the new pen.
 [[gnu::always_inline]] inline char* put_tab_and_number(char* pen, float value) {
@@ -593,6 +601,9 @@ __attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_
   return {one, two};
 }
 
+// As above: GCC 12 takes the AVX-512 intrinsics' unused sources for reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // The values row[at[k]], k < 16: sixteen positions one after another (the
 // columns of a variable's elements, and mostly a model's columns in the
 // order of their names) are one load, others a gather.
@@ -627,6 +638,7 @@ SIXTEEN_LANES bool lay_out_row_sixteen(const float* row, const int32_t* position
   }
   return left == 0;
 }
+#pragma GCC diagnostic pop
 
 // The same eight at a time (AVX2).
 __attribute__((target("avx2,fma"))) bool lay_out_row_eight(const float* row, const int32_t* positions,

@@ -110,10 +110,16 @@ TEST(DelvosimRunDialogs, TheSensitivityDialogsWriteWhatTheUserFilledIn) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     EXPECT_EQ(run_in(folder.path(), arguments), c.status);
     EXPECT_EQ(fs::exists(folder.file("sweep.qsc")), c.control != nullptr);
-    if (c.control) EXPECT_EQ(folder.read("sweep.qsc"), c.control);
+    if (c.control) {
+      EXPECT_EQ(folder.read("sweep.qsc"), c.control);
+    }
     EXPECT_EQ(fs::exists(folder.file("kept.lst")), c.save_list != nullptr);
-    if (c.save_list) EXPECT_EQ(folder.read("kept.lst"), c.save_list);
-    if (c.options.size() > 2) EXPECT_TRUE(fs::exists(folder.file("swept.qdf"))) << "the sensitivity run was not made";
+    if (c.save_list) {
+      EXPECT_EQ(folder.read("kept.lst"), c.save_list);
+    }
+    if (c.options.size() > 2) {
+      EXPECT_TRUE(fs::exists(folder.file("swept.qdf"))) << "the sensitivity run was not made";
+    }
   }
 }
 

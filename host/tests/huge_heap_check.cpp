@@ -80,7 +80,12 @@ int main() {
   reserve_heap_on_huge_pages(RESERVE);
   void* block = malloc(size_t{4} << 20);
   const std::string flags = mapping_flags(block);
+  // The address is taken before the block is freed; GCC 12 moves the
+  // remainder past the free and then warns of a use after it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
   const uintptr_t offset = reinterpret_cast<uintptr_t>(block) % HUGE;
+#pragma GCC diagnostic pop
   free(block);
   if (!heap_stays_sound()) {
     std::puts("the heap lost a block's bytes");

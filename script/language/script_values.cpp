@@ -9,7 +9,7 @@ CString CDelvoScriptFunction::resolve_typed(const CString& value, int type) cons
       const std::optional<int> v = ScanInt(value);
       // Booleans start as "TRUE" or "FALSE": such a word is handed out as
       // it stands, so that conditions can compare it.
-      if (!v) return type == SCRIPT_BOOLEAN ? value : CString(u"0");
+      if (!v) return type == SCRIPT_BOOLEAN ? value : IntText(0);
       return IntText(*v);
     }
     case SCRIPT_FLOAT: return FloatText(ScanFloat(value).value_or(0.0f));

@@ -1,5 +1,7 @@
 #include "tests/support/tree_items.h"
 
+#include <cstring>
+
 #include "platform/text/unicode.h"
 #include "tests/support/user_input.h"
 
@@ -46,7 +48,8 @@ HTREEITEM tree_item(HWND tree, const std::vector<std::string>& path) {
 bool click_tree_item(HWND tree, const std::vector<std::string>& path) {
   HTREEITEM item = tree_item(tree, path);
   RECT r{}, client{};
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
+  // The message takes the item in the rectangle's first bytes.
+  std::memcpy(&r, &item, sizeof item);
   if (!item || !SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
   GetClientRect(tree, &client);
   const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};

@@ -111,14 +111,16 @@ std::vector<compiled_resource> compile(const module_source& source) {
     r.bytes = std::move(out.b);
     all.push_back(std::move(r));
   }
-  for (const dialog_resource& d : source.dialogs) {
-    compiled_resource r{d.pos, {RT_DIALOG, {}}, d.id, dialog_template(d)};
+  auto add = [&all](const source_pos& pos, uint16_t type, const resource_id& name, std::vector<uint8_t> bytes) {
+    compiled_resource r;
+    r.pos = pos;
+    r.type.number = type;
+    r.name = name;
+    r.bytes = std::move(bytes);
     all.push_back(std::move(r));
-  }
-  for (const menu_resource& m : source.menus) {
-    compiled_resource r{m.pos, {RT_MENU, {}}, m.id, menu_template(m)};
-    all.push_back(std::move(r));
-  }
+  };
+  for (const dialog_resource& d : source.dialogs) add(d.pos, RT_DIALOG, d.id, dialog_template(d));
+  for (const menu_resource& m : source.menus) add(m.pos, RT_MENU, m.id, menu_template(m));
   for (const compiled_resource& o : source.others) all.push_back(o);
   std::sort(all.begin(), all.end(), [](const compiled_resource& a, const compiled_resource& b) {
     return a.type == b.type ? a.name < b.name : a.type < b.type;
@@ -144,7 +146,7 @@ std::string write_table_source(const std::vector<compiled_resource>& resources, 
     const auto& b = resources[k].bytes;
     for (size_t i = 0; i < b.size(); ++i) {
       if (i % 20 == 0) out += "\n   ";
-      out += " " + std::to_string(b[i]) + ",";
+      out.append(" ").append(std::to_string(b[i])).append(",");
     }
     if (b.empty()) out += "0";
     out += "};\n";

@@ -361,7 +361,9 @@ TEST_F(AnimkitLibrary, APicturesPaletteFollowsItsDepth) {
     bar->GetSize(&w, &h);
     EXPECT_EQ(w, r.width);
     EXPECT_EQ(h, r.height);
-    if (before) EXPECT_EQ(GetObjectType(before), 0u);  // the picture before was freed
+    if (before) {  // the picture before was freed
+      EXPECT_EQ(GetObjectType(before), 0u);
+    }
     before = shaped->m_hPicture;
     if (r.palette.empty()) {
       EXPECT_EQ(before, nullptr);

@@ -411,8 +411,9 @@ class CommandDialogRefusals : public CommandDialogWalk {
                                          for (int i = 0; i < int(SendMessageW(list, CB_GETCOUNT, 0, 0)); ++i) {
                                            const std::u16string entry = combo_entry(list, i);
                                            if (entry.size() >= end.size() &&
-                                               entry.compare(entry.size() - end.size(), end.size(), end) == 0)
+                                               entry.compare(entry.size() - end.size(), end.size(), end) == 0) {
                                              EXPECT_TRUE(delvo_test::choose_entry(c, 1243, i));
+                                           }
                                          }
                                        }),
                                        delvo_test::act(plat_ui_action::press, IDOK)},

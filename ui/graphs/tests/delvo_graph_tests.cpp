@@ -190,7 +190,9 @@ TEST_F(chart_graph, every_command_action_answers_and_shows_as_a_chart_graph_does
     for (const std::string& s : sheets) shown += "sheet " + s;
     for (const std::string& b : services.boxes) shown += "box " + b;
     EXPECT_EQ(shown, c.shown);
-    if (c.holds) EXPECT_TRUE(c.holds());
+    if (c.holds) {
+      EXPECT_TRUE(c.holds());
+    }
   }
   CGraphObj::s_showPropertySheet = kept_sheet;
 }
