@@ -369,9 +369,11 @@ __attribute__((target("avx2,fma"))) unsigned lay_out_rows(const float* const* co
 // _mm512_undefined_*(), a variable set from itself on purpose, and its
 // -Wmaybe-uninitialized takes that for a real read once they are inlined:
 // one warning for every such intrinsic and every caller, none of them a
-// value this code reads. Fixed in GCC 13.
+// value this code reads. Fixed in GCC 13; clang has no such warning.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // The three digits of each 0 .. 999 as the low bytes of its lane, and in
 // the high byte the digits up to the last that is not 0 (0 for 000),
@@ -514,7 +516,9 @@ SIXTEEN_LANES unsigned lay_out_rows_sixteen(const float* const* columns, size_t 
   }
   return left;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // A number after a tab, one at a time; the new pen.
 [[gnu::always_inline]] inline char* put_tab_and_number(char* pen, float value) {
@@ -602,8 +606,10 @@ __attribute__((target("avx2,fma"))) two_pens put_pairs(const float* pairs, size_
 }
 
 // As above: GCC 12 takes the AVX-512 intrinsics' unused sources for reads.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The values row[at[k]], k < 16: sixteen positions one after another (the
 // columns of a variable's elements, and mostly a model's columns in the
 // order of their names) are one load, others a gather.
@@ -638,7 +644,9 @@ SIXTEEN_LANES bool lay_out_row_sixteen(const float* row, const int32_t* position
   }
   return left == 0;
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // The same eight at a time (AVX2).
 __attribute__((target("avx2,fma"))) bool lay_out_row_eight(const float* row, const int32_t* positions,

@@ -82,10 +82,14 @@ int main() {
   const std::string flags = mapping_flags(block);
   // The address is taken before the block is freed; GCC 12 moves the
   // remainder past the free and then warns of a use after it.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
   const uintptr_t offset = reinterpret_cast<uintptr_t>(block) % HUGE;
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   free(block);
   if (!heap_stays_sound()) {
     std::puts("the heap lost a block's bytes");
