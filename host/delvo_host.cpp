@@ -134,7 +134,9 @@ const char* const help_text =
     "  --run KIND        starts a run of kind KIND (CommandProc code 5): 1 one interval of a stepped run,\n"
     "                    2 a run to the end, 3 ends a stepped run, 4 one game interval, 5 a game to the end,\n"
     "                    6 a Flexitune run\n"
-    "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input)\n"
+    "  --click X,Y       clicks the left button at X,Y of the window's client area (the mouse's own input);\n"
+    "                    a command button whose command failed is reported, the actions after it go on\n"
+    "                    and the exit status is 1 (also for --button)\n"
     "  --button CAPTION  clicks the shown button captioned CAPTION ('&' left out) at its centre, in the screen\n"
     "                    or the panes, as --click does (the \"...\" beside Model in the Properties pane; the\n"
     "                    screen's command buttons); refused when none or several show it, or it is disabled\n"
@@ -313,11 +315,25 @@ bool stopped_while_opening() {
 // with an OK button only.
 constexpr std::u16string_view unpackaged_model_refusal = u"Delvo now only opens packaged Trevik models (.qpm).";
 
+// The notice of a button one of whose commands failed (its template).
+constexpr int button_failure_notice = 194;
+constexpr std::u16string_view button_failure_caption = u"Error executing commands";
+
 // Whether the library refused the model asked for among the events from
 // `from` on.
 bool refused_model(const std::vector<plat_ui_event>& log, size_t from) {
   for (size_t i = from; i < log.size(); ++i)
     if (log[i].kind == PLAT_UI_MESSAGE_BOX && log[i].text.compare(0, unpackaged_model_refusal.size(), unpackaged_model_refusal) == 0)
+      return true;
+  return false;
+}
+
+// Whether a button's command failed among the events from `from` on (the
+// library says so in its notice).
+bool button_failed(const std::vector<plat_ui_event>& log, size_t from) {
+  for (size_t i = from; i < log.size(); ++i)
+    if (log[i].kind == PLAT_UI_DIALOG && log[i].template_id == button_failure_notice &&
+        (log[i].caption == button_failure_caption || log[i].text == button_failure_caption))
       return true;
   return false;
 }
@@ -635,7 +651,7 @@ int main(int argc, char** argv) {
 
   g_filter = filter;
   int status = 0;
-  bool refused = false;  // a --command not done
+  bool refused = false;  // a --command not done, or a button's command that failed
   {
     host_app app;
     host_frame frame;
@@ -964,10 +980,15 @@ int main(int argc, char** argv) {
       for (size_t k = i + 1; status == 0 && k < actions.size() && actions[k].kind == action::key_ahead; ++k)
         if (!press_keys(actions[k].text)) status = 1;
       pump();
-      // A model chosen by the action that the library refused fails it.
+      // A model chosen by the action that the library refused fails it. A
+      // button whose command failed is reported and the actions go on, as
+      // a user goes on; the exit status is then 1.
       if (refused_model(plat_responder_log(), action_events)) {
         std::fprintf(stderr, "delvo-host: the model chosen was refused\n");
         status = 1;
+      } else if (button_failed(plat_responder_log(), action_events)) {
+        std::fprintf(stderr, "delvo-host: a command of the button failed\n");
+        refused = true;
       }
       // So does a save the action made that could not be written.
       if (save_failed(plat_responder_log(), action_events)) status = 1;

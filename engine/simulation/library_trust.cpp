@@ -40,11 +40,16 @@ bool inside(const std::string& path_folder, const std::string& folder) {
   return !folder.empty() && (path_folder == folder || plat_path_inside(path_folder, folder));
 }
 
+// The current model's canonical folder, "" without a model.
+std::string model_folder_canonical() {
+  if (current_model_file().empty()) return {};
+  return canonical(folder_of(plat_full_path(current_model_file())));
+}
+
 // The current model's canonical folder when it may be trusted, else "".
 std::string trusted_model_folder() {
-  if (current_model_file().empty()) return {};
-  std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
-  return model_folder_may_be_trusted(model_folder) ? model_folder : std::string();
+  std::string model_folder = model_folder_canonical();
+  return !model_folder.empty() && model_folder_may_be_trusted(model_folder) ? model_folder : std::string();
 }
 
 std::vector<std::string> trusted_folders() {
@@ -74,6 +79,21 @@ std::vector<std::string>& host_write_folders() {
   return folders;
 }
 
+// The installation's folders, canonical: the program's, this layer's and
+// the engine's (kept while the engine's folder stays the same).
+const std::vector<std::string>& installation_folders() {
+  static std::string engine_named;
+  static std::vector<std::string> folders;
+  if (folders.empty() || engine_named != engine_folder()) {
+    engine_named = engine_folder();
+    std::string engine_real = canonical(engine_named);
+    while (engine_real.size() > 1 && engine_real.back() == '/') engine_real.pop_back();
+    folders = plat_installation_folders();
+    folders.push_back(engine_real);
+  }
+  return folders;
+}
+
 // The installation's folders (the engine's, the program's): code loads
 // from them, so nothing a model's commands ask for is written there, not
 // even below them outside the model's own folder, whoever asked.
@@ -82,21 +102,18 @@ std::vector<std::string>& host_write_folders() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 bool installation_write(const std::string& real) {
-  static std::string engine_named, engine_real;
-  if (engine_named != engine_folder()) {
-    engine_named = engine_folder();
-    engine_real = canonical(engine_named);
-    while (engine_real.size() > 1 && engine_real.back() == '/') engine_real.pop_back();
-  }
-  std::vector<std::string> installation = plat_installation_folders();
-  installation.push_back(engine_real);
+  const std::vector<std::string>& installation = installation_folders();
   // The model's folder is judged only for a file below the installation.
   bool below = false;
   for (const std::string& folder : installation) below = below || (!folder.empty() && plat_path_inside(real, folder));
   if (!below) return false;
-  std::vector<std::string> own;
-  if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) own.push_back(model_folder);
-  return plat_installation_write(real, installation, own);
+  // A model kept below the installation (a sample) writes beside itself
+  // whether or not its folder is trusted: such a write is judged as one
+  // into that folder (asked about when it is not trusted, with the reason),
+  // never refused as one into the installation's.
+  const std::string model_folder = model_folder_canonical();
+  return plat_installation_write(real, installation,
+                                 model_folder.empty() ? std::vector<std::string>() : std::vector{model_folder});
 }
 #pragma GCC diagnostic pop
 
@@ -116,10 +133,10 @@ write_judgement write_judged_canonical(const std::string& real) {
   const std::vector<std::string> trusted = trusted_folders();
   for (size_t i = 1; i < trusted.size(); ++i)
     if (inside(folder_of(real), trusted[i])) return write_judgement::trusted;
-  if (current_model_file().empty()) return write_judgement::outside;
-  const std::string model_folder = canonical(folder_of(plat_full_path(current_model_file())));
-  return plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder) ? write_judgement::trusted
-                                                                                          : write_judgement::outside;
+  const std::string model_folder = model_folder_canonical();
+  return !model_folder.empty() && plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder)
+             ? write_judgement::trusted
+             : write_judgement::outside;
 }
 
 // Native code from an untrusted folder: the user decides (for a library
@@ -154,8 +171,8 @@ bool allow_write_folder(const std::string& folder) {
 bool model_folder_may_be_trusted(const std::string& folder) { return plat_own_folder_trusted(folder); }
 
 std::string write_distrust_reason() {
-  if (current_model_file().empty()) return {};
-  const std::string folder = canonical(folder_of(plat_full_path(current_model_file())));
+  const std::string folder = model_folder_canonical();
+  if (folder.empty()) return {};
   int message = 0;
   switch (plat_own_folder_distrust(folder)) {
     case folder_distrust::none:

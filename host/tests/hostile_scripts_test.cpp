@@ -206,7 +206,10 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
     const int status =
         run_host(dir, dir.file(project), "--button \"Script functions\" --key-ahead escape --get Population");
     const std::string err = dir.read("err.txt");
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
+    // The host ends by itself (its status says whether the stopped
+    // script failed the button's command) after what was asked after the
+    // click.
+    EXPECT_TRUE(WIFEXITED(status)) << status << "\n" << err;
     EXPECT_NE(err.find("[message box] "), std::string::npos) << err;
     EXPECT_NE(err.find("The script was stopped (Esc)."), std::string::npos) << err;
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;

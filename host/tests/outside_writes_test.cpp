@@ -7,6 +7,7 @@
 // as command files expect.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,6 +98,13 @@ class OutsideWrites : public ::testing::Test {
     return run("\"" + host + "\" --check-paint \"" + project + "Sample.qnp\" --click " + at);
   }
 
+  // The host ended with status 1, saying that the button's command failed.
+  void expect_button_failed(int status, const std::string& how) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << how;
+    EXPECT_NE(file_bytes(dir.file("err.txt")).find("delvo-host: a command of the button failed\n"), std::string::npos)
+        << how;
+  }
+
   delvo_test::temp_dir dir;
   std::string host, model, outside;
 };
@@ -120,7 +128,7 @@ TEST_F(OutsideWrites, AButtonsFileCommandOutsideTheProjectIsAskedAndRefusedUnans
   };
   for (const row& r : rows) {
     plant_victim();
-    EXPECT_EQ(click_button_with(project, r.commands), 0) << r.what;
+    expect_button_failed(click_button_with(project, r.commands), r.what);
     const std::string shown = file_bytes(dir.file("err.txt"));
     EXPECT_EQ(boxes_naming(shown, outside).size(), 1u) << r.what << "\n" << shown;
     expect_victim_untouched(r.what);
@@ -157,7 +165,7 @@ TEST_F(OutsideWrites, AButtonWritesNeitherTheProgramsFolderNorExportsOutsideUnas
   };
   for (const row& r : rows) {
     plant_victim();
-    EXPECT_EQ(click_button_with(project, r.commands), 0) << r.what;
+    expect_button_failed(click_button_with(project, r.commands), r.what);
     const std::string shown = file_bytes(dir.file("err.txt"));
     EXPECT_FALSE(fs::exists(planted)) << r.what;
     fs::remove(planted);
@@ -192,6 +200,80 @@ TEST_F(OutsideWrites, AScriptsCommandOutsideTheProjectIsAskedAndRefusedUnanswere
   const std::string shown = file_bytes(dir.file("err.txt"));
   EXPECT_EQ(boxes_naming(shown, outside).size(), 1u) << shown;
   expect_victim_untouched("script");
+}
+
+// Every file below `folder` with its bytes, links as where they lead.
+std::vector<std::string> contents_of(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    std::string line = fs::relative(e.path(), folder).string();
+    if (e.is_symlink()) line += " -> " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file()) line += "\n" + file_bytes(e.path().string());
+    found.push_back(line);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A project that takes another project's model folder for its own, by a
+// "[MODEL] dir" that climbs out or by a MODEL folder that is a link to it,
+// kept under the temporary folder or in a private folder: it is refused,
+// saying which folder or model, before a button's copy and library load, a
+// script's copy or a run can reach the other project, and nobody is asked.
+TEST_F(OutsideWrites, AProjectsModelFolderOutsideItIsRefusedByName) {
+  std::string temporary = (fs::temp_directory_path() / "delvo-climb-XXXXXX").string();
+  ASSERT_NE(mkdtemp(temporary.data()), nullptr);
+  struct place {
+    const char* what;
+    std::string root;
+  } places[] = {{"under the temporary folder", temporary + "/"}, {"in a private folder", dir.path()}};
+  struct way {
+    const char* what;
+    bool link;
+    const char* refusal;  // what the refusal names
+  } ways[] = {{"a model folder that climbs out", false, "..\\other\\MODEL"},
+              {"a model folder that is a link out", true, "lies outside the project's folder"}};
+  for (const place& at : places)
+    for (const way& how : ways) {
+      SCOPED_TRACE(std::string(at.what) + ": " + how.what);
+      const std::string other = at.root + "other/", mine = at.root + "mine/";
+      fs::remove_all(other);
+      fs::remove_all(mine);
+      ASSERT_TRUE(delvo_test::write_sample_project(other, model));
+      delvo_test::sample_project spec;
+      spec.scripts = true;
+      ASSERT_TRUE(delvo_test::write_sample_project(mine, model, spec));
+      std::ofstream(mine + "evil.txt", std::ios::binary) << "the project's bytes\n";
+      std::ofstream(mine + "Scripts/Sample.js", std::ios::binary)
+          << "function Plant() {\r\n  Application.FileCopy(\"" << mine << "evil.txt\", \"" << other
+          << "MODEL/planted.so\");\r\n  return true;\r\n}\r\n";
+      if (how.link) {
+        fs::remove_all(mine + "MODEL");
+        fs::create_directory_symlink(other + "MODEL", mine + "MODEL");
+      } else {
+        std::string text = file_bytes(mine + "Sample.qnp");
+        const size_t key = text.find("dir=MODEL", text.find("[MODEL]"));
+        ASSERT_NE(key, std::string::npos) << text;
+        text.replace(key, 9, "dir=..\\other\\MODEL");
+        std::ofstream(mine + "Sample.qnp", std::ios::binary) << text;
+      }
+      const std::vector<std::string> before = contents_of(other);
+      const std::string planted = other + "MODEL/evil.so";
+      const int status = click_button_with(mine, {{7, 0, "FILE>COPY|" + mine + "evil.txt|" + planted},
+                                                  {7, 0, "SPECIAL>LOADDLL|" + planted},
+                                                  {12, 0, "JScript.Plant()"},
+                                                  {7, 0, "SIMULATE>RUNNAME|policy"},
+                                                  {5, 2, ""}});
+      const std::string shown = file_bytes(dir.file("err.txt"));
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(boxes_naming(shown, how.refusal).size(), 1u) << shown;
+      // Nobody was asked about a change: the engine's question and the
+      // project's own.
+      for (const char* question : {"outside the trusted folders", "outside the project's folders."})
+        EXPECT_TRUE(boxes_naming(shown, question).empty()) << shown;
+      EXPECT_EQ(contents_of(other), before);
+    }
+  fs::remove_all(temporary);
 }
 
 // delvosim-run has no one to ask: outside the model's folder the answer is

@@ -1,11 +1,13 @@
 // The README's commands as a user runs them: every command it shows is run
-// as written, with bash, from a scratch root whose "build" stands for the
-// build under test (its programs and libraries linked, its sample folders
-// copied, so that nothing is written into the build). The install and build
-// steps are left out (the second set-up command is this suite itself). The
-// table below says what each command's output must show; a command of the
-// README without a row fails, so the table and the README cannot drift
-// apart.
+// as written, with bash, from a scratch root whose "build" is the build
+// under test as a clone holds it, in two places: the build itself (its
+// samples and programs where they lie), and the same programs, libraries
+// and samples in a folder under the temporary folder, as a clone under /tmp
+// has them, where the trust rule trusts no model's or project's folder.
+// The install and build steps are left out (the second set-up command is
+// this suite itself). The table below says what each command's output must
+// show; a command of the README without a row fails, so the table and the
+// README cannot drift apart.
 //
 //   readme_commands README BUILD SCRATCH [display]
 //
@@ -29,8 +31,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-
 #ifdef DELVO_README_DISPLAY
 #include "host/display/tests/x11_display.h"
 #endif
@@ -44,17 +44,26 @@ struct row {
   std::vector<const char*> output;       // texts standard output must hold
   std::vector<const char*> pictures;     // PNG files it must leave, not blank
   const char* window = nullptr;          // the title of the window it shows: only on an X display
+  // The title of a question it may ask first on the display (in a clone
+  // under a temporary folder the project's folder is not trusted), answered
+  // as a user answers it: its default button.
+  const char* question = nullptr;
   bool suite = false;                    // the test suite itself: not run here
 };
 
 const row table[] = {
     {"build/bin/delvosim-run build/bin/samples/population.qmf", {"Time\t", "\tPopulation\t", "\n100\t"}, {}},
-    {"bash scripts/test.sh", {}, {}, nullptr, true},
+    {"bash scripts/test.sh", {}, {}, nullptr, nullptr, true},
     {"build/bin/delvosim-run build/bin/samples/analysis.qmf --run base && build/bin/delvosim-run "
      "build/bin/samples/analysis.qmf --set \"prey birth rate=0.12\" --with base --tool Graph --var Prey --png prey.png",
      {},
      {"prey.png"}},
-    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --display", {}, {}, "Population"},
+    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --display", {}, {}, "Population", "Security Warning"},
+    {"echo 'when message box text \"*outside the trusted folders*\" press IDYES' > allow.rules && "
+     "build/bin/delvo-host build/bin/sample_project/Sample.qnp --responder allow.rules --button \"Graphs and tables\" "
+     "--button 'Run \"policy\" at 6%' --get Population",
+     {"Population\t11068.8\n"},
+     {}},
     {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --click 150,114 --get Population --png start.png",
      {"Population\t9635.14\n"},
      {"start.png"}},
@@ -141,21 +150,35 @@ bool shows_something(const fs::path& path) {
   return varied;
 }
 
-// The scratch root: build/bin holds links to the build's programs and
-// libraries, and copies of the sample folders the commands write into.
-bool make_scratch(const fs::path& build, const fs::path& scratch) {
+// The scratch root: "build" leads to the build itself, or, for a clone
+// under the temporary folder, is a folder of its own whose "bin" holds the
+// build's programs and libraries (hard links where the file system allows,
+// else copies: the programs know their folder by their own path) and copies
+// of its folders (the samples, the sample project).
+bool make_scratch(const fs::path& build, const fs::path& scratch, bool own_copy) {
   std::error_code error;
   fs::remove_all(scratch, error);
-  fs::create_directories(scratch / "build" / "bin", error);
   fs::create_directories(scratch / "home", error);
+  if (!own_copy) {
+    fs::create_directory_symlink(build, scratch / "build", error);
+    if (error) std::fprintf(stderr, "cannot set up %s: %s\n", (scratch / "build").c_str(), error.message().c_str());
+    return !error;
+  }
+  const fs::path bin = scratch / "build" / "bin";
+  fs::create_directories(bin, error);
   for (const auto& entry : fs::directory_iterator(build / "bin", error)) {
     const fs::path name = entry.path().filename();
-    if (name == "samples" || name == "sample_project")
-      fs::copy(entry.path(), scratch / "build" / "bin" / name, fs::copy_options::recursive, error);
-    else
-      fs::create_symlink(entry.path(), scratch / "build" / "bin" / name, error);
+    if (entry.is_directory()) {
+      if (name != "test-tmp") fs::copy(entry.path(), bin / name, fs::copy_options::recursive, error);
+    } else if (entry.is_regular_file()) {
+      fs::create_hard_link(entry.path(), bin / name, error);
+      if (error) {
+        error.clear();
+        fs::copy_file(entry.path(), bin / name, error);
+      }
+    }
     if (error) {
-      std::fprintf(stderr, "cannot set up %s: %s\n", (scratch / "build" / "bin" / name).c_str(), error.message().c_str());
+      std::fprintf(stderr, "cannot set up %s: %s\n", (bin / name).c_str(), error.message().c_str());
       return false;
     }
   }
@@ -207,9 +230,21 @@ bool run_on_display(const row& r, const fs::path& scratch) {
     execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  xcb_window_t frame = 0;
-  for (int i = 0; i < 1500 && !(frame = x.find_titled(r.window)); ++i)
+  xcb_window_t frame = 0, answered = 0;
+  for (int i = 0; i < 1500 && !(frame = x.find_titled(r.window)); ++i) {
+    // The pointer over the question, Return presses its default button.
+    RECT box{};
+    const xcb_window_t question = r.question ? x.find_titled(r.question) : 0;
+    if (question && question != answered && x.geometry(question, &box)) {
+      x.move_to(POINT{(box.left + box.right) / 2, box.top + 4});
+      constexpr uint32_t XK_Return = 0xFF0D;
+      x.key(XK_Return, true);
+      x.key(XK_Return, false);
+      x.sync();
+      answered = question;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   if (frame) x.close_window(frame);
   int status = -1;
   for (int i = 0; i < 1500 && waitpid(host, &status, WNOHANG) == 0; ++i)
@@ -222,7 +257,10 @@ bool run_on_display(const row& r, const fs::path& scratch) {
     return false;
   }
   const std::string out = read_file(scratch / "out.txt"), err = read_file(scratch / "err.txt");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || err.find("[message box]") != std::string::npos) {
+  // The one box it may show is the question answered above.
+  const size_t box = err.find("[message box]");
+  const bool only_the_question = answered && box == err.rfind("[message box]");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || (box != std::string::npos && !only_the_question)) {
     std::fprintf(stderr, "FAILED: `%s` ended with status %d:\n%s\n", r.command, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                  err.c_str());
     return false;
@@ -231,19 +269,9 @@ bool run_on_display(const row& r, const fs::path& scratch) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: readme_commands README BUILD SCRATCH [display]\n");
-    return 2;
-  }
-  const bool display = argc > 4 && std::string(argv[4]) == "display";
-  const std::string readme = read_file(argv[1]);
-  // The scratch root lies where the trust rule accepts the user's own
-  // folders, as a user's clone does, wherever this build lies.
-  const fs::path build = fs::absolute(argv[2]), scratch = delvo_test::test_work_folder(argv[3]);
-  if (readme.empty() || !make_scratch(build, scratch)) return 1;
+// Every command of the README that runs here, in the scratch root as it
+// was made: whether all did what their rows say.
+bool run_readme(const std::string& readme, const fs::path& scratch, const char* where, bool display) {
   // The commands' settings and error log stay in the scratch root.
   setenv("DELVO_PLATFORM_ROOT", (scratch / "home").c_str(), 1);
   setenv("TREVIKERROR", scratch.c_str(), 1);
@@ -270,7 +298,8 @@ int main(int argc, char** argv) {
     std::string out, err;
     const int status = run_command(match->command, scratch, &out, &err);
     if (status != 0) {
-      std::fprintf(stderr, "FAILED: `%s` ended with status %d:\n%s%s\n", match->command, status, out.c_str(), err.c_str());
+      std::fprintf(stderr, "FAILED (%s): `%s` ended with status %d:\n%s%s\n", where, match->command, status,
+                   out.c_str(), err.c_str());
       ok = false;
       continue;
     }
@@ -280,6 +309,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "FAILED: the README shows no command to run here\n");
     ok = false;
   }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: readme_commands README BUILD SCRATCH [display]\n");
+    return 2;
+  }
+  const bool display = argc > 4 && std::string(argv[4]) == "display";
+  const std::string readme = read_file(argv[1]);
+  if (readme.empty()) return 1;
+  const fs::path build = fs::absolute(argv[2]);
+  // The build where it lies, the commands' own files beside it; then a
+  // clone's build under the temporary folder.
+  const fs::path scratch = fs::absolute(argv[3]);
+  bool ok = make_scratch(build, scratch, false) && run_readme(readme, scratch, "the build", display);
+  std::string temporary = (fs::temp_directory_path() / "delvo-readme-XXXXXX").string();
+  if (!mkdtemp(temporary.data())) {
+    std::fprintf(stderr, "FAILED: no folder under the temporary folder\n");
+    return 1;
+  }
+  ok = make_scratch(build, temporary, true) &&
+       run_readme(readme, temporary, "a clone under the temporary folder", display) && ok;
+  std::error_code error;
+  fs::remove_all(temporary, error);
   if (ok) std::printf("the README's commands: ok\n");
   return ok ? 0 : 1;
 }

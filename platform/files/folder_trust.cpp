@@ -78,8 +78,13 @@ std::vector<std::string> plat_project_change_folders(bool package, const std::st
     if (cut != std::string::npos && cut > 0) folders.push_back(model.substr(0, cut));
     return folders;
   }
-  for (const std::string& folder : {project_folder, model_folder})
-    if (std::string real = canonical(folder); !real.empty()) folders.push_back(real);
+  const std::string project = canonical(project_folder);
+  if (project.empty()) return folders;
+  folders.push_back(project);
+  // The model's folder is the project's own only inside it: one that climbs
+  // out, or a link that leads out, is another project's or the program's.
+  if (std::string model = canonical(model_folder); !model.empty() && plat_path_inside(model, project))
+    folders.push_back(model);
   return folders;
 }
 

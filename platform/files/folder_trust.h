@@ -42,8 +42,8 @@ std::string plat_package_work_area();
 bool plat_in_package_work_area(const std::string& folder);
 
 // The canonical folders in which a project's own file changes (its scripts',
-// its plug-ins') are made without asking: its folder and its model's (any
-// form; missing ones left out). A package's project folder is where the
+// its plug-ins') are made without asking: its folder and its model's when
+// that lies inside it (any form; missing ones left out). A package's project folder is where the
 // package lies, outside content's neighbours: for a package only the folder
 // it was unpacked into for this open counts, the one above its model folder.
 std::vector<std::string> plat_project_change_folders(bool package, const std::string& project_folder,

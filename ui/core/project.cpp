@@ -19,6 +19,7 @@
 #include "platform/win32/metrics.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/delvo_base.h"
+#include "ui/core/open_file.h"
 #include "ui/core/package_unpack.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/screen_view_base.h"
@@ -447,7 +448,6 @@ int CProject::LoadProjectFile(const CString&) {
     ProfileText(u"PROPERTIES", u"Website", strWebsite);
     ProfileText(u"PROPERTIES", u"Custom Graph Set", strCustomGraphSet);
     bIncludeFileNameInTitle = ProfileInt(u"PROPERTIES", u"Include filename in title", 0);
-    ProfileText(u"MINI SCREENS", u"dir", strMiniScreensDir);
     strParentProject = ProfileString(u"PROPERTIES", u"Parent Project");
     strCommonDir = u"COMMON";
     if (nOpenMode != 1) {
@@ -495,7 +495,6 @@ int CProject::LoadProjectFile(const CString&) {
     bFlexituneSlidersSimulate =
         ProfileInt(u"PROPERTIES", newer || minor > 320 ? u"Flexitune Sliders simulate on change"
                                                         : u"Flexitune Silders simulate on change", 0);
-    ProfileText(u"IMAGES", u"dir", strImagesDir);
     strGraphsDir = u"Graphs";
     ProfileText(u"IMAGES", u"splash screen", strSplashScreen);
     // A package password is never read from (nor written to) the project
@@ -504,10 +503,9 @@ int CProject::LoadProjectFile(const CString&) {
         ProfileInt(u"publish settings", u"Package Install Settings", publish.nPackageInstallSettings);
     publish.bCheckOnStartup = ProfileInt(u"publish settings", u"Check On Startup", publish.bCheckOnStartup);
     publish.bSpecifyPassword = ProfileInt(u"publish settings", u"Specify Password", publish.bSpecifyPassword);
-    ProfileText(u"MODEL", u"dir", strModelDir);
+    for (const folder_key& key : FolderKeys()) ProfileText(key.section, u"dir", this->*key.field);
     ProfileText(u"MODEL", u"model file", strModelFile);
     toolset.SetFileName(ProfileString(u"MODEL", u"toolset"));
-    ProfileText(u"SCREENS", u"dir", strScreensDir);
     strModelFolder.Empty();
     if (newer || minor > 305) {
       bUseCustomMenu = ProfileInt(u"PROPERTIES", u"Use Custom Menu", 1);
@@ -519,7 +517,6 @@ int CProject::LoadProjectFile(const CString&) {
     ReadList(u"SCREENS", arrScreens);
     ReadList(u"SUBPROJECTS", arrSubProjects);
     ProfileText(u"PROPERTIES", u"initial screen", strInitialScreen);
-    ProfileText(u"MINI SCREENS", u"dir", strMiniScreensDir);
     ReadList(u"MINI SCREENS", arrMiniScreens);
     return 1;
   } catch (...) {
@@ -563,9 +560,44 @@ int CProject::OpenProject(const CString& path) {
     const int answer = core ? core->ShowMessageBox(question, MB_YESNO) : AfxMessageBox(question, MB_YESNO);
     if (answer != IDYES) return 0;
   }
+  // A folder the project file names is the project's own only inside the
+  // project's folder: one that climbs out ("..\\OtherProject\\MODEL") or
+  // names another place would make another project's or the program's
+  // folder this project's own, to write to and load code from.
+  if (nOpenMode != 1)
+    for (const folder_key& key : FolderKeys())
+      if (!FolderNameStaysInside(this->*key.field)) {
+        CString text;
+        text.Format(u"The project file %s names the folder \"%s\" ([%s] dir), which lies outside the project's "
+                    u"folder: the project was not opened.",
+                    DelvoShownPath(path).GetString(), (this->*key.field).GetString(), key.section);
+        CDelvoBase* core = DelvoCore();
+        if (core) core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
+        else AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return 0;
+      }
   LoadExternalLinks();
   fScaleX = fScaleY = 1.0f;
   return 1;
+}
+
+const std::vector<CProject::folder_key>& CProject::FolderKeys() {
+  static const std::vector<folder_key> keys{{u"IMAGES", &CProject::strImagesDir},
+                                            {u"MODEL", &CProject::strModelDir},
+                                            {u"SCREENS", &CProject::strScreensDir},
+                                            {u"MINI SCREENS", &CProject::strMiniScreensDir}};
+  return keys;
+}
+
+bool CProject::FolderNameStaysInside(const CString& name) { return name.IsEmpty() || IsSafePackageEntry(name); }
+
+bool CProject::ModelInsideProject(const CString& model) const {
+  if (nOpenMode == 1) return true;
+  CString folder;
+  GetProjectFolder(folder);
+  const std::string project = plat_real_path(plat_native_path(folder.ToUtf8()));
+  const std::string real = plat_real_path(plat_native_path(model.ToUtf8()));
+  return !project.empty() && !real.empty() && plat_path_inside(real, project);
 }
 
 bool CProject::ReadsAsProject() {
@@ -595,6 +627,16 @@ int CProject::OpenModel() {
     // mended), but the user hears which file is missing.
     CString text;
     text.Format(u"The model file %s was not found.", DelvoShownPath(model).GetString());
+    core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
+    return -1;
+  }
+  // The model loads from inside the project's folder only, links
+  // resolved: its folder is the one the project's runs and commands write
+  // to and load code from.
+  if (!ModelInsideProject(model)) {
+    CString text;
+    text.Format(u"The model file %s lies outside the project's folder: it was not opened.",
+                DelvoShownPath(model).GetString());
     core->ShowMessageBox(text.GetString(), MB_OK | MB_ICONSTOP);
     return -1;
   }

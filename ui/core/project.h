@@ -54,6 +54,20 @@ class CProject {
   void CountSketchViews(CDelvoBase* core);
   // Whether the project file holds any of a project's own sections.
   bool ReadsAsProject();
+  // The folders the project file names, each by the "dir" key of its
+  // section; every one lies inside the project's folder.
+  struct folder_key {
+    const char16_t* section;
+    CString CProject::*field;
+  };
+  static const std::vector<folder_key>& FolderKeys();
+  // A folder name of the project file that stays inside the project's
+  // folder: empty (the folder itself) or relative, with no part that
+  // climbs out, no drive and no control characters.
+  static bool FolderNameStaysInside(const CString& name);
+  // Whether `model` (links resolved) lies inside the project's folder; a
+  // package's model always does (its working folder is its own).
+  bool ModelInsideProject(const CString& model) const;
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
   // Writes every stored property into the project file (`path`, when
   // given, becomes the project file): 1 written; 0 in open modes 1 and 2,

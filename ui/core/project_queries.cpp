@@ -203,6 +203,8 @@ int CProject::HandleQuery(int sub, void* data) {
       OpenModel();
       return SaveProjectFile();
     case 40:
+      // Like the project file's, a model folder set later stays inside the project.
+      if (nOpenMode != 1 && !FolderNameStaysInside(text_in(data))) return 0;
       strModelFolder.Empty();
       return SetTextSaved(strModelDir, data);
     case 42: return SetFlagSaved(bResize, data);
