@@ -4,7 +4,8 @@
 // and lines. Nothing may crash, hang or grow without bound; the built-ins
 // answer through a host that refuses, message boxes take their defaults
 // (No to every question about files and programs), the shell only records,
-// and Sleep moves a manual clock.
+// and Sleep moves the clock without waiting.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,19 @@ void write_seeds(const std::string& folder) {
     }
 }
 
-plat_manual_clock g_clock;
+// Sleep and waits move the clock without waiting, but the script's own work
+// counts as it does on the real clock: a line may copy texts of megabytes,
+// so a bound of lines alone lets an input run for minutes.
+struct working_clock : plat_clock {
+  uint64_t slept = 0;
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  uint64_t now_ms() override {
+    return slept + uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start).count());
+  }
+  void sleep_ms(uint64_t ms) override { slept += ms; }
+};
+working_clock g_clock;
 
 }  // namespace
 
@@ -93,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.SetScriptCallback(quiet_callback);
     // Enough lines that deep nesting and long loops meet their own bounds.
     table.SetLimits(40, 200000);
-    table.SetTimeLimit(5000);  // on the manual clock: Sleep and waits use it up
+    table.SetTimeLimit(5000);  // Sleep and waits use it up, and so does work
     // Every file the script names (itself, its includes) reads as the input.
     table.SetArchiveReader([&input](const CString&, std::string& bytes) {
       bytes = input;
