@@ -322,10 +322,7 @@ constexpr std::u16string_view button_failure_caption = u"Error executing command
 // Whether the library refused the model asked for among the events from
 // `from` on.
 bool refused_model(const std::vector<plat_ui_event>& log, size_t from) {
-  for (size_t i = from; i < log.size(); ++i)
-    if (log[i].kind == PLAT_UI_MESSAGE_BOX && log[i].text.compare(0, unpackaged_model_refusal.size(), unpackaged_model_refusal) == 0)
-      return true;
-  return false;
+  return box_begins(log, from, {unpackaged_model_refusal});
 }
 
 // Whether a button's command failed among the events from `from` on (the
