@@ -107,12 +107,6 @@ float* state_slot_cell(int32_t slot) {
   return ar.cells() + ar.value_vector + uint32_t(slot);
 }
 
-const function_state* state_record_for_slot(int32_t slot) {
-  for (const auto& r : table)
-    if (r && r->slot == slot) return r.get();
-  return nullptr;
-}
-
 // ---- kept copy ----
 
 namespace {
@@ -151,6 +145,15 @@ void keep_function_states() {
 }
 
 bool kept_function_states_present() { return kept_present; }
+
+const function_state* state_record_for_slot(int32_t slot) {
+  // Between a game's intervals no run holds records: the state the game
+  // stands at is the kept one, which the next interval goes on from.
+  const auto& records = !table_made && kept_present ? kept : table;
+  for (const auto& r : records)
+    if (r && r->slot == slot) return r.get();
+  return nullptr;
+}
 
 void drop_kept_function_states() {
   kept.clear();

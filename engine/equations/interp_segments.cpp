@@ -1,9 +1,12 @@
 // Simultaneous sets, the segment runners and the re-run of the current-loop
 // list for external solvers.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/equations/function_state.h"
 #include "engine/equations/interpreter.h"
+#include "engine/equations/sim_state.h"
 #include "engine/foundation/fpu_control.h"
 #include "engine/foundation/report.h"
 
@@ -47,12 +50,20 @@ void run_segment(segment_kind kind) {
 
 void iterate_simultaneous_blocks(uint32_t list) {
   const run_arena& ar = interp_arena;
-  const float* cells = ar.cells() + ar.settle_begin;
+  float* cells = ar.cells() + ar.settle_begin;
   std::vector<float> before(ar.settle_end - ar.settle_begin);
+  // A game's next interval and a resumed run compute again the time they
+  // start at, whose sets settled there already: a set that a round does not
+  // move keeps the values it settled to (another round would move them a
+  // little), one that a decision moved is solved again from them.
+  const bool settled_before = state_resuming && run_phase == 5;
   for (int round = 0; round < SIMULTANEOUS_ROUNDS; ++round) {
     before.assign(cells, cells + before.size());
     for (uint32_t p = list; ar.words[p]; ++p) interpret_code_block(ar.words[p]);
-    if (settled(cells, before)) return;
+    if (settled(cells, before)) {
+      if (settled_before && round == 0) std::copy(before.begin(), before.end(), cells);
+      return;
+    }
   }
   report_numbered(LEVEL_ERROR, MSG_SIMULTANEOUS_UNSETTLED, double(ar.cells()[ar.value_vector]));
 }

@@ -132,12 +132,19 @@ int generate_model_code(model_db model, int run_mode, code_pool& pool);
 void place_execution_lists(code_pool& pool);
 // The ordering sweeps of the compile pass (no entries), reporting cycles.
 void compile_ordering_sweeps(model_db model);
+// The simultaneous sets of the model's auxiliaries, each in the order its
+// block computes its members in a run (the rate phase's sweep, no entries).
+std::vector<std::vector<int32_t>> simultaneous_sets(model_db model);
 
 // Called as each item is about to be ordered (null: nothing); lets tests
 // make the ordering of one variable fail.
 extern void (*ordering_item_observer)(model_db model, int32_t variable, int32_t slot);
 
 // ---- internals shared by the ordering files ----
+
+// Where the closed simultaneous sets go while simultaneous_sets collects
+// them (null otherwise).
+extern std::vector<std::vector<int32_t>>* ordering_sets_seen;
 
 // What the ordering keeps for a whole set-up. Phase after phase the sweeps
 // order the same variables over the same equations: each variable's

@@ -97,9 +97,11 @@ inline bool assign_once_wanted(model_db model, int32_t v, bool flagged) {
 }
 
 // `initial_list`: the run's initial list, which also starts the profile
-// releases and the sampled values: a SAMPLE IF TRUE holds its initial value
-// until its condition first holds, so that value is computed at the start
-// whether or not another initial value uses it.
+// releases, the sampled values and the simultaneous sets: a SAMPLE IF TRUE
+// holds its initial value until its condition first holds, and every member
+// of a simultaneous set starts from its initial guess at the initial time,
+// so those are computed at the start whether or not another initial value
+// uses them.
 bool auxiliary_initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list);
 inline bool initial_wanted(model_db model, int32_t v, bool flagged, bool initial_list, bool auxiliaries_initial) {
   uint8_t kind = ordering_kind(v);
@@ -119,7 +121,7 @@ bool auxiliary_initial_wanted(model_db model, int32_t v, bool flagged, bool init
   for (const equation_view& eq : ordering_equations(model, v)) {
     if (!eq.right) continue;
     const uint16_t right = node_code(eq.right);
-    if ((eq.code == NC_AUXILIARY_ROOT && right == NC_CALL_160_CODE) ||
+    if ((eq.code == NC_AUXILIARY_ROOT && (right == NC_CALL_160_CODE || right == NC_SIMULTANEOUS)) ||
         (eq.code == NC_SAMPLED_LEVEL_ROOT && right == NC_SAMPLE_IF_TRUE))
       return true;
   }
@@ -294,6 +296,26 @@ void build_execution_lists(model_db model, int run_mode) {
   start_phase(model, 2, &out.lists[SEG_REINIT]);
   sweep(model, [&](int32_t v, bool flagged) { return initial_wanted(model, v, flagged, false, auxiliaries_initial); });
   tear_down();
+}
+
+std::vector<std::vector<int32_t>> simultaneous_sets(model_db model) {
+  std::vector<std::vector<int32_t>> sets;
+  cache_special_variables(model);
+  set_up(model, 0);
+  ordering_generation = false;
+  ordering_sets_seen = &sets;
+  start_phase(model, 0, nullptr, true);
+  // As the run's rate phase walks them: TIME STEP first, then the sweep.
+  const int32_t tstep = special_vars.time_step;
+  auto aux_or_base = [&](int32_t v) {
+    uint8_t k = var_kind_of(model, v);
+    return v != special_vars.time && (k == KIND_AUXILIARY || k == KIND_TIME_BASE);
+  };
+  if (tstep && aux_or_base(tstep)) order_variable(model, tstep, ORDER_WHOLE);
+  sweep(model, [&](int32_t v, bool) { return aux_or_base(v); });
+  ordering_sets_seen = nullptr;
+  tear_down();
+  return sets;
 }
 
 void compile_ordering_sweeps(model_db model) {

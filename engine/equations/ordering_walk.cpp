@@ -17,6 +17,7 @@ const int32_t* ordering_partial_list = nullptr;
 bool ordering_initial_needs = false;
 ordering_context ordering;
 void (*ordering_item_observer)(model_db model, int32_t variable, int32_t slot) = nullptr;
+std::vector<std::vector<int32_t>>* ordering_sets_seen = nullptr;
 
 namespace {
 
@@ -294,6 +295,7 @@ bool item_opens(model_db model, int32_t v, int32_t slot) {
 // variable, walked last, closes it and emits its block.
 void join_simultaneous_set(model_db model, int32_t v) {
   if (!ordering.sim_set.empty() && ordering.sim_set.front() == v) {
+    if (ordering_sets_seen) ordering_sets_seen->push_back(ordering.sim_set);
     emit_simultaneous_block(model);
     ordering.sim_set.clear();
     ordering.sim_depth = 0;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/equations/random_distributions.h"
+#include "engine/equations/run_arena.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/na_value.h"
 
@@ -64,9 +65,14 @@ void* allocate(int family, size_t bytes) {
   return pool_alloc(pool, bytes);
 }
 
+// Whether the run saves the streams' states at every step: methods that
+// evaluate the rates more than once per step, and every game, whose next
+// interval starts from the states saved at the last step of the one before.
+// A stream made in such a run keeps its fresh state as saved, so that a
+// number drawn again at that step is the same number.
 bool saves_every_step() {
   int32_t method = random_links.integration_method ? random_links.integration_method() : 0;
-  return method != 0 && method != 2;
+  return (method != 0 && method != 2) || game_state > 0;
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ double conveyor_query(const function_state* r, double a, double b, int query) {
 }  // namespace
 
 double query_function_state(int32_t slot, double a, double b, int query) {
-  if (state_table_size() == 0 || query < 137 || query > 144) return na_value();
+  if (query < 137 || query > 144) return na_value();
   const function_state* r = state_record_for_slot(slot);
   if (!r) return na_value();
   if (r->code == 133) return batch_query(r, a, b, query);

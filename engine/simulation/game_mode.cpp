@@ -277,6 +277,13 @@ int game_resume_from_run(const char* run_name, int strict) {
                             !decode_model_random_states(random_states.data(), random_states.size()));
   resumed_function_states = resumed_states_damaged ? std::vector<uint8_t>() : std::move(function_states);
   game_has_state_records = !resumed_function_states.empty();
+  // Meanwhile the queries on queues read the records as the file left
+  // them; the next interval checks them against its code.
+  if (resumed_function_states.size() >= 4) {
+    const uint8_t* b = resumed_function_states.data();
+    const int32_t count = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    decode_kept_function_states(b, resumed_function_states.size(), count);
+  }
   run_kind = RUN_KIND_GAME;
   game_state = GAME_RUNNING;
   game_output_mode = OUTPUT_WAITING;
@@ -302,9 +309,14 @@ void end_game() {
 
 bool game_prepare_interval(const char* run_name) {
   const int32_t states = int32_t(interp_arena.state_count);
-  if (states > 0 && !kept_function_states_present() && !resumed_function_states.empty() &&
-      decode_kept_function_states(resumed_function_states.data(), resumed_function_states.size(), states))
-    game_has_state_records = true;
+  if (!resumed_function_states.empty()) {
+    // The records read from the file go on only when they fit the code.
+    if (states > 0 &&
+        decode_kept_function_states(resumed_function_states.data(), resumed_function_states.size(), states))
+      game_has_state_records = true;
+    else
+      drop_kept_function_states();
+  }
   resumed_function_states.clear();
   if (resumed_states_damaged || (states > 0 && !kept_function_states_present())) {
     report_numbered(LEVEL_ERROR, MSG_STATES_NOT_LOADED, run_name);

@@ -118,6 +118,9 @@ int initial_values(char kind) {
     load_function_states(-1);  // the records as the previous interval left them
   else
     exec_comp_init();
+  // A game's next interval and a resumed run compute again the time they
+  // start at, whose amounts the accumulating records have already taken.
+  state_resuming = game_running || resume_run;
   return 0;
 }
 
