@@ -231,8 +231,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
           static_cast<int32_t>(directory.size()))
     return false;
   // A game's file carries what its next interval starts from, for a game
-  // continued by another process.
-  if (stepped && game_state != 0 && !write_game_states(out, end)) return false;
+  // continued by another process; a run's, the states it ended in beside
+  // its values, for a run resumed from its end (a file kept open takes a
+  // sensitivity block where its run data end instead).
+  const bool run_states = game_state == 0 && !keep_open && run_has_kept_states();
+  if (((stepped && game_state != 0) || run_states) && !write_game_states(out, end)) return false;
   // A file kept open notes where its run data end (a sensitivity run's
   // block goes there); a run with a save list keeps its kind block's place.
   const char kind = static_cast<char>(out.header[RFH_KIND]);
