@@ -297,6 +297,7 @@ class engine_library {
     messages_ = reinterpret_cast<messages_fn>(plat_get_proc_address(module_, "trevik_shown_messages"));
     allow_folder_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_allow_write_folder"));
     scratch_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_scratch_run"));
+    own_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_own_run"));
     level_ = reinterpret_cast<int (*)()>(plat_get_proc_address(module_, "trevik_shown_messages_level"));
     pass_ = reinterpret_cast<pass_fn>(plat_get_proc_address(module_, "trevik_pass_messages"));
   }
@@ -360,6 +361,13 @@ class engine_library {
     if (scratch_) scratch_(run.c_str());
   }
 
+  // The run made under `run` is read back (table, tools, later commands)
+  // from the file the engine wrote, whoever writes a file of that name
+  // after it: another process making runs of the same project.
+  void own_run(const std::string& run) {
+    if (own_) own_(run.c_str());
+  }
+
   // Forgets the messages shown so far.
   void discard_messages() {
     char none[1];
@@ -394,6 +402,7 @@ class engine_library {
   messages_fn messages_ = nullptr;
   int (*allow_folder_)(const char*) = nullptr;
   int (*scratch_)(const char*) = nullptr;
+  int (*own_)(const char*) = nullptr;
   int (*level_)() = nullptr;
   using pass_fn = int (*)(void (*)(void*, const char*, size_t), void*);
   pass_fn pass_ = nullptr;
@@ -574,8 +583,9 @@ int main(int argc, char** argv) {
 
   std::string model = absolute(o.model);
   if (!plain_argument(model)) return usage("the model's path holds \"|\" or \"&\"");
-  // A kept run is this process's until it ends: what it prints and draws
-  // is read back from the file, which no other runner may write meanwhile.
+  // A kept run is this process's until it ends: no other runner may write
+  // it meanwhile (what this one prints and draws is read from the file it
+  // wrote, whoever else renames a file over the name).
   run_name_lock hold;
   if (int holder = 0; !o.run.empty() && !hold.take(o.run, model, &holder)) {
     const std::string by = holder > 0 ? " (process " + std::to_string(holder) + ")" : "";
@@ -640,6 +650,8 @@ int main(int argc, char** argv) {
   if (o.run.empty() && o.after.empty() && !o.picture.wanted() && !o.sketch.wanted() && o.tunes.empty() &&
       o.menu == "RUN")
     engine.scratch_run(run);
+  else
+    engine.own_run(run);
   // What a tool said in place of its window.
   std::string notice;
   if (o.picture.live) {

@@ -111,6 +111,9 @@ bool kept_function_states_present();
 // per state index a presence word and, when present, the record's 28-byte
 // head followed by its entries in use.
 std::vector<uint8_t> encode_kept_function_states();
+// The run's own records in the same form (one per state index of the run),
+// the kept copy left alone: a run file keeps the state it ended in.
+std::vector<uint8_t> encode_function_states();
 // Reads records written by encode_kept_function_states into the kept copy;
 // false (the kept copy unchanged) when the bytes are damaged or the count is
 // not `expected_count`.

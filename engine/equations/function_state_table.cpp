@@ -1,5 +1,6 @@
 // The state table of a run: one record per state index, made at the first
 // record creation, and the growth of the records' queues.
+#include <algorithm>
 #include <memory>
 
 #include "engine/equations/run_arena.h"
@@ -160,10 +161,13 @@ void drop_kept_function_states() {
   kept_present = false;
 }
 
-std::vector<uint8_t> encode_kept_function_states() {
+namespace {
+
+std::vector<uint8_t> encode_records(const std::vector<std::unique_ptr<function_state>>& records, size_t count) {
   std::vector<uint8_t> out;
-  put32(out, uint32_t(kept.size()));
-  for (const auto& r : kept) {
+  put32(out, uint32_t(std::max(records.size(), count)));
+  for (size_t i = 0; i < std::max(records.size(), count); ++i) {
+    const function_state* r = i < records.size() ? records[i].get() : nullptr;
     put32(out, r ? 1u : 0u);
     if (!r) continue;
     put32(out, fbits(r->a));
@@ -182,6 +186,12 @@ std::vector<uint8_t> encode_kept_function_states() {
   }
   return out;
 }
+
+}  // namespace
+
+std::vector<uint8_t> encode_kept_function_states() { return encode_records(kept, 0); }
+
+std::vector<uint8_t> encode_function_states() { return encode_records(table, size_t(interp_arena.state_count)); }
 
 bool decode_kept_function_states(const uint8_t* bytes, size_t size, int32_t expected_count) {
   if (!bytes || size < 4) return false;

@@ -11,6 +11,7 @@
 #include "engine/simulation/engine_call.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_held.h"
+#include "engine/simulation/run_own.h"
 
 // Opens the run file (the run-file extension is added, the name resolved
 // against the model folder) and writes its saved series as a tab-separated
@@ -97,6 +98,23 @@ DELVO_EXPORT int trevik_scratch_run(const char* run_name) {
   if (!engine_ensure_started()) return 0;
   try {
     hold_run_named(run_name);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+// The runs a host makes under `run_name` from now on are its own: each is
+// read back (its table, the tools' graphs, anything asking for the run by
+// that name in this process) from the file the engine wrote, held open from
+// before the file took its name, so that another process writing a run of
+// that name meanwhile is never read in its place. Returns 1, or 0 when the
+// engine did not start.
+DELVO_EXPORT int trevik_own_run(const char* run_name) {
+  engine_entry_lock lock;
+  if (!engine_ensure_started()) return 0;
+  try {
+    own_run_named(run_name);
     return 1;
   } catch (...) {
     return 0;

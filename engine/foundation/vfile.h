@@ -58,6 +58,16 @@ extern int memory_file_mode;
 // file's bare descriptor is returned instead, without a slot.
 int vfile_open(const char* path, int mode);
 int vfile_open_ex(const char* path, int mode, int direct);
+// A descriptor of its own on the very file a disk slot has open (one being
+// written under its temporary name included): it reads that file whatever
+// is later renamed over its name, and outlives the slot and the engine's
+// files until vfile_release_descriptor. -1 for any other slot, or when it
+// cannot be opened.
+int vfile_keep_descriptor(int index);
+// A new read-only slot, with a position of its own, on the file a kept
+// descriptor reads; -1 when it cannot be opened.
+int vfile_open_descriptor(int fd);
+void vfile_release_descriptor(int fd);
 // A disk file opened for reading in order, through a buffer: what is read
 // is what the disk holds as it is read, and every byte read from the disk
 // can go, once and in the file's order, to a sink (a digest of what was

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <cstdlib>
 
 #include "engine/foundation/lang_file.h"
@@ -171,6 +172,38 @@ std::string replacement_target(const std::string& native_target) {
 }  // namespace vfile_detail
 
 using namespace vfile_detail;
+
+namespace {
+
+// A descriptor of its own on the open file behind `fd`: a dup would share
+// the other's position.
+int reopen_descriptor(int fd) {
+  const std::string same = "/proc/self/fd/" + std::to_string(fd);
+  return open(same.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+int vfile_keep_descriptor(int index) {
+  const slot* s = slot_get(index);
+  if (!s || s->kind != VF_KIND_DISK || s->held || s->stream || s->fd < 0) return -1;
+  return reopen_descriptor(s->fd);
+}
+
+int vfile_open_descriptor(int fd) {
+  if (fd < 0) return -1;
+  const int own = reopen_descriptor(fd);
+  if (own < 0) return -1;
+  const int index = slot_take();
+  slot* r = slot_get(index);
+  r->kind = VF_KIND_DISK;
+  r->fd = own;
+  return index;
+}
+
+void vfile_release_descriptor(int fd) {
+  if (fd >= 0) close(fd);
+}
 
 uint8_t* vfile_map_bytes(int index, uint64_t count) {
   slot* s = slot_get(index);

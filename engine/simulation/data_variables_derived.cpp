@@ -1,7 +1,9 @@
 // Derived data: data variables whose set-up (":=") equations are evaluated
 // over the data times before the run, and the linking of calibration records
 // to the data variables.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/equations/interpreter.h"
 #include "engine/equations/run_arena.h"
@@ -143,7 +145,15 @@ int compute_derived_data() {
   interp_services.fpe_handler = derived_fault_handler;
   fault_trap_armed = true;
   fpu_reset();
+  // The pass uses the run's values as its scratch (Time among them, set to
+  // each data time): they are put back as it found them, so that a game's
+  // next interval or a resumed run goes on from the time it stands at.
   const float saved_time = sim_time;
+  const run_arena& arena = interp_arena;
+  const size_t cell_count = sim_values && sim_slot_count > 0 ? size_t(sim_slot_count)
+                            : arena.rate_vector > arena.value_vector ? size_t(arena.rate_vector - arena.value_vector)
+                                                                     : 1;
+  const std::vector<float> saved_cells(cells, cells + cell_count);
   int result = 1;
   try {
     cells[0] = 0;
@@ -165,6 +175,7 @@ int compute_derived_data() {
     result = 0;
   }
   init_phase = false;
+  std::copy(saved_cells.begin(), saved_cells.end(), cells);
   sim_set_clock(saved_time, sim_dt);
   interp_services.fpe_handler = saved_handler;
   fault_trap_armed = saved_armed;

@@ -20,6 +20,7 @@
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_looks.h"
+#include "engine/simulation/run_own.h"
 #include "engine/simulation/run_series.h"
 
 namespace {
@@ -410,7 +411,11 @@ bool take_parked_model(loaded_run& r, int handle) {
 // layer cannot read it.
 int open_entry(size_t e, const char* path, model_db lent) {
   uint8_t header[CHUNK_FILE_HEADER_BYTES] = {};
-  int handle = open_chunk_file(path, header, 0, -1);
+  // The run this process made under the name is read from the file it
+  // wrote, whatever another process renamed over it since.
+  const int own = own_run_reopen(path);
+  int handle = own >= 0 ? open_chunk_file(nullptr, header, 0, own) : open_chunk_file(path, header, 0, -1);
+  if (own >= 0 && handle < 0) vfile_close(own);
   if (handle < 0) return -1;
   loaded_run& r = table[e];
   uint16_t version = get_le16(header + CFH_FORMAT + 2);

@@ -23,6 +23,18 @@ struct run_working_copies {
   std::vector<uint32_t> text_words;
   std::vector<uint32_t> text_positions; // per text slot: its text's word in `text_words`, 0 none
   std::string based_on;                 // the base run taken into the copies, empty for none
+  float based_at = 0;                   // the time it was taken at, NA for its final state
+  // What the base's file keeps beside its values for a run resumed from it:
+  // the states its run ended in (its stateful functions' records and its
+  // random streams, as a game's states area holds them), and whether the
+  // copies hold the values of that end.
+  struct base_states {
+    bool kept = false;       // the file has the area
+    bool damaged = false;    // it has one that cannot be read
+    bool at_its_end = false; // the copies were taken at the time the area holds
+    float end_time = 0;      // that time
+    std::vector<uint8_t> functions, randoms;
+  } based_states;
   // Data-check flags of the change files, one byte per value slot (made on
   // first use): 1 NODATA, 2 BEFORE, 4 AFTER, 8 ABOVE, 16 BELOW, 32 LABOVE,
   // 64 LBELOW.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/equations/builtin_lookup.h"
@@ -14,6 +15,7 @@
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_changes.h"
+#include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_values.h"
 
@@ -121,6 +123,8 @@ int take_saved_state(const std::vector<float>& values, const std::vector<uint8_t
   }
   c->values = values;
   install_stored_blocks(c, blocks);
+  // A saved state keeps no records or random streams.
+  c->based_states = run_working_copies::base_states{};
   c->resume = 1;
   return 1;
 }
@@ -145,6 +149,13 @@ int load_base_run_into_changes(const char* run_name, double time) {
   if (r->slot_count <= 0 || !loaded_run_holds(r, r->values_at, 4 * int64_t{r->slot_count})) return 0;
   std::vector<float> state(std::max(c->values.size(), size_t(r->slot_count)), 0.0f);
   if (read_run_single_values(run, state.data(), r->slot_count) <= 0) return 0;
+  // The single values are the run's final state, which the states area
+  // beside them belongs to.
+  run_working_copies::base_states kept;
+  kept.end_time = state[0];
+  const game_states_found area = read_game_states(run, &kept.functions, &kept.randoms);
+  kept.kept = area == GAME_STATES_READ;
+  kept.damaged = area == GAME_STATES_DAMAGED;
   if (!is_na(static_cast<float>(time)) && read_run_state_at_time(run, state.data(), time, 1) == 0) {
     report_numbered(LEVEL_ERROR, MSG_RUN_BASE_TIME, r->path.c_str(), time);
     return 0;
@@ -156,5 +167,8 @@ int load_base_run_into_changes(const char* run_name, double time) {
   std::copy_n(state.begin(), std::min(c->values.size(), size_t(r->slot_count)), c->values.begin());
   install_stored_blocks(c, blocks);
   c->based_on = run_name;
+  c->based_at = static_cast<float>(time);
+  kept.at_its_end = !c->values.empty() && c->values[0] == kept.end_time;
+  c->based_states = std::move(kept);
   return 1;
 }

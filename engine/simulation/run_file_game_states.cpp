@@ -30,10 +30,13 @@ bool area_at(int handle, int64_t at, int64_t size) {
 
 std::vector<uint8_t> game_states_area() {
   std::vector<uint8_t> functions;
-  if (interp_arena.state_count > 0) {
+  if (interp_arena.state_count > 0 && game_state != 0) {
     // The live records, as the end of the interval leaves them.
     keep_function_states();
     functions = encode_kept_function_states();
+  } else if (interp_arena.state_count > 0) {
+    // A run's: the kept copy belongs to games.
+    functions = encode_function_states();
   }
   const std::vector<uint8_t> randoms = encode_model_random_states();
   std::vector<uint8_t> area;
@@ -44,6 +47,10 @@ std::vector<uint8_t> game_states_area() {
   put32(area, uint32_t(randoms.size()));
   area.insert(area.end(), randoms.begin(), randoms.end());
   return area;
+}
+
+bool run_has_kept_states() {
+  return interp_arena.state_count > 0 || random_stream_list(RANDOM_MODEL) != nullptr;
 }
 
 bool write_game_states(run_file_out& out, int64_t end) {

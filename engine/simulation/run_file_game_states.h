@@ -1,7 +1,8 @@
 #pragma once
 // What a game goes on from besides its values, kept in its run file so that
-// another process can continue the game: the stateful functions' records
-// and the model family's random states, in an area behind the recorded
+// another process can continue the game, and what a run resumed from the
+// end of a stored run goes on from: the stateful functions' records and the
+// model family's random states, in an area behind the recorded
 // point lists (the last thing in the file), found through the header word
 // RFH_GAME_STATES. Layout (little-endian, in docs/engine-runs.md):
 //   0  tag "GSA1"          4  the area's length in bytes (the tag included)
@@ -14,9 +15,13 @@
 
 constexpr uint32_t GAME_STATES_TAG = 0x31415347;  // "GSA1"
 
-// The area of the states the next interval of the game under way starts from.
+// The area of the states the next interval of the game under way starts
+// from; outside a game, of the states the run under way ended in.
 std::vector<uint8_t> game_states_area();
-// Writes the area into a game's file at `end` (the end of what the file
+// Whether the run under way has states beside its values worth keeping in
+// its file: records of stateful functions, or random streams.
+bool run_has_kept_states();
+// Writes the area into a game's file (or a run's that has states) at `end` (the end of what the file
 // holds before it), or over the area the header already names, and leaves
 // the file ending behind it; sets the header word (written by the caller).
 // False after message 1232.

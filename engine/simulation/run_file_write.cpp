@@ -17,6 +17,7 @@
 #include "engine/simulation/run_file_game_states.h"
 #include "engine/simulation/run_file_internal.h"
 #include "engine/simulation/run_held.h"
+#include "engine/simulation/run_own.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/run_control.h"
 #include "engine/simulation/run_looks.h"
@@ -231,8 +232,11 @@ bool write_column_run(run_file_out& out, const run_store_t* store, int64_t capac
           static_cast<int32_t>(directory.size()))
     return false;
   // A game's file carries what its next interval starts from, for a game
-  // continued by another process.
-  if (stepped && game_state != 0 && !write_game_states(out, end)) return false;
+  // continued by another process; a run's, the states it ended in beside
+  // its values, for a run resumed from its end (a file kept open takes a
+  // sensitivity block where its run data end instead).
+  const bool run_states = game_state == 0 && !keep_open && run_has_kept_states();
+  if (((stepped && game_state != 0) || run_states) && !write_game_states(out, end)) return false;
   // A file kept open notes where its run data end (a sensitivity run's
   // block goes there); a run with a save list keeps its kind block's place.
   const char kind = static_cast<char>(out.header[RFH_KIND]);
@@ -277,6 +281,9 @@ void close_kept_run_file() {
 int write_run_file(const char* file_name, const run_store_t* store, int keep_open) {
   const uint8_t mode = run_output_mode;
   run_output_mode = 0;
+  // A file written anew under the own run's name (not continued in place)
+  // is read by that name again, unless it is kept as the own run below.
+  if (mode != 2) own_run_replaced(std::string(run_file_path(file_name)).c_str());
   if (direct_run_file_open()) {
     close_kept_run_file();
     return finish_direct_run_file();
@@ -301,10 +308,20 @@ int write_run_file(const char* file_name, const run_store_t* store, int keep_ope
   bool wide = run_counts_need_wide(times) || run_counts_need_wide(capacity) ||
               run_counts_need_wide(static_cast<int64_t>(run_data_times().size()));
   bool written = false;
+  // The run its host reads back as its own is held open from before it
+  // takes its name: nothing renamed over it later is read in its place.
+  int own_fd = -1;
   int level = run_with_error_recovery([&] {
     written = open_run_file_for_writing(out, file_name, false, wide, false) &&
-              write_column_run(out, store, capacity, keep_open != 0) && close_run_file_out(out);
+              write_column_run(out, store, capacity, keep_open != 0);
+    if (written && own_run_wanted(out.path.c_str())) own_fd = vfile_keep_descriptor(out.handle);
+    written = written && close_run_file_out(out);
   });
+  if (level == 0 && written && own_run_wanted(out.path.c_str())) {
+    keep_own_run(out.path.c_str(), own_fd);
+    own_fd = -1;
+  }
+  vfile_release_descriptor(own_fd);
   if (level == 0 && written) {
     // A look at the run right after (its times, its table) needs the model
     // it was written from, which is this one: it is not read back.

@@ -25,6 +25,7 @@
 #include "engine/simulation/sim_integrate.h"
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
+#include "engine/simulation/run_resume_states.h"
 #include "engine/equations/sim_state.h"
 #include "engine/simulation/sim_time_loop.h"
 
@@ -88,7 +89,7 @@ int initial_values(char kind) {
       if (computed_kind(kinds[i])) sim_values[i] = sim_stored_values[size_t(i)];
   }
   mark_computed_slots_missing(kind);
-  if (game_running) {
+  if (game_running || resume_random_states) {
     restore_random_states();
   } else {
     if (!resume_run) exec_init_time();
@@ -150,8 +151,9 @@ int run_simulation(char kind) {
     r = save_step(0);
     if (r != 0) return r;
   }
-  if ((integration_method != METHOD_EULER && integration_method != METHOD_DIFFERENCE) || game_state > 0)
-    save_random_states();
+  // Saved whatever the method: the state before the time's draws is what a
+  // run file keeps for a run resumed from its end.
+  save_random_states();
   exec_comp_tstep();
   const bool recheck = (kind == 'R' || kind == 'r') && !direct_write && game_state != 2 && flexitune_state == 0 &&
                        initial_check_wanted();

@@ -277,8 +277,9 @@ int integrate_step(char kind) {
   if (integration_method == METHOD_DIFFERENCE && kind == 'R' && sim_saveper != 0 && sim_next_save < sim_time_hi)
     r = save_step(0);
   update_data_values();
-  if ((integration_method != METHOD_EULER && integration_method != METHOD_DIFFERENCE) || game_state > 0)
-    save_random_states();
+  // Saved with every method: the state before the time's draws is what a
+  // game's next interval and a run resumed from this one start from.
+  save_random_states();
   exec_comp_tstep();
   float step = sim_values[sim_fixed_slots.time_step];
   if (step != sim_dt) {

@@ -29,6 +29,7 @@
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/run_control_library.h"
+#include "engine/simulation/run_resume_states.h"
 #include "engine/simulation/run_store.h"
 #include "engine/simulation/save_list.h"
 #include "engine/simulation/sim_checks.h"
@@ -222,6 +223,9 @@ void end_run() {
   run_lookup_block = 0;
   lookup_block_before = 0;
   reset_function_states();
+  // The records a resumed run took from its base go with it.
+  if (game_state == 0) drop_kept_function_states();
+  resume_random_states = false;
   free_integration_buffers();
   free_check_buffers();
   free_run_store();

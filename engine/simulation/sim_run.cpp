@@ -28,6 +28,7 @@
 #include "engine/simulation/sim_prepare.h"
 #include "engine/simulation/sim_protected.h"
 #include "engine/equations/sim_state.h"
+#include "engine/simulation/run_resume_states.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ bool report_pending_fault() {
   sim_run_fault.pending = false;
   report_numbered(LEVEL_RECOVER, MSG_STOPPED_BY_ERROR, double(sim_run_fault.time));
   return true;
+}
+
+// Whether a base taken at `taken` (NA: its final state) is the one wanted at
+// `wanted`.
+bool same_base_time(float taken, double wanted) {
+  const float w = static_cast<float>(wanted);
+  return is_na(taken) ? is_na(w) : !is_na(w) && taken == w;
 }
 
 int not_set_up() {
@@ -156,12 +164,15 @@ int run_request(run_options& options, int mode, int initial_only) {
 
   // A run based on a stored run starts from that run's values at the resume
   // time (its final state without one), taken into the working copies unless
-  // they already hold it or the stored working values are kept.
+  // they already hold it at that time or the stored working values are kept:
+  // a resume time given after the base was taken loads it again, so the
+  // order of the two commands does not matter.
   // A continuing game starts from its stored state instead.
   if (game_state != 2 && !options.base_run.empty() && !options.keep_stored_values) {
     run_working_copies* changes = run_changes();
-    if (!changes || changes->based_on != options.base_run) {
-      double at = options.resume && !is_na(options.resume_time) ? double(options.resume_time) : double(na_value());
+    const double at =
+        options.resume && !is_na(options.resume_time) ? double(options.resume_time) : double(na_value());
+    if (!changes || changes->based_on != options.base_run || !same_base_time(changes->based_at, at)) {
       if (!changes) copy_run_working_values(0);
       if (load_base_run_into_changes(options.base_run.c_str(), at) != 1) {
         close_unkept_runs(0);
@@ -190,6 +201,9 @@ int run_request(run_options& options, int mode, int initial_only) {
   if (options.resume) resume_run = 1;
   if (options.kalman) kalman_on = 1;
   if (const run_working_copies* changes = run_changes(); changes && changes->resume) resume_run = 1;
+  // A resume goes on with its base's records and random streams, or does
+  // not start.
+  if (resume_run && game_state == 0 && !take_resume_states()) return not_set_up();
   if (mode < 3) sim_status_update(MSG_PREPARING, double(sim_values[0]));
   if (stop_request < 0 || sim_errors_reported()) return not_set_up();
 
