@@ -133,7 +133,12 @@ constexpr size_t RECORD_HEAD_BYTES = 28;
 
 // Entries in use; at least the first, which constrained levels and
 // discounting use at length 0.
-int32_t stored_entries(const function_state& r) { return r.length > 0 ? r.length : r.capacity > 0 ? 1 : 0; }
+// The profile releases keep what is left of the current period in the
+// entry past their periods.
+int32_t stored_entries(const function_state& r) {
+  if ((r.code == 160 || r.code == 161) && r.length < r.capacity) return r.length + 1;
+  return r.length > 0 ? r.length : r.capacity > 0 ? 1 : 0;
+}
 
 }  // namespace
 

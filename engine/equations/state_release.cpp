@@ -68,7 +68,18 @@ double release_advance(function_state* r, double input, bool setting_up) {
   std::vector<state_entry>& q = r->queue;
   state_entry& further = q[size_t(n)];
   const bool resume = state_resuming && run_phase == 5;
-  if (!is_na(r->c) && !resume) {
+  if (resume && !is_na(r->c)) {
+    // The step is computed again (a game's next interval, a resumed run):
+    // its release was made already and stands; only the input taken at it
+    // may have changed since.
+    const float* cell = state_slot_cell(r->slot);
+    if (!cell) return na_value();
+    if (float(amount) == r->c) return *cell;
+    const double released = double(*cell) * dt - double(r->c) * double(q[0].time);
+    r->c = float(amount);
+    return (double(r->c) * double(q[0].time) + released) / dt;
+  }
+  if (!is_na(r->c)) {
     if (r->started == 1) {
       for (int32_t k = 0; k + 1 < n; ++k) q[size_t(k)].value = q[size_t(k + 1)].value;
       q[size_t(n - 1)].value = 0;
