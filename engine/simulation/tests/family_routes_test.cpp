@@ -496,16 +496,22 @@ class FamilyRoutesTest : public CommandTest {
   int instance = 0;
 };
 
-TEST_F(FamilyRoutesTest, EveryRouteShowsTheRunsFigures) {
+// One method a test, so that the methods' failures read apart.
+class EveryRouteTest : public FamilyRoutesTest, public ::testing::WithParamInterface<method> {};
+
+TEST_P(EveryRouteTest, ShowsTheRunsFigures) {
+  const method& m = GetParam();
   make_data_run();
   for (const family_row& row : ROWS)
-    for (const method& m : METHODS)
+    if (row.methods & (1u << (m.digit - '0')))
+      // With data under Euler: the data reach the functions alike under
+      // every method.
       for (bool data : {false, true})
-        // With data under Euler: the data reach the functions alike under
-        // every method.
-        if ((row.methods & (1u << (m.digit - '0'))) && (!data || m.digit == '0'))
-          check_row(row, data, m);
+        if (!data || m.digit == '0') check_row(row, data, m);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, EveryRouteTest, ::testing::ValuesIn(METHODS),
+                         [](const ::testing::TestParamInfo<method>& info) { return std::string(info.param.name); });
 
 // Figures worked by hand, by the routes where they went wrong: a
 // simultaneous set solved from its initial guesses (x = 0.5 x + 1 halves its
