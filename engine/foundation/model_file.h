@@ -42,6 +42,12 @@ enum model_load_mode : int {
 // the whole-model modes the binary model extension is added to a path that
 // has none.
 model_db load_binary_model(const char* path, int mode);
+// The same load through `slot`, a read slot the caller opened on the file
+// `path` names (the name goes into messages): the file it has open is read,
+// whatever now lies at the path. The slot becomes the load's: kept as the
+// header file handle in LOAD_SYMBOLS_KEEP_OPEN, closed otherwise and on
+// failure.
+model_db load_binary_model_from_slot(int slot, const char* path, int mode);
 // A whole-model load that tells its reader the bytes of a disk file it
 // parses (a memory file or a member standing for the path is read as
 // load_binary_model reads it). The file is read once, in order: `begin` is

@@ -278,19 +278,30 @@ bool load_model_sections(model_load& load) {
 
 namespace {
 
-model_db load_model_file(const char* path, int mode, model_bytes_reading* reading) {
-  if (!path || mode < LOAD_SYMBOLS_KEEP_OPEN || mode > LOAD_WHOLE_3) return 0;
+model_db load_model_file(const char* path, int mode, model_bytes_reading* reading, int given_slot = -1) {
+  if (!path || mode < LOAD_SYMBOLS_KEEP_OPEN || mode > LOAD_WHOLE_3) {
+    if (given_slot >= 0) vfile_close(given_slot);
+    return 0;
+  }
   const char* name = whole_model_mode(mode) ? add_standard_extension(path, FT_QMF, 0) : path;
   model_load load;
   load.mode = mode;
   load.path = name;
   load.keep_checked_records = reading != nullptr;
   int streamed = reading && whole_model_mode(mode) ? streamed_file_slot(name, *reading, &load.digesting) : -1;
-  if (streamed >= 0) {
+  if (given_slot >= 0) {
+    load.slot = vfile_seek(given_slot, 0, 0) == 0 ? open_chunk_file(nullptr, load.header, 0, given_slot) : -1;
+    if (load.slot < 0) {
+      vfile_close(given_slot);
+      return 0;
+    }
+  } else if (streamed >= 0) {
     load.slot = open_chunk_file(nullptr, load.header, 0, streamed);
     if (load.slot < 0) vfile_close(streamed);
   }
-  if (load.slot >= 0) {
+  if (given_slot >= 0) {
+    // Read as the caller opened it, not in order for a reader.
+  } else if (load.slot >= 0) {
     load.reading = reading;
     reading->checked = true;
   } else {
@@ -349,6 +360,10 @@ model_db load_model_file(const char* path, int mode, model_bytes_reading* readin
 }  // namespace
 
 model_db load_binary_model(const char* path, int mode) { return load_model_file(path, mode, nullptr); }
+
+model_db load_binary_model_from_slot(int slot, const char* path, int mode) {
+  return load_model_file(path, mode, nullptr, slot);
+}
 
 model_db load_binary_model(const char* path, int mode, model_bytes_reading& reading) {
   reading.from_bytes = false;

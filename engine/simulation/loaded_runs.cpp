@@ -452,10 +452,16 @@ int open_entry(size_t e, const char* path, model_db lent) {
     if (get_le32(header + RFH_COMMENT) != 0 && vfile_seek(handle, CHUNK_FILE_HEADER_BYTES, 0) >= 0)
       r.comment_chunk = read_chunk(handle);
   } else if (!take_parked_model(r, handle)) {
-    vfile_close(handle);
     r.handle = -1;
     uint32_t messages_before = message_total();
-    model_db model = load_binary_model(path, LOAD_SYMBOLS_KEEP_OPEN);
+    // The own run's model is read from the file it has open too.
+    model_db model = 0;
+    if (own >= 0) {
+      model = load_binary_model_from_slot(handle, path, LOAD_SYMBOLS_KEEP_OPEN);
+    } else {
+      vfile_close(handle);
+      model = load_binary_model(path, LOAD_SYMBOLS_KEEP_OPEN);
+    }
     if (!model) return -2;
     model_parts* parts = model_parts_of(model);
     r.model = model;
