@@ -66,8 +66,8 @@ std::vector<std::string> boxes_naming(const std::string& text, const std::string
 // folder asks first); whatever else is asked goes unanswered.
 constexpr char SCRIPTS_RULE[] =
     "when message box caption \"Security Warning\" text \"*comes with scripts*\" press IDYES\n";
-// The README's rule for a run written beside a model whose folder is not
-// trusted.
+// The README's rule as it read before it named the one run it means: Yes
+// to every write outside the trusted folders.
 constexpr char README_RULE[] = "when message box text \"*outside the trusted folders*\" press IDYES\n";
 
 class OwnFolder : public ::testing::Test {
