@@ -155,11 +155,15 @@ HMODULE CTrevikDll::LoadBeside(const std::u16string& folder, const std::u16strin
   if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
   const std::string where = folder_of(real);
   // The project's folder is the one pinned when it was opened, not what
-  // the folder's path leads to now.
+  // the folder's path leads to now: the model folder inside it, or the
+  // "Common files" folder beside it.
   const std::string own = plat_pinned_folder(plat_project_folder());
+  const size_t cut = own.rfind('/');
+  const bool pinned_place =
+      !own.empty() && (where == own || plat_path_inside(where, own) ||
+                       (cut != std::string::npos && where == own.substr(0, cut) + "/Common files"));
   bool trusted = where == canonical(m_host->delvo_folder) ||
-                 (where == canonical(folder) && !own.empty() && (where == own || plat_path_inside(where, own)) &&
-                  plat_own_folder_trusted(where));
+                 (where == canonical(folder) && pinned_place && plat_own_folder_trusted(where));
   for (const std::string& allowed : folders_from_settings()) trusted = trusted || same_or_inside(where, allowed);
   if (!trusted) {
     const std::string key = real + "\n" + std::to_string(judged.device) + ":" + std::to_string(judged.inode);
