@@ -15,3 +15,17 @@ DELVO_EXPORT int trevik_allow_write_folder(const char* folder) {
     return 0;
   }
 }
+
+// The host's decision when its user opened a project or a model: `folder`
+// ("" or null for none) is the model's own folder until the host says
+// otherwise; a model loaded later (a project's command) changes nothing.
+// 1 when a folder is held.
+DELVO_EXPORT int trevik_pin_own_folder(const char* folder) {
+  engine_entry_lock lock;
+  try {
+    pin_own_folder(folder ? folder : "");
+    return folder && *folder ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -7,16 +7,19 @@
 
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/extension_table.h"
+#include "engine/foundation/lang_file.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/settings.h"
 #include "engine/foundation/settings_file.h"
 #include "engine/foundation/text_names.h"
+#include "engine/foundation/vfile.h"
 #include "engine/foundation/tool_sets.h"
 #include "engine/simulation/command_internal.h"
 #include "engine/equations/run_arena.h"
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/command_links.h"
 #include "engine/simulation/graph_sets.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/external_functions.h"
 #include "engine/simulation/loaded_run_internal.h"
 #include "engine/simulation/loaded_runs.h"
@@ -38,6 +41,8 @@ constexpr int MSG_RUN_OF_NO_KIND = 2025;
 constexpr int MSG_RUN_FROM_FILE = 2026;
 constexpr int MSG_RUN_PAYOFF = 2027;
 constexpr int MSG_UNKNOWN_SPECIAL = 245;
+constexpr int MSG_MODEL_OUTSIDE_ASK = 262;
+constexpr int MSG_MODEL_OUTSIDE_REFUSED = 263;
 constexpr uint8_t LOADING_MODEL = 1;
 constexpr uint8_t READING_CUSTOM = 2;
 
@@ -58,6 +63,15 @@ int load_model_command(const command_entry& command, int in_file) {
   const char* file = resolve_file_argument(command.arg(0), 0, FT_QMF, 0);
   if (!file) return 1;
   std::string name = add_standard_extension(file, FT_QMF, 0);
+  // A model outside the folder the user opened is outside content: loading
+  // it is asked about (nobody to answer is No), and makes nothing own.
+  const std::string whole = canonical_path(nullptr, name.c_str());
+  if (model_load_outside(whole)) {
+    if (!ask_outside(format_text(message_text(MSG_MODEL_OUTSIDE_ASK), whole.c_str()).c_str())) {
+      report_numbered(LEVEL_ERROR, MSG_MODEL_OUTSIDE_REFUSED, whole.c_str());
+      return 0;
+    }
+  }
   // A command file loads the model as any other caller does, with the
   // settings' command-file loading byte set while it does.
   flag_scope from_file(engine_settings.mode_options[0], in_file ? 1 : 0);

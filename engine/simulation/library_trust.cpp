@@ -40,21 +40,32 @@ bool inside(const std::string& path_folder, const std::string& folder) {
   return !folder.empty() && (path_folder == folder || plat_path_inside(path_folder, folder));
 }
 
-// The current model's canonical folder, "" without a model.
-std::string model_folder_canonical() {
-  if (current_model_file().empty()) return {};
-  return canonical(folder_of(plat_full_path(current_model_file())));
+// The model's own folder: pinned by identity when it was decided (by a
+// host, when its user opened a project or a model; else when a model was
+// loaded), never worked out again from a path. `decided` once a host said.
+struct own_folder_state {
+  bool decided = false;
+  plat_folder_pin pin;
+};
+
+own_folder_state& own_state() {
+  static own_folder_state state;
+  return state;
 }
 
-// The current model's canonical folder when it may be trusted, else "".
+// The own folder's canonical path while it is still where it was pinned
+// (no link swapped in, not moved away); "" when none is held.
+std::string model_folder_canonical() { return plat_pinned_folder(own_state().pin); }
+
+// The own folder when it may be trusted, else "".
 std::string trusted_model_folder() {
   std::string model_folder = model_folder_canonical();
   return !model_folder.empty() && model_folder_may_be_trusted(model_folder) ? model_folder : std::string();
 }
 
-std::vector<std::string> trusted_folders() {
-  std::vector<std::string> folders{canonical(engine_folder())};
-  if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) folders.push_back(model_folder);
+// The folders the user's settings trust, canonical.
+std::vector<std::string> settings_folders() {
+  std::vector<std::string> folders;
   if (auto listed = plat_reg_get_string(SETTINGS_KEY, "TrustedFolders")) {
     size_t start = 0;
     while (start <= listed->size()) {
@@ -67,9 +78,29 @@ std::vector<std::string> trusted_folders() {
   return folders;
 }
 
+// Where writes go unasked (besides the host's folders): the own folder when
+// it may be trusted, and the settings' folders.
+std::vector<std::string> trusted_write_folders() {
+  std::vector<std::string> folders = settings_folders();
+  if (std::string model_folder = trusted_model_folder(); !model_folder.empty()) folders.push_back(model_folder);
+  return folders;
+}
+
+std::string without_slash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// Native code loads unasked from the engine's own folder itself (not the
+// folders below it, where a model kept there may write), the own folder
+// when it may be trusted (never one in a temporary folder, nor a package's:
+// an answer that let a write there is no answer about loading) and the
+// settings' folders.
 bool trusted_canonical(const std::string& real) {
-  std::string folder = folder_of(real);
-  for (const std::string& trusted : trusted_folders())
+  const std::string folder = folder_of(real);
+  const std::string engine = without_slash(canonical(engine_folder()));
+  if (!engine.empty() && folder == engine) return true;
+  for (const std::string& trusted : trusted_write_folders())
     if (inside(folder, trusted)) return true;
   return false;
 }
@@ -129,10 +160,8 @@ write_judgement write_judged_canonical(const std::string& real) {
   // list for every file it writes.
   for (const std::string& folder : host_write_folders())
     if (inside(folder_of(real), folder)) return write_judgement::trusted;
-  // The first of the trusted folders is the engine's, trusted for loading.
-  const std::vector<std::string> trusted = trusted_folders();
-  for (size_t i = 1; i < trusted.size(); ++i)
-    if (inside(folder_of(real), trusted[i])) return write_judgement::trusted;
+  for (const std::string& trusted : trusted_write_folders())
+    if (inside(folder_of(real), trusted)) return write_judgement::trusted;
   const std::string model_folder = model_folder_canonical();
   return !model_folder.empty() && plat_in_package_work_area(model_folder) && inside(folder_of(real), model_folder)
              ? write_judgement::trusted
@@ -160,6 +189,26 @@ bool user_allows(const char* question_format, const std::string& path, const pla
 }
 
 }  // namespace
+
+void pin_own_folder(const std::string& folder) {
+  own_state() = {true, folder.empty() ? plat_folder_pin() : plat_pin_folder(folder)};
+}
+
+void own_folder_model_loaded(const std::string& folder) {
+  if (!own_state().decided) own_state().pin = plat_pin_folder(folder);
+}
+
+bool model_load_outside(const std::string& model_path) {
+  if (!own_state().decided) return false;
+  const std::string real = canonical(model_path);
+  if (real.empty()) return false;  // a missing model is reported as such
+  const std::string folder = folder_of(real);
+  for (const std::string& own : host_write_folders())
+    if (inside(folder, own)) return false;
+  for (const std::string& own : settings_folders())
+    if (inside(folder, own)) return false;
+  return !inside(folder, model_folder_canonical());
+}
 
 bool allow_write_folder(const std::string& folder) {
   const std::string real = canonical(folder);

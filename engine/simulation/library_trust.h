@@ -4,9 +4,10 @@
 // from a trusted folder, judged on its canonical path (links resolved), and
 // what is loaded is exactly the file that was judged.
 //
-// Trusted folders, and everything below them: the engine's own folder (for
-// loading only: nothing a model asks for is written there), the
-// current model's folder when it is a folder of its own (not the home folder,
+// Trusted folders: the engine's own folder itself (for loading only: nothing
+// a model asks for is written there; not the folders below it, where a
+// sample model may write its runs), and, with everything below them, the
+// model's own folder when it is a folder of its own (not the home folder,
 // a temporary folder or a file-system root itself, where anybody's files lie
 // beside the model) that no other user can write to, nor to any folder above
 // it (so never a folder under a shared temporary folder, and never a
@@ -16,6 +17,14 @@
 // folders separated by ";"). A library anywhere else is loaded only when the
 // user says yes to the question (ask_outside: the host's message box, or
 // question_responder in tests; without an answer, no).
+//
+// The model's own folder is pinned by identity (its canonical path, device
+// and inode) when it is decided: by the host, when its user opened a project
+// or a model (pin_own_folder); in a host that never says, when a model is
+// loaded. Once the host has said, loading another model (a project's
+// SPECIAL>LOADMODEL) changes nothing: a model outside the own folder is asked
+// about, and what lies beside it is not the model's own. A folder moved away,
+// or a link put where it was, holds nothing own any more.
 #include <string>
 
 #include "platform/loader/loader.h"
@@ -41,6 +50,16 @@ std::string write_distrust_reason();
 // named, the program's own scratch folder): writes there (and below) count as
 // the user's own for the rest of the process. False when it does not exist.
 bool allow_write_folder(const std::string& folder);
+// The host's decision: `folder` (any form; "" for none) is the model's own
+// folder from now on, whatever model is loaded later.
+void pin_own_folder(const std::string& folder);
+// A model was loaded from `folder`: while no host has decided, that folder
+// becomes the own folder, pinned as it is now.
+void own_folder_model_loaded(const std::string& folder);
+// True when the model at `model_path` may be loaded only if the user says
+// yes: a host has decided the own folder and the model lies outside it (and
+// outside the host's folders and the settings' ones).
+bool model_load_outside(const std::string& model_path);
 // True when a model in `folder` makes that folder trusted.
 bool model_folder_may_be_trusted(const std::string& folder);
 // Loads the library file at `native_path` under the trust rule: its canonical

@@ -19,6 +19,7 @@
 #include "engine/simulation/flexitune.h"
 #include "engine/simulation/game_mode.h"
 #include "engine/simulation/graph_sets.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/equations/sim_state.h"
 #include "engine/simulation/run_changes.h"
 #include "engine/simulation/loaded_runs.h"
@@ -149,6 +150,7 @@ model_db load_current_model(const char* file_name, const char* container_text) {
   give_graph_set(model);
   set_current_model(model, CURRENT_MODEL_LOADED, model_path.c_str());
   set_current_model_folder(folder);
+  own_folder_model_loaded(folder);
   if (!settings_lines_links.load_run) settings_lines_links.load_run = load_settings_run;
   if (!settings_lines_links.reference_resolves) settings_lines_links.reference_resolves = reference_resolves;
   read_mdl_settings(model, folder.c_str(), model_path.c_str(), 1);

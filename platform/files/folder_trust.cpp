@@ -69,23 +69,44 @@ bool plat_in_package_work_area(const std::string& folder) {
   return !real.empty() && same_or_inside(real, without_slash(canonical(plat_package_work_area())));
 }
 
-std::vector<std::string> plat_project_change_folders(bool package, const std::string& project_folder,
-                                                     const std::string& model_folder) {
-  std::vector<std::string> folders;
-  if (package) {
-    const std::string model = canonical(model_folder);
-    const size_t cut = model.rfind('/');
-    if (cut != std::string::npos && cut > 0) folders.push_back(model.substr(0, cut));
-    return folders;
-  }
-  const std::string project = canonical(project_folder);
-  if (project.empty()) return folders;
-  folders.push_back(project);
-  // The model's folder is the project's own only inside it: one that climbs
-  // out, or a link that leads out, is another project's or the program's.
-  if (std::string model = canonical(model_folder); !model.empty() && plat_path_inside(model, project))
-    folders.push_back(model);
-  return folders;
+plat_folder_pin plat_pin_folder(const std::string& folder) {
+  plat_folder_pin pin;
+  const std::string real = without_slash(canonical(folder));
+  struct stat st;
+  if (real.empty() || lstat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return pin;
+  pin.real = real;
+  pin.device = uint64_t(st.st_dev);
+  pin.inode = uint64_t(st.st_ino);
+  return pin;
+}
+
+std::string plat_pinned_folder(const plat_folder_pin& pin) {
+  if (pin.real.empty()) return {};
+  // The path resolves to itself (no link was put on the way) and the folder
+  // there is the one pinned (it was not moved away and another put there).
+  struct stat st;
+  if (without_slash(canonical(pin.real)) != pin.real || lstat(pin.real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      uint64_t(st.st_dev) != pin.device || uint64_t(st.st_ino) != pin.inode)
+    return {};
+  return pin.real;
+}
+
+namespace {
+
+plat_folder_pin& project_pin() {
+  static plat_folder_pin pin;
+  return pin;
+}
+
+}  // namespace
+
+void plat_set_project_folder(const plat_folder_pin& pin) { project_pin() = pin; }
+
+const plat_folder_pin& plat_project_folder() { return project_pin(); }
+
+std::vector<std::string> plat_project_change_folders() {
+  const std::string held = plat_pinned_folder(project_pin());
+  return held.empty() ? std::vector<std::string>() : std::vector<std::string>{held};
 }
 
 folder_distrust plat_own_folder_distrust(const std::string& folder) {

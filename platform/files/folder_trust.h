@@ -2,6 +2,7 @@
 // Whether a folder may hold native code that runs without asking: the judgment
 // of the trust rule that the engine (compiled-model and user libraries) and
 // Delvo (the engine library beside a project) share.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,33 @@ std::string plat_package_work_area();
 // in it.
 bool plat_in_package_work_area(const std::string& folder);
 
-// The canonical folders in which a project's own file changes (its scripts',
-// its plug-ins') are made without asking: its folder and its model's when
-// that lies inside it (any form; missing ones left out). A package's project folder is where the
-// package lies, outside content's neighbours: for a package only the folder
-// it was unpacked into for this open counts, the one above its model folder.
-std::vector<std::string> plat_project_change_folders(bool package, const std::string& project_folder,
-                                                     const std::string& model_folder);
+// A folder held by its identity as it was when it was pinned: its canonical
+// path and the device and inode found there. Trust is decided once, when the
+// user opens a project or a model; a later rename, or a link swapped in
+// where the folder was, must not carry that trust to another folder.
+struct plat_folder_pin {
+  std::string real;  // canonical; "" holds no folder
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+// `folder` (any form) pinned as it is now; one that cannot be found holds none.
+plat_folder_pin plat_pin_folder(const std::string& folder);
+// The pinned folder's canonical path while that path still leads, with no
+// link on the way, to the folder pinned; "" once it was moved, replaced or
+// removed (what then lies at its path was never judged).
+std::string plat_pinned_folder(const plat_folder_pin& pin);
+
+// The open project's own folder, pinned when the project was opened (its
+// folder, or for a package the private folder it was unpacked into for this
+// open) and held for the process: what the project's own commands and
+// scripts do afterwards never moves it. None until a project opens.
+void plat_set_project_folder(const plat_folder_pin& pin);
+const plat_folder_pin& plat_project_folder();
+
+// The canonical folders in which a project's own file changes (its
+// scripts', its plug-ins') are made without asking: the project's pinned
+// folder (its model's folder lies inside it) while it is still in place.
+std::vector<std::string> plat_project_change_folders();
 
 // True when the canonical `folder` is one of the temporary folders (the
 // layer's, TMPDIR, /tmp, /var/tmp, /dev/shm) or lies inside one.

@@ -16,10 +16,9 @@ bool FileChangeAllowed(builtin_call& c, const CString& path, const char16_t* act
 bool FileChangeAllowed(CDelvoScriptFunctionManager& table, const CString& path, const char16_t* action) {
   const std::string target = plat_real_path_to_be(path.ToUtf8());
   if (!target.empty()) {
-    script_requests requests{table, nullptr};
-    const bool package = table.CallCommandProc(104, 131, nullptr) == 1;
-    const std::vector<std::string> own =
-        plat_project_change_folders(package, requests.ProjectText(20).ToUtf8(), requests.ProjectText(16).ToUtf8());
+    // The project's own folder is the one pinned when it was opened: a
+    // folder moved away and a link put in its place leave nothing own.
+    const std::vector<std::string> own = plat_project_change_folders();
     // The program's own folders are not asked about: a library put there
     // would load as the system's own.
     if (plat_installation_write(target, plat_installation_folders(), own)) {

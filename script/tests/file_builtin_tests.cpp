@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/folder_trust.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/message_box.h"
 #include "script/tests/script_fixture.h"
@@ -95,6 +96,7 @@ TEST(FileBuiltins, ChangesOutsideTheProjectAreAsked) {
     host().answers["104/131"] = 1;
     host().project_texts[16] = plat_utf8_to_utf16(f.folder() + "work/tmpModel/");
     std::filesystem::create_directories(f.folder() + "work/tmpModel");
+    plat_set_project_folder(plat_pin_folder(f.folder() + "work"));
     ASSERT_EQ(f.load("sub main() as string\ndim r as string\nr = OpenFile(\"" + f.folder() +
                      "beside.txt\", w)\nr = OpenFile(\"" + f.folder() + "work/tmpModel/run.txt\", w)\nreturn r\nend sub\n"),
               1);

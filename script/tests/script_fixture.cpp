@@ -4,6 +4,7 @@
 
 #include "common/control_records.h"
 #include "common/general_container.h"
+#include "platform/files/folder_trust.h"
 #include "platform/text/unicode.h"
 
 namespace script_test {
@@ -136,9 +137,12 @@ script_fixture::script_fixture() {
   host().project_texts[16] = plat_utf8_to_utf16(dir_.path() + "model/");
   host().project_texts[20] = plat_utf8_to_utf16(dir_.path());
   host().answers["104/131"] = 0;  // a project in its folder, not a package
+  // Its folder is the project's own, as opening the project pins it.
+  plat_set_project_folder(plat_pin_folder(dir_.path()));
 }
 
 script_fixture::~script_fixture() {
+  plat_set_project_folder({});
   plat_responder_clear_rules();
   plat_responder_clear_log();
 }

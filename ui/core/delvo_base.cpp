@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/foundation/na_value.h"
+#include "platform/files/folder_trust.h"
 #include "platform/framework/afxwin.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/window.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/project.h"
+#include "ui/core/user_open.h"
 
 namespace {
 
@@ -207,10 +209,15 @@ int CDelvoBase::DispatchCommand(int code, intptr_t sub, void* data) {
       const auto* path = reinterpret_cast<const char16_t*>(sub);
       if (!path || !m_pProject) return -1;
       if (m_pProject->GetOpenMode() != 1 && !CheckFileExists(path, 0)) return -1;
+      const bool user = DelvoTakeUserOpen(path);
       const int result = m_pProject->OpenProject(path);
       // A project that was not read (a declined conversion among them)
-      // opens nothing.
-      if (result != 1) return -1;
+      // opens nothing, and nothing is its own.
+      if (result != 1) {
+        plat_set_project_folder({});
+        return -1;
+      }
+      m_pProject->PinOwnFolder(user);
       SyncEngineHost();
       m_pProject->OpenModel();
       DispatchCommand(106, 1, const_cast<char16_t*>(m_pProject->GetTitle().GetString()));

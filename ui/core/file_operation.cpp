@@ -71,8 +71,9 @@ int read_whole(const CString& name, GENERALCONTAINER* r) {
 bool change_allowed(const CString& path, const char16_t* action) {
   const std::string target = plat_real_path_to_be(path.ToUtf8());
   if (!target.empty()) {
-    const std::vector<std::string> own = plat_project_change_folders(
-        DelvoOpenMode() == 1, DelvoProjectText(20).ToUtf8(), DelvoProjectText(16).ToUtf8());
+    // The project's own folder is the one pinned when it was opened, not
+    // what its path leads to now.
+    const std::vector<std::string> own = plat_project_change_folders();
     // The program's own folders are not asked about: a library put there
     // would load as the system's own.
     if (plat_installation_write(target, plat_installation_folders(), own)) {

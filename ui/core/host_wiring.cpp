@@ -10,6 +10,7 @@
 #include "ui/core/online_library.h"
 #include "ui/core/open_file.h"
 #include "ui/core/project.h"
+#include "ui/core/user_open.h"
 
 namespace {
 
@@ -23,7 +24,11 @@ const bool wired = [] {
   DelvoFileOperation = [](int sub, void* data) { return FileOperation(sub, static_cast<GENERALCONTAINER*>(data)); };
   // A downloaded package joins the recent files as every opened package does.
   DelvoOpenPackageHook = [](const CString& package) { return OpenPackage(package, 1, CString()); };
-  DelvoOpenProjectHook = [](const CString& project) { return Dll_OpenFileImpl(project, 0, 0, 0); };
+  // The project of a download the user accepted is the user's own open.
+  DelvoOpenProjectHook = [](const CString& project) {
+    DelvoUserOpen user(project);
+    return Dll_OpenFileImpl(project, 0, 0, 0);
+  };
   NetworkScreenActions().is_project_screen = [](const CString& name, bool mini) {
     CProject* project = CProject::Instance();
     return listed(mini ? project->arrMiniScreens : project->arrScreens, name);

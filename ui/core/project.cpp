@@ -11,6 +11,7 @@
 #include "common/grow_buffer.h"
 #include "common/ini_file.h"
 #include "common/text_file.h"
+#include "platform/files/folder_trust.h"
 #include "platform/files/paths.h"
 #include "platform/framework/afxwin.h"
 #include "platform/text/unicode.h"
@@ -24,6 +25,7 @@
 #include "ui/core/physfs_layer.h"
 #include "ui/core/screen_view_base.h"
 #include "ui/core/set_cur_dir.h"
+#include "ui/core/user_open.h"
 
 namespace {
 
@@ -600,6 +602,28 @@ bool CProject::ModelInsideProject(const CString& model) const {
   return !project.empty() && !real.empty() && plat_path_inside(real, project);
 }
 
+void CProject::PinOwnFolder(bool user) {
+  if (nOpenMode == 1) {
+    // Made fresh and private for this open by the program itself.
+    plat_set_project_folder(plat_pin_folder(m_workFolder));
+    return;
+  }
+  CString folder;
+  GetProjectFolder(folder);
+  plat_folder_pin next = plat_pin_folder(folder.ToUtf8());
+  if (!user) {
+    const std::string held = plat_pinned_folder(plat_project_folder());
+    if (held.empty() || (next.real != held && !plat_path_inside(next.real, held))) next = {};
+  }
+  plat_set_project_folder(next);
+}
+
+std::string CProject::OwnModelFolder() {
+  const std::string own = plat_pinned_folder(plat_project_folder());
+  const std::string model = plat_real_path(plat_native_path(GetModelFolder().ToUtf8()));
+  return !own.empty() && !model.empty() && (model == own || plat_path_inside(model, own)) ? model : std::string();
+}
+
 bool CProject::ReadsAsProject() {
   const bool in_package = nOpenMode == 1;
   for (const char16_t* section : {u"VERSION", u"PROPERTIES", u"MODEL", u"SCREENS"})
@@ -615,8 +639,13 @@ int CProject::OpenModel() {
   if (!engine->IsBound() && engine->LoadEngine() == -1) return 0;
   const CString folder = GetModelFolder();
   const CString model = folder + strModelFile;
-  if (!folder.IsEmpty()) {
-    const CString stale = folder + u"engdll32.dll";
+  // The engine's own folder is the model's when that lies in the folder
+  // pinned when the project was opened; else none, and the engine asks
+  // before it loads the model or writes beside it.
+  const std::string own_model_folder = OwnModelFolder();
+  engine->PinOwnFolder(own_model_folder);
+  if (!own_model_folder.empty()) {
+    const CString stale = CString::FromUtf8(own_model_folder) + u"/engdll32.dll";
     if (GetFileAttributesW(stale.GetString()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(stale.GetString());
   }
   bModelLoaded = 0;
@@ -721,6 +750,8 @@ int CProject::CreateNewProject(GENERALCONTAINER* request, BOOL scratch) {
   if (!target->CreateProjectFile()) return 0;
   target->strInitialScreen = u"Main.QNN";
   request->pName = nullptr;
+  // The project made becomes the open one: its folder is its own.
+  if (!scratch) target->PinOwnFolder(DelvoTakeUserOpen(path));
   return target->SaveProjectFile(path.GetString());
 }
 

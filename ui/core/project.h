@@ -68,6 +68,16 @@ class CProject {
   // Whether `model` (links resolved) lies inside the project's folder; a
   // package's model always does (its working folder is its own).
   bool ModelInsideProject(const CString& model) const;
+  // Pins the project's own folder as the project opens (its folder; for a
+  // package the private folder it was unpacked into): held by identity
+  // until another project opens, whatever the project's commands and
+  // scripts move or link meanwhile. A project the user did not open
+  // (`user` false: one that project content opened) gains no folder beyond
+  // the one pinned: its own only when it lies inside that one, else none.
+  void PinOwnFolder(bool user);
+  // The model folder, canonical, when it lies in the pinned folder (or is
+  // it) still in place; else "" (nothing there is the project's own).
+  std::string OwnModelFolder();
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
   // Writes every stored property into the project file (`path`, when
   // given, becomes the project file): 1 written; 0 in open modes 1 and 2,

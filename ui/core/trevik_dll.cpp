@@ -154,8 +154,16 @@ HMODULE CTrevikDll::LoadBeside(const std::u16string& folder, const std::u16strin
   plat_file_identity judged;
   if (real.empty() || !plat_file_identity_of(real, &judged)) return nullptr;
   const std::string where = folder_of(real);
+  // The project's folder is the one pinned when it was opened, not what
+  // the folder's path leads to now: the model folder inside it, or the
+  // "Common files" folder beside it.
+  const std::string own = plat_pinned_folder(plat_project_folder());
+  const size_t cut = own.rfind('/');
+  const bool pinned_place =
+      !own.empty() && (where == own || plat_path_inside(where, own) ||
+                       (cut != std::string::npos && where == own.substr(0, cut) + "/Common files"));
   bool trusted = where == canonical(m_host->delvo_folder) ||
-                 (where == canonical(folder) && plat_own_folder_trusted(where));
+                 (where == canonical(folder) && pinned_place && plat_own_folder_trusted(where));
   for (const std::string& allowed : folders_from_settings()) trusted = trusted || same_or_inside(where, allowed);
   if (!trusted) {
     const std::string key = real + "\n" + std::to_string(judged.device) + ":" + std::to_string(judged.inode);
@@ -241,7 +249,22 @@ int CTrevikDll::BindShortEntryPoints() {
 
 // The engine's settings file, its external function library, and the
 // callback window, after either kind of binding.
+void CTrevikDll::PinOwnFolder(const std::string& folder) {
+  m_ownFolderPinned = true;
+  m_ownFolder = folder;
+  TellOwnFolder();
+}
+
+// An engine without the entry has no pin: it judges as it always did.
+void CTrevikDll::TellOwnFolder() {
+  if (!m_ownFolderPinned || !m_hLibrary) return;
+  if (auto pin = reinterpret_cast<int (*)(const char*)>(GetProcAddress(m_hLibrary, "trevik_pin_own_folder")))
+    pin(m_ownFolder.c_str());
+}
+
 void CTrevikDll::AfterBinding(bool) {
+  // Before the settings file can name a library to load.
+  TellOwnFolder();
   std::u16string ini = m_host->model_folder + u"trevik.ini";
   if (m_host->model_folder.empty() || !file_exists(ini)) ini = m_host->delvo_folder + u"trevik.ini";
   m_strExternalLibrary.clear();

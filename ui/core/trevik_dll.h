@@ -65,6 +65,11 @@ class CTrevikDll {
   // model is loaded); a project opened anew asks again.
   void ForgetAnswers() { m_answers.clear(); }
   int IsPublicEngine() const { return m_bPublicNames; }
+  // The folder (canonical; "" for none) that the engine counts as the
+  // model's own, decided by the project's opening: a model the project's
+  // commands load elsewhere makes nothing the engine's own. Told to the
+  // engine now and after every binding (each model load binds it anew).
+  void PinOwnFolder(const std::string& folder);
 
   int Command(const std::u16string& command);
   int ToolCommand(const std::u16string& command, HWND window, int extra);
@@ -149,4 +154,7 @@ class CTrevikDll {
   int m_parentValues[2] = {-1, -1};
   std::u16string m_strExternalLibrary;
   std::map<std::string, bool> m_answers;  // by the judged file's path and identity
+  bool m_ownFolderPinned = false;
+  std::string m_ownFolder;
+  void TellOwnFolder();
 };

@@ -10,6 +10,7 @@
 #include "ui/core/network_messages.h"
 #include "ui/core/open_file.h"
 #include "ui/core/screen_view_base.h"
+#include "ui/core/user_open.h"
 #include "ui/projects/file_view.h"
 #include "ui/projects/properties_view.h"
 #include "ui/screens/screen_network.h"
@@ -187,6 +188,8 @@ DELVO_EXPORT int Dll_OpenFile(const char16_t* path, int open_mode, int kind, int
                              ext.CompareNoCase(u".dat") == 0 || (open_mode == 1 && (kind == 0 || kind == 4));
         if (!project) return Dll_OpenFileImpl(path, open_mode, kind, flag);
         const CString whole = DelvoHostPath(given);
+        // The host's user named it: opened, its folder is the project's own.
+        DelvoUserOpen user(whole);
         return Dll_OpenFileImpl(whole.GetString(), open_mode, kind, flag);
       },
       -1);

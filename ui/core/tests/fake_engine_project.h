@@ -27,6 +27,7 @@ inline CProject* use_fake_engine_project(const temp_dir& dir, CDelvoBase& core) 
   project->Reset();
   project->strModelDir = u"MODEL";
   project->SetProjectFile(CString::FromUtf8(dir.file("Test.qnp")));
+  project->PinOwnFolder(true);  // as the user's opening of the project does
   SetDelvoCore(&core);
   core.CreateEngineWrapper();
   return project;

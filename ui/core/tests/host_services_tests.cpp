@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/general_container.h"
+#include "platform/files/folder_trust.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
 #include "platform/wave/wave_out.h"
@@ -117,6 +118,8 @@ class ProjectFiles : public ::testing::Test {
     dir.write("proj/Images/flag.bmp", tiny_bmp());
     dir.write("proj/MultiMedia/ding.wav", delvo_test::wav_bytes(std::string(400, '\x40')));
     dir.write("proj/Screens/Main.QNN", "screen");
+    // Its folder is the project's own, as opening the project pins it.
+    plat_set_project_folder(plat_pin_folder(dir.file("proj/")));
     ASSERT_NO_THROW(delvo_test::write_zip(dir.file("pack.dpk"), {{"Pack/Images/flag.ico.bmp", tiny_bmp()},
                                                      {"Pack/Texts/notes.txt", "\xEF\xBB\xBFH\xC3\xA9llo"},
                                                      {"Pack/Texts/plain.txt", std::string("ab\0cd", 5)},
@@ -128,6 +131,7 @@ class ProjectFiles : public ::testing::Test {
                        u"Pack/Sounds/ding.wav", u"Pack/Screens/Main.QNN"};
   }
   void TearDown() override {
+    plat_set_project_folder({});
     UCODE_PHYSFS_deinit();
     DelvoSetRequestHandler(nullptr);
     plat_responder_clear_rules();
@@ -298,6 +302,7 @@ TEST_F(ProjectFiles, ChangesOutsideTheProjectAreAskedAndNoWithoutAnAnswer) {
     project.open_mode = mode;
     project.texts[20] = cs(dir.file(mode == 1 ? "" : "proj/"));
     project.texts[16] = cs(dir.file(mode == 1 ? "work/tmpModel/" : "proj/Model/"));
+    plat_set_project_folder(plat_pin_folder(dir.file(mode == 1 ? "work/" : "proj/")));
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -328,6 +333,24 @@ TEST_F(ProjectFiles, ChangesOutsideTheProjectAreAskedAndNoWithoutAnAnswer) {
   r.pData = &beside;
   EXPECT_EQ(FileOperation(2, &r), 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("beside.txt")));
+}
+
+// The project's folder is the one pinned when it opened: moved away, with a
+// link to another folder put where it was, nothing through its path is the
+// project's own any more, and a change there is asked about.
+TEST_F(ProjectFiles, AProjectFolderSwappedAfterOpeningIsNotItsOwn) {
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  dir.write("elsewhere/victim.txt", "victim");
+  std::filesystem::rename(dir.file("proj"), dir.file("proj.old"));
+  std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("proj"));
+  CString victim = cs(dir.file("proj/victim.txt"));
+  GENERALCONTAINER r;
+  r.pData = &victim;
+  EXPECT_EQ(FileOperation(2, &r), 0);
+  const std::vector<std::u16string> asked = message_boxes();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(u"outside the project's folders"), std::u16string::npos);
+  EXPECT_EQ(dir.read("elsewhere/victim.txt"), "victim");
 }
 
 TEST_F(ProjectFiles, ListingsAndTheProjectFolders) {

@@ -41,6 +41,7 @@ TEST(ModelRebind, TheSecondBindingSeesAFreshEngine) {
   CProject* project = CProject::Instance();
   project->Reset();
   ASSERT_EQ(project->OpenProject(CString::FromUtf8(dir.file("proj/Sample.qnp"))), 1);
+  project->PinOwnFolder(true);  // as the user's opening of the project does
   auto send = [](const char16_t* command) { return DelvoCommandProc(7, 0, const_cast<char16_t*>(command)); };
   // Asked through the library without holding it, so that it can go.
   auto shown = [] {

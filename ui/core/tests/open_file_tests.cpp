@@ -26,6 +26,7 @@
 #include "ui/core/open_file.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
+#include "ui/core/user_open.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +80,8 @@ class OpenFile : public ::testing::Test {
   }
   int open(const std::string& path, int flag = 0) {
     const std::u16string p = plat_utf8_to_utf16(path);
+    // Opened as the host's user opens it: its folder becomes its own.
+    DelvoUserOpen user(CString(p.c_str()));
     return Dll_OpenFileImpl(p.c_str(), 0, 0, flag);
   }
 

@@ -11,6 +11,7 @@
 
 #include "common/control_records.h"
 #include "engine/simulation/interface_exports.h"
+#include "platform/files/folder_trust.h"
 #include "platform/loader/loader.h"
 #include "platform/responder/responder.h"
 #include "platform/text/unicode.h"
@@ -84,7 +85,10 @@ class GeneralBuild : public ::testing::Test {
                                model + "libtrvdlx32.so");
     dir.write("model/trevik.ini", "[trevik]\nExternalFunctionLibrary=extfuncs.dll\n");
     h.host.model_folder = u16(model);
+    // The project's folder around it, as opening the project pins it.
+    plat_set_project_folder(plat_pin_folder(dir.path()));
   }
+  void TearDown() override { plat_set_project_folder({}); }
   std::vector<std::string> log_lines() {
     std::ifstream in(log_path);
     std::vector<std::string> lines;
