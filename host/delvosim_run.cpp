@@ -141,8 +141,8 @@ const char* const help_text =
     "  --command TEXT       sends a command text before the run (repeatable)\n"
     "  --after TEXT         sends a command text after the run (repeatable)\n"
     "  --menu NAME          simulates with MENU>NAME instead of MENU>RUN (RUN_OPTIMIZE, RUN_SENSITIVITY);\n"
-    "                       RUN_OPTIMIZE writes its results beside the run (.out with the start point\n"
-    "                       and then the best one, .2out, .log): without --run they go with the\n"
+    "                       RUN_OPTIMIZE writes its files beside the run (.out with the start point\n"
+    "                       and then the best one, .log, traces): without --run they go with the\n"
     "                       temporary run, so give --run NAME to keep them\n"
     "  --out FILE           writes the table to FILE instead of standard output; with --tool and no\n"
     "                       --png, the tool's text or grid output goes to FILE\n"
@@ -686,8 +686,8 @@ int main(int argc, char** argv) {
   // The optimizer's files lay beside a run nobody keeps: the user is told
   // they are gone, and how to keep them.
   if (o.run.empty() && strcasecmp(o.menu.c_str(), "RUN_OPTIMIZE") == 0)
-    fputs("delvosim-run: the optimization's .out, .2out and .log files went with the temporary run; "
-          "give --run NAME to keep them beside the model\n", stderr);
+    fputs("delvosim-run: the optimization's files (.out with the start and best points, .log, traces) went "
+          "with the temporary run; give --run NAME to keep them beside the model\n", stderr);
 
   for (const std::string& command : o.after) {
     bool sent = engine.send(command);

@@ -51,7 +51,7 @@ grep -q "Can't do meaningful GA search on 1 parameter" err.txt || { echo "no rea
 # says it before.
 "$bin/delvosim-run" grow.qmf --command 'SIMULATE>OPTPARM|powell.qoc' --command 'SIMULATE>PAYOFF|grow.qpd' \
   --menu RUN_OPTIMIZE > out.txt 2> err.txt || { echo "the optimization failed:"; cat err.txt; exit 1; }
-grep -q "^delvosim-run: the optimization's .out, .2out and .log files went with the temporary run; give --run NAME" \
+grep -q "^delvosim-run: the optimization's files (.out with the start and best points, .log, traces) went with the temporary run; give --run NAME" \
   err.txt || { echo "the lost files are not told:"; cat err.txt; exit 1; }
 "$bin/delvosim-run" grow.qmf --command 'SIMULATE>OPTPARM|powell.qoc' --command 'SIMULATE>PAYOFF|grow.qpd' \
   --menu RUN_OPTIMIZE --run kept > out.txt 2> err.txt
