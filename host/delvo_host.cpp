@@ -752,6 +752,12 @@ int main(int argc, char** argv) {
       // project needs mending.
       std::fprintf(stderr, "delvo-host: %s opened with errors\n", project.c_str());
       status = 1;
+    } else if (save_failed(plat_responder_log(), 0)) {
+      // A save made while the project opened (its activation script's)
+      // could not be written: the user was told, the host fails as it
+      // does for an action's save.
+      std::fprintf(stderr, "delvo-host: a save made while %s opened could not be written\n", project.c_str());
+      status = 1;
     }
     for (size_t i = 0; i < actions.size(); ++i) {
       const action& a = actions[i];

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/simulation/interface_exports.h"
+#include "platform/loader/library_file.h"
 #include "platform/loader/loader.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/dde.h"
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
 
   HMODULE engine = plat_load_library(o.engine, reinterpret_cast<const void*>(&usage));
   if (!engine) {
-    fprintf(stderr, "delvosim-dde: the engine library %s could not be loaded\n", o.engine.c_str());
+    fprintf(stderr, "delvosim-dde: the engine library %s could not be loaded: %s\n", o.engine.c_str(),
+            plat_library_load_failure(o.engine, reinterpret_cast<const void*>(&usage)).c_str());
     return 1;
   }
   auto command = reinterpret_cast<engine_command_fn>(plat_get_proc_address(engine, "c4s5w8f9"));

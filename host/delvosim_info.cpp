@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/loader/library_file.h"
 #include "platform/loader/loader.h"
 #include "platform/text/shown_input.h"
 
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
   if (missing) return 1;
   HMODULE engine = plat_load_library(name, reinterpret_cast<const void*>(&main));
   if (!engine) {
-    fprintf(stderr, "delvosim-info: could not load the engine library \"%s\"\n", name);
+    fprintf(stderr, "delvosim-info: could not load the engine library \"%s\": %s\n", name,
+            plat_library_load_failure(name, reinterpret_cast<const void*>(&main)).c_str());
     return 1;
   }
   auto info = reinterpret_cast<info_fn>(plat_get_proc_address(engine, "trevik_engine_info"));

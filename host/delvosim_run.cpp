@@ -48,6 +48,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,7 @@
 #include "host/run_name_lock.h"
 #include "host/delvosim_run_tool.h"
 #include "platform/files/file_io.h"
+#include "platform/loader/library_file.h"
 #include "platform/loader/loader.h"
 #include "platform/text/shown_input.h"
 
@@ -138,7 +140,10 @@ const char* const help_text =
     "  --commands FILE      runs a command file before the run (repeatable)\n"
     "  --command TEXT       sends a command text before the run (repeatable)\n"
     "  --after TEXT         sends a command text after the run (repeatable)\n"
-    "  --menu NAME          simulates with MENU>NAME instead of MENU>RUN (RUN_OPTIMIZE, RUN_SENSITIVITY)\n"
+    "  --menu NAME          simulates with MENU>NAME instead of MENU>RUN (RUN_OPTIMIZE, RUN_SENSITIVITY);\n"
+    "                       RUN_OPTIMIZE writes its files beside the run (.out with the start point\n"
+    "                       and then the best one, .log, traces): without --run they go with the\n"
+    "                       temporary run, so give --run NAME to keep them\n"
     "  --out FILE           writes the table to FILE instead of standard output; with --tool and no\n"
     "                       --png, the tool's text or grid output goes to FILE\n"
     "  --table              with --tool, also writes the table to standard output\n"
@@ -300,6 +305,7 @@ class engine_library {
     own_ = reinterpret_cast<int (*)(const char*)>(plat_get_proc_address(module_, "trevik_own_run"));
     level_ = reinterpret_cast<int (*)()>(plat_get_proc_address(module_, "trevik_shown_messages_level"));
     pass_ = reinterpret_cast<pass_fn>(plat_get_proc_address(module_, "trevik_pass_messages"));
+    ready_ = reinterpret_cast<int (*)()>(plat_get_proc_address(module_, "trevik_model_ready"));
   }
   // The library stays loaded until the process ends: unloading it just
   // before the exit only unmapped it and ran its statics' ends early (its
@@ -377,6 +383,10 @@ class engine_library {
   // The highest level of the messages shown since they were last reported.
   int messages_level() { return level_ ? level_() : 0; }
 
+  // Whether the loaded model is ready to simulate (an engine that cannot
+  // tell is taken at its word).
+  bool model_ready() { return !ready_ || ready_() != 0; }
+
   // While on, what the engine shows goes to standard error as it comes
   // (a command file's lines one by one) instead of waiting to be reported.
   void pass_messages(bool on) {
@@ -404,6 +414,7 @@ class engine_library {
   int (*scratch_)(const char*) = nullptr;
   int (*own_)(const char*) = nullptr;
   int (*level_)() = nullptr;
+  int (*ready_)() = nullptr;
   using pass_fn = int (*)(void (*)(void*, const char*, size_t), void*);
   pass_fn pass_ = nullptr;
 };
@@ -573,7 +584,8 @@ int main(int argc, char** argv) {
 
   engine_library engine(o.engine);
   if (!engine.loaded()) {
-    fprintf(stderr, "delvosim-run: could not load the engine library \"%s\"\n", o.engine.c_str());
+    fprintf(stderr, "delvosim-run: could not load the engine library \"%s\": %s\n", o.engine.c_str(),
+            plat_library_load_failure(o.engine, reinterpret_cast<const void*>(&usage)).c_str());
     return 1;
   }
   if (!engine.complete()) {
@@ -592,6 +604,11 @@ int main(int argc, char** argv) {
     return fail(engine, "the run " + o.run + " is being made by another delvosim-run" + by + "; not run");
   }
   if (!engine.send("SPECIAL>LOADMODEL|" + model)) return fail(engine, "the engine could not load \"" + o.model + "\"");
+  // A load whose check failed (a workbook the model reads is missing) says
+  // why among its own messages: those are told, not what a later step
+  // meets for want of a model.
+  if (!engine.model_ready() && engine.messages_level() >= error_level)
+    return fail(engine, "the engine could not make \"" + o.model + "\" ready to simulate");
   // What loading said (a run the model's settings list for display that is
   // not there, a variable nothing uses) is not why a later step fails.
   engine.discard_messages();
@@ -678,6 +695,11 @@ int main(int argc, char** argv) {
   // A run that succeeded may still have warned (a variable past its range,
   // an accuracy not reached): the user sees it, as a window would show it.
   engine.report_messages();
+  // The optimizer's files lay beside a run nobody keeps: the user is told
+  // they are gone, and how to keep them.
+  if (o.run.empty() && strcasecmp(o.menu.c_str(), "RUN_OPTIMIZE") == 0)
+    fputs("delvosim-run: the optimization's files (.out with the start and best points, .log, traces) went "
+          "with the temporary run; give --run NAME to keep them beside the model\n", stderr);
 
   for (const std::string& command : o.after) {
     bool sent = engine.send(command);

@@ -5,6 +5,7 @@
 #include "engine/simulation/export_text.h"
 #include "engine/foundation/engine_lock.h"
 #include "engine/foundation/engine_start.h"
+#include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/expr.h"
 #include "engine/foundation/model_db.h"
@@ -68,4 +69,13 @@ DELVO_EXPORT int trevik_describe_model(const char* path, char* buffer, int size)
     engine_call_nesting = 0;
     return 0;
   }
+}
+
+// 1 when the current model is ready to simulate (loaded and checked), else
+// 0: a host that loaded a model tells a load whose check failed (a data file
+// it reads is missing) from one that succeeded, and says why from the
+// messages of the load rather than from those of a later step.
+DELVO_EXPORT int trevik_model_ready() {
+  engine_entry_lock lock;
+  return current_model && model_byte_of(current_model, MDB_BYTE_COMPILED) ? 1 : 0;
 }

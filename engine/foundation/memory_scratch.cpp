@@ -6,6 +6,7 @@
 #include "engine/foundation/engine_state.h"
 #include "engine/foundation/memory_internal.h"
 #include "engine/foundation/scratch_generation.h"
+#include "engine/foundation/scratch_mark.h"
 #include "engine/foundation/report.h"
 #include "platform/text/unicode.h"
 
@@ -28,6 +29,8 @@ scratch_chunk* chain_head = nullptr;
 scratch_chunk* chain_current = nullptr;
 int32_t chain_count = 0;
 uint32_t release_generation = 0;
+// Releases of every chunk: a mark taken before one stands for nothing.
+uint32_t whole_releases = 0;
 
 char* chunk_data(scratch_chunk* chunk) { return reinterpret_cast<char*>(chunk + 1); }
 
@@ -100,6 +103,7 @@ void scratch_release_all() {
   chain_head = chain_current = nullptr;
   chain_count = 0;
   ++release_generation;
+  ++whole_releases;
   engine_call_nesting = SCRATCH_RELEASED;
   free_chain(chain, count);
 }
@@ -111,7 +115,48 @@ void scratch_release_forced() {
   chain_head = chain_current = nullptr;
   chain_count = 0;
   ++release_generation;
+  ++whole_releases;
   free_chain(chain, count);
+}
+
+scratch_mark scratch_mark_now() {
+  scratch_mark mark;
+  mark.head = chain_head;
+  mark.current = chain_current;
+  for (scratch_chunk* chunk = chain_head; chunk; chunk = chunk->next) mark.tail = chunk;
+  mark.count = chain_count;
+  mark.generation = whole_releases;
+  return mark;
+}
+
+void scratch_release_to(scratch_mark* mark) {
+  // Everything went already (a release or shutdown since the mark).
+  if (mark->generation != whole_releases) {
+    *mark = scratch_mark_now();
+    return;
+  }
+  auto* head = static_cast<scratch_chunk*>(mark->head);
+  auto* tail = static_cast<scratch_chunk*>(mark->tail);
+  // Chunks of their own went to the front, new chunks after the tail.
+  while (chain_head && chain_head != head) {
+    scratch_chunk* next = chain_head->next;
+    mem_raw_free(chain_head);
+    --chain_count;
+    chain_head = next;
+  }
+  scratch_chunk* after = tail ? tail->next : chain_head;
+  if (tail) tail->next = nullptr;
+  else chain_head = nullptr;
+  while (after) {
+    scratch_chunk* next = after->next;
+    mem_raw_free(after);
+    --chain_count;
+    after = next;
+  }
+  chain_current = static_cast<scratch_chunk*>(mark->current);
+  if (chain_count != mark->count) report_message(LEVEL_INTERNAL, "Left over blocks in scratch memory");
+  // Holders of scratch pointers see that memory went.
+  ++release_generation;
 }
 
 int32_t scratch_chunk_count() { return chain_count; }

@@ -10,6 +10,7 @@
 #include "engine/foundation/extension_table.h"
 #include "engine/foundation/input_position.h"
 #include "engine/foundation/lang_file.h"
+#include "engine/foundation/scratch_mark.h"
 #include "engine/foundation/report.h"
 #include "engine/foundation/text_input.h"
 #include "engine/foundation/vfile.h"
@@ -129,7 +130,12 @@ int run_one_file(const std::string& name, int mode) {
       bool was = engine_non_interactive;
       ~interaction_scope() { engine_non_interactive = was; }
     } interaction;
+    // Each line is a command as one sent alone is: its scratch memory goes
+    // when it is done, not when the whole file is (a file of runs held a
+    // few hundred bytes a line until its end).
+    scratch_mark before_lines = scratch_mark_now();
     for (const std::string& line : lines) {
+      scratch_release_to(&before_lines);
       std::string shown = line.substr(0, SHOWN_CHARS);
       progress_status(0, message_text(MSG_RUNNING), shown.c_str());
       if (engine_non_interactive) report_numbered(LEVEL_PLAIN, MSG_COMMAND, shown.c_str());

@@ -15,6 +15,19 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// The end of a command given whole in double quotes: the matching quote that
+// no backslash escapes; npos when there is none.
+size_t closing_quote(const std::string& text, size_t open) {
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '"') return i;
+  }
+  return std::string::npos;
+}
+
 struct splitter {
   const std::string& text;
   size_t at = 0;
@@ -49,9 +62,14 @@ struct splitter {
       ++at;
     }
     sub = trimmed(sub);
+    // A subcommand given whole in quotes loses them; one that only begins
+    // with a quoted name (TEST>"a name"=5) keeps its quotes.
     if (!sub.empty() && sub[0] == '"') {
-      sub.erase(0, 1);
-      if (!sub.empty() && sub.back() == '"') sub.pop_back();
+      const size_t close = closing_quote(sub, 0);
+      if (close == std::string::npos || close + 1 == sub.size()) {
+        sub.erase(0, 1);
+        if (!sub.empty() && sub.back() == '"') sub.pop_back();
+      }
     }
     entry.subcommand = sub;
     if (done()) return entry;
@@ -98,19 +116,6 @@ struct splitter {
     }
   }
 };
-
-// The end of a command given whole in double quotes: the matching quote that
-// no backslash escapes; npos when there is none.
-size_t closing_quote(const std::string& text, size_t open) {
-  for (size_t i = open + 1; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      ++i;
-      continue;
-    }
-    if (text[i] == '"') return i;
-  }
-  return std::string::npos;
-}
 
 }  // namespace
 

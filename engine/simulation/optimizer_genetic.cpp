@@ -153,6 +153,9 @@ double genetic_search(double) {
   const size_t n = opt_parameters.size();
   if (n < 2) {
     report_message(LEVEL_ERROR, "Can't do meaningful GA search on 1 parameter");
+    // No search was made: the optimization fails, with no final run that
+    // would pass for its result.
+    st.stop_code = 2;
     return double(na_value());
   }
   const size_t size = size_t(std::max(s.pop, 2));

@@ -174,24 +174,32 @@ std::vector<std::string> temporaries_in(const std::string& folder) {
 
 // What the host writes for the user on a full disk: a title typed into the
 // designer's Properties pane (saved as the window closes), the designer's
-// File Save of the screen and a picture of the window. Each says it failed,
-// the host ends with status 1, the file before stays as it was and no
-// temporary is left beside it.
+// File Save of the screen, a picture of the window and a save the
+// project's activation script makes while the project opens, before any
+// action. Each says it failed, the host ends with status 1, the file before
+// stays as it was and no temporary is left beside it.
 TEST_F(ProjectSaves, AWriteOnAFullDiskSaysSoAndKeepsTheFileBefore) {
   const std::string out = dir.file("out.txt"), picture = dir.file("shot.png");
   ASSERT_EQ(std::system((command(5) + " --png \"" + picture + "\" > \"" + out + "\" 2>&1").c_str()), 0) << file_bytes(out);
+  const std::string scripts = file_bytes(project + "Scripts/Sample.qst");
   const struct {
     const char* what;
     int type;
     std::string arguments, file, said;
+    const char* on_open;  // the activation function's body; null: the project's own
   } writes[] = {
       {"a typed title", 2, "--click 1200,34 --key X --key tab", project + "Sample.qnp",
-       "[message box] Unable to save project."},
-      {"a screen saved", 2, "--command 57603", project + "SCREENS/Main.QNN", "[message box] Failed to save file."},
-      {"a picture", 5, "--png \"" + picture + "\"", picture, "delvo-host: cannot write " + picture},
+       "[message box] Unable to save project.", nullptr},
+      {"a screen saved", 2, "--command 57603", project + "SCREENS/Main.QNN", "[message box] Failed to save file.",
+       nullptr},
+      {"a picture", 5, "--png \"" + picture + "\"", picture, "delvo-host: cannot write " + picture, nullptr},
+      {"a save by the activation script", 5, "", project + "Sample.qnp", "[message box] Unable to save project.",
+       "call SetSimulationWIPStatus(1)\r\n"},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.what);
+    if (w.on_open) activation(w.on_open);
+    else std::ofstream(project + "Scripts/Sample.qst", std::ios::binary) << scripts;
     const std::string before = file_bytes(w.file);
     ASSERT_FALSE(before.empty());
     const int status = run_on_full_disk(command(w.type) + " " + w.arguments + " > \"" + out + "\" 2>&1", 1024);

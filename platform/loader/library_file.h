@@ -10,3 +10,10 @@
 // without regard to case); empty when the name has no folder or neither file
 // is there.
 std::string plat_library_file_in_folder(std::string_view name);
+
+// Why plat_load_library(`name`, `caller_address`) loaded nothing, for a
+// program to tell its user: the file it looked for first (libNAME.so in the
+// folder given with the name, else in the caller's folder; a path given
+// whole names that file) and that it is not there, or the loader's reason
+// for a file that is there and would not load.
+std::string plat_library_load_failure(std::string_view name, const void* caller_address);

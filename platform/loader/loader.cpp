@@ -303,6 +303,18 @@ std::string plat_library_file_in_folder(std::string_view name) {
   return found.empty() ? find_in_folder(n.folder, n.file) : found;
 }
 
+std::string plat_library_load_failure(std::string_view name, const void* caller_address) {
+  split_name n = split(name);
+  if (n.had_folder && n.folder.empty()) return "there is no file " + std::string(name);
+  const std::string folder = n.folder.empty() ? plat_module_folder_of(caller_address) : n.folder;
+  const std::string so_name = "lib" + n.base + ".so";
+  std::string file = folder.empty() ? std::string() : find_in_folder(folder, so_name);
+  if (file.empty() && !folder.empty() && !n.file.empty()) file = find_in_folder(folder, n.file);
+  if (!file.empty()) return file + ": " + (last_load_error.empty() ? std::string("not loaded") : last_load_error);
+  // Nothing there: the file a user would put there by the loader's rules.
+  return "there is no file " + folder + (n.had_folder ? n.file : so_name);
+}
+
 bool plat_file_identity_of(const std::string& native_path, plat_file_identity* identity) {
   struct stat st;
   if (native_path.empty() || lstat(native_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -264,6 +264,9 @@ TEST_F(CommonPages, TheCloseButtonHidesTheSheetUntilAskedAgain) {
 // "Button was the last one clicked" edits the last-clicked look, which the
 // page shows again for that condition once the screen is opened again.
 TEST_F(CommonPages, TheScriptAndTheLastClickedLookAreKept) {
+  // The project's scripts, which the script dialog lists, load unasked
+  // only from a folder the trust rule accepts.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   open_designer();
   open_sheet_of(3);
   if (HasFatalFailure()) return;

@@ -291,8 +291,12 @@ int CScreenDoc::CreateScreen(const CString& name, BOOL as_mini_screen) {
     // The view shows the new screen, not what it last painted.
     if (auto* view = dynamic_cast<CScreenView*>(m_pView); view && view->GetSafeHwnd()) view->Invalidate(TRUE);
   }
+  // The publisher's stand-in is no screen of the project: the project file
+  // never lists it, so a publish killed at any point leaves the list as it
+  // was.
   CString copy = name;
-  ControlServices().CommandProc(104, as_mini_screen ? 0 : 1, const_cast<char16_t*>(copy.GetString()));
+  if (!publisher)
+    ControlServices().CommandProc(104, as_mini_screen ? 0 : 1, const_cast<char16_t*>(copy.GetString()));
   // The designer's Files pane lists the new file.
   ControlServices().CommandProc(106, 0, nullptr);
   return 1;

@@ -58,8 +58,9 @@ void CScreenDoc::Publish() {
   const CString reopen = file_part(GetPathName());
   const CString screens = query_text(23);
   CreateScreen(TEMP_SCREEN, FALSE);
-  // The stand-in is no screen of the project: the project file (which goes
-  // into the package) must not list it.
+  // The stand-in is no screen of the project and is never listed; a project
+  // file that a publish of an older version left listing it is mended here
+  // (the project file goes into the package).
   CString temp_name = TEMP_SCREEN;
   query(31, const_cast<char16_t*>(temp_name.GetString()));
 

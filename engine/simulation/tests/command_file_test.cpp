@@ -149,6 +149,23 @@ TEST_F(CommandFileTest, CommaListsAndProcessingAroundARun) {
   EXPECT_EQ(file_text(log), "pre\npost\n");
 }
 
+// Each line of a command file is a command as one sent alone is: the
+// scratch memory it took goes once it is done. A file of sixty runs holds
+// what a file of three holds at its end, where each run had held its part
+// until the file ended.
+TEST_F(CommandFileTest, ALinesScratchMemoryGoesWhenTheLineIsDone) {
+  auto held_after = [&](int runs) {
+    std::string text = "SIMULATE>RUNNAME|" + dir.file("many") + "\n";
+    for (int i = 0; i < runs; ++i) text += "MENU>RUN\nSIMULATE>SETVAL|rate=2\n";
+    const std::string path = write_file("runs" + std::to_string(runs) + ".cmd", text);
+    scratch_release_all();
+    EXPECT_EQ(run_file(path), 1);
+    return scratch_chunk_count();
+  };
+  const int32_t few = held_after(3);
+  EXPECT_EQ(held_after(60), few);
+}
+
 TEST_F(CommandFileTest, FilesThatCannotRun) {
   EXPECT_EQ(run_command_file(dir.file("missing.cmd").c_str(), 1), 0);
   EXPECT_TRUE(shown_number(227));

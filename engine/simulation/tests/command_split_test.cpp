@@ -44,6 +44,9 @@ TEST(CommandSplit, Table) {
       {"X>Y|say \\\"hi\\\"", {{"X", "Y", {"say \"hi\""}}}},
       {"X>Y|\"a\\\"b\"", {{"X", "Y", {"\"a\\\"b\""}}}},
       {"X>\"QUOTED\"|a", {{"X", "QUOTED", {"a"}}}},
+      // A subcommand that only begins with a quoted name keeps its quotes.
+      {"TEST>\"a name\"=5", {{"TEST", "\"a name\"=5", {}}}},
+      {"TEST>\"a name\" < \"b\"|x", {{"TEST", "\"a name\" < \"b\"", {"x"}}}},
       // A command given whole in quotes: "&" inside is an ordinary character.
       {"\"SPECIAL>MESSAGE|a&b\"&MENU>RUN", {{"SPECIAL", "MESSAGE", {"a&b"}}, {"MENU", "RUN", {}}}},
       {"IFTHENELSE&SPECIAL>ASKYESNO|q&MENU>RUN",

@@ -151,7 +151,11 @@ void model_assembler::add_entry(const parsed_entry& entry, int32_t group) {
     int32_t hidden = variable(equation.variable);
     if (hidden == 0 || var_record(model_, hidden)[VR_UNITS] != 0) continue;
     parsed_units units = entry.units;
-    if (equation.units_from_entry == 2) {
+    if (equation.units_from_entry == 3) {
+      if (time_unit_.empty()) continue;
+      units.numerator = {time_unit_};
+      units.denominator.clear();
+    } else if (equation.units_from_entry == 2) {
       if (time_unit_.empty()) continue;
       units.numerator.push_back(time_unit_);
     }

@@ -54,7 +54,7 @@ struct parsed_equation {
   bool hidden = false;         // made by the builder, not written
   // Units of a hidden equation's variable: 0 none, 1 those of the written
   // variable (a smoothing stage), 2 those times the time unit (a stage of
-  // material in transit).
+  // material in transit), 3 the time unit alone (a delay time).
   uint8_t units_from_entry = 0;
   int line = 0;
 };

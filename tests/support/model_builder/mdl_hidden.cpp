@@ -201,6 +201,21 @@ int32_t equation_parser::shared_argument(int32_t node, const std::string& label)
   return node;
 }
 
+// The delay time of a chain: a reference is used where it stands; a number
+// or an expression is computed once in a hidden variable that holds the
+// model's time unit, as the delay functions take a bare number for a time.
+// The stages' units (the output's, material also times the time unit) then
+// check against it, where a bare number would have no units at all.
+int32_t equation_parser::delay_time_argument(int32_t node, const std::string& label) {
+  const pnode& n = tree().at(node);
+  if (n.code == 149 || n.code == 150) return node;
+  std::string form;
+  const uint16_t root = form_root(n, &form);
+  lift_into_hidden(node, root ? root : 17, root ? form : label);
+  if (!root) out_->equations.back().units_from_entry = 3;
+  return node;
+}
+
 // The delays and smoothings of order 1 and 3 as the levels they mean, each
 // stage with the time d/n (n the order):
 //   material (DELAY1, DELAY3):  L1 = INTEG(x - L1/t, i*t), Lk = INTEG(L(k-1)/t - Lk/t, i*t),
@@ -212,7 +227,7 @@ int32_t equation_parser::shared_argument(int32_t node, const std::string& label)
 int32_t equation_parser::expand_chain(const builtin_def& row, std::vector<int32_t> args) {
   const std::string label = row.name;
   int32_t input = shared_argument(args[0], label + " INPUT");
-  int32_t delay = shared_argument(args[1], label + " TIME");
+  int32_t delay = delay_time_argument(args[1], label + " TIME");
   int32_t init = row.init_given ? shared_argument(args[2], label + " INITIAL") : input;
   const bool material = row.expansion == BX_MATERIAL_CHAIN;
   ptree& t = tree();

@@ -2,8 +2,12 @@
 #include "tests/support/model_builder/mdl_lexer.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "engine/foundation/lang_file.h"
+#include "engine/foundation/text_utf8.h"
 
 namespace model_builder {
 
@@ -17,6 +21,14 @@ const char* const KEYWORDS[] = {
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The character of `name` from `at` as the user wrote it, and its code point
+// as "U+XXXX".
+std::string character_at(const std::string& name, size_t at, size_t length, int32_t code_point) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code_point));
+  return "\"" + name.substr(at, length) + "\" (" + number + ")";
+}
 
 class lexer {
  public:
@@ -130,6 +142,17 @@ class lexer {
       if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' ')) collapsed += c;
     token->kind = LX_NAME;
     token->text = collapsed;
+    // The engine finds a plain name only when its tables take every
+    // character of it: one they do not is refused here, by the character,
+    // rather than built into a name no command could reach.
+    size_t bytes = 0;
+    int32_t code_point = 0;
+    if (size_t at = first_character_outside_names(collapsed, &bytes, &code_point); at != std::string::npos) {
+      token->kind = LX_BAD;
+      token->text = "the name \"" + collapsed + "\" holds " + character_at(collapsed, at, bytes, code_point) +
+                    ", which a name holds only in double quotes";
+      return;
+    }
     // "nan" alone is the number that is not a number, as spreadsheets write it.
     if (normalized_name(collapsed) == "NAN") {
       token->kind = LX_NUMBER;
@@ -170,8 +193,9 @@ class lexer {
     p_ = close + 1;
     token->kind = LX_NAME;
     // A quoted name that holds only name characters is that plain name.
-    bool plain = !inside.empty() && name_start_byte(static_cast<unsigned char>(inside[0]));
-    for (char c : inside) plain = plain && name_byte(static_cast<unsigned char>(c));
+    size_t bytes = 0;
+    int32_t code_point = 0;
+    bool plain = !inside.empty() && first_character_outside_names(inside, &bytes, &code_point) == std::string::npos;
     plain = plain && inside.back() != ' ';
     token->quoted = !plain;
     token->in_quotes = true;
@@ -293,6 +317,28 @@ size_t quoted_name_close(const std::string& s, size_t open) {
 }
 
 bool name_start_byte(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
+
+size_t first_character_outside_names(const std::string& name, size_t* length, int32_t* code_point) {
+  for (size_t at = 0; at < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[at]);
+    const bool first = at == 0;
+    if (c < 0x80) {
+      *length = 1;
+      *code_point = c;
+      if (first ? !name_start_byte(c) : !name_byte(c)) return at;
+      ++at;
+      continue;
+    }
+    // Beyond ASCII the engine's character tables decide, as its reader of
+    // references does: a letter may begin a name, a name character go on.
+    int bytes = 0;
+    *code_point = utf8_decode_at(name.c_str(), static_cast<int>(at), &bytes);
+    *length = bytes > 0 ? static_cast<size_t>(bytes) : 1;
+    if (bytes == 0 || !(char_class(*code_point) & (first ? CC_NAME_START : CC_NAME_CHAR))) return at;
+    at += *length;
+  }
+  return std::string::npos;
+}
 
 bool name_byte(unsigned char c) {
   return name_start_byte(c) || (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '$';

@@ -57,6 +57,10 @@ size_t quoted_name_close(const std::string& text, size_t open);
 // Name rules shared with the other readers.
 bool name_start_byte(unsigned char c);
 bool name_byte(unsigned char c);
+// Where the first character of `name` lies that a plain name cannot hold by
+// the engine's character tables (at the start, one that cannot begin a
+// name), with its byte length and code point; npos when there is none.
+size_t first_character_outside_names(const std::string& name, size_t* length, int32_t* code_point);
 // Upper case (ASCII), "_" as a blank, runs of blanks as one, no blanks at the
 // ends: the form in which names and keywords are compared.
 std::string normalized_name(const std::string& name);

@@ -332,7 +332,10 @@ bool parse_equation_part(const std::string& text, int line, equation_context* co
   std::vector<lex_token> tokens = lex_equation(text, line);
   for (const lex_token& token : tokens) {
     if (token.kind == LX_BAD) {
-      errors->push_back({token.line, "unexpected " + (token.text.size() == 1 ? "\"" + token.text + "\"" : token.text)});
+      // A name refused by its character says so whole.
+      const bool said = token.text.rfind("the name ", 0) == 0;
+      errors->push_back({token.line, said ? token.text
+                                          : "unexpected " + (token.text.size() == 1 ? "\"" + token.text + "\"" : token.text)});
       return false;
     }
   }

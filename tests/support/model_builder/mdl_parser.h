@@ -92,6 +92,7 @@ class equation_parser {
   int32_t expand_trend(const builtin_def& row, std::vector<int32_t> args);
   int32_t expand_chain(const builtin_def& row, std::vector<int32_t> args);
   int32_t shared_argument(int32_t node, const std::string& label);
+  int32_t delay_time_argument(int32_t node, const std::string& label);
   int32_t hidden_lookup(int32_t body);
 
   ptree& tree() { return out_->equations[current_].tree; }

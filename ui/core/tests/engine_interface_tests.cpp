@@ -120,7 +120,9 @@ TEST(EngineInterface, EveryPairAnswersThroughBothNames) {
   EXPECT_EQ(TWIN(e, i2w9q8c3)(sizeof first, arg(a), 0, arg(first), 0), int32_t(sizeof "Population"));
   EXPECT_STREQ(first, "Populat");
 
-  // The status word at each stage of a stepped plain run.
+  // The status word at each stage of a stepped plain run, which is written
+  // beside the model.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   EXPECT_EQ(TWIN(e, b4s8w9c2)(0, 0, 0, 0), 0);
   const std::string name = "SIMULATE>RUNNAME|" + dir.file("stepped");
   ASSERT_EQ(TWIN(e, z8w2e4k5)(arg(name.c_str()), 0, 0), 1);

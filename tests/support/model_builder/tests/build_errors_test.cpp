@@ -60,6 +60,11 @@ const error_case ERROR_CASES[] = {
     {"\n:MACRO: M(a)\nx = a ~~|", 2, "has no \":END OF MACRO:\""},
     {"x = 1 ~~|\n:END OF MACRO:\n", 2, "without a macro"},
     {"****\n\n****~ nameless |", 1, "a group needs a name"},
+    // A plain name holds only what the engine's name tables hold: the
+    // character the engine could not read in a reference is named.
+    {"a = 1 ~~|\n人口 = 5 ~~|", 2, "the name \"人口\" holds \"人\" (U+4EBA), which a name holds only in double quotes"},
+    {"schnee☃ = 7 ~~|", 1, "the name \"schnee☃\" holds \"☃\" (U+2603)"},
+    {"a = 1 ~~|\nb = a + x€y ~~|", 2, "the name \"x€y\" holds \"€\" (U+20AC)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(all, build_errors, testing::ValuesIn(ERROR_CASES));

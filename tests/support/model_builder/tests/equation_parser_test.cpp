@@ -83,13 +83,16 @@ const shape_case SHAPE_CASES[] = {
     {"x = ACTIVE INITIAL(a, 1)", "17(149:x),73(149:a),166:1"},
     {"x = SMOOTH(a, 5)", "8(149:x),159:SMOOTH,82(48(149:a),166:5),48(149:a),166:1"},
     // Delays and smoothings of order 1 and 3 are chains of levels.
+    // A delay time written as a number is a hidden variable, which holds the
+    // time unit.
     {"x = DELAY1I(a, 5, 2)",
-     "17(149:x),39(149:#x DELAY1I#),166:5 | 8(149:#x DELAY1I#),71(36(149:a),39(149:#x DELAY1I#),166:5),37(166:2),166:5"},
+     "17(149:x),39(149:#x DELAY1I#),149:#x DELAY1I TIME# | 17(149:#x DELAY1I TIME#),166:5 | "
+     "8(149:#x DELAY1I#),71(36(149:a),39(149:#x DELAY1I#),149:#x DELAY1I TIME#),37(166:2),149:#x DELAY1I TIME#"},
     {"x = SMOOTH3(a, 5)",
-     "17(149:x),149:#x SMOOTH3 3# | "
-     "8(149:#x SMOOTH3#),71(39(2(36(149:a),149:#x SMOOTH3#)),2(39(166:5),166:3)),149:a | "
-     "8(149:#x SMOOTH3 2#),71(39(2(36(149:#x SMOOTH3#),149:#x SMOOTH3 2#)),2(39(166:5),166:3)),149:a | "
-     "8(149:#x SMOOTH3 3#),71(39(2(36(149:#x SMOOTH3 2#),149:#x SMOOTH3 3#)),2(39(166:5),166:3)),149:a"},
+     "17(149:x),149:#x SMOOTH3 3# | 17(149:#x SMOOTH3 TIME#),166:5 | "
+     "8(149:#x SMOOTH3#),71(39(2(36(149:a),149:#x SMOOTH3#)),2(39(149:#x SMOOTH3 TIME#),166:3)),149:a | "
+     "8(149:#x SMOOTH3 2#),71(39(2(36(149:#x SMOOTH3#),149:#x SMOOTH3 2#)),2(39(149:#x SMOOTH3 TIME#),166:3)),149:a | "
+     "8(149:#x SMOOTH3 3#),71(39(2(36(149:#x SMOOTH3 2#),149:#x SMOOTH3 3#)),2(39(149:#x SMOOTH3 TIME#),166:3)),149:a"},
     {"x = DELAY1(a + 1, d)",
      "17(149:x),39(149:#x DELAY1#),149:d | 17(149:#x DELAY1 INPUT#),35(149:a),166:1 | "
      "8(149:#x DELAY1#),71(36(149:#x DELAY1 INPUT#),39(149:#x DELAY1#),149:d),37(149:#x DELAY1 INPUT#),149:d"},

@@ -195,6 +195,9 @@ TEST(quoted_names, read_by_one_rule_as_the_engine_quotes_them) {
        "\"back \\\\\"slash\" = 3 ~ Dmnl ~ a comment with a \" |\n", "\"back \\\\\"slash\""},
       {"a name continued over a line", "\"a long, \\\n   name\" = 3 ~~|\n", "\"a long, name\""},
       {"a comment holding quotes", "plain = 3 ~~ say \"hi\" and \"bye |\n", "plain"},
+      // Characters a plain name cannot hold are held in quotes.
+      {"characters beyond the name tables", "\"人口\" = 3 ~~|\n", "\"人口\""},
+      {"a symbol in a name", "\"schnee☃\" = 3 ~~|\n", "\"schnee☃\""},
   };
   // Names as the engine quotes them.
   for (const char* name : {"a \"quoted\" name", "back \\\"slash", "ends \\", "a/b \\ c", "x_y \"z\""}) {

@@ -254,6 +254,8 @@ class ChartSensitivity : public BuiltModelHost {
 };
 
 TEST_F(ChartSensitivity, OneBandALevelFromTheEnginesSensitivityRun) {
+  // The sensitivity run is written into the project's model folder.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   chart::CChartCtrl* c = chart();
   ASSERT_TRUE(c != nullptr);
   // No sensitivity run yet: the bands hold nothing.

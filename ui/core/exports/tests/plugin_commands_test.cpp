@@ -67,6 +67,8 @@ class PluginCommands : public ProjectsLibrary {
 // (0), and with the check switched off nothing is fetched (0). The view is
 // made every time; a second create leaves it alone (-1).
 TEST_F(PluginCommands, CreatingTheViewChecksForANewVersion) {
+  // What the check downloads goes into a folder of the test's.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   struct row {
     const char* what;
     int served_major, served_minor;  // -1: no file
@@ -168,6 +170,8 @@ struct download_case {
 class DownloadedPackages : public PluginCommands, public ::testing::WithParamInterface<download_case> {};
 
 TEST_P(DownloadedPackages, JoinTheRecentFilesAsAPackageOpenedFromDiscDoes) {
+  // The package is downloaded into a library folder of the test's.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CRecentFileList recent(4);
   AfxSetRecentFileList(&app, &recent);
   delvo_test::write_zip(dir.file("Sample.dpk"),

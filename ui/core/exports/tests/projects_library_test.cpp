@@ -14,9 +14,34 @@
 #include "ui/core/exports/tests/projects_fixture.h"
 #include "tests/support/user_input.h"
 
+#include <dlfcn.h>
+
+#include <functional>
+
+// Told of every file the library puts in place by renaming its finished
+// temporary onto it: what a kill right after that write would leave.
+std::function<void(const char* target)> file_put_in_place;
+
+// The C library's rename, seen first by the libraries of this program.
+extern "C" int rename(const char* from, const char* to) {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const int result = real(from, to);
+  if (result == 0 && file_put_in_place) file_put_in_place(to);
+  return result;
+}
+
 namespace {
 
 using namespace projects_test;
+
+// The [SCREENS] section of a project file, one entry a line.
+std::vector<std::u16string> listed_screens(const std::string& project_file) {
+  char16_t section[1024] = {};
+  GetPrivateProfileSectionW(u"SCREENS", section, 1024, u16(project_file).c_str());
+  std::vector<std::u16string> listed;
+  for (const char16_t* at = section; *at; at += std::char_traits<char16_t>::length(at) + 1) listed.emplace_back(at);
+  return listed;
+}
 
 TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
   // The host was started in a folder of its own: names it passes mean that
@@ -31,11 +56,7 @@ TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
   EXPECT_FALSE(has_leftovers(project));
   // The project file (saved again while publishing) lists the project's own
   // screen and no stand-in.
-  char16_t section[1024] = {};
-  GetPrivateProfileSectionW(u"SCREENS", section, 1024, u16(project + "Sample.qnp").c_str());
-  std::vector<std::u16string> listed;
-  for (const char16_t* at = section; *at; at += std::char_traits<char16_t>::length(at) + 1) listed.emplace_back(at);
-  EXPECT_EQ(listed, (std::vector<std::u16string>{u"dir=SCREENS", u"0=Main.QNN"}));
+  EXPECT_EQ(listed_screens(project + "Sample.qnp"), (std::vector<std::u16string>{u"dir=SCREENS", u"0=Main.QNN"}));
 
   fs::copy_file(project + "Sample.dpk", dir.file("elsewhere/deeper/Sample.dpk"));
   struct row {
@@ -54,6 +75,25 @@ TEST_F(ProjectsLibrary, APublishedPackageOpensAgainByEveryKindOfNameAndRuns) {
     expect_the_model_runs(r.how);
     command(104, 122, nullptr);
   }
+}
+
+// Every version of the project file a publish writes lists the project's
+// own screen and never the stand-in that holds the screen's place: a
+// publish killed right after any of its writes leaves a project file that
+// lists only the project's screens.
+TEST_F(ProjectsLibrary, APublishKilledAfterAnyWriteLeavesOnlyTheProjectsScreensListed) {
+  start(2);
+  ASSERT_EQ(open_path(project + "Sample.qnp"), 1);
+  std::vector<std::vector<std::u16string>> versions;
+  file_put_in_place = [&](const char* target) {
+    if (fs::path(target).filename() == "Sample.qnp") versions.push_back(listed_screens(project + "Sample.qnp"));
+  };
+  publish();
+  file_put_in_place = nullptr;
+  EXPECT_TRUE(shown_text_starting(u"Project published as :- Sample.dpk")) << "no success message";
+  ASSERT_FALSE(versions.empty()) << "the publish wrote no project file";
+  for (size_t i = 0; i < versions.size(); ++i)
+    EXPECT_EQ(versions[i], (std::vector<std::u16string>{u"dir=SCREENS", u"0=Main.QNN"})) << "version " << i + 1;
 }
 
 TEST_F(ProjectsLibrary, AFailedPublishLeavesNoPackageAndClaimsNoSuccess) {

@@ -35,6 +35,8 @@ class SensitivityGraph : public sample_host::SampleLibraryHost {
 };
 
 TEST_F(SensitivityGraph, TheBandsArePercentilesOfTheSensitivityRunsValues) {
+  // The sensitivity run is written into the project's model folder.
+  DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   int count = 0;
   const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
   ASSERT_GE(count, 4);
