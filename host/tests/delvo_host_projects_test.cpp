@@ -115,7 +115,7 @@ TEST_F(DelvoHostProjects, LeavingAsksOnlyForWhatIsUnsavedAndNewFilesAreNamedWher
     fs::remove_all(dir.file("project"));
     fs::remove_all(dir.file("First"));
     ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
-    ASSERT_EQ(host("--type 2 --responder rules.txt project/Sample.qnp " + r.actions), 0) << dir.read("err.txt");
+    EXPECT_EQ(host("--type 2 --responder rules.txt project/Sample.qnp " + r.actions), 0) << dir.read("err.txt");
     const std::string printed = dir.read("out.txt") + dir.read("err.txt");
     EXPECT_EQ(printed.find("Save changes to") != std::string::npos, r.asks) << printed;
     if (!r.says.empty()) {

@@ -408,8 +408,8 @@ TEST_F(PropHost, EditPropertiesEditsTheSelectedControlNotTheFocusedOne) {
     // (A control may make its window again as it applies what was typed.)
     auto* shown = reinterpret_cast<PROP_CONTROL*>(SendMessageW(r.selected(), WM_USER + 50, 0, 0));
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->strHelpString, CString(r.help));
-    EXPECT_EQ(block(r.focused)->strHelpString, before) << "the focused control was edited";
+    EXPECT_EQ(shown->strHelpString.ToUtf8(), utf8(r.help));
+    EXPECT_EQ(block(r.focused)->strHelpString.ToUtf8(), before.ToUtf8()) << "the focused control was edited";
   }
 }
 
