@@ -437,16 +437,19 @@ void host_menu_update(HMENU popup) {
 namespace {
 
 // Where the frame's accelerators act: its own windows, and the modeless
-// windows it owns (the property sheet) while nothing modal runs over it (a
-// modal dialog disables the frame; its keys are its own). The second
+// windows it owns (the property sheet) while nothing modal runs over them
+// (a modal dialog disables its owner; its keys are its own). The second
 // answer: the window is owned, not the frame's own.
 bool accelerators_act_in(HWND hwnd, bool* owned) {
   *owned = false;
   if (!g_route.frame || !hwnd) return false;
   if (hwnd == g_route.frame || IsChild(g_route.frame, hwnd)) return true;
-  if (!IsWindowEnabled(g_route.frame)) return false;
-  for (HWND owner = GetWindow(GetAncestor(hwnd, GA_ROOT), GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
-    if (owner == g_route.frame || IsChild(g_route.frame, owner)) return *owned = true;
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (!top || !IsWindowEnabled(top)) return false;
+  for (HWND owner = GetWindow(top, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+    if (!IsWindowEnabled(owner)) return false;
+    if (owner == g_route.frame || IsChild(g_route.frame, owner)) return *owned = IsWindowEnabled(g_route.frame) != FALSE;
+  }
   return false;
 }
 
