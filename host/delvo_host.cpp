@@ -163,9 +163,9 @@ const char* const help_text =
     "                    as keys typed while the program is busy (escape stops a script the click started)\n"
     "  --display         shows the window on the X display ($DISPLAY; --display=NAME another) until the user\n"
     "                    closes it, then goes on with the actions after it\n"
-    "  --windows         prints the caption of every other window shown (a property sheet, a mini screen) as\n"
-    "                    \"window\", tab, caption; one without a caption (a notice) with a second tab and\n"
-    "                    the texts of its items\n"
+    "  --windows         prints the frame's title as \"frame\", tab, title, then the caption of every other\n"
+    "                    window shown (a property sheet, a mini screen) as \"window\", tab, caption; one\n"
+    "                    without a caption (a notice) with a second tab and the texts of its items\n"
     "  --links           prints every link between the engine's layers as \"engine link\", tab, its name, tab,\n"
     "                    1 when the engine as started fills it or 0 when it is empty (a check of the build)\n"
     "  --check-paint     after every action (and on the display, whenever input has been handled) compares\n"
@@ -199,13 +199,16 @@ const char* const help_text =
     "Exit status: 0 the project opened and every action succeeded, 1 something failed,\n"
     "2 wrong command line.\n";
 
+// The dialogs told when they end, by what was chosen in them.
+bool told_by_choice(const plat_ui_event& e) { return e.kind == PLAT_UI_COLOUR || e.kind == PLAT_UI_FONT; }
+
 // One line for what the library showed: its kind, the dialog's template or
 // the menu's number, and a box's text or a window's title (a menu of the
-// bar its name there; a colour dialog the colour chosen). A menu's items
-// (one line each below it) only when asked for.
+// bar its name there; a colour or font dialog the colour or font chosen).
+// A menu's items (one line each below it) only when asked for.
 std::string event_line(const plat_ui_event& e, bool verbose) {
   std::string line = "[" + e.kind;
-  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU, colour = e.kind == PLAT_UI_COLOUR;
+  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU, colour = told_by_choice(e);
   if (e.template_id) line += " " + std::to_string(e.template_id);
   line += "]";
   static const std::u16string cancelled = u"cancelled";
@@ -614,9 +617,10 @@ int main(int argc, char** argv) {
   plat_responder_install();
   // What the library shows is told as it happens (on a display too, where
   // the user works between two actions): each line when its thing shows,
-  // a colour dialog's when it ends, since the line names the colour chosen.
+  // a colour or font dialog's when it ends, since the line names the
+  // colour or font chosen.
   plat_responder_set_event_hook([verbose](const plat_ui_event& e, bool ended) {
-    if (ended != (e.kind == PLAT_UI_COLOUR)) return;
+    if (ended != told_by_choice(e)) return;
     std::fputs(event_line(e, verbose).c_str(), stderr);
     std::fflush(stderr);
   });
@@ -917,7 +921,11 @@ int main(int argc, char** argv) {
           break;
         }
         case action::windows: {
-          // The top-level windows a user sees besides the frame, top first.
+          // The frame's title, then the top-level windows a user sees
+          // besides the frame, top first.
+          char16_t title[256] = {};
+          GetWindowTextW(frame.GetSafeHwnd(), title, 256);
+          std::printf("frame\t%s\n", plat_utf16_to_utf8(title).c_str());
           std::vector<HWND> shown;
           EnumWindows(
               [](HWND h, LPARAM list) -> BOOL {

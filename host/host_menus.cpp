@@ -434,6 +434,29 @@ void host_menu_update(HMENU popup) {
   }
 }
 
+namespace {
+
+// Where the frame's accelerators act: its own windows, and the modeless
+// windows it owns (the property sheet) while nothing modal runs over them
+// (a modal dialog disables its owner; its keys are its own). The second
+// answer: the window is owned, not the frame's own.
+bool accelerators_act_in(HWND hwnd, bool* owned) {
+  *owned = false;
+  if (!g_route.frame || !hwnd) return false;
+  if (hwnd == g_route.frame || IsChild(g_route.frame, hwnd)) return true;
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (!top || !IsWindowEnabled(top)) return false;
+  for (HWND owner = GetWindow(top, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+    if (!IsWindowEnabled(owner)) return false;
+    if (owner == g_route.frame || IsChild(g_route.frame, owner)) return *owned = IsWindowEnabled(g_route.frame) != FALSE;
+  }
+  return false;
+}
+
+bool arrow_key(UINT vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN; }
+
+}  // namespace
+
 bool host_menu_accelerator(const MSG& msg) {
   if ((msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && g_swallow_release &&
       UINT(msg.wParam) == g_swallow_release) {
@@ -441,8 +464,10 @@ bool host_menu_accelerator(const MSG& msg) {
     return true;
   }
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
-  // Only the frame's own windows: a dialog's keys are the dialog's.
-  if (!g_route.frame || !(msg.hwnd == g_route.frame || IsChild(g_route.frame, msg.hwnd))) return false;
+  bool owned = false;
+  if (!accelerators_act_in(msg.hwnd, &owned)) return false;
+  // In an owned window's fields the arrow chords move the caret there.
+  if (owned && arrow_key(UINT(msg.wParam))) return false;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0, alt = GetKeyState(VK_MENU) < 0;
   for (const accelerator& a : accelerators()) {
     if (a.vk != UINT(msg.wParam) || a.ctrl != ctrl || a.shift != shift || a.alt != alt) continue;

@@ -62,4 +62,6 @@ bool host_command_run(UINT id);
 void host_menu_update(HMENU popup);
 // A key message that is one of the menus' accelerators for an enabled
 // command: runs it and answers true (the key's release is then taken too).
+// The frame's windows take them, and so do the modeless windows it owns
+// (the property sheet: Ctrl+S saves from there), but for the arrow chords.
 bool host_menu_accelerator(const MSG& msg);

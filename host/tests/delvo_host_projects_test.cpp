@@ -76,6 +76,54 @@ TEST_F(DelvoHostProjects, TheRecentFilesOpenAProjectAgain) {
   EXPECT_NE(dir.read("err.txt").find("--command takes a menu path"), std::string::npos) << dir.read("err.txt");
 }
 
+// The File menu's new files and saves, as a designer meets them: a new
+// project, screen or mini screen left untouched asks nothing on leaving (its
+// file already holds it), a changed one still asks, and one saved with
+// Ctrl+S from the property sheet does not; a new project joins the recent
+// files; a new mini screen, shown in a frame of its own, leaves the main
+// frame's title on the screen shown there.
+TEST_F(DelvoHostProjects, LeavingAsksOnlyForWhatIsUnsavedAndNewFilesAreNamedWhereTheyShow) {
+  namespace fs = std::filesystem;
+  const std::string model = engine_folder() + "samples/population.qmf";
+  const std::string made = fs::path(dir.file("First/First.qnp")).lexically_normal().string();
+  dir.write("rules.txt",
+            "when file save caption \"New Project\" pick \"" + dir.file("First.qnp") + "\"\n"
+            "when file save caption \"New Screen\" pick \"" + dir.file("project/SCREENS/Second.QNN") + "\"\n"
+            "when file save caption \"New Mini Screen\" pick \"" + dir.file("project/MINI SCREENS/Mini1.QNN") + "\"\n"
+            "when message box text \"Save changes to*\" press IDNO\n");
+  const struct row {
+    const char* name;
+    std::string actions;
+    bool asks;                // "Save changes to ...?" was asked
+    std::string says;         // in what was printed, when not empty
+  } rows[] = {
+      {"an untouched new project", "--command \"File/New Project...\" --command File/Exit", false, ""},
+      {"an untouched new screen", "--command \"File/New Screen...\" --command File/Exit", false, ""},
+      {"a new screen changed", "--command \"File/New Screen...\" --design on --command Insert/Slider --click 300,300"
+                               " --command File/Exit", true, "[message box] Save changes to Second.QNN?"},
+      {"a new project on the recent files", "--command \"File/New Project...\" --command \"File/1 " + made + "\"",
+       false, ""},
+      {"an untouched new mini screen", "--command \"File/New Mini Screen...\" --windows --command File/Exit", false,
+       "frame\tDelvo Developer : Population\n"},
+      {"a change saved by Ctrl+S in the property sheet",
+       "--design on --command Insert/Slider --click 300,300 --command Edit/Properties... --windows --key ctrl+s"
+       " --command File/Exit",
+       false, "window\tProperties\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(dir.file("project"));
+    fs::remove_all(dir.file("First"));
+    ASSERT_TRUE(delvo_test::write_sample_project(dir.file("project/"), model));
+    EXPECT_EQ(host("--type 2 --responder rules.txt project/Sample.qnp " + r.actions), 0) << dir.read("err.txt");
+    const std::string printed = dir.read("out.txt") + dir.read("err.txt");
+    EXPECT_EQ(printed.find("Save changes to") != std::string::npos, r.asks) << printed;
+    if (!r.says.empty()) {
+      EXPECT_NE(printed.find(r.says), std::string::npos) << printed;
+    }
+  }
+}
+
 // Tools/Subscript Name Mapping opens the dialog: "north" of the model's
 // range mapped to a text there is in the model folder's mapping file.
 TEST_F(DelvoHostProjects, TheDesignersToolsMenuOpensTheSubscriptNameMapping) {

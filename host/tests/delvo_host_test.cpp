@@ -586,6 +586,60 @@ TEST_F(DelvoHostRun, TheDesignerInsertsATabControlATableAndAGraphAndTheStripsRig
   }
 }
 
+// A chart graph placed in the designer keeps the heading it shows ("Delvo
+// Graph") however the designer goes on: saved with design mode on, or after
+// design mode was switched on and off again, the player shows the graph as
+// it showed it after the first save. Design mode changes nothing saved.
+TEST_F(DelvoHostRun, AChartGraphsHeadingSurvivesDesignModeAndASave) {
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  dir.write("rules.txt", "when message box text \"New graph type?\" press IDYES\n");
+  const std::string screen = "project/SCREENS/Main.QNN";
+  const CRect graph(CPoint(300, 250), CSize(250, 200));
+  auto run = [&](const std::string& args) {
+    const std::string command = "\"" + host + "\" " + args + " > \"" + dir.file("out.txt") + "\" 2> \"" +
+                                dir.file("err.txt") + "\"";
+    return std::system(command.c_str());
+  };
+  // The player's picture of the graph.
+  auto shown = [&](const std::string& name) {
+    EXPECT_EQ(run("\"" + project + "Sample.qnp\" --png \"" + dir.file(name + ".png") + "\""), 0) << dir.read("err.txt");
+    cairo_surface_t* image = cairo_image_surface_create_from_png(dir.file(name + ".png").c_str());
+    cairo_surface_t* cut = cairo_image_surface_create(CAIRO_FORMAT_RGB24, graph.Width(), graph.Height());
+    cairo_t* cr = cairo_create(cut);
+    cairo_set_source_surface(cr, image, -graph.left, -graph.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    return cut;
+  };
+  const std::string designer = "--type 2 --responder \"" + dir.file("rules.txt") + "\" \"" + project + "Sample.qnp\" ";
+  ASSERT_EQ(run(designer + "--design on --command 32807 --click " + std::to_string(graph.left) + "," +
+                std::to_string(graph.top) + " --command 57603"),
+            0)
+      << dir.read("err.txt");
+  const std::string placed = dir.read(screen);
+  cairo_surface_t* first = shown("placed");
+  EXPECT_TRUE(delvo_test::matches_golden(first, "delvo_host_new_chart_graph", {24, 40}));
+  cairo_surface_destroy(first);
+  const struct {
+    const char* name;
+    const char* actions;
+  } rows[] = {
+      {"saved in design mode", "--design on --command 57603"},
+      {"saved after design mode", "--design on --design off --command 57603"},
+      {"saved twice after design mode", "--design on --design off --command 57603 --design on --design off --command 57603"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    dir.write(screen, placed);
+    ASSERT_EQ(run(designer + r.actions), 0) << dir.read("err.txt");
+    cairo_surface_t* again = shown("again");
+    EXPECT_TRUE(delvo_test::matches_golden(again, "delvo_host_new_chart_graph", {24, 40}));
+    cairo_surface_destroy(again);
+  }
+}
+
 // Switching design mode on and off in the designer host, as a display shows
 // it: the paint check finds the screen's controls drawn after each switch
 // (the screen's background is painted over them), and the pictures taken

@@ -183,15 +183,19 @@ void focus_moved(HWND dialog, HWND old, HWND control) {
 }
 
 HWND navigation_root(HWND dialog) {
-  HWND h = dialog;
+  // The outermost dialog up the chain of child dialogs: a child dialog in a
+  // window that runs no dialog (a form docked in a frame) is its own root,
+  // or Tab would go to a window that moves no focus.
+  HWND h = dialog, root = dialog;
   while (h) {
     const LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
     const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
     HWND parent = GetParent(h);
     if (!(ex & WS_EX_CONTROLPARENT) || !(style & WS_CHILD) || !parent) break;
     h = parent;
+    if (is_dialog(h)) root = h;
   }
-  return h;
+  return is_dialog(h) || h == dialog ? h : root;
 }
 
 }  // namespace plat_dlg

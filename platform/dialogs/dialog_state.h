@@ -43,7 +43,8 @@ void set_focus(HWND dialog, HWND control);
 void focus_moved(HWND dialog, HWND old, HWND control);
 // The dialog a control's navigation runs in: the nearest ancestor (or the
 // window itself) that is not a child dialog taking part in its parent's tab
-// order.
+// order; a child dialog whose parents run no dialog (a form docked in a
+// frame) is its own.
 HWND navigation_root(HWND dialog);
 
 }  // namespace plat_dlg

@@ -49,6 +49,18 @@ void plat_font_return(CHOOSEFONTW& cf, const LOGFONTW& lf, COLORREF colour, INT 
   std::memcpy(cf.lpszStyle, style, (std::char_traits<char16_t>::length(style) + 1) * sizeof(char16_t));
 }
 
+std::u16string plat_font_dialog_text(const LOGFONTW& lf, INT point_size) {
+  std::u16string text(lf.lfFaceName, std::char_traits<char16_t>::length(lf.lfFaceName));
+  std::string size = std::to_string(point_size / 10);
+  if (point_size % 10) size += "." + std::to_string(point_size % 10);
+  text += u" ";
+  for (char c : size) text += char16_t(c);
+  text += u" pt";
+  if (lf.lfWeight >= 600) text += u" bold";
+  if (lf.lfItalic) text += u" italic";
+  return text;
+}
+
 BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   plat_common_dialog_set_error(0);
   if (!cf || cf->lStructSize != sizeof(CHOOSEFONTW)) {
@@ -87,7 +99,8 @@ BOOL ChooseFontW(LPCHOOSEFONTW cf) {
   }
   if (lf.lfWeight == 0) lf.lfWeight = FW_NORMAL;
   if (lf.lfCharSet == 0 && !(cf->Flags & CF_INITTOLOGFONTSTRUCT)) lf.lfCharSet = DEFAULT_CHARSET;
-  plat_font_return(*cf, lf, colour, plat_font_point_size(lf));
-  record.finish(TRUE, true);
+  const INT tenths = plat_font_point_size(lf);
+  plat_font_return(*cf, lf, colour, tenths);
+  record.finish(TRUE, true, plat_font_dialog_text(lf, tenths));
   return TRUE;
 }

@@ -25,6 +25,7 @@ struct font_state {
   int style_shown = -1;       // the style entry selected for `lf`
   HFONT sample = nullptr;
   bool chosen = false;
+  std::u16string chosen_text;  // the font chosen, as the responder records it
 };
 
 constexpr const char16_t* style_names[] = {u"Regular", u"Italic", u"Bold", u"Bold Italic"};
@@ -256,6 +257,7 @@ void choose(HWND dlg, font_state& s) {
   if (tenths == 0 || height_of(tenths) != s.lf.lfHeight) tenths = plat_font_point_size(s.lf);
   plat_font_return(*s.cf, s.lf, s.colour, tenths);
   s.chosen = true;
+  s.chosen_text = plat_font_dialog_text(s.lf, tenths);
   EndDialog(dlg, TRUE);
 }
 
@@ -396,6 +398,7 @@ BOOL plat_font_dialog_run(CHOOSEFONTW& cf, const LOGFONTW& initial) {
   plat_dialog_run_as as;
   as.kind = PLAT_UI_FONT;
   as.text = s.lf.lfFaceName;  // the face it opens with, as the windowless dialog records it
+  as.chosen = [&s](INT_PTR) { return s.chosen ? s.chosen_text : std::u16string(); };
   as.default_result = FALSE;
   // A template handle is no module: only a module's template names one.
   const bool module = (cf.Flags & CF_ENABLETEMPLATE) && !(cf.Flags & CF_ENABLETEMPLATEHANDLE);

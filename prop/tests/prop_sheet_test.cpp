@@ -350,5 +350,68 @@ TEST_F(PropHost, APinnedSheetLeavesTheKeysToTheScreen) {
   EXPECT_EQ(after.left, before.left + 1) << "the arrow key did not move the edit box";
 }
 
+// Edit > Properties edits the control that carries the selection handles,
+// wherever the focus was left: a control just placed, and one caught by a
+// rubber band, while another control (clicked before) keeps the focus. The
+// Help ID typed on the sheet is the selected control's.
+TEST_F(PropHost, EditPropertiesEditsTheSelectedControlNotTheFocusedOne) {
+  open_designer();
+  auto route = reinterpret_cast<int (*)(UINT, int, void*, AFX_CMDHANDLERINFO*)>(GetProcAddress(lib, "Dll_OnCmdMsg"));
+  ASSERT_TRUE(route != nullptr);
+  auto centre_click = [&](int type) {
+    const placed& p = place_of(type);
+    advance(1000);
+    click_at(view->GetSafeHwnd(), p.x + p.width / 2, p.y + p.height / 2);
+  };
+  auto window_at = [&](int x, int y) { return ChildWindowFromPoint(view->GetSafeHwnd(), POINT{x, y}); };
+  const placed& tab = place_of(16);
+  const struct row {
+    const char* name;
+    int focused;                    // the control clicked first, which keeps the focus
+    std::function<void()> select;   // what the user selects next
+    std::function<HWND()> selected; // the window of what is selected
+    const char16_t* help;           // the Help ID typed on the sheet's General page
+  } rows[] = {
+      {"an edit box placed",
+       3,
+       [&] {
+         ASSERT_TRUE(route(32805, 0, nullptr, nullptr));  // Insert > Edit Box
+         advance(1000);
+         click_at(view->GetSafeHwnd(), 430, 400);
+       },
+       [&] { return window_at(432, 402); }, u"41"},
+      {"the tab control in a rubber band",
+       10,
+       [&] {
+         advance(1000);
+         delvo_test::drag(view->GetSafeHwnd(), {POINT{tab.x - 10, tab.y - 8}, POINT{tab.x + 5, tab.y + 5},
+                                                POINT{tab.x + 10, tab.y + 10}});
+       },
+       [&] { return control_window(16); }, u"42"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    centre_click(r.focused);
+    pump();
+    const HWND focused = control_window(r.focused);
+    ASSERT_TRUE(GetFocus() == focused || IsChild(focused, GetFocus()));
+    const CString before = block(r.focused)->strHelpString;
+    r.select();
+    pump();
+    const HWND selected = r.selected();
+    ASSERT_TRUE(selected != nullptr && selected != view->GetSafeHwnd() && selected != focused);
+    ASSERT_TRUE(route(32771, 0, nullptr, nullptr));  // Edit > Properties
+    pump();
+    ASSERT_TRUE(sheet() != nullptr && IsWindowVisible(sheet()));
+    type_into(1092, r.help);
+    pump();
+    // (A control may make its window again as it applies what was typed.)
+    auto* shown = reinterpret_cast<PROP_CONTROL*>(SendMessageW(r.selected(), WM_USER + 50, 0, 0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->strHelpString.ToUtf8(), utf8(r.help));
+    EXPECT_EQ(block(r.focused)->strHelpString.ToUtf8(), before.ToUtf8()) << "the focused control was edited";
+  }
+}
+
 }  // namespace
 }  // namespace prop_test

@@ -519,9 +519,13 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       CString path = path_in;
       bool ok = false;
       if (kind == 0 || kind == 2 || kind == 4) view->PromptSaveChanges();
+      CString project_file;
       if (kind == 0 || kind == 4) {
+        // The mini screens shown are the project's that is left.
+        view->CloseMiniScreens();
         CString p = path;
         if (query(2, &p) >= 1) {
+          project_file = query_text(8);
           query(38, const_cast<char16_t*>(u"Main.QNN"));
           path = u"Main.QNN";
           kind = 2;
@@ -530,7 +534,11 @@ int Dll_OpenFileImpl(const char16_t* path_in, int open_mode, int kind, int flag)
       if (kind == 2 || kind == 1) ok = view->CreateScreen(path, kind == 1 ? 1 : 0) == 1;
       if (ok) {
         result = 1;
-        shown = path;
+        // The host's title names the screen the view shows: a new mini
+        // screen is only a file until it is opened.
+        if (kind == 2) shown = path;
+        // A new project is on the recent files, as every project opened.
+        if (!project_file.IsEmpty()) add_to_recent(project_file);
         // A designer's panes show the new project (its first screen, the
         // initial screen) or the new screen at once.
         if (designer(type)) DelvoCommandProc(106, 1, nullptr);

@@ -108,11 +108,12 @@ void visit_package_section(const CString& text, const char16_t* section, Visit v
 // gigabyte to lay out a frame no display shows) is laid out for this.
 constexpr SIZE LARGEST_DESIGN_SIZE{7680, 4320};
 
-// A stored design size as the project uses it: at most `largest`, and -1
-// ("Not Set") for none below 1.
-int design_size(int stored, int largest) { return stored < 1 ? -1 : std::min(stored, largest); }
-
 }  // namespace
+
+int CProject::DesignSize(int stored, bool across) {
+  const int largest = across ? LARGEST_DESIGN_SIZE.cx : LARGEST_DESIGN_SIZE.cy;
+  return stored < 1 ? -1 : std::min(stored, largest);
+}
 
 bool ReadPackageFileText(const CString& path, CString& text) { return package_text(path, text); }
 
@@ -474,8 +475,8 @@ int CProject::LoadProjectFile(const CString&) {
     if (bResetStringVars == 1) ClearStringVars();
     const SIZE desktop = DelvoDesktopSize();
     if (newer || minor > 255) {
-      nScreenSizeX = design_size(ProfileInt(u"PROPERTIES", u"Screen Size X", desktop.cx), LARGEST_DESIGN_SIZE.cx);
-      nScreenSizeY = design_size(ProfileInt(u"PROPERTIES", u"Screen Size Y", desktop.cy), LARGEST_DESIGN_SIZE.cy);
+      nScreenSizeX = DesignSize(ProfileInt(u"PROPERTIES", u"Screen Size X", desktop.cx), true);
+      nScreenSizeY = DesignSize(ProfileInt(u"PROPERTIES", u"Screen Size Y", desktop.cy), false);
     } else {
       static const SIZE sizes[] = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864}, {1280, 960},
                                    {1280, 1024}, {1600, 1024}, {1600, 1200}, {1280, 768}};

@@ -79,6 +79,10 @@ class CProject {
   // it) still in place; else "" (nothing there is the project's own).
   std::string OwnModelFolder();
   int CreateNewProject(GENERALCONTAINER* request, BOOL scratch);
+  // A design size (`across`: its width) as the project keeps it, however
+  // it came (the project file, a typed size): at most the largest
+  // display's, 7680 x 4320; "Not Set" (-1) for none below 1.
+  static int DesignSize(int stored, bool across);
   // Writes every stored property into the project file (`path`, when
   // given, becomes the project file): 1 written; 0 in open modes 1 and 2,
   // and when the file cannot be made or written ("Unable to save project."

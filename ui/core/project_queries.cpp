@@ -355,8 +355,9 @@ int CProject::HandleQuery(int sub, void* data) {
     case 125: return get_text(strPackageModelFile, data);
     case 126: return nScreenSizeX;
     case 127: return nScreenSizeY;
-    case 128: nScreenSizeX = int_in(data); return SaveProjectFile();
-    case 129: nScreenSizeY = int_in(data); return SaveProjectFile();
+    // A typed size is held to what the project file's reading allows.
+    case 128: nScreenSizeX = DesignSize(int_in(data), true); return SaveProjectFile();
+    case 129: nScreenSizeY = DesignSize(int_in(data), false); return SaveProjectFile();
     case 130: nOpenMode = int_in(data); strModelFolder.Empty(); return 1;
     case 131: return nOpenMode;
     case 132: {

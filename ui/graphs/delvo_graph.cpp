@@ -232,8 +232,13 @@ void CDelvoGraph::ExchangeTitleLines(int title, CStringArray& lines, BOOL set) {
   if (!ch) return;
   auto& shown = ch->Title(title).lines;
   if (set || bTitleTextPending[title]) {
-    shown.clear();
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) shown.push_back(lines[i].str());
+    // A title without stored lines is the chart's own (a template's, or
+    // the new graph's heading), as the run-mode texts take it: nothing
+    // stored replaces it.
+    if (!lines.IsEmpty()) {
+      shown.clear();
+      for (INT_PTR i = 0; i < lines.GetSize(); ++i) shown.push_back(lines[i].str());
+    }
   } else {
     lines.RemoveAll();
     for (const auto& l : shown) lines.Add(CString(l.c_str()));

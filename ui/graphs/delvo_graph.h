@@ -55,7 +55,8 @@ class CDelvoGraph : public CControl, public graph_table_source {
   // the answer is kind - 1; `text` may be replaced.
   int OnLegendText(int kind, int index, std::u16string& text);
   // Title exchange with the chart: set 1 pushes the stored texts as they
-  // stand, 0 pulls the chart's texts back (unless one is pending).
+  // stand (a title with no stored lines keeps the chart's own), 0 pulls
+  // the chart's texts back (unless one is pending).
   void PushTitleTexts();
   void PullTitleTexts();
   // The chart, or null without a window.

@@ -514,6 +514,9 @@ BOOL CFileView::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESUL
 }
 
 LRESULT CFileView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The library's module state, as every pane's: what its commands open is
+  // the library's.
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   switch (message) {
     case WM_PAINT:
       // The tree control paints itself (the view's own painting would

@@ -71,6 +71,11 @@ BOOL CPropertiesView::Create(const char16_t*, const char16_t*, DWORD, const RECT
 
 void CPropertiesView::OnInitialUpdate() { UpdateFromProject(); }
 
+LRESULT CPropertiesView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CFormView::WindowProc(message, wparam, lparam);
+}
+
 void CPropertiesView::SetText(int id, const CString& text) {
   if (CWnd* w = GetDlgItem(id)) w->SetWindowText(text.GetString());
 }

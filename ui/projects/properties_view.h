@@ -34,6 +34,10 @@ class CPropertiesView : public CFormView {
   // The text of `id` sent with `set` when it differs from what `get` gives.
   void CommitField(int get, int set, int id);
   BOOL OnCommand(WPARAM wparam, LPARAM lparam) override;
+  // In the library's module state, whatever loop delivers the message: the
+  // dialogs the pane opens and their boxes are the library's (named
+  // "Delvo"), not the host program's.
+  LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   void SetText(int id, const CString& text);

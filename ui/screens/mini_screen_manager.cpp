@@ -26,12 +26,13 @@ void DestroyFrame(CMiniFrame* frame) {
   if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
 }
 
-// The screen view opens a mini screen whose file it has just made.
+// The screen view opens a mini screen whose file it has just made: the
+// file holds what it shows, so nothing is marked to be saved.
 struct hooks {
   hooks() {
     FillEmbeddedScreenHooks();
     CScreenView::s_openMiniScreen = [](const CString& name) {
-      return GetMiniScreenManager()->OpenMiniScreen(name, 1, nullptr, 0, nullptr) ? 1 : 0;
+      return GetMiniScreenManager()->OpenMiniScreen(name, 0, nullptr, 0, nullptr) ? 1 : 0;
     };
   }
 } g_hooks;

@@ -275,7 +275,7 @@ void CScreenView::OnDesignDoubleClick(UINT flags, CPoint point) {
     return;
   }
   SetFocus();
-  OnEditProperties();
+  OnEditProperties(FALSE);
 }
 
 BOOL CScreenView::OnDesignContextMenu(CWnd*, CPoint screen_point) {

@@ -287,7 +287,9 @@ int CScreenDoc::CreateScreen(const CString& name, BOOL as_mini_screen) {
     RemoveAllContents();
     SetPathName(path);
     OpenDocumentFile(path, 2);
-    if (!publisher) SetModifiedFlag(TRUE);
+    // The file already holds what the document holds: nothing to ask
+    // about until the user changes it.
+    SetModifiedFlag(FALSE);
     // The view shows the new screen, not what it last painted.
     if (auto* view = dynamic_cast<CScreenView*>(m_pView); view && view->GetSafeHwnd()) view->Invalidate(TRUE);
   }

@@ -1,12 +1,15 @@
 // The screen view and the property editor: the properties command finds the
-// object (the focused control, or the screen itself) and hands it with its
-// type to the editor's sheet.
+// object (in design mode the selected control, else the focused control or
+// the screen itself) and hands it with its type to the editor's sheet.
+#include <algorithm>
+
 #include "ui/controls/control.h"
 #include "ui/controls/control_services.h"
 #include "ui/controls/design_state.h"
 #include "ui/core/delvo_app.h"
 #include "ui/screens/draw_tools.h"
 #include "ui/screens/mini_screen_manager.h"
+#include "ui/screens/screen_design.h"
 #include "ui/screens/screen_view.h"
 
 namespace {
@@ -28,13 +31,51 @@ HWND shown_object = nullptr;
 
 }  // namespace
 
-void CScreenView::OnEditProperties() {
+CControl* CScreenView::PropertiesTarget(CScreenView** owner) {
+  // The views whose selections count: the main screen's and the mini
+  // screens' (a tab page's controls are selected in their page's view).
+  std::vector<CScreenView*> views;
+  if (auto* main = dynamic_cast<CScreenView*>(CControlView::GetMainView())) views.push_back(main);
+  for (CScreenView* v : DesignMiniViews(views.empty() ? nullptr : views.front())) views.push_back(v);
+  if (std::find(views.begin(), views.end(), this) == views.end()) views.push_back(this);
+  const HWND focus = ::GetFocus();
+  CControl* newest = nullptr;
+  CScreenView* newest_view = nullptr;
+  for (CScreenView* v : views) {
+    CCtrlTracker* tracker = v->m_pTracker.get();
+    for (int i = 0; tracker && i < tracker->GetCount(); ++i) {
+      CControl* c = tracker->GetAt(i);
+      const HWND own = c->GetSafeHwnd();
+      if (own && focus && (own == focus || ::IsChild(own, focus))) {
+        if (owner) *owner = v;
+        return c;
+      }
+      if (!newest) {
+        newest = c;
+        newest_view = v;
+      }
+    }
+  }
+  if (owner) *owner = newest_view;
+  return newest;
+}
+
+void CScreenView::OnEditProperties(BOOL by_selection) {
   // In design mode the current drawn shape has a dialog of its own (not a
   // template's copy, which cannot change).
   if (CDrawObj* shape = DrawEditState().selected; IsDesignMode() && shape && !shape->m_bFromTemplate) {
     shape->EditProperties(this);
     return;
   }
+  // Edit > Properties edits what carries the selection handles, wherever
+  // the focus was left (a control just placed, or caught by a rubber band,
+  // takes no focus). A menu opened on a control or on the screen, and a
+  // double click, edit what they were opened on, which has the focus.
+  if (by_selection && IsDesignMode())
+    if (CControl* selected = PropertiesTarget(nullptr)) {
+      ShowPropertySheet(selected, UINT(selected->GetControlType()));
+      return;
+    }
   HWND focus = ::GetFocus();
   CWnd* object = nullptr;
   UINT kind = 0;
@@ -44,11 +85,15 @@ void CScreenView::OnEditProperties() {
     kind = 1;
   } else {
     CControl* control = control_of(&m_doc, focus);
+    CScreenView* owner = control ? this : nullptr;
     for (CControlDocument* doc : MiniScreenDocs())
-      if (!control) control = control_of(doc, focus);
+      if (!control && (control = control_of(doc, focus)) != nullptr) owner = dynamic_cast<CScreenView*>(doc->m_pView);
     if (control) {
       kind = UINT(control->GetControlType());
       object = control->IsTemporary() ? nullptr : control;
+      // The control the sheet shows carries the handles, so that what is
+      // edited is what is seen selected.
+      if (owner && IsDesignMode() && !control->IsTemporary()) owner->SelectControl(control, 0, FALSE);
     }
   }
   ShowPropertySheet(object, kind);

@@ -319,8 +319,8 @@ BOOL CScreenView::OnViewCommand(UINT id) {
         RedrawNow();
       }
       return TRUE;
-    case 32819:
-    case 32771: OnEditProperties(); return TRUE;
+    case 32819: OnEditProperties(FALSE); return TRUE;
+    case 32771: OnEditProperties(TRUE); return TRUE;
     case 32776: RefreshWithFiles(); return TRUE;
     case 57607:
     case 57609: {

@@ -128,9 +128,19 @@ class CScreenView : public CControlView {
   BOOL FilterContextHelp(MSG* message);
 
   // --- the property editor (screen_properties.cpp)
-  // The properties command (32771, 32819): the focused control, or the
-  // screen itself, in the property sheet.
-  void OnEditProperties();
+  // The properties command in the property sheet. Edit > Properties
+  // (32771, `by_selection`) shows in design mode the selected control (see
+  // PropertiesTarget); the menus on the screen and a double click (32819)
+  // show what they were opened on: the focused control, selected alone, or
+  // the screen itself. With nothing selected Edit > Properties does the
+  // same.
+  void OnEditProperties(BOOL by_selection);
+  // The control that the design-mode commands on "the selected control"
+  // take, over the main view and the mini screens' views: the selected
+  // control that has the focus, else the newest selected (the reference of
+  // the alignment commands); null when nothing is selected. `owner`, when
+  // given, gets the view that selected it.
+  CControl* PropertiesTarget(CScreenView** owner);
   // Shows the sheet (designer hosts; graphs only in the player) with
   // `object` of type `kind`.
   void ShowPropertySheet(CWnd* object, UINT kind);

@@ -117,6 +117,10 @@ TEST_F(MessageBoxes, FontDialog) {
     std::vector<plat_ui_event> log = plat_responder_log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].text, u"MS Shell Dlg");  // the face it opened with
+    // What each ended with: the font chosen, not the one it opened with.
+    EXPECT_EQ(log[0].chosen, u"");
+    EXPECT_EQ(log[1].chosen, u"Arial 12 pt bold italic");
+    EXPECT_EQ(log[2].chosen, u"Arial 12 pt bold italic");
 
     cf.lpLogFont = nullptr;
     EXPECT_FALSE(ChooseFontW(&cf));

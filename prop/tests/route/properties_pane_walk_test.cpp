@@ -60,6 +60,49 @@ TEST_F(PropertyWalk, PropertiesPaneReadsBackAfterTheSelectionMovesAndTheProjectI
   delete pane;
 }
 
+// The pane as a keyboard user meets it and what its dialogs say: Tab
+// leaves the Title field for the next field and Shift+Tab comes back, and
+// the Model dialog's boxes carry the library's name, whatever the host
+// program calls itself.
+TEST_F(PropertyWalk, ThePanesTabMovesOnAndItsDialogsBoxesAreTheLibrarys) {
+  open_designer();
+  CWnd* pane = make_properties_pane();
+  ASSERT_TRUE(pane);
+  const HWND form = pane->GetSafeHwnd();
+  ASSERT_TRUE(delvo_test::click_item(form, 1024));  // Title
+  pump();
+  ASSERT_EQ(GetFocus(), GetDlgItem(form, 1024));
+  // The keys through the host's loop, which hands them to the library.
+  press_key(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(form, 1025)) << "Tab stayed in the Title field";
+  plat_inject_key(VK_SHIFT, true);
+  press_key(VK_TAB);
+  plat_inject_key(VK_SHIFT, false);
+  pump();
+  EXPECT_EQ(GetFocus(), GetDlgItem(form, 1024));
+
+  plat_ui_rule model = delvo_test::rule(PLAT_UI_DIALOG,
+                                        {delvo_test::act(plat_ui_action::set_text, 1057, u"nowhere/prey.qpm"),
+                                         delvo_test::act(plat_ui_action::press, IDOK),
+                                         delvo_test::act(plat_ui_action::press, IDCANCEL)},
+                                        u"", 1);
+  model.template_id = 152;
+  plat_responder_add(model);
+  plat_responder_add(delvo_test::rule(PLAT_UI_MESSAGE_BOX, {delvo_test::act(plat_ui_action::press, IDOK)}));
+  advance(1000);
+  ASSERT_TRUE(delvo_test::click_item(form, 1058));  // the "..." beside the model
+  pump();
+  bool said = false;
+  for (const plat_ui_event& e : plat_responder_log())
+    if (e.kind == PLAT_UI_MESSAGE_BOX && e.text.find(u"was not found") != std::u16string::npos) {
+      said = true;
+      EXPECT_EQ(narrow(e.caption), "Delvo") << narrow(e.text);
+    }
+  EXPECT_TRUE(said) << "the missing model was not named";
+  pane->DestroyWindow();
+  delete pane;
+}
+
 }  // namespace
 }  // namespace property_walk
 }  // namespace prop_test

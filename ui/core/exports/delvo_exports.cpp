@@ -144,17 +144,28 @@ static bool IsSheetKey(const MSG* message) {
   return ::GetKeyState(VK_CONTROL) < 0 && (message->wParam == VK_NEXT || message->wParam == VK_PRIOR);
 }
 
-// Hands a message of the host's loop to the property sheet (its page keys)
-// and to the tooltips of the view and of the mini screens (nothing before
-// the view has a tooltip). 1.
+// The Properties pane's navigation keys (Tab and Shift+Tab from field to
+// field), in the library's module state: true when it took the key.
+static bool FilterPaneKey(MSG* message) {
+  CPropertiesView* pane = CPropertiesView::Current();
+  const HWND own = pane ? pane->GetSafeHwnd() : nullptr;
+  if (!own || message->message != WM_KEYDOWN || message->wParam != VK_TAB) return false;
+  if (message->hwnd != own && !::IsChild(own, message->hwnd)) return false;
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return CWnd::WalkPreTranslateTree(own, message) != FALSE;
+}
+
+// Hands a message of the host's loop to the property sheet and the
+// Properties pane (their navigation keys) and to the tooltips of the view
+// and of the mini screens (nothing before the view has a tooltip). 1.
 DELVO_EXPORT int Dll_FilterMsg(MSG* message) {
   return guarded(
       [&] {
         // Context-help mode takes the click that names a control.
         if (CScreenView::Main()->FilterContextHelp(message)) return 1;
-        // A key the sheet took is done: the host dispatches what is left
-        // of it, nothing.
-        if (IsSheetKey(message) && DelvoFilterSheetMessage(message)) {
+        // A key the sheet or the pane took is done: the host dispatches
+        // what is left of it, nothing.
+        if ((IsSheetKey(message) && DelvoFilterSheetMessage(message)) || (message && FilterPaneKey(message))) {
           message->message = WM_NULL;
           return 1;
         }

@@ -388,6 +388,34 @@ TEST_F(ProjectFile, OlderFilesFollowTheirVersionsRules) {
   }
 }
 
+// A design size typed on the screen-size page (queries 128 and 129) is
+// held to what reading the project file allows, and is written so.
+TEST_F(ProjectFile, TypedDesignSizesAreKeptAsTheFileWouldBeRead) {
+  struct row {
+    const char* what;
+    int typed_x, typed_y;
+    int x, y;
+  } rows[] = {
+      {"a size a display has", 1024, 768, 1024, 768},
+      {"the largest display's", 7680, 4320, 7680, 4320},
+      {"beyond any display", 2147483647, 99999, 7680, 4320},
+      {"below 1: not set", 0, -5, -1, -1},
+  };
+  fill(*project);
+  project->SetProjectFile(path);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(project->HandleQuery(128, reinterpret_cast<void*>(intptr_t(r.typed_x))), 1);
+    EXPECT_EQ(project->HandleQuery(129, reinterpret_cast<void*>(intptr_t(r.typed_y))), 1);
+    EXPECT_EQ(project->nScreenSizeX, r.x);
+    EXPECT_EQ(project->nScreenSizeY, r.y);
+    project->Reset();
+    ASSERT_EQ(project->OpenProject(path), 1);
+    EXPECT_EQ(project->nScreenSizeX, r.x);
+    EXPECT_EQ(project->nScreenSizeY, r.y);
+  }
+}
+
 // The folder listings and the lists of names: the pictures (116) are the
 // pictures folder's files and then Common's pictures kind by kind; a
 // sub-project lists its parent's screens (86) and mini screens (87), which

@@ -127,7 +127,8 @@ TEST_F(screen_view, the_runtime_player_asks_for_the_password_and_a_wrong_one_lea
 TEST_F(screen_view, a_new_screen_file_reads_back_as_an_empty_screen_and_closing_the_project_empties_the_view) {
   EXPECT_EQ(view->CreateScreen(u"New.QNN", 0), 1);
   EXPECT_TRUE(std::filesystem::exists(dir.file("SCREENS/New.QNN")));
-  EXPECT_TRUE(view->GetScreenDoc()->IsModified());
+  // The file holds the empty screen shown: nothing is left to save.
+  EXPECT_FALSE(view->GetScreenDoc()->IsModified());
   EXPECT_EQ(view->CreateScreen(u"New.QNN", 0), 0);
   EXPECT_EQ(services.boxes, std::vector<std::string>{"The file already exists."});
   CScreenDoc back;
