@@ -177,7 +177,8 @@ const char* const help_text =
     "                    actions; its model is chosen with the \"...\" beside Model in the designers'\n"
     "                    Properties pane (--button ...): one of its MODEL folder's .qpm files, or a .qpm\n"
     "                    file typed with its folder, which is copied into the MODEL folder\n"
-    "  --verbose         prints a menu's items below each menu shown\n"
+    "  --verbose         prints a menu's items below each menu shown, and a dialog's items below the dialog:\n"
+    "                    number, caption, place in the dialog (x,y width x height), \"hidden\" when not shown\n"
     "  --list-commands   prints every command number of the host's menus and of the library's menus, tab,\n"
     "                    its caption (with the menu it is in), then ends\n"
     "  -h, --help        shows this help\n"
@@ -201,6 +202,27 @@ const char* const help_text =
 
 // The dialogs told when they end, by what was chosen in them.
 bool told_by_choice(const plat_ui_event& e) { return e.kind == PLAT_UI_COLOUR || e.kind == PLAT_UI_FONT; }
+
+// A dialog's items, one line each as a user would find them: number,
+// caption, place within the dialog's window and whether it is shown.
+std::string dialog_items(HWND dialog) {
+  RECT outer{};
+  GetWindowRect(dialog, &outer);
+  std::string out;
+  for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(item, &r);
+    std::u16string caption(size_t(std::max(GetWindowTextLengthW(item), 0)) + 1, u'\0');
+    caption.resize(size_t(std::max(GetWindowTextW(item, caption.data(), int(caption.size())), 0)));
+    for (char16_t& c : caption)
+      if (c == u'\r' || c == u'\n') c = u' ';
+    out += "  item " + std::to_string(GetDlgCtrlID(item)) + " \"" + plat_utf16_to_utf8(caption) + "\" " +
+           std::to_string(r.left - outer.left) + "," + std::to_string(r.top - outer.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) +
+           ((GetWindowLongW(item, GWL_STYLE) & WS_VISIBLE) ? "" : " hidden") + "\n";
+  }
+  return out;
+}
 
 // One line for what the library showed: its kind, the dialog's template or
 // the menu's number, and a box's text or a window's title (a menu of the
@@ -228,6 +250,7 @@ std::string event_line(const plat_ui_event& e, bool verbose) {
       at = end + 1;
     }
   }
+  if (verbose && e.window && IsWindow(e.window) && !menu && !dropdown) line += dialog_items(e.window);
   return line;
 }
 
@@ -381,7 +404,7 @@ HMENU project_menu_bar(command_fn command) {
 // A designer's screen takes the project's design size (640 x 480 when it
 // gives none), and the frame holds it and the panes.
 void fit_designer() {
-  if (!g_layout || !g_command) return;
+  if (!g_layout || !g_layout->has_panes() || !g_command) return;
   int width = g_command(104, 126, nullptr), height = g_command(104, 127, nullptr);
   if (width <= 0 || height <= 0) {
     width = 640;
@@ -707,22 +730,21 @@ int main(int argc, char** argv) {
     }
     if (CWnd* view = get_view()) {
       // The view fills the frame's client area (left of a designer's
-      // panes, in the viewport that scrolls it), as a host places it.
-      CWnd* parent = &frame;
+      // panes), as a host places it, in the viewport that scrolls it: a
+      // frame made smaller than the screen shows scroll bars, in a player
+      // too.
+      CWnd* parent = layout.create_viewport(&frame, screen_area);
       RECT view_area = screen_area;
-      if (panes.size() == 2) {
-        parent = layout.create_viewport(&frame, screen_area);
-        if (parent != &frame) view_area = RECT{0, 0, screen_area.right - screen_area.left, screen_area.bottom - screen_area.top};
-      }
+      if (parent != &frame) view_area = RECT{0, 0, screen_area.right - screen_area.left, screen_area.bottom - screen_area.top};
       view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, view_area, parent, 0xE900);
       g_view = view->GetSafeHwnd();
-      if (panes.size() == 2) {
-        layout.attach(g_view, panes[0], panes[1], files_width, properties_width);
-        g_layout = &layout;
-        frame.on_size = [] {
-          if (g_layout) g_layout->arrange();
-        };
-      }
+      const bool docked = panes.size() == 2;
+      layout.attach(g_view, docked ? panes[0] : nullptr, docked ? panes[1] : nullptr, docked ? files_width : 0,
+                    docked ? properties_width : 0);
+      g_layout = &layout;
+      frame.on_size = [] {
+        if (g_layout) g_layout->arrange();
+      };
       // The view exists: it registers with the engine (and, for designers,
       // makes the design state).
       view->SendMessage(WM_USER + 21, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The designer's frame (delvo-host --type 2 and 11): the screen view at the
 // left in a viewport of the screen's size, the Files and Properties panes
-// docked to its right. Every project opened (the command line's, File/Open,
+// docked to its right. A player's frame holds the viewport alone. Every project opened (the command line's, File/Open,
 // the recent files, File/New) sizes the viewport to its design size and the
 // frame around it and the panes, as far as the work area allows; a frame
 // the user sizes keeps the panes at its right edge at their full height.
@@ -27,6 +27,9 @@ class designer_layout {
   void fit(int width, int height);
   // The frame's client area laid out again (its size changed).
   void arrange();
+  // Whether the Files and Properties panes are docked (a designer); a
+  // player's viewport holds the screen alone, at the size it was made.
+  bool has_panes() const { return panes_.size() == 2 && panes_[0] && panes_[1]; }
 
  private:
   class viewport;

@@ -31,7 +31,7 @@ namespace {
 
 // What the input thread hands over.
 struct input_event {
-  enum kind_t { motion, press, key, close, expose, lost } kind = motion;
+  enum kind_t { motion, press, key, close, expose, configure, lost } kind = motion;
   xcb_window_t window = 0;
   POINT at{};
   int number = 0;  // X button number
@@ -152,6 +152,14 @@ struct x11_presenter::impl {
           auto* x = reinterpret_cast<xcb_expose_event_t*>(ev);
           e.kind = input_event::expose;
           e.window = x->window;
+          break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+          // Moved or sized, by us or from outside (a window manager's
+          // maximise or tiling, a tool): told apart on the GUI thread.
+          auto* c = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
+          e.kind = input_event::configure;
+          e.window = c->window;
           break;
         }
         case XCB_CLIENT_MESSAGE: {
@@ -468,6 +476,36 @@ void stack_owned(x11_presenter::impl& d, const std::vector<HWND>& order) {
   }
 }
 
+// Topmost windows (a splash picture) stay above every other window of the
+// program, in the platform's order among themselves; what they own stays
+// above them.
+void stack_topmost(x11_presenter::impl& d, const std::vector<HWND>& order) {
+  std::vector<HWND> topmost;  // the platform's order, the highest first
+  for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (!(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST)) continue;
+    auto it = d.windows.find(h);
+    if (it != d.windows.end() && it->second.mapped) topmost.push_back(h);
+  }
+  if (topmost.empty()) return;
+  for (auto h = topmost.rbegin(); h != topmost.rend(); ++h) {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(d.conn, d.windows[*h].xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  }
+  stack_owned(d, order);
+}
+
+// The X window's place and size on the screen now; false when it is gone.
+bool x_geometry(x11_presenter::impl& d, xcb_window_t xid, RECT* out) {
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(d.conn, xcb_get_geometry(d.conn, xid), nullptr);
+  xcb_translate_coordinates_reply_t* t =
+      xcb_translate_coordinates_reply(d.conn, xcb_translate_coordinates(d.conn, xid, d.screen->root, 0, 0), nullptr);
+  const bool ok = g && t;
+  if (ok) *out = RECT{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+  std::free(g);
+  std::free(t);
+  return ok;
+}
+
 // Copies what was drawn since the last idle out of the window's surface.
 void copy_damage(HWND h, shown_window& w) {
   if (empty(w.damage) || !w.mapped) return;
@@ -543,6 +581,21 @@ bool deliver(x11_presenter::impl& d, const input_event& e) {
       w.damage = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
       return false;
     }
+    case input_event::configure: {
+      // Asked after every request of ours was handled, the X window's
+      // geometry differs from what we gave it only when it was set from
+      // outside: the window takes it as from its own frame's corner (the
+      // platform's rules, a smallest size, still hold, and the X window
+      // follows what it took).
+      auto it = d.by_xid.find(e.window);
+      if (it == d.by_xid.end() || !IsWindow(it->second)) return false;
+      shown_window& w = d.windows[it->second];
+      RECT now{};
+      if (!w.mapped || !x_geometry(d, w.xid, &now) || EqualRect(&now, &w.rect)) return false;
+      SetWindowPos(it->second, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return true;
+    }
     case input_event::lost: PostQuitMessage(1); return true;
   }
   return false;
@@ -616,6 +669,7 @@ bool x11_presenter::idle() {
     std::vector<HWND> stacked;
     for (auto& [depth, h] : by_depth) stacked.push_back(h);
     stack_owned(d, stacked);
+    stack_topmost(d, stacked);
   }
   bool acted = false;
   for (size_t i = 0; i < events.size(); ++i) {

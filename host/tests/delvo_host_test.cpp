@@ -919,6 +919,26 @@ TEST_F(DelvoHostRun, AFrameGrownAndShrunkByItsCornerPaintsWhatItOpens) {
   cairo_surface_destroy(frame);
 }
 
+// The slider's thumb (birth rate 0.04, at x 393) dragged past either end of
+// the slider in one gesture, as a hand drags it: the press takes the
+// capture, so the moves that leave the slider still go to it, and the
+// value stops at that end.
+TEST_F(DelvoHostRun, ASliderDraggedPastItsEndStopsThere) {
+  const std::string project = dir.file("project/");
+  ASSERT_TRUE(delvo_test::write_sample_project(project, model));
+  const struct {
+    const char* drag;
+    const char* value;
+  } table[] = {{"393,52,250,52", "0"}, {"393,52,450,52,700,52", "0.1"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.drag);
+    const std::string command = "\"" + host + "\" \"" + project + "Sample.qnp\" --drag " + row.drag +
+                                " --get \"birth rate\" > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << dir.read("err.txt");
+    EXPECT_EQ(dir.read("out.txt"), std::string("birth rate\t") + row.value + "\n") << dir.read("err.txt");
+  }
+}
+
 }  // namespace
 
 // What the command line tells the user, case by case: a missing model for

@@ -312,8 +312,13 @@ void lint_window(HWND dialog, const std::string& outer, std::vector<std::string>
     RECT r;
   };
   std::vector<placed> items;
-  for (HWND c : children_of(dialog))
+  const std::vector<HWND> children = children_of(dialog);
+  for (HWND c : children)
     if (shown(c)) items.push_back({c, place_in(dialog, c)});
+  // Items that are all hidden leave an empty box: no choice shows, no
+  // button to end it (a dialog whose template left WS_VISIBLE out).
+  if (!children.empty() && items.empty())
+    faults.push_back(where + "none of its " + std::to_string(children.size()) + " items is shown");
   for (const placed& p : items) {
     if (!inside(p.r, client))
       faults.push_back(where + "item " + plat_lint_item_name(p.w) + " at " + rect_text(p.r) +

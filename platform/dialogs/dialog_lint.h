@@ -3,7 +3,8 @@
 // a property sheet once it is set up. Items cut by the edge of the client
 // area, shown items lying over one another (a group box, or a frame or tab
 // strip, may hold items wholly inside it; combo boxes count closed),
-// captions that do not fit their item in the item's font, and a sheet's
+// captions that do not fit their item in the item's font, a dialog none of
+// whose items is shown (an empty box), and a sheet's
 // page, or a child of the sheet, over its tab strip's captions or outside
 // the strip's display area (a cover its owner declared aside). Hidden and
 // zero-sized items are left alone:

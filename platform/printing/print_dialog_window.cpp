@@ -62,12 +62,12 @@ INT_PTR print_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
 
 bool plat_print_dialog_window(HWND owner, plat_print_choice* choice) {
   plat_dialog_template_writer t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 220, 86, u"Print");
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 9, 40, 10, -1, u"&Name:");
-  t.item(DLG_CLASS_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 50, 7, 163, 80, id_printer);
-  t.item(DLG_CLASS_STATIC, SS_LEFT, 7, 28, 40, 10, -1, u"&Copies:");
-  t.item(DLG_CLASS_EDIT, ES_NUMBER | WS_BORDER | WS_TABSTOP, 50, 26, 30, 12, id_copies);
-  t.item(DLG_CLASS_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, 50, 44, 100, 10, id_landscape, u"&Landscape");
-  t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 65, 50, 14, IDOK, u"OK");
-  t.item(DLG_CLASS_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, 163, 65, 50, 14, IDCANCEL, u"Cancel");
+  t.item(DLG_CLASS_STATIC, SS_LEFT | WS_VISIBLE, 7, 9, 40, 10, -1, u"&Name:");
+  t.item(DLG_CLASS_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 50, 7, 163, 80, id_printer);
+  t.item(DLG_CLASS_STATIC, SS_LEFT | WS_VISIBLE, 7, 28, 40, 10, -1, u"&Copies:");
+  t.item(DLG_CLASS_EDIT, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 50, 26, 30, 12, id_copies);
+  t.item(DLG_CLASS_BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 50, 44, 100, 10, id_landscape, u"&Landscape");
+  t.item(DLG_CLASS_BUTTON, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 106, 65, 50, 14, IDOK, u"OK");
+  t.item(DLG_CLASS_BUTTON, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 163, 65, 50, 14, IDCANCEL, u"Cancel");
   return plat_dialog_box_indirect(nullptr, t.bytes(), t.size(), owner, print_proc, LPARAM(choice)) == IDOK;
 }

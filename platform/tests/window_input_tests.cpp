@@ -141,6 +141,32 @@ TEST_F(WindowInput, CaptureTakesTheMouseAcrossWindows) {
   }
 }
 
+// A hand's whole gesture, injected before any of it is handled (a quick
+// drag, a click and a key typed at once): what follows the press goes
+// where the press's handling sends it, the capture it took or the focus it
+// gave.
+TEST_F(WindowInput, AGestureInjectedWholeGoesWhereItsPressSendsIt) {
+  hook() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h == a && m == WM_LBUTTONDOWN) {
+      SetCapture(a);
+      SetFocus(a);
+    }
+    if (h == a && m == WM_LBUTTONUP) ReleaseCapture();
+    return std::nullopt;
+  };
+  SetFocus(b);
+  pump_until_idle();
+  clear();
+  plat_inject_mouse_button(plat_mouse_button::left, true, POINT{20, 20});
+  plat_inject_mouse_move(POINT{120, 20});  // over b
+  plat_inject_mouse_button(plat_mouse_button::left, false, POINT{120, 20});
+  plat_inject_keypress('X');
+  pump_until_idle();
+  EXPECT_EQ(trace({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_KEYDOWN, WM_KEYUP}),
+            (std::vector<std::string>{"a:WM_LBUTTONDOWN", "a:WM_MOUSEMOVE", "a:WM_LBUTTONUP", "a:WM_KEYDOWN",
+                                      "a:WM_KEYUP"}));
+}
+
 TEST_F(WindowInput, FocusMessagesNameTheOtherWindow) {
   SetFocus(a);
   clear();

@@ -5,9 +5,17 @@
 // capture window, else to the window under the pointer (and up its parents
 // by default); keys go to the focus
 // window, or to the active one as WM_SYSKEY* when nothing has the focus.
+// Input that comes while a button's press waits in a queue is held and
+// routed once the press has been taken, when its thread next looks for a
+// message: by then the press's handler has taken the capture (or set the
+// focus) that the rest of the gesture goes by, as on a machine whose
+// system routes the mouse when the program reads it.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "platform/win32/error.h"
 #include "platform/win32/metrics.h"
@@ -102,7 +110,7 @@ void check_leave(uint32_t target) {
 
 // Routes one mouse event. `message` is the client form (WM_MOUSEMOVE,
 // WM_LBUTTONDOWN, ...); `press` and `button` describe a button event.
-void route_mouse(UINT message, POINT pt, bool press, plat_mouse_button button) {
+void route_mouse(UINT message, POINT pt, bool press, plat_mouse_button button, WPARAM keys) {
   uint32_t capture, target;
   {
     auto lk = take();
@@ -175,15 +183,132 @@ void route_mouse(UINT message, POINT pt, bool press, plat_mouse_button button) {
   }
   if (hit == HTCLIENT) {
     POINT o = client_origin(target);
-    post_input(target, message, mouse_keys(), MAKELPARAM(pt.x - o.x, pt.y - o.y));
+    post_input(target, message, keys, MAKELPARAM(pt.x - o.x, pt.y - o.y));
   } else {
     post_input(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, WPARAM(hit), MAKELPARAM(pt.x, pt.y));
+  }
+}
+
+// Input held behind a press that waits (see the head of the file): each
+// event with what was known as it came (the buttons and keys down then).
+struct held_event {
+  enum kind_t { move, button, wheel, key, text } kind = move;
+  POINT pt{};
+  plat_mouse_button which = plat_mouse_button::left;
+  bool down = false;
+  WPARAM keys = 0;
+  int delta = 0;
+  UINT vk = 0;
+  LPARAM lparam = 0;
+  bool alt = false, ctrl = false;
+  std::u16string chars;
+};
+std::deque<held_event> held;  // guarded by the window state's mutex
+std::atomic<bool> routing_held{false};
+
+bool is_press(UINT m) {
+  // The non-client forms lie as far from WM_NCMOUSEMOVE as the client
+  // forms from WM_MOUSEMOVE.
+  if (m >= WM_NCMOUSEMOVE && m <= WM_NCMOUSEMOVE + (WM_MBUTTONDBLCLK - WM_MOUSEMOVE)) m = m - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+  switch (m) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+      return true;
+    default: return false;
+  }
+}
+
+// Whether a press that came as input waits in any thread's queue (with the
+// lock held).
+bool press_waits_locked() {
+  for (auto& [thread, q] : st().queues)
+    for (const queued& m : q->posted)
+      if (m.input && is_press(m.msg.message)) return true;
+  return false;
+}
+
+// Holds `e` when a press waits or input is held already (with the lock
+// held): true when held.
+bool hold_locked(held_event e) {
+  if (held.empty() && !press_waits_locked()) return false;
+  held.push_back(std::move(e));
+  return true;
+}
+
+void route_key(UINT vk, bool is_down, LPARAM lp, bool alt, bool ctrl) {
+  HWND focus = GetFocus();
+  HWND active = GetActiveWindow();
+  auto lk = take();
+  uint32_t target = handle_id(focus);
+  bool sys = (alt && !ctrl) || vk == VK_F10;
+  if (!find(target)) {
+    target = handle_id(active);
+    sys = true;
+  }
+  if (!find(target)) return;
+  UINT message = is_down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  post_input(target, message, vk, lp);
+}
+
+void route_text(const std::u16string& text) {
+  HWND focus = GetFocus();
+  auto lk = take();
+  if (!find(focus)) return;
+  for (char16_t unit : text) {
+    LPARAM lp = 1 | (LPARAM(unit) << 16);
+    post_input(handle_id(focus), WM_KEYDOWN, VK_PACKET, lp);
+    post_input(handle_id(focus), WM_KEYUP, VK_PACKET, lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  }
+}
+
+void route_wheel(int delta, POINT screen, WPARAM keys) {
+  // The window holding the capture (an open menu or list, a drag) takes
+  // the wheel; else the window under the pointer, so that a table or list
+  // scrolls without a click into it first. A disabled window (the owner of
+  // a modal dialog) takes none; over none of ours, the focus has it.
+  HWND target = GetCapture();
+  if (!target) {
+    target = WindowFromPoint(screen);
+    if (target && (!IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))) return;
+  }
+  if (!target) target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  auto lk = take();
+  cursor_pos = screen;
+  if (!find(target)) return;
+  post_input(handle_id(target), WM_MOUSEWHEEL, MAKEWPARAM(int(keys), delta), MAKELPARAM(screen.x, screen.y));
+}
+
+void route_held(const held_event& e) {
+  switch (e.kind) {
+    case held_event::move: route_mouse(WM_MOUSEMOVE, e.pt, false, plat_mouse_button::left, e.keys); break;
+    case held_event::button: route_mouse(button_message(e.which, e.down, false), e.pt, e.down, e.which, e.keys); break;
+    case held_event::wheel: route_wheel(e.delta, e.pt, e.keys); break;
+    case held_event::key: route_key(e.vk, e.down, e.lparam, e.alt, e.ctrl); break;
+    case held_event::text: route_text(e.chars); break;
   }
 }
 
 }  // namespace
 
 namespace plat_win {
+
+void route_held_input() {
+  // One router at a time; a window procedure that the routing calls (the
+  // hit test) and that looks at its queue does not route again.
+  if (routing_held.exchange(true)) return;
+  for (;;) {
+    held_event e;
+    {
+      auto lk = take();
+      if (held.empty() || press_waits_locked()) break;
+      e = std::move(held.front());
+      held.pop_front();
+    }
+    route_held(e);
+  }
+  routing_held = false;
+}
 
 void input_message_taken(const MSG& msg) {
   switch (msg.message) {
@@ -215,14 +340,35 @@ void input_forget_window_locked(uint32_t id) {
 
 }  // namespace plat_win
 
-void plat_inject_mouse_move(POINT screen) { route_mouse(WM_MOUSEMOVE, screen, false, plat_mouse_button::left); }
+void plat_inject_mouse_move(POINT screen) {
+  WPARAM keys;
+  {
+    auto lk = take();
+    keys = mouse_keys();
+    held_event e;
+    e.kind = held_event::move;
+    e.pt = screen;
+    e.keys = keys;
+    if (hold_locked(std::move(e))) return;
+  }
+  route_mouse(WM_MOUSEMOVE, screen, false, plat_mouse_button::left, keys);
+}
 
 void plat_inject_mouse_button(plat_mouse_button button, bool is_down, POINT screen) {
+  WPARAM keys;
   {
     auto lk = take();
     set_key(async_keys, button_vk(button), is_down);
+    keys = mouse_keys();
+    held_event e;
+    e.kind = held_event::button;
+    e.pt = screen;
+    e.which = button;
+    e.down = is_down;
+    e.keys = keys;
+    if (hold_locked(std::move(e))) return;
   }
-  route_mouse(button_message(button, is_down, false), screen, is_down, button);
+  route_mouse(button_message(button, is_down, false), screen, is_down, button, keys);
 }
 
 void plat_inject_click(POINT screen, plat_mouse_button button) {
@@ -231,44 +377,43 @@ void plat_inject_click(POINT screen, plat_mouse_button button) {
 }
 
 void plat_inject_wheel(int delta, POINT screen) {
-  // The window holding the capture (an open menu or list, a drag) takes
-  // the wheel; else the window under the pointer, so that a table or list
-  // scrolls without a click into it first. A disabled window (the owner of
-  // a modal dialog) takes none; over none of ours, the focus has it.
-  HWND target = GetCapture();
-  if (!target) {
-    target = WindowFromPoint(screen);
-    if (target && (!IsWindowEnabled(target) || !IsWindowEnabled(GetAncestor(target, GA_ROOT)))) return;
+  WPARAM keys;
+  {
+    auto lk = take();
+    keys = mouse_keys();
+    held_event e;
+    e.kind = held_event::wheel;
+    e.pt = screen;
+    e.delta = delta;
+    e.keys = keys;
+    if (hold_locked(std::move(e))) return;
   }
-  if (!target) target = GetFocus();
-  if (!target) target = GetActiveWindow();
-  auto lk = take();
-  cursor_pos = screen;
-  if (!find(target)) return;
-  post_input(handle_id(target), WM_MOUSEWHEEL, MAKEWPARAM(int(mouse_keys()), delta), MAKELPARAM(screen.x, screen.y));
+  route_wheel(delta, screen, keys);
 }
 
 void plat_inject_key(UINT vk, bool is_down) {
-  HWND focus = GetFocus();
-  HWND active = GetActiveWindow();
-  auto lk = take();
-  bool was_down = down(async_keys, vk);
-  set_key(async_keys, vk, is_down);
-  bool alt = down(async_keys, VK_MENU) || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
-  bool ctrl = down(async_keys, VK_CONTROL);
-  uint32_t target = handle_id(focus);
-  bool sys = (alt && !ctrl) || vk == VK_F10;
-  if (!find(target)) {
-    target = handle_id(active);
-    sys = true;
+  LPARAM lp;
+  bool alt, ctrl;
+  {
+    auto lk = take();
+    bool was_down = down(async_keys, vk);
+    set_key(async_keys, vk, is_down);
+    alt = down(async_keys, VK_MENU) || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
+    ctrl = down(async_keys, VK_CONTROL);
+    lp = 1 | (LPARAM(vk & 0xFF) << 16);
+    if (alt) lp |= LPARAM(1) << 29;
+    if (was_down) lp |= LPARAM(1) << 30;
+    if (!is_down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    held_event e;
+    e.kind = held_event::key;
+    e.vk = vk;
+    e.down = is_down;
+    e.lparam = lp;
+    e.alt = alt;
+    e.ctrl = ctrl;
+    if (hold_locked(std::move(e))) return;
   }
-  if (!find(target)) return;
-  UINT message = is_down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lp = 1 | (LPARAM(vk & 0xFF) << 16);
-  if (alt) lp |= LPARAM(1) << 29;
-  if (was_down) lp |= LPARAM(1) << 30;
-  if (!is_down) lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-  post_input(target, message, vk, lp);
+  route_key(vk, is_down, lp, alt, ctrl);
 }
 
 void plat_inject_keypress(UINT vk) {
@@ -277,14 +422,14 @@ void plat_inject_keypress(UINT vk) {
 }
 
 void plat_inject_text(std::u16string_view text) {
-  HWND focus = GetFocus();
-  auto lk = take();
-  if (!find(focus)) return;
-  for (char16_t unit : text) {
-    LPARAM lp = 1 | (LPARAM(unit) << 16);
-    post_input(handle_id(focus), WM_KEYDOWN, VK_PACKET, lp);
-    post_input(handle_id(focus), WM_KEYUP, VK_PACKET, lp | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  {
+    auto lk = take();
+    held_event e;
+    e.kind = held_event::text;
+    e.chars = std::u16string(text);
+    if (hold_locked(std::move(e))) return;
   }
+  route_text(std::u16string(text));
 }
 
 void plat_reset_input_state() {
@@ -294,10 +439,13 @@ void plat_reset_input_state() {
   last.valid = false;
   tracked_leave = 0;
   frame_drag = 0;
+  held.clear();
   record = plat_input_record{};
 }
 
 bool plat_take_queued_key(UINT vk) {
+  // Keys held behind a press this thread took are routed first.
+  route_held_input();
   auto lk = take();
   thread_queue& q = queue_of(current_thread());
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it)

@@ -3,8 +3,11 @@
 // point, buttons, the wheel, keys and text. Each event is routed when it is
 // injected (capture, hit test, activation, WM_SETCURSOR) and arrives as
 // posted input messages that the pump delivers; GetKeyState follows the
-// keys as their messages are taken from the queue. Pump between events
-// whose handling the next event depends on.
+// keys as their messages are taken from the queue. While a button's press
+// waits in a queue, what comes after it is held and routed once the press
+// was taken, when its thread next looks for a message: a whole gesture
+// (press, moves, release, keys) may be injected at once, and goes where
+// the press's handling (a capture, a new focus) sends it.
 #include <string_view>
 #include <vector>
 

@@ -17,6 +17,9 @@ using namespace plat_win;
 
 namespace plat_win {
 void process_sent_messages();
+// Input: routes the input held behind a press once the press was taken
+// (see input.cpp).
+void route_held_input();
 // Input: updates the key state that GetKeyState reports as an input message
 // is taken from the queue.
 void input_message_taken(const MSG& msg);
@@ -84,6 +87,7 @@ bool take_locked(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool
 
 bool peek(MSG* out, HWND filter, UINT first, UINT last, bool remove, bool allow_quit) {
   process_sent_messages();
+  route_held_input();
   auto lk = take();
   return take_locked(out, filter, first, last, remove, allow_quit);
 }
@@ -128,6 +132,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
   }
   for (;;) {
     process_sent_messages();
+    route_held_input();
     auto lk = take();
     // On a display a due timer waits for the presenter's idle, as it comes
     // after painting: a timer due again whenever the loop looks (its work
@@ -152,6 +157,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last) {
 BOOL WaitMessage() {
   for (;;) {
     process_sent_messages();
+    route_held_input();
     auto lk = take();
     MSG m;
     if (take_locked(&m, nullptr, 0, 0, false, true, !presenter_here())) return TRUE;

@@ -7,15 +7,18 @@
 CControlsArray::~CControlsArray() { DeleteAll(); }
 
 void CControlsArray::DeleteAll() {
-  for (INT_PTR i = 0; i < GetSize(); ++i) {
-    CControl* control = GetAt(i);
-    if (control && control->GetSafeHwnd()) {
-      control->bClosing = TRUE;
-      control->DestroyWindow();
+  while (GetSize() > 0) {
+    CControl* control = GetAt(0);
+    RemoveAt(0);
+    try {
+      if (control && control->GetSafeHwnd()) {
+        control->bClosing = TRUE;
+        control->DestroyWindow();
+      }
+      delete control;
+    } catch (...) {
     }
-    delete control;
   }
-  RemoveAll();
 }
 
 void CControlsArray::Serialize(CArchive& ar) {

@@ -9,7 +9,11 @@ class CControlsArray : public CArray<CControl*, CControl*> {
  public:
   CControlsArray() = default;
   ~CControlsArray() override;
-  // Deletes every control and empties the list.
+  // Deletes every control and empties the list. Each control leaves the
+  // list before its window goes: destroying a window moves the focus and
+  // repaints its parent at once, and that paint walks the list, which must
+  // then hold only live controls. One control that fails to go does not
+  // keep the others.
   void DeleteAll();
   // Storing: the count of controls that are not temporary, then each of
   // them as an archive object. Loading: the count, then that many objects

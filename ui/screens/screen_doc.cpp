@@ -53,21 +53,8 @@ void CScreenDoc::ResetContents() {
 
 void CScreenDoc::RemoveAllContents() {
   COleDocument::DeleteContents();
-  CControlsArray& list = Controls();
   SetFocusControl(nullptr);
-  for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-    CControl* control = list[i];
-    try {
-      if (control && control->GetSafeHwnd()) {
-        control->bClosing = TRUE;
-        control->DestroyWindow();
-      }
-      delete control;
-    } catch (...) {
-      // One control that fails to go does not keep the others.
-    }
-  }
-  list.RemoveAll();
+  Controls().DeleteAll();
   m_drawObjects.DeleteAll();
   ResetContents();
 }
