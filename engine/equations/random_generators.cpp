@@ -6,6 +6,7 @@
 // which breaks up the short-range correlations of a single congruential
 // generator. The subtractive generator subtracts numbers 24 places apart in a
 // ring of 55, modulo 10^9.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/equations/random_streams.h"
@@ -94,4 +95,21 @@ double subtractive_generator_next(random_stream* stream) {
   if (v < 0) v += MBIG;
   g.state[g.next] = v;
   return v * FAC;
+}
+
+bool random_state_valid(random_generator_kind kind, const random_state& state) {
+  if (!std::isfinite(state.cached_deviate) || state.deviate_waiting > 1) return false;
+  if (kind == RANDOM_SUBTRACTIVE) {
+    const subtractive_generator_state& g = state.subtractive;
+    // Only the ring's words are drawn from (the last word is the seed's
+    // remainder, never read again).
+    for (int k = 0; k < RING; ++k)
+      if (g.state[k] < 0 || g.state[k] >= MBIG) return false;
+    return g.next >= 0 && g.next < RING && g.nextp >= 0 && g.nextp < RING;
+  }
+  const linear_generator_state& g = state.linear;
+  // An entry rounded to float may reach 1 itself.
+  for (float entry : g.table)
+    if (!(entry >= 0.0f && entry <= 1.0f)) return false;
+  return g.x1 >= 0 && g.x1 < M1 && g.x2 >= 0 && g.x2 < M2 && g.x3 >= 0 && g.x3 < M3;
 }

@@ -81,6 +81,7 @@ bool decode_model_random_states(const uint8_t* bytes, size_t size) {
     const uint32_t kind = get32(p + 8);
     const uint32_t waiting = get32(p + RANDOM_STATE_BYTES - 4);
     if ((i == 0) != (seed == 0) || kind > RANDOM_SUBTRACTIVE || waiting > 1) return false;
+    if (!random_state_valid(random_generator_kind(kind), get_state(random_generator_kind(kind), p + 12))) return false;
   }
   reset_random_streams(1);
   for (uint32_t i = 0; i < count; ++i) {

@@ -114,6 +114,11 @@ void linear_generator_init(random_stream* stream);
 float linear_generator_next(random_stream* stream);
 void subtractive_generator_init(random_stream* stream);
 double subtractive_generator_next(random_stream* stream);
+// Whether `state` is one the generator of `kind` can reach: every word in
+// its generator's range, the shuffled numbers in [0, 1], the waiting
+// deviate finite. A state read from a file is taken only when it is (out of
+// range, the next number's arithmetic overflows or indexes past the table).
+bool random_state_valid(random_generator_kind kind, const random_state& state);
 
 // ---- keeping streams reproducible ----
 // Destroys the model family's streams; with keep 0 also forgets the lists of

@@ -6,6 +6,7 @@
 // to), where a project's own folder would be trusted: a package is still
 // outside content there.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/inflating_zip.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/workbook_writer.h"
@@ -202,6 +204,66 @@ TEST_F(PackageHost, APackageOfAbsurdNamesIsRefusedBeforeItIsMounted) {
     EXPECT_TRUE(work_folders_left().empty());
     fs::remove(package);
   }
+}
+
+// A file of a package that inflates to gigabytes: the project file, its
+// scripts' profile, a script, a screen. Each is refused by its name and the
+// cap on one of a package's files, from the package's directory, before
+// anything is read or unpacked (it was read whole, then again decoded: up
+// to 156 s and 4 GB). The package is large enough (incompressible bytes
+// beside the model) that its entries together may unpack to that much.
+// A file whose directory declares less than its stream inflates to is read
+// to the declared size and no further: the project opens and runs.
+TEST_F(PackageHost, AFileThatInflatesPastTheCapIsRefusedByItsName) {
+  constexpr uint64_t GIGABYTES = uint64_t(1900) << 20;
+  constexpr uint64_t LARGER = uint64_t(80) << 20;
+  constexpr uint64_t PADDING = uint64_t(24) << 20;
+  const std::string project_file = file_bytes(project + "Sample.qnp");
+  // The project file as it was found (1.9 GB); the other files a little
+  // past the cap, which makes each package quicker to write.
+  struct row {
+    const char* entry;
+    uint64_t zeros;
+    bool understated;  // the directory declares only the real file's bytes
+  } rows[] = {
+      {"Sample.qnp", GIGABYTES, false},        {"Scripts/Scripts.ini", LARGER, false},
+      {"Scripts/Sample.js", LARGER, false},    {"SCREENS/Main.QNN", LARGER, false},
+      {"Sample.qnp", LARGER, true},
+  };
+  const outcome plain = run(project + "Sample.qnp", "--send \"MENU>RUN\" --get Population");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.entry) + (r.understated ? " declared as its real bytes" : ""));
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const auto& part : sample)
+      if (part.first != r.entry) parts.push_back(part);
+    delvo_test::inflating_entry bomb{r.entry, "", r.zeros, 0};
+    if (r.understated) bomb = {r.entry, project_file, r.zeros, project_file.size()};
+    fs::create_directories(dir.file("own"));
+    fs::permissions(dir.file("own"), fs::perms::owner_all);
+    const std::string package = dir.file("own/inflating.dpk");
+    delvo_test::write_inflating_zip(package, parts, {bomb}, PADDING);
+    const outcome opened = run(package, "--send \"MENU>RUN\" --get Population");
+    const std::vector<std::string> boxes = lines_starting(opened.err, "[message box]");
+    if (r.understated) {
+      EXPECT_EQ(opened.status, 0) << opened.err;
+      EXPECT_EQ(opened.out, plain.out) << opened.err;
+      EXPECT_TRUE(boxes.empty()) << opened.err;
+    } else {
+      EXPECT_NE(opened.status, 0);
+      ASSERT_EQ(boxes.size(), 1u) << opened.err;
+      EXPECT_NE(boxes[0].find(std::string("The package inflating.dpk cannot be opened: its file ") + r.entry +
+                              " unpacks to more than 64 MB"),
+                std::string::npos)
+          << boxes[0];
+    }
+    EXPECT_TRUE(work_folders_left().empty());
+    fs::remove(package);
+  }
+  // Nothing of it was held in memory: no run of the host grew past 300 MB.
+  struct rusage used {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
+  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
 }
 
 }  // namespace package_host_test

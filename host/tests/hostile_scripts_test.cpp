@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -214,9 +215,13 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
     EXPECT_NE(err.find("The script was stopped (Esc)."), std::string::npos) << err;
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
   }
+  // None was read into memory: no run of the host grew past 300 MB.
+  struct rusage used {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
+  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
 }
 
-// A project's script file that is no file to read (a FIFO, which would wait
+// A project's script file or its scripts' profile that is no file to read (a FIFO, which would wait
 // for a writer for ever; a device, which may never end) or is larger than a
 // script file may be (read whole, it took gigabytes) is refused with its
 // name, in either language; the project opens and delvo-host ends.
@@ -247,6 +252,13 @@ TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
       {"a file one byte past the cap", "Sample.qst",
        [](const std::string& path) { return truncate_to(path, (off_t(16) << 20) + 1); },
        "it holds 16777217 bytes, more than the 16777216 a script file may hold"},
+      // The scripts' profile is read as the scripts are (it was read whole:
+      // 46 s and 2.1 GB, and the project did not open).
+      {"a sparse Scripts.ini of 10 GB", "Scripts.ini",
+       [](const std::string& path) { return truncate_to(path, off_t(10) << 30); },
+       "it holds 10737418240 bytes, more than the 16777216 a script file may hold"},
+      {"a FIFO for Scripts.ini", "Scripts.ini", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "it is not a regular file"},
   };
   int n = 0;
   for (const auto& r : rows) {
@@ -265,6 +277,10 @@ TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
     EXPECT_NE(err.find("The script file " + script + " was not read: " + r.why + "."), std::string::npos) << err;
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
   }
+  // None was read into memory: no run of the host grew past 300 MB.
+  struct rusage used {};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
+  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
 }
 
 }  // namespace hostile_scripts_test

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files/file_io.h"
+#include "platform/files/named_file.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
@@ -144,7 +145,7 @@ HGDIOBJ LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UI
   if (IS_INTRESOURCE(name)) return image_fail(ERROR_INVALID_PARAMETER);
   const std::string path = plat_native_path(plat_utf16_to_utf8(plat_wview(name)));
   std::string bytes;
-  if (path.empty() || !plat_read_file(path, bytes)) {
+  if (path.empty() || plat_read_named_file(path, bytes, PLAT_PICTURE_FILE_CAP) != named_read::read) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return HGDIOBJ{};
   }

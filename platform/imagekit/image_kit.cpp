@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files/file_io.h"
+#include "platform/files/named_file.h"
 #include "platform/imagekit/image_support.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/gdi.h"
@@ -141,7 +142,9 @@ bool decode(const uint8_t* data, size_t size, int type, image& out) {
 bool load_file(const std::string& path, int type, image& out) {
   out = image{};
   std::string bytes;
-  if (!plat_read_file(path, bytes)) return fail("cannot read " + path);
+  std::string refusal;
+  if (plat_read_named_file(path, bytes, PLAT_PICTURE_FILE_CAP, &refusal, "picture") != named_read::read)
+    return fail(refusal.empty() ? "cannot read " + path : refusal);
   return decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), type, out);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/files/file_io.h"
+#include "platform/files/named_file.h"
 #include "platform/files/paths.h"
 #include "platform/files/special_folders.h"
 #include "platform/profile/profile_store.h"
@@ -119,10 +120,17 @@ void split_lines(std::string_view text, document& doc) {
   }
 }
 
-// Loads a native path. Missing file: false with errno ENOENT.
+// Loads a native path through the one reader of a project's files (a
+// profile is often a project's: its project file, its Scripts.ini): a
+// regular file of at most the text cap. Missing file: false with errno
+// ENOENT; a file refused: false with another errno, so nothing writes over it.
 bool load(const std::string& native, document& doc) {
   std::string bytes;
-  if (native.empty() || !plat_read_file(native, bytes)) return false;
+  if (native.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (plat_read_named_file(native, bytes, PLAT_TEXT_FILE_CAP) != named_read::read) return false;
   std::string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {

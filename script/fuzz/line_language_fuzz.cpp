@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/foundation/fuzz/fuzz_own_folder.h"
 #include "platform/files/paths.h"
 #include "platform/responder/responder.h"
 #include "platform/shell/shell_execute.h"
@@ -90,9 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   plat_responder_install();
   plat_set_clock(&g_clock);
   plat_shell_record(true);
-  char pattern[] = "/tmp/line_language_fuzz.XXXXXX";
-  if (const char* made = mkdtemp(pattern)) g_folder = made;
-  if (!g_folder.empty()) SetCurrentDirectoryW(CString::FromUtf8(g_folder));
+  g_folder = delvo_fuzz::private_folder();
   if (const char* seeds = std::getenv("DELVO_FUZZ_SEEDS")) write_seeds(seeds);
   return 0;
 }

@@ -6,7 +6,6 @@
 #include "platform/script_control/script_stop.h"
 #include "platform/framework/afxwin.h"
 #include "platform/win32/message_box.h"
-#include "platform/win32/profile.h"
 #include "script/language/script_check.h"
 #include "script/language/script_file.h"
 #include "script/language/script_text.h"
@@ -182,15 +181,19 @@ int CProjectScriptManager::ScanScriptFolder() {
   CString profile = m_strProjectPath;
   const std::string native = plat_native_path(profile.ToUtf8());
   if (!native.empty() && plat_is_directory(native)) profile = folder + u"Scripts\\Scripts.ini";
-  char16_t activation[501] = {};
-  GetPrivateProfileStringW(u"ScriptFiles", u"ActivationFunction", u"", activation, 500, profile);
-  RunFunction(CString(activation));
+  // Read as the scripts are: a FIFO, a device or a file of gigabytes in its
+  // place is refused by name, and the project opens without it.
+  std::string bytes;
+  CString refusal;
+  if (ReadScriptFile(profile, bytes, refusal)) RunFunction(ActivationFunctionOf(DecodeScriptText(bytes)));
+  else if (!refusal.IsEmpty()) message(refusal);
   return 1;
 }
 
 CString CProjectScriptManager::ActivationFunctionOf(const CString& profile) {
   // As a profile is read: the first key of that name in the section, case
-  // ignored, blanks around the value dropped, at most 500 characters.
+  // ignored, blanks and one pair of quotes around the value dropped, at most
+  // 500 characters.
   bool in_section = false;
   for (int at = 0; at < profile.GetLength();) {
     int end = profile.Find(u'\n', at);
@@ -211,6 +214,9 @@ CString CProjectScriptManager::ActivationFunctionOf(const CString& profile) {
     if (key.CompareNoCase(u"ActivationFunction") != 0) continue;
     CString value = line.Mid(equals + 1);
     value.Trim();
+    // One pair of quotes around the value goes, as a profile reads it.
+    const int n = value.GetLength();
+    if (n >= 2 && (value[0] == u'"' || value[0] == u'\'') && value[n - 1] == value[0]) value = value.Mid(1, n - 2);
     return value.Left(500);
   }
   return CString();

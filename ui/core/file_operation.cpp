@@ -8,6 +8,7 @@
 
 #include "common/general_container.h"
 #include "platform/files/folder_trust.h"
+#include "platform/files/named_file.h"
 #include "platform/files/paths.h"
 #include "platform/text/unicode.h"
 #include "platform/win32/error.h"
@@ -19,6 +20,7 @@
 #include "platform/win32/thread.h"
 #include "ui/core/command_proc.h"
 #include "ui/core/host_requests.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/shell_file_ops.h"
@@ -32,34 +34,30 @@ const CString& path_of(void* p) {
 
 int read_whole(const CString& name, GENERALCONTAINER* r) {
   if (DelvoOpenMode() == 1) {
-    const int64_t size = UCODE_PHYSFS_GetFileSize(name);
-    if (size <= 0) return 0;
-    void* block = std::malloc(size_t(size));
+    std::string bytes;
+    if (ReadPackageEntry(name, bytes) != package_entry_read::read || bytes.empty()) return 0;
+    void* block = std::malloc(bytes.size());
     if (!block) return 0;
-    void* target = block;
-    if (UCODE_PHYSFS_ExtractFileToMemory(name, &target, uint64_t(size)) != size) {
-      std::free(block);
-      return 0;
-    }
-    r->nCode = intptr_t(size);
+    std::memcpy(block, bytes.data(), bytes.size());
+    r->nCode = intptr_t(bytes.size());
     r->pName = block;
     return 1;
   }
   CString path;
   if (!FindProjectFile(name, path)) return 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  DWORD high = 0;
-  const DWORD length = GetFileSize(file, &high);
-  void* block = high ? nullptr : std::malloc(length ? length : 1);
-  DWORD got = 0;
-  const bool ok = block && (length == 0 || (ReadFile(file, block, length, &got, nullptr) && got == length));
-  CloseHandle(file);
-  if (!ok) {
-    std::free(block);
-    return 0;
+  // Any kind of file the project names: the largest of the caps.
+  std::string bytes, refusal;
+  switch (plat_read_named_file(path.ToUtf8(), bytes, PLAT_PICTURE_FILE_CAP, &refusal)) {
+    case named_read::read: break;
+    case named_read::missing: return 0;
+    case named_read::refused:
+      MessageBoxW(DelvoHostWindow(), CString::FromUtf8(refusal).GetString(), u"Delvo", MB_OK | MB_ICONSTOP);
+      return 0;
   }
-  r->nCode = intptr_t(length);
+  void* block = std::malloc(bytes.empty() ? 1 : bytes.size());
+  if (!block) return 0;
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  r->nCode = intptr_t(bytes.size());
   r->pName = block;
   return 1;
 }

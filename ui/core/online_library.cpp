@@ -19,6 +19,7 @@
 #include "platform/win32/profile.h"
 #include "ui/core/download_dialog.h"
 #include "ui/core/host_requests.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/wininet_forwarders.h"
 
@@ -262,9 +263,10 @@ int InstallInternetPackage(CString address) {
           const CString name(*n);
           if (name.Right(4).CompareNoCase(u".qnp") != 0) continue;
           found = true;
-          void* bytes = nullptr;
-          const int64_t size = UCODE_PHYSFS_ExtractFileToMemory(package + u"/" + name, &bytes, 0);
-          if (size > 0) {
+          std::string text;
+          if (ReadPackageEntry(package + u"/" + name, text) == package_entry_read::read && !text.empty()) {
+            const void* bytes = text.data();
+            const size_t size = text.size();
             const CString copy = inner + u"\\install-settings.ini";
             HANDLE out = CreateFileW(copy, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             if (out != INVALID_HANDLE_VALUE) {
@@ -275,7 +277,6 @@ int InstallInternetPackage(CString address) {
               DeleteFileW(copy);
             }
           }
-          UCODE_PHYSFS_FreeFileMemoryBuffer(&bytes);
         }
         UCODE_PHYSFS_freeList(names);
       }

@@ -19,6 +19,7 @@
 #include "ui/core/delvo_base.h"
 #include "ui/core/error_log.h"
 #include "ui/core/online_library.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/package_unpack.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
@@ -257,14 +258,22 @@ struct package_survey {
   uint64_t entries = 0;
   bool unsafe_name = false;
   bool too_large = false;
+  CString large_entry;  // an entry read into memory that is larger than one may be
 };
+
+// Whether the top-level entry `name` is a folder unpacked to disk (the
+// model's, the sub-projects'): every other file but a top-level help file
+// is read into memory.
+bool unpacked_folder(const CString& name) {
+  return name.CompareNoCase(u"model") == 0 || name.CompareNoCase(u"SubProjects") == 0;
+}
 
 // Every name below `folder` (at `depth` folders down), checked and counted;
 // the walk stops at the first name or bound it fails.
-void survey_package(const CString& folder, int depth, uint64_t byte_bound, package_survey& s) {
+void survey_package(const CString& folder, int depth, uint64_t byte_bound, package_survey& s, bool unpacked = false) {
   char16_t** names = UCODE_PHYSFS_enumerateFiles(folder.GetString());
   if (!names) return;
-  for (char16_t** p = names; *p && !s.unsafe_name && !s.too_large; ++p) {
+  for (char16_t** p = names; *p && !s.unsafe_name && !s.too_large && s.large_entry.IsEmpty(); ++p) {
     const CString entry = *p;
     if (!IsSafePackageEntry(entry) || entry.Find(u'\\') >= 0) {
       s.unsafe_name = true;
@@ -275,10 +284,14 @@ void survey_package(const CString& folder, int depth, uint64_t byte_bound, packa
       s.too_large = true;
     } else if (UCODE_PHYSFS_isDirectory(inside.GetString())) {
       if (depth + 1 > limits_in_force.depth) s.too_large = true;
-      else survey_package(inside, depth + 1, byte_bound, s);
+      else survey_package(inside, depth + 1, byte_bound, s, unpacked || (depth == 0 && unpacked_folder(entry)));
     } else {
-      s.bytes += uint64_t(std::max<int64_t>(UCODE_PHYSFS_GetFileSize(inside.GetString()), 0));
+      const uint64_t size = uint64_t(std::max<int64_t>(UCODE_PHYSFS_GetFileSize(inside.GetString()), 0));
+      s.bytes += size;
       if (s.bytes > byte_bound) s.too_large = true;
+      else if (!unpacked && !(depth == 0 && entry.GetLength() > 4 && entry.Right(4).CompareNoCase(u".chm") == 0) &&
+               size > limits_in_force.entry_bytes)
+        s.large_entry = inside.Mid(inside.Find(u'/') + 1);
     }
   }
   UCODE_PHYSFS_freeList(names);
@@ -406,11 +419,14 @@ int OpenPackage(const CString& package, int add_to_recent_flag, CString) {
   // or folder levels than the bounds allow (a package bomb), opens nothing.
   package_survey survey;
   survey_package(file, 0, PackageByteBound(package_file_size(package)), survey);
-  const std::string work = survey.unsafe_name || survey.too_large ? std::string() : MakePackageWorkFolder();
+  const bool refused = survey.unsafe_name || survey.too_large || !survey.large_entry.IsEmpty();
+  const std::string work = refused ? std::string() : MakePackageWorkFolder();
   if (work.empty()) {
     UCODE_PHYSFS_deinit();
     UCODE_PHYSFS_init(nullptr);
-    if (survey.too_large) refuse_package(PACKAGE_TOO_LARGE, file);
+    if (!survey.large_entry.IsEmpty())
+      AfxMessageBox(PackageEntryRefusal(file, survey.large_entry, limits_in_force.entry_bytes), MB_OK | MB_ICONSTOP);
+    else if (survey.too_large) refuse_package(PACKAGE_TOO_LARGE, file);
     else if (survey.unsafe_name) refuse_package(PACKAGE_ESCAPES, file);
     else refuse_package(u"The package %s cannot be opened: no private folder could be made to unpack it in.", file);
     return 0;

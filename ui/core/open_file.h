@@ -28,6 +28,10 @@ struct package_limits {
   uint64_t entries = 20000;  // files and folders
   int depth = 32;            // folder levels
   uint64_t name_bytes = uint64_t(4) << 20;  // the names of all entries together
+  // One file the project reads into memory (its project file, lists,
+  // scripts, screens, pictures: all but the model's and the sub-projects'
+  // folders, which are unpacked to disk a piece at a time).
+  uint64_t entry_bytes = uint64_t(64) << 20;
 };
 void SetPackageLimits(const package_limits& limits);
 const package_limits& PackageLimits();

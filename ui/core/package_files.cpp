@@ -3,6 +3,7 @@
 #include <physfs.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/general_container.h"
 #include "platform/files/paths.h"
@@ -14,6 +15,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "ui/core/host_requests.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/wave_box.h"
 
@@ -73,10 +75,9 @@ int DelvoLoadImage(const CString* path, HBITMAP* handle) {
     if (mode == 0) {
       bitmap = imagekit::load_bitmap(native(resolved), type);
     } else if (mode == 1) {
-      void* bytes = nullptr;
-      const int64_t size = UCODE_PHYSFS_ExtractFileToMemory(resolved, &bytes, 0);
-      if (size > 0) bitmap = imagekit::load_bitmap(static_cast<const uint8_t*>(bytes), size_t(size), type);
-      UCODE_PHYSFS_FreeFileMemoryBuffer(&bytes);
+      std::string bytes;
+      if (ReadPackageEntry(resolved, bytes) == package_entry_read::read && !bytes.empty())
+        bitmap = imagekit::load_bitmap(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), type);
     } else {
       const uint8_t* bytes = nullptr;
       size_t size = 0;
@@ -139,27 +140,26 @@ CPhysfsMemFile* DelvoOpenFileFromArchive(const char16_t* name, int convert) {
   if (!name) return nullptr;
   CString entry;
   if (!DelvoFindPackageEntry(CString(name), &entry)) return nullptr;
-  void* bytes = nullptr;
-  const int64_t size = UCODE_PHYSFS_ExtractFileToMemory(entry, &bytes, 0);
-  if (size <= 0 || size > int64_t(UINT32_MAX / 2)) {
-    UCODE_PHYSFS_FreeFileMemoryBuffer(&bytes);
+  std::string bytes;
+  if (ReadPackageEntry(entry, bytes) != package_entry_read::read || bytes.empty() ||
+      bytes.size() > size_t(UINT32_MAX / 2))
     return nullptr;
-  }
-  return new CPhysfsMemFile(static_cast<BYTE*>(bytes), UINT(size), convert);
+  // The memory file owns a block of the package layer's allocator.
+  auto* block = static_cast<BYTE*>(PHYSFS_getAllocator()->Malloc(bytes.size()));
+  if (!block) return nullptr;
+  std::memcpy(block, bytes.data(), bytes.size());
+  const UINT size = UINT(bytes.size());
+  bytes = std::string();
+  return new CPhysfsMemFile(block, size, convert);
 }
 
 int ReadPackageScreen(const CString& path, HGLOBAL* memory) {
   if (!memory) return 0;
-  const int64_t size = UCODE_PHYSFS_GetFileSize(path);
-  if (size <= 0) return 0;
-  HGLOBAL block = GlobalAlloc(GMEM_FIXED, size_t(size));
+  std::string bytes;
+  if (ReadPackageEntry(path, bytes) != package_entry_read::read || bytes.empty()) return 0;
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
   if (!block) return 0;
-  void* target = GlobalLock(block);
-  if (UCODE_PHYSFS_ExtractFileToMemory(path, &target, uint64_t(size)) != size) {
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return 0;
-  }
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
   GlobalUnlock(block);
   *memory = block;
   return 1;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -145,11 +146,17 @@ bool write_file(int folder, const CString& source, const CString& name) {
   if (!in) return false;
   fd_holder out(openat(folder, name.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   bool ok = out.fd >= 0;
+  // The bytes that come out are counted: the survey judged the size the
+  // package's directory declares, and no more is written whatever the
+  // stream inflates to.
+  const int64_t declared = UCODE_PHYSFS_fileLength(in);
+  uint64_t left = declared > 0 ? uint64_t(declared) : 0;
   std::vector<char> buffer(1 << 16);
-  while (ok) {
-    const int64_t got = UCODE_PHYSFS_read(in, buffer.data(), 1, uint32_t(buffer.size()));
+  while (ok && left > 0) {
+    const int64_t got = UCODE_PHYSFS_read(in, buffer.data(), 1, uint32_t(std::min<uint64_t>(buffer.size(), left)));
     if (got < 0) ok = false;
     if (got <= 0) break;
+    left -= uint64_t(got);
     for (int64_t done = 0; ok && done < got;) {
       const ssize_t put = write(out.fd, buffer.data() + done, size_t(got - done));
       if (put < 0 && errno == EINTR) continue;

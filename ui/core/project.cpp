@@ -22,6 +22,7 @@
 #include "ui/core/delvo_base.h"
 #include "ui/core/open_file.h"
 #include "ui/core/package_unpack.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/screen_view_base.h"
 #include "ui/core/set_cur_dir.h"
@@ -44,16 +45,10 @@ CString with_backslash(const CString& folder) {
 
 // The whole text of a file of the mounted package, decoded by its mark.
 bool package_text(const CString& path, CString& text) {
-  CString name = path;
-  name.Replace(u"\\", u"/");
-  void* bytes = nullptr;
-  const int64_t n = UCODE_PHYSFS_ExtractFileToMemory(name.GetString(), &bytes, 0);
-  if (n <= 0) {
-    UCODE_PHYSFS_free(bytes);
-    return false;
-  }
-  const auto* b = static_cast<const unsigned char*>(bytes);
-  const size_t size = size_t(n);
+  std::string bytes;
+  if (ReadPackageEntry(path, bytes) != package_entry_read::read || bytes.empty()) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
   if (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
     const bool little = b[0] == 0xFF;
     std::u16string w;
@@ -65,7 +60,6 @@ bool package_text(const CString& path, CString& text) {
   } else {
     text = CString::FromCodePage(1252, std::string_view(reinterpret_cast<const char*>(b), size));
   }
-  UCODE_PHYSFS_free(bytes);
   return true;
 }
 

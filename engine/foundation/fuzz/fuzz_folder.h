@@ -1,44 +1,18 @@
 #pragma once
 // What the fuzz targets share: a private folder that is the platform root,
-// the error log's folder and the current folder (so nothing an input makes
-// the engine write lands anywhere else, and each input starts from an empty
-// folder), and the seed folder named by DELVO_FUZZ_SEEDS, into which a
-// target writes the files our own writers make before it fuzzes.
-#include <stdlib.h>
-#include <unistd.h>
-
+// the error log's folder and the current folder (fuzz_own_folder.h; each
+// input starts from an empty folder), and the seed folder named by
+// DELVO_FUZZ_SEEDS, into which a target writes the files our own writers
+// make before it fuzzes.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/files/paths.h"
+#include "engine/foundation/fuzz/fuzz_own_folder.h"
 #include "tests/support/raw_file_writer.h"
 
 namespace delvo_fuzz {
-
-inline std::string& folder_path() {
-  static std::string path;
-  return path;
-}
-
-// Creates the private folder and points the environment at it; its path
-// with a trailing "/". Removed again when the process ends normally.
-inline const std::string& private_folder() {
-  std::string& path = folder_path();
-  if (!path.empty()) return path;
-  char name[] = "/tmp/delvo-fuzz-XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  path = std::string(name) + "/";
-  setenv("TREVIKERROR", name, 1);
-  setenv("DELVO_PLATFORM_ROOT", name, 1);
-  plat_set_current_directory(name);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_path(), ignored);
-  });
-  return path;
-}
 
 // Removes every file of the private folder but the platform root's own
 // folders (the registry, the temporary folder).
@@ -66,9 +40,15 @@ inline std::string seed_folder() {
   return std::string(seeds) + "/";
 }
 
+// A seed our writer left empty (a write the engine refused, a writer that
+// failed) seeds nothing: the target stops there rather than fuzz from it.
 inline void write_seed(const std::string& name, const std::string& bytes) {
   std::string seeds = seed_folder();
   if (seeds.empty()) return;
+  if (bytes.empty()) {
+    std::fprintf(stderr, "the seed %s was written empty\n", name.c_str());
+    std::abort();
+  }
   delvo_test::write_file_bytes(seeds + name, bytes);
   std::fprintf(stderr, "seed %s%s (%zu bytes)\n", seeds.c_str(), name.c_str(), bytes.size());
 }

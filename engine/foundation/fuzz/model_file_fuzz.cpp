@@ -13,6 +13,7 @@
 
 #include "engine/foundation/chunk_file.h"
 #include "engine/foundation/engine_state.h"
+#include "engine/foundation/fuzz/fuzz_folder.h"
 #include "engine/foundation/lang_file.h"
 #include "engine/foundation/memory.h"
 #include "engine/foundation/model_file.h"
@@ -65,10 +66,8 @@ void write_seed_files(const std::string& seeds) {
 }
 
 bool start() {
-  char name[] = "/tmp/delvo-model-fuzz-XXXXXX";
-  if (!mkdtemp(name)) std::abort();
-  folder = name;
-  setenv("TREVIKERROR", folder.c_str(), 1);
+  folder = delvo_fuzz::private_folder();
+  folder.pop_back();
   if (lang_file_load(0, nullptr) != 1) {
     std::fprintf(stderr, "the language file must lie beside the fuzz target\n");
     std::abort();

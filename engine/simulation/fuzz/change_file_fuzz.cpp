@@ -6,18 +6,21 @@
 // run a good model.
 #include <string>
 
+#include "engine/foundation/report.h"
 #include "engine/simulation/fuzz/fuzz_engine.h"
 
 namespace {
 
-// Changes made before each seed is written, and the writer's mode for it.
+// Changes made before each seed is written (in the forms SETVAL takes:
+// "name((x,y),...)" for a lookup's points, "name :IS: text" for a text),
+// and the writer's mode for it.
 const struct {
   const char* changes[4];
   int mode;
 } SEEDS[] = {
     {{"SIMULATE>SETVAL|rate=0.5", "SIMULATE>SETVAL|price[north]=3"}, 0},
-    {{"SIMULATE>SETVAL|shape=[(0,0)-(5,5)],(0,1),(2,4),(5,5)", "SIMULATE>SETVAL|label='changed'"}, 0},
-    {{"SIMULATE>SETVAL|rate=0.125", "SIMULATE>SETVAL|shape=[(0,0)-(10,10)],(0,0),(10,10)"}, 1},
+    {{"SIMULATE>SETVAL|shape((0,1),(2,4),(5,5))", "SIMULATE>SETVAL|label :IS: changed"}, 0},
+    {{"SIMULATE>SETVAL|rate=0.125", "SIMULATE>SETVAL|shape((0,0),(10,10))"}, 1},
     {{"SIMULATE>SETVAL|price[south]=7"}, 2},
 };
 
@@ -30,7 +33,18 @@ bool start() {
       if (change) delvo_fuzz::command(change);
     const std::string name = "changes" + std::to_string(++n) + ".cin";
     delvo_fuzz::command("SIMULATE>WRITECIN|" + delvo_fuzz::file_in_folder(name) + "|" + std::to_string(seed.mode));
-    delvo_fuzz::write_seed(name, delvo_test::read_file_bytes(delvo_fuzz::file_in_folder(name)));
+    const std::string bytes = delvo_test::read_file_bytes(delvo_fuzz::file_in_folder(name));
+    delvo_fuzz::write_seed(name, bytes);
+    // A seed the engine refuses to read seeds only the refusal.
+    if (delvo_fuzz::seed_folder().empty()) continue;
+    delvo_fuzz::fresh_model();
+    delvo_fuzz::put_file(name, bytes);
+    delvo_fuzz::command("SIMULATE>READCIN|" + delvo_fuzz::file_in_folder(name));
+    for (const shown_message& m : shown_messages())
+      if (m.level >= LEVEL_WARNING) {
+        std::fprintf(stderr, "the seed %s is refused: %s\n", name.c_str(), m.text.c_str());
+        std::abort();
+      }
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/simulation/interface_exports.h"
+#include "engine/foundation/chunk_file.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/engine_start.h"
 #include "engine/foundation/engine_state.h"
@@ -19,6 +20,7 @@
 #include "engine/foundation/settings.h"
 #include "engine/foundation/settings_lines.h"
 #include "engine/simulation/command.h"
+#include "engine/simulation/library_trust.h"
 #include "engine/simulation/loaded_runs.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/equations/sim_state.h"
@@ -61,6 +63,31 @@ inline std::string& model_file_bytes(bool with_data) {
   return bytes[with_data ? 1 : 0];
 }
 
+// The engine's messages shown since the last replay asked (the replay
+// checks that a kept finding still reaches what it was found in).
+inline std::string& shown_so_far() {
+  static std::string texts;
+  return texts;
+}
+
+// Keeps what the engine showed, then forgets it.
+inline void keep_and_clear_shown() {
+  for (const shown_message& m : shown_messages()) shown_so_far() += m.text + "\n";
+  clear_shown_messages();
+}
+
+// The model files' stamps, fixed: a run file carries its model's stamp, and
+// one stamped with the hour it was made is another model's run to the next
+// process, which would refuse a kept finding before it reached what it found.
+// The two models keep stamps of their own (runs tell models apart by them).
+inline void fix_stamp(std::string& model_file, bool with_data) {
+  constexpr size_t STAMP_BYTES = 76;
+  char stamp[STAMP_BYTES] = {};
+  std::snprintf(stamp, sizeof stamp, "(Thu Jan  1 00:00:0%d 2026) From model.qmf", with_data ? 1 : 0);
+  if (model_file.size() < CFH_STAMP + STAMP_BYTES) std::abort();
+  model_file.replace(CFH_STAMP, STAMP_BYTES, stamp, STAMP_BYTES);
+}
+
 inline int command(const std::string& text) {
   saves_this_command() = 0;
   return z8w2e4k5(reinterpret_cast<intptr_t>(text.c_str()), 0, 0);
@@ -76,6 +103,9 @@ inline void start_engine() {
     std::abort();
   }
   engine_non_interactive = true;
+  // The folder is the one the host's user chose for the engine's files, as
+  // a host names its working folder: trusted wherever it lies.
+  if (!allow_write_folder(private_folder())) std::abort();
   // DELVO_FUZZ_ECHO=1 shows the engine's messages, for replaying a finding.
   if (std::getenv("DELVO_FUZZ_ECHO")) message_echo_stream = stderr;
   sim_window_work = [] {
@@ -98,6 +128,7 @@ inline void start_engine() {
     if (!model_builder::write_model_file(built, path, section, &error)) std::abort();
     model_free(built);
     model_file_bytes(with_data) = delvo_test::read_file_bytes(path);
+    fix_stamp(model_file_bytes(with_data), with_data);
   }
 }
 
@@ -113,7 +144,7 @@ inline void fresh_model(bool with_data = false) {
     std::fprintf(stderr, "the fuzz model did not load\n");
     std::abort();
   }
-  clear_shown_messages();
+  keep_and_clear_shown();
 }
 
 // After an input: no call is still open (the count rests at 0, or -10000
@@ -135,3 +166,12 @@ inline void expect_engine_usable() {
 }
 
 }  // namespace delvo_fuzz
+
+// What the replay asks after each input: the messages shown meanwhile.
+extern "C" const char* DelvoFuzzReached() {
+  static std::string last;
+  delvo_fuzz::keep_and_clear_shown();
+  last = std::move(delvo_fuzz::shown_so_far());
+  delvo_fuzz::shown_so_far().clear();
+  return last.c_str();
+}

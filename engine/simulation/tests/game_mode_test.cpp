@@ -341,6 +341,54 @@ TEST_F(GameTest, ADamagedStatesAreaStopsTheContinuedGame) {
   ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("kept") + "&GAME>RELOAD&MENU>GAME&GAME>GAMEON"), 1);
 }
 
+// A game continued from a file whose random states were changed to words
+// no generator reaches is refused by the run's name as a cut area is: taken
+// as they are, the next draw's arithmetic overflows or reads past the
+// generator's table.
+TEST_F(GameTest, RandomStatesOutOfTheirRangeStopTheContinuedGame) {
+  load_model(RANDOM_GAME_MODEL);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("kept") + "&MENU>GAME&GAME>GAMEINTERVAL|2&GAME>GAMEON"), 1);
+  ASSERT_EQ(send("GAME>ENDGAME"), 1);
+  const std::string good = dir.read("kept.qdf");
+  const auto word = [&](size_t at) { return get_le32(reinterpret_cast<const uint8_t*>(good.data()) + at); };
+  ASSERT_GT(good.size(), 164u);
+  const size_t area = word(144);
+  ASSERT_GT(area, 164u) << "the game's file names its states area";
+  ASSERT_LT(area + 16, good.size());
+  const size_t randoms = area + 16 + word(area + 8);  // past the records and the random part's length
+  ASSERT_LT(randoms + 4, good.size());
+  ASSERT_GE(word(randoms), 1u) << "the model's default stream is kept";
+  ASSERT_EQ(word(randoms + 4 + 8), 0u) << "the default stream draws from the linear generator";
+  const size_t stream = randoms + 4 + 12;  // the first stream's generator words
+  struct damage {
+    const char* what;
+    size_t at;  // from the words' start
+    uint32_t value;
+  };
+  const damage damages[] = {
+      {"the first congruence past its modulus", 4 * 98, 536155455u},
+      {"the second congruence below 0", 4 * 99, 0xFFFFFFFFu},
+      {"the picking congruence at its modulus", 4 * 100, 243000u},
+      {"a shuffled number above 1", 0, 0x40000000u},          // 2.0f
+      {"a shuffled number not a number", 4 * 97, 0x7FC00000u},  // NaN
+  };
+  for (const damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = good;
+    ASSERT_LT(stream + d.at + 4, bytes.size());
+    for (int i = 0; i < 4; ++i) bytes[stream + d.at + size_t(i)] = char(d.value >> (8 * i));
+    dir.write("damaged.qdf", bytes);
+    ASSERT_EQ(load(dir.file("game.qmf")), 1);
+    clear_shown_messages();
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("damaged") + "&GAME>RELOAD&MENU>GAME"), 1);
+    EXPECT_EQ(send("GAME>GAMEON"), 0);
+    EXPECT_TRUE(shown_number(1100) && shown_text("damaged")) << delvo_test::shown_errors_text();
+    end_game();
+  }
+  ASSERT_EQ(load(dir.file("game.qmf")), 1);
+  ASSERT_EQ(send("SIMULATE>RUNNAME|" + dir.file("kept") + "&GAME>RELOAD&MENU>GAME&GAME>GAMEON"), 1);
+}
+
 TEST_F(GameTest, RefusalsLeaveTheGameAsItWas) {
   struct row {
     const char* name;

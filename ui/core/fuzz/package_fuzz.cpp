@@ -4,10 +4,12 @@
 // each file's size and time asked, read through a handle in pieces, taken
 // into memory (small files) and as the core's memory file with its text
 // conversion, and keys of each project file read by the in-package profile
-// reader. Reads stop at a budget, so a package that claims more than it
-// holds is a finding only when the layer trusts the claim. The seeds are
-// packages the test zip writer made, stored and deflated. Nothing may
-// crash or read outside what it was given.
+// reader and the whole file through the core's reader of one package file.
+// Reads stop at a budget, so a package that claims more than it holds is a
+// finding only when the layer trusts the claim. The seeds are packages the
+// test zip writer made, stored and deflated, and packages whose files
+// inflate past the size their directory declares. Nothing may crash or
+// read outside what it was given.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,8 +17,10 @@
 
 #include "engine/foundation/fuzz/fuzz_folder.h"
 #include "platform/text/unicode.h"
+#include "tests/support/inflating_zip.h"
 #include "tests/support/workbook_writer.h"
 #include "ui/core/open_file.h"
+#include "ui/core/package_entry.h"
 #include "ui/core/package_files.h"
 #include "ui/core/physfs_layer.h"
 #include "ui/core/project.h"
@@ -55,6 +59,11 @@ void read_file(const CString& inside, walk_state& w) {
     } else {
       UCODE_PHYSFS_FreeFileMemoryBuffer(&bytes);
     }
+  }
+  if (w.read < READ_BUDGET) {
+    std::string whole;
+    ReadPackageEntry(inside, whole, MEMORY_FILE_SIZE);
+    w.read += int64_t(whole.size());
   }
   CString lower = inside;
   lower.MakeLower();
@@ -108,6 +117,14 @@ bool start() {
       delvo_test::write_zip(path, parts, deflate);
       delvo_fuzz::write_seed("package" + std::to_string(++n) + ".dpk", delvo_test::read_file_bytes(path));
     }
+  // Files whose streams inflate past what the directory declares for them
+  // (a megabyte of zeros behind each file's real bytes).
+  const std::string path = delvo_fuzz::file_in_folder("seed.dpk");
+  std::vector<delvo_test::inflating_entry> inflating;
+  for (const auto& [name, bytes] : packages()[0])
+    inflating.push_back({name, bytes, uint64_t(1) << 20, std::max<uint64_t>(bytes.size(), 1)});
+  delvo_test::write_inflating_zip(path, {}, inflating);
+  delvo_fuzz::write_seed("inflating.dpk", delvo_test::read_file_bytes(path));
   return true;
 }
 
