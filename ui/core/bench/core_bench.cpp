@@ -76,13 +76,19 @@ void BM_LastRunValueFetch(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(command(107, reinterpret_cast<intptr_t>(&record), nullptr));
   state.SetComplexityN(state.range(0) * 4 + 1);
 }
-BENCHMARK(BM_LastRunValueFetch)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LastRunValueFetch)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // A hosted run to its end (the kind a Run button makes), per saved time.
+// A SETVAL holds for the next run only: each run is given its FINAL TIME.
 void BM_HostedRunToEnd(benchmark::State& state) {
-  command_fn command = SampleWithRun(state, state.range(0), false);
-  if (!command) return;
-  for (auto _ : state) benchmark::DoNotOptimize(command(5, 2, nullptr));
+  if (!SampleWithRun(state, state.range(0), false)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(SampleWithRun(state, state.range(0), true));
   state.SetItemsProcessed(state.iterations() * (state.range(0) * 4 + 1));
 }
 BENCHMARK(BM_HostedRunToEnd)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
