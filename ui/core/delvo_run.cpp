@@ -228,7 +228,7 @@ int CDelvoBase::RunToEnd(int flag) {
   // A step the engine stopped (an error in the model, a run abandoned)
   // leaves the run open so that what it saved up to there is written:
   // finishing it writes the file and has the engine say why it stopped.
-  if (last < 0) {
+  if (last == -1) {
     FinishSimulation();
     failed = true;
   }
