@@ -30,9 +30,23 @@ struct read_series {
 bool unset_min(double v) { return v >= AXIS_LIMIT; }
 bool unset_max(double v) { return v <= -AXIS_LIMIT; }
 
-// One series of a loaded run: the run's own times, or the x-axis variable
-// in x-y mode. A constant not drawn with markers spans the whole run.
-void read_loaded_series(const graph_output& g, const std::string& ref, int run, read_series* out) {
+// The time base a graph along time draws on: its x-axis variable when that
+// is a time base of the model ("years" from 1990), else empty for Time
+// itself. The axis is captioned with that variable, so its ends, labels and
+// every series' points are on it too, as the strip graph and the table
+// have them.
+std::string time_base_of_axis(const graph_output& g, model_db model) {
+  if (g.xy_mode || g.x_variable.empty() || !model) return {};
+  const std::string name = g.x_variable.substr(0, g.x_variable.find('['));
+  const int32_t v = symtab_lookup(model, name.c_str());
+  return v > 0 && model_valid_index(model, v) && var_kind_of(model, v) == KIND_TIME_BASE ? name : std::string();
+}
+
+// One series of a loaded run: the run's own times (on the axis' time base
+// when it has one), or the x-axis variable in x-y mode. A constant not drawn
+// with markers spans the whole run.
+void read_loaded_series(const graph_output& g, const std::string& ref, int run, const std::string& time_base,
+                        read_series* out) {
   int saved = run_saved_time_count(run);
   if (saved <= 0) return;
   // An x-y graph pairs the x variable's values with the series' own, time
@@ -52,7 +66,9 @@ void read_loaded_series(const graph_output& g, const std::string& ref, int run, 
   std::vector<float> values(room), times(room);
   double low = 0, high = 0;
   int32_t data_axis = 0;
-  const char* base = g.xy_mode && !g.x_variable.empty() ? g.x_variable.c_str() : nullptr;
+  const char* base = g.xy_mode && !g.x_variable.empty() ? g.x_variable.c_str()
+                     : !time_base.empty()               ? time_base.c_str()
+                                                        : nullptr;
   // A dataset run's series lie on their own time bases.
   int n = loaded_run_kind(run) == 'A'
               ? expand_act(ref.c_str(), base, run, values.data(), times.data(), &low, &high)
@@ -135,6 +151,7 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
   std::vector<read_series> series(static_cast<size_t>(count));
   std::vector<bool> live(static_cast<size_t>(count), false), flexitune_live(static_cast<size_t>(count), false);
   const int flexitune_run = presets ? -1 : interactive_run();
+  const std::string time_base = time_base_of_axis(*g, model);
   int read = 0;
   for (int s = 0; s < count; ++s) {
     read_series& r = series[size_t(s)];
@@ -155,7 +172,7 @@ int prepare_graph_series(output_record* record, model_db model, const std::vecto
       live[size_t(s)] = true;
       continue;
     } else {
-      read_loaded_series(*g, refs[size_t(s)], runs[size_t(s)], &r);
+      read_loaded_series(*g, refs[size_t(s)], runs[size_t(s)], time_base, &r);
       // A series of the interactive run follows its re-runs.
       if (runs[size_t(s)] >= 0 && runs[size_t(s)] == flexitune_run) {
         if (const int32_t mark = followable_slot(model, refs[size_t(s)])) {

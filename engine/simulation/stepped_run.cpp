@@ -17,6 +17,7 @@
 #include "engine/simulation/sim_fault.h"
 #include "engine/simulation/sim_hooks.h"
 #include "engine/simulation/sim_prepare.h"
+#include "engine/simulation/sim_protected.h"
 #include "engine/simulation/sim_run.h"
 #include "engine/simulation/sim_time_loop.h"
 
@@ -52,6 +53,9 @@ int step_open_run(int steps) {
     sim_fault_raised = false;
     fpu_reset();
     report_run_fault();
+    // Finishing the run says it was stopped, as a run to the end does.
+    sim_run_fault.pending = true;
+    sim_run_fault.time = sim_values[0];
     if (sim_last_saved && sim_last_saved[0] != sim_values[0]) save_step(1);
     sim_payoff = na_value();
     return -1;
@@ -77,6 +81,13 @@ int finish_open_run(int32_t menu_number) {
     // The game waits for its next interval, or ends with the model's time.
     game_output_mode = 4;
     if (sim_final_time <= sim_time_hi) end_game();
+  }
+  // A run a fault stopped is told once its file is written (the level-8
+  // report may return to the command level), in the words of a run to the
+  // end.
+  if (sim_run_fault.pending) {
+    sim_run_fault.pending = false;
+    report_numbered(LEVEL_RECOVER, MSG_STOPPED_BY_ERROR, double(sim_run_fault.time));
   }
   return 1;
 }

@@ -10,5 +10,6 @@
 // stays open so that its file can still be written).
 int step_open_run(int steps);
 // Ends the open run, writes its run file and displays it as the start
-// command `menu_number` places it. 1, or -1 with no run under way.
+// command `menu_number` places it; a run a fault stopped is then reported
+// as stopped at its time (1093, level 8). 1, or -1 with no run under way.
 int finish_open_run(int32_t menu_number);

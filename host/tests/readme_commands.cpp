@@ -65,7 +65,8 @@ const row table[] = {
      "--button 'Run \"policy\" at 6%' --get Population",
      {"Population\t11068.8\n"},
      {}},
-    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --click 150,114 --get Population --png start.png",
+    {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --responder allow.rules --click 150,114 --get Population "
+     "--png start.png",
      {"Population\t9635.14\n"},
      {"start.png"}},
     {"build/bin/delvo-host --help", {"usage: delvo-host"}, {}},

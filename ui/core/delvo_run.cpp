@@ -94,6 +94,8 @@ int CDelvoBase::RunSimulation(int kind) {
 
 int CDelvoBase::RunSteps(int count, int save_step) {
   int last = -1;
+  // The model's folder current once for the steps, not at each engine call.
+  CSetCurDir here(m_engineHost.model_folder);
   for (int i = 1; i - 1 < count; ++i) {
     if (i % save_step == 0) NotifyControlsDuringRun(0);
     last = m_pEngine ? m_pEngine->ContinueSimulation(1) : -1;
@@ -137,6 +139,11 @@ int CDelvoBase::RunInterval(int flag) {
   int result;
   if (status == 0) {
     result = m_pEngine->StartSimulation(0, flag, 1);
+    // A start the engine refused is no finished run: it says why.
+    if (result != 1) {
+      ShowHeldEngineMessages();
+      return -1;
+    }
   } else if (status == 1 || (status == 5 && flag == 1)) {
     if (status == 5) {
       CString text;
@@ -150,7 +157,13 @@ int CDelvoBase::RunInterval(int flag) {
     return -1;
   }
   if (result == -1) {
-    ShowMessageBox(u"Floating point error.", MB_OK | MB_ICONERROR);
+    // The engine stopped the steps and left the run open, so that what it
+    // saved is written: finishing it has the engine say why it stopped.
+    FinishSimulation();
+    StopSteppedRun();
+    NotifyControlsDuringRun(1);
+    const std::u16string held = m_pEngine ? m_pEngine->TakeHeldMessages(LEVEL_OF_ERRORS) : std::u16string();
+    ShowMessageBox(held.empty() ? u"Floating point error." : held.c_str(), MB_OK | MB_ICONERROR);
     return -1;
   }
   if (result == 0) {
@@ -180,13 +193,22 @@ int CDelvoBase::RunToEnd(int flag) {
   const int status = GetEngineStatus();
   int start = -1;
   if (m_pEngine) m_pEngine->TakeHeldMessages();
+  // A run the engine would not start, or stopped part-way, is a failure,
+  // as the engine's own run command answers it: told, and not 1.
+  bool failed = false;
   if (status == 0) {
     start = m_pEngine->StartSimulation(0, flag, 1);
-    if (start != 1) ShowHeldEngineMessages();
+    if (start != 1) {
+      ShowHeldEngineMessages();
+      failed = true;
+    }
   }
   const int k = SaveStep();
+  int last = 1;
   if (m_pEngine && (status != 0 || start == 1)) {
-    int last = 1;
+    // Every engine call of the run switches to the model's folder: made
+    // current once for the whole run, not twice a step.
+    CSetCurDir here(m_engineHost.model_folder);
     do {
       NotifyControlsDuringRun(0);
       if (flag == 1) {
@@ -203,10 +225,17 @@ int CDelvoBase::RunToEnd(int flag) {
         });
     } while (last == 1);
   }
+  // A step the engine stopped (an error in the model, a run abandoned)
+  // leaves the run open so that what it saved up to there is written:
+  // finishing it writes the file and has the engine say why it stopped.
+  if (last == -1) {
+    FinishSimulation();
+    failed = true;
+  }
   StopSteppedRun();
   ShowHeldEngineMessages(LEVEL_OF_ERRORS);
   NotifyControlsDuringRun(1);
-  return 1;
+  return failed ? -1 : 1;
 }
 
 // The engine, loaded as a library, holds its boxes: when a command fails

@@ -539,20 +539,32 @@ int CTrevikDll::GetData(CTrevikData* request) {
   const std::string run = request->strRunFile.ToUtf8();
   const std::string variable = utf8(NormaliseDataName(request->strVariable.str()));
   const std::string base = request->strTimeBase.ToUtf8();
-  // Steps of 1000 points up to a bound no run file exceeds, so a lying
-  // engine cannot make us allocate without end.
-  for (int n = 1000; n <= 64 * 1024 * 1024; n += 1000) {
-    std::vector<float> values(static_cast<size_t>(n)), times(static_cast<size_t>(n));
-    const int got = pub ? pub(run.c_str(), variable.c_str(), base.c_str(), values.data(), times.data(), n)
-                        : twin(0, engine_arg(variable.c_str()), 0, engine_arg(times.data()), n,
-                               engine_arg(run.c_str()), engine_arg(base.c_str()), engine_arg(values.data()));
-    if (got < n) {
+  auto fetch = [&](float* values, float* times, int room) {
+    return pub ? pub(run.c_str(), variable.c_str(), base.c_str(), values, times, room)
+               : twin(0, engine_arg(variable.c_str()), 0, engine_arg(times), room, engine_arg(run.c_str()),
+                      engine_arg(base.c_str()), engine_arg(values));
+  };
+  // Asked with no room the engine tells the series' length, so one read
+  // takes it all: a series of n points costs two reads of n, not n / 1000
+  // reads that each read it whole. The read has room for one more point,
+  // so that a series that grew in between (a run still writing it), or an
+  // engine that does not tell the length, shows as a full buffer; the room
+  // then doubles, up to a bound no run file exceeds, so that a lying engine
+  // cannot make us allocate without end.
+  constexpr int most = 64 * 1024 * 1024;
+  const int told = fetch(nullptr, nullptr, 0);
+  int room = told > 0 && told < most ? told + 1 : 1000;
+  for (;;) {
+    std::vector<float> values(static_cast<size_t>(room)), times(static_cast<size_t>(room));
+    const int got = fetch(values.data(), times.data(), room);
+    if (got < room) {
       const int points = std::max(got, 0);
       request->SetSeries(times.data(), values.data(), points);
       return points;
     }
+    if (room >= most) return 0;
+    room = room > most / 2 ? most : room * 2;
   }
-  return 0;
 }
 
 int CTrevikDll::GetSensAtTime(const std::u16string& run, const std::u16string& variable,

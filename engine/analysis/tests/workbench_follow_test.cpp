@@ -4,7 +4,8 @@
 // again around it. A custom graph shown there and closed leaves its
 // definition with no output shown. An x range dragged with Shift on a strip
 // graph along a time base becomes the span the tools show. A time base
-// chosen by command carries the strip graph's series at once.
+// chosen by command carries the strip graph's series at once, and every
+// graph drawn along time draws along that time base.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/foundation/memory.h"
+#include "engine/analysis/graph_output.h"
 #include "engine/analysis/strip_output.h"
 #include "engine/simulation/command_exports.h"
 #include "engine/simulation/custom_outputs.h"
@@ -198,6 +200,41 @@ TEST_F(WorkbenchFollowTest, ATimeBaseChosenByCommandCarriesTheStripGraphsSeries)
   ASSERT_NE(s, nullptr);
   ASSERT_FALSE(s->series.empty());
   EXPECT_EQ(s->series[0].points, 11);
+}
+
+// The Graph tool and a custom graph along the years, as the strip graph and
+// the table show them: the axis runs from 1990 to 2000 and each saved time
+// lies where its year does, not at its Time value.
+TEST_F(WorkbenchFollowTest, GraphsAlongATimeBaseDrawTheirSeriesOnIt) {
+  const struct {
+    const char* name;
+    const char* definitions;  // the model's custom graphs
+    const char* command;      // what the host shows
+  } cases[] = {
+      {"the Graph tool", "", "WORKBENCH>Graph"},
+      {"a custom graph", ":GRAPH growth\r\n:X-AXIS years\r\n:VAR Population\r\n", "CUSTOM>growth"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load_with_section(std::string(tree_model) + "years = TIME BASE(1990, 1) ~ Year ~ |\n", c.definitions, "");
+    ASSERT_EQ(send("SIMULATE>RUNNAME|" + folder.file("run") + "&MENU>RUN"), 1);
+    ASSERT_EQ(send("SPECIAL>SETWBITEM|Population&TIMEAXIS>TIMEBASE|years"), 1);
+    ASSERT_EQ(show_in_host(c.command), 1);
+    output_record* shown_graph = shown();
+    const graph_output* g = shown_graph ? graph_of(shown_graph) : nullptr;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->x_variable, "years");
+    EXPECT_DOUBLE_EQ(g->x_min, 1990);
+    EXPECT_DOUBLE_EQ(g->x_max, 2000);
+    // Eleven saved times from the left edge to the right, a tenth apart.
+    ASSERT_FALSE(g->polylines.empty());
+    const series_polyline& line = g->polylines[0];
+    ASSERT_EQ(line.points, 11);
+    EXPECT_EQ(line.x.front(), 0);
+    EXPECT_EQ(line.x[5], 5000);
+    EXPECT_EQ(line.x[10], 10000);
+    ASSERT_EQ(show_in_host(""), 1);
+  }
 }
 
 }  // namespace

@@ -135,26 +135,26 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
                            act(plat_ui_action::set_text, chart::editor_header, u"People born and dying"),
                            act(plat_ui_action::choose_item, chart::editor_class, u"Line"),
                            act(plat_ui_action::press, chart::editor_add),
-                           act(plat_ui_action::choose_item, chart::editor_series_list, u"births, Current.qdf"),
+                           act(plat_ui_action::choose_item, chart::editor_series_list, u"births, population.qdf"),
                            act(plat_ui_action::press, chart::editor_clone), read_list(&after_clone),
                            act(plat_ui_action::press, IDOK)},
                           u"Chart Editor", 1));
   open_editor();
-  EXPECT_EQ(listed, (std::vector<std::u16string>{u"births, Current.qdf", u"deaths, Current.qdf"}));
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"births, population.qdf", u"deaths, population.qdf"}));
   // The clone of the graph's own series is the designer's: named as the
   // list names what it copies, made unique, with the copied points, kind
   // and colours.
-  const std::vector<std::u16string> all{u"births, Current.qdf", u"deaths, Current.qdf", u"Series1",
-                                        u"births, Current.qdf (2)", u"deaths, Current.qdf (2)"};
+  const std::vector<std::u16string> all{u"births, population.qdf", u"deaths, population.qdf", u"Series1",
+                                        u"births, population.qdf (2)", u"deaths, population.qdf (2)"};
   EXPECT_EQ(after_clone, all);
   ASSERT_EQ(own_series(), 2);
-  const chart::CChartSeries* clone = series_titled(u"births, Current.qdf (2)");
+  const chart::CChartSeries* clone = series_titled(u"births, population.qdf (2)");
   ASSERT_TRUE(clone != nullptr);
-  const chart::CChartSeries* own = series_titled(u"DelvoSeries_0, births, Current.qdf");
+  const chart::CChartSeries* own = series_titled(u"DelvoSeries_0, births, population.qdf");
   ASSERT_TRUE(own != nullptr);
   const chart::CChartSeries& original = *own;
   EXPECT_EQ(clone->cls, chart::class_high_low);
-  EXPECT_EQ(clone->low_title, u"deaths, Current.qdf (2)");
+  EXPECT_EQ(clone->low_title, u"deaths, population.qdf (2)");
   EXPECT_EQ(clone->colour, original.colour);
   EXPECT_EQ(clone->low_pen.colour, original.low_pen.colour);
   ASSERT_GT(clone->count(), 1);
@@ -166,7 +166,8 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   // under their names.
   const auto shows_clone = [](const std::vector<std::u16string>& texts) {
     int lines = 0;
-    for (const std::u16string& t : texts) lines += t == u"births, Current.qdf (2)" || t == u"deaths, Current.qdf (2)";
+    for (const std::u16string& t : texts)
+      lines += t == u"births, population.qdf (2)" || t == u"deaths, population.qdf (2)";
     return lines == 2 && texts.size() == 5;
   };
   EXPECT_TRUE(shows_clone(legend()));
@@ -175,8 +176,8 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   design_mode(false);
   run();
   design_mode(true);
-  ASSERT_TRUE(series_titled(u"births, Current.qdf (2)") != nullptr);
-  EXPECT_GT(series_titled(u"births, Current.qdf (2)")->count(), 1);
+  ASSERT_TRUE(series_titled(u"births, population.qdf (2)") != nullptr);
+  EXPECT_GT(series_titled(u"births, population.qdf (2)")->count(), 1);
   EXPECT_TRUE(shows_clone(legend()));
   plat_responder_add(rule(PLAT_UI_DIALOG, {read_list(), act(plat_ui_action::press, IDOK)}, u"Chart Editor", 1));
   open_editor();
@@ -191,8 +192,8 @@ TEST_F(ChartEditorRoute, TheEditorNamesBothLinesAndWhatItChangesIsSaved) {
   ASSERT_TRUE(chart() != nullptr);
   EXPECT_EQ(chart()->Title(chart::title_header).lines, (std::vector<std::u16string>{u"People born and dying"}));
   EXPECT_EQ(own_series(), 2);
-  ASSERT_TRUE(series_titled(u"births, Current.qdf (2)") != nullptr);
-  EXPECT_GT(series_titled(u"births, Current.qdf (2)")->count(), 1);
+  ASSERT_TRUE(series_titled(u"births, population.qdf (2)") != nullptr);
+  EXPECT_GT(series_titled(u"births, population.qdf (2)")->count(), 1);
   // A run rebuilds the graph's own series and leaves the added one and the
   // clone.
   design_mode(false);
@@ -216,15 +217,15 @@ TEST_F(ChartEditorRoute, WhatTheEditorChangesOnTheGraphsOwnSeriesOutlivesRunsAnd
   green.value = RGB(0, 128, 0);
   plat_responder_add(rule(PLAT_UI_COLOUR, {green}, u"", 1));
   plat_responder_add(rule(PLAT_UI_DIALOG,
-                          {act(plat_ui_action::choose_item, chart::editor_series_list, u"births, Current.qdf"),
+                          {act(plat_ui_action::choose_item, chart::editor_series_list, u"births, population.qdf"),
                            act(plat_ui_action::set_text, chart::editor_title, u"Births"),
                            act(plat_ui_action::press, chart::editor_change),
-                           act(plat_ui_action::choose_item, chart::editor_series_list, u"deaths, Current.qdf"),
+                           act(plat_ui_action::choose_item, chart::editor_series_list, u"deaths, population.qdf"),
                            act(plat_ui_action::press, chart::editor_colour), read_list(),
                            act(plat_ui_action::press, IDOK)},
                           u"Chart Editor", 1));
   open_editor();
-  EXPECT_EQ(listed, (std::vector<std::u16string>{u"Births", u"deaths, Current.qdf"}));
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"Births", u"deaths, population.qdf"}));
   // The chart as the edits left it: one high-low series, renamed, its low
   // line green.
   auto expect_edited = [&](const char* when) {
@@ -237,7 +238,7 @@ TEST_F(ChartEditorRoute, WhatTheEditorChangesOnTheGraphsOwnSeriesOutlivesRunsAnd
     EXPECT_GT(s.count(), 1);
     std::vector<std::u16string> legend;
     for (const chart::legend_entry& e : chart()->LegendEntries()) legend.push_back(e.text);
-    EXPECT_EQ(legend, (std::vector<std::u16string>{u"Births", u"deaths, Current.qdf"}));
+    EXPECT_EQ(legend, (std::vector<std::u16string>{u"Births", u"deaths, population.qdf"}));
   };
   auto paint = [&] {
     UpdateWindow(chart()->GetSafeHwnd());

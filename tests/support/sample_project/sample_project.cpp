@@ -49,9 +49,15 @@ const sample_place START_EDIT_BOX{300, 100, 90, 22};
 // Above the bottom of an 800 by 600 frame's view, so that its time axis shows.
 const sample_place SENSITIVITY_GRAPH{405, 322, 385, 245};
 
+// The run of the plain run buttons, named as the model's runs are named
+// before any button names one: a run named by another button ("policy",
+// "sensitivity") is not written over by the next plain run.
+const char* const PLAIN_RUN_NAME = "SIMULATE>RUNNAME|population";
+
 // The start screen: a gradient, three buttons that set the birth rate and
-// run the model to its end, and one that asks which variable to follow (the
-// engine then tells the screen through its call-back window).
+// run the model to its end under the plain run's name, and one that asks
+// which variable to follow (the engine then tells the screen through its
+// call-back window).
 screen_spec start_screen(bool scripts, bool graphs) {
   screen_spec screen;
   screen.title = "Population";
@@ -71,6 +77,7 @@ screen_spec start_screen(bool scripts, bool graphs) {
     if (i == 3) {
       b.commands.push_back({7, 0, "SPECIAL>VARSELECT|Follow which variable?"});
     } else {
+      b.commands.push_back({7, 0, PLAIN_RUN_NAME});
       if (rates[i]) b.commands.push_back({7, 0, std::string("SIMULATE>SETVAL|birth rate=") + rates[i]});
       b.commands.push_back(run);
     }
@@ -135,7 +142,7 @@ bool write_graphs_screen(const std::string& path) {
   screen.fill = 0xF8F4F0;  // RGB(240, 244, 248)
   const std::vector<screen_command> commands[] = {
       {{2, 0, "Main.QNN"}},
-      {{5, 2, ""}},
+      {{7, 0, PLAIN_RUN_NAME}, {5, 2, ""}},
       {{7, 0, "SIMULATE>RUNNAME|policy"}, {7, 0, "SIMULATE>SETVAL|birth rate=0.06"}, {5, 2, ""}},
       {{7, 0, "SIMULATE>SENSITIVITY|Sample.qsc"},
        {7, 0, "SIMULATE>SENSSAVELIST|Sample.lst"},

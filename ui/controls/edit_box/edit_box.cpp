@@ -223,6 +223,18 @@ float CEditBox::LimitValue(float value, BOOL warn) {
   return limited;
 }
 
+void CEditBox::WarnOutsideLimits(float value) {
+  if (LimitValue(value, FALSE) == value) {
+    m_fWarnedValue = CONTROL_NA;
+    return;
+  }
+  // A run refreshes the box at every saved time: one warning for the value,
+  // whether this box showed it or another box of the same pass did.
+  if (value == m_fWarnedValue) return;
+  m_fWarnedValue = value;
+  LimitValue(value, TRUE);
+}
+
 void CEditBox::CommitText() {
   if (g_committing || m_edit.nEditStyle == 10) return;
   struct guard {
@@ -319,8 +331,11 @@ int CEditBox::UpdateOthers(int code) {
     } else {
       GetValueWithReferences(ActiveParameter(), &v);
     }
+    // The box shows the value the model uses: one a button or a command
+    // set outside the limits is not limited here (the run goes on with it),
+    // only warned about.
     m_edit.value = v;
-    if (code != 100 && v != CONTROL_NA) m_edit.value = LimitValue(v, TRUE);
+    if (code != 100 && v != CONTROL_NA) WarnOutsideLimits(v);
     if (code != NOTIFY_VALUE_CHANGED) ShowValue();
   } else if (code != NOTIFY_VALUE_CHANGED) {
     ShowValue();

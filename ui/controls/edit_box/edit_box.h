@@ -7,6 +7,7 @@
 // spin button that steps its value.
 #include "common/value_control_records.h"
 #include "ui/controls/control_text.h"
+#include "ui/controls/run_data.h"
 
 class CSpinButton;
 
@@ -77,11 +78,16 @@ class CEditBox : public CControlText {
  private:
   // The window text set by the box itself (not an edit of the user's).
   void ShowText(const CString& text);
+  // A value the model holds that lies outside the limits: warned about once
+  // for that value, not at every refresh.
+  void WarnOutsideLimits(float value);
   void StoreStringText();
   LRESULT OnChar(WPARAM ch, LPARAM lparam);
 
   CSpinButton* m_pSpin = nullptr;
   bool m_bEdited = false;
+  // The model's value outside the limits last warned about (NA none).
+  float m_fWarnedValue = CONTROL_NA;
 };
 
 // Library-wide: limits are applied and warned about until a user ticks

@@ -229,6 +229,42 @@ TEST_F(edit_box, a_value_outside_the_limits_is_limited_and_warned_about_once) {
   }
 }
 
+// A value outside the limits that the user did not type (a button's or a
+// command's) stays the model's: the box shows it, and the refreshes of a
+// run warn about it once, not once a saved time. A new such value is
+// warned about again.
+TEST_F(edit_box, a_value_the_model_holds_outside_the_limits_is_shown_and_warned_about_once) {
+  const std::string warning =
+      "Number out of range|Please enter a number between 0.0 and 0.1.|INFO: Variable to be changed : rate|"
+      "|Do not show this warning again";
+  services.values[u"rate"] = 0.04f;
+  CEditBox* e = Add();
+  e->m_edit.MinValue = 0;
+  e->m_edit.MaxValue = 0.1f;
+  e->m_edit.nDecimalPlaces = 3;
+  Open();
+  services.warnings.clear();
+  const struct {
+    float model;
+    const char16_t* shown;
+    std::vector<std::string> warnings;  // since the start
+  } steps[] = {
+      {0.2f, u"0.200", {warning}},
+      {0.2f, u"0.200", {warning}},  // the next saved times of the run
+      {0.2f, u"0.200", {warning}},
+      {0.05f, u"0.050", {warning}},
+      {0.3f, u"0.300", {warning, warning}},
+  };
+  for (const auto& step : steps) {
+    services.values[u"rate"] = step.model;
+    NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, screen.doc(), screen.view);
+    EXPECT_EQ(Text(e), CString(step.shown));
+    EXPECT_EQ(e->m_edit.value, step.model);
+    EXPECT_EQ(services.warnings, step.warnings);
+  }
+  EXPECT_EQ(services.values[u"rate"], 0.3f);
+}
+
 TEST_F(edit_box, limits_from_variables_keep_the_stored_limit_while_a_variable_has_no_value) {
   struct row {
     const char* what;
@@ -279,8 +315,9 @@ TEST_F(edit_box, one_notification_pass_warns_once_for_all_its_boxes) {
   services.values[u"rate"] = 150.0f;
   NotifyAllControls(nullptr, NOTIFY_REFRESH_ALL, 0, screen.doc(), screen.view);
   EXPECT_EQ(services.warnings.size(), 1u);
+  // Each box keeps the value the model holds.
   for (INT_PTR i = 0; i < screen.doc()->Controls().GetSize(); ++i)
-    EXPECT_EQ(static_cast<CEditBox*>(screen.doc()->Controls()[i])->m_edit.value, 100.0f);
+    EXPECT_EQ(static_cast<CEditBox*>(screen.doc()->Controls()[i])->m_edit.value, 150.0f);
 }
 
 TEST_F(edit_box, the_special_kinds_set_their_pseudo_variables) {

@@ -168,8 +168,9 @@ TEST_F(GeneralBuild, AModelLoadInAnyCaseBindsAgain) {
   EXPECT_EQ(engine.Command(u"MENU>RUN"), -1);
 }
 
-// Series come in steps of 1000 points under the name the run stores:
-// a subscript that is not an element becomes the range's first element.
+// A series comes whole in one read, with the room the engine said it needs,
+// under the name the run stores: a subscript that is not an element
+// becomes the range's first element.
 TEST_F(GeneralBuild, SeriesUnderTheirNormalisedNames) {
   DELVO_SKIP_WITHOUT_TRUSTED_FOLDER();
   CTrevikDll engine(&h.host);
@@ -189,8 +190,7 @@ TEST_F(GeneralBuild, SeriesUnderTheirNormalisedNames) {
   CTrevikData request(0, u"points", u"Price[Region]", u"", 0, 0);
   EXPECT_EQ(engine.GetData(&request), 2500);
   EXPECT_EQ(request.GetValue(2499), 4998.0f);
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{"data points.QDF Price[e0] 1000", "data points.QDF Price[e0] 2000",
-                                                   "data points.QDF Price[e0] 3000"}));
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"data points.QDF Price[e0] 2501"}));
 }
 
 // An engine library beside a project loads without asking only from a folder

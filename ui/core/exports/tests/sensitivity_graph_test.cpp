@@ -2,9 +2,13 @@
 // core and engine: its button runs a sensitivity run of the population model
 // (50 birth rates), and the graph's bands are the percentiles of the 50
 // simulations' values that the engine itself reports at each saved time.
+// A plain run after it, from the start screen, keeps the sensitivity run
+// and its bands.
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -84,6 +88,36 @@ TEST_F(SensitivityGraph, TheBandsArePercentilesOfTheSensitivityRunsValues) {
   EXPECT_FLOAT_EQ(float(chart->Series(0).points[0].y), 1000.0f);
   EXPECT_FLOAT_EQ(float(chart->Series(4).points[0].low), 1000.0f);
   EXPECT_GT(chart->Series(0).points[400].y, 2 * chart->Series(4).points[400].low);
+}
+
+// A new user's first walk: the sensitivity run, back to the start, Run, and
+// back to the graphs. The plain run has a name of its own: the sensitivity
+// run's file and its bands are what they were.
+TEST_F(SensitivityGraph, APlainRunAfterTheSensitivityRunKeepsItsFileAndBands) {
+  int count = 0;
+  const delvo_test::sample_button* buttons = delvo_test::sample_graphs_screen_buttons(&count);
+  ASSERT_GE(count, 4);
+  const delvo_test::sample_button* start = delvo_test::sample_start_buttons(&count);
+  ASSERT_GE(count, 1);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  click(delvo_test::sample_graphs_button());
+  click(buttons[3]);  // "Sensitivity of birth rate"
+  const std::string sensitivity = dir.file("project/MODEL/sensitivity.qdf");
+  ASSERT_TRUE(fs::exists(sensitivity));
+  const std::string before = bytes(sensitivity);
+  click(buttons[0]);  // "Back to the start"
+  click(start[0]);    // "Run"
+  click(delvo_test::sample_graphs_button());
+  EXPECT_TRUE(bytes(sensitivity) == before) << "the plain run wrote over the sensitivity run's file";
+  chart::CChartCtrl* chart = bands_chart();
+  ASSERT_TRUE(chart != nullptr);
+  ASSERT_EQ(chart->SeriesCount(), 5);
+  for (int s = 0; s < 5; ++s) EXPECT_EQ(chart->Series(s).points.size(), 401u) << s;
 }
 
 }  // namespace sensitivity_graph_test

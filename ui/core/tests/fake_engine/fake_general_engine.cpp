@@ -105,6 +105,8 @@ FAKE_EXPORT int trevik_get_data(const char* run, const char* variable, const cha
   const std::string r = run ? run : "";
   if (capacity > 0) log_line("data " + r + " " + (variable ? variable : "") + " " + std::to_string(capacity));
   if (r.rfind("points", 0) != 0) return 0;
+  // Asked with no room, the length of the series, as the engine tells it.
+  if (capacity <= 0) return 2500;
   const int points = std::min(2500, capacity);
   for (int i = 0; values && times && i < points; ++i) {
     times[i] = float(i);
