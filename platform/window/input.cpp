@@ -7,9 +7,10 @@
 // window, or to the active one as WM_SYSKEY* when nothing has the focus.
 // Input that comes while a button's press waits in a queue is held and
 // routed once the press has been taken, when its thread next looks for a
-// message: by then the press's handler has taken the capture (or set the
-// focus) that the rest of the gesture goes by, as on a machine whose
-// system routes the mouse when the program reads it.
+// message, one event at a time as the one before it was taken: by then
+// the press's handler has taken the capture (or set the focus) that the
+// rest of the gesture goes by, as on a machine whose system routes the
+// mouse when the program reads it.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -227,6 +228,14 @@ bool press_waits_locked() {
   return false;
 }
 
+// Whether any input message waits in a thread's queue (with the lock held).
+bool input_waits_locked() {
+  for (auto& [thread, q] : st().queues)
+    for (const queued& m : q->posted)
+      if (m.input) return true;
+  return false;
+}
+
 // Holds `e` when a press waits or input is held already (with the lock
 // held): true when held.
 bool hold_locked(held_event e) {
@@ -300,8 +309,11 @@ void route_held_input() {
   for (;;) {
     held_event e;
     {
+      // One event at a time, each once the one before it was taken: a
+      // release ends the loop that took the capture before the next
+      // press is routed (a double click on a control in design mode).
       auto lk = take();
-      if (held.empty() || press_waits_locked()) break;
+      if (held.empty() || input_waits_locked()) break;
       e = std::move(held.front());
       held.pop_front();
     }

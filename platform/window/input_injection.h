@@ -5,7 +5,8 @@
 // posted input messages that the pump delivers; GetKeyState follows the
 // keys as their messages are taken from the queue. While a button's press
 // waits in a queue, what comes after it is held and routed once the press
-// was taken, when its thread next looks for a message: a whole gesture
+// was taken, when its thread next looks for a message, one event at a time
+// as the one before was taken: a whole gesture
 // (press, moves, release, keys) may be injected at once, and goes where
 // the press's handling (a capture, a new focus) sends it.
 #include <string_view>

@@ -39,9 +39,9 @@ class HostWindowsOnDisplay : public ::testing::Test {
   void SetUp() override {
     if (!x.ok()) GTEST_SKIP() << "no X display with XTest";
     project = dir.file("project/");
-    delvo_test::sample_project spec;
-    spec.graphs_screen = true;
-    ASSERT_TRUE(delvo_test::write_sample_project(project, DELVO_SAMPLE_MODEL, spec));
+    delvo_test::sample_project with_graphs;
+    with_graphs.graphs_screen = true;
+    ASSERT_TRUE(delvo_test::write_sample_project(project, DELVO_SAMPLE_MODEL, with_graphs));
   }
   void TearDown() override {
     if (host > 0 && kill(host, 0) == 0) {
