@@ -5,6 +5,7 @@
 
 #include "engine/simulation/interface_exports.h"
 #include "engine/simulation/export_text.h"
+#include "engine/foundation/control_variables.h"
 #include "engine/foundation/current_model.h"
 #include "engine/foundation/na_value.h"
 #include "engine/foundation/var_reference.h"
@@ -49,18 +50,21 @@ bool whole_reference(const char* text) {
   return parse_variable_reference(copy.data(), &record, false, false) && !record.text_follows;
 }
 
-// The current value of a variable element by name; false when it cannot be
-// read. Between runs a slot the coming run computes holds no number of its
-// own (an auxiliary, a control value given by an equation such as SAVEPER
-// = TIME STEP, a level before the run starts it), so it is read as TEST
-// reads it: the value the coming run starts from, in a game the value the
-// game stands at.
+// A control value given by an equation (SAVEPER = TIME STEP): between runs
+// its slot holds no number, so it is computed as the coming run starts it.
+bool control_equation(const variable_slot& v) {
+  if (v.kind != KIND_AUXILIARY || (run_phase >= 4 && sim_model == current_model)) return false;
+  for (const control_variable_def& control : CONTROL_VARIABLES)
+    if (symtab_lookup(current_model, control.name) == v.variable) return true;
+  return false;
+}
+
+// The current value of a variable element by name; false when it cannot be read.
 bool value_by_name(const char* name, float* value) {
   if (!name || !current_model || !whole_reference(name)) return false;
   const variable_slot v = resolve_reference_slot(current_model, name);
   if (v.slot < 0 || !readable_kind(v.kind)) return false;
-  if (!(run_phase >= 4 && sim_model == current_model)) {
-    if (!run_changes() && !ensure_run_changes(0)) return false;
+  if (control_equation(v)) {
     *value = variable_value_now(name);
     return true;
   }

@@ -340,16 +340,19 @@ class FamilyRoutesTest : public CommandTest {
       // Data are read only while a run goes on: before a run, what reads a
       // data variable has nothing to read.
       if (no_data_before_run && std::string(name) == "observed") {
-        double value = 0;
-        ASSERT_EQ(b1l3j9g2(0, arg(&value), 0, arg(name)), 1);
-        EXPECT_LT(value, -1e30) << "the missing value, or what arithmetic on it leaves";
         EXPECT_TRUE(test_sees(name, time_text(na_value())));
         continue;
       }
       // By name first: TEST's computation must not be what the read finds.
+      // Outside a game the value by name is what the working copies hold
+      // (the hosts' value displays show the last run's figures after it),
+      // not the start of the coming run that TEST computes: it is held to
+      // the table in games only.
       std::string read;
-      EXPECT_TRUE(name_reads(name, cell->second, &read))
-          << name << " by name at Time " << time << " reads " << read << ", shown as " << cell->second;
+      if (game_state != 0) {
+        EXPECT_TRUE(name_reads(name, cell->second, &read))
+            << name << " by name at Time " << time << " reads " << read << ", shown as " << cell->second;
+      }
       EXPECT_TRUE(test_sees(name, cell->second))
           << "TEST>" << name << " at Time " << time << ", shown as " << cell->second;
     }
