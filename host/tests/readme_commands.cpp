@@ -59,7 +59,8 @@ const row table[] = {
      {},
      {"prey.png"}},
     {"build/bin/delvo-host build/bin/sample_project/Sample.qnp --display", {}, {}, "Population", "Security Warning"},
-    {"echo 'when message box text \"*/sample_project/MODEL/policy lies outside the trusted folders*\" press IDYES' > "
+    {"printf '%s\\n' 'when message box text \"*/sample_project/MODEL/policy lies outside the trusted folders*\" press IDYES' "
+     "'when message box text \"*/sample_project/MODEL/population lies outside the trusted folders*\" press IDYES' > "
      "allow.rules && "
      "build/bin/delvo-host build/bin/sample_project/Sample.qnp --responder allow.rules --button \"Graphs and tables\" "
      "--button 'Run \"policy\" at 6%' --get Population",
