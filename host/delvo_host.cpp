@@ -227,10 +227,13 @@ std::string dialog_items(HWND dialog) {
 // One line for what the library showed: its kind, the dialog's template or
 // the menu's number, and a box's text or a window's title (a menu of the
 // bar its name there; a colour or font dialog the colour or font chosen).
-// A menu's items (one line each below it) only when asked for.
-std::string event_line(const plat_ui_event& e, bool verbose) {
+// A menu's items (one line each below it) only when asked for. `ended`:
+// the line of a dialog told by its choice, which it names; that dialog's
+// items are listed (asked for) as it shows, under its caption.
+std::string event_line(const plat_ui_event& e, bool verbose, bool ended) {
   std::string line = "[" + e.kind;
-  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU, colour = told_by_choice(e);
+  const bool dropdown = e.kind == PLAT_UI_DROPDOWN, menu = e.kind == PLAT_UI_MENU,
+             colour = ended && told_by_choice(e);
   if (e.template_id) line += " " + std::to_string(e.template_id);
   line += "]";
   static const std::u16string cancelled = u"cancelled";
@@ -250,7 +253,7 @@ std::string event_line(const plat_ui_event& e, bool verbose) {
       at = end + 1;
     }
   }
-  if (verbose && e.window && IsWindow(e.window) && !menu && !dropdown) line += dialog_items(e.window);
+  if (verbose && !ended && e.window && IsWindow(e.window) && !menu && !dropdown) line += dialog_items(e.window);
   return line;
 }
 
@@ -641,10 +644,10 @@ int main(int argc, char** argv) {
   // What the library shows is told as it happens (on a display too, where
   // the user works between two actions): each line when its thing shows,
   // a colour or font dialog's when it ends, since the line names the
-  // colour or font chosen.
+  // colour or font chosen (with --verbose its items as it shows too).
   plat_responder_set_event_hook([verbose](const plat_ui_event& e, bool ended) {
-    if (ended != told_by_choice(e)) return;
-    std::fputs(event_line(e, verbose).c_str(), stderr);
+    if (ended ? !told_by_choice(e) : told_by_choice(e) && !verbose) return;
+    std::fputs(event_line(e, verbose, ended).c_str(), stderr);
     std::fflush(stderr);
   });
   if (!rules.empty()) {

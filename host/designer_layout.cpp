@@ -133,7 +133,10 @@ class designer_layout::viewport : public CWnd {
   void paint_beyond(HDC dc) {
     RECT client{}, shown{};
     ::GetClientRect(m_hWnd, &client);
-    if (view) {
+    // A hidden view (the library hides it while a project opens) leaves
+    // the whole viewport to be painted here.
+    const bool shows = view && ::IsWindowVisible(view);
+    if (shows) {
       ::GetWindowRect(view, &shown);
       ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&shown), 2);
     }
@@ -145,8 +148,8 @@ class designer_layout::viewport : public CWnd {
     HBRUSH edge = ::GetSysColorBrush(COLOR_3DDKSHADOW);
     const RECT right_edge{shown.right, shown.top, shown.right + 1, shown.bottom + 1};
     const RECT bottom_edge{shown.left, shown.bottom, shown.right + 1, shown.bottom + 1};
-    if (shown.right < client.right) ::FillRect(dc, &right_edge, edge);
-    if (shown.bottom < client.bottom) ::FillRect(dc, &bottom_edge, edge);
+    if (shows && shown.right < client.right) ::FillRect(dc, &right_edge, edge);
+    if (shows && shown.bottom < client.bottom) ::FillRect(dc, &bottom_edge, edge);
   }
 };
 

@@ -6,7 +6,6 @@
 // to), where a project's own folder would be trusted: a package is still
 // outside content there.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 
 #include "tests/support/inflating_zip.h"
 #include "tests/support/sample_project/sample_project.h"
+#include "tests/support/measured_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/workbook_writer.h"
 
@@ -74,9 +74,11 @@ class PackageHost : public ::testing::Test {
     const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("root") + "\" DELVO_TEST_PAYLOAD_MARK=\"" +
                                 mark() + "\" \"" + host + "\" --check-paint \"" + target + "\" " + actions + " > \"" +
                                 dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") + "\"";
-    const int status = std::system(command.c_str());
+    const int status = delvo_test::system_measured(command, &peak_kb);
     return {status, dir.read("out.txt"), dir.read("err.txt")};
   }
+  // The most memory one run of the host held, in kilobytes.
+  long peak_kb = 0;
 
   std::string mark() const { return dir.file("payload-ran.txt"); }
   // What is left of the working folders once the host has ended.
@@ -261,9 +263,7 @@ TEST_F(PackageHost, AFileThatInflatesPastTheCapIsRefusedByItsName) {
     fs::remove(package);
   }
   // Nothing of it was held in memory: no run of the host grew past 300 MB.
-  struct rusage used {};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
-  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
+  EXPECT_LT(peak_kb, 300 * 1024) << "kilobytes at the most";
 }
 
 }  // namespace package_host_test

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/measured_command.h"
 #include "tests/support/sample_project/sample_project.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,12 +70,14 @@ bool write_scripted_project(const std::string& folder, const std::string& model)
 
 // delvo-host with the test's home and rules on PROJECT's Sample.qnp, then
 // ACTIONS; what it prints goes to out.txt and err.txt of DIR. Its status.
-int run_host(const delvo_test::temp_dir& dir, const std::string& project, const std::string& actions) {
+// The most memory the run held, in kilobytes, raises `*peak_kb` when given.
+int run_host(const delvo_test::temp_dir& dir, const std::string& project, const std::string& actions,
+             long* peak_kb = nullptr) {
   const std::string command = "DELVO_PLATFORM_ROOT=\"" + dir.file("home") + "\" \"" + program_folder() +
                               "delvo-host\" --check-paint --responder \"" + dir.file("rules.txt") + "\" \"" + project +
                               "Sample.qnp\" " + actions + " > \"" + dir.file("out.txt") + "\" 2> \"" + dir.file("err.txt") +
                               "\"";
-  return std::system(command.c_str());
+  return delvo_test::system_measured(command, peak_kb);
 }
 
 TEST(HostileScripts, EachEndsWithItsMessageOrAsks) {
@@ -197,6 +199,7 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
        "function LongerLives() {\r\n" + kHalfJScript + "  h.indexOf(n);\r\n}\r\n"},
   };
   int n = 0;
+  long peak_kb = 0;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string project = "project" + std::to_string(n++) + "/";
@@ -205,7 +208,7 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
     dir.write(project + "Scripts/Sample.js", r.jscript);
     dir.write(project + "Scripts/Scripts.ini", "[ScriptFiles]\r\n");
     const int status =
-        run_host(dir, dir.file(project), "--button \"Script functions\" --key-ahead escape --get Population");
+        run_host(dir, dir.file(project), "--button \"Script functions\" --key-ahead escape --get Population", &peak_kb);
     const std::string err = dir.read("err.txt");
     // The host ends by itself (its status says whether the stopped
     // script failed the button's command) after what was asked after the
@@ -216,9 +219,7 @@ TEST(HostileScripts, EscStopsAScriptAClickStarted) {
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
   }
   // None was read into memory: no run of the host grew past 300 MB.
-  struct rusage used {};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
-  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
+  EXPECT_LT(peak_kb, 300 * 1024) << "kilobytes at the most";
 }
 
 // A project's script file or its scripts' profile that is no file to read (a FIFO, which would wait
@@ -261,6 +262,7 @@ TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
        "it is not a regular file"},
   };
   int n = 0;
+  long peak_kb = 0;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const std::string project = dir.file("project" + std::to_string(n++) + "/");
@@ -271,16 +273,14 @@ TEST(HostileScripts, ScriptFilesThatAreNoScriptsAreRefusedByName) {
       if (errno == EPERM) continue;
       FAIL() << script << ": " << std::strerror(errno);
     }
-    const int status = run_host(dir, project, "--get Population");
+    const int status = run_host(dir, project, "--get Population", &peak_kb);
     const std::string err = dir.read("err.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << err;
     EXPECT_NE(err.find("The script file " + script + " was not read: " + r.why + "."), std::string::npos) << err;
     EXPECT_EQ(dir.read("out.txt"), "Population\tNA\n") << err;
   }
   // None was read into memory: no run of the host grew past 300 MB.
-  struct rusage used {};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
-  EXPECT_LT(used.ru_maxrss, 300 * 1024) << "kilobytes at the most";
+  EXPECT_LT(peak_kb, 300 * 1024) << "kilobytes at the most";
 }
 
 }  // namespace hostile_scripts_test
