@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace delvo_test {
 
@@ -13,6 +14,11 @@ int system_measured(const std::string& command, long* peak_kb) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
+    // Under the address sanitizer freed blocks wait in its quarantine (up to
+    // 256 MB by default), which would count as the program's own memory.
+    std::string options = "quarantine_size_mb=8";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) options = std::string(given) + ":" + options;
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -10,7 +10,9 @@ namespace delvo_test {
 
 // Runs `command` with /bin/sh; returns its wait status (as std::system
 // does, -1 when it could not start) and raises `*peak_kb` to the command's
-// largest resident size in kilobytes, when that is larger.
+// largest resident size in kilobytes, when that is larger. Under the
+// address sanitizer its quarantine of freed blocks is kept small, so the
+// figure is the program's.
 int system_measured(const std::string& command, long* peak_kb);
 
 }  // namespace delvo_test
