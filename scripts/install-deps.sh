@@ -15,6 +15,7 @@ PACKAGES=(
   python3-xlrd
   libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xkb-dev libxcb-xtest0-dev
   xvfb xauth
+  time  # GNU time: the host tests read a run's peak memory through it
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

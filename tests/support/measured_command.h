@@ -1,5 +1,5 @@
 // A shell command run as std::system runs it, with the most memory that
-// command (it and the processes it waited for) held at once. A test
+// command (it or a process it waited for) held at once (GNU time measures it). A test
 // process's own RUSAGE_CHILDREN figure spans every child any earlier test
 // of the same program ran, so it cannot speak for one command.
 #pragma once
