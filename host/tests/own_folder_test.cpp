@@ -36,10 +36,14 @@ std::string file_bytes(const std::string& path) {
 }
 
 // Every file below `folder` with its size and a digest of its bytes, links
-// as where they lead.
+// as where they lead. What other test processes beside this one plant in
+// the installation's folder (named by their process) is theirs to check.
 std::vector<std::string> contents_of(const std::string& folder) {
+  const std::string mine = "planted-" + std::to_string(getpid()) + ".";
   std::vector<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("planted-", 0) == 0 && name.rfind(mine, 0) != 0) continue;
     std::string line = fs::relative(e.path(), folder).string();
     if (e.is_symlink()) {
       line += " -> " + fs::read_symlink(e.path()).string();
